@@ -1,0 +1,121 @@
+#pragma once
+// The server session: what the host hands to the module as its database handle.
+// The dataset layer (platform/db) reaches the database only through this interface.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oracle {
+
+enum class ValueType { Null, Integer, Number, Text, Date, Blob };
+
+// One SQL value. Number keeps its exact decimal text (e.g. "1234.5") beside the double,
+// so that money and weights survive the trip without binary rounding.
+struct Value {
+  ValueType type = ValueType::Null;
+  int64_t integer = 0;  // Integer
+  double number = 0;    // Number (also set for Integer)
+  double date = 0;      // Date: days since 1899-12-30, fraction = time of day
+  std::string text;     // Text, Blob bytes, or the exact decimal text of a Number
+
+  bool IsNull() const { return type == ValueType::Null; }
+  static Value Null() { return {}; }
+  static Value FromInteger(int64_t v) {
+    Value r;
+    r.type = ValueType::Integer;
+    r.integer = v;
+    r.number = static_cast<double>(v);
+    r.text = std::to_string(v);
+    return r;
+  }
+  static Value FromNumber(double v);                   // exact text made from the shortest round-trip form
+  static Value FromDecimal(std::string decimalText);  // "-12.3400" and the like, '.' as decimal point
+  static Value FromText(std::string v) {               // '' becomes Null, as on Oracle
+    Value r;
+    if (v.empty()) return r;
+    r.type = ValueType::Text;
+    r.text = std::move(v);
+    return r;
+  }
+  static Value FromDate(double days) {
+    Value r;
+    r.type = ValueType::Date;
+    r.date = days;
+    return r;
+  }
+  static Value FromBlob(std::string bytes) {
+    Value r;
+    r.type = ValueType::Blob;
+    r.text = std::move(bytes);
+    return r;
+  }
+};
+
+// Declared type of a result column, as the table's DDL gives it.
+enum class ColumnKind { String, Integer, Number, Date, Clob, Blob, Unknown };
+
+struct Column {
+  std::string name;      // as Oracle gives it: unquoted names upper-case, quoted aliases exact
+  ColumnKind kind = ColumnKind::Unknown;
+  std::string declType;  // e.g. "VARCHAR2(60)", "NUMBER(15,2)", "DATE"; empty for expressions
+  int size = 0;          // character length of strings
+  int precision = 0;     // NUMBER(p,s)
+  int scale = 0;
+};
+
+enum class BindDirection { In, Out, InOut };
+
+// A bound parameter, by name without the colon ("CHAVE" for :Chave; names compare case-insensitively).
+struct Bind {
+  std::string name;
+  Value value;
+  BindDirection direction = BindDirection::In;
+};
+
+// An error as the server reports it: code 1 for ORA-00001, 20001 for ORA-20001 ...
+// what() is the full text, "ORA-00001: unique constraint (NORVA.PK_X) violated".
+class Error : public std::runtime_error {
+ public:
+  Error(int code, const std::string& fullText) : std::runtime_error(fullText), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Rows of a query, read forward once.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+  virtual const std::vector<Column>& Columns() const = 0;
+  virtual bool Next() = 0;                   // moves to the next row; false at the end
+  virtual const Value& Get(size_t column) const = 0;  // of the current row
+};
+
+class ISession {
+ public:
+  virtual ~ISession() = default;
+
+  // Runs one statement: a query, DML, DDL or an anonymous PL/SQL block. Values only through binds;
+  // Out and InOut binds are written back. A query returns its cursor; any other statement returns null.
+  // Outside an explicit transaction every statement commits by itself.
+  virtual std::unique_ptr<Cursor> Execute(std::string_view sql, std::vector<Bind>& binds) = 0;
+  std::unique_ptr<Cursor> Execute(std::string_view sql) {
+    std::vector<Bind> none;
+    return Execute(sql, none);
+  }
+  virtual int64_t RowsAffected() const = 0;  // of the last DML statement
+
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+
+  virtual std::string UserName() const = 0;  // the Oracle user, as `USER` gives it
+  virtual bool Connected() const = 0;        // false once the connection is lost or closed
+};
+
+}  // namespace oracle
