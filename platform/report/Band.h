@@ -1,0 +1,45 @@
+#pragma once
+// A band: a horizontal strip of items printed as a whole (page header, column header, detail ...).
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Items.h"
+
+namespace report {
+
+enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter };
+
+class Band {
+ public:
+  Band(BandKind kind, double height) : height(height), kind_(kind) {}
+  Band(const Band&) = delete;
+  Band& operator=(const Band&) = delete;
+
+  BandKind Kind() const { return kind_; }
+  double height;
+  double width = 0;  // 0: the page's printable width
+  bool enabled = true;
+  // Runs before each printing of the band; clearing PrintBand skips this printing.
+  std::function<void(Band& Sender, bool& PrintBand)> BeforePrint;
+
+  template <class T>
+  T& Add() {
+    items_.push_back(std::make_unique<T>());
+    return static_cast<T&>(*items_.back());
+  }
+  void Remove(const Item* item);
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  Item& Items(int index) const { return *items_.at(static_cast<size_t>(index)); }
+  Item* Find(const std::string& name) const;
+  // Right edge of the rightmost item, 0 when the band is empty.
+  double RightmostEdge() const;
+
+  void Emit(const PrintContext& ctx, double x0, double y0, PageContent& page) const;
+
+ private:
+  BandKind kind_;
+  std::vector<std::unique_ptr<Item>> items_;
+};
+
+}  // namespace report

@@ -1,0 +1,171 @@
+#include "Renderer.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace report {
+
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
+void SetColor(cairo_t* cr, uint32_t rgb) {
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void Draw(cairo_t* cr, const TextOp& op) {
+  if (op.text.empty()) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+  cairo_clip(cr);
+  cairo_select_font_face(cr, op.font.family.c_str(),
+                         op.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         op.font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, op.font.size * kUnitsPerPoint);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, op.text.c_str(), &te);
+  double x = op.x;
+  if (op.alignment == Alignment::Right) x = op.x + op.width - te.x_advance;
+  else if (op.alignment == Alignment::Center) x = op.x + (op.width - te.x_advance) / 2;
+  SetColor(cr, op.font.color);
+  cairo_move_to(cr, x, op.y + fe.ascent);
+  cairo_show_text(cr, op.text.c_str());
+  cairo_restore(cr);
+}
+
+void Draw(cairo_t* cr, const LineOp& op) {
+  SetColor(cr, op.color);
+  cairo_set_line_width(cr, op.penWidth);
+  cairo_move_to(cr, op.x1, op.y1);
+  cairo_line_to(cr, op.x2, op.y2);
+  cairo_stroke(cr);
+}
+
+void Draw(cairo_t* cr, const RectOp& op) {
+  SetColor(cr, op.color);
+  cairo_set_line_width(cr, op.penWidth);
+  cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+  cairo_stroke(cr);
+}
+
+void Draw(cairo_t* cr, const ImageOp& op) {
+  if (!op.image) return;
+  auto* img = static_cast<cairo_surface_t*>(op.image->Surface());
+  if (!img) return;
+  double iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+  if (iw <= 0 || ih <= 0) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+  cairo_clip(cr);
+  cairo_translate(cr, op.x, op.y);
+  if (op.stretch) cairo_scale(cr, op.width / iw, op.height / ih);
+  cairo_set_source_surface(cr, img, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void DrawPage(cairo_t* cr, const PageContent& page) {
+  for (const DrawOp& op : page.ops) std::visit([cr](const auto& o) { Draw(cr, o); }, op);
+}
+
+void Check(cairo_surface_t* s, const std::string& what) {
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error(what + ": " + cairo_status_to_string(cairo_surface_status(s)));
+}
+
+const PageContent& PageAt(const Document& doc, int index) {
+  if (index < 0 || index >= doc.PageCount())
+    throw std::out_of_range("report: no page " + std::to_string(index + 1));
+  return doc.pages[static_cast<size_t>(index)];
+}
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  auto* rest = static_cast<std::string_view*>(closure);
+  if (rest->size() < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, rest->data(), length);
+  rest->remove_prefix(length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+SurfacePtr RenderSurface(const Document& doc, int pageIndex, double zoom) {
+  const PageContent& page = PageAt(doc, pageIndex);
+  int w = static_cast<int>(page.width * zoom + 0.5), h = static_cast<int>(page.height * zoom + 0.5);
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+  Check(surface.get(), "report: page image");
+  ContextPtr cr(cairo_create(surface.get()));
+  cairo_set_source_rgb(cr.get(), 1, 1, 1);
+  cairo_paint(cr.get());
+  cairo_scale(cr.get(), zoom, zoom);
+  DrawPage(cr.get(), page);
+  cairo_surface_flush(surface.get());
+  return surface;
+}
+
+}  // namespace
+
+ImageData::~ImageData() {
+  if (surface_) cairo_surface_destroy(static_cast<cairo_surface_t*>(surface_));
+}
+
+void* ImageData::Surface() const {
+  if (!decoded_) {
+    decoded_ = true;
+    std::string_view rest(png_);
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &rest);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) surface_ = s;
+    else cairo_surface_destroy(s);
+  }
+  return surface_;
+}
+
+void WritePdf(const Document& doc, const std::string& path) {
+  if (doc.pages.empty()) throw std::runtime_error("report: nothing to write to " + path);
+  const double toPoints = 72.0 / kUnitsPerInch;
+  const PageContent& first = doc.pages.front();
+  SurfacePtr surface(cairo_pdf_surface_create(path.c_str(), first.width * toPoints, first.height * toPoints));
+  Check(surface.get(), "report: cannot write " + path);
+  ContextPtr cr(cairo_create(surface.get()));
+  for (const PageContent& page : doc.pages) {
+    cairo_pdf_surface_set_size(surface.get(), page.width * toPoints, page.height * toPoints);
+    cairo_save(cr.get());
+    cairo_scale(cr.get(), toPoints, toPoints);
+    DrawPage(cr.get(), page);
+    cairo_restore(cr.get());
+    cairo_show_page(cr.get());
+  }
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  Check(surface.get(), "report: cannot write " + path);
+}
+
+Bitmap RenderPage(const Document& doc, int pageIndex, double zoom) {
+  SurfacePtr surface = RenderSurface(doc, pageIndex, zoom);
+  Bitmap bmp;
+  bmp.width = cairo_image_surface_get_width(surface.get());
+  bmp.height = cairo_image_surface_get_height(surface.get());
+  bmp.stride = cairo_image_surface_get_stride(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  bmp.pixels.assign(data, data + static_cast<size_t>(bmp.stride) * bmp.height);
+  return bmp;
+}
+
+void WritePng(const Document& doc, int pageIndex, double zoom, const std::string& path) {
+  SurfacePtr surface = RenderSurface(doc, pageIndex, zoom);
+  if (cairo_surface_write_to_png(surface.get(), path.c_str()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("report: cannot write " + path);
+}
+
+}  // namespace report

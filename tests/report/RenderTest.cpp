@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <cairo.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Preview.h"
+#include "Renderer.h"
+#include "Report.h"
+#include "Spool.h"
+#include "TablePipe.h"
+
+using namespace report;
+namespace fs = std::filesystem;
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p.get())) > 0) out.append(buf.data(), n);
+  return out;
+}
+
+namespace {
+
+fs::path TempDir() {
+  fs::path dir = fs::temp_directory_path() / ("report_tests_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A 2 x 2 red PNG made with cairo.
+std::string RedPng() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 2, 2);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* closure, const unsigned char* data, unsigned int len) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), len);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
+  cairo_surface_destroy(s);
+  return bytes;
+}
+
+Document TwoPages(Orientation orientation) {
+  Report r;
+  r.page.orientation = orientation;
+  TablePipe pipe;
+  for (int i = 0; i < 70; ++i) pipe.rows.push_back({{"NOME", "Cliente " + std::to_string(i)}});
+  r.data = &pipe;
+  auto& title = Place<Label>(r.AddBand(BandKind::PageHeader, 30), 0, 400, 20);
+  title.caption = "Relação de Clientes";
+  title.font.bold = true;
+  auto& f = Place<DataField>(r.AddBand(BandKind::Detail, 17), 0, 200, 16);
+  f.field = "NOME";
+  f.alignment = Alignment::Right;
+  auto& footer = r.AddBand(BandKind::PageFooter, 20);
+  auto& page = Place<SysData>(footer, 0, 100, 16);
+  page.kind = SysDataKind::PageNumber;
+  page.prefix = "Página: ";
+  Place<Shape>(footer, 0, 700, 1);
+  return r.Prepare();
+}
+
+uint32_t PixelAt(const Bitmap& b, int x, int y) {
+  uint32_t v;
+  std::memcpy(&v, &b.pixels[static_cast<size_t>(y) * b.stride + x * 4], 4);
+  return v;
+}
+
+}  // namespace
+
+TEST(ReportRender, PdfHoldsTheTextsOfEveryPage) {
+  fs::path pdf = TempDir() / "two.pdf";
+  Document doc = TwoPages(Orientation::Portrait);
+  ASSERT_EQ(doc.PageCount(), 2);
+  WritePdf(doc, pdf.string());
+  for (int p = 1; p <= 2; ++p) {
+    std::string text = RunCommand("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " +
+                                  pdf.string() + " -");
+    EXPECT_NE(text.find("Relação de Clientes"), std::string::npos) << text;
+    EXPECT_NE(text.find("Página: " + std::to_string(p)), std::string::npos) << text;
+  }
+  std::string all = RunCommand("pdftotext " + pdf.string() + " -");
+  EXPECT_NE(all.find("Cliente 0"), std::string::npos);
+  EXPECT_NE(all.find("Cliente 69"), std::string::npos);
+}
+
+TEST(ReportRender, LandscapePagesInThePdf) {
+  fs::path pdf = TempDir() / "landscape.pdf";
+  WritePdf(TwoPages(Orientation::Landscape), pdf.string());
+  std::string info = RunCommand("pdfinfo " + pdf.string());
+  // A4 landscape: 842 x 595 points.
+  EXPECT_NE(info.find("841.89 x 595.276"), std::string::npos) << info;
+}
+
+TEST(ReportRender, PdfToAnUnwritablePathRaises) {
+  EXPECT_THROW(WritePdf(TwoPages(Orientation::Portrait), "/nonexistent/dir/x.pdf"), std::runtime_error);
+  EXPECT_THROW(WritePdf(Document{}, (TempDir() / "empty.pdf").string()), std::runtime_error);
+}
+
+TEST(ReportRender, PageBitmapAtZoomDrawsInk) {
+  Document doc = TwoPages(Orientation::Portrait);
+  Bitmap half = RenderPage(doc, 0, 0.5);
+  EXPECT_EQ(half.width, 397);
+  EXPECT_EQ(half.height, 561);
+  Bitmap full = RenderPage(doc, 0, 1.0);
+  EXPECT_EQ(full.width, 794);
+  // The footer line runs across the page above the bottom margin.
+  int y = static_cast<int>(doc.pages[0].height - MmToUnits(10) - 20 + 0.5);
+  EXPECT_NE(PixelAt(full, 300, y) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(PixelAt(full, 300, 5) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_THROW(RenderPage(doc, 2, 1.0), std::out_of_range);
+}
+
+TEST(ReportRender, PngFileAndImages) {
+  Report r;
+  Band& b = r.AddBand(BandKind::PageHeader, 60);
+  Place<Image>(b, 10, 40, 40).SetPng(RedPng());
+  Place<Image>(b, 100, 40, 40).SetPng("not a png");
+  Document doc = r.Prepare();
+  Bitmap bmp = RenderPage(doc, 0, 1.0);
+  int top = static_cast<int>(MmToUnits(10));
+  int left = static_cast<int>(MmToUnits(10));
+  EXPECT_EQ(PixelAt(bmp, left + 30, top + 20) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(PixelAt(bmp, left + 120, top + 20) & 0xFFFFFF, 0xFFFFFFu);
+  fs::path png = TempDir() / "page.png";
+  WritePng(doc, 0, 1.0, png.string());
+  std::ifstream in(png, std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), 8);
+  EXPECT_EQ(head.substr(1, 3), "PNG");
+}
+
+TEST(ReportPreview, PagesAndZoom) {
+  Preview p(TwoPages(Orientation::Portrait));
+  EXPECT_EQ(p.PageCount(), 2);
+  EXPECT_EQ(p.PageNumber(), 1);
+  p.Next();
+  p.Next();
+  EXPECT_EQ(p.PageNumber(), 2);
+  p.Prior();
+  EXPECT_EQ(p.PageNumber(), 1);
+  p.Prior();
+  EXPECT_EQ(p.PageNumber(), 1);
+  p.Last();
+  EXPECT_EQ(p.PageNumber(), 2);
+  p.SetPageNumber(99);
+  EXPECT_EQ(p.PageNumber(), 2);
+
+  struct Case {
+    ZoomMode mode;
+    int w, h, expected;
+  } cases[] = {{ZoomMode::FitPage, 794, 561, 49},
+               {ZoomMode::FitWidth, 794, 561, 100},
+               {ZoomMode::FitPage, 397, 2000, 50}};
+  for (const Case& c : cases) {
+    p.SetZoomMode(c.mode);
+    p.SetViewport(c.w, c.h);
+    EXPECT_EQ(p.ZoomPercent(), c.expected);
+  }
+  p.SetZoomPercent(2000);
+  EXPECT_EQ(p.ZoomPercent(), 800);
+  p.SetZoomPercent(25);
+  Bitmap b = p.CurrentPage();
+  EXPECT_EQ(b.width, 198);
+}
+
+TEST(ReportSpool, PrintWritesThePdfAndHandsItOver) {
+  fs::path dir = TempDir() / "spool";
+  Spool::SetFolder(dir.string());
+  EXPECT_EQ(Spool::Folder(), dir.string());
+  Spool::SetPrintRoutine(nullptr);
+  EXPECT_THROW(Spool::Print(TwoPages(Orientation::Portrait), "x"), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir));
+
+  std::vector<std::string> handed;
+  Spool::SetPrintRoutine([&](const std::string& path) { handed.push_back(path); });
+  std::string a = Spool::Print(TwoPages(Orientation::Portrait), "Listagem de MDF-e/../x");
+  std::string b = Spool::Print(TwoPages(Orientation::Portrait), "Listagem de MDF-e/../x");
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0], a);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(fs::path(a).parent_path(), dir);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_NE(RunCommand("pdftotext " + a + " -").find("Página: 2"), std::string::npos);
+  Spool::SetPrintRoutine(nullptr);
+}
