@@ -1,0 +1,62 @@
+#pragma once
+// Opening the embedded server: one session over one SQLite database file (or ":memory:").
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Session.h"
+
+namespace oracle {
+
+// The server's clock, behind SYSDATE. It is not the workstation clock: the host and tests can
+// shift it by an offset or stop it at a fixed time. Times are days since 1899-12-30.
+class ServerClock {
+ public:
+  static std::shared_ptr<ServerClock> Default();  // the clock every session uses unless told otherwise
+
+  double Now() const;             // local wall time + offset, or the fixed time
+  void SetOffset(double days);    // e.g. +3.0 / 24 for three hours ahead
+  void SetFixed(double days);     // stops the clock at this instant
+  void Release();                 // back to the running wall clock, offset 0
+
+ private:
+  mutable std::mutex mutex_;
+  double offset_ = 0;
+  std::optional<double> fixed_;
+};
+
+struct OpenOptions {
+  std::string user = "NORVA";             // the Oracle user, as `USER` gives it
+  std::shared_ptr<ServerClock> clock;     // null: ServerClock::Default()
+  // The password `SET ROLE NORVA_USER IDENTIFIED BY ...` is checked against. When not given here
+  // it is read from the installation's settings (see RolePasswordSetting).
+  std::optional<std::string> rolePassword;
+  std::string masterPath;                 // attached as the database link MASTER when not empty
+  int busyTimeoutMs = 10000;
+  bool createSchema = true;               // create or upgrade the NORVA schemas on open
+};
+
+// The installation's role password: the environment variable NORVA_ROLE_PASSWORD, else the line
+// "role_password=..." of "norva-server.conf" in the folder of the database file. Empty when unset.
+std::string RolePasswordSetting(const std::string& databasePath);
+
+// A server session. Everything of ISession, plus what the host program and tests need.
+class Session : public ISession {
+ public:
+  virtual ServerClock& Clock() = 0;
+  virtual const std::string& Path() const = 0;
+  virtual int SchemaVersion() const = 0;  // version of the NORVA schemas in this database
+  // Attaches another database file as the database link `name` (MASTER): `table@MASTER` and
+  // `seq.NEXTVAL@MASTER` then reach it. Its schemas are created when new.
+  virtual void AttachLink(const std::string& name, const std::string& path) = 0;
+  // Receives every statement as run (texts of SET ROLE are redacted). Empty function: no trace.
+  virtual void SetTrace(std::function<void(const std::string&)> trace) = 0;
+  virtual void Close() = 0;  // Connected() is false afterwards
+};
+
+// Opens (and on a new file creates) a database. Throws Error on failure.
+std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});
+
+}  // namespace oracle

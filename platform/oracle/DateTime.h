@@ -1,0 +1,32 @@
+#pragma once
+// Oracle DATE values: days since 1899-12-30 (the fraction is the time of day), whole seconds.
+// In SQLite a date is a 9-byte blob (a marker byte, then the seconds as a big-endian integer with
+// the sign bit flipped), so that dates compare and sort correctly and are told apart from numbers.
+#include <cstdint>
+#include <string>
+
+namespace oracle::dt {
+
+struct Civil {
+  int year = 1899, month = 12, day = 30;
+  int hour = 0, minute = 0, second = 0;
+};
+
+constexpr int kBlobSize = 9;
+constexpr unsigned char kMarker = 0xD7;
+
+double FromCivil(const Civil& c);  // days since 1899-12-30
+Civil ToCivil(double days);
+int64_t DayNumber(int year, int month, int day);  // days since 1899-12-30 of a calendar date
+bool ValidDate(int year, int month, int day);
+int DaysInMonth(int year, int month);
+int DayOfWeek(double days);  // 1 Sunday .. 7 Saturday
+double RoundToSecond(double days);
+
+std::string Encode(double days);  // the blob form
+bool IsEncoded(const void* data, int size);
+double Decode(const void* data);
+
+double WallClockNow();  // the machine's local time as days since 1899-12-30
+
+}  // namespace oracle::dt

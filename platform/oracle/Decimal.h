@@ -1,0 +1,51 @@
+#pragma once
+// Exact decimal numbers for Oracle NUMBER arithmetic: up to 38 significant digits.
+// value = coefficient * 10^exponent.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace oracle {
+
+class Decimal {
+ public:
+  Decimal() = default;
+  static Decimal FromInt(int64_t v);
+  static Decimal FromDouble(double v);  // through the shortest text that reads back as v
+  // Plain or exponent notation, optional sign, `point` as the decimal separator; blanks around allowed.
+  static std::optional<Decimal> Parse(std::string_view text, char point = '.');
+
+  Decimal operator+(const Decimal& o) const;
+  Decimal operator-(const Decimal& o) const;
+  Decimal operator*(const Decimal& o) const;
+  Decimal Divide(const Decimal& o) const;  // the divisor must not be zero
+  Decimal Negate() const;
+  Decimal Abs() const { return IsNegative() ? Negate() : *this; }
+  int Compare(const Decimal& o) const;
+
+  Decimal Round(int scale) const;  // half away from zero, `scale` digits after the point (may be < 0)
+  Decimal Trunc(int scale) const;
+  Decimal Floor() const;
+  Decimal Ceil() const;
+
+  bool IsZero() const { return coef_ == 0; }
+  bool IsNegative() const { return coef_ < 0; }
+  bool IsInteger() const { return exp_ >= 0 || coef_ == 0; }
+  std::optional<int64_t> ToInt64() const;  // when integral and in range
+  double ToDouble() const;
+  std::string ToString() const;  // plain notation, '.' point, no trailing zeros
+  int Digits() const;            // significant digits of the coefficient
+  int Exponent() const { return exp_; }
+  int Scale() const { return exp_ < 0 ? -exp_ : 0; }  // digits after the point
+
+ private:
+  Decimal(__int128 c, int e) : coef_(c), exp_(e) { Normalize(); }
+  void Normalize();
+  Decimal RoundTo(int exponent, bool truncate) const;
+
+  __int128 coef_ = 0;
+  int exp_ = 0;
+};
+
+}  // namespace oracle

@@ -1,0 +1,874 @@
+#include "Translator.h"
+
+#include <map>
+
+#include "DateTime.h"
+#include "Session.h"
+
+namespace oracle {
+
+std::string QuoteName(const std::string& name) {
+  std::string r = "\"";
+  for (char c : name) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+std::string SqliteTableName(const std::string& qualified, const std::string& link) {
+  return link.empty() ? QuoteName(qualified) : link + "." + QuoteName(qualified);
+}
+
+namespace {
+
+const std::set<std::string>& Keywords() {
+  static const std::set<std::string> k = {
+      "SELECT", "FROM",   "WHERE",  "AND",     "OR",     "NOT",       "IN",     "IS",       "LIKE",
+      "BETWEEN", "AS",    "ON",     "JOIN",    "LEFT",   "RIGHT",     "INNER",  "OUTER",    "FULL",
+      "CROSS",  "NATURAL", "GROUP", "ORDER",   "BY",     "HAVING",    "UNION",  "ALL",      "MINUS",
+      "INTERSECT", "EXCEPT", "DISTINCT", "UNIQUE", "SET", "VALUES",   "INTO",   "INSERT",   "UPDATE",
+      "DELETE", "WHEN",   "THEN",   "ELSE",    "END",    "ASC",       "DESC",   "NULLS",    "FIRST",
+      "LAST",   "WITH",   "ESCAPE", "FOR",     "USING",  "CONNECT",   "START",  "PRIOR",    "EXISTS",
+      "ANY",    "SOME",   "MERGE",  "RETURNING", "NOWAIT", "OF",      "OVER",   "PARTITION", "WAIT",
+      "LIMIT",  "OFFSET"};
+  return k;
+}
+
+bool IsKeyword(const Token& t) { return t.kind == TokenKind::Word && Keywords().count(t.upper) > 0; }
+
+bool IsComparison(const Token& t) {
+  if (t.kind != TokenKind::Symbol) return t.Is("LIKE");
+  return t.text == "=" || t.text == "<>" || t.text == "!=" || t.text == "^=" || t.text == "<" ||
+         t.text == ">" || t.text == "<=" || t.text == ">=";
+}
+
+BindTarget TargetOf(const std::string& declType) {
+  const std::string u = UpperAscii(declType);
+  if (u.rfind("DATE", 0) == 0 || u.rfind("TIMESTAMP", 0) == 0) return BindTarget::Date;
+  if (u.rfind("NUMBER", 0) == 0 || u.rfind("INTEGER", 0) == 0 || u.rfind("FLOAT", 0) == 0 ||
+      u.rfind("DECIMAL", 0) == 0 || u.rfind("NUMERIC", 0) == 0)
+    return BindTarget::Number;
+  return BindTarget::None;
+}
+
+void Append(std::string& out, const std::string& piece) {
+  if (piece.empty()) return;
+  if (!out.empty() && out.back() != '(' && piece[0] != ')' && piece[0] != ',') out += ' ';
+  out += piece;
+}
+
+std::string SqlString(const std::string& v) {
+  std::string r = "'";
+  for (char c : v) {
+    if (c == '\'') r += '\'';
+    r += c;
+  }
+  return r + "'";
+}
+
+std::string HexBlob(const std::string& bytes) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string r = "X'";
+  for (unsigned char c : bytes) {
+    r += hex[c >> 4];
+    r += hex[c & 15];
+  }
+  return r + "'";
+}
+
+struct Operand {
+  std::string text;
+  std::string colType;  // declared type when the operand is a bare column
+  std::string bind;     // bind name when the operand is a bare bind
+};
+
+struct FromItem {
+  std::string text;
+  std::string alias;
+};
+
+class Translator {
+ public:
+  Translator(const std::vector<Token>& t, const NameResolver& r) : t_(t), r_(r) {}
+
+  Translation Run() {
+    const size_t e = t_.size();
+    if (e == 0) throw Error(900, "ORA-00900: invalid SQL statement");
+    const Token& first = t_[0];
+    if (first.Is("SELECT") || first.Is("WITH") || first.IsSymbol("(")) {
+      tr_.kind = StatementKind::Query;
+      tr_.sql = Query(0, e);
+    } else if (first.Is("INSERT")) {
+      tr_.kind = StatementKind::Insert;
+      tr_.sql = Insert(e);
+    } else if (first.Is("UPDATE")) {
+      tr_.kind = StatementKind::Update;
+      size_t i = 1;
+      std::string target = TableRef(i, e, true, &tr_.targetTable);
+      tr_.sql = "UPDATE " + target + " " + Seq(i, e);
+    } else if (first.Is("DELETE")) {
+      tr_.kind = StatementKind::Delete;
+      size_t i = 1;
+      if (i < e && t_[i].Is("FROM")) ++i;
+      std::string target = TableRef(i, e, true, &tr_.targetTable);
+      tr_.sql = "DELETE FROM " + target;
+      Append(tr_.sql, Seq(i, e));
+    } else {
+      throw Error(900, "ORA-00900: invalid SQL statement");
+    }
+    return std::move(tr_);
+  }
+
+ private:
+  const std::vector<Token>& t_;
+  const NameResolver& r_;
+  Translation tr_;
+  std::vector<std::string> outerMarks_;  // qualifiers of the columns marked (+)
+  std::vector<std::pair<std::string, std::string>> scope_;  // alias -> qualified table
+  std::set<std::string> cteNames_;
+
+  [[noreturn]] void Fail(size_t i, int code = 933, const char* text = "SQL command not properly ended") const {
+    (void)i;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "ORA-%05d", code);
+    throw Error(code, std::string(buf) + ": " + text);
+  }
+
+  size_t Close(size_t open) const {
+    int depth = 0;
+    for (size_t i = open; i < t_.size(); ++i) {
+      if (t_[i].IsSymbol("(")) ++depth;
+      if (t_[i].IsSymbol(")") && --depth == 0) return i;
+    }
+    throw Error(907, "ORA-00907: missing right parenthesis");
+  }
+
+  // Index of the END closing the CASE at `i`.
+  size_t CaseEnd(size_t i, size_t e) const {
+    int depth = 0;
+    for (size_t k = i; k < e; ++k) {
+      if (t_[k].IsSymbol("(")) {
+        k = Close(k);
+        continue;
+      }
+      if (t_[k].Is("CASE")) ++depth;
+      if (t_[k].Is("END") && --depth == 0) return k;
+    }
+    throw Error(905, "ORA-00905: missing keyword");
+  }
+
+  // Positions in [b, e) at depth 0 (outside parentheses and CASE) where `pred` holds.
+  template <class Pred>
+  std::vector<size_t> TopLevel(size_t b, size_t e, Pred pred) const {
+    std::vector<size_t> r;
+    int cases = 0;
+    for (size_t i = b; i < e; ++i) {
+      if (t_[i].IsSymbol("(")) {
+        i = Close(i);
+        continue;
+      }
+      if (t_[i].Is("CASE")) ++cases;
+      if (t_[i].Is("END") && cases > 0) {
+        --cases;
+        continue;
+      }
+      if (cases == 0 && pred(i)) r.push_back(i);
+    }
+    return r;
+  }
+
+  std::vector<std::pair<size_t, size_t>> SplitCommas(size_t b, size_t e) const {
+    std::vector<std::pair<size_t, size_t>> parts;
+    size_t start = b;
+    for (size_t c : TopLevel(b, e, [&](size_t i) { return t_[i].IsSymbol(","); })) {
+      parts.emplace_back(start, c);
+      start = c + 1;
+    }
+    if (start < e || !parts.empty()) parts.emplace_back(start, e);
+    return parts;
+  }
+
+  static std::string Name(const Token& t) { return t.kind == TokenKind::QuotedName ? t.upper : t.upper; }
+  static std::string Ident(const Token& t) {
+    return t.kind == TokenKind::QuotedName ? QuoteName(t.upper) : t.upper;
+  }
+
+  bool StartsOperand(size_t i, size_t e) const {
+    if (i >= e) return false;
+    const Token& k = t_[i];
+    switch (k.kind) {
+      case TokenKind::Number:
+      case TokenKind::String:
+      case TokenKind::Bind:
+      case TokenKind::QuotedName:
+        return true;
+      case TokenKind::Word:
+        return !IsKeyword(k);
+      case TokenKind::Symbol:
+        return k.text == "(";
+      default:
+        return false;
+    }
+  }
+
+  // ---- expressions ----
+
+  std::string Seq(size_t b, size_t e) {
+    std::string out;
+    size_t i = b;
+    Operand prev;
+    bool prevIsOperand = false, afterComparison = false;
+    std::string betweenType;
+    while (i < e) {
+      const Token& k = t_[i];
+      if (k.Is("SELECT") || k.Is("WITH")) {
+        Append(out, Query(i, e));
+        break;
+      }
+      if (StartsOperand(i, e) || ((k.IsSymbol("-") || k.IsSymbol("+")) && !prevIsOperand && StartsOperand(i + 1, e))) {
+        Operand op = Expr(i, e, 1);
+        if (afterComparison && prevIsOperand) NoteTarget(prev, op);
+        if (!betweenType.empty() && !op.bind.empty()) NoteBind(op.bind, betweenType);
+        Append(out, op.text);
+        prev = op;
+        prevIsOperand = true;
+        afterComparison = false;
+        continue;
+      }
+      if (IsComparison(k)) {
+        afterComparison = prevIsOperand;
+        Append(out, k.IsSymbol("^=") ? "<>" : (k.kind == TokenKind::Word ? k.upper : k.text));
+        ++i;
+        continue;
+      }
+      if (k.Is("BETWEEN")) {
+        betweenType = prevIsOperand ? prev.colType : "";
+      } else if (k.Is("AND") && !betweenType.empty()) {
+        // the AND of BETWEEN keeps the column's type for the upper bound
+      } else if (!k.IsSymbol(",")) {
+        betweenType.clear();
+      }
+      if (k.Is("AND") || k.Is("OR") || k.Is("WHERE") || k.Is("SET") || k.IsSymbol(",")) {
+        if (k.Is("AND") && !betweenType.empty()) {
+          Append(out, "AND");
+          ++i;
+          prevIsOperand = false;
+          continue;
+        }
+        betweenType.clear();
+      }
+      prevIsOperand = false;
+      afterComparison = false;
+      Append(out, k.kind == TokenKind::Word ? k.upper : k.text);
+      ++i;
+    }
+    return out;
+  }
+
+  void NoteBind(const std::string& bind, const std::string& colType) {
+    const BindTarget target = TargetOf(colType);
+    if (target != BindTarget::None) tr_.bindTargets.emplace_back(bind, target);
+  }
+
+  void NoteTarget(const Operand& left, const Operand& right) {
+    if (!left.colType.empty() && !right.bind.empty()) NoteBind(right.bind, left.colType);
+    if (!right.colType.empty() && !left.bind.empty()) NoteBind(left.bind, right.colType);
+  }
+
+  static int Precedence(const Token& t) {
+    if (t.kind != TokenKind::Symbol) return 0;
+    if (t.text == "+" || t.text == "-" || t.text == "||") return 1;
+    if (t.text == "*" || t.text == "/") return 2;
+    return 0;
+  }
+
+  static const char* OperatorFunction(const std::string& op) {
+    if (op == "+") return "ORA_ADD";
+    if (op == "-") return "ORA_SUB";
+    if (op == "*") return "ORA_MUL";
+    if (op == "/") return "ORA_DIV";
+    return "ORA_CONCAT";
+  }
+
+  Operand Expr(size_t& i, size_t e, int minPrec) {
+    Operand lhs = Unary(i, e);
+    for (;;) {
+      if (i >= e) break;
+      const int prec = Precedence(t_[i]);
+      if (prec == 0 || prec < minPrec) break;
+      const bool signNext = (t_[i + 1 < e ? i + 1 : i].IsSymbol("-") || t_[i + 1 < e ? i + 1 : i].IsSymbol("+"));
+      if (!StartsOperand(i + 1, e) && !(signNext && StartsOperand(i + 2, e))) break;
+      const std::string op = t_[i].text;
+      ++i;
+      Operand rhs = Expr(i, e, prec + 1);
+      lhs = Operand{std::string(OperatorFunction(op)) + "(" + lhs.text + ", " + rhs.text + ")", "", ""};
+    }
+    return lhs;
+  }
+
+  Operand Unary(size_t& i, size_t e) {
+    if (t_[i].IsSymbol("-") || t_[i].IsSymbol("+")) {
+      const bool minus = t_[i].IsSymbol("-");
+      ++i;
+      Operand o = Unary(i, e);
+      return Operand{minus ? "ORA_NEG(" + o.text + ")" : o.text, "", ""};
+    }
+    return Primary(i, e);
+  }
+
+  Operand Primary(size_t& i, size_t e) {
+    const Token& k = t_[i];
+    switch (k.kind) {
+      case TokenKind::Number:
+        ++i;
+        return {k.text, "", ""};
+      case TokenKind::String: {
+        ++i;
+        const std::string v = k.StringValue();
+        return {v.empty() ? "NULL" : SqlString(v), "", ""};
+      }
+      case TokenKind::Bind:
+        ++i;
+        return {":" + k.upper, "", k.upper};
+      case TokenKind::Symbol: {
+        const size_t c = Close(i);
+        std::string inner;
+        if (i + 1 < c && (t_[i + 1].Is("SELECT") || t_[i + 1].Is("WITH")))
+          inner = Query(i + 1, c);
+        else
+          inner = Seq(i + 1, c);
+        i = c + 1;
+        return {"(" + inner + ")", "", ""};
+      }
+      default:
+        break;
+    }
+    if (k.Is("CASE")) {
+      const size_t end = CaseEnd(i, e);
+      std::string body = Seq(i + 1, end);
+      i = end + 1;
+      return {"CASE " + body + " END", "", ""};
+    }
+    if (k.Is("NULL")) {
+      ++i;
+      return {"NULL", "", ""};
+    }
+    if (k.Is("DATE") && i + 1 < e && t_[i + 1].kind == TokenKind::String) {
+      const std::string v = t_[i + 1].StringValue();
+      int y = 0, m = 0, d = 0;
+      if (std::sscanf(v.c_str(), "%d-%d-%d", &y, &m, &d) != 3 || !dt::ValidDate(y, m, d))
+        throw Error(1861, "ORA-01861: literal does not match format string");
+      i += 2;
+      return {HexBlob(dt::Encode(static_cast<double>(dt::DayNumber(y, m, d)))), "", ""};
+    }
+    // a dotted name, maybe with a database link, a call or an outer-join mark
+    std::vector<const Token*> parts{&k};
+    ++i;
+    while (i + 1 < e && t_[i].IsSymbol(".") &&
+           (t_[i + 1].kind == TokenKind::Word || t_[i + 1].kind == TokenKind::QuotedName)) {
+      parts.push_back(&t_[i + 1]);
+      i += 2;
+    }
+    std::string link;
+    if (i + 1 < e && t_[i].IsSymbol("@") && t_[i + 1].kind == TokenKind::Word) {
+      link = t_[i + 1].upper;
+      i += 2;
+    }
+    if (i < e && t_[i].IsSymbol("(")) {
+      if (i + 3 <= e && t_[i + 1].IsSymbol("+") && t_[i + 2].IsSymbol(")")) {
+        outerMarks_.push_back(parts.size() > 1 ? Name(*parts[parts.size() - 2]) : "");
+        i += 3;
+        return NameRef(parts, link);
+      }
+      return Call(parts, i, e);
+    }
+    return NameRef(parts, link);
+  }
+
+  std::string Joined(const std::vector<const Token*>& parts, size_t count) const {
+    std::string r;
+    for (size_t k = 0; k < count; ++k) r += (k ? "." : "") + Name(*parts[k]);
+    return r;
+  }
+
+  std::string RoutineName(const std::vector<const Token*>& parts) const {
+    const std::string full = Joined(parts, parts.size());
+    if (parts.size() > 1 && r_.IsSchema(Name(*parts[0])) && r_.IsRoutine(full)) return full;
+    const std::string withSchema = r_.DefaultSchema() + "." + full;
+    if (r_.IsRoutine(withSchema)) return withSchema;
+    if (r_.IsRoutine("NORVA." + full)) return "NORVA." + full;
+    return {};
+  }
+
+  std::string ColumnTypeOf(const std::string& qualifier, const std::string& column) const {
+    for (const auto& [alias, table] : scope_) {
+      if (!qualifier.empty() && alias != qualifier) continue;
+      std::string type = r_.ColumnType(table, column);
+      if (!type.empty()) return type;
+    }
+    return {};
+  }
+
+  Operand NameRef(const std::vector<const Token*>& parts, const std::string& link) {
+    const size_t n = parts.size();
+    const std::string last = parts[n - 1]->kind == TokenKind::Word ? parts[n - 1]->upper : "";
+    if (n >= 2 && (last == "NEXTVAL" || last == "CURRVAL")) {
+      std::string seq = Joined(parts, n - 1);
+      if (n == 2) seq = r_.DefaultSchema() + "." + seq;
+      return {std::string(last == "NEXTVAL" ? "ORA_NEXTVAL(" : "ORA_CURRVAL(") + SqlString(seq) + ", " +
+                  SqlString(link) + ")",
+              "", ""};
+    }
+    if (n == 1 && parts[0]->kind == TokenKind::Word) {
+      const std::string& w = parts[0]->upper;
+      if (w == "SYSDATE" || w == "CURRENT_DATE" || w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP")
+        return {"ORA_SYSDATE()", "", ""};
+      if (w == "USER") return {"ORA_USER()", "", ""};
+      if (w == "ROWNUM") return {"ROW_NUMBER() OVER ()", "", ""};
+      if (w == "LEVEL") throw Error(997, "ORA-00997: hierarchical queries are not supported here");
+    }
+    if (std::string routine = RoutineName(parts); !routine.empty() && (n > 1 || !IsColumnInScope(Name(*parts[0]))))
+      return {"ORA_CALL(" + SqlString(routine) + ")", "", ""};
+    if (n == 3 && r_.IsSchema(Name(*parts[0])))
+      return {Ident(*parts[1]) + "." + Ident(*parts[2]), ColumnTypeOf(Name(*parts[1]), Name(*parts[2])), ""};
+    if (n == 2) return {Ident(*parts[0]) + "." + Ident(*parts[1]), ColumnTypeOf(Name(*parts[0]), Name(*parts[1])), ""};
+    if (n == 1) return {Ident(*parts[0]), ColumnTypeOf("", Name(*parts[0])), ""};
+    std::string r;
+    for (size_t k = 0; k < n; ++k) r += (k ? "." : "") + Ident(*parts[k]);
+    return {r, "", ""};
+  }
+
+  bool IsColumnInScope(const std::string& column) const { return !ColumnTypeOf("", column).empty(); }
+
+  std::string Args(size_t b, size_t e) {
+    std::string r;
+    for (const auto& [ab, ae] : SplitCommas(b, e)) r += (r.empty() ? "" : ", ") + Seq(ab, ae);
+    return r;
+  }
+
+  Operand Call(const std::vector<const Token*>& parts, size_t& i, size_t e) {
+    const size_t open = i, close = Close(open);
+    i = close + 1;
+    std::string text;
+    if (parts.size() == 1 && parts[0]->kind == TokenKind::Word && RoutineName(parts).empty()) {
+      text = BuiltinCall(parts[0]->upper, open + 1, close);
+    } else {
+      const std::string routine = RoutineName(parts);
+      if (routine.empty()) {
+        std::string shown;
+        for (const Token* p : parts) shown += (shown.empty() ? "\"" : ".\"") + Name(*p) + "\"";
+        throw Error(904, "ORA-00904: " + shown + ": invalid identifier");
+      }
+      const std::string args = Args(open + 1, close);
+      text = "ORA_CALL(" + SqlString(routine) + (args.empty() ? "" : ", " + args) + ")";
+    }
+    if (i < e && t_[i].Is("OVER") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
+      const size_t oc = Close(i + 1);
+      text += " OVER (" + Seq(i + 2, oc) + ")";
+      i = oc + 1;
+    }
+    return {text, "", ""};
+  }
+
+  std::string BuiltinCall(const std::string& name, size_t b, size_t e) {
+    if (name == "TRIM") {
+      auto from = TopLevel(b, e, [&](size_t k) { return t_[k].Is("FROM"); });
+      if (!from.empty()) {
+        size_t k = b;
+        std::string fn = "TRIM";
+        if (t_[k].Is("LEADING")) fn = "LTRIM", ++k;
+        else if (t_[k].Is("TRAILING")) fn = "RTRIM", ++k;
+        else if (t_[k].Is("BOTH")) ++k;
+        const std::string set = k < from[0] ? Seq(k, from[0]) : "' '";
+        return fn + "(" + Seq(from[0] + 1, e) + ", " + set + ")";
+      }
+    }
+    if (name == "EXTRACT") {
+      auto from = TopLevel(b, e, [&](size_t k) { return t_[k].Is("FROM"); });
+      if (from.empty() || from[0] != b + 1) throw Error(907, "ORA-00907: missing right parenthesis");
+      return "ORA_EXTRACT(" + SqlString(t_[b].upper) + ", " + Seq(from[0] + 1, e) + ")";
+    }
+    if (name == "CAST") {
+      auto as = TopLevel(b, e, [&](size_t k) { return t_[k].Is("AS"); });
+      if (as.empty()) throw Error(905, "ORA-00905: missing keyword");
+      std::string type;
+      for (size_t k = as[0] + 1; k < e; ++k) type += t_[k].kind == TokenKind::Word ? t_[k].upper : t_[k].text;
+      return "ORA_CAST(" + Seq(b, as[0]) + ", " + SqlString(type) + ")";
+    }
+    const std::string args = Args(b, e);
+    static const std::map<std::string, std::string> renamed = {
+        {"NVL", "IFNULL"}, {"GREATEST", "ORA_GREATEST"}, {"LEAST", "ORA_LEAST"}, {"SUM", "ORA_SUM"},
+        {"AVG", "ORA_AVG"}, {"LENGTHB", "LENGTH"}, {"SUBSTRB", "SUBSTR"}, {"TRUNC", "ORA_TRUNC"},
+        {"ROUND", "ORA_ROUND"}, {"REPLACE", "ORA_REPLACE"}, {"UPPER", "ORA_UPPER"}, {"LOWER", "ORA_LOWER"},
+        {"SUBSTR", "ORA_SUBSTR"}, {"INSTR", "ORA_INSTR"}, {"LENGTH", "ORA_LENGTH"}, {"TRIM", "ORA_TRIM"},
+        {"LTRIM", "ORA_LTRIM"}, {"RTRIM", "ORA_RTRIM"}, {"ABS", "ORA_ABS"}, {"MOD", "ORA_MOD"},
+        {"SIGN", "ORA_SIGN"}, {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}};
+    auto it = renamed.find(name);
+    return (it == renamed.end() ? name : it->second) + "(" + args + ")";
+  }
+
+  // ---- queries ----
+
+  std::string Query(size_t b, size_t e) {
+    std::string out;
+    size_t i = b;
+    if (t_[i].Is("WITH")) {
+      out = "WITH";
+      ++i;
+      for (;;) {
+        if (i + 2 >= e || !t_[i + 1].Is("AS") || !t_[i + 2].IsSymbol("(")) Fail(i, 905, "missing keyword");
+        cteNames_.insert(Name(t_[i]));
+        const size_t c = Close(i + 2);
+        out += " " + Ident(t_[i]) + " AS (" + Query(i + 3, c) + ")";
+        i = c + 1;
+        if (i < e && t_[i].IsSymbol(",")) {
+          out += ",";
+          ++i;
+          continue;
+        }
+        break;
+      }
+    }
+    auto ops = TopLevel(i, e, [&](size_t k) {
+      return t_[k].Is("UNION") || t_[k].Is("MINUS") || t_[k].Is("INTERSECT") || t_[k].Is("EXCEPT");
+    });
+    size_t start = i;
+    for (size_t k = 0; k <= ops.size(); ++k) {
+      const size_t end = k < ops.size() ? ops[k] : e;
+      Append(out, Block(start, end));
+      if (k < ops.size()) {
+        const Token& op = t_[ops[k]];
+        start = ops[k] + 1;
+        std::string word = op.Is("MINUS") ? "EXCEPT" : op.upper;
+        if (start < e && t_[start].Is("ALL")) {
+          word += " ALL";
+          ++start;
+        }
+        Append(out, word);
+      }
+    }
+    return out;
+  }
+
+  std::string Block(size_t b, size_t e) {
+    if (t_[b].IsSymbol("(") && Close(b) == e - 1) return "SELECT * FROM (" + Query(b + 1, e - 1) + ")";
+    if (t_[b].IsSymbol("(")) {
+      const size_t c = Close(b);
+      return "SELECT * FROM (" + Query(b + 1, c) + ") " + Seq(c + 1, e);
+    }
+    if (!t_[b].Is("SELECT")) Fail(b, 928, "missing SELECT keyword");
+    return SelectBlock(b, e);
+  }
+
+  std::string SelectBlock(size_t b, size_t e) {
+    size_t i = b + 1;
+    std::string head = "SELECT";
+    if (i < e && (t_[i].Is("DISTINCT") || t_[i].Is("UNIQUE"))) {
+      head += " DISTINCT";
+      ++i;
+    } else if (i < e && t_[i].Is("ALL")) {
+      ++i;
+    }
+    auto clauses = TopLevel(i, e, [&](size_t k) {
+      const Token& t = t_[k];
+      return t.Is("FROM") || t.Is("WHERE") || (t.Is("GROUP") && k + 1 < e && t_[k + 1].Is("BY")) ||
+             t.Is("HAVING") || (t.Is("ORDER") && k + 1 < e && t_[k + 1].Is("BY")) ||
+             (t.Is("FOR") && k + 1 < e && t_[k + 1].Is("UPDATE")) || t.Is("CONNECT") ||
+             (t.Is("START") && k + 1 < e && t_[k + 1].Is("WITH"));
+    });
+    auto clauseEnd = [&](size_t pos) {
+      for (size_t c : clauses)
+        if (c > pos) return c;
+      return e;
+    };
+    auto findClause = [&](const char* word) -> std::optional<size_t> {
+      for (size_t c : clauses)
+        if (t_[c].Is(word)) return c;
+      return std::nullopt;
+    };
+    const size_t itemsEnd = clauses.empty() ? e : clauses[0];
+    if (findClause("CONNECT") || findClause("START"))
+      throw Error(997, "ORA-00997: hierarchical queries are not supported here");
+
+    const size_t scopeMark = scope_.size();
+    std::vector<FromItem> from;
+    if (auto f = findClause("FROM")) {
+      for (const auto& [fb, fe] : SplitCommas(*f + 1, clauseEnd(*f))) from.push_back(FromEntry(fb, fe));
+    }
+
+    std::string where, limit;
+    std::map<size_t, std::vector<std::string>> joinConditions;  // from index -> ON conditions
+    if (auto w = findClause("WHERE")) {
+      const size_t wb = *w + 1, we = clauseEnd(*w);
+      const bool hasOr = !TopLevel(wb, we, [&](size_t k) { return t_[k].Is("OR"); }).empty();
+      std::vector<std::string> kept;
+      for (const auto& [cb, ce] : hasOr ? std::vector<std::pair<size_t, size_t>>{{wb, we}} : Conjuncts(wb, we)) {
+        if (!hasOr && t_[cb].Is("ROWNUM") && cb + 2 < ce + 1 && cb + 1 < ce &&
+            (t_[cb + 1].IsSymbol("<=") || t_[cb + 1].IsSymbol("<") || t_[cb + 1].IsSymbol("="))) {
+          const std::string bound = Seq(cb + 2, ce);
+          limit = t_[cb + 1].IsSymbol("<") ? "(" + bound + ") - 1" : (t_[cb + 1].IsSymbol("=") ? "MIN(1, " + bound + ")" : bound);
+          continue;
+        }
+        outerMarks_.clear();
+        std::string cond = Seq(cb, ce);
+        if (outerMarks_.empty()) {
+          kept.push_back(cond);
+          continue;
+        }
+        const std::string alias = outerMarks_[0];
+        size_t index = from.size();
+        for (size_t k = 0; k < from.size(); ++k)
+          if (from[k].alias == alias) index = k;
+        if (alias.empty() || index == from.size() || hasOr)
+          throw Error(1416, "ORA-01468: a predicate may reference only one outer-joined table");
+        joinConditions[index].push_back(cond);
+        outerMarks_.clear();
+      }
+      for (const auto& c : kept) where += (where.empty() ? "" : " AND ") + c;
+    }
+
+    std::string items;
+    for (const auto& [sb, se] : SplitCommas(i, itemsEnd)) items += (items.empty() ? "" : ", ") + SelectItem(sb, se);
+
+    std::string out = head + " " + items;
+    if (!from.empty()) {
+      std::string fromText;
+      for (size_t k = 0; k < from.size(); ++k)
+        if (!joinConditions.count(k)) fromText += (fromText.empty() ? "" : ", ") + from[k].text;
+      for (const auto& [k, conds] : joinConditions) {
+        std::string on;
+        for (const auto& c : conds) on += (on.empty() ? "" : " AND ") + c;
+        fromText += (fromText.empty() ? "" : " LEFT JOIN ") + from[k].text + " ON " + on;
+        if (fromText.rfind(from[k].text, 0) == 0) Fail(b, 1417, "a table may be outer joined to at most one other table");
+      }
+      out += " FROM " + fromText;
+    }
+    if (!where.empty()) out += " WHERE " + where;
+    if (auto g = findClause("GROUP")) out += " GROUP BY " + Seq(*g + 2, clauseEnd(*g));
+    if (auto h = findClause("HAVING")) out += " HAVING " + Seq(*h + 1, clauseEnd(*h));
+    if (auto o = findClause("ORDER")) out += " ORDER BY " + OrderBy(*o + 2, clauseEnd(*o));
+    if (!limit.empty()) out += " LIMIT MAX(0, " + limit + ")";
+    scope_.resize(scopeMark);
+    return out;
+  }
+
+  std::vector<std::pair<size_t, size_t>> Conjuncts(size_t b, size_t e) const {
+    std::vector<std::pair<size_t, size_t>> parts;
+    int between = 0;
+    size_t start = b;
+    for (size_t k : TopLevel(b, e, [&](size_t x) { return t_[x].Is("AND") || t_[x].Is("BETWEEN"); })) {
+      if (t_[k].Is("BETWEEN")) {
+        ++between;
+        continue;
+      }
+      if (between > 0) {
+        --between;
+        continue;
+      }
+      parts.emplace_back(start, k);
+      start = k + 1;
+    }
+    parts.emplace_back(start, e);
+    return parts;
+  }
+
+  std::string OrderBy(size_t b, size_t e) {
+    std::string out;
+    for (const auto& [ob, oe] : SplitCommas(b, e)) {
+      std::string item = Seq(ob, oe);
+      bool nulls = false, desc = false;
+      for (size_t k = ob; k < oe; ++k) {
+        nulls = nulls || t_[k].Is("NULLS");
+        desc = desc || t_[k].Is("DESC");
+      }
+      if (!nulls) item += desc ? " NULLS FIRST" : " NULLS LAST";
+      out += (out.empty() ? "" : ", ") + item;
+    }
+    return out;
+  }
+
+  std::string OracleHeading(size_t b, size_t e) const {
+    std::string r;
+    for (size_t k = b; k < e; ++k) {
+      const Token& t = t_[k];
+      r += t.kind == TokenKind::Word ? t.upper : (t.kind == TokenKind::QuotedName ? t.upper : t.text);
+    }
+    return r.size() > 30 ? r.substr(0, 30) : r;
+  }
+
+  std::string SelectItem(size_t b, size_t e) {
+    if (t_[b].IsSymbol("*") && e == b + 1) return "*";
+    if (e >= b + 3 && t_[e - 1].IsSymbol("*") && t_[e - 2].IsSymbol(".")) {
+      // t.* or schema.table.*
+      const Token& q = t_[e - 3];
+      return Ident(q) + ".*";
+    }
+    size_t i = b;
+    const Operand op = Expr(i, e, 1);
+    if (i < e && t_[i].Is("AS")) ++i;
+    if (i < e) {
+      if (i + 1 != e || (t_[i].kind != TokenKind::Word && t_[i].kind != TokenKind::QuotedName))
+        throw Error(923, "ORA-00923: FROM keyword not found where expected");
+      return op.text + " AS " + QuoteName(t_[i].upper);
+    }
+    // no alias: the name Oracle gives the column
+    bool plainName = true;
+    for (size_t k = b; k < e; ++k)
+      if (!(t_[k].kind == TokenKind::Word || t_[k].kind == TokenKind::QuotedName || t_[k].IsSymbol(".")))
+        plainName = false;
+    const std::string heading = plainName ? t_[e - 1].upper : OracleHeading(b, e);
+    return op.text + " AS " + QuoteName(heading);
+  }
+
+  FromItem FromEntry(size_t b, size_t e) {
+    size_t i = b;
+    FromItem item;
+    item.text = TableFactor(i, e, &item.alias);
+    while (i < e) {
+      const Token& k = t_[i];
+      if (k.Is("ON")) {
+        auto next = TopLevel(i + 1, e, [&](size_t x) {
+          return t_[x].Is("JOIN") || t_[x].Is("LEFT") || t_[x].Is("RIGHT") || t_[x].Is("INNER") ||
+                 t_[x].Is("FULL") || t_[x].Is("CROSS") || t_[x].Is("NATURAL");
+        });
+        const size_t end = next.empty() ? e : next[0];
+        item.text += " ON " + Seq(i + 1, end);
+        i = end;
+      } else if (k.Is("JOIN")) {
+        item.text += " JOIN ";
+        ++i;
+        std::string alias;
+        item.text += TableFactor(i, e, &alias);
+      } else if (k.Is("USING") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
+        const size_t c = Close(i + 1);
+        item.text += " USING (" + Seq(i + 2, c) + ")";
+        i = c + 1;
+      } else if (k.kind == TokenKind::Word) {
+        item.text += " " + k.upper;
+        ++i;
+      } else {
+        Fail(i);
+      }
+    }
+    return item;
+  }
+
+  std::string TableFactor(size_t& i, size_t e, std::string* aliasOut) {
+    if (t_[i].IsSymbol("(")) {
+      const size_t c = Close(i);
+      std::string text = "(" + Query(i + 1, c) + ")";
+      i = c + 1;
+      if (i < e && t_[i].Is("AS")) ++i;
+      if (i < e && (t_[i].kind == TokenKind::QuotedName || (t_[i].kind == TokenKind::Word && !IsKeyword(t_[i])))) {
+        *aliasOut = Name(t_[i]);
+        text += " " + Ident(t_[i]);
+        ++i;
+      }
+      return text;
+    }
+    return TableRef(i, e, true, nullptr, aliasOut);
+  }
+
+  // A table name in FROM, UPDATE, DELETE or INSERT INTO position.
+  std::string TableRef(size_t& i, size_t e, bool alias, std::string* qualifiedOut, std::string* aliasOut = nullptr) {
+    if (i >= e || (t_[i].kind != TokenKind::Word && t_[i].kind != TokenKind::QuotedName)) Fail(i, 903, "invalid table name");
+    std::vector<std::string> parts{Name(t_[i])};
+    ++i;
+    while (i + 1 < e && t_[i].IsSymbol(".") && (t_[i + 1].kind == TokenKind::Word || t_[i + 1].kind == TokenKind::QuotedName)) {
+      parts.push_back(Name(t_[i + 1]));
+      i += 2;
+    }
+    std::string link;
+    if (i + 1 < e && t_[i].IsSymbol("@") && t_[i + 1].kind == TokenKind::Word) {
+      link = t_[i + 1].upper;
+      i += 2;
+    }
+    std::string qualified, sqliteName, shortName = parts.back();
+    if (parts.size() == 1 && (cteNames_.count(parts[0]) || parts[0] == "DUAL") && link.empty()) {
+      qualified = parts[0];
+      sqliteName = Ident(t_[i - 1]);
+    } else {
+      if (parts.size() == 1) {
+        std::string schema = r_.SchemaOfTable(parts[0]);
+        qualified = schema.empty() ? r_.DefaultSchema() + "." + parts[0] : schema + "." + parts[0];
+      } else if (parts.size() == 2) {
+        qualified = parts[0] + "." + parts[1];
+      } else {
+        Fail(i, 903, "invalid table name");
+      }
+      if (!r_.IsTable(qualified, link)) {
+        throw Error(942, "ORA-00942: table or view does not exist");
+      }
+      sqliteName = SqliteTableName(qualified, link);
+    }
+    if (qualifiedOut) *qualifiedOut = qualified;
+    std::string aliasName = shortName;
+    std::string text = sqliteName;
+    if (alias) {
+      if (i < e && t_[i].Is("AS")) ++i;
+      if (i < e && (t_[i].kind == TokenKind::QuotedName || (t_[i].kind == TokenKind::Word && !IsKeyword(t_[i])))) {
+        aliasName = Name(t_[i]);
+        text += " AS " + Ident(t_[i]);
+        ++i;
+      } else if (sqliteName != QuoteName(shortName) && sqliteName != shortName) {
+        text += " AS " + QuoteName(shortName);
+      }
+    }
+    scope_.emplace_back(aliasName, qualified);
+    if (aliasOut) *aliasOut = aliasName;
+    return text;
+  }
+
+  std::string Insert(size_t e) {
+    size_t i = 1;
+    if (i >= e || !t_[i].Is("INTO")) Fail(i, 925, "missing INTO keyword");
+    ++i;
+    std::string out = "INSERT INTO " + TableRef(i, e, false, &tr_.targetTable);
+    std::vector<std::string> columns;
+    if (i < e && t_[i].IsSymbol("(") && !(i + 1 < e && (t_[i + 1].Is("SELECT") || t_[i + 1].Is("WITH")))) {
+      const size_t c = Close(i);
+      for (const auto& [cb, ce] : SplitCommas(i + 1, c)) {
+        if (ce != cb + 1) Fail(cb, 917, "missing comma");
+        columns.push_back(Name(t_[cb]));
+      }
+      std::string list;
+      for (size_t k = cb(i); k < c; ++k) list += t_[k].IsSymbol(",") ? ", " : Ident(t_[k]);
+      out += " (" + list + ")";
+      i = c + 1;
+    }
+    if (i < e && t_[i].Is("VALUES")) {
+      if (i + 1 >= e || !t_[i + 1].IsSymbol("(")) Fail(i, 917, "missing comma");
+      const size_t c = Close(i + 1);
+      auto values = SplitCommas(i + 2, c);
+      if (!columns.empty() && values.size() != columns.size())
+        throw Error(values.size() < columns.size() ? 947 : 913,
+                    values.size() < columns.size() ? "ORA-00947: not enough values" : "ORA-00913: too many values");
+      std::string list;
+      for (size_t k = 0; k < values.size(); ++k) {
+        const auto [vb, ve] = values[k];
+        if (!columns.empty() && ve == vb + 1 && t_[vb].kind == TokenKind::Bind)
+          NoteBind(t_[vb].upper, r_.ColumnType(tr_.targetTable, columns[k]));
+        list += (list.empty() ? "" : ", ") + Seq(vb, ve);
+      }
+      out += " VALUES (" + list + ")";
+      i = c + 1;
+      if (i < e) Fail(i);
+    } else if (i < e) {
+      out += " " + Query(i, e);
+    } else {
+      Fail(i, 926, "missing VALUES keyword");
+    }
+    return out;
+  }
+
+  static size_t cb(size_t open) { return open + 1; }
+};
+
+}  // namespace
+
+Translation Translate(const std::vector<Token>& tokens, const NameResolver& names) {
+  return Translator(tokens, names).Run();
+}
+
+}  // namespace oracle

@@ -1,0 +1,48 @@
+#pragma once
+// The dialect layer: rewrites one Oracle SQL statement (SELECT, INSERT, UPDATE, DELETE) into
+// SQLite SQL over the functions this layer registers. It works on tokens, so string literals,
+// quoted names and comments are never rewritten.
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Tokenizer.h"
+
+namespace oracle {
+
+// What the dialect layer asks about names. Qualified names are "SCHEMA.NAME", upper-case.
+class NameResolver {
+ public:
+  virtual ~NameResolver() = default;
+  virtual bool IsSchema(const std::string& name) const = 0;
+  virtual bool IsTable(const std::string& qualified, const std::string& link) const = 0;
+  virtual bool IsRoutine(const std::string& qualified) const = 0;  // a function usable in SQL
+  // Declared type of a column ("DATE", "NUMBER(15,2)"...), empty when unknown.
+  virtual std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const = 0;
+  virtual std::string DefaultSchema() const = 0;
+  // The schema that holds an unqualified table name (the current schema first), empty when none.
+  virtual std::string SchemaOfTable(const std::string& name) const = 0;
+};
+
+enum class StatementKind { Query, Insert, Update, Delete };
+
+// A bound parameter whose text value converts to the column it is compared with or stored into.
+enum class BindTarget { None, Number, Date };
+
+struct Translation {
+  StatementKind kind = StatementKind::Query;
+  std::string sql;
+  std::vector<std::pair<std::string, BindTarget>> bindTargets;  // by bind name (upper-case)
+  std::string targetTable;  // INSERT/UPDATE/DELETE: the qualified table written
+};
+
+// Throws Error (ORA-00900 and the like) for what it cannot translate.
+Translation Translate(const std::vector<Token>& tokens, const NameResolver& names);
+
+// Table name as stored in SQLite for a qualified Oracle name: "SCHEMA.NAME" quoted, with the
+// attached database of a link in front.
+std::string SqliteTableName(const std::string& qualified, const std::string& link = {});
+std::string QuoteName(const std::string& name);
+
+}  // namespace oracle
