@@ -1,0 +1,48 @@
+#include "C_Componentes.h"
+
+namespace framework {
+
+TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::string& Name,
+                        const std::string& Caption, const std::string& Hint) {
+  auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
+  b->SetCaption(Caption);
+  b->SetHint(Hint);
+  b->SetShowHint(true);
+  b->SetBounds(0, 0, 70, 26);
+  return b;
+}
+
+TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, const std::string& Name, const std::string& Caption,
+                    const std::string& ShortCut) {
+  auto* item = Cria<TMenuItem>(Owner, Name);
+  item->SetCaption(Caption);
+  if (!ShortCut.empty()) item->SetShortCut(TextToShortCut(ShortCut));
+  Menu->Items()->Add(item);
+  return item;
+}
+
+void CriaBarraFerramentas(TForm* Form, TPanel*& Panel_ToolBar, TPanel*& Panel_TopToolBar, TToolBar*& ToolBar1,
+                          TBevel*& Bevel_Panel) {
+  Form->SetCaption("<Inserir um Título>");
+  Form->SetPosition(poScreenCenter);
+  Panel_ToolBar = Cria<TPanel>(Form, "Panel_ToolBar", Form);
+  Panel_ToolBar->SetAlign(alTop);
+  Panel_ToolBar->SetHeight(37);
+  Panel_ToolBar->SetColor(clWhite);
+  Panel_ToolBar->SetBevelOuter(bvNone);
+  Panel_TopToolBar = Cria<TPanel>(Form, "Panel_TopToolBar", Panel_ToolBar);
+  Panel_TopToolBar->SetAlign(alTop);
+  Panel_TopToolBar->SetHeight(5);
+  Panel_TopToolBar->SetColor(clWhite);
+  Panel_TopToolBar->SetBevelOuter(bvNone);
+  ToolBar1 = Cria<TToolBar>(Form, "ToolBar1", Panel_ToolBar);
+  ToolBar1->SetColor(clWhite);
+  ToolBar1->SetButtonWidth(70);
+  ToolBar1->SetButtonHeight(26);
+  ToolBar1->SetShowCaptions(true);
+  Bevel_Panel = Cria<TBevel>(Form, "Bevel_Panel", Panel_ToolBar);
+  Bevel_Panel->SetAlign(alBottom);
+  Bevel_Panel->SetHeight(2);
+}
+
+}  // namespace framework

@@ -1,0 +1,54 @@
+#pragma once
+// Building the components of the framework's forms: each named, owned by the form and placed on
+// its parent, as the form files of the original lay them out.
+#include <string>
+
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Controls.h"
+#include "Menus.h"
+
+namespace framework {
+
+template <class T>
+T* Cria(TComponent* Owner, const std::string& Name, TWinControl* Parent = nullptr) {
+  T* c = new T(Owner);
+  c->SetName(Name);
+  if constexpr (std::is_base_of_v<TControl, T>) {
+    if (Parent) c->SetParent(Parent);
+  }
+  return c;
+}
+
+TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::string& Name,
+                        const std::string& Caption, const std::string& Hint);
+// An item of the menu with its caption and shortcut ("Esc", "Ctrl+P", "" for none).
+TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, const std::string& Name, const std::string& Caption,
+                    const std::string& ShortCut);
+
+// The toolbar layout of the global bases: Panel_ToolBar (white, 37 high) with the strip
+// Panel_TopToolBar, ToolBar1 (buttons 70 x 26) and the bottom line Bevel_Panel.
+void CriaBarraFerramentas(TForm* Form, TPanel*& Panel_ToolBar, TPanel*& Panel_TopToolBar, TToolBar*& ToolBar1,
+                          TBevel*& Bevel_Panel);
+
+// The exit button, the popup menu with its Esc item, and the handler bindings of the single-form
+// bases (TF_Single_Form5 and the older TF_Single_Form).
+template <class F>
+void MontaSingleForm(F* Form, const std::string& HintSair, const std::string& CaptionMenu) {
+  Form->B_Sair = CriaBotao(Form, Form->ToolBar1, "B_Sair", "&Sair", HintSair);
+  Form->PopupMenu3 = Cria<TPopupMenu>(Form, "PopupMenu3");
+  Form->Sair1 = CriaItem(Form, Form->PopupMenu3, "Sair1", CaptionMenu, "Esc");
+  Form->SetPopupMenu(Form->PopupMenu3);
+  Form->SetBorderStyle(fbsSizeable);
+  Form->SetKeyPreview(true);
+  Form->OnCreate = [Form](TObject* s) { Form->FormCreate(s); };
+  Form->OnDestroy = [Form](TObject* s) { Form->FormDestroy(s); };
+  Form->OnKeyPress = [Form](TObject* s, char32_t& k) { Form->FormKeyPress(s, k); };
+  Form->OnShow = [Form](TObject* s) { Form->FormShow(s); };
+  Form->B_Sair->OnClick = [Form](TObject* s) { Form->B_SairClick(s); };
+  Form->Sair1->OnClick = [Form](TObject* s) { Form->Sair1Click(s); };
+}
+
+}  // namespace framework
