@@ -9,6 +9,7 @@
 // public members named as the original (OnChange), called when set.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Encoding.h"
@@ -95,7 +96,7 @@ protected:
     // Called when the update count enters (true) or leaves (false) zero.
     virtual void SetUpdateState(bool /*updating*/) {}
     // Ordering and equality of lines and names: ignores case unless an heir says otherwise.
-    virtual int CompareStrings(const std::string& a, const std::string& b) const;
+    virtual int CompareStrings(std::string_view a, std::string_view b) const;
     std::string Delimited(char delimiter, char quote, bool strict) const;
     void SetDelimited(const std::string& text, char delimiter, char quote, bool strict);
 
@@ -149,7 +150,7 @@ public:
 
 protected:
     void SetUpdateState(bool updating) override;
-    int CompareStrings(const std::string& a, const std::string& b) const override;
+    int CompareStrings(std::string_view a, std::string_view b) const override;
     virtual void Changed();
     virtual void Changing();
 

@@ -16,9 +16,10 @@ public:
 
     int CodePage() const { return codePage_; }
     const std::string& EncodingName() const { return name_; }
-    // UTF-8 text to bytes of this encoding; characters it cannot hold become '?'.
+    // UTF-8 text to bytes of this encoding; characters it cannot hold (and
+    // malformed UTF-8) become '?'.
     std::string GetBytes(std::string_view utf8) const;
-    // Bytes of this encoding to UTF-8 text; invalid UTF-8 input raises EEncodingError.
+    // Bytes of this encoding to UTF-8 text; malformed UTF-8 becomes U+FFFD.
     std::string GetString(std::string_view bytes) const;
     // The byte-order mark written before text (UTF-8 only).
     std::string GetPreamble() const;

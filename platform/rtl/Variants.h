@@ -90,6 +90,8 @@ private:
         double d;
     } u_{0};
     std::string s_;
+
+    friend Variant Null();
 };
 
 Variant Null();
