@@ -31,6 +31,7 @@ struct TextOp {
   std::string text;
   Font font;
   Alignment alignment = Alignment::Left;
+  bool wordWrap = false;
 };
 
 struct LineOp {

@@ -15,6 +15,7 @@ void TextItem::EmitText(std::string text, double x0, double y0, PageContent& pag
   op.text = std::move(text);
   op.font = font;
   op.alignment = alignment;
+  op.wordWrap = wordWrap;
   page.ops.emplace_back(std::move(op));
 }
 

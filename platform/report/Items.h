@@ -35,6 +35,7 @@ class TextItem : public Item {
   Font font;
   Alignment alignment = Alignment::Left;
   bool transparent = true;
+  bool wordWrap = false;  // breaks the text into lines at blanks to fit the width
 
  protected:
   void EmitText(std::string text, double x0, double y0, PageContent& page) const;

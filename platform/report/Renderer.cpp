@@ -24,6 +24,42 @@ void SetColor(cairo_t* cr, uint32_t rgb) {
   cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
+double Advance(cairo_t* cr, const std::string& text) {
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, text.c_str(), &te);
+  return te.x_advance;
+}
+
+// The lines of a word-wrapped text: words go on a line while they fit; line breaks are kept.
+std::vector<std::string> WrapLines(cairo_t* cr, const std::string& text, double width) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+    std::string line;
+    size_t pos = 0;
+    while (pos < paragraph.size()) {
+      size_t blank = paragraph.find(' ', pos);
+      std::string word = paragraph.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (!line.empty() && Advance(cr, candidate) > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = candidate;
+      }
+      if (blank == std::string::npos) break;
+      pos = blank + 1;
+    }
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
 void Draw(cairo_t* cr, const TextOp& op) {
   if (op.text.empty()) return;
   cairo_save(cr);
@@ -35,14 +71,18 @@ void Draw(cairo_t* cr, const TextOp& op) {
   cairo_set_font_size(cr, op.font.size * kUnitsPerPoint);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, op.text.c_str(), &te);
-  double x = op.x;
-  if (op.alignment == Alignment::Right) x = op.x + op.width - te.x_advance;
-  else if (op.alignment == Alignment::Center) x = op.x + (op.width - te.x_advance) / 2;
   SetColor(cr, op.font.color);
-  cairo_move_to(cr, x, op.y + fe.ascent);
-  cairo_show_text(cr, op.text.c_str());
+  std::vector<std::string> lines = op.wordWrap ? WrapLines(cr, op.text, op.width) : std::vector<std::string>{op.text};
+  double y = op.y + fe.ascent;
+  for (const std::string& line : lines) {
+    double advance = Advance(cr, line);
+    double x = op.x;
+    if (op.alignment == Alignment::Right) x = op.x + op.width - advance;
+    else if (op.alignment == Alignment::Center) x = op.x + (op.width - advance) / 2;
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, line.c_str());
+    y += fe.height;
+  }
   cairo_restore(cr);
 }
 

@@ -19,6 +19,13 @@
 using namespace report;
 namespace fs = std::filesystem;
 
+namespace {
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \f"), b = s.find_last_not_of(" \f");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+}  // namespace
+
 std::string RunCommand(const std::string& command) {
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
@@ -199,4 +206,21 @@ TEST(ReportSpool, PrintWritesThePdfAndHandsItOver) {
   EXPECT_TRUE(fs::exists(a));
   EXPECT_NE(RunCommand("pdftotext " + a + " -").find("Página: 2"), std::string::npos);
   Spool::SetPrintRoutine(nullptr);
+}
+
+TEST(ReportRender, WordWrappedTextBreaksAtBlanks) {
+  Report r;
+  auto& memo = Place<Label>(r.AddBand(BandKind::PageHeader, 100), 0, 120, 100);
+  memo.caption = "primeira segunda terceira quarta\nquinta";
+  memo.wordWrap = true;
+  fs::path pdf = TempDir() / "wrap.pdf";
+  WritePdf(r.Prepare(), pdf.string());
+  std::string text = RunCommand("pdftotext -layout " + pdf.string() + " -");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find_first_not_of(" \f") != std::string::npos) lines.push_back(Trim(line));
+  ASSERT_GE(lines.size(), 3u) << text;
+  EXPECT_EQ(lines.back(), "quinta");
+  EXPECT_EQ(lines.front().find("quarta"), std::string::npos) << text;
 }
