@@ -1,0 +1,1040 @@
+#include "SysUtils.h"
+#include "DataSet.h"
+
+#include <algorithm>
+
+#include "Classes.h"
+#include "DataSource.h"
+#include "DBDatabase.h"
+#include "Field.h"
+#include "Filter.h"
+#include "Values.h"
+
+using namespace db::detail;
+
+// Reads another record through the fields for a while (calculated fields, filters, updates).
+class TDataSet::PeekGuard {
+ public:
+  PeekGuard(const TDataSet& ds, const oracle::Value* row, int record)
+      : ds_(ds), row_(ds.peek_), record_(ds.peekRecord_) {
+    ds.peek_ = row;
+    ds.peekRecord_ = record;
+  }
+  ~PeekGuard() {
+    ds_.peek_ = row_;
+    ds_.peekRecord_ = record_;
+  }
+  PeekGuard(const PeekGuard&) = delete;
+  PeekGuard& operator=(const PeekGuard&) = delete;
+
+ private:
+  const TDataSet& ds_;
+  const oracle::Value* row_;
+  int record_;
+};
+
+namespace {
+
+TField* CreateField(TFieldType type, TComponent* owner) {
+  switch (type) {
+    case ftInteger: return new TIntegerField(owner);
+    case ftSmallint: return new TSmallintField(owner);
+    case ftLargeint: return new TLargeintField(owner);
+    case ftFloat: return new TFloatField(owner);
+    case ftCurrency: return new TCurrencyField(owner);
+    case ftBCD: return new TBCDField(owner);
+    case ftFMTBcd: return new TFMTBCDField(owner);
+    case ftBoolean: return new TBooleanField(owner);
+    case ftDate: return new TDateField(owner);
+    case ftTime: return new TTimeField(owner);
+    case ftDateTime: return new TDateTimeField(owner);
+    case ftMemo: return new TMemoField(owner);
+    case ftBlob: return new TBlobField(owner);
+    case ftGraphic: return new TGraphicField(owner);
+    default: return new TStringField(owner);
+  }
+}
+
+// One key of Locate, converted once for the key field's type.
+struct KeyMatcher {
+  int slot = 0;
+  enum { Null, Text, Number, Date } kind = Null;
+  std::string text;
+  double number = 0;
+  bool caseless = false;
+  bool partial = false;
+  TFieldType type = ftUnknown;
+
+  KeyMatcher(const TField* field, int fieldSlot, const Variant& key, TLocateOptions options) : slot(fieldSlot) {
+    type = field->DataType();
+    if (key.IsNull() || key.IsEmpty()) return;
+    if (IsFloatType(type) || IsIntegerType(type)) {
+      kind = Number;
+      number = key.AsDouble();
+    } else if (IsDateType(type)) {
+      kind = Date;
+      number = key.AsDateTime();
+    } else {
+      kind = Text;
+      caseless = options.Contains(loCaseInsensitive);
+      partial = options.Contains(loPartialKey);
+      text = caseless ? AnsiUpperCase(key.AsString()) : key.AsString();
+    }
+  }
+
+  bool Matches(const oracle::Value& v) const {
+    if (kind == Null) return v.IsNull();
+    if (v.IsNull()) return false;
+    switch (kind) {
+      case Number:
+        return ToDouble(v) == number;
+      case Date:
+        return ToDateTime(v) == number;
+      case Text: {
+        const std::string& raw = v.type == oracle::ValueType::Text ? v.text : ToText(v, type);
+        std::string folded;
+        const std::string& t = caseless ? (folded = AnsiUpperCase(raw)) : raw;
+        if (partial) return t.compare(0, text.size(), text) == 0;
+        return t == text;
+      }
+      case Null:
+        break;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
+
+TDataSet::~TDataSet() {
+  std::vector<TDataSource*> sources = dataSources_;
+  if (state_ != dsInactive) SetState(dsInactive);
+  for (TDataSource* s : sources) s->SetDataSet(nullptr);
+  if (updateObject_) updateObject_->SetDataSet(nullptr);
+  for (TField* f : fields_) f->dataSet_ = nullptr;
+  for (TField* f : spare_) f->dataSet_ = nullptr;
+  for (TField* f : persistent_) f->dataSet_ = nullptr;
+}
+
+// ---- fields
+
+void TDataSet::AddField(TField* field) {
+  persistent_.push_back(field);
+  if (!Active()) fields_ = persistent_;
+}
+
+void TDataSet::RemoveField(TField* field) {
+  auto drop = [field](std::vector<TField*>& v) { v.erase(std::remove(v.begin(), v.end(), field), v.end()); };
+  drop(persistent_);
+  drop(fields_);
+  drop(spare_);
+  field->slot_ = -1;
+}
+
+TField* TDataSet::Fields(int index) const {
+  if (index < 0 || index >= FieldCount())
+    DatabaseError("Field index out of range", this);
+  return fields_[static_cast<size_t>(index)];
+}
+
+TField* TDataSet::FindField(const std::string& name) const {
+  for (TField* f : fields_)
+    if (SameText(f->FieldName(), name)) return f;
+  return nullptr;
+}
+
+TField* TDataSet::FieldByName(const std::string& name) const {
+  TField* f = FindField(name);
+  if (!f) DatabaseError("Field '" + name + "' not found", this);
+  return f;
+}
+
+Variant TDataSet::FieldValues(const std::string& name) const { return FieldByName(name)->Value(); }
+
+void TDataSet::SetFieldValues(const std::string& name, const Variant& value) {
+  FieldByName(name)->SetValue(value);
+}
+
+void TDataSet::GetFieldNames(TStrings& list) const {
+  list.Clear();
+  for (TField* f : fields_) list.Add(f->FieldName());
+}
+
+const oracle::Column* TDataSet::ColumnOf(const TField* field) const {
+  if (!field || field->fieldNo_ <= 0 || static_cast<size_t>(field->fieldNo_) > columns_.size()) return nullptr;
+  return &columns_[static_cast<size_t>(field->fieldNo_ - 1)];
+}
+
+bool TDataSet::CalculatedFieldsPresent() const {
+  for (TField* f : fields_)
+    if (f->Calculated()) return true;
+  return false;
+}
+
+// ---- rows
+
+const oracle::Value* TDataSet::ActiveRow() const {
+  if (peek_) return peek_;
+  if (stride_ == 0) return nullptr;
+  if (state_ == dsEdit || state_ == dsInsert) return buffer_.data();
+  int r = CurrentRecord();
+  return r < 0 ? nullptr : &cells_[static_cast<size_t>(r) * stride_];
+}
+
+const oracle::Value* TDataSet::OldRow() const {
+  int r;
+  if (peek_) {
+    r = peekRecord_;
+  } else {
+    if (state_ == dsInsert) return nullptr;
+    r = CurrentRecord();
+  }
+  if (r < 0 || stride_ == 0) return nullptr;
+  const RecordInfo& info = info_[static_cast<size_t>(r)];
+  if (info.old) return info.old->data();
+  return &cells_[static_cast<size_t>(r) * stride_];
+}
+
+const oracle::Value* TDataSet::RowOfRecNo(int recNo) const {
+  if (!Active() || stride_ == 0) return nullptr;
+  int i = recNo - 1;
+  if (state_ == dsInsert) {
+    if (i == insertAt_) return buffer_.data();
+    if (i > insertAt_) --i;
+  } else if (state_ == dsEdit && i == cur_) {
+    return buffer_.data();
+  }
+  if (i < 0 || i >= static_cast<int>(view_.size())) return nullptr;
+  return &cells_[static_cast<size_t>(view_[static_cast<size_t>(i)]) * stride_];
+}
+
+int TDataSet::CurrentRecord() const {
+  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return -1;
+  return view_[static_cast<size_t>(cur_)];
+}
+
+int TDataSet::PositionOf(int record) const {
+  auto it = std::find(view_.begin(), view_.end(), record);
+  return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
+}
+
+std::vector<oracle::Value> TDataSet::CopyRow(int record) const {
+  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record) * stride_);
+  return std::vector<oracle::Value>(first, first + static_cast<std::ptrdiff_t>(stride_));
+}
+
+void TDataSet::WriteField(TField* field, oracle::Value value) {
+  if (field->slot_ < 0) DatabaseError("Field '" + field->FieldName() + "' is not bound", this);
+  if (state_ == dsCalcFields || state_ == dsInternalCalc) {
+    if (!field->Calculated() || !calcRow_) DatabaseError("Field '" + field->FieldName() + "' cannot be modified", this);
+    calcRow_[field->slot_] = std::move(value);
+    return;
+  }
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
+  if (field->ReadOnly()) DatabaseError("Field '" + field->FieldName() + "' cannot be modified", this);
+  oracle::Value& cell = buffer_[static_cast<size_t>(field->slot_)];
+  oracle::Value previous = std::move(cell);
+  cell = std::move(value);
+  if (field->OnValidate) {
+    try {
+      field->OnValidate(field);
+    } catch (...) {
+      buffer_[static_cast<size_t>(field->slot_)] = std::move(previous);
+      throw;
+    }
+  }
+  bufferModified_[static_cast<size_t>(field->slot_)] = true;
+  DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
+  if (field->OnChange) field->OnChange(field);
+}
+
+bool TDataSet::FieldModified(const TField* field) const {
+  if ((state_ != dsEdit && state_ != dsInsert) || field->slot_ < 0) return false;
+  return bufferModified_[static_cast<size_t>(field->slot_)];
+}
+
+void TDataSet::SetFieldModified(const TField* field, bool modified) {
+  if ((state_ != dsEdit && state_ != dsInsert) || field->slot_ < 0) return;
+  bufferModified_[static_cast<size_t>(field->slot_)] = modified;
+}
+
+void TDataSet::CalculateRecord(oracle::Value* row) {
+  for (TField* f : fields_)
+    if (f->Calculated()) row[f->slot_] = oracle::Value::Null();
+  if (!OnCalcFields) return;
+  TDataSetState savedState = state_;
+  oracle::Value* savedRow = calcRow_;
+  int record = state_ == dsInsert ? -1 : CurrentRecord();
+  PeekGuard peek(*this, row, peek_ ? peekRecord_ : record);
+  state_ = dsCalcFields;
+  calcRow_ = row;
+  try {
+    OnCalcFields(this);
+  } catch (...) {
+    state_ = savedState;
+    calcRow_ = savedRow;
+    throw;
+  }
+  state_ = savedState;
+  calcRow_ = savedRow;
+}
+
+// ---- opening and closing
+
+std::unique_ptr<oracle::Cursor> TDataSet::CreateCursor() {
+  DatabaseError("The dataset has no statement to open", this);
+}
+
+void TDataSet::WriteByItself(TUpdateKind) { DatabaseError("Cannot modify a read-only dataset", this); }
+
+bool TDataSet::CanModify() const { return cachedUpdates_ || updateObject_ || CanWriteByItself(); }
+
+void TDataSet::CheckActive() const {
+  if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset", this);
+}
+
+void TDataSet::CheckInactive() const {
+  if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
+}
+
+void TDataSet::Fire(const TDataSetNotifyEvent& event) {
+  if (event) event(this);
+}
+
+void TDataSet::SetState(TDataSetState state) {
+  if (state_ == state) return;
+  state_ = state;
+  modified_ = false;
+  DataEvent(deUpdateState, 0);
+}
+
+void TDataSet::OpenRows() {
+  std::unique_ptr<oracle::Cursor> cursor = CreateCursor();
+  if (!cursor) DatabaseError("Error creating cursor handle", this);
+  columns_ = cursor->Columns();
+  size_t ncols = columns_.size();
+  size_t ncalc = 0;
+  for (TField* f : persistent_)
+    if (f->Calculated()) ++ncalc;
+  stride_ = ncols + ncalc;
+  cells_.clear();
+  cells_.reserve(stride_ * 256);
+  size_t rows = 0;
+  while (CallServer([&] { return cursor->Next(); })) {
+    for (size_t c = 0; c < ncols; ++c) cells_.push_back(cursor->Get(c));
+    cells_.resize(cells_.size() + ncalc);
+    ++rows;
+  }
+  info_.clear();
+  info_.resize(rows);
+  order_.resize(rows);
+  for (size_t r = 0; r < rows; ++r) order_[r] = static_cast<int>(r);
+  BindFields();
+  if (OnCalcFields && ncalc > 0)
+    for (size_t r = 0; r < rows; ++r) CalculateRecord(&cells_[r * stride_]);
+  RebuildView();
+  cur_ = view_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = view_.empty();
+}
+
+void TDataSet::BindFields() {
+  size_t ncols = columns_.size();
+  size_t rows = stride_ ? cells_.size() / stride_ : 0;
+  std::vector<TField*> bound;
+  std::vector<std::string> names;
+  for (size_t c = 0; c < ncols; ++c) {
+    const oracle::Column& col = columns_[c];
+    std::string name = col.name;
+    for (int n = 1; std::any_of(names.begin(), names.end(), [&](const std::string& x) { return SameText(x, name); }); ++n)
+      name = col.name + "_" + std::to_string(n);
+    names.push_back(name);
+
+    TFieldType type = TypeOfColumn(col);
+    if (type == ftUnknown) {
+      type = ftString;
+      for (size_t r = 0; r < rows; ++r) {
+        const oracle::Value& v = cells_[r * stride_ + c];
+        if (!v.IsNull()) {
+          type = TypeOfValue(v);
+          break;
+        }
+      }
+    }
+    int size = col.size;
+    if (IsStringType(type) && size == 0)
+      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(cells_[r * stride_ + c].text.size()));
+
+    TField* f = nullptr;
+    for (TField* p : persistent_)
+      if (!p->Calculated() && p->slot_ < 0 && SameText(p->FieldName(), name)) {
+        f = p;
+        break;
+      }
+    if (!f) {
+      auto it = std::find_if(spare_.begin(), spare_.end(), [&](TField* s) {
+        return SameText(s->FieldName(), name) && s->DataType() == type;
+      });
+      if (it != spare_.end()) {
+        f = *it;
+        spare_.erase(it);
+      }
+    }
+    if (!f) {
+      f = CreateField(type, this);
+      f->dynamic_ = true;
+      f->dataSet_ = this;
+      f->SetFieldName(name);
+    }
+    if (f->dynamic_) f->size_ = size;
+    f->slot_ = static_cast<int>(c);
+    f->fieldNo_ = static_cast<int>(c + 1);
+    bound.push_back(f);
+  }
+  int slot = static_cast<int>(ncols);
+  for (TField* p : persistent_) {
+    if (p->Calculated()) {
+      p->slot_ = slot++;
+      p->fieldNo_ = 0;
+      bound.push_back(p);
+    } else if (p->slot_ < 0) {
+      std::string missing = p->FieldName();
+      for (TField* b : bound) b->slot_ = -1;
+      DatabaseError("Field '" + missing + "' not found", this);
+    }
+  }
+  fields_ = std::move(bound);
+}
+
+void TDataSet::DropRows() {
+  for (TField* f : fields_) {
+    f->slot_ = -1;
+    if (f->dynamic_) spare_.push_back(f);
+  }
+  for (TField* f : persistent_) f->slot_ = -1;
+  fields_ = persistent_;
+  cells_.clear();
+  cells_.shrink_to_fit();
+  info_.clear();
+  order_.clear();
+  view_.clear();
+  buffer_.clear();
+  bufferModified_.clear();
+  stride_ = 0;
+  cur_ = -1;
+  bof_ = eof_ = true;
+}
+
+void TDataSet::SetActive(bool active) {
+  if (active == Active()) return;
+  if (active) {
+    Fire(BeforeOpen);
+    try {
+      OpenRows();
+    } catch (...) {
+      DropRows();
+      throw;
+    }
+    DoAfterOpen();
+    SetState(dsBrowse);
+    Fire(AfterOpen);
+    Fire(AfterScroll);
+    return;
+  }
+  Fire(BeforeClose);
+  SetState(dsInactive);
+  DropRows();
+  DoAfterClose();
+  Fire(AfterClose);
+}
+
+void TDataSet::Refresh() {
+  CheckActive();
+  Fire(BeforeRefresh);
+  CheckBrowseMode();
+  int keep = cur_;
+  try {
+    DropRows();
+    OpenRows();
+  } catch (...) {
+    SetState(dsInactive);
+    DropRows();
+    DoAfterClose();
+    throw;
+  }
+  if (!view_.empty()) {
+    cur_ = std::clamp(keep, 0, static_cast<int>(view_.size()) - 1);
+    bof_ = eof_ = false;
+  }
+  DataEvent(deDataSetChange);
+  Fire(AfterRefresh);
+  Fire(AfterScroll);
+}
+
+// ---- navigation
+
+bool TDataSet::IsEmpty() const { return view_.empty() && state_ != dsInsert; }
+
+int TDataSet::RecordCount() const { return static_cast<int>(view_.size()); }
+
+int TDataSet::RecNo() const {
+  if (state_ == dsInsert) return insertAt_ + 1;
+  return cur_ + 1;
+}
+
+void TDataSet::AfterMove() {
+  DataEvent(deDataSetChange);
+  Fire(AfterScroll);
+}
+
+void TDataSet::First() {
+  CheckActive();
+  CheckBrowseMode();
+  Fire(BeforeScroll);
+  cur_ = view_.empty() ? -1 : 0;
+  bof_ = true;
+  eof_ = view_.empty();
+  AfterMove();
+}
+
+void TDataSet::Last() {
+  CheckActive();
+  CheckBrowseMode();
+  Fire(BeforeScroll);
+  cur_ = static_cast<int>(view_.size()) - 1;
+  eof_ = true;
+  bof_ = view_.empty();
+  AfterMove();
+}
+
+int TDataSet::MoveBy(int distance) {
+  CheckActive();
+  CheckBrowseMode();
+  Fire(BeforeScroll);
+  if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
+  int n = static_cast<int>(view_.size());
+  bof_ = eof_ = false;
+  if (n == 0) {
+    bof_ = eof_ = true;
+    return 0;
+  }
+  int target = cur_ + distance;
+  if (target >= n) {
+    target = n - 1;
+    eof_ = true;
+  }
+  if (target < 0) {
+    target = 0;
+    bof_ = true;
+  }
+  int moved = target - cur_;
+  cur_ = target;
+  if (moved != 0) DataEvent(deDataSetScroll, moved);
+  Fire(AfterScroll);
+  return moved;
+}
+
+void TDataSet::SetRecNo(int recNo) {
+  CheckActive();
+  CheckBrowseMode();
+  if (view_.empty()) return;
+  int target = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
+  if (target == cur_) return;
+  Fire(BeforeScroll);
+  cur_ = target;
+  bof_ = eof_ = false;
+  AfterMove();
+}
+
+std::vector<TField*> TDataSet::KeyFields(const std::string& keyFields) const {
+  std::vector<TField*> out;
+  size_t start = 0;
+  while (start <= keyFields.size()) {
+    size_t end = keyFields.find(';', start);
+    if (end == std::string::npos) end = keyFields.size();
+    std::string name = Trim(keyFields.substr(start, end - start));
+    if (!name.empty()) out.push_back(FieldByName(name));
+    start = end + 1;
+  }
+  return out;
+}
+
+bool TDataSet::MatchRecord(int record, const std::vector<TField*>& fields, const std::vector<Variant>& keys,
+                           TLocateOptions options) const {
+  const oracle::Value* row = &cells_[static_cast<size_t>(record) * stride_];
+  for (size_t k = 0; k < fields.size(); ++k)
+    if (!KeyMatcher(fields[k], fields[k]->slot_, keys[k], options).Matches(row[fields[k]->slot_])) return false;
+  return true;
+}
+
+bool TDataSet::Locate(const std::string& keyFields, const Variant& keyValue, TLocateOptions options) {
+  return Locate(keyFields, std::vector<Variant>{keyValue}, options);
+}
+
+bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& keyValues, TLocateOptions options) {
+  CheckActive();
+  CheckBrowseMode();
+  std::vector<TField*> fields = KeyFields(keyFields);
+  if (fields.size() != keyValues.size()) DatabaseError("Locate: key fields and values differ in number", this);
+  Fire(BeforeScroll);
+  std::vector<KeyMatcher> matchers;
+  for (size_t k = 0; k < fields.size(); ++k) matchers.emplace_back(fields[k], fields[k]->slot_, keyValues[k], options);
+  for (size_t i = 0; i < view_.size(); ++i) {
+    const oracle::Value* row = &cells_[static_cast<size_t>(view_[i]) * stride_];
+    bool all = true;
+    for (const KeyMatcher& m : matchers)
+      if (!m.Matches(row[m.slot])) {
+        all = false;
+        break;
+      }
+    if (!all) continue;
+    cur_ = static_cast<int>(i);
+    bof_ = eof_ = false;
+    AfterMove();
+    return true;
+  }
+  return false;
+}
+
+Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue, const std::string& resultField) {
+  CheckActive();
+  std::vector<TField*> fields = KeyFields(keyFields);
+  TField* result = FieldByName(Trim(resultField));
+  std::vector<Variant> keys{keyValue};
+  if (fields.size() != 1) DatabaseError("Lookup: one key field expected", this);
+  for (int r : view_)
+    if (MatchRecord(r, fields, keys, {}))
+      return ToVariant(cells_[static_cast<size_t>(r) * stride_ + static_cast<size_t>(result->slot_)], result->DataType());
+  return Null();
+}
+
+// ---- bookmarks
+
+TBookmark TDataSet::Bookmark() const { return TBookmark{CurrentRecord()}; }
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
+  return !bookmark.Empty() && PositionOf(static_cast<int>(bookmark.record)) >= 0;
+}
+
+void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+  CheckActive();
+  CheckBrowseMode();
+  int pos = bookmark.Empty() ? -1 : PositionOf(static_cast<int>(bookmark.record));
+  if (pos < 0) DatabaseError("Record not found", this);
+  Fire(BeforeScroll);
+  cur_ = pos;
+  bof_ = eof_ = false;
+  AfterMove();
+}
+
+// ---- editing
+
+void TDataSet::CheckCanModify() const {
+  if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
+}
+
+void TDataSet::CheckBrowseMode() {
+  CheckActive();
+  DataEvent(deCheckBrowseMode);
+  if (state_ == dsEdit || state_ == dsInsert) {
+    UpdateRecord();
+    if (modified_)
+      Post();
+    else
+      Cancel();
+  }
+}
+
+void TDataSet::UpdateRecord() {
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
+  DataEvent(deUpdateRecord);
+}
+
+void TDataSet::ClearFields() {
+  if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
+  for (TField* f : fields_)
+    if (!f->Calculated()) buffer_[static_cast<size_t>(f->slot_)] = oracle::Value::Null();
+  if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data());
+  DataEvent(deRecordChange);
+}
+
+void TDataSet::Edit() {
+  if (state_ == dsEdit || state_ == dsInsert) return;
+  CheckActive();
+  if (view_.empty()) {
+    Insert();
+    return;
+  }
+  CheckCanModify();
+  Fire(BeforeEdit);
+  buffer_ = CopyRow(CurrentRecord());
+  bufferModified_.assign(stride_, false);
+  SetState(dsEdit);
+  DataEvent(deRecordChange);
+  Fire(AfterEdit);
+}
+
+void TDataSet::Insert() { BeginInsertAppend(false); }
+void TDataSet::Append() { BeginInsertAppend(true); }
+
+void TDataSet::BeginInsertAppend(bool append) {
+  CheckActive();
+  CheckBrowseMode();
+  CheckCanModify();
+  Fire(BeforeInsert);
+  Fire(BeforeScroll);
+  insertAt_ = append ? static_cast<int>(view_.size()) : std::max(cur_, 0);
+  buffer_.assign(stride_, oracle::Value::Null());
+  bufferModified_.assign(stride_, false);
+  SetState(dsInsert);
+  try {
+    Fire(OnNewRecord);
+    if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data());
+  } catch (...) {
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    throw;
+  }
+  modified_ = false;
+  bof_ = eof_ = false;
+  DataEvent(deDataSetChange);
+  Fire(AfterInsert);
+  Fire(AfterScroll);
+}
+
+void TDataSet::CheckRequiredFields() const {
+  for (TField* f : fields_)
+    if (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData && f->IsNull())
+      DatabaseError("Field '" + f->DisplayName() + "' must have a value");
+}
+
+void TDataSet::WriteChange(TUpdateKind kind) {
+  if (updateObject_)
+    updateObject_->Apply(kind);
+  else
+    WriteByItself(kind);
+}
+
+void TDataSet::Post() {
+  CheckActive();
+  UpdateRecord();
+  DataEvent(deCheckBrowseMode);
+  Fire(BeforePost);
+  CheckRequiredFields();
+  bool inserting = state_ == dsInsert;
+  if (!cachedUpdates_) WriteChange(inserting ? ukInsert : ukModify);
+  if (inserting) {
+    int r = static_cast<int>(info_.size());
+    cells_.insert(cells_.end(), buffer_.begin(), buffer_.end());
+    info_.emplace_back();
+    if (cachedUpdates_) {
+      info_.back().status = usInserted;
+      info_.back().changeSeq = ++changeSeq_;
+    }
+    if (insertAt_ < static_cast<int>(view_.size())) {
+      auto at = std::find(order_.begin(), order_.end(), view_[static_cast<size_t>(insertAt_)]);
+      order_.insert(at, r);
+    } else {
+      order_.push_back(r);
+    }
+    view_.insert(view_.begin() + insertAt_, r);
+    cur_ = insertAt_;
+  } else {
+    int r = CurrentRecord();
+    RecordInfo& info = info_[static_cast<size_t>(r)];
+    if (cachedUpdates_) {
+      if (info.status == usUnmodified) {
+        info.old = std::make_unique<std::vector<oracle::Value>>(CopyRow(r));
+        info.status = usModified;
+      }
+      info.changeSeq = ++changeSeq_;
+    }
+    std::move(buffer_.begin(), buffer_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * stride_));
+  }
+  SetState(dsBrowse);
+  bof_ = eof_ = false;
+  ChangeStored();
+  DataEvent(deDataSetChange);
+  Fire(AfterPost);
+}
+
+void TDataSet::Cancel() {
+  if (state_ != dsEdit && state_ != dsInsert) return;
+  DataEvent(deCheckBrowseMode);
+  Fire(BeforeCancel);
+  SetState(dsBrowse);
+  if (view_.empty()) {
+    cur_ = -1;
+    bof_ = eof_ = true;
+  }
+  DataEvent(deDataSetChange);
+  Fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+  CheckActive();
+  if (state_ == dsInsert) {
+    Cancel();
+    return;
+  }
+  if (view_.empty()) DatabaseError("Cannot perform this operation on an empty dataset", this);
+  DataEvent(deCheckBrowseMode);
+  Fire(BeforeDelete);
+  Fire(BeforeScroll);
+  int r = CurrentRecord();
+  RecordInfo& info = info_[static_cast<size_t>(r)];
+  if (!cachedUpdates_) {
+    {
+      PeekGuard peek(*this, &cells_[static_cast<size_t>(r) * stride_], r);
+      WriteChange(ukDelete);
+    }
+    order_.erase(std::find(order_.begin(), order_.end(), r));
+  } else if (info.status == usInserted) {
+    info.status = usUnmodified;
+    order_.erase(std::find(order_.begin(), order_.end(), r));
+  } else {
+    if (!info.old) info.old = std::make_unique<std::vector<oracle::Value>>(CopyRow(r));
+    info.status = usDeleted;
+    info.deleted = true;
+    info.changeSeq = ++changeSeq_;
+  }
+  bool wasLast = cur_ == static_cast<int>(view_.size()) - 1;
+  view_.erase(view_.begin() + cur_);
+  SetState(dsBrowse);
+  if (view_.empty()) {
+    cur_ = -1;
+    bof_ = eof_ = true;
+  } else {
+    if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+    bof_ = false;
+    eof_ = wasLast;
+  }
+  ChangeStored();
+  DataEvent(deDataSetChange);
+  Fire(AfterDelete);
+  Fire(AfterScroll);
+}
+
+// ---- controls and events
+
+void TDataSet::DisableControls() {
+  if (disableCount_ == 0) {
+    disableState_ = state_;
+    enableEvent_ = deDataSetChange;
+  }
+  ++disableCount_;
+}
+
+void TDataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ > 0) return;
+  if (disableState_ != state_) DataEvent(deUpdateState);
+  if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_);
+}
+
+void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
+  if (event == deFieldChange) {
+    TField* f = reinterpret_cast<TField*>(info);
+    if (f && !f->Calculated()) modified_ = true;
+    if ((state_ == dsEdit || state_ == dsInsert) && autoCalcFields_ && f && !f->Calculated() &&
+        CalculatedFieldsPresent())
+      CalculateRecord(buffer_.data());
+  }
+  if (disableCount_ > 0) {
+    if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) enableEvent_ = deLayoutChange;
+    return;
+  }
+  std::vector<TDataSource*> sources = dataSources_;
+  for (TDataSource* s : sources)
+    if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end()) s->DataEvent(event, info);
+}
+
+void TDataSet::AddDataSource(TDataSource* source) { dataSources_.push_back(source); }
+
+void TDataSet::RemoveDataSource(TDataSource* source) {
+  dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source), dataSources_.end());
+}
+
+// ---- filter
+
+bool TDataSet::Accepts(int record) {
+  PeekGuard peek(*this, &cells_[static_cast<size_t>(record) * stride_], record);
+  TDataSetState saved = state_;
+  state_ = dsFilter;
+  bool accept = true;
+  try {
+    if (filter_) accept = filter_->Accepts(filterOptions_);
+    if (accept && OnFilterRecord) OnFilterRecord(this, accept);
+  } catch (...) {
+    state_ = saved;
+    throw;
+  }
+  state_ = saved;
+  return accept;
+}
+
+void TDataSet::RebuildView() {
+  bool filtering = filtered_ && (!filterText_.empty() || OnFilterRecord);
+  filter_.reset();
+  if (filtering && !Trim(filterText_).empty()) filter_ = std::make_unique<FilterExpression>(filterText_, *this);
+  view_.clear();
+  view_.reserve(order_.size());
+  for (int r : order_) {
+    if (info_[static_cast<size_t>(r)].deleted) continue;
+    if (filtering && !Accepts(r)) continue;
+    view_.push_back(r);
+  }
+}
+
+void TDataSet::SetFilter(const std::string& filter) {
+  if (filter == filterText_) return;
+  filterText_ = filter;
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    RebuildView();
+    First();
+  }
+}
+
+void TDataSet::SetFiltered(bool filtered) {
+  if (filtered == filtered_) return;
+  filtered_ = filtered;
+  if (Active()) {
+    CheckBrowseMode();
+    RebuildView();
+    First();
+  }
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions options) {
+  filterOptions_ = options;
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    RebuildView();
+    First();
+  }
+}
+
+// ---- cached updates
+
+void TDataSet::SetCachedUpdates(bool cached) {
+  if (cached == cachedUpdates_) return;
+  if (!cached && Active()) CancelUpdates();
+  cachedUpdates_ = cached;
+}
+
+void TDataSet::SetUpdateObject(TDataSetUpdateObject* updateObject) {
+  if (updateObject == updateObject_) return;
+  if (updateObject_) {
+    updateObject_->SetDataSet(nullptr);
+    RemoveFreeNotification(updateObject_);
+  }
+  updateObject_ = updateObject;
+  if (updateObject_) {
+    updateObject_->SetDataSet(this);
+    FreeNotification(updateObject_);
+  }
+}
+
+void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == updateObject_) updateObject_ = nullptr;
+}
+
+bool TDataSet::UpdatesPending() const {
+  for (int r : order_)
+    if (info_[static_cast<size_t>(r)].status != usUnmodified) return true;
+  return false;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const {
+  if (state_ == dsInsert && !peek_) return usInserted;
+  int r = peek_ ? peekRecord_ : CurrentRecord();
+  if (r < 0) return usUnmodified;
+  return info_[static_cast<size_t>(r)].status;
+}
+
+void TDataSet::ApplyRecord(int record, TUpdateKind kind) {
+  for (;;) {
+    PeekGuard peek(*this, &cells_[static_cast<size_t>(record) * stride_], record);
+    TUpdateAction action = uaFail;
+    try {
+      if (OnUpdateRecord) {
+        OnUpdateRecord(this, kind, action);
+        if (action == uaFail) DatabaseError("Update failed", this);
+      } else {
+        WriteChange(kind);
+        action = uaApplied;
+      }
+    } catch (EAbort&) {
+      throw;
+    } catch (EDatabaseError& e) {
+      if (!OnUpdateError) throw;
+      TUpdateAction answer = uaFail;
+      OnUpdateError(this, e, kind, answer);
+      if (answer == uaFail) throw;
+      action = answer;
+    }
+    if (action == uaAbort) Abort();
+    if (action == uaRetry) continue;
+    return;
+  }
+}
+
+void TDataSet::ApplyUpdates() {
+  CheckActive();
+  if (!cachedUpdates_) DatabaseError("Cached updates not enabled", this);
+  CheckBrowseMode();
+  std::vector<int> pending;
+  for (int r : order_)
+    if (info_[static_cast<size_t>(r)].status != usUnmodified) pending.push_back(r);
+  std::sort(pending.begin(), pending.end(), [this](int a, int b) {
+    return info_[static_cast<size_t>(a)].changeSeq < info_[static_cast<size_t>(b)].changeSeq;
+  });
+  for (int r : pending) {
+    TUpdateStatus s = info_[static_cast<size_t>(r)].status;
+    ApplyRecord(r, s == usInserted ? ukInsert : (s == usDeleted ? ukDelete : ukModify));
+  }
+}
+
+void TDataSet::CommitUpdates() {
+  if (!Active()) return;
+  order_.erase(std::remove_if(order_.begin(), order_.end(),
+                              [this](int r) { return info_[static_cast<size_t>(r)].deleted; }),
+               order_.end());
+  for (RecordInfo& info : info_) {
+    info.status = usUnmodified;
+    info.old.reset();
+  }
+}
+
+void TDataSet::CancelUpdates() {
+  if (!Active()) return;
+  Cancel();
+  order_.erase(std::remove_if(order_.begin(), order_.end(),
+                              [this](int r) { return info_[static_cast<size_t>(r)].status == usInserted; }),
+               order_.end());
+  for (int r : order_) {
+    RecordInfo& info = info_[static_cast<size_t>(r)];
+    if (info.old) {
+      std::move(info.old->begin(), info.old->end(),
+                cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * stride_));
+      info.old.reset();
+    }
+    info.status = usUnmodified;
+    info.deleted = false;
+  }
+  for (RecordInfo& info : info_) info.status = usUnmodified;
+  int keep = cur_;
+  RebuildView();
+  if (view_.empty()) {
+    cur_ = -1;
+    bof_ = eof_ = true;
+  } else {
+    cur_ = std::clamp(keep, 0, static_cast<int>(view_.size()) - 1);
+    bof_ = eof_ = false;
+  }
+  DataEvent(deDataSetChange);
+}

@@ -1,0 +1,251 @@
+#pragma once
+// TDataSet: rows of a result held in memory, a current record, fields over it, states
+// (inactive, browse, edit, insert ...), navigation, editing with Before/After events, calculated
+// fields, filters, Locate, bookmarks, and cached updates written through an update object.
+//
+// Every row of the result is fetched when the dataset opens and kept in one flat vector of
+// values (row after row); fields read those values in place. Edits go to a record buffer that
+// Post writes back. With CachedUpdates, posted changes stay in memory (with the values as read,
+// for OldValue and ":OLD_" parameters) until ApplyUpdates writes them and CommitUpdates forgets
+// them; without, Post and Delete write through the update object at once.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "DB.h"
+#include "Session.h"
+#include "Variants.h"
+
+namespace db::detail {
+class FilterExpression;
+}
+
+class TDataSource;
+class TStrings;
+
+// What writes a dataset's changes: TUpdateSQL (and anything like it).
+class TDataSetUpdateObject : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::string ClassName() const override { return "TDataSetUpdateObject"; }
+  TDataSet* DataSet() const { return dataSet_; }
+  virtual void SetDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
+  // Writes the dataset's current update record (its fields give new and old values).
+  virtual void Apply(TUpdateKind UpdateKind) = 0;
+
+ private:
+  TDataSet* dataSet_ = nullptr;
+};
+
+class TDataSet : public TComponent {
+ public:
+  explicit TDataSet(TComponent* AOwner = nullptr);
+  ~TDataSet() override;
+  std::string ClassName() const override { return "TDataSet"; }
+
+  // ---- opening and state
+  bool Active() const { return state_ != dsInactive; }
+  void SetActive(bool active);
+  void Open() { SetActive(true); }
+  void Close() { SetActive(false); }
+  void Refresh();  // runs the statement again and stays on the same record number when it can
+  TDataSetState State() const { return state_; }
+  bool Modified() const { return modified_; }  // a field was written in the current edit
+  virtual bool CanModify() const;
+
+  // ---- navigation
+  void First();
+  void Last();
+  void Next() { MoveBy(1); }
+  void Prior() { MoveBy(-1); }
+  int MoveBy(int distance);
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+  bool IsEmpty() const;
+  int RecordCount() const;
+  int RecNo() const;  // 1-based, 0 when empty
+  void SetRecNo(int recNo);
+  // Moves to the first record whose key fields ("ID" or "A;B") equal the values.
+  bool Locate(const std::string& keyFields, const Variant& keyValue, TLocateOptions options = {});
+  bool Locate(const std::string& keyFields, const std::vector<Variant>& keyValues,
+              TLocateOptions options = {});
+  // The result field(s) of the first matching record without moving; Null when none.
+  Variant Lookup(const std::string& keyFields, const Variant& keyValue, const std::string& resultField);
+
+  // ---- bookmarks
+  TBookmark GetBookmark() const { return Bookmark(); }
+  TBookmark Bookmark() const;
+  void SetBookmark(const TBookmark& bookmark) { GotoBookmark(bookmark); }
+  void GotoBookmark(const TBookmark& bookmark);  // "Record not found" when it is gone
+  void FreeBookmark(TBookmark& bookmark) { bookmark = TBookmark{}; }
+  bool BookmarkValid(const TBookmark& bookmark) const;
+
+  // ---- editing
+  void Edit();
+  void Insert();
+  void Append();
+  void Post();
+  void Cancel();
+  void Delete();
+  void CheckBrowseMode();  // posts a changed record, cancels an unchanged one
+  void UpdateRecord();     // asks the controls to write their pending values
+  void ClearFields();
+
+  // ---- fields
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  TField* Fields(int index) const;
+  TField* FieldByName(const std::string& name) const;  // "Field 'X' not found" when absent
+  TField* FindField(const std::string& name) const;
+  Variant FieldValues(const std::string& name) const;
+  void SetFieldValues(const std::string& name, const Variant& value);
+  void GetFieldNames(TStrings& list) const;
+  bool AutoCalcFields() const { return autoCalcFields_; }
+  void SetAutoCalcFields(bool on) { autoCalcFields_ = on; }
+
+  // ---- controls
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+
+  // ---- filter: "qtd_itens_leitor >= 1", "SITUACAO = 'A' and not (VALOR > 10)", "NOME = 'AN*'"
+  const std::string& Filter() const { return filterText_; }
+  void SetFilter(const std::string& filter);
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool filtered);
+  TFilterOptions FilterOptions() const { return filterOptions_; }
+  void SetFilterOptions(TFilterOptions options);
+
+  // ---- cached updates
+  bool CachedUpdates() const { return cachedUpdates_; }
+  void SetCachedUpdates(bool cached);
+  TDataSetUpdateObject* UpdateObject() const { return updateObject_; }
+  void SetUpdateObject(TDataSetUpdateObject* updateObject);
+  bool UpdatesPending() const;
+  void ApplyUpdates();   // writes every pending change; they stay pending until CommitUpdates
+  void CommitUpdates();  // forgets the applied changes
+  void CancelUpdates();  // puts every record back as read
+  TUpdateStatus UpdateStatus() const;
+
+  // ---- events (empty by default)
+  TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+  TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+  TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+  TFilterRecordEvent OnFilterRecord;
+  TUpdateRecordEvent OnUpdateRecord;
+  TUpdateErrorEvent OnUpdateError;
+
+  // ---- for data sources, links and fields
+  int DataSourceCount() const { return static_cast<int>(dataSources_.size()); }
+  void DataEvent(TDataEvent event, intptr_t info = 0);
+
+ protected:
+  // Runs the dataset's statement; the dataset then reads every row of the cursor.
+  virtual std::unique_ptr<oracle::Cursor> CreateCursor();
+  // Writes the current update record when neither cached updates nor an update object do.
+  virtual void WriteByItself(TUpdateKind kind);
+  virtual bool CanWriteByItself() const { return false; }
+  // Called after a change was posted or deleted (and written when not cached), before AfterPost
+  // or AfterDelete.
+  virtual void ChangeStored() {}
+  virtual void DoAfterOpen() {}   // after the rows are read, before AfterOpen
+  virtual void DoAfterClose() {}  // after the rows are dropped, before AfterClose
+  void CheckActive() const;
+  void CheckInactive() const;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  // Column of a field, as the cursor reported it (empty for calculated fields).
+  const oracle::Column* ColumnOf(const TField* field) const;
+
+ private:
+  friend class TField;
+  friend class TDataSource;
+  class PeekGuard;
+  struct RecordInfo {
+    TUpdateStatus status = usUnmodified;
+    bool deleted = false;  // a cached delete: kept for ApplyUpdates, hidden from the view
+    uint32_t changeSeq = 0;
+    std::unique_ptr<std::vector<oracle::Value>> old;  // values as read, once changed in the cache
+  };
+
+  void AddField(TField* field);
+  void RemoveField(TField* field);
+  void AddDataSource(TDataSource* source);
+  void RemoveDataSource(TDataSource* source);
+
+  void SetState(TDataSetState state);
+  void OpenRows();
+  void BindFields();
+  void DropRows();
+  void Fire(const TDataSetNotifyEvent& event);
+  void BeginInsertAppend(bool append);
+  void CheckCanModify() const;
+  void CheckRequiredFields() const;
+  void WriteChange(TUpdateKind kind);
+  void ApplyRecord(int record, TUpdateKind kind);
+  void RebuildView();
+  bool Accepts(int record);
+  void CalculateRecord(oracle::Value* row);
+  bool CalculatedFieldsPresent() const;
+  void AfterMove();
+  int CurrentRecord() const;  // storage index of the current record, -1 when none
+  int PositionOf(int record) const;  // index in the view, -1 when not visible
+  bool MatchRecord(int record, const std::vector<TField*>& fields, const std::vector<Variant>& keys,
+                   TLocateOptions options) const;
+  std::vector<TField*> KeyFields(const std::string& keyFields) const;
+  std::vector<oracle::Value> CopyRow(int record) const;
+
+  // Fields read and write through these.
+  const oracle::Value* ActiveRow() const;
+  const oracle::Value* OldRow() const;  // nullptr: no old values (inserting)
+  void WriteField(TField* field, oracle::Value value);
+  const oracle::Value* RowOfRecNo(int recNo) const;
+  bool FieldModified(const TField* field) const;
+  void SetFieldModified(const TField* field, bool modified);
+
+  TDataSetState state_ = dsInactive;
+  bool modified_ = false;
+  bool bof_ = true;
+  bool eof_ = true;
+  bool autoCalcFields_ = true;
+  int disableCount_ = 0;
+  TDataSetState disableState_ = dsInactive;
+  TDataEvent enableEvent_ = deDataSetChange;
+
+  std::vector<TField*> fields_;      // in order: the result's columns, then calculated fields
+  std::vector<TField*> persistent_;  // fields created by code, in creation order
+  std::vector<TField*> spare_;       // dynamic fields of an earlier opening, reused by name
+  std::vector<oracle::Column> columns_;
+
+  // Record storage: row r holds stride_ values from cells_[r * stride_].
+  std::vector<oracle::Value> cells_;
+  size_t stride_ = 0;
+  std::vector<RecordInfo> info_;
+  std::vector<int> order_;  // every record that still belongs to the dataset, in display order
+  std::vector<int> view_;   // the visible ones: not deleted, accepted by the filter
+  int cur_ = -1;            // index in view_
+  uint32_t changeSeq_ = 0;
+
+  // Edit buffer (dsEdit, dsInsert).
+  std::vector<oracle::Value> buffer_;
+  std::vector<bool> bufferModified_;
+  int insertAt_ = 0;
+
+  // A record other than the current one being read (calculated fields, filter, updates, grids).
+  mutable const oracle::Value* peek_ = nullptr;
+  mutable int peekRecord_ = -1;
+  oracle::Value* calcRow_ = nullptr;
+
+  std::string filterText_;
+  bool filtered_ = false;
+  TFilterOptions filterOptions_;
+  std::unique_ptr<db::detail::FilterExpression> filter_;
+
+  bool cachedUpdates_ = false;
+  TDataSetUpdateObject* updateObject_ = nullptr;
+  std::vector<TDataSource*> dataSources_;
+};

@@ -1,0 +1,129 @@
+#include "Query.h"
+
+#include "DataLink.h"
+#include "DataSource.h"
+#include "DBDatabase.h"
+#include "Field.h"
+#include "Values.h"
+
+using namespace db::detail;
+
+namespace db::detail {
+
+// The detail side of master-detail: reopens the query when the master's record changes.
+class MasterLink : public TDataLink {
+ public:
+  explicit MasterLink(TQuery& query) : query_(query) {}
+
+ protected:
+  void ActiveChanged() override {
+    if (Active() && query_.Active()) query_.RefreshParams();
+  }
+  void RecordChanged(TField* Field) override {
+    if (!Field && query_.Active()) query_.RefreshParams();
+  }
+  void CheckBrowseMode() override {
+    if (query_.Active()) query_.CheckBrowseMode();
+  }
+
+ private:
+  TQuery& query_;
+};
+
+}  // namespace db::detail
+
+TQuery::TQuery(TComponent* AOwner) : TDBDataSet(AOwner), masterLink_(std::make_unique<MasterLink>(*this)) {
+  sql_.OnChange = [this](TObject*) { SQLChanged(); };
+}
+
+TQuery::~TQuery() {
+  sql_.OnChange = nullptr;
+  masterLink_->SetDataSource(nullptr);
+}
+
+void TQuery::SQLChanged() {
+  Close();
+  prepared_ = false;
+  if (!paramCheck_) {
+    text_ = sql_.Text();
+    return;
+  }
+  TParams fresh;
+  text_ = fresh.ParseSQL(sql_.Text());
+  fresh.AssignValues(params_);
+  params_.Assign(fresh);
+}
+
+std::string TQuery::Text() const { return text_; }
+
+void TQuery::SetDataSource(TDataSource* source) {
+  if (source == masterSource_) return;
+  if (source && source->IsLinkedTo(this)) DatabaseError("Circular datalinks are not allowed", this);
+  if (masterSource_) RemoveFreeNotification(masterSource_);
+  masterSource_ = source;
+  if (masterSource_) FreeNotification(masterSource_);
+  masterLink_->SetDataSource(source);
+}
+
+void TQuery::Notification(TComponent* AComponent, TOperation Operation) {
+  TDBDataSet::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == masterSource_) {
+    masterSource_ = nullptr;
+    masterLink_->SetDataSource(nullptr);
+  }
+}
+
+void TQuery::SetParamsFromMaster() {
+  TDataSet* master = masterSource_ ? masterSource_->DataSet() : nullptr;
+  if (!master || !master->Active()) return;
+  for (int i = 0; i < params_.Count(); ++i) {
+    TParam* p = params_.Items(i);
+    if (p->Bound()) continue;
+    if (TField* f = master->FindField(p->Name())) {
+      p->AssignField(f);
+      p->SetBound(false);
+    }
+  }
+}
+
+void TQuery::RefreshParams() {
+  TDataSet* master = masterSource_ ? masterSource_->DataSet() : nullptr;
+  if (!master || !master->Active()) return;
+  bool changed = false;
+  for (int i = 0; i < params_.Count() && !changed; ++i) {
+    TParam* p = params_.Items(i);
+    if (p->Bound()) continue;
+    if (TField* f = master->FindField(p->Name())) changed = !SameValue(p->ToServer(), f->Cell());
+  }
+  if (!changed) return;
+  DisableControls();
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+std::unique_ptr<oracle::Cursor> TQuery::CreateCursor() {
+  SetParamsFromMaster();
+  std::vector<oracle::Bind> binds = MakeBinds(params_);
+  oracle::ISession& session = DBSession();
+  std::unique_ptr<oracle::Cursor> cursor = CallServer([&] { return session.Execute(text_, binds); });
+  if (!cursor) DatabaseError("Error creating cursor handle", this);
+  TakeOutValues(params_, binds);
+  return cursor;
+}
+
+void TQuery::ExecSQL() {
+  SetParamsFromMaster();
+  std::vector<oracle::Bind> binds = MakeBinds(params_);
+  oracle::ISession& session = DBSession();
+  CallServer([&] {
+    session.Execute(text_, binds);
+    rowsAffected_ = session.RowsAffected();
+  });
+  TakeOutValues(params_, binds);
+}

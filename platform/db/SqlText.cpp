@@ -1,0 +1,93 @@
+#include "SysUtils.h"
+#include "SqlText.h"
+
+#include <cctype>
+
+#include "DB.h"
+
+namespace db::detail {
+
+namespace {
+
+bool IsNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
+
+// Length of a quoted literal or comment starting at i (0 when none starts there).
+size_t SkipLength(const std::string& s, size_t i) {
+  char c = s[i];
+  if (c == '\'' || c == '"') {
+    size_t end = s.find(c, i + 1);
+    return (end == std::string::npos ? s.size() : end + 1) - i;
+  }
+  if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+    size_t end = s.find("*/", i + 2);
+    return (end == std::string::npos ? s.size() : end + 2) - i;
+  }
+  if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+    size_t end = s.find('\n', i + 2);
+    return (end == std::string::npos ? s.size() : end) - i;
+  }
+  return 0;
+}
+
+bool IsComment(const std::string& s, size_t i) {
+  return i + 1 < s.size() && ((s[i] == '/' && s[i + 1] == '*') || (s[i] == '-' && s[i + 1] == '-'));
+}
+
+}  // namespace
+
+ParsedSql ParseSqlParams(const std::string& sql) {
+  ParsedSql out;
+  out.text.reserve(sql.size());
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (size_t skip = SkipLength(sql, i)) {
+      out.text.append(sql, i, skip);
+      i += skip;
+      continue;
+    }
+    char c = sql[i];
+    if (c == ':' && i + 1 < sql.size() && sql[i + 1] == ':') {
+      out.text += ':';
+      i += 2;
+      continue;
+    }
+    if (c == ':' && i + 1 < sql.size() && IsNameChar(static_cast<unsigned char>(sql[i + 1]))) {
+      size_t start = i + 1, end = start;
+      while (end < sql.size() && IsNameChar(static_cast<unsigned char>(sql[end]))) ++end;
+      std::string name = sql.substr(start, end - start);
+      bool known = false;
+      for (const std::string& n : out.names)
+        if (SameText(n, name)) known = true;
+      if (!known) out.names.push_back(name);
+      out.text += ':';
+      out.text += name;
+      i = end;
+      continue;
+    }
+    out.text += c;
+    ++i;
+  }
+  return out;
+}
+
+bool SqlIsBlank(const std::string& sql) { return FirstKeyword(sql).empty(); }
+
+std::string FirstKeyword(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size()) {
+    unsigned char c = static_cast<unsigned char>(sql[i]);
+    if (std::isspace(c) || c == '(') {
+      ++i;
+    } else if (IsComment(sql, i)) {
+      i += SkipLength(sql, i);
+    } else {
+      std::string word;
+      while (i < sql.size() && IsNameChar(static_cast<unsigned char>(sql[i])))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+      return word.empty() ? std::string(1, static_cast<char>(c)) : word;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace db::detail

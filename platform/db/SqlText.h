@@ -1,0 +1,22 @@
+#pragma once
+// Reading SQL text the way the dataset layer needs: its parameters, and whether it does anything.
+#include <string>
+#include <vector>
+
+namespace db::detail {
+
+struct ParsedSql {
+  std::string text;                // as sent to the server: "::" becomes ":"
+  std::vector<std::string> names;  // parameter names in order of first use, one per name
+};
+
+// ":name" outside quoted literals ('...', "...") and comments (/* */, --) is a parameter; a name
+// is letters, digits, '_', '$', '#' (":1" is the parameter "1"); "::" is a literal colon.
+ParsedSql ParseSqlParams(const std::string& sql);
+
+// True when the text holds nothing but blanks and comments.
+bool SqlIsBlank(const std::string& sql);
+// The first word outside comments, upper-cased ("UPDATE", "BEGIN", "SELECT" ...).
+std::string FirstKeyword(const std::string& sql);
+
+}  // namespace db::detail

@@ -1,0 +1,58 @@
+#include "SysUtils.h"
+#include "UpdateSQL.h"
+
+#include "DBDatabase.h"
+#include "Field.h"
+#include "Query.h"
+#include "SqlText.h"
+
+using namespace db::detail;
+
+TUpdateSQL::TUpdateSQL(TComponent* AOwner) : TDataSetUpdateObject(AOwner) {
+  for (auto& q : queries_) q = std::make_unique<TQuery>(nullptr);
+}
+
+TUpdateSQL::~TUpdateSQL() {
+  if (TDataSet* ds = DataSet()) ds->SetUpdateObject(nullptr);
+}
+
+TStringList& TUpdateSQL::SQL(TUpdateKind kind) { return queries_[kind]->SQL(); }
+
+TQuery& TUpdateSQL::Query(TUpdateKind kind) {
+  TQuery& q = *queries_[kind];
+  if (auto* ds = dynamic_cast<TDBDataSet*>(DataSet())) {
+    q.SetDatabase(ds->Database());
+    q.SetDatabaseName(ds->DatabaseName());
+  }
+  return q;
+}
+
+void TUpdateSQL::SetParams(TUpdateKind UpdateKind) {
+  TDataSet* ds = DataSet();
+  if (!ds) DatabaseError("The update object has no dataset", this);
+  TParams& params = Query(UpdateKind).Params();
+  for (int i = 0; i < params.Count(); ++i) {
+    TParam* p = params.Items(i);
+    std::string name = p->Name();
+    bool old = name.size() > 4 && SameText(name.substr(0, 4), "OLD_");
+    if (old) name = name.substr(4);
+    TField* f = ds->FindField(name);
+    if (!f) continue;
+    p->AssignFieldValue(f, old ? f->OldValue() : f->NewValue());
+  }
+}
+
+void TUpdateSQL::ExecSQL(TUpdateKind UpdateKind) {
+  TQuery& q = Query(UpdateKind);
+  const std::string text = q.Text();
+  if (SqlIsBlank(text)) return;  // nothing to write: the change stays in memory
+  q.ExecSQL();
+  std::string verb = FirstKeyword(text);
+  bool dml = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+  if (dml && q.RowsAffected() != 1) DatabaseError("Update failed", this);
+}
+
+void TUpdateSQL::Apply(TUpdateKind UpdateKind) {
+  SetParams(UpdateKind);
+  ExecSQL(UpdateKind);
+}
