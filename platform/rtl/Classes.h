@@ -129,6 +129,7 @@ public:
     void Clear() override;
     void Exchange(int index1, int index2) override;
     int IndexOf(const std::string& s) const override;
+    int IndexOfName(const std::string& name) const override;
 
     // Binary search of a sorted list: true when found; index is the match
     // or the place where s would go.

@@ -2,6 +2,7 @@
 
 #include "Classes.h"
 #include "SysUtils.h"
+#include "Utf8.h"
 
 TStringList::~TStringList() {
     if (ownsObjects_)
@@ -97,6 +98,21 @@ int TStringList::IndexOf(const std::string& s) const {
     if (!sorted_) return TStrings::IndexOf(s);
     int index;
     return Find(s, index) ? index : -1;
+}
+
+int TStringList::IndexOfName(const std::string& name) const {
+    // An ASCII name only matches a name of the same byte length, which
+    // spares most comparisons in long parameter lists.
+    const bool ascii = rtl::detail::IsAscii(name);
+    const char sep = NameValueSeparator();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const std::string& line = items_[i].text;
+        std::size_t p = line.find(sep);
+        if (p == std::string::npos || (ascii && p != name.size())) continue;
+        std::string_view prefix = std::string_view(line).substr(0, p);
+        if (caseSensitive_ ? prefix == name : rtl::detail::SameFolded(prefix, name)) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 bool TStringList::Find(const std::string& s, int& index) const {

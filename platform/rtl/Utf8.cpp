@@ -91,4 +91,25 @@ char32_t ToLower(char32_t c) {
     return c;
 }
 
+bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() == b.size() && a == b) return true;
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80) {
+            // From here on compare by code point.
+            std::size_t j = i, k = i;
+            while (j < a.size() && k < b.size())
+                if (ToUpper(Decode(a, j)) != ToUpper(Decode(b, k))) return false;
+            return j == a.size() && k == b.size();
+        }
+        if (x != y) {
+            if (static_cast<unsigned>(x - 'a') < 26u) x = static_cast<unsigned char>(x - 32);
+            if (static_cast<unsigned>(y - 'a') < 26u) y = static_cast<unsigned char>(y - 32);
+            if (x != y) return false;
+        }
+    }
+    return a.size() == b.size();
+}
+
 }  // namespace rtl::detail

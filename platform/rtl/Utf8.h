@@ -19,6 +19,8 @@ std::size_t CharIndex(std::string_view s, std::size_t byteOffset);
 char32_t Decode(std::string_view s, std::size_t& i);
 void Append(std::string& out, char32_t c);
 char32_t ToUpper(char32_t c);
+// Equality ignoring the case of all letters, with a byte loop while the texts are ASCII.
+bool SameFolded(std::string_view a, std::string_view b);
 char32_t ToLower(char32_t c);
 
 }  // namespace rtl::detail
