@@ -1,0 +1,80 @@
+#pragma once
+// Translation of forms (the TsiLang components): a string table of ids ("IDS_0" ...) with a
+// Portuguese, Spanish and English text each, and per-component captions and hints. A dispatcher
+// switches the active language (1 Portuguese, 2 Spanish, 3 English) of every table linked to it.
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Component.h"
+#include "Observer.h"
+
+class TsiLangDispatcher;
+
+using TsiTexts = std::array<std::string, 3>;  // Portuguese, Spanish, English
+
+class TsiLang : public TComponent {
+ public:
+  explicit TsiLang(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TsiLang() override;
+  std::string ClassName() const override { return "TsiLang"; }
+
+  int ActiveLanguage() const { return language_; }
+  // 1, 2 or 3; applies the captions and hints of the new language to the owner's components.
+  void SetActiveLanguage(int language);
+  int NumOfLanguages() const { return 3; }
+
+  void AddString(const std::string& id, const TsiTexts& texts) { strings_[id] = texts; }
+  // The id's text in the active language; "" for an unknown id.
+  std::string GetText(const std::string& id) const;
+  // As GetText, but the id itself when unknown.
+  std::string GetTextOrDefault(const std::string& id) const;
+  // The caption or hint of the owner's component of that name (the owner itself under its own name).
+  void AddCaption(const std::string& componentName, const TsiTexts& texts) { captions_[componentName] = texts; }
+  void AddHint(const std::string& componentName, const TsiTexts& texts) { hints_[componentName] = texts; }
+  void ApplyLanguage();
+
+  TsiLangDispatcher* Dispatcher() const { return dispatcher_; }
+  void SetDispatcher(TsiLangDispatcher* dispatcher);  // takes the dispatcher's language at once
+
+  TNotifyEvent OnChangeLanguage;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  friend class TsiLangDispatcher;
+  TComponent* Target(const std::string& name) const;
+  int language_ = 1;
+  std::map<std::string, TsiTexts> strings_, captions_, hints_;
+  TsiLangDispatcher* dispatcher_ = nullptr;
+};
+
+class TsiLangDispatcher : public TComponent {
+ public:
+  explicit TsiLangDispatcher(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TsiLangDispatcher() override;
+  std::string ClassName() const override { return "TsiLangDispatcher"; }
+  int ActiveLanguage() const { return language_; }
+  void SetActiveLanguage(int language);
+  int NumOfLanguages() const { return 3; }
+  // Portuguese, Spanish, English.
+  std::string LangName(int language) const;
+
+  TNotifyEvent OnChangeLanguage;
+
+ private:
+  friend class TsiLang;
+  int language_ = 1;
+  std::vector<TsiLang*> langs_;
+};
+
+namespace ui {
+// Sets the caption of a control, menu item, action or grid column; false for other components.
+bool SetComponentCaption(TComponent* component, const std::string& text);
+bool SetComponentHint(TComponent* component, const std::string& text);
+// Grid columns and other captioned parts register how their caption is set.
+using CaptionSetter = bool (*)(TComponent* component, const std::string& text);
+void RegisterCaptionSetter(CaptionSetter setter);
+}  // namespace ui

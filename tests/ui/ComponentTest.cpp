@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ActnList.h"
+#include "Buttons.h"
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Mask.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "UiFixture.h"
+#include "siLang.h"
+
+namespace {
+
+std::vector<std::string> freed;
+
+class LoggedLabel : public TLabel {
+ public:
+  using TLabel::TLabel;
+  ~LoggedLabel() override { freed.push_back(Name()); }
+};
+
+using ComponentTest = UiTest;
+
+TEST_F(ComponentTest, OwnerFreesWhatItOwnsLastCreatedFirst) {
+  freed.clear();
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  for (const char* name : {"A", "B", "C"}) {
+    auto* l = new LoggedLabel(form);
+    l->SetName(name);
+    l->SetParent(panel);
+  }
+  form->Free();
+  EXPECT_EQ(freed, (std::vector<std::string>{"C", "B", "A"}));
+}
+
+TEST_F(ComponentTest, FindComponentIgnoresLetterCase) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* button = new TButton(form);
+  button->SetName("B_Sair");
+  EXPECT_EQ(form->FindComponent("b_sair"), button);
+  EXPECT_EQ(form->FindComponent("B_SAIR"), button);
+  EXPECT_EQ(form->FindComponent("B_Novo"), nullptr);
+  form->Free();
+}
+
+TEST_F(ComponentTest, ClassNamesAreThoseOfTheOriginalPlatform) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  const std::vector<std::pair<std::function<TComponent*()>, std::string>> cases = {
+      {[&] { return new TLabel(form); }, "TLabel"},
+      {[&] { return new TButton(form); }, "TButton"},
+      {[&] { return new TBitBtn(form); }, "TBitBtn"},
+      {[&] { return new TSpeedButton(form); }, "TSpeedButton"},
+      {[&] { return new TEdit(form); }, "TEdit"},
+      {[&] { return new TMaskEdit(form); }, "TMaskEdit"},
+      {[&] { return new TMemo(form); }, "TMemo"},
+      {[&] { return new TRichEdit(form); }, "TRichEdit"},
+      {[&] { return new TCheckBox(form); }, "TCheckBox"},
+      {[&] { return new TRadioButton(form); }, "TRadioButton"},
+      {[&] { return new TRadioGroup(form); }, "TRadioGroup"},
+      {[&] { return new TComboBox(form); }, "TComboBox"},
+      {[&] { return new TListBox(form); }, "TListBox"},
+      {[&] { return new TListView(form); }, "TListView"},
+      {[&] { return new TPanel(form); }, "TPanel"},
+      {[&] { return new TGroupBox(form); }, "TGroupBox"},
+      {[&] { return new TPageControl(form); }, "TPageControl"},
+      {[&] { return new TTabSheet(form); }, "TTabSheet"},
+      {[&] { return new TTabControl(form); }, "TTabControl"},
+      {[&] { return new TImage(form); }, "TImage"},
+      {[&] { return new TTimer(form); }, "TTimer"},
+      {[&] { return new TStatusBar(form); }, "TStatusBar"},
+      {[&] { return new TProgressBar(form); }, "TProgressBar"},
+      {[&] { return new TScrollBox(form); }, "TScrollBox"},
+      {[&] { return new TDateTimePicker(form); }, "TDateTimePicker"},
+      {[&] { return new TToolBar(form); }, "TToolBar"},
+      {[&] { return new TToolButton(form); }, "TToolButton"},
+      {[&] { return new TMainMenu(form); }, "TMainMenu"},
+      {[&] { return new TPopupMenu(form); }, "TPopupMenu"},
+      {[&] { return new TMenuItem(form); }, "TMenuItem"},
+      {[&] { return new TAction(form); }, "TAction"},
+      {[&] { return new TActionList(form); }, "TActionList"},
+      {[&] { return new TOpenDialog(form); }, "TOpenDialog"},
+      {[&] { return new TSaveDialog(form); }, "TSaveDialog"},
+      {[&] { return new TPrintDialog(form); }, "TPrintDialog"},
+      {[&] { return new TsiLang(form); }, "TsiLang"},
+      {[&] { return new TsiLangDispatcher(form); }, "TsiLangDispatcher"},
+  };
+  for (const auto& [make, name] : cases) EXPECT_EQ(make()->ClassName(), name);
+  // A heir is not its base: the module tests classes by exact name.
+  EXPECT_NE(static_cast<TControl*>(new TMaskEdit(form))->ClassName(), "TEdit");
+  form->Free();
+}
+
+TEST_F(ComponentTest, FormDestroyRunsWhileTheFormIsWholeAndBeforeWhatItOwns) {
+  std::vector<std::string> events;
+  auto* outer = TCustomForm::Create<TForm>(nullptr);
+  outer->OnDestroy = [&](TObject*) { events.push_back("outer"); };
+  auto* inner = TCustomForm::Create<TForm>(outer);
+  inner->OnDestroy = [&](TObject*) { events.push_back("inner"); };
+  outer->Free();
+  EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner"}));
+  EXPECT_TRUE(Application->Forms().empty());
+}
+
+TEST_F(ComponentTest, AlignedChildrenFillTheClientAreaInOrder) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* top = new TPanel(form);
+  top->SetParent(form);
+  top->SetHeight(37);
+  top->SetAlign(alTop);
+  auto* bottom = new TPanel(form);
+  bottom->SetParent(form);
+  bottom->SetHeight(20);
+  bottom->SetAlign(alBottom);
+  auto* left = new TPanel(form);
+  left->SetParent(form);
+  left->SetWidth(50);
+  left->SetAlign(alLeft);
+  auto* client = new TPanel(form);
+  client->SetParent(form);
+  client->SetAlign(alClient);
+  EXPECT_EQ(top->Width(), 400);
+  EXPECT_EQ(bottom->Top(), 280);
+  EXPECT_EQ(left->Top(), 37);
+  EXPECT_EQ(left->Height(), 243);
+  EXPECT_EQ(client->Left(), 50);
+  EXPECT_EQ(client->Width(), 350);
+  EXPECT_EQ(client->Height(), 243);
+  top->Hide();
+  EXPECT_EQ(client->Top(), 0);
+  form->Free();
+}
+
+TEST_F(ComponentTest, ObserversHearPropertyChanges) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* edit = new TEdit(form);
+  std::vector<std::string> heard;
+  int id = edit->OnChanged().Connect([&](TComponent*, std::string_view p) { heard.emplace_back(p); });
+  edit->SetText("abc");
+  edit->SetEnabled(false);
+  edit->Font()->SetColor(clRed);
+  edit->OnChanged().Disconnect(id);
+  edit->SetVisible(false);
+  EXPECT_EQ(heard, (std::vector<std::string>{"Text", "Enabled", "Font"}));
+  form->Free();
+}
+
+TEST_F(ComponentTest, CheckBoxRunsOnClickWhenItsStateChangesFromCode) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* box = new TCheckBox(form);
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+  box->SetChecked(true);
+  box->SetChecked(true);
+  box->SetChecked(false);
+  EXPECT_EQ(clicks, 2);
+  form->Free();
+}
+
+TEST_F(ComponentTest, RichEditKeepsColourAndBoldPerLine) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* rich = new TRichEdit(form);
+  auto add = [&](const std::string& text, TColor color) {
+    rich->SelAttributes()->SetColor(color);
+    rich->SelAttributes()->SetStyle(color != clBlack ? fsBold : 0);
+    rich->Lines()->Add(text);
+    rich->SetSelStart(static_cast<int>(ui::ToUtf32(rich->Text()).size()));
+  };
+  add("Enviando MDFe 12", clBlack);
+  add("Erro: rejeição", clRed);
+  add("Autorizado", clGreen);
+  EXPECT_EQ(rich->Text(), "Enviando MDFe 12\r\nErro: rejeição\r\nAutorizado\r\n");
+  EXPECT_EQ(rich->LineAttributes(1).color, clRed);
+  EXPECT_TRUE(rich->LineAttributes(1).style & fsBold);
+  EXPECT_FALSE(rich->LineAttributes(0).style & fsBold);
+  EXPECT_EQ(rich->SelStart(), static_cast<int>(ui::ToUtf32(rich->Text()).size()));
+  std::string rtf = rich->RtfText();
+  EXPECT_NE(rtf.find("\\red255\\green0\\blue0"), std::string::npos);
+  EXPECT_NE(rtf.find("\\b Erro: rejei\\u231?\\u227?o\\par"), std::string::npos);
+  EXPECT_NE(rtf.find("\\b0 Enviando MDFe 12\\par"), std::string::npos);
+  form->Free();
+}
+
+TEST_F(ComponentTest, OwnerDrawnComboItemsTakeTheHandlersLook) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* combo = new TComboBox(form);
+  combo->Items()->Add("1 - Normal");
+  combo->Items()->AddObject("5 - FS-DA", reinterpret_cast<TObject*>(5));
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->OnDrawItem = [combo](TWinControl*, int index, TRect, TOwnerDrawState) {
+    if (reinterpret_cast<intptr_t>(combo->Items()->Objects(index)) == 5) combo->Canvas()->Font()->SetColor(clGrayText);
+  };
+  EXPECT_EQ(combo->ItemLook(1, false).fontColor, clGrayText);
+  EXPECT_EQ(combo->ItemLook(0, false).fontColor, combo->Font()->Color());
+  combo->SetItemIndex(1);
+  EXPECT_EQ(combo->Text(), "5 - FS-DA");
+  form->Free();
+}
+
+TEST_F(ComponentTest, PageControlShowsOnlyItsActivePage) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* pages = new TPageControl(form);
+  pages->SetParent(form);
+  auto* a = new TTabSheet(form);
+  a->SetCaption("NFe");
+  a->SetPageControl(pages);
+  auto* b = new TTabSheet(form);
+  b->SetCaption("MDFe");
+  b->SetPageControl(pages);
+  int changes = 0;
+  pages->OnChange = [&](TObject*) { ++changes; };
+  EXPECT_EQ(pages->ActivePage(), a);
+  pages->SetActivePage(b);
+  EXPECT_FALSE(a->Visible());
+  EXPECT_TRUE(b->Visible());
+  EXPECT_EQ(changes, 0);
+  pages->OnChanging = [](TObject*, bool& allow) { allow = false; };
+  EXPECT_FALSE(pages->UserSelectPage(a));
+  EXPECT_EQ(pages->ActivePage(), b);
+  pages->OnChanging = nullptr;
+  EXPECT_TRUE(pages->UserSelectPage(a));
+  EXPECT_EQ(changes, 1);
+  b->SetTabVisible(false);
+  EXPECT_EQ(b->TabIndex(), -1);
+  form->Free();
+}
+
+TEST_F(ComponentTest, ColoursConvertFromTheirNames) {
+  const std::vector<std::pair<std::string, TColor>> cases = {
+      {"clRed", clRed}, {"CLGREEN", clGreen}, {"clWindow", clWindow}, {"$000080FF", 0x0080FF}, {"255", 255}};
+  for (const auto& [text, color] : cases) EXPECT_EQ(StringToColor(text), color) << text;
+  EXPECT_THROW(StringToColor("vermelho"), EConvertError);
+  EXPECT_EQ(ColorToString(clNavy), "clNavy");
+  EXPECT_EQ(ColorToString(0x123456), "$00123456");
+}
+
+TEST_F(ComponentTest, ShortCutsReadAndWriteAsTheirText) {
+  const std::vector<std::pair<std::string, TShortCut>> cases = {
+      {"Ins", VK_INSERT}, {"Ctrl+Del", scCtrl | VK_DELETE}, {"Alt+F4", scAlt | VK_F4},
+      {"Esc", VK_ESCAPE}, {"Ctrl+S", scCtrl | 'S'},       {"Alt+Enter", scAlt | VK_RETURN},
+      {"F3", VK_F3},      {"Shift+Tab", scShift | VK_TAB}};
+  for (const auto& [text, sc] : cases) {
+    EXPECT_EQ(TextToShortCut(text), sc) << text;
+    EXPECT_EQ(ShortCutToText(sc), text);
+  }
+  EXPECT_EQ(TextToShortCut("Ctrl+Nada"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "StdCtrls.h"
+#include "UiFixture.h"
+
+namespace {
+
+class TF_Script : public TForm {
+ public:
+  std::string ClassName() const override { return "TF_Script"; }
+  explicit TF_Script(TComponent* AOwner) : TForm(AOwner) {
+    SetName("F_Script");
+    SetCaption("Roteiro");
+    cmbModo = new TComboBox(this);
+    cmbModo->SetName("cmbModo");
+    cmbModo->SetParent(this);
+    cmbModo->SetStyle(csDropDownList);
+    cmbModo->Items()->Add("1 - Normal");
+    cmbModo->Items()->Add("2 - Contingência");
+    cmbModo->OnChange = [this](TObject*) { changes.push_back(cmbModo->Text()); };
+    rgTipo = new TRadioGroup(this);
+    rgTipo->SetName("rgTipo");
+    rgTipo->SetParent(this);
+    rgTipo->SetCaption("Tipo");
+    rgTipo->Items()->SetText("CTe\nCT Papel\nNFe");
+    Pages = new TPageControl(this);
+    Pages->SetName("Pages");
+    Pages->SetParent(this);
+    for (const char* caption : {"Dados", "Documentos"}) {
+      auto* sheet = new TTabSheet(this);
+      sheet->SetName(std::string("Tab") + caption);
+      sheet->SetCaption(caption);
+      sheet->SetPageControl(Pages);
+    }
+    Pages->OnChange = [this](TObject*) { changes.push_back(Pages->ActivePage()->Caption()); };
+    ckbPeriodo = new TCheckBox(this);
+    ckbPeriodo->SetName("ckbPeriodo");
+    ckbPeriodo->SetParent(this);
+    ckbPeriodo->SetCaption("Período Emissão");
+    B_Desabilitado = new TButton(this);
+    B_Desabilitado->SetName("B_Desabilitado");
+    B_Desabilitado->SetParent(this);
+    B_Desabilitado->SetEnabled(false);
+  }
+  TComboBox* cmbModo;
+  TRadioGroup* rgTipo;
+  TPageControl* Pages;
+  TCheckBox* ckbPeriodo;
+  TButton* B_Desabilitado;
+  std::vector<std::string> changes;
+};
+
+using ScriptTest = UiTest;
+
+TEST_F(ScriptTest, ChooseReachesCombosRadioGroupsAndPages) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  f->Show();
+  user->Run("choose F_Script.cmbModo 2 - Contingência\nchoose F_Script.rgTipo nfe\nchoose F_Script.Pages Documentos\n"
+            "click F_Script.ckbPeriodo");
+  EXPECT_EQ(f->cmbModo->ItemIndex(), 1);
+  EXPECT_EQ(f->rgTipo->ItemIndex(), 2);
+  EXPECT_EQ(f->Pages->ActivePageIndex(), 1);
+  EXPECT_TRUE(f->ckbPeriodo->Checked());
+  EXPECT_EQ(f->changes, (std::vector<std::string>{"2 - Contingência", "Documentos"}));
+}
+
+TEST_F(ScriptTest, MistakesOfTheScriptStopItWithAClearError) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  f->Show();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"click F_Nada.B_OK", "no form F_Nada"},
+      {"click F_Script.B_Nada", "no component B_Nada on F_Script"},
+      {"click F_Script.B_Desabilitado", "B_Desabilitado is disabled"},
+      {"choose F_Script.cmbModo 3 - EPEC", "\"3 - EPEC\" is not among the choices"},
+      {"expect Atenção", "expected a box with \"Atenção\""},
+      {"pular F_Script", "unknown step \"pular\""},
+      {"answer Talvez", "unknown answer \"Talvez\""},
+      {"key F_Script.cmbModo Ctrl+Nada", "unknown key"},
+  };
+  for (const auto& [line, message] : cases) {
+    try {
+      user->Run(line);
+      ADD_FAILURE() << line;
+    } catch (ui::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(line), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(ScriptTest, AScriptThatEndsInsideAModalLoopFails) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  user->Queue("choose F_Script.rgTipo CTe");
+  EXPECT_THROW(f->ShowModal(), ui::ScriptError);
+  EXPECT_FALSE(f->Visible());
+}
+
+TEST_F(ScriptTest, ExpectLooksAtTheBoxesSinceThePreviousExpect) {
+  user->QueueAction([] { MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}); }, "first box");
+  user->Queue("expect Informe o Emitente");
+  user->Run();
+  EXPECT_THROW(user->Run("expect Informe o Emitente"), ui::ScriptError);
+}
+
+TEST_F(ScriptTest, DumpPrintsTheControlTree) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  f->Show();
+  f->ckbPeriodo->SetChecked(true);
+  user->Run("dump F_Script");
+  const auto& t = user->Transcript();
+  EXPECT_EQ(t.front(), "TF_Script F_Script \"Roteiro\" visible enabled");
+  EXPECT_NE(std::find(t.begin(), t.end(), "  TCheckBox ckbPeriodo \"Período Emissão [x]\" visible enabled"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "  TButton B_Desabilitado \"\" visible disabled"), t.end());
+  EXPECT_NE(std::find(t.begin(), t.end(), "    TTabSheet TabDocumentos \"Documentos\" hidden enabled"), t.end());
+}
+
+}  // namespace
