@@ -1,0 +1,28 @@
+#pragma once
+// Model values in Qt terms: colours, fonts, keys, texts.
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <string>
+
+#include <Controls.h>
+#include <Graphics.h>
+
+class QKeyEvent;
+class QPalette;
+
+namespace ui_qt {
+
+inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// An invalid QColor for clNone and clDefault: the widget keeps its own.
+QColor ToQColor(TColor color, const QPalette& palette);
+QFont ToQFont(const TFont& font);
+
+// The model's key code and shift state of a Qt key event; 0 when the key has no code.
+TKey ToKey(const QKeyEvent& event);
+TShiftState ToShift(const QKeyEvent& event);
+
+}  // namespace ui_qt

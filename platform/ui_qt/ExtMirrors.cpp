@@ -1,0 +1,254 @@
+#include "Mirrors.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <Buttons.h>
+#include <ComCtrls.h>
+#include <ExtCtrls.h>
+
+#include "Convert.h"
+#include "WidgetMirror.h"
+
+namespace ui_qt {
+
+namespace {
+
+QPixmap PixmapOf(const TPicture& picture) {
+  QPixmap pixmap;
+  if (!picture.Empty())
+    pixmap.loadFromData(reinterpret_cast<const uchar*>(picture.Data().data()), static_cast<uint>(picture.Data().size()));
+  return pixmap;
+}
+
+class PanelMirror : public WidgetMirror {
+ public:
+  PanelMirror(QtBackend& b, TCustomPanel* c, QWidget* parent) : WidgetMirror(b, c, new QLabel(parent)), panel_(c) {
+    widget_->setAutoFillBackground(true);
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    auto* w = static_cast<QLabel*>(widget_.data());
+    if (p.empty() || p == "Text") w->setText(Q(panel_->Caption()));
+    if (p.empty() || p == "Alignment") {
+      const TAlignment a = panel_->Alignment();
+      w->setAlignment((a == taLeftJustify ? Qt::AlignLeft : a == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter) |
+                      Qt::AlignVCenter);
+    }
+    if (p.empty() || p == "BevelOuter" || p == "BevelInner") {
+      const TPanelBevel outer = panel_->BevelOuter();
+      w->setFrameShape(outer == bvNone ? QFrame::NoFrame : QFrame::Panel);
+      w->setFrameShadow(outer == bvLowered ? QFrame::Sunken : QFrame::Raised);
+    }
+  }
+
+ private:
+  TCustomPanel* panel_;
+};
+
+// A flat button that is no window of its own: a speed button or a tool bar's button.
+template <class T>
+class ToolButtonMirror : public WidgetMirror {
+ public:
+  ToolButtonMirror(QtBackend& b, T* c, QWidget* parent) : WidgetMirror(b, c, new QToolButton(parent)), button_(c) {
+    QObject::connect(Button(), &QToolButton::clicked, this, [this] { Act([c = control_] { c->Click(); }); });
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    if (p.empty() || p == "Text") Button()->setText(Q(button_->Caption()));
+    if (p.empty() || p == "Down") Button()->setChecked(button_->Down());
+    RefreshKind(p);
+  }
+
+ private:
+  QToolButton* Button() const { return static_cast<QToolButton*>(widget_.data()); }
+  void RefreshKind(std::string_view p);
+  T* button_;
+};
+
+template <>
+void ToolButtonMirror<TSpeedButton>::RefreshKind(std::string_view p) {
+  if (p.empty() || p == "Glyph") {
+    const QPixmap glyph = PixmapOf(*button_->Glyph());
+    Button()->setIcon(glyph);
+    Button()->setToolButtonStyle(glyph.isNull()                 ? Qt::ToolButtonTextOnly
+                                 : button_->Caption().empty() ? Qt::ToolButtonIconOnly
+                                                              : Qt::ToolButtonTextBesideIcon);
+  }
+  if (p.empty() || p == "Flat") Button()->setAutoRaise(button_->Flat());
+  if (p.empty() || p == "Down") Button()->setCheckable(button_->GroupIndex() != 0);
+}
+
+template <>
+void ToolButtonMirror<TToolButton>::RefreshKind(std::string_view p) {
+  Button()->setAutoRaise(true);
+  if (p.empty() || p == "Style" || p == "Enabled") {
+    const TToolButtonStyle style = button_->Style();
+    Button()->setCheckable(style == tbsCheck);
+    Button()->setEnabled(button_->Enabled() && style != tbsSeparator && style != tbsDivider);
+  }
+}
+
+class ImageMirror : public WidgetMirror {
+ public:
+  ImageMirror(QtBackend& b, TImage* c, QWidget* parent) : WidgetMirror(b, c, new QLabel(parent)), image_(c) {}
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    auto* w = static_cast<QLabel*>(widget_.data());
+    if (p.empty() || p == "Picture") w->setPixmap(PixmapOf(*image_->Picture()));
+    if (p.empty() || p == "Stretch") w->setScaledContents(image_->Stretch());
+    if (p.empty() || p == "Center") w->setAlignment(image_->Center() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+  }
+
+ private:
+  TImage* image_;
+};
+
+// The tabs of a page control over an area where the active sheet fills the rest.
+class PageControlMirror : public WidgetMirror {
+ public:
+  PageControlMirror(QtBackend& b, TPageControl* c, QWidget* parent)
+      : WidgetMirror(b, c, new QWidget(parent)), pages_(c), tabs_(new QTabBar(widget_)), area_(new QWidget(widget_)) {
+    tabs_->setDrawBase(true);
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    area_->installEventFilter(this);
+    QObject::connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+      if (index < 0 || index >= static_cast<int>(shown_.size())) return;
+      Act([pc = pages_, page = shown_[static_cast<size_t>(index)]] { pc->UserSelectPage(page); }, "ActivePage");
+    });
+  }
+  QWidget* ChildArea() const override { return area_; }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    if (p.empty() || p == "Bounds" || p == "Pages") Layout();
+    if (p.empty() || p == "Pages" || p == "ActivePage" || p == "Controls") {
+      QSignalBlocker block(tabs_);
+      while (tabs_->count() > 0) tabs_->removeTab(0);
+      shown_.clear();
+      for (int i = 0; i < pages_->PageCount(); ++i) {
+        TTabSheet* page = pages_->Pages(i);
+        if (!page->TabVisible()) continue;
+        shown_.push_back(page);
+        tabs_->addTab(Q(page->Caption()));
+        if (page == pages_->ActivePage()) tabs_->setCurrentIndex(tabs_->count() - 1);
+      }
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == area_ && event->type() == QEvent::Resize) {
+      // The sheets take the area's size, so that their aligned controls lay out inside it.
+      const QSize s = static_cast<QResizeEvent*>(event)->size();
+      for (int i = 0; i < pages_->PageCount(); ++i) pages_->Pages(i)->SetBounds(0, 0, s.width(), s.height());
+      return false;
+    }
+    return WidgetMirror::eventFilter(watched, event);
+  }
+
+ private:
+  void Layout() {
+    const int h = tabs_->sizeHint().height();
+    tabs_->setGeometry(0, 0, pages_->Width(), h);
+    area_->setGeometry(0, h, pages_->Width(), std::max(0, pages_->Height() - h));
+  }
+  TPageControl* pages_;
+  QTabBar* tabs_;
+  QWidget* area_;
+  std::vector<TTabSheet*> shown_;
+};
+
+// A progress log: every line in its own colour and style.
+class RichEditMirror : public WidgetMirror {
+ public:
+  RichEditMirror(QtBackend& b, TCustomRichEdit* c, QWidget* parent) : WidgetMirror(b, c, new QTextEdit(parent)), rich_(c) {
+    static_cast<QTextEdit*>(widget_.data())->setUndoRedoEnabled(false);
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    auto* w = static_cast<QTextEdit*>(widget_.data());
+    if (p.empty() || p == "ReadOnly") w->setReadOnly(rich_->ReadOnly());
+    if (!(p.empty() || p == "Text" || p == "Selection" || p == "Lines")) return;
+    QTextDocument* doc = w->document();
+    doc->clear();
+    QTextCursor cursor(doc);
+    TStrings* lines = rich_->Lines();
+    for (int i = 0; i < lines->Count(); ++i) {
+      const ui::LineAttributes a = rich_->LineAttributes(i);
+      QTextCharFormat format;
+      const QColor color = ToQColor(a.color, w->palette());
+      if (color.isValid()) format.setForeground(color);
+      format.setFontWeight((a.style & fsBold) ? QFont::Bold : QFont::Normal);
+      format.setFontItalic((a.style & fsItalic) != 0);
+      format.setFontUnderline((a.style & fsUnderline) != 0);
+      if (i > 0) cursor.insertBlock();
+      cursor.insertText(Q(lines->Strings(i)), format);
+    }
+    w->setTextCursor(cursor);  // the end, where the next line goes
+    w->ensureCursorVisible();
+  }
+
+ private:
+  TCustomRichEdit* rich_;
+};
+
+class StatusBarMirror : public WidgetMirror {
+ public:
+  StatusBarMirror(QtBackend& b, TStatusBar* c, QWidget* parent) : WidgetMirror(b, c, new QLabel(parent)), bar_(c) {
+    static_cast<QLabel*>(widget_.data())->setFrameShape(QFrame::StyledPanel);
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    if (!(p.empty() || p == "Panels" || p == "SimplePanel" || p == "SimpleText")) return;
+    QString text;
+    if (bar_->SimplePanel()) {
+      text = Q(bar_->SimpleText());
+    } else {
+      for (int i = 0; i < bar_->PanelCount(); ++i) text += (i ? "  |  " : "") + Q(bar_->Panel(i).Text);
+    }
+    static_cast<QLabel*>(widget_.data())->setText(text);
+  }
+
+ private:
+  TStatusBar* bar_;
+};
+
+class ProgressBarMirror : public WidgetMirror {
+ public:
+  ProgressBarMirror(QtBackend& b, TProgressBar* c, QWidget* parent)
+      : WidgetMirror(b, c, new QProgressBar(parent)), bar_(c) {}
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    auto* w = static_cast<QProgressBar*>(widget_.data());
+    if (p.empty() || p == "Min" || p == "Max" || p == "Position") {
+      w->setRange(bar_->Min(), bar_->Max());
+      w->setValue(bar_->Position());
+    }
+  }
+
+ private:
+  TProgressBar* bar_;
+};
+
+}  // namespace
+
+std::unique_ptr<WidgetMirror> MakeExtMirror(QtBackend& backend, TControl* control, QWidget* parent) {
+  if (auto* c = dynamic_cast<TCustomPanel*>(control)) return std::make_unique<PanelMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TSpeedButton*>(control)) return std::make_unique<ToolButtonMirror<TSpeedButton>>(backend, c, parent);
+  if (auto* c = dynamic_cast<TToolButton*>(control)) return std::make_unique<ToolButtonMirror<TToolButton>>(backend, c, parent);
+  if (auto* c = dynamic_cast<TImage*>(control)) return std::make_unique<ImageMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TPageControl*>(control)) return std::make_unique<PageControlMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TCustomRichEdit*>(control)) return std::make_unique<RichEditMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TStatusBar*>(control)) return std::make_unique<StatusBarMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TProgressBar*>(control)) return std::make_unique<ProgressBarMirror>(backend, c, parent);
+  return nullptr;
+}
+
+}  // namespace ui_qt

@@ -1,0 +1,93 @@
+#include "FileDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+
+#include <Dialogs.h>
+
+#include "Convert.h"
+
+namespace ui_qt {
+
+namespace {
+
+// "XML|*.xml|Todos|*.*" as Qt writes it: "XML (*.xml);;Todos (*.*)". Several masks are split by ";".
+QStringList ToQtFilters(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString masks = parts[i + 1];
+    masks.replace(';', ' ');
+    out << parts[i] + " (" + masks + ")";
+  }
+  return out;
+}
+
+bool OpenOrSave(TOpenDialog& d, bool save) {
+  QFileDialog dialog(QApplication::activeWindow(), Q(d.Title()), Q(d.InitialDir()));
+  const QStringList filters = ToQtFilters(d.Filter());
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size()) dialog.selectNameFilter(filters[d.FilterIndex() - 1]);
+  }
+  if (!d.DefaultExt().empty()) dialog.setDefaultSuffix(Q(d.DefaultExt()));
+  if (!d.FileName().empty()) dialog.selectFile(Q(d.FileName()));
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!(d.Options() & ofOverwritePrompt)) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode((d.Options() & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog.selectedFiles();
+  d.Files()->Clear();
+  for (const QString& f : files) d.Files()->Add(S(f));
+  if (!files.isEmpty()) d.SetFileName(S(files.front()));
+  const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  if (index >= 0) d.SetFilterIndex(index + 1);
+  return true;
+}
+
+bool Print(TPrintDialog& d) {
+  QPrinter printer;
+  if (!d.PrinterName().empty()) printer.setPrinterName(Q(d.PrinterName()));
+  printer.setCopyCount(d.Copies());
+  if (d.ToPage() > 0) printer.setFromTo(d.FromPage(), d.ToPage());
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  if (!d.Title().empty()) dialog.setWindowTitle(Q(d.Title()));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  d.SetPrinterName(S(printer.printerName()));
+  d.SetCopies(printer.copyCount());
+  d.SetFromPage(printer.fromPage());
+  d.SetToPage(printer.toPage());
+  d.SetPrintRange(printer.printRange() == QPrinter::Selection ? prSelection
+                  : printer.printRange() == QPrinter::PageRange ? prPageNums
+                                                                 : prAllPages);
+  return true;
+}
+
+}  // namespace
+
+bool ShowCommonDialog(TCommonDialog& dialog) {
+  switch (dialog.Kind()) {
+    case TDialogKind::Open: return OpenOrSave(static_cast<TOpenDialog&>(dialog), false);
+    case TDialogKind::Save: return OpenOrSave(static_cast<TOpenDialog&>(dialog), true);
+    case TDialogKind::Folder: {
+      auto& d = static_cast<TFolderDialog&>(dialog);
+      const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(d.Title()), Q(d.Directory()));
+      if (dir.isEmpty()) return false;
+      d.SetDirectory(S(dir));
+      return true;
+    }
+    case TDialogKind::Print:
+    case TDialogKind::PrinterSetup: return Print(static_cast<TPrintDialog&>(dialog));
+  }
+  return false;
+}
+
+}  // namespace ui_qt

@@ -1,0 +1,113 @@
+#include "WidgetMirror.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+#include <Forms.h>
+
+#include "Convert.h"
+#include "QtBackend.h"
+
+namespace ui_qt {
+
+WidgetMirror::WidgetMirror(QtBackend& backend, TControl* control, QWidget* widget)
+    : backend_(backend), control_(control), widget_(widget) {
+  widget->setObjectName(Q(control->Name()));
+  widget->installEventFilter(this);
+  if (auto* win = dynamic_cast<TWinControl*>(control))
+    widget->setFocusPolicy(win->TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+  else
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
+WidgetMirror::~WidgetMirror() {
+  if (widget_) {
+    widget_->removeEventFilter(this);
+    delete widget_.data();
+  }
+}
+
+void WidgetMirror::Act(const std::function<void()>& action, std::string_view resync) {
+  QPointer<WidgetMirror> self(this);
+  backend_.Act(control_, action);
+  if (self && !resync.empty()) Sync(resync);
+}
+
+void WidgetMirror::SyncGeometry() {
+  widget_->setGeometry(control_->Left(), control_->Top(), control_->Width(), control_->Height());
+}
+
+void WidgetMirror::SyncLook() {
+  widget_->setFont(ToQFont(*control_->Font()));
+  QPalette palette = widget_->palette();
+  const QColor text = ToQColor(control_->Font()->Color(), QApplication::palette());
+  if (text.isValid())
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      palette.setColor(role, text);
+  const QColor back = ToQColor(control_->Color(), QApplication::palette());
+  if (back.isValid()) palette.setColor(QPalette::Window, back);
+  widget_->setPalette(palette);
+  widget_->setToolTip(control_->ShowHint() ? Q(control_->Hint()) : QString());
+}
+
+void WidgetMirror::Refresh(std::string_view property) {
+  const bool all = property.empty();
+  if (all || property == "Bounds" || property == "Align") SyncGeometry();
+  if (all || property == "Visible") widget_->setVisible(control_->Visible());
+  if (all || property == "Enabled") widget_->setEnabled(control_->Enabled());
+  if (all || property == "Font" || property == "Color" || property == "Hint" || property == "ShowHint") SyncLook();
+  if (all || property == "TabStop")
+    if (auto* win = dynamic_cast<TWinControl*>(control_))
+      widget_->setFocusPolicy(win->TabStop() ? Qt::StrongFocus : Qt::ClickFocus);
+  if (all || property == "Controls") SyncChildren();
+}
+
+void WidgetMirror::SyncChildren() {
+  auto* win = dynamic_cast<TWinControl*>(control_);
+  if (!win) return;
+  for (int i = 0; i < win->ControlCount(); ++i) backend_.MirrorOf(win->Controls(i), ChildArea());
+}
+
+bool WidgetMirror::KeyPressed(QKeyEvent& event) {
+  TCustomForm* form = GetParentForm(control_);
+  if (!form || QtKeepsKey(event)) return false;
+  BeforeKey();
+  const TKey key = ToKey(event);
+  const TShiftState shift = ToShift(event);
+  const QString text = event.text();
+  const bool printable = !text.isEmpty() && text.at(0).isPrint() && !(shift & (ssCtrl | ssAlt));
+  // The caret is re-read after each key: the model moves it without telling.
+  if (printable) {
+    Act([form, text] {
+      for (char32_t ch : text.toStdU32String()) form->TypeChar(ch);
+    }, "Selection");
+  } else if (key != 0) {
+    Act([form, key, shift] { form->PressKey(key, shift); }, "Selection");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool WidgetMirror::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != widget_) return false;
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return KeyPressed(*static_cast<QKeyEvent*>(event));
+    case QEvent::ShortcutOverride:
+      // Every key goes to the model first; it decides what a shortcut does.
+      event->accept();
+      return false;
+    case QEvent::FocusIn:
+      if (auto* win = dynamic_cast<TWinControl*>(control_)) {
+        TCustomForm* form = GetParentForm(win);
+        if (form && form->ActiveControl() != win && win->CanFocus()) Act([win] { win->SetFocus(); });
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace ui_qt

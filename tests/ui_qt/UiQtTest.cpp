@@ -1,0 +1,266 @@
+// The Qt widget set over a real form of the model, on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdlib>
+#include <memory>
+
+#include <ComCtrls.h>
+#include <Dialogs.h>
+#include <Display.h>
+#include <ExtCtrls.h>
+#include <Forms.h>
+#include <StdCtrls.h>
+
+namespace {
+
+class TF_Teste : public TForm {
+ public:
+  explicit TF_Teste(TComponent* AOwner) : TForm(AOwner) {
+    SetName("F_Teste");
+    SetCaption("Manifesto Eletrônico de Documentos Fiscais - MDFe");
+    SetBounds(0, 0, 480, 320);
+    pnlTopo = Make<TPanel>("pnlTopo", this);
+    pnlTopo->SetAlign(alTop);
+    pnlTopo->SetHeight(60);
+    pnlTopo->SetCaption("");
+    lblSituacao = Make<TLabel>("lblSituacao", pnlTopo);
+    lblSituacao->SetBounds(8, 8, 120, 16);
+    lblSituacao->SetCaption("Situação");
+    edtEmitente = Make<TEdit>("edtEmitente", pnlTopo);
+    edtEmitente->SetBounds(140, 8, 120, 21);
+    ckbAbertos = Make<TCheckBox>("ckbAbertos", pnlTopo);
+    ckbAbertos->SetBounds(280, 8, 120, 17);
+    ckbAbertos->SetCaption("Abertos");
+    ckbAbertos->SetChecked(true);
+    ckbAbertos->OnClick = [this](TObject*) { ++ticks; };
+    pgcDados = Make<TPageControl>("pgcDados", this);
+    pgcDados->SetAlign(alClient);
+    tabGeral = Make<TTabSheet>("tabGeral", nullptr);
+    tabGeral->SetPageControl(pgcDados);
+    tabGeral->SetCaption("Geral");
+    tabLog = Make<TTabSheet>("tabLog", nullptr);
+    tabLog->SetPageControl(pgcDados);
+    tabLog->SetCaption("Log de Transmissão");
+    pgcDados->SetActivePage(tabGeral);
+    memLog = Make<TRichEdit>("memLog", tabLog);
+    memLog->SetAlign(alClient);
+    pnlBotoes = Make<TPanel>("pnlBotoes", this);
+    pnlBotoes->SetAlign(alBottom);
+    pnlBotoes->SetHeight(40);
+    B_Sair = Make<TButton>("B_Sair", pnlBotoes);
+    B_Sair->SetBounds(380, 8, 90, 25);
+    B_Sair->SetCaption("&Sair");
+    B_Sair->OnClick = [this](TObject*) { ++clicks; };
+  }
+
+  template <class T>
+  T* Make(const char* name, TWinControl* parent) {
+    T* c = new T(this);
+    c->SetName(name);
+    if (parent) c->SetParent(parent);
+    return c;
+  }
+
+  TPanel* pnlTopo;
+  TLabel* lblSituacao;
+  TEdit* edtEmitente;
+  TCheckBox* ckbAbertos;
+  TPageControl* pgcDados;
+  TTabSheet* tabGeral;
+  TTabSheet* tabLog;
+  TRichEdit* memLog;
+  TPanel* pnlBotoes;
+  TButton* B_Sair;
+  int clicks = 0;
+  int ticks = 0;
+};
+
+class UiQt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "ui_qt_tests";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    ui::Initialize();
+    ASSERT_TRUE(ui_qt::AttachToDisplay());
+    form_ = TCustomForm::Create<TF_Teste>(Application);
+    form_->Show();
+    QApplication::processEvents();
+    window_ = QApplication::topLevelWidgets().isEmpty() ? nullptr : Window();
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    ui::Finalize();
+    ui_qt::DetachFromDisplay();
+  }
+
+  static QWidget* Window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "F_Teste" && w->isVisible()) return w;
+    return nullptr;
+  }
+  template <class W>
+  W* Widget(const char* name) {
+    W* w = window_->findChild<W*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+
+  static QApplication* app_;
+  TF_Teste* form_ = nullptr;
+  QWidget* window_ = nullptr;
+};
+QApplication* UiQt::app_ = nullptr;
+
+TEST_F(UiQt, WindowShowsTheFormsTextsWithAccents) {
+  EXPECT_EQ(window_->windowTitle(), QString::fromUtf8("Manifesto Eletrônico de Documentos Fiscais - MDFe"));
+  EXPECT_EQ(Widget<QLabel>("lblSituacao")->text(), QString::fromUtf8("Situação"));
+  EXPECT_EQ(Widget<QPushButton>("B_Sair")->text(), "&Sair");
+  EXPECT_TRUE(Widget<QCheckBox>("ckbAbertos")->isChecked());
+  QTabBar* tabs = Widget<QWidget>("pgcDados")->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Log de Transmissão"));
+  EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(UiQt, AlignedControlsTakeTheModelsLayoutAndFollowAResize) {
+  EXPECT_EQ(Widget<QWidget>("pnlTopo")->geometry(), QRect(0, 0, 480, 60));
+  EXPECT_EQ(Widget<QWidget>("pnlBotoes")->geometry(), QRect(0, 280, 480, 40));
+  EXPECT_EQ(Widget<QWidget>("pgcDados")->geometry(), QRect(0, 60, 480, 220));
+  EXPECT_EQ(Widget<QWidget>("edtEmitente")->geometry(), QRect(140, 8, 120, 21));
+  window_->resize(600, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(form_->Width(), 600);
+  EXPECT_EQ(form_->pnlBotoes->Top(), 360);
+  EXPECT_EQ(Widget<QWidget>("pnlBotoes")->geometry(), QRect(0, 360, 600, 40));
+}
+
+TEST_F(UiQt, ModelChangesShowAtOnce) {
+  form_->lblSituacao->SetCaption("Emitido");
+  form_->B_Sair->SetEnabled(false);
+  form_->ckbAbertos->SetVisible(false);
+  form_->lblSituacao->Font()->SetColor(clRed);
+  form_->lblSituacao->Font()->SetStyle(fsBold);
+  EXPECT_EQ(Widget<QLabel>("lblSituacao")->text(), "Emitido");
+  EXPECT_FALSE(Widget<QPushButton>("B_Sair")->isEnabled());
+  EXPECT_FALSE(Widget<QCheckBox>("ckbAbertos")->isVisibleTo(window_));
+  EXPECT_EQ(Widget<QLabel>("lblSituacao")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  EXPECT_TRUE(Widget<QLabel>("lblSituacao")->font().bold());
+}
+
+TEST_F(UiQt, ClicksTicksAndTypedTextGoIntoTheModel) {
+  Widget<QPushButton>("B_Sair")->click();
+  EXPECT_EQ(form_->clicks, 1);
+  Widget<QCheckBox>("ckbAbertos")->click();
+  EXPECT_FALSE(form_->ckbAbertos->Checked());
+  EXPECT_EQ(form_->ticks, 1);
+  EXPECT_FALSE(Widget<QCheckBox>("ckbAbertos")->isChecked());
+
+  QLineEdit* edit = Widget<QLineEdit>("edtEmitente");
+  edit->setFocus();
+  QApplication::processEvents();
+  for (const char* ch : {"J", "o", "ã", "o"}) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(ch));
+    QApplication::sendEvent(edit, &key);
+  }
+  EXPECT_EQ(form_->edtEmitente->Text(), "João");
+  EXPECT_EQ(edit->text(), QString::fromUtf8("João"));
+  EXPECT_EQ(form_->ActiveControl(), form_->edtEmitente);
+}
+
+TEST_F(UiQt, ATabClickSwitchesTheModelsPage) {
+  QTabBar* tabs = Widget<QWidget>("pgcDados")->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  emit tabs->tabBarClicked(1);
+  EXPECT_EQ(form_->pgcDados->ActivePage(), form_->tabLog);
+  EXPECT_TRUE(Widget<QWidget>("tabLog")->isVisibleTo(window_));
+  EXPECT_FALSE(Widget<QWidget>("tabGeral")->isVisibleTo(window_));
+  EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST_F(UiQt, TheLogShowsColouredBoldLines) {
+  form_->memLog->SelAttributes()->SetColor(clBlack);
+  form_->memLog->SelAttributes()->SetStyle(0);
+  form_->memLog->Lines()->Add("Enviando MDFe 1...");
+  form_->memLog->SelAttributes()->SetColor(clRed);
+  form_->memLog->SelAttributes()->SetStyle(fsBold);
+  form_->memLog->Lines()->Add("Rejeição: CNPJ inválido");
+  QTextDocument* doc = Widget<QTextEdit>("memLog")->document();
+  ASSERT_EQ(doc->blockCount(), 2);
+  const QTextBlock second = doc->findBlockByNumber(1);
+  EXPECT_EQ(second.text(), QString::fromUtf8("Rejeição: CNPJ inválido"));
+  const QTextCharFormat format = second.begin().fragment().charFormat();
+  EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(format.fontWeight(), QFont::Bold);
+  EXPECT_NE(doc->findBlockByNumber(0).begin().fragment().charFormat().fontWeight(), QFont::Bold);
+}
+
+// Presses the button with `text` on the next message box as soon as it shows.
+void AnswerNextBox(const QString& text, QString* caption, QString* message) {
+  QTimer::singleShot(0, [=] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    *caption = box->windowTitle();
+    *message = box->text();
+    for (QAbstractButton* b : box->buttons())
+      if (b->text() == text) b->click();
+  });
+}
+
+TEST_F(UiQt, MessageBoxesKeepTheModulesCaptionTextAndButtons) {
+  QString caption, message;
+  AnswerNextBox("No", &caption, &message);
+  const int result = Application->MessageBox("Deseja enviar o MDFe?", ".:: Advertência ::.", MB_YESNO | MB_ICONQUESTION);
+  EXPECT_EQ(result, IDNO);
+  EXPECT_EQ(caption, QString::fromUtf8(".:: Advertência ::."));
+  EXPECT_EQ(message, "Deseja enviar o MDFe?");
+}
+
+TEST_F(UiQt, AModalFormRunsItsNestedLoopUntilItsButtonCloses) {
+  form_->Hide();
+  auto* dialog = TCustomForm::Create<TF_Teste>(Application);
+  dialog->B_Sair->SetModalResult(mrOk);
+  QTimer::singleShot(0, [] {
+    QWidget* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isModal());
+    w->findChild<QPushButton*>("B_Sair")->click();
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(Window(), nullptr);
+  dialog->Free();
+}
+
+TEST_F(UiQt, ClosingTheWindowAsksTheModel) {
+  bool allow = false;
+  form_->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = allow; };
+  window_->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(form_->Visible());
+  EXPECT_TRUE(window_->isVisible());
+  allow = true;
+  window_->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(form_->Visible());
+  EXPECT_FALSE(window_->isVisible());
+}
+
+}  // namespace
