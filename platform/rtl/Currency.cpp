@@ -34,6 +34,10 @@ std::int64_t Checked(__int128 v) {
 
 }  // namespace
 
+Currency::Currency(long units) : Currency(static_cast<long long>(units)) {}
+
+Currency::Currency(long long units) : raw_(Checked(static_cast<__int128>(units) * Scale)) {}
+
 Currency::Currency(double value) {
     double scaled = value * Scale;
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18)

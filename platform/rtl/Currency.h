@@ -14,8 +14,8 @@ public:
 
     constexpr Currency() = default;
     constexpr Currency(int units) : raw_(static_cast<std::int64_t>(units) * Scale) {}
-    constexpr Currency(long units) : raw_(static_cast<std::int64_t>(units) * Scale) {}
-    constexpr Currency(long long units) : raw_(static_cast<std::int64_t>(units) * Scale) {}
+    Currency(long units);       // EOverflow beyond +-922337203685477
+    Currency(long long units);
     Currency(double value);  // rounds to 4 decimals, ties to even; EOverflow out of range
 
     static constexpr Currency FromRaw(std::int64_t raw) {

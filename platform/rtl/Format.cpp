@@ -154,7 +154,7 @@ std::string Format(const std::string& format, std::initializer_list<TVarRec> arg
                         text = rtl::detail::FloatText(d, ffExponent, precision < 0 ? 15 : precision, 3, fs);
                         break;
                     case 'g':
-                        text = rtl::detail::FloatText(d, ffGeneral, precision < 0 ? 15 : precision, 3, fs);
+                        text = rtl::detail::FloatText(d, ffGeneral, precision < 0 ? 15 : precision, 0, fs);
                         break;
                     case 'f':
                         text = rtl::detail::FloatText(d, ffFixed, 18, precision < 0 ? 2 : precision, fs);

@@ -2,12 +2,25 @@
 
 #include <cmath>
 
-std::int64_t Round(double x) {
-    // nearbyint uses the default rounding mode: to nearest, ties to even.
-    return static_cast<std::int64_t>(std::nearbyint(x));
+#include "Exception.h"
+
+namespace {
+
+// Integer results must fit in 64 bits; anything else is an invalid operation.
+double CheckedIntegral(double x) {
+    if (!(x >= -9.2233720368547758e18 && x < 9.2233720368547758e18))
+        throw EInvalidOp("Invalid floating point operation");
+    return x;
 }
 
-std::int64_t Trunc(double x) { return static_cast<std::int64_t>(std::trunc(x)); }
+}  // namespace
+
+std::int64_t Round(double x) {
+    // nearbyint uses the default rounding mode: to nearest, ties to even.
+    return static_cast<std::int64_t>(CheckedIntegral(std::nearbyint(x)));
+}
+
+std::int64_t Trunc(double x) { return static_cast<std::int64_t>(CheckedIntegral(std::trunc(x))); }
 
 double Int(double x) { return std::trunc(x); }
 

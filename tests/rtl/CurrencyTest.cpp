@@ -40,6 +40,8 @@ TEST(RtlCurrency, OverflowRaises) {
     Currency big = Currency::FromRaw(INT64_MAX);
     EXPECT_THROW(big + Currency::FromRaw(1), EOverflow);
     EXPECT_THROW(Currency(1e300), EOverflow);
+    EXPECT_THROW(Currency(1000000000000000LL), EOverflow);
+    EXPECT_EQ(Currency(922337203685477LL).Raw(), 9223372036854770000);
 }
 
 TEST(RtlCurrency, TextConversions) {

@@ -2,6 +2,8 @@
 
 #include "CaseName.h"
 
+#include <cmath>
+
 #include "SysUtils.h"
 
 namespace {
@@ -90,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(RtlTies, RoundTest,
                                          RoundCase{-0.5, 0}, RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
                                          RoundCase{2.4999, 2}, RoundCase{2.5001, 3}, RoundCase{-2.6, -3},
                                          RoundCase{1e15 + 0.5, 1000000000000000}));
+
+TEST(RtlIntegers, RoundAndTruncRefuseWhatDoesNotFit) {
+    EXPECT_THROW(Round(1e300), EInvalidOp);
+    EXPECT_THROW(Trunc(std::nan("")), EInvalidOp);
+    EXPECT_THROW(Round(-1e19), EInvalidOp);
+}
 
 TEST(RtlIntegers, TruncFracInt) {
     EXPECT_EQ(Trunc(2.9), 2);
