@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "Classes.h"
 #include "SysUtils.h"
 
@@ -13,7 +15,7 @@ class RtlFilesTest : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("norva_rtl_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ("norva_rtl_" + std::to_string(getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
     }
