@@ -1,0 +1,316 @@
+// Sending documents: reading a TX2 batch, the authority's answer, resolve and discard.
+#include <ctime>
+#include <set>
+
+#include "AccessKey.h"
+#include "Operations.h"
+#include "ServerState.h"
+#include "Text.h"
+
+namespace manager_edoc {
+
+namespace {
+
+const char* kTx2Error = "EspdManTX2Exception";
+
+[[noreturn]] void malformed(const std::string& message) { throw ManagerError(kTx2Error, message); }
+
+std::string gender(Kind kind) { return (kind == Kind::CTe || kind == Kind::MDFe) ? "do " : "da "; }
+
+// Name of the section that starts a document, and of a batch frame before the documents.
+struct Layout {
+  const char* head;
+  const char* frame;
+  bool attached;  // further top-level sections belong to the document before them
+};
+
+Layout layout(Kind kind, bool sat) {
+  switch (kind) {
+    case Kind::MDFe: return {"enviMDFe", "", true};
+    case Kind::CTe: return {"CTe", "enviCTe", true};
+    case Kind::NFSe: return {"RPS", "", true};
+    default: return {"", "", sat};
+  }
+}
+
+std::string first_value(const Tx2Section& s, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (const Tx2Field* f = s.field(n)) return text::trim(f->value);
+  return {};
+}
+
+// Modes in which the Manager registers documents itself instead of transmitting them.
+bool registering_mode(const std::string& mode) {
+  return mode == "FSDA" || mode == "CONTINGENCIA" || mode == "OFFLINE";
+}
+
+std::string render(const Tx2Section& s) {
+  std::string t = "INCLUIR" + s.name + "\r\n";
+  for (const Tx2Field& f : s.fields) t += f.name + "=" + f.value + "\r\n";
+  for (const Tx2Section& c : s.sections) t += render(c);
+  return t + "SALVAR" + s.name + "\r\n";
+}
+
+}  // namespace
+
+struct Operations::Batch {
+  std::vector<Document> documents;
+  bool ignore_mode = false;
+};
+
+Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2) {
+  Kind kind = *r.kind;
+  bool sat = state_.options.sat && kind == Kind::NFCe;
+  Layout lay = layout(kind, sat);
+  if (!text::iequals(text::trim(tx2.value("Formato")), "tx2")) malformed("Formato do arquivo não informado ou diferente de tx2");
+
+  struct Group {
+    const Tx2Section* head;
+    std::vector<const Tx2Section*> parts;
+    std::vector<const Tx2Field*> fields;
+  };
+  std::vector<Group> groups;
+  std::vector<int> owner(tx2.sections.size(), -1);
+  const Tx2Section* frame = nullptr;
+  for (size_t i = 0; i < tx2.sections.size(); ++i) {
+    const Tx2Section& s = tx2.sections[i];
+    if (text::iequals(s.name, lay.head)) {
+      groups.push_back({&s, {}, {}});
+    } else if (*lay.frame && text::iequals(s.name, lay.frame) && !frame && groups.empty()) {
+      frame = &s;
+      continue;
+    } else if (lay.attached && !groups.empty()) {
+      groups.back().parts.push_back(&s);
+    } else {
+      malformed("Linha " + std::to_string(s.line) + ": seção \"INCLUIR" + s.name + "\" inesperada para " +
+                kind_info(kind).label);
+    }
+    owner[i] = int(groups.size()) - 1;
+  }
+  if (groups.empty()) malformed("Nenhum documento encontrado no arquivo TX2");
+  for (const Tx2Field& f : tx2.fields)
+    if (f.after_sections > 0 && owner[f.after_sections - 1] >= 0) groups[owner[f.after_sections - 1]].fields.push_back(&f);
+
+  Batch batch;
+  batch.ignore_mode = text::iequals(text::trim(tx2.value("ignorarmodo")), "true");
+  std::string lote = strip_zeros(text::trim(frame ? frame->value("idLote") : tx2.value("NumLote")));
+  std::set<std::string> seen;
+  for (const Group& g : groups) {
+    const Tx2Section& h = *g.head;
+    std::string where = "Documento da linha " + std::to_string(h.line) + ": ";
+    Document doc;
+    doc.kind = kind;
+    doc.grupo = r.account.grupo;
+    doc.ambiente = r.account.ambiente;
+    doc.lote = lote;
+    doc.tx2 = render(h);
+    for (const Tx2Section* p : g.parts) doc.tx2 += render(*p);
+    for (const Tx2Field* f : g.fields) {
+      doc.tx2 += f->name + "=" + f->value + "\r\n";
+      if (text::iequals(f->name, "EmailDestinatario")) doc.email_destino = f->value;
+    }
+    if (doc.email_destino.empty()) doc.email_destino = first_value(h, {"EmailDestinatario", "EmailTomador"});
+    doc.emitente = text::valid_utf8(text::trim(h.value_with_prefix("xNome")));
+    doc.destinatario = text::valid_utf8(first_value(h, {"xNome_E04", "XNOME_E04", "RazaoSocialTomador", "RazaoTomador"}));
+    doc.valor = first_value(h, {"vNF_W16", "vCarga_73", "vTPrest_228", "vCFeLei12741_W22"});
+    doc.dh_emi = text::trim(h.value_with_prefix("dhEmi"));
+    doc.token = text::random_token(32);
+
+    if (kind == Kind::NFSe) {
+      doc.cnpj = r.account.cnpj;
+      doc.numero = strip_zeros(first_value(h, {"NumeroRps", "Numerort"}));
+      doc.serie = strip_zeros(first_value(h, {"SerieRps", "codigoseriert"}));
+      doc.idintegracao = first_value(h, {"idIntegracao"});
+      doc.dh_emi = first_value(h, {"DataEmissao"});
+      if (doc.numero.empty()) malformed(where + "número do RPS não informado");
+      if (text::trim(tx2.value("nomecidade")).empty()) malformed("NomeCidade não informado no arquivo TX2");
+    } else if (sat) {
+      doc.idintegracao = text::trim(tx2.value("IdIntegracao"));
+      if (doc.idintegracao.empty()) malformed("IdIntegracao não informado no arquivo TX2");
+      doc.cnpj = text::digits_only(h.value("CNPJ_C02"));
+      if (doc.cnpj.empty()) doc.cnpj = r.account.cnpj;
+      long long n = state_.store.next_value("cfe:" + doc.cnpj);
+      std::time_t now = std::time(nullptr);
+      std::tm tm{};
+      localtime_r(&now, &tm);
+      char digits[64];
+      std::snprintf(digits, sizeof digits, "35%02d%02d%014lld59%09d%06lld%06d", tm.tm_year % 100, tm.tm_mon + 1,
+                    std::stoll("0" + doc.cnpj.substr(0, 14)), 1, n % 1000000, int(n * 7919 % 1000000));
+      std::string first43 = std::string(digits).substr(0, 43);
+      doc.chave = first43 + key_check_digit(first43);
+      doc.numero = std::to_string(n);
+      doc.serie = "1";
+      doc.tp_emis = "1";
+    } else {
+      std::string id = first_value(h, {"id_3", "ID_A03"});
+      if (id.empty()) malformed(where + "chave de acesso não informada (campo id)");
+      auto key = parse_access_key(id);
+      if (!key) malformed(where + "chave de acesso inválida: " + id);
+      std::string model = key->model();
+      bool model_ok = model == kind_info(kind).model || (kind == Kind::CTe && model == "67");
+      if (!model_ok)
+        malformed(where + "modelo " + model + " da chave não corresponde a " + kind_info(kind).label);
+      doc.chave = key->digits;
+      doc.cnpj = key->cnpj();
+      doc.numero = key->numero();
+      doc.serie = key->serie();
+      doc.tp_emis = key->tp_emis();
+      if (kind == Kind::MDFe) doc.lote = strip_zeros(text::trim(h.value("idLote")));
+    }
+    std::string identity = doc.chave.empty() ? doc.serie + "/" + doc.numero : doc.chave;
+    if (!seen.insert(identity).second) malformed(where + "documento repetido no lote: " + identity);
+    batch.documents.push_back(std::move(doc));
+  }
+  return batch;
+}
+
+Operations::Outcome Operations::authority(const Document& doc, const ApiRequest& r, bool ignore_mode) {
+  const std::string label = kind_info(doc.kind).label;
+  if (auto rule = state_.scenarios.take_outcome(r.account.cnpj, doc.chave, false)) {
+    switch (rule->action) {
+      case Action::Reject:
+        return {"REJEITADA", std::to_string(rule->cstat ? rule->cstat : 215),
+                rule->text.empty() ? "Rejeição: Falha no Schema XML" : rule->text};
+      case Action::Deny:
+        return {"DENEGADA", "301", "Uso Denegado: Irregularidade fiscal do emitente"};
+      case Action::Processing:
+        return {"ENVIADA", "105", "Lote em processamento"};
+      case Action::Contingency:
+        return {"REGISTRADA", "999", label + " registrado em contingência"};
+      default:
+        return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
+    }
+  }
+  if (state_.scenarios.condition(r.account.cnpj, Action::Paralysed))
+    return {"ENVIADA", "108", "Serviço Paralisado Momentaneamente (curto prazo)"};
+  if (!ignore_mode && doc.kind != Kind::NFSe) {
+    std::string mode = state_.mode(r.account.grupo, doc.kind);
+    if (registering_mode(mode))
+      return {"REGISTRADA", "999", label + " registrado em contingência " + mode};
+    if (mode == "EPEC" || mode == "DPEC")
+      return {"ENVIADA", "124", mode + " recebido pelo Ambiente Nacional, aguardando autorização"};
+  }
+  if (!doc.chave.empty() && doc.kind != Kind::NFSe) {
+    AccessKey key{doc.chave};
+    if (!key.check_digit_ok())
+      return {"REJEITADA", "236", "Rejeição: Chave de Acesso com dígito verificador inválido"};
+    std::string own = std::string(14 - std::min<size_t>(14, r.account.cnpj.size()), '0') + r.account.cnpj;
+    if (!(state_.options.sat && doc.kind == Kind::NFCe) && key.cnpj() != own)
+      return {"REJEITADA", "213", "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"};
+  }
+  if (doc.kind == Kind::NFSe) return {"AUTORIZADA", "100", "RPS convertido em NFS-e"};
+  return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
+}
+
+void Operations::apply(Document& doc, const Outcome& o) {
+  doc.situacao = o.situacao;
+  doc.cstat = o.cstat;
+  doc.motivo = o.motivo;
+  auto now = std::chrono::system_clock::now();
+  if (doc.dt_recebimento.empty()) doc.dt_recebimento = text::format_br(now);
+  if (o.situacao == "AUTORIZADA" || o.situacao == "DENEGADA") {
+    doc.protocolo = doc.kind == Kind::NFSe ? std::to_string(state_.store.next_value("nfse:" + doc.cnpj))
+                                           : state_.new_protocol(doc.chave.substr(0, 2));
+    doc.dt_autorizacao = text::format_br(now);
+  }
+}
+
+std::string Operations::send_line(const Document& doc, const ApiRequest& r) const {
+  if (state_.options.sat && doc.kind == Kind::NFCe) {
+    std::string stat = doc.situacao == "AUTORIZADA" ? "06000" : doc.cstat;
+    return join_fields({doc.protocolo, doc.chave, stat, doc.motivo}, d(r));
+  }
+  if (doc.situacao == "REGISTRADA") return join_fields({doc.chave, doc.cstat, doc.motivo}, d(r));
+  std::string second = doc.kind == Kind::NFSe ? doc.idintegracao : doc.chave;
+  return join_fields({std::to_string(doc.handle), second, doc.cstat, doc.motivo}, d(r));
+}
+
+std::string Operations::nfse_exists_line(const Document& doc, const ApiRequest& r) const {
+  return exception_answer(d(r), "EspdManNFSeJaExisteException",
+                          "O rps(" + doc.numero + ") série(" + doc.serie + ") já existe no Manager eDoc para o CNPJ " +
+                              doc.cnpj);
+}
+
+Answer Operations::envia(const ApiRequest& r) {
+  check_certificate(r);
+  std::string tx2 = r.form.get("arquivo");
+  if (!r.form.has("arquivo")) {
+    if (r.body.find('=') != std::string::npos || r.body.empty())
+      throw ManagerError("EspdManParametroException", "Parâmetro arquivo não informado");
+    tx2 = percent_decode(r.body);
+  }
+  Tx2Text text;
+  try {
+    text = parse_tx2(tx2);
+  } catch (const Tx2Error& e) {
+    malformed(e.what());
+  }
+  Batch batch = read_batch(r, text);
+  std::vector<std::string> lines;
+  for (Document& doc : batch.documents) {
+    std::optional<Document> existing;
+    if (doc.kind == Kind::NFSe) {
+      auto found = state_.store.query(r.account.grupo, Kind::NFSe,
+                                      {{"cnpj", doc.cnpj}, {"numero", doc.numero}, {"serie", doc.serie}}, true, 1, 0);
+      if (!found.empty()) existing = found.front();
+    } else {
+      existing = state_.store.by_key(r.account.grupo, doc.kind, doc.chave);
+    }
+    if (existing && existing->situacao != "REJEITADA" && existing->situacao != "REGISTRADA") {
+      if (doc.kind == Kind::NFSe) {
+        lines.push_back(nfse_exists_line(*existing, r));
+      } else if (existing->situacao == "ENVIADA") {
+        lines.push_back(join_fields({std::to_string(existing->handle), existing->chave, "105", "Lote em processamento"}, d(r)));
+      } else {
+        lines.push_back(join_fields({std::to_string(existing->handle), existing->chave, "204",
+                                     "Rejeição: Duplicidade de " + std::string(kind_info(doc.kind).label)},
+                                    d(r)));
+      }
+      continue;
+    }
+    if (existing) {
+      doc.handle = existing->handle;
+      doc.token = existing->token;
+    }
+    apply(doc, authority(doc, r, batch.ignore_mode));
+    if (existing)
+      state_.store.update(doc);
+    else
+      state_.store.insert(doc);
+    lines.push_back(send_line(doc, r));
+  }
+  std::string answer;
+  for (size_t i = 0; i < lines.size(); ++i) answer += (i ? "\r\n" : "") + lines[i];
+  return {200, answer};
+}
+
+Answer Operations::resolve(const ApiRequest& r) {
+  check_certificate(r);
+  std::optional<Document> doc = target(r, r.form, "chaveNota");
+  bool pending = doc->situacao == "ENVIADA" || doc->situacao == "REGISTRADA";
+  bool still_contingency =
+      doc->situacao == "REGISTRADA" && registering_mode(state_.mode(r.account.grupo, doc->kind));
+  if (pending && !still_contingency) {
+    Outcome o = authority(*doc, r, true);
+    if (o.cstat == "108") {
+      doc->cstat = o.cstat;
+      doc->motivo = o.motivo;
+    } else {
+      apply(*doc, o);
+    }
+    state_.store.update(*doc);
+  }
+  return {200, send_line(*doc, r)};
+}
+
+Answer Operations::descarta(const ApiRequest& r) {
+  std::optional<Document> doc = target(r, r.form, "chaveNota");
+  if (doc->situacao == "AUTORIZADA" || doc->situacao == "CANCELADA" || doc->situacao == "ENCERRADA" ||
+      doc->situacao == "DENEGADA")
+    throw ManagerError("EspdManDescarteException",
+                       "Documento na situação " + doc->situacao + " não pode ser descartado");
+  state_.store.remove(doc->handle);
+  return {200, "OK" + d(r) + "Documento descartado"};
+}
+
+}  // namespace manager_edoc

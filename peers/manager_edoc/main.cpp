@@ -1,0 +1,101 @@
+// manager-edoc-stand-in: the Manager eDoc stand-in as a program of its own.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "ManagerServer.h"
+
+namespace {
+
+void usage() {
+  std::cerr << "usage: manager-edoc-stand-in [--host 127.0.0.1] [--port N] [--db FILE] [--sat]\n"
+               "                             [--delimiter D] [--accounts FILE] [--account CNPJ:GRUPO:USUARIO]\n"
+               "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
+               "                   certificate_expiry}\n"
+               "  --account ...    one account; its password is read from the environment variable\n"
+               "                   MANAGER_EDOC_SENHA\n";
+}
+
+std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  nlohmann::json j = nlohmann::json::parse(in);
+  std::vector<manager_edoc::Account> list;
+  for (const auto& item : j) {
+    manager_edoc::Account a;
+    a.cnpj = item.at("cnpj").get<std::string>();
+    a.grupo = item.at("grupo").get<std::string>();
+    a.usuario = item.at("usuario").get<std::string>();
+    a.senha = item.at("senha").get<std::string>();
+    a.delimitador = item.value("delimitador", std::string("|"));
+    a.ambiente = item.value("ambiente", std::string("2"));
+    a.certificate_expiry = item.value("certificate_expiry", std::string());
+    list.push_back(a);
+  }
+  return list;
+}
+
+volatile std::sig_atomic_t stop_requested = 0;
+void on_signal(int) { stop_requested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  manager_edoc::Options options;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      std::string arg = argv[i];
+      auto next = [&]() -> std::string {
+        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+        return argv[++i];
+      };
+      if (arg == "--host") {
+        options.host = next();
+      } else if (arg == "--port") {
+        options.port = std::stoi(next());
+      } else if (arg == "--db") {
+        options.database = next();
+      } else if (arg == "--sat") {
+        options.sat = true;
+      } else if (arg == "--delimiter") {
+        options.delimiter = next();
+      } else if (arg == "--accounts") {
+        for (auto& a : read_accounts(next())) options.accounts.push_back(a);
+      } else if (arg == "--account") {
+        std::stringstream parts(next());
+        manager_edoc::Account a;
+        std::getline(parts, a.cnpj, ':');
+        std::getline(parts, a.grupo, ':');
+        std::getline(parts, a.usuario, ':');
+        const char* senha = std::getenv("MANAGER_EDOC_SENHA");
+        a.senha = senha ? senha : "";
+        a.delimitador = options.delimiter;
+        options.accounts.push_back(a);
+      } else if (arg == "--help" || arg == "-h") {
+        usage();
+        return 0;
+      } else {
+        throw std::runtime_error("unknown option " + arg);
+      }
+    }
+    manager_edoc::ManagerServer server(options);
+    int port = server.start();
+    std::printf("manager-edoc-stand-in listening on %s:%d\n", options.host.c_str(), port);
+    std::fflush(stdout);
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    while (!stop_requested) pause();
+    server.stop();
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "manager-edoc-stand-in: " << e.what() << "\n";
+    usage();
+    return 2;
+  }
+}
