@@ -1,6 +1,7 @@
 // FormatDateTime and the date and time parsers.
 #include <cctype>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string_view>
 
@@ -10,6 +11,13 @@
 using namespace rtl::detail;
 
 namespace {
+
+// A name from a table by its 1-based number; nothing for a date out of range.
+template <std::size_t N>
+const std::string& NameOf(const std::array<std::string, N>& names, int number) {
+    static const std::string none;
+    return number >= 1 && number <= static_cast<int>(N) ? names[static_cast<std::size_t>(number - 1)] : none;
+}
 
 std::string Pad2(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -76,9 +84,9 @@ void FormatInto(std::string& out, const std::string& f, const Parts& p, TDateTim
                 } else if (n == 5 && depth < 2) {
                     FormatInto(out, fs.ShortDateFormat, p, dt, fs, depth + 1);
                 } else if (n == 4) {
-                    out += fs.LongDayNames[static_cast<std::size_t>(DayOfWeek(dt) - 1)];
+                    out += NameOf(fs.LongDayNames, p.month ? DayOfWeek(dt) : 0);
                 } else if (n == 3) {
-                    out += fs.ShortDayNames[static_cast<std::size_t>(DayOfWeek(dt) - 1)];
+                    out += NameOf(fs.ShortDayNames, p.month ? DayOfWeek(dt) : 0);
                 } else {
                     n = std::min<std::size_t>(n, 2);
                     out += n == 2 ? Pad2(p.day) : std::to_string(p.day);
@@ -89,10 +97,10 @@ void FormatInto(std::string& out, const std::string& f, const Parts& p, TDateTim
                     n = std::min<std::size_t>(n, 2);
                     out += n == 2 ? Pad2(p.minute) : std::to_string(p.minute);
                 } else if (n >= 4) {
-                    out += fs.LongMonthNames[static_cast<std::size_t>(p.month - 1)];
+                    out += NameOf(fs.LongMonthNames, p.month);
                     n = 4;
                 } else if (n == 3) {
-                    out += fs.ShortMonthNames[static_cast<std::size_t>(p.month - 1)];
+                    out += NameOf(fs.ShortMonthNames, p.month);
                 } else {
                     out += n == 2 ? Pad2(p.month) : std::to_string(p.month);
                 }

@@ -41,6 +41,8 @@ std::int64_t DayNumber(Word year, Word month, Word day) {
 
 Parts Split(TDateTime dt) {
     Parts p;
+    // Outside 0001-01-01 .. 9999-12-31 there is no date: all parts are zero.
+    if (!(dt > -693594 && dt < 2958466)) return p;
     std::int64_t day, ms;
     if (dt >= 0) {
         std::int64_t total = std::llround(dt * MSecsPerDayInt);

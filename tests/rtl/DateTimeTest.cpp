@@ -56,6 +56,14 @@ TEST(RtlDateTime, DecodeRoundTripsAndRoundsToTheMillisecond) {
     EXPECT_EQ(h, 6);
 }
 
+TEST(RtlDateTime, MomentsOutsideTheCalendarHaveNoParts) {
+    Word y, m, d;
+    DecodeDate(1e12, y, m, d);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(FormatDateTime("dddd mmmm", -1e9), " ");
+}
+
 TEST(RtlDateTime, WeekDays) {
     EXPECT_EQ(DayOfWeek(D(1899, 12, 30)), 7);  // Saturday
     EXPECT_EQ(DayOfWeek(D(2024, 3, 3)), 1);    // Sunday
