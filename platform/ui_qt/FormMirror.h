@@ -1,7 +1,8 @@
 #pragma once
-// The window of one form.
+// The window of one form: its main menu above a client area that holds the controls.
 #include "WidgetMirror.h"
 
+class QMenuBar;
 class TCustomForm;
 
 namespace ui_qt {
@@ -9,13 +10,17 @@ namespace ui_qt {
 class FormMirror : public WidgetMirror {
  public:
   FormMirror(QtBackend& backend, TCustomForm* form);
+  QWidget* ChildArea() const override { return client_; }
   void Refresh(std::string_view property) override;
+  void RefreshMenu();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TCustomForm* form_;
+  QMenuBar* menuBar_;
+  QWidget* client_;
   bool placed_ = false;
 };
 

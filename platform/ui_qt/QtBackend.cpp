@@ -9,10 +9,12 @@
 #include <QPushButton>
 
 #include <Forms.h>
+#include <Menus.h>
 
 #include "Convert.h"
 #include "FileDialogs.h"
 #include "FormMirror.h"
+#include "MenuMirror.h"
 #include "Mirrors.h"
 
 namespace ui_qt {
@@ -88,6 +90,16 @@ QWidget* QtBackend::WindowOf(TCustomForm* form) const {
 }
 
 void QtBackend::ComponentChanged(TComponent* component, std::string_view property) {
+  if (auto* popup = dynamic_cast<TPopupMenu*>(component); popup && property == "Popup") {
+    auto target = mirrors_.find(popup->PopupComponent());
+    ShowPopupMenu(*this, popup, target != mirrors_.end() ? target->second->Widget() : QApplication::activeWindow());
+    return;
+  }
+  if (dynamic_cast<TMenuItem*>(component) || dynamic_cast<TMenu*>(component)) {
+    for (auto& [c, mirror] : mirrors_)
+      if (auto* form = dynamic_cast<FormMirror*>(mirror.get()); form && form->Widget()) form->RefreshMenu();
+    return;
+  }
   auto it = mirrors_.find(component);
   if (it == mirrors_.end()) return;
   if (property == "Parent") {

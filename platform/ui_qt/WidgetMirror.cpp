@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 
 #include <Forms.h>
+#include <Menus.h>
 
 #include "Convert.h"
 #include "QtBackend.h"
@@ -90,6 +91,20 @@ bool WidgetMirror::KeyPressed(QKeyEvent& event) {
   return true;
 }
 
+bool WidgetMirror::PopupAsked() {
+  // The control's popup menu, or the nearest parent's, as the original looks for it.
+  for (TControl* c = control_; c; c = c->Parent()) {
+    if (TPopupMenu* popup = c->PopupMenu()) {
+      Act([popup, target = control_] {
+        popup->SetPopupComponent(target);
+        popup->Popup(0, 0);
+      });
+      return true;
+    }
+  }
+  return false;
+}
+
 bool WidgetMirror::eventFilter(QObject* watched, QEvent* event) {
   if (watched != widget_) return false;
   switch (event->type()) {
@@ -99,6 +114,8 @@ bool WidgetMirror::eventFilter(QObject* watched, QEvent* event) {
       // Every key goes to the model first; it decides what a shortcut does.
       event->accept();
       return false;
+    case QEvent::ContextMenu:
+      return PopupAsked();
     case QEvent::FocusIn:
       if (auto* win = dynamic_cast<TWinControl*>(control_)) {
         TCustomForm* form = GetParentForm(win);

@@ -52,6 +52,7 @@ class WidgetMirror : public QObject {
 
  private:
   bool KeyPressed(QKeyEvent& event);
+  bool PopupAsked();
   void SyncGeometry();
   void SyncLook();
 };

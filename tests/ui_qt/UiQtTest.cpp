@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -22,6 +24,7 @@
 #include <Display.h>
 #include <ExtCtrls.h>
 #include <Forms.h>
+#include <Menus.h>
 #include <StdCtrls.h>
 
 namespace {
@@ -261,6 +264,49 @@ TEST_F(UiQt, ClosingTheWindowAsksTheModel) {
   QApplication::processEvents();
   EXPECT_FALSE(form_->Visible());
   EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(UiQt, MenusShowTheModelsItemsAndRunTheirClicks) {
+  auto* menu = new TMainMenu(form_);
+  auto* arquivo = new TMenuItem(form_);
+  arquivo->SetCaption("&Arquivo");
+  auto* sair = new TMenuItem(form_);
+  sair->SetCaption("Sair do Módulo");
+  int chosen = 0;
+  sair->OnClick = [&](TObject*) { ++chosen; };
+  arquivo->Add(sair);
+  menu->Items()->Add(arquivo);
+  form_->SetMenu(menu);
+  QMenuBar* bar = window_->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(bar->actions().size(), 1);
+  EXPECT_EQ(bar->actions()[0]->text(), "&Arquivo");
+  QMenu* sub = bar->actions()[0]->menu();
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(sub->actions().size(), 1);
+  EXPECT_EQ(sub->actions()[0]->text(), QString::fromUtf8("Sair do Módulo"));
+  sub->actions()[0]->trigger();
+  EXPECT_EQ(chosen, 1);
+
+  auto* popup = new TPopupMenu(form_);
+  auto* copiar = new TMenuItem(form_);
+  copiar->SetCaption("Copiar");
+  copiar->OnClick = [&](TObject*) { chosen += 10; };
+  popup->Items()->Add(copiar);
+  int opened = 0;
+  popup->OnPopup = [&](TObject*) { ++opened; };
+  form_->edtEmitente->SetPopupMenu(popup);
+  QTimer::singleShot(0, [] {
+    auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(shown, nullptr);
+    shown->actions()[0]->trigger();
+    shown->close();
+  });
+  QContextMenuEvent ask(QContextMenuEvent::Mouse, QPoint(2, 2), QPoint(2, 2));
+  QApplication::sendEvent(Widget<QLineEdit>("edtEmitente"), &ask);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(chosen, 11);
+  EXPECT_EQ(popup->PopupComponent(), form_->edtEmitente);
 }
 
 }  // namespace
