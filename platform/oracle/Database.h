@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Session.h"
 
@@ -55,6 +57,10 @@ class Session : public ISession {
   virtual void SetTrace(std::function<void(const std::string&)> trace) = 0;
   virtual void Close() = 0;  // Connected() is false afterwards
 };
+
+// Splits a script into statements: ";" ends a statement (outside literals, comments and
+// PL/SQL blocks), a line holding only "/" ends a block.
+std::vector<std::string> SplitScript(std::string_view script);
 
 // Opens (and on a new file creates) a database. Throws Error on failure.
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});

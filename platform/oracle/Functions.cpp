@@ -1,0 +1,668 @@
+// The Oracle functions the dialect layer calls, registered on every connection.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "DateTime.h"
+#include "Decimal.h"
+#include "Routines.h"
+#include "SqliteSession.h"
+#include "Text.h"
+#include "Tokenizer.h"
+
+namespace oracle {
+
+namespace {
+
+using Args = sqlite3_value**;
+
+SqliteSession& S(sqlite3_context* ctx) { return *static_cast<SqliteSession*>(sqlite3_user_data(ctx)); }
+
+[[noreturn]] void Fail(int code, const std::string& text) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "ORA-%05d", code);
+  throw Error(code, std::string(buf) + ": " + text);
+}
+
+bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+
+bool IsDate(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_BLOB && dt::IsEncoded(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+}
+
+double DateOf(sqlite3_value* v) { return dt::Decode(sqlite3_value_blob(v)); }
+
+std::string RawText(sqlite3_value* v) {
+  const unsigned char* p = sqlite3_value_text(v);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
+}
+
+Decimal Num(sqlite3_context* ctx, sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Decimal::FromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return Decimal::FromDouble(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+      return TextToNumber(RawText(v), S(ctx).nls);
+    default:
+      if (IsDate(v)) Fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+      Fail(1722, "invalid number");
+  }
+}
+
+std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return NumberText(Num(ctx, v), S(ctx).nls);
+    case SQLITE_BLOB:
+      if (IsDate(v)) return FormatDate(DateOf(v), S(ctx).nls.dateFormat, S(ctx).nls);
+      return std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
+    case SQLITE_NULL:
+      return {};
+    default:
+      return RawText(v);
+  }
+}
+
+double DateArg(sqlite3_context* ctx, sqlite3_value* v) {
+  if (IsDate(v)) return DateOf(v);
+  if (sqlite3_value_type(v) == SQLITE_TEXT) return TextToDate(RawText(v), S(ctx).nls);
+  Fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+}
+
+int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
+  const auto i = Num(ctx, v).Trunc(0).ToInt64();
+  return i ? *i : 0;
+}
+
+void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
+  if (auto i = d.ToInt64()) sqlite3_result_int64(ctx, *i);
+  else sqlite3_result_double(ctx, d.ToDouble());
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& s) {
+  if (s.empty()) sqlite3_result_null(ctx);
+  else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+void ResultDate(sqlite3_context* ctx, double days) {
+  const std::string b = dt::Encode(days);
+  sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+Value ValueOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+      return Value::FromInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return Value::FromNumber(sqlite3_value_double(v));
+    case SQLITE_TEXT:
+      return Value::FromText(RawText(v));
+    case SQLITE_BLOB:
+      if (IsDate(v)) return Value::FromDate(DateOf(v));
+      return Value::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v))));
+    default:
+      return Value::Null();
+  }
+}
+
+void ResultValue(sqlite3_context* ctx, const Value& v) {
+  switch (v.type) {
+    case ValueType::Null: sqlite3_result_null(ctx); break;
+    case ValueType::Integer: sqlite3_result_int64(ctx, v.integer); break;
+    case ValueType::Number:
+      if (auto d = Decimal::Parse(v.text)) ResultDecimal(ctx, *d);
+      else sqlite3_result_double(ctx, v.number);
+      break;
+    case ValueType::Text: ResultText(ctx, v.text); break;
+    case ValueType::Date: ResultDate(ctx, v.date); break;
+    case ValueType::Blob: sqlite3_result_blob(ctx, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT); break;
+  }
+}
+
+// Oracle comparison of two values: numbers as numbers, dates as dates, otherwise text.
+int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+  if (na || nb) return Num(ctx, a).Compare(Num(ctx, b));
+  if (IsDate(a) || IsDate(b)) {
+    const double x = DateArg(ctx, a), y = DateArg(ctx, b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  const std::string x = Text(ctx, a), y = Text(ctx, b);
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+template <void (*F)(sqlite3_context*, int, Args)>
+void Safe(sqlite3_context* ctx, int n, Args v) {
+  try {
+    F(ctx, n, v);
+  } catch (const Error& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  } catch (const std::exception& e) {
+    sqlite3_result_error(ctx, (std::string("ORA-06502: PL/SQL: numeric or value error: ") + e.what()).c_str(), -1);
+  }
+}
+
+bool AnyNull(int n, Args v) {
+  for (int i = 0; i < n; ++i)
+    if (IsNull(v[i])) return true;
+  return false;
+}
+
+// ---- arithmetic ----
+
+void Add(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const bool da = IsDate(v[0]), db = IsDate(v[1]);
+  if (da && db) Fail(975, "date + date not allowed");
+  if (da) return ResultDate(ctx, DateOf(v[0]) + Num(ctx, v[1]).ToDouble());
+  if (db) return ResultDate(ctx, DateOf(v[1]) + Num(ctx, v[0]).ToDouble());
+  ResultDecimal(ctx, Num(ctx, v[0]) + Num(ctx, v[1]));
+}
+
+void Sub(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const bool da = IsDate(v[0]), db = IsDate(v[1]);
+  if (da && db) {
+    const auto seconds = static_cast<int64_t>(std::llround((DateOf(v[0]) - DateOf(v[1])) * 86400.0));
+    return ResultDecimal(ctx, Decimal::FromInt(seconds).Divide(Decimal::FromInt(86400)));
+  }
+  if (da) return ResultDate(ctx, DateOf(v[0]) - Num(ctx, v[1]).ToDouble());
+  if (db) Fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+  ResultDecimal(ctx, Num(ctx, v[0]) - Num(ctx, v[1]));
+}
+
+void Mul(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, Num(ctx, v[0]) * Num(ctx, v[1]));
+}
+
+void Div(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const Decimal d = Num(ctx, v[1]);
+  if (d.IsZero()) Fail(1476, "divisor is equal to zero");
+  ResultDecimal(ctx, Num(ctx, v[0]).Divide(d));
+}
+
+void Neg(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, Num(ctx, v[0]).Negate());
+}
+
+void Concat(sqlite3_context* ctx, int n, Args v) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += Text(ctx, v[i]);
+  ResultText(ctx, r);
+}
+
+void Abs(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, Num(ctx, v[0]).Abs());
+}
+
+void Mod(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const Decimal a = Num(ctx, v[0]), b = Num(ctx, v[1]);
+  if (b.IsZero()) return ResultDecimal(ctx, a);
+  ResultDecimal(ctx, a - b * a.Divide(b).Trunc(0));
+}
+
+void Sign(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const Decimal a = Num(ctx, v[0]);
+  sqlite3_result_int(ctx, a.IsZero() ? 0 : (a.IsNegative() ? -1 : 1));
+}
+
+void Ceil(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, Num(ctx, v[0]).Ceil());
+}
+
+void Floor(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, Num(ctx, v[0]).Floor());
+}
+
+void Power(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const Decimal base = Num(ctx, v[0]), exp = Num(ctx, v[1]);
+  if (auto e = exp.ToInt64(); e && *e >= 0 && *e <= 64) {
+    Decimal r = Decimal::FromInt(1);
+    for (int64_t i = 0; i < *e; ++i) r = r * base;
+    return ResultDecimal(ctx, r);
+  }
+  ResultDecimal(ctx, Decimal::FromDouble(std::pow(base.ToDouble(), exp.ToDouble())));
+}
+
+void Sqrt(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const double x = Num(ctx, v[0]).ToDouble();
+  if (x < 0) Fail(1428, "argument '" + NumberText(Num(ctx, v[0]), S(ctx).nls) + "' is out of range");
+  ResultDecimal(ctx, Decimal::FromDouble(std::sqrt(x)));
+}
+
+// ---- dates and numbers: ROUND, TRUNC ----
+
+double TruncDate(double days, const std::string& fmt) {
+  dt::Civil c = dt::ToCivil(days);
+  const std::string f = UpperAscii(fmt);
+  if (f.empty() || f == "DD" || f == "DDD" || f == "J") c.hour = c.minute = c.second = 0;
+  else if (f == "MM" || f == "MON" || f == "MONTH" || f == "RM") c.day = 1, c.hour = c.minute = c.second = 0;
+  else if (f == "YYYY" || f == "YYY" || f == "YY" || f == "Y" || f == "YEAR" || f == "RRRR" || f == "RR" || f == "SYYYY")
+    c.month = c.day = 1, c.hour = c.minute = c.second = 0;
+  else if (f == "Q") c.month = (c.month - 1) / 3 * 3 + 1, c.day = 1, c.hour = c.minute = c.second = 0;
+  else if (f == "HH" || f == "HH24" || f == "HH12") c.minute = c.second = 0;
+  else if (f == "MI") c.second = 0;
+  else if (f == "D" || f == "DY" || f == "DAY") {
+    const double midnight = std::floor(dt::RoundToSecond(days));
+    return midnight - (dt::DayOfWeek(days) - 1);
+  } else {
+    Fail(1898, "too many precision specifiers");
+  }
+  return dt::FromCivil(c);
+}
+
+void Trunc(sqlite3_context* ctx, int n, Args v) {
+  if (IsNull(v[0]) || (n > 1 && IsNull(v[1]))) return sqlite3_result_null(ctx);
+  if (IsDate(v[0])) return ResultDate(ctx, TruncDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : ""));
+  ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
+}
+
+void Round(sqlite3_context* ctx, int n, Args v) {
+  if (IsNull(v[0]) || (n > 1 && IsNull(v[1]))) return sqlite3_result_null(ctx);
+  if (IsDate(v[0])) {
+    const std::string f = n > 1 ? UpperAscii(Text(ctx, v[1])) : "DD";
+    const double d = DateOf(v[0]);
+    if (f == "DD" || f == "DDD" || f == "J") return ResultDate(ctx, std::floor(d + 0.5));
+    const double t = TruncDate(d, f);
+    if (f == "MM" || f == "MON" || f == "MONTH") {
+      const dt::Civil c = dt::ToCivil(d);
+      return ResultDate(ctx, c.day >= 16 ? TruncDate(t + 32, "MM") : t);
+    }
+    if (f == "YYYY" || f == "YEAR" || f == "YY" || f == "RRRR") {
+      const dt::Civil c = dt::ToCivil(d);
+      return ResultDate(ctx, c.month >= 7 ? TruncDate(t + 366, "YYYY") : t);
+    }
+    return ResultDate(ctx, t);
+  }
+  ResultDecimal(ctx, Num(ctx, v[0]).Round(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
+}
+
+// ---- conversions ----
+
+bool LooksLikeNumberModel(const std::string& fmt) {
+  const std::string f = UpperAscii(fmt);
+  return f.find_first_of("90") != std::string::npos && f.find_first_of("YMDHS") == std::string::npos;
+}
+
+void ToChar(sqlite3_context* ctx, int n, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  const Nls& nls = S(ctx).nls;
+  if (n > 1 && IsNull(v[1])) return sqlite3_result_null(ctx);
+  if (IsDate(v[0])) return ResultText(ctx, FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls));
+  const int t = sqlite3_value_type(v[0]);
+  if (t == SQLITE_TEXT && (n == 1 || !LooksLikeNumberModel(Text(ctx, v[1])))) return ResultText(ctx, RawText(v[0]));
+  const Decimal d = Num(ctx, v[0]);
+  ResultText(ctx, n > 1 ? FormatNumber(d, Text(ctx, v[1]), nls) : NumberText(d, nls));
+}
+
+void ToDate(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  if (IsDate(v[0])) return ResultDate(ctx, DateOf(v[0]));
+  const Nls& nls = S(ctx).nls;
+  ResultDate(ctx, ParseDate(Text(ctx, v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls, S(ctx).Now()));
+}
+
+void ToNumber(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  if (n > 1 && sqlite3_value_type(v[0]) == SQLITE_TEXT) return ResultDecimal(ctx, ParseNumber(RawText(v[0]), Text(ctx, v[1]), S(ctx).nls));
+  ResultDecimal(ctx, Num(ctx, v[0]));
+}
+
+void Cast(sqlite3_context* ctx, int, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  const std::string type = UpperAscii(RawText(v[1]));
+  if (type.find("CHAR") != std::string::npos) return ResultText(ctx, Text(ctx, v[0]));
+  if (type.rfind("DATE", 0) == 0) return ResultDate(ctx, DateArg(ctx, v[0]));
+  ResultDecimal(ctx, Num(ctx, v[0]));
+}
+
+// ---- dates ----
+
+void SysDate(sqlite3_context* ctx, int, Args) { ResultDate(ctx, S(ctx).Now()); }
+
+void AddMonths(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const double d = DateArg(ctx, v[0]);
+  dt::Civil c = dt::ToCivil(d);
+  const bool lastDay = c.day == dt::DaysInMonth(c.year, c.month);
+  const int64_t total = static_cast<int64_t>(c.year) * 12 + (c.month - 1) + IntArg(ctx, v[1]);
+  c.year = static_cast<int>(total / 12);
+  c.month = static_cast<int>(total % 12) + 1;
+  const int dim = dt::DaysInMonth(c.year, c.month);
+  if (lastDay || c.day > dim) c.day = dim;
+  ResultDate(ctx, dt::FromCivil(c));
+}
+
+void LastDay(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  dt::Civil c = dt::ToCivil(DateArg(ctx, v[0]));
+  c.day = dt::DaysInMonth(c.year, c.month);
+  ResultDate(ctx, dt::FromCivil(c));
+}
+
+void MonthsBetween(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const double d1 = DateArg(ctx, v[0]), d2 = DateArg(ctx, v[1]);
+  const dt::Civil a = dt::ToCivil(d1), b = dt::ToCivil(d2);
+  const int months = (a.year - b.year) * 12 + (a.month - b.month);
+  const bool bothLast = a.day == dt::DaysInMonth(a.year, a.month) && b.day == dt::DaysInMonth(b.year, b.month);
+  if (a.day == b.day || bothLast) return ResultDecimal(ctx, Decimal::FromInt(months));
+  const double fa = a.day + (a.hour * 3600 + a.minute * 60 + a.second) / 86400.0;
+  const double fb = b.day + (b.hour * 3600 + b.minute * 60 + b.second) / 86400.0;
+  ResultDecimal(ctx, Decimal::FromDouble(months + (fa - fb) / 31.0));
+}
+
+void Extract(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const std::string part = RawText(v[0]);
+  const dt::Civil c = dt::ToCivil(DateArg(ctx, v[1]));
+  int r = 0;
+  if (part == "YEAR") r = c.year;
+  else if (part == "MONTH") r = c.month;
+  else if (part == "DAY") r = c.day;
+  else if (part == "HOUR") r = c.hour;
+  else if (part == "MINUTE") r = c.minute;
+  else if (part == "SECOND") r = c.second;
+  else Fail(907, "missing right parenthesis");
+  sqlite3_result_int(ctx, r);
+}
+
+// ---- text ----
+
+void Upper(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultText(ctx, text::Upper(Text(ctx, v[0])));
+}
+
+void Lower(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultText(ctx, text::Lower(Text(ctx, v[0])));
+}
+
+void InitCap(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultText(ctx, text::InitCap(Text(ctx, v[0])));
+}
+
+void Length(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const std::string s = Text(ctx, v[0]);
+  if (s.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<int64_t>(text::Length(s)));
+}
+
+void Substr(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const auto cps = text::Decode(Text(ctx, v[0]));
+  const int64_t len = static_cast<int64_t>(cps.size());
+  int64_t pos = IntArg(ctx, v[1]);
+  if (pos == 0) pos = 1;
+  if (pos < 0) pos = len + pos + 1;
+  if (pos < 1 || pos > len) return sqlite3_result_null(ctx);
+  int64_t count = n > 2 ? IntArg(ctx, v[2]) : len;
+  if (count < 1) return sqlite3_result_null(ctx);
+  const int64_t end = std::min(len, pos - 1 + count);
+  ResultText(ctx, text::Encode(std::vector<char32_t>(cps.begin() + (pos - 1), cps.begin() + end)));
+}
+
+void Instr(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const auto s = text::Decode(Text(ctx, v[0])), sub = text::Decode(Text(ctx, v[1]));
+  const int64_t pos = n > 2 ? IntArg(ctx, v[2]) : 1, occurrence = n > 3 ? IntArg(ctx, v[3]) : 1;
+  if (pos == 0 || occurrence < 1) {
+    if (occurrence < 1) Fail(1428, "argument '" + std::to_string(occurrence) + "' is out of range");
+    return sqlite3_result_int(ctx, 0);
+  }
+  const int64_t len = static_cast<int64_t>(s.size()), sl = static_cast<int64_t>(sub.size());
+  auto matchAt = [&](int64_t i) {
+    if (i < 0 || i + sl > len) return false;
+    for (int64_t k = 0; k < sl; ++k)
+      if (s[static_cast<size_t>(i + k)] != sub[static_cast<size_t>(k)]) return false;
+    return true;
+  };
+  int64_t found = 0;
+  if (pos > 0) {
+    for (int64_t i = pos - 1; i + sl <= len; ++i)
+      if (matchAt(i) && ++found == occurrence) return sqlite3_result_int64(ctx, i + 1);
+  } else {
+    for (int64_t i = len + pos; i >= 0; --i)
+      if (matchAt(i) && ++found == occurrence) return sqlite3_result_int64(ctx, i + 1);
+  }
+  sqlite3_result_int(ctx, 0);
+}
+
+std::vector<char32_t> PadUnits(sqlite3_context* ctx, int n, Args v, int64_t& width) {
+  width = IntArg(ctx, v[1]);
+  return text::Decode(n > 2 ? Text(ctx, v[2]) : std::string(" "));
+}
+
+void Pad(sqlite3_context* ctx, int n, Args v, bool left) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  int64_t width = 0;
+  const auto fill = PadUnits(ctx, n, v, width);
+  auto s = text::Decode(Text(ctx, v[0]));
+  if (width < 1 || fill.empty()) return sqlite3_result_null(ctx);
+  const size_t w = static_cast<size_t>(width);
+  if (s.size() >= w) {
+    s.resize(w);
+    return ResultText(ctx, text::Encode(s));
+  }
+  std::vector<char32_t> padding;
+  for (size_t k = 0; padding.size() < w - s.size(); ++k) padding.push_back(fill[k % fill.size()]);
+  if (left) padding.insert(padding.end(), s.begin(), s.end());
+  else padding.insert(padding.begin(), s.begin(), s.end());
+  ResultText(ctx, text::Encode(padding));
+}
+
+void Lpad(sqlite3_context* ctx, int n, Args v) { Pad(ctx, n, v, true); }
+void Rpad(sqlite3_context* ctx, int n, Args v) { Pad(ctx, n, v, false); }
+
+void TrimSides(sqlite3_context* ctx, int n, Args v, bool left, bool right) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  auto s = text::Decode(Text(ctx, v[0]));
+  const auto set = text::Decode(n > 1 ? Text(ctx, v[1]) : std::string(" "));
+  auto inSet = [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+  size_t b = 0, e = s.size();
+  if (left)
+    while (b < e && inSet(s[b])) ++b;
+  if (right)
+    while (e > b && inSet(s[e - 1])) --e;
+  ResultText(ctx, text::Encode(std::vector<char32_t>(s.begin() + static_cast<long>(b), s.begin() + static_cast<long>(e))));
+}
+
+void Trim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, true); }
+void Ltrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, false); }
+void Rtrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, false, true); }
+
+void Replace(sqlite3_context* ctx, int n, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  const std::string s = Text(ctx, v[0]), from = IsNull(v[1]) ? "" : Text(ctx, v[1]);
+  const std::string to = n > 2 && !IsNull(v[2]) ? Text(ctx, v[2]) : "";
+  if (from.empty()) return ResultText(ctx, s);
+  std::string r;
+  size_t p = 0;
+  for (size_t q; (q = s.find(from, p)) != std::string::npos; p = q + from.size()) r += s.substr(p, q - p) + to;
+  ResultText(ctx, r + s.substr(p));
+}
+
+void Translate(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const auto s = text::Decode(Text(ctx, v[0])), from = text::Decode(Text(ctx, v[1])), to = text::Decode(Text(ctx, v[2]));
+  std::vector<char32_t> r;
+  for (char32_t c : s) {
+    auto it = std::find(from.begin(), from.end(), c);
+    if (it == from.end()) r.push_back(c);
+    else if (static_cast<size_t>(it - from.begin()) < to.size()) r.push_back(to[static_cast<size_t>(it - from.begin())]);
+  }
+  ResultText(ctx, text::Encode(r));
+}
+
+void Chr(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  ResultText(ctx, text::Encode(static_cast<char32_t>(IntArg(ctx, v[0]))));
+}
+
+void Ascii(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  const auto cps = text::Decode(Text(ctx, v[0]));
+  if (cps.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_int64(ctx, static_cast<int64_t>(cps[0]));
+}
+
+// ---- choices ----
+
+void Nvl2(sqlite3_context* ctx, int, Args v) { sqlite3_result_value(ctx, IsNull(v[0]) ? v[2] : v[1]); }
+
+void Decode(sqlite3_context* ctx, int n, Args v) {
+  if (n < 3) Fail(938, "not enough arguments for function");
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    const bool match = (IsNull(v[0]) && IsNull(v[i])) || (!IsNull(v[0]) && !IsNull(v[i]) && Compare(ctx, v[0], v[i]) == 0);
+    if (match) return sqlite3_result_value(ctx, v[i + 1]);
+  }
+  if (i < n) return sqlite3_result_value(ctx, v[i]);
+  sqlite3_result_null(ctx);
+}
+
+void Extreme(sqlite3_context* ctx, int n, Args v, int sign) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  int best = 0;
+  for (int i = 1; i < n; ++i)
+    if (Compare(ctx, v[i], v[best]) * sign > 0) best = i;
+  sqlite3_result_value(ctx, v[best]);
+}
+
+void Greatest(sqlite3_context* ctx, int n, Args v) { Extreme(ctx, n, v, 1); }
+void Least(sqlite3_context* ctx, int n, Args v) { Extreme(ctx, n, v, -1); }
+
+// ---- session ----
+
+void User(sqlite3_context* ctx, int, Args) { ResultText(ctx, S(ctx).UserName()); }
+
+void NextVal(sqlite3_context* ctx, int, Args v) {
+  sqlite3_result_int64(ctx, S(ctx).NextVal(RawText(v[0]), RawText(v[1])));
+}
+
+void CurrVal(sqlite3_context* ctx, int, Args v) {
+  sqlite3_result_int64(ctx, S(ctx).CurrVal(RawText(v[0]), RawText(v[1])));
+}
+
+void Call(sqlite3_context* ctx, int n, Args v) {
+  const std::string name = RawText(v[0]);
+  const Routine* r = Routines::Instance().Find(name);
+  if (!r || !r->function) Fail(904, "\"" + name + "\": invalid identifier");
+  const size_t count = static_cast<size_t>(n - 1);
+  if (count < r->minArgs || count > r->maxArgs)
+    Fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name.substr(name.rfind('.') + 1) + "'");
+  std::vector<Value> args;
+  for (int i = 1; i < n; ++i) args.push_back(ValueOf(v[i]));
+  RoutineCall call{S(ctx), args, S(ctx).packageState};
+  ResultValue(ctx, r->body(call));
+}
+
+// ---- decimal aggregates ----
+
+struct Sum {
+  Decimal total;  // all-zero bytes are a valid zero
+  int64_t count;
+};
+
+Sum* SumState(sqlite3_context* ctx, int bytes) { return static_cast<Sum*>(sqlite3_aggregate_context(ctx, bytes)); }
+
+void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+  if (IsNull(v)) return;
+  try {
+    Sum* s = SumState(ctx, sizeof(Sum));
+    const Decimal d = Num(ctx, v);
+    s->total = sign > 0 ? s->total + d : s->total - d;
+    s->count += sign;
+  } catch (const Error& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+void SumStep(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], 1); }
+void SumInverse(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], -1); }
+
+void SumValue(sqlite3_context* ctx) {
+  const Sum* s = SumState(ctx, 0);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s->total);
+}
+
+void AvgValue(sqlite3_context* ctx) {
+  const Sum* s = SumState(ctx, 0);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s->total.Divide(Decimal::FromInt(s->count)));
+}
+
+}  // namespace
+
+void RegisterSqlFunctions(SqliteSession& session) {
+  struct Def {
+    const char* name;
+    int args;
+    void (*fn)(sqlite3_context*, int, Args);
+    bool deterministic;
+  };
+  static const Def defs[] = {
+      {"ORA_ADD", 2, Safe<Add>, true},          {"ORA_SUB", 2, Safe<Sub>, true},
+      {"ORA_MUL", 2, Safe<Mul>, true},          {"ORA_DIV", 2, Safe<Div>, true},
+      {"ORA_NEG", 1, Safe<Neg>, true},          {"ORA_CONCAT", -1, Safe<Concat>, false},
+      {"ORA_ABS", 1, Safe<Abs>, true},          {"ORA_MOD", 2, Safe<Mod>, true},
+      {"ORA_SIGN", 1, Safe<Sign>, true},        {"CEIL", 1, Safe<Ceil>, true},
+      {"FLOOR", 1, Safe<Floor>, true},          {"POWER", 2, Safe<Power>, true},
+      {"SQRT", 1, Safe<Sqrt>, true},            {"ORA_TRUNC", 1, Safe<Trunc>, true},
+      {"ORA_TRUNC", 2, Safe<Trunc>, true},      {"ORA_ROUND", 1, Safe<Round>, true},
+      {"ORA_ROUND", 2, Safe<Round>, true},      {"TO_CHAR", 1, Safe<ToChar>, false},
+      {"TO_CHAR", 2, Safe<ToChar>, false},      {"TO_CHAR", 3, Safe<ToChar>, false},
+      {"TO_DATE", 1, Safe<ToDate>, false},      {"TO_DATE", 2, Safe<ToDate>, false},
+      {"TO_DATE", 3, Safe<ToDate>, false},      {"TO_NUMBER", 1, Safe<ToNumber>, false},
+      {"TO_NUMBER", 2, Safe<ToNumber>, false},  {"TO_NUMBER", 3, Safe<ToNumber>, false},
+      {"ORA_CAST", 2, Safe<Cast>, false},       {"ORA_SYSDATE", 0, Safe<SysDate>, false},
+      {"ADD_MONTHS", 2, Safe<AddMonths>, true}, {"LAST_DAY", 1, Safe<LastDay>, true},
+      {"MONTHS_BETWEEN", 2, Safe<MonthsBetween>, true}, {"ORA_EXTRACT", 2, Safe<Extract>, true},
+      {"ORA_UPPER", 1, Safe<Upper>, true},      {"ORA_LOWER", 1, Safe<Lower>, true},
+      {"INITCAP", 1, Safe<InitCap>, true},      {"ORA_LENGTH", 1, Safe<Length>, true},
+      {"ORA_SUBSTR", 2, Safe<Substr>, true},    {"ORA_SUBSTR", 3, Safe<Substr>, true},
+      {"ORA_INSTR", 2, Safe<Instr>, true},      {"ORA_INSTR", 3, Safe<Instr>, true},
+      {"ORA_INSTR", 4, Safe<Instr>, true},      {"LPAD", 2, Safe<Lpad>, true},
+      {"LPAD", 3, Safe<Lpad>, true},            {"RPAD", 2, Safe<Rpad>, true},
+      {"RPAD", 3, Safe<Rpad>, true},            {"ORA_TRIM", 1, Safe<Trim>, true},
+      {"TRIM", 2, Safe<Trim>, true},            {"ORA_TRIM", 2, Safe<Trim>, true},
+      {"ORA_LTRIM", 1, Safe<Ltrim>, true},      {"ORA_LTRIM", 2, Safe<Ltrim>, true},
+      {"LTRIM", 2, Safe<Ltrim>, true},          {"RTRIM", 2, Safe<Rtrim>, true},
+      {"ORA_RTRIM", 1, Safe<Rtrim>, true},      {"ORA_RTRIM", 2, Safe<Rtrim>, true},
+      {"ORA_REPLACE", 2, Safe<Replace>, true},  {"ORA_REPLACE", 3, Safe<Replace>, true},
+      {"TRANSLATE", 3, Safe<Translate>, true},  {"ORA_CHR", 1, Safe<Chr>, true},
+      {"ORA_ASCII", 1, Safe<Ascii>, true},      {"NVL2", 3, Safe<Nvl2>, true},
+      {"DECODE", -1, Safe<Decode>, false},      {"ORA_GREATEST", -1, Safe<Greatest>, false},
+      {"ORA_LEAST", -1, Safe<Least>, false},    {"ORA_USER", 0, Safe<User>, false},
+      {"ORA_NEXTVAL", 2, Safe<NextVal>, false}, {"ORA_CURRVAL", 2, Safe<CurrVal>, false},
+      {"ORA_CALL", -1, Safe<Call>, false},
+  };
+  sqlite3* db = session.Db();
+  for (const Def& d : defs) {
+    const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, d.name, d.args, flags, &session, d.fn, nullptr, nullptr, nullptr);
+  }
+  sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8, &session, SumStep, SumValue, SumValue, SumInverse, nullptr);
+  sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8, &session, SumStep, AvgValue, AvgValue, SumInverse, nullptr);
+}
+
+}  // namespace oracle

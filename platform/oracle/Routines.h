@@ -1,0 +1,50 @@
+#pragma once
+// Server packages and functions that live in the database (PKG_NORVA, PKG_ERRO, ...), written in
+// C++. Each is registered once, by name, before sessions run statements; functions are callable
+// from SQL and from anonymous blocks, procedures from anonymous blocks.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Session.h"
+
+namespace oracle {
+
+class Session;
+
+// What a routine sees of the call.
+struct RoutineCall {
+  Session& session;
+  std::vector<Value>& args;                  // Out arguments are written here
+  std::map<std::string, Value>& state;       // the session's package state, by "PACKAGE.VARIABLE"
+  const Value& Arg(size_t i) const;          // Null when not given
+  std::string Text(size_t i) const;          // the argument as text ("" for Null)
+  double Number(size_t i) const;             // ORA-01722 when not a number
+};
+
+struct Routine {
+  std::string name;                // qualified, upper-case: "NORVA.PKG_NORVA.GET_EMPRESA"
+  bool function = true;            // a function returns a value and can appear in SQL
+  size_t minArgs = 0, maxArgs = 0;
+  std::vector<size_t> outArgs;     // positions of Out / In Out parameters (procedures)
+  std::function<Value(RoutineCall&)> body;
+};
+
+class Routines {
+ public:
+  static Routines& Instance();
+  void Add(Routine routine);  // replaces a routine of the same name
+  const Routine* Find(const std::string& qualifiedName) const;
+
+ private:
+  std::map<std::string, Routine> routines_;
+};
+
+// Raises ORA-20xxx as RAISE_APPLICATION_ERROR does.
+[[noreturn]] void RaiseApplicationError(int code, const std::string& text);
+
+// Registers every server package of this installation (called once, by OpenSession).
+void RegisterServerPackages();
+
+}  // namespace oracle

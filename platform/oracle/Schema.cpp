@@ -1,0 +1,166 @@
+// The NORVA schemas: SQL files under schema/, built into the library, applied in file order.
+// Each file is cut into steps by lines "-- version N"; the steps a database has not seen yet run
+// when it is opened, and the file's version is kept in ORA$SCHEMA_VERSION.
+#include <cstdlib>
+#include <cstring>
+
+#include "SqliteSession.h"
+#include "Tokenizer.h"
+
+namespace oracle {
+
+struct SchemaFile {
+  const char* name;
+  const char* text;
+};
+extern const SchemaFile kSchemaFiles[];
+extern const size_t kSchemaFileCount;
+
+namespace {
+
+bool StartsBlock(const std::vector<Token>& sig) {
+  if (sig.empty()) return false;
+  if (sig[0].Is("BEGIN") || sig[0].Is("DECLARE")) return true;
+  if (!sig[0].Is("CREATE")) return false;
+  for (size_t i = 1; i < sig.size() && i < 5; ++i)
+    if (sig[i].Is("PROCEDURE") || sig[i].Is("FUNCTION") || sig[i].Is("PACKAGE") || sig[i].Is("TRIGGER")) return true;
+  return false;
+}
+
+bool SlashLine(std::string_view script, size_t offset) {
+  size_t b = script.rfind('\n', offset);
+  b = b == std::string_view::npos ? 0 : b + 1;
+  size_t e = script.find('\n', offset);
+  if (e == std::string_view::npos) e = script.size();
+  for (size_t i = b; i < e; ++i)
+    if (script[i] != '/' && script[i] != ' ' && script[i] != '\t' && script[i] != '\r') return false;
+  return true;
+}
+
+std::string Trimmed(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\n' || s[b] == '\r' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\n' || s[e - 1] == '\r' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+std::vector<std::string> SplitScript(std::string_view script) {
+  std::vector<std::string> out;
+  const std::vector<Token> all = Tokenize(script);
+  size_t start = std::string_view::npos;
+  std::vector<Token> sig;
+  int depth = 0;  // BEGIN ... END nesting of a block
+  auto finish = [&](size_t end) {
+    if (start != std::string_view::npos) {
+      std::string s = Trimmed(script.substr(start, end - start));
+      if (!s.empty()) out.push_back(s);
+    }
+    start = std::string_view::npos;
+    sig.clear();
+    depth = 0;
+  };
+  for (const Token& t : all) {
+    if (t.kind == TokenKind::Space || t.kind == TokenKind::Comment) continue;
+    if (t.IsSymbol("/") && SlashLine(script, t.offset)) {
+      finish(t.offset);
+      continue;
+    }
+    if (start == std::string_view::npos) start = t.offset;
+    const bool afterEnd = !sig.empty() && sig.back().Is("END");
+    sig.push_back(t);
+    if (!StartsBlock(sig)) {
+      if (t.IsSymbol(";")) finish(t.offset);
+      continue;
+    }
+    if ((t.Is("BEGIN") || t.Is("IF") || t.Is("LOOP") || t.Is("CASE")) && !afterEnd) ++depth;
+    if (t.Is("END")) --depth;
+    const size_t n = sig.size();
+    const bool closesBlock = n > 1 && (sig[n - 2].Is("END") || (n > 2 && sig[n - 3].Is("END") && sig[n - 2].kind == TokenKind::Word));
+    if (t.IsSymbol(";") && depth <= 0 && closesBlock) finish(t.offset + 1);
+  }
+  finish(script.size());
+  return out;
+}
+
+namespace {
+
+void CreateInternalTables(SqliteSession& s) {
+  s.Exec(
+      "CREATE TABLE IF NOT EXISTS main.\"ORA$SEQUENCE\"(NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, "
+      "START_WITH INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL, MIN_VALUE INTEGER NOT NULL, "
+      "MAX_VALUE INTEGER NOT NULL, CYCLE INTEGER NOT NULL, STARTED INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS main.\"ORA$CONSTRAINT\"(NAME TEXT PRIMARY KEY, TABLE_NAME TEXT NOT NULL, "
+      "TYPE TEXT NOT NULL, COLUMNS TEXT, R_CONSTRAINT TEXT);"
+      "CREATE TABLE IF NOT EXISTS main.\"ORA$TEMP_TABLE\"(NAME TEXT PRIMARY KEY, DDL TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS main.\"ORA$SCHEMA_VERSION\"(SCHEMA_FILE TEXT PRIMARY KEY, VERSION INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS main.DUAL(DUMMY VARCHAR2(1));"
+      "INSERT INTO main.DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM main.DUAL);");
+}
+
+int StoredVersion(SqliteSession& s, const std::string& file) {
+  sqlite3_stmt* st = nullptr;
+  int v = 0;
+  sqlite3_prepare_v2(s.Db(), "SELECT VERSION FROM main.\"ORA$SCHEMA_VERSION\" WHERE SCHEMA_FILE = ?1", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return v;
+}
+
+}  // namespace
+
+int ApplySchemaFiles(SqliteSession& s, const std::string& database) {
+  (void)database;
+  s.Exec("BEGIN IMMEDIATE");
+  try {
+    CreateInternalTables(s);
+    int total = 0;
+    for (size_t f = 0; f < kSchemaFileCount; ++f) {
+      const std::string name = kSchemaFiles[f].name;
+      const std::string_view text = kSchemaFiles[f].text;
+      const int stored = StoredVersion(s, name);
+      int version = 0, applied = stored;
+      size_t pos = 0;
+      auto findMarker = [&](size_t from) {
+        for (size_t m = text.find("-- version ", from); m != std::string_view::npos; m = text.find("-- version ", m + 1))
+          if (m == 0 || text[m - 1] == '\n') return m;
+        return std::string_view::npos;
+      };
+      while (pos < text.size()) {
+        const size_t marker = findMarker(pos);
+        if (marker == std::string_view::npos) break;
+        version = std::atoi(std::string(text.substr(marker + 11, 8)).c_str());
+        const size_t next = findMarker(marker + 11);
+        const std::string_view step = text.substr(marker, (next == std::string_view::npos ? text.size() : next) - marker);
+        pos = next == std::string_view::npos ? text.size() : next;
+        if (version <= stored) continue;
+        for (const std::string& stmt : SplitScript(step)) {
+          try {
+            s.Execute(stmt);
+          } catch (const Error& e) {
+            throw Error(e.Code(), std::string(e.what()) + " [" + name + ", version " + std::to_string(version) + "]");
+          }
+        }
+        applied = version;
+      }
+      if (applied != stored) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(s.Db(), "INSERT OR REPLACE INTO main.\"ORA$SCHEMA_VERSION\" VALUES (?1, ?2)", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, applied);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+      }
+      total += applied;
+    }
+    s.Exec("COMMIT");
+    return total;
+  } catch (...) {
+    s.Exec("ROLLBACK");
+    throw;
+  }
+}
+
+}  // namespace oracle

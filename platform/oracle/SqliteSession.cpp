@@ -1,0 +1,550 @@
+#include "SqliteSession.h"
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "DateTime.h"
+#include "Routines.h"
+#include "Tokenizer.h"
+
+namespace oracle {
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+class SqliteCursor final : public Cursor {
+ public:
+  SqliteCursor(SqliteSession& session, std::shared_ptr<Prepared> p) : session_(session), p_(std::move(p)) {
+    sqlite3_stmt* s = p_->stmt;
+    const int n = sqlite3_column_count(s);
+    columns_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) columns_.push_back(DescribeColumn(s, i));
+    row_.resize(static_cast<size_t>(n));
+    Step();
+    if (pending_) {
+      // expressions carry no declared type: the first row tells what they hold
+      for (size_t i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].kind != ColumnKind::Unknown) continue;
+        switch (row_[i].type) {
+          case ValueType::Integer: columns_[i].kind = ColumnKind::Integer; break;
+          case ValueType::Number: columns_[i].kind = ColumnKind::Number; break;
+          case ValueType::Text: columns_[i].kind = ColumnKind::String; break;
+          case ValueType::Date: columns_[i].kind = ColumnKind::Date; break;
+          case ValueType::Blob: columns_[i].kind = ColumnKind::Blob; break;
+          case ValueType::Null: break;
+        }
+      }
+    }
+  }
+  ~SqliteCursor() override {
+    if (p_->stmt) {
+      sqlite3_reset(p_->stmt);
+      sqlite3_clear_bindings(p_->stmt);
+    }
+    p_->busy = false;
+  }
+  const std::vector<Column>& Columns() const override { return columns_; }
+  bool Next() override {
+    if (first_) {
+      first_ = false;
+      return pending_;
+    }
+    if (!pending_) return false;
+    Step();
+    return pending_;
+  }
+  const Value& Get(size_t column) const override {
+    if (column >= row_.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    return row_[column];
+  }
+
+ private:
+  void Step() {
+    const int rc = sqlite3_step(p_->stmt);
+    if (rc == SQLITE_ROW) {
+      for (size_t i = 0; i < row_.size(); ++i) row_[i] = ColumnValue(p_->stmt, static_cast<int>(i));
+      pending_ = true;
+    } else if (rc == SQLITE_DONE) {
+      pending_ = false;
+    } else {
+      pending_ = false;
+      session_.ThrowSqlite(rc, "SELECT");
+    }
+  }
+  SqliteSession& session_;
+  std::shared_ptr<Prepared> p_;
+  std::vector<Column> columns_;
+  std::vector<Value> row_;
+  bool first_ = true, pending_ = false;
+};
+
+bool IsDdlStart(const std::vector<Token>& t) {
+  if (t.empty()) return false;
+  const Token& f = t[0];
+  if (f.Is("ALTER")) return !(t.size() > 1 && t[1].Is("SESSION"));
+  return f.Is("CREATE") || f.Is("DROP") || f.Is("TRUNCATE") || f.Is("COMMENT") || f.Is("GRANT") || f.Is("REVOKE");
+}
+
+std::string Redacted(std::string_view sql) {
+  // SET ROLE ... IDENTIFIED BY <password>: the password never leaves the session
+  std::vector<Token> all;
+  try {
+    all = Tokenize(sql);
+  } catch (const Error&) {
+    return "<unreadable statement>";
+  }
+  std::string out;
+  bool afterBy = false, sawIdentified = false;
+  for (const auto& t : all) {
+    if (afterBy && (t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName || t.kind == TokenKind::String)) {
+      out += "********";
+      afterBy = false;
+      continue;
+    }
+    if (t.Is("IDENTIFIED")) sawIdentified = true;
+    else if (sawIdentified && t.Is("BY")) afterBy = true;
+    else if (t.kind != TokenKind::Space) sawIdentified = false;
+    out += t.text;
+  }
+  return out;
+}
+
+}  // namespace
+
+Prepared::~Prepared() {
+  if (stmt) sqlite3_finalize(stmt);
+}
+
+SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options)
+    : path_(path), user_(UpperAscii(options.user)), catalog_(*this) {
+  clock_ = options.clock ? options.clock : ServerClock::Default();
+  rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(path);
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + msg + ")");
+  }
+  sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 1);
+  if (path != ":memory:" && !path.empty()) Exec("PRAGMA journal_mode=WAL");
+  Exec("PRAGMA synchronous=NORMAL");
+  Exec("PRAGMA case_sensitive_like=ON");
+  Exec("PRAGMA foreign_keys=OFF");
+  RegisterSqlFunctions(*this);
+  schemaVersion_ = ApplySchemaFiles(*this, "main");
+  (void)options.createSchema;
+  EnsureTempTables();
+  if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
+}
+
+SqliteSession::~SqliteSession() { Close(); }
+
+void SqliteSession::Close() {
+  cache_.clear();
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void SqliteSession::Trace(std::string_view sql) const {
+  if (trace_) trace_(Redacted(sql));
+}
+
+void SqliteSession::Exec(const std::string& sql) {
+  char* err = nullptr;
+  const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  if (err) sqlite3_free(err);
+  if (rc != SQLITE_OK) ThrowSqlite(rc);
+}
+
+void SqliteSession::ThrowSqlite(int rc, const std::string& context) const { throw MapSqliteError(db_, rc, context); }
+
+void SqliteSession::AttachLink(const std::string& name, const std::string& path) {
+  const std::string link = UpperAscii(name);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS ?", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, link.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) ThrowSqlite(rc);
+  links.insert(link);
+  ApplySchemaFiles(*this, link);
+  AfterDdl();
+}
+
+void SqliteSession::StartTransaction() {
+  if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
+  if (sqlite3_get_autocommit(db_)) Exec("BEGIN");
+  explicitTransaction_ = true;
+}
+
+void SqliteSession::Commit() {
+  if (db_ && !sqlite3_get_autocommit(db_)) Exec("COMMIT");
+  explicitTransaction_ = false;
+}
+
+void SqliteSession::Rollback() {
+  if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  explicitTransaction_ = false;
+}
+
+void SqliteSession::CommitWork() {
+  if (!sqlite3_get_autocommit(db_)) Exec("COMMIT");
+  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN");
+  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT ORA$BLOCK");
+}
+
+void SqliteSession::RollbackWork() {
+  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN");
+  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT ORA$BLOCK");
+}
+
+void SqliteSession::BlockBegin() {
+  if (blockDepth_++ > 0) return;
+  if (explicitTransaction_) {
+    if (sqlite3_get_autocommit(db_)) Exec("BEGIN");
+    Exec("SAVEPOINT ORA$BLOCK");
+  } else if (sqlite3_get_autocommit(db_)) {
+    Exec("BEGIN");
+  }
+}
+
+void SqliteSession::BlockEnd(bool ok) {
+  if (--blockDepth_ > 0) return;
+  if (sqlite3_get_autocommit(db_)) return;
+  if (explicitTransaction_) {
+    if (!ok) Exec("ROLLBACK TO ORA$BLOCK");
+    Exec("RELEASE ORA$BLOCK");
+  } else {
+    Exec(ok ? "COMMIT" : "ROLLBACK");
+  }
+}
+
+int64_t SqliteSession::CurrVal(const std::string& sequence, const std::string& link) const {
+  auto it = currval_.find(link + "|" + sequence);
+  if (it == currval_.end())
+    throw Error(8002, "ORA-08002: sequence " + sequence + ".CURRVAL is not yet defined in this session");
+  return it->second;
+}
+
+int64_t SqliteSession::NextVal(const std::string& sequence, const std::string& link) {
+  const std::string db = link.empty() ? "main" : link;
+  const std::string sql = "UPDATE " + db +
+                          ".\"ORA$SEQUENCE\" SET LAST_VALUE = CASE WHEN STARTED = 0 THEN START_WITH "
+                          "WHEN LAST_VALUE + INCREMENT_BY > MAX_VALUE AND CYCLE = 1 THEN MIN_VALUE "
+                          "ELSE LAST_VALUE + INCREMENT_BY END, STARTED = 1 WHERE NAME = ?1 RETURNING LAST_VALUE, MAX_VALUE";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) ThrowSqlite(SQLITE_ERROR);
+  sqlite3_bind_text(st, 1, sequence.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) {
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE) throw Error(2289, "ORA-02289: sequence does not exist");
+    ThrowSqlite(rc);
+  }
+  const int64_t v = sqlite3_column_int64(st, 0), max = sqlite3_column_int64(st, 1);
+  sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (v > max) throw Error(8004, "ORA-08004: sequence " + sequence + ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+  currval_[link + "|" + sequence] = v;
+  return v;
+}
+
+std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std::vector<Token>& tokens) {
+  auto p = std::make_shared<Prepared>();
+  p->translation = Translate(tokens, catalog_);
+  const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
+  if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+  if (cache_.size() > 500) cache_.clear();
+  cache_[std::string(sql)] = p;
+  return p;
+}
+
+void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
+  sqlite3_stmt* st = p.stmt;
+  const int n = sqlite3_bind_parameter_count(st);
+  for (int i = 1; i <= n; ++i) {
+    const char* raw = sqlite3_bind_parameter_name(st, i);
+    const std::string_view name = raw ? std::string_view(raw + 1) : std::string_view();
+    const Bind* found = nullptr;
+    for (const auto& b : binds)
+      if (SameName(b.name, name)) {
+        found = &b;
+        break;
+      }
+    if (!found) throw Error(1008, "ORA-01008: not all variables bound");
+    BindTarget target = BindTarget::None;
+    for (const auto& [bname, t] : p.translation.bindTargets)
+      if (bname == name) target = t;
+    BindValue(st, i, found->value, target, nls);
+  }
+}
+
+std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
+  p->busy = true;
+  try {
+    BindAll(*p, binds);
+  } catch (...) {
+    sqlite3_clear_bindings(p->stmt);
+    p->busy = false;
+    throw;
+  }
+  if (p->translation.kind == StatementKind::Query) return std::make_unique<SqliteCursor>(*this, p);
+  const int rc = sqlite3_step(p->stmt);
+  rowsAffected_ = sqlite3_changes64(db_);
+  sqlite3_reset(p->stmt);
+  sqlite3_clear_bindings(p->stmt);
+  p->busy = false;
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
+    throw MapSqliteError(db_, rc, kind);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                                    std::vector<Bind>& binds) {
+  auto it = cache_.find(std::string(sql));
+  std::shared_ptr<Prepared> p;
+  if (it != cache_.end() && !it->second->busy) {
+    p = it->second;
+  } else {
+    p = Prepare(sql, tokens);
+    if (it != cache_.end()) cache_[std::string(sql)] = it->second;  // keep the busy one cached
+  }
+  return Run(p, binds);
+}
+
+std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
+  if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
+  Trace(sql);
+  if (auto it = cache_.find(std::string(sql)); it != cache_.end() && !it->second->busy) {
+    auto p = it->second;
+    return Run(p, binds);
+  }
+  return Dispatch(sql, binds);
+}
+
+std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vector<Bind>& binds) {
+  std::vector<Token> tokens = SignificantTokens(sql);
+  if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
+  const Token& first = tokens[0];
+  if (first.Is("BEGIN") || first.Is("DECLARE")) {
+    ExecuteBlock(*this, tokens, binds);
+    return nullptr;
+  }
+  while (!tokens.empty() && (tokens.back().IsSymbol(";") || tokens.back().IsSymbol("/"))) tokens.pop_back();
+  if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
+  if (first.Is("COMMIT")) {
+    Commit();
+    return nullptr;
+  }
+  if (first.Is("ROLLBACK")) {
+    Rollback();
+    return nullptr;
+  }
+  if (first.Is("SET") && tokens.size() > 1 && tokens[1].Is("ROLE")) {
+    SetRole(tokens);
+    return nullptr;
+  }
+  if (first.Is("ALTER") && tokens.size() > 1 && tokens[1].Is("SESSION")) {
+    AlterSession(tokens);
+    return nullptr;
+  }
+  if (first.Is("CALL") || first.Is("EXEC") || first.Is("EXECUTE")) {
+    std::string block = "BEGIN " + std::string(sql.substr(tokens[1].offset));
+    while (!block.empty() && (block.back() == ';' || block.back() == ' ' || block.back() == '\n')) block.pop_back();
+    block += "; END;";
+    ExecuteBlock(*this, SignificantTokens(block), binds);
+    return nullptr;
+  }
+  if (IsDdlStart(tokens)) {
+    ExecuteDdl(*this, tokens);
+    return nullptr;
+  }
+  return RunStatement(sql, tokens, binds);
+}
+
+void SqliteSession::SetRole(const std::vector<Token>& t) {
+  // SET ROLE NORVA_USER IDENTIFIED BY <password>
+  if (t.size() < 3) throw Error(1919, "ORA-01919: role does not exist");
+  const std::string role = t[2].kind == TokenKind::QuotedName ? t[2].upper : t[2].upper;
+  if (t.size() == 3 || t[2].Is("NONE") || t[2].Is("ALL")) return;
+  if (role != "NORVA_USER") throw Error(1924, "ORA-01924: role '" + role + "' not granted or does not exist");
+  if (t.size() != 6 || !t[3].Is("IDENTIFIED") || !t[4].Is("BY"))
+    throw Error(1979, "ORA-01979: missing or invalid password for role 'NORVA_USER'");
+  const std::string given = t[5].kind == TokenKind::Word ? t[5].upper : t[5].upper;
+  const std::string expected = UpperAscii(rolePassword_);
+  unsigned diff = given.size() == expected.size() ? 0u : 1u;
+  for (size_t i = 0; i < given.size() && i < expected.size(); ++i) diff |= static_cast<unsigned>(given[i] ^ expected[i]);
+  if (expected.empty() || diff != 0) throw Error(1979, "ORA-01979: missing or invalid password for role 'NORVA_USER'");
+}
+
+void SqliteSession::AlterSession(const std::vector<Token>& t) {
+  // ALTER SESSION SET NLS_xxx = 'value' [NLS_yyy = 'value' ...]
+  size_t i = 2;
+  if (i >= t.size() || !t[i].Is("SET")) throw Error(922, "ORA-00922: missing or invalid option");
+  ++i;
+  while (i + 2 < t.size() + 0 && t[i + 1].IsSymbol("=")) {
+    const std::string name = t[i].upper;
+    const std::string value = t[i + 2].kind == TokenKind::String ? t[i + 2].StringValue() : t[i + 2].upper;
+    if (name == "NLS_DATE_FORMAT") nls.dateFormat = value;
+    else if (name == "NLS_NUMERIC_CHARACTERS" && value.size() >= 2) nls.decimal = value[0], nls.group = value[1];
+    else if (name == "NLS_CURRENCY") nls.currency = value;
+    i += 3;
+  }
+  if (i != t.size()) throw Error(922, "ORA-00922: missing or invalid option");
+}
+
+void SqliteSession::EnsureTempTables() {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT NAME, DDL FROM main.\"ORA$TEMP_TABLE\"", -1, &st, nullptr) != SQLITE_OK) return;
+  std::vector<std::pair<std::string, std::string>> defs;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    defs.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                      reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  sqlite3_finalize(st);
+  for (const auto& [name, ddl] : defs) Exec(ddl);
+  if (!defs.empty()) AfterDdl();
+}
+
+// ---- Catalog ----
+
+void Catalog::Invalidate() {
+  loaded_ = false;
+  tables_.clear();
+  columns_.clear();
+}
+
+void Catalog::Load() const {
+  if (loaded_) return;
+  loaded_ = true;
+  schemas_ = {"NORVA", "NORVA_FIS", "NORVA_VEN", "NORVA_FIN", "NORVA_MAT", "NORVA_RH",
+              "NORVA_FRO", "NORVA_NFE", "NORVA_PDV", "NORVA_PEC", "NORVA_PCP"};
+  std::vector<std::string> dbs{"main", "temp"};
+  for (const auto& l : session_.links) dbs.push_back(l);
+  for (const auto& db : dbs) {
+    sqlite3_stmt* st = nullptr;
+    const std::string master = db == "temp" ? "temp.sqlite_temp_master" : db + ".sqlite_master";
+    const std::string sql = "SELECT name FROM " + master + " WHERE type IN ('table','view')";
+    if (sqlite3_prepare_v2(session_.Db(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+    const std::string link = (db == "main" || db == "temp") ? "" : db;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      tables_.insert(link + "|" + name);
+      const size_t dot = name.find('.');
+      if (dot != std::string::npos && name.rfind("ORA$", 0) != 0) schemas_.insert(name.substr(0, dot));
+    }
+    sqlite3_finalize(st);
+  }
+}
+
+bool Catalog::IsSchema(const std::string& name) const {
+  Load();
+  return schemas_.count(name) > 0;
+}
+
+bool Catalog::IsTable(const std::string& qualified, const std::string& link) const {
+  Load();
+  if (link.empty() || session_.links.count(link)) return tables_.count(link + "|" + qualified) > 0;
+  throw Error(2019, "ORA-02019: connection description for remote database not found");
+}
+
+bool Catalog::IsRoutine(const std::string& qualified) const {
+  const Routine* r = Routines::Instance().Find(qualified);
+  return r && r->function;
+}
+
+std::string Catalog::ColumnType(const std::string& table, const std::string& column) const {
+  auto it = columns_.find(table);
+  if (it == columns_.end()) {
+    std::map<std::string, std::string> cols;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT name, type FROM pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(session_.Db(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW)
+        cols[UpperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))] =
+            reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      sqlite3_finalize(st);
+    }
+    it = columns_.emplace(table, std::move(cols)).first;
+  }
+  auto c = it->second.find(column);
+  return c == it->second.end() ? std::string() : c->second;
+}
+
+std::string Catalog::DefaultSchema() const { return session_.UserName(); }
+
+std::string Catalog::SchemaOfTable(const std::string& name) const {
+  Load();
+  if (tables_.count("|" + DefaultSchema() + "." + name)) return DefaultSchema();
+  for (const auto& s : schemas_)
+    if (tables_.count("|" + s + "." + name)) return s;
+  return {};
+}
+
+// ---- clock, settings, opening ----
+
+std::shared_ptr<ServerClock> ServerClock::Default() {
+  static std::shared_ptr<ServerClock> clock = std::make_shared<ServerClock>();
+  return clock;
+}
+
+double ServerClock::Now() const {
+  std::lock_guard lock(mutex_);
+  if (fixed_) return *fixed_;
+  return dt::RoundToSecond(dt::WallClockNow() + offset_);
+}
+
+void ServerClock::SetOffset(double days) {
+  std::lock_guard lock(mutex_);
+  offset_ = days;
+}
+
+void ServerClock::SetFixed(double days) {
+  std::lock_guard lock(mutex_);
+  fixed_ = dt::RoundToSecond(days);
+}
+
+void ServerClock::Release() {
+  std::lock_guard lock(mutex_);
+  fixed_.reset();
+  offset_ = 0;
+}
+
+std::string RolePasswordSetting(const std::string& databasePath) {
+  if (const char* env = std::getenv("NORVA_ROLE_PASSWORD"); env && *env) return env;
+  if (databasePath.empty() || databasePath == ":memory:") return {};
+  const size_t slash = databasePath.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : databasePath.substr(0, slash);
+  std::ifstream in(dir + "/norva-server.conf");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("role_password=", 0) == 0) return line.substr(14);
+  }
+  return {};
+}
+
+std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options) {
+  static std::once_flag packages;
+  std::call_once(packages, RegisterServerPackages);
+  return std::make_unique<SqliteSession>(path, options);
+}
+
+}  // namespace oracle

@@ -1,0 +1,139 @@
+#pragma once
+// The concrete server session over one SQLite connection (internal to the oracle layer).
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Database.h"
+#include "Nls.h"
+#include "Translator.h"
+
+namespace oracle {
+
+class SqliteSession;
+
+// Names the session knows: tables of every attached database, their columns, the schemas.
+class Catalog : public NameResolver {
+ public:
+  explicit Catalog(SqliteSession& session) : session_(session) {}
+  bool IsSchema(const std::string& name) const override;
+  bool IsTable(const std::string& qualified, const std::string& link) const override;
+  bool IsRoutine(const std::string& qualified) const override;
+  std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const override;
+  std::string DefaultSchema() const override;
+  std::string SchemaOfTable(const std::string& name) const override;
+  void Invalidate();  // after DDL
+
+ private:
+  void Load() const;
+  SqliteSession& session_;
+  mutable bool loaded_ = false;
+  mutable std::set<std::string> tables_;  // "LINK|SCHEMA.NAME" ("|SCHEMA.NAME" for the main database)
+  mutable std::set<std::string> schemas_;
+  mutable std::map<std::string, std::map<std::string, std::string>> columns_;
+};
+
+// A prepared statement kept for its SQL text.
+struct Prepared {
+  Translation translation;
+  sqlite3_stmt* stmt = nullptr;
+  bool busy = false;  // an open cursor is reading it
+  ~Prepared();
+};
+
+class SqliteSession final : public Session {
+ public:
+  SqliteSession(const std::string& path, const OpenOptions& options);
+  ~SqliteSession() override;
+
+  // ISession
+  using ISession::Execute;
+  std::unique_ptr<Cursor> Execute(std::string_view sql, std::vector<Bind>& binds) override;
+  int64_t RowsAffected() const override { return rowsAffected_; }
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override { return explicitTransaction_; }
+  std::string UserName() const override { return user_; }
+  bool Connected() const override { return db_ != nullptr; }
+
+  // Session
+  ServerClock& Clock() override { return *clock_; }
+  const std::string& Path() const override { return path_; }
+  int SchemaVersion() const override { return schemaVersion_; }
+  void AttachLink(const std::string& name, const std::string& path) override;
+  void SetTrace(std::function<void(const std::string&)> trace) override { trace_ = std::move(trace); }
+  void Close() override;
+
+  // for the SQL functions, the block executor, DDL and the packages
+  sqlite3* Db() const { return db_; }
+  Catalog& Names() { return catalog_; }
+  Nls nls;
+  std::map<std::string, Value> packageState;
+  std::set<std::string> links;
+  double Now() const { return clock_->Now(); }
+  int64_t NextVal(const std::string& sequence, const std::string& link);
+  int64_t CurrVal(const std::string& sequence, const std::string& link) const;
+  // Runs SQL of ours (no translation) and fails with the mapped ORA error.
+  void Exec(const std::string& sqliteSql);
+  // Runs one translated statement with binds (used by Execute and by the block executor).
+  std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens, std::vector<Bind>& binds);
+  [[noreturn]] void ThrowSqlite(int rc, const std::string& context = {}) const;
+  // Commits the open transaction and, inside an explicit transaction, opens the next one.
+  void CommitWork();
+  void RollbackWork();  // ROLLBACK inside a block: the whole open transaction
+  // An anonymous block runs atomically: what it did since its start (or its last COMMIT) is
+  // undone when it fails.
+  void BlockBegin();
+  void BlockEnd(bool ok);
+  void AfterDdl() { catalog_.Invalidate(); cache_.clear(); }
+  void EnsureTempTables();
+  const std::string& RolePassword() const { return rolePassword_; }
+  void Trace(std::string_view sql) const;
+
+ private:
+  std::shared_ptr<Prepared> Prepare(std::string_view sql, const std::vector<Token>& tokens);
+  std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
+  void BindAll(Prepared& p, std::vector<Bind>& binds);
+  std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);
+  void SetRole(const std::vector<Token>& tokens);
+  void AlterSession(const std::vector<Token>& tokens);
+
+  std::string path_;
+  std::string user_;
+  std::string rolePassword_;
+  std::shared_ptr<ServerClock> clock_;
+  sqlite3* db_ = nullptr;
+  Catalog catalog_;
+  std::unordered_map<std::string, std::shared_ptr<Prepared>> cache_;
+  std::map<std::string, int64_t> currval_;
+  std::function<void(const std::string&)> trace_;
+  int64_t rowsAffected_ = 0;
+  bool explicitTransaction_ = false;
+  int blockDepth_ = 0;
+  int schemaVersion_ = 0;
+  friend class SqliteCursor;
+};
+
+// Reading and binding values.
+Value ColumnValue(sqlite3_stmt* stmt, int column);
+Column DescribeColumn(sqlite3_stmt* stmt, int column);
+void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls);
+
+// Error text mapping (SQLite message -> ORA text).
+Error MapSqliteError(sqlite3* db, int rc, const std::string& statementKind);
+
+void RegisterSqlFunctions(SqliteSession& session);
+// DDL statements (CREATE TABLE, CREATE SEQUENCE, ...), committed on their own as Oracle does.
+void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens);
+// Anonymous blocks: BEGIN ... END; and DECLARE ... BEGIN ... END;
+void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std::vector<Bind>& binds);
+// Creates or upgrades the NORVA schemas in the attached database `schema` ("main" or a link).
+int ApplySchemaFiles(SqliteSession& session, const std::string& database);
+
+}  // namespace oracle

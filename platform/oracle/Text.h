@@ -1,0 +1,20 @@
+#pragma once
+// UTF-8 text helpers with Oracle's character semantics (lengths and positions in characters,
+// upper and lower case that know the accented letters).
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oracle::text {
+
+std::vector<char32_t> Decode(std::string_view s);
+std::string Encode(const std::vector<char32_t>& cps);
+std::string Encode(char32_t cp);
+char32_t Upper(char32_t c);
+char32_t Lower(char32_t c);
+std::string Upper(std::string_view s);
+std::string Lower(std::string_view s);
+std::string InitCap(std::string_view s);
+size_t Length(std::string_view s);
+
+}  // namespace oracle::text

@@ -1,0 +1,13 @@
+#include "Packages.h"
+
+namespace oracle {
+
+void RegisterServerPackages() {
+  packages::RegisterPkgNorva();
+  packages::RegisterPkgErro();
+  packages::RegisterNorvaFunctions();
+  packages::RegisterPkgInconsistenciaContabil();
+  packages::RegisterPkgRpl();
+}
+
+}  // namespace oracle

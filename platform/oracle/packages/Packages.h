@@ -1,0 +1,23 @@
+#pragma once
+// The server packages of the NORVA schemas, one registration function per package file.
+// A later package adds its file here and one line to RegisterServerPackages.
+#include <string>
+
+#include "Routines.h"
+
+namespace oracle::packages {
+
+void RegisterPkgNorva();
+void RegisterPkgErro();
+void RegisterNorvaFunctions();  // SET_NLS_PARAMETERS, PERMISSAO_EMPRESA, SO_NUMERO, NORVA_MAT.CNPJ
+void RegisterPkgInconsistenciaContabil();
+void RegisterPkgRpl();
+
+// One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
+struct AccountingInconsistency {
+  Value company, date, key, kind, document, description;
+};
+void AddAccountingInconsistency(RoutineCall& call, const AccountingInconsistency& row);
+bool ReplicationMode(const std::map<std::string, Value>& state);
+
+}  // namespace oracle::packages

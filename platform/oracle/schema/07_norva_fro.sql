@@ -1,0 +1,2 @@
+-- Schema NORVA_FRO.
+-- version 1

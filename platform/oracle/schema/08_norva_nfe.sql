@@ -1,0 +1,2 @@
+-- Schema NORVA_NFE.
+-- version 1

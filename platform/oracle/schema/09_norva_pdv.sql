@@ -1,0 +1,2 @@
+-- Schema NORVA_PDV.
+-- version 1

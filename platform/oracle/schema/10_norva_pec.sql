@@ -1,0 +1,2 @@
+-- Schema NORVA_PEC.
+-- version 1

@@ -1,0 +1,2 @@
+-- Schema NORVA_PCP.
+-- version 1
