@@ -1,0 +1,132 @@
+// Parameters parsed from statement text, the statement sent, and edit masks.
+#include <gtest/gtest.h>
+
+#include "EditMask.h"
+#include "Param.h"
+#include "SqlText.h"
+
+using db::detail::FormatMaskText;
+using db::detail::ParseSqlParams;
+
+namespace {
+
+struct ParamCase {
+  const char* sql;
+  std::vector<std::string> names;
+  const char* sent;
+};
+
+class ParseParams : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParseParams, NamesAndTextAsSent) {
+  const ParamCase& c = GetParam();
+  auto parsed = ParseSqlParams(c.sql);
+  EXPECT_EQ(parsed.names, c.names);
+  EXPECT_EQ(parsed.text, c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseParams,
+    ::testing::Values(
+        ParamCase{"DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave", {"Chave"},
+                  "DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave"},
+        // one name used twice, in any letter case, is one parameter
+        ParamCase{"select * from t where (:ID = 0 or id = :id) and x = :X", {"ID", "X"},
+                  "select * from t where (:ID = 0 or id = :id) and x = :X"},
+        ParamCase{"SELECT Q.NOME FROM Q WHERE Q.ID = :1", {"1"}, "SELECT Q.NOME FROM Q WHERE Q.ID = :1"},
+        // "::" is a literal colon
+        ParamCase{"select 'a' from dual where x = ::ID", {}, "select 'a' from dual where x = :ID"},
+        // nothing inside quoted literals, quoted names or comments
+        ParamCase{"select to_char(sysdate, 'HH24:MI:SS') \"A:B\" from dual /* :nao */ -- :nem\nwhere a = :sim",
+                  {"sim"},
+                  "select to_char(sysdate, 'HH24:MI:SS') \"A:B\" from dual /* :nao */ -- :nem\nwhere a = :sim"},
+        ParamCase{"/*CRITERIO-01(R) AND X = ::ID CRITERIO-01(R)*/", {},
+                  "/*CRITERIO-01(R) AND X = ::ID CRITERIO-01(R)*/"},
+        // PL/SQL assignment is no parameter
+        ParamCase{"BEGIN :RESULT := F(:A); x := 1; END;", {"RESULT", "A"}, "BEGIN :RESULT := F(:A); x := 1; END;"},
+        ParamCase{"select 'it''s :no' from dual where a = :yes", {"yes"},
+                  "select 'it''s :no' from dual where a = :yes"}));
+
+TEST(SqlText, BlankAndFirstKeyword) {
+  EXPECT_TRUE(db::detail::SqlIsBlank("/* inserido para permitir alterar */"));
+  EXPECT_TRUE(db::detail::SqlIsBlank("  \r\n -- nada\n"));
+  EXPECT_FALSE(db::detail::SqlIsBlank("select 1 from dual"));
+  EXPECT_EQ(db::detail::FirstKeyword("/*PRG#4370*/ update t set a = 1"), "UPDATE");
+  EXPECT_EQ(db::detail::FirstKeyword("\n  (select 1 from dual)"), "SELECT");
+}
+
+TEST(Params, ParseKeepsOneParameterPerNameAndFindsAnyCase) {
+  TParams params;
+  params.ParseSQL("select :a, :B, :A from dual");
+  ASSERT_EQ(params.Count(), 2);
+  EXPECT_EQ(params.ParamByName("b"), params.Items(1));
+  EXPECT_THROW(params.ParamByName("c"), EDatabaseError);
+  try {
+    params.ParamByName("c");
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), "Parameter 'c' not found");
+  }
+}
+
+TEST(Params, TypedValuesTravelByType) {
+  TParams params;
+  params.CreateParam(ftUnknown, "S", ptInput)->SetAsString("12");
+  params.CreateParam(ftUnknown, "I", ptInput)->SetAsInteger(12);
+  params.CreateParam(ftUnknown, "F", ptInput)->SetAsFloat(1.5);
+  params.CreateParam(ftUnknown, "D", ptInput)->SetAsDateTime(45000.5);
+  params.CreateParam(ftUnknown, "B", ptInput)->SetAsBlob(std::string("\x00\x01", 2));
+  TParam* typed = params.CreateParam(ftFloat, "T", ptInput);
+  typed->SetValue(Variant(std::string("2,5")));
+  params.CreateParam(ftString, "N", ptInput);
+  std::vector<oracle::Bind> binds = db::detail::MakeBinds(params);
+  EXPECT_EQ(binds[0].value.type, oracle::ValueType::Text);
+  EXPECT_EQ(binds[1].value.type, oracle::ValueType::Integer);
+  EXPECT_EQ(binds[1].value.integer, 12);
+  EXPECT_EQ(binds[2].value.type, oracle::ValueType::Number);
+  EXPECT_EQ(binds[3].value.type, oracle::ValueType::Date);
+  EXPECT_DOUBLE_EQ(binds[3].value.date, 45000.5);
+  EXPECT_EQ(binds[4].value.type, oracle::ValueType::Blob);
+  EXPECT_EQ(binds[4].value.text.size(), 2u);
+  EXPECT_EQ(binds[5].value.type, oracle::ValueType::Number);  // the declared type converts the text
+  EXPECT_DOUBLE_EQ(binds[5].value.number, 2.5);
+  EXPECT_TRUE(binds[6].value.IsNull());
+}
+
+TEST(Params, AssignCopiesByPositionAndValuesByName) {
+  TParams a, b;
+  a.CreateParam(ftInteger, "X", ptInput)->SetAsInteger(1);
+  a.CreateParam(ftDateTime, "Y", ptInput);
+  b.Assign(a);
+  ASSERT_EQ(b.Count(), 2);
+  EXPECT_EQ(b.Items(1)->DataType(), ftDateTime);
+  EXPECT_EQ(b.Items(0)->AsInteger(), 1);
+  TParams c;
+  c.ParseSQL("select :y, :z from dual");
+  c.AssignValues(a);
+  EXPECT_EQ(c.Items(0)->Name(), "y");
+  EXPECT_EQ(c.Items(0)->DataType(), ftDateTime);
+  EXPECT_EQ(c.Items(1)->DataType(), ftUnknown);
+}
+
+struct MaskCase {
+  const char* mask;
+  const char* value;
+  const char* shown;
+};
+
+class Masks : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(Masks, FormatMaskText) {
+  EXPECT_EQ(FormatMaskText(GetParam().mask, GetParam().value), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Masks,
+    ::testing::Values(MaskCase{"00000-000", "12345678", "12345-678"},
+                      MaskCase{"00000-000", "12345-678", "12345-678"},
+                      MaskCase{"99.999.999/9999-99;0;_", "12345678000199", "12.345.678/0001-99"},
+                      MaskCase{"00000-000;0;_", "123", "123__-___"},
+                      MaskCase{"!###\\.###\\.###\\-##;0; ", "12345678901", "123.456.789-01"},
+                      MaskCase{"", "abc", "abc"}));
+
+}  // namespace
