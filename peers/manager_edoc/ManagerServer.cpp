@@ -168,6 +168,8 @@ class HttpFront {
     r.query = parse_query(query);
     r.body = req.body;
     if (req.method == "POST") r.form = parse_body(req.body);
+    // One operation at a time, as the store's read-modify-write steps expect.
+    std::lock_guard lock(operations_mutex_);
     try {
       Answer a = operations_.run(r);
       text_answer(res, a.status, a.body, a.content_type);
@@ -261,6 +263,7 @@ class HttpFront {
 
   ServerState& state_;
   Operations operations_;
+  std::mutex operations_mutex_;
 };
 
 struct ManagerServer::Http {

@@ -210,6 +210,7 @@ Answer Operations::consulta(const ApiRequest& r) {
       throw ManagerError("EspdManParametroException", "Ordem \"" + *ordem + "\" não suportada");
   }
   std::vector<std::string> fields = text::split(campos, ",");
+  for (const std::string& f : fields) field_value(Document{}, f);  // unknown names are refused
   auto docs = state_.store.query(r.account.grupo, kind, parse_filter(r.query.get("Filtro")), descending,
                                  number_or(r.query.get("limite", "-1"), -1),
                                  number_or(r.query.get("Inicio", "0"), 0));
@@ -219,10 +220,7 @@ Answer Operations::consulta(const ApiRequest& r) {
     for (const std::string& f : fields) values.push_back(field_value(doc, f));
     lines.push_back(join_fields(values, d(r)));
   }
-  if (docs.empty()) {
-    for (const std::string& f : fields) field_value(Document{}, f);  // unknown names still refused
-    return {200, kNone};
-  }
+  if (docs.empty()) return {200, kNone};
   return {200, line_break_join(lines)};
 }
 

@@ -87,11 +87,10 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
     }
     owner[i] = int(groups.size()) - 1;
   }
-  if (groups.empty()) malformed("Nenhum documento encontrado no arquivo TX2");
   for (const Tx2Field& f : tx2.fields)
     if (f.after_sections > 0 && owner[f.after_sections - 1] >= 0) groups[owner[f.after_sections - 1]].fields.push_back(&f);
 
-  Batch batch;
+  Batch batch;  // a text with no document gives an empty batch and an empty answer
   batch.ignore_mode = text::iequals(text::trim(tx2.value("ignorarmodo")), "true");
   std::string lote = strip_zeros(text::trim(frame ? frame->value("idLote") : tx2.value("NumLote")));
   std::set<std::string> seen;

@@ -41,8 +41,9 @@ class Client {
   }
 
   httplib::Result raw_get(const std::string& path) { return http_.Get(path.c_str(), headers()); }
+  // Posted as the module's client posts: content type "text/html" whatever the body is.
   httplib::Result raw_post(const std::string& path, const std::string& body) {
-    return http_.Post(path.c_str(), headers(), body, "application/x-www-form-urlencoded");
+    return http_.Post(path.c_str(), headers(), body, "text/html");
   }
   std::string get(const std::string& path) { return text_of(raw_get(path)); }
   std::string post(const std::string& path, const std::string& body) { return text_of(raw_post(path, body)); }
@@ -61,7 +62,8 @@ class Client {
 
  private:
   httplib::Headers headers() const {
-    httplib::Headers h;
+    httplib::Headers h{{"Accept", "*/*"}, {"Content-Language", "pt-br"}, {"Content-Encoding", "UFT-8"},
+                       {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"}};
     if (!cookie_.empty()) h.emplace("Cookie", cookie_);
     return h;
   }

@@ -113,6 +113,9 @@ TEST_F(EdocServer, MalformedBatchesAreAnsweredWithTheTx2Exception) {
     EXPECT_NE(answer.find(reason), std::string::npos) << answer;
   }
   EXPECT_TRUE(peer.server->documents().empty()) << "a malformed batch stores nothing";
+  const std::string frame_only = "incluirenviCTe\r\nidLote=5\r\nversao=3.00\r\nsalvarenviCTe\r\nFormato=tx2\r\n";
+  EXPECT_EQ(c.post_form("/ManagerAPIWeb/cte/envia", {{"arquivo", frame_only}}), "")
+      << "a batch whose documents were all left out has nothing to answer";
   EXPECT_EQ(c.post("/ManagerAPIWeb/mdfe/envia", "outro=1"),
             "EXCEPTION|EspdManParametroException|Parâmetro arquivo não informado");
 }
