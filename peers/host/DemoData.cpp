@@ -1,0 +1,29 @@
+#include "DemoData.h"
+
+#include <Database.h>
+
+#include "HostOptions.h"
+
+namespace host {
+
+void LoadDemoData(oracle::ISession& session) {
+  session.StartTransaction();
+  try {
+    for (const DemoScript& script : DemoScripts()) {
+      for (const std::string& statement : oracle::SplitScript(script.sql)) {
+        try {
+          session.Execute(statement);
+        } catch (const std::exception& e) {
+          throw HostError(std::string("demo data ") + script.name + ": " + e.what() + " in: " +
+                          statement.substr(0, 120));
+        }
+      }
+    }
+    session.Commit();
+  } catch (...) {
+    session.Rollback();
+    throw;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,13 @@
+# Writes OUTPUT, a C++ source holding every demo/*.sql file of DEMO_DIR as text, in file-name order.
+file(GLOB files ${DEMO_DIR}/*.sql)
+list(SORT files)
+set(body "// Generated from peers/host/demo/*.sql; do not edit.\n#include \"DemoData.h\"\n\nnamespace host {\n\nconst std::vector<DemoScript>& DemoScripts() {\n  static const std::vector<DemoScript> scripts = {\n")
+foreach(f IN LISTS files)
+  get_filename_component(name ${f} NAME)
+  file(READ ${f} text)
+  string(APPEND body "      {\"${name}\", R\"norva_demo(${text})norva_demo\"},\n")
+endforeach()
+string(APPEND body "  };\n  return scripts;\n}\n\n}  // namespace host\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

@@ -1,0 +1,86 @@
+#include "HostDatabase.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "DemoData.h"
+#include "HostOptions.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
+  const fs::path target(path);
+  if (target.has_parent_path()) fs::create_directories(target.parent_path());
+  // Built beside the target and moved in place once complete, so a failed run leaves no half file.
+  const fs::path draft = target.string() + ".new";
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
+  try {
+    {
+      auto session = oracle::OpenSession(draft.string());
+      LoadDemoData(*session);
+      session->Close();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(draft.string() + suffix);
+    fs::rename(draft, target);
+  } catch (...) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
+    throw;
+  }
+  oracle::OpenOptions open;
+  open.createSchema = false;
+  return oracle::OpenSession(path, open);
+}
+
+}  // namespace
+
+int CurrentSchemaVersion() {
+  static const int version = oracle::OpenSession(":memory:")->SchemaVersion();
+  return version;
+}
+
+std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
+  const std::string& path = options.database;
+  std::error_code ec;
+  const bool present = fs::exists(path, ec);
+  if (!present) {
+    if (options.databaseGiven) throw HostError("database file not found: " + path);
+    try {
+      return CreateDemoDatabase(path);
+    } catch (const HostError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw HostError("cannot create the database " + path + ": " + e.what());
+    }
+  }
+  if (!fs::is_regular_file(path, ec)) throw HostError("database " + path + " is not a file");
+  if (access(path.c_str(), R_OK | W_OK) != 0)
+    throw HostError("cannot open the database file " + path + ": " + std::strerror(errno));
+
+  std::unique_ptr<oracle::Session> session;
+  try {
+    oracle::OpenOptions open;
+    open.createSchema = false;  // never upgrade or alter a file of another version
+    session = oracle::OpenSession(path, open);
+  } catch (const std::exception& e) {
+    throw HostError("cannot open the database " + path + ": " + e.what());
+  }
+  int version = 0;
+  try {
+    version = session->SchemaVersion();
+  } catch (const std::exception& e) {
+    throw HostError("database " + path + " is not a NORVA database: " + e.what());
+  }
+  if (version != CurrentSchemaVersion())
+    throw HostError("database " + path + " has schema version " + std::to_string(version) + ", this program needs " +
+                    std::to_string(CurrentSchemaVersion()));
+  return session;
+}
+
+}  // namespace host

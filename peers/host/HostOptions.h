@@ -1,0 +1,36 @@
+#pragma once
+// Command line of norva-host.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// A failure the host reports as one line on standard error before it exits non-zero.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct HostOptions {
+  static constexpr const char* kDefaultDatabase = "data/norva.db";
+
+  std::string database = kDefaultDatabase;
+  bool databaseGiven = false;       // --db was named; only the default file is created when absent
+  int language = 1;                 // 1 Portuguese, 2 Spanish, 3 English
+  int company = 1;
+  bool modal = true;                // --modeless clears it
+  double serverClockOffsetHours = 0;
+  bool headless = false;
+  std::string script;               // --script FILE (headless only)
+  std::string module;               // --module FILE; empty: NORVA_MODULE or beside the program
+  bool help = false;
+};
+
+// Throws HostError with a message naming the faulty option.
+HostOptions ParseHostOptions(const std::vector<std::string>& args);
+
+const char* HostUsage();
+
+}  // namespace host

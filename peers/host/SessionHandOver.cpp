@@ -1,0 +1,31 @@
+#include "SessionHandOver.h"
+
+#include <Session.h>
+
+#include "HostOptions.h"
+
+namespace host {
+
+ConnectionParameters HostConnectionParameters(const HostOptions& options, const oracle::ISession& session) {
+  return {
+      {"SERVER NAME", options.database},
+      {"USER NAME", session.UserName()},
+      {"LANGUAGE", std::to_string(options.language)},
+      {"DEFAULT COMPANY", std::to_string(options.company)},
+  };
+}
+
+void WriteHandOverRows(oracle::ISession& session, const ConnectionParameters& parameters) {
+  int64_t order = 0;
+  for (const auto& [name, value] : parameters) {
+    std::vector<oracle::Bind> binds = {
+        {"NAME", oracle::Value::FromText("*BDE*" + name)},
+        {"C_VALUE", oracle::Value::FromText(value)},
+        {"N_VALUE", oracle::Value::FromInteger(++order)},
+    };
+    session.Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)",
+                    binds);
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,209 @@
+// norva-host as a person or a test starts it: a separate process on a fresh database.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <Database.h>
+
+#include "HostProcess.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "norva-host-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::ofstream(dir_ / "s.txt") << "";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Headless with the probe module unless the arguments say otherwise.
+  HostRun Run(std::vector<std::string> args, bool probe = true) {
+    HostCall call;
+    if (probe) args.insert(args.begin(), {"--module", NORVA_PROBE_MODULE});
+    call.args = std::move(args);
+    call.cwd = dir_.string();
+    return RunHost(call);
+  }
+  HostRun RunHeadless(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--headless", "--script", "s.txt"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Run(args);
+  }
+
+  // Lines of the probe that start with `prefix`.
+  static std::vector<std::string> Grep(const HostRun& run, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& l : Lines(run.out))
+      if (l.rfind(prefix, 0) == 0) found.push_back(l);
+    return found;
+  }
+
+  static std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Rows of a one-column query on the database file, through the embedded server.
+  static std::vector<std::string> Query(const fs::path& db, const std::string& sql) {
+    oracle::OpenOptions open;
+    open.createSchema = false;
+    auto session = oracle::OpenSession(db.string(), open);
+    std::vector<std::string> rows;
+    for (auto cursor = session->Execute(sql); cursor->Next();) rows.push_back(cursor->Get(0).text);
+    return rows;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HostProgram, FreshDefaultDatabaseGetsHandOverRowsInOrderAndNoPassword) {
+  HostRun run = RunHeadless({"--language", "3", "--company", "2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "norva.db"));
+  EXPECT_THAT(Grep(run, "PARAM "), ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db", "PARAM *BDE*USER NAME=NORVA",
+                                              "PARAM *BDE*LANGUAGE=3", "PARAM *BDE*DEFAULT COMPANY=2"));
+  EXPECT_EQ(run.out.find("PASSWORD"), std::string::npos);
+}
+
+TEST_F(HostProgram, ExportsAreCalledInTheHostsOrder) {
+  HostRun run = RunHeadless();
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> calls;
+  for (const std::string& l : Lines(run.out))
+    if (l.rfind("DORUDE", 0) == 0 || l.rfind("EX_F_MDFE", 0) == 0 || l == "LIBEXIT") calls.push_back(l);
+  EXPECT_THAT(calls, ElementsAre("DORUDE user=NORVA", "EX_F_MDFE modal=1", "LIBEXIT"));
+  EXPECT_THAT(Grep(run, "SCRIPT "), ElementsAre("SCRIPT " + (dir_ / "s.txt").string()));
+}
+
+TEST_F(HostProgram, ModelessAsksForAModelessScreen) {
+  HostRun run = RunHeadless({"--modeless"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(Grep(run, "EX_F_MDFE"), ElementsAre("EX_F_MDFE modal=0"));
+}
+
+TEST_F(HostProgram, ServerClockOffsetShiftsSysdate) {
+  struct Case {
+    const char* hours;
+    const char* shown;
+  } cases[] = {{"3.1", "SERVER CLOCK +3.1 h"}, {"2.9", "SERVER CLOCK +2.9 h"}, {"-3.1", "SERVER CLOCK -3.1 h"},
+               {"0", "SERVER CLOCK +0.0 h"}};
+  for (const Case& c : cases) {
+    HostRun run = RunHeadless({"--server-clock-offset", c.hours});
+    ASSERT_EQ(run.status, 0) << c.hours << ": " << run.err;
+    EXPECT_THAT(Grep(run, "SERVER CLOCK"), ElementsAre(c.shown)) << c.hours;
+  }
+}
+
+TEST_F(HostProgram, AFreshDatabaseHoldsTheDemoCarrier) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  const fs::path db = dir_ / "data" / "norva.db";
+  EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA"),
+              ElementsAre("TRANSPORTES SERRA AZUL LTDA", "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA"));
+  EXPECT_THAT(Query(db, "SELECT TO_CHAR(CODIGO_EMPRESA) FROM NORVA.USUARIO_EMPRESA WHERE USUARIO = 'NORVA' ORDER BY 1"),
+              ElementsAre("1", "2"));
+  // The hand-over rows belong to the host's session and never reach the file.
+  EXPECT_THAT(Query(db, "SELECT NAME FROM NORVA.NORVA_SESSION"), ElementsAre());
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "norva.db.new"));
+}
+
+TEST_F(HostProgram, ADatabaseOfAnotherSchemaVersionIsRefusedAndLeftAsItWas) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  const fs::path db = dir_ / "data" / "norva.db";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "UPDATE \"ORA$SCHEMA_VERSION\" SET VERSION = VERSION + 1 WHERE ROWID = 1", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  const std::string before = ReadFile(db);
+  HostRun run = RunHeadless({"--db", "data/norva.db"});
+  EXPECT_NE(run.status, 0);
+  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_THAT(run.err, HasSubstr("database data/norva.db has schema version"));
+  EXPECT_EQ(run.out.find("DORUDE"), std::string::npos);
+  EXPECT_TRUE(ReadFile(db) == before);
+}
+
+TEST_F(HostProgram, AnExistingDatabaseIsReopened) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  HostRun again = RunHeadless({"--db", "data/norva.db"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_THAT(Grep(again, "PARAM *BDE*SERVER"), ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db"));
+}
+
+// Each failure: one line on standard error, a non-zero exit, and the module never called.
+TEST_F(HostProgram, FailuresEndWithOneLineAndNonZeroExit) {
+  fs::create_directories(dir_ / "folder.db");
+  std::ofstream(dir_ / "garbage.db") << "this is no database, only text that is long enough to be read as a header";
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--db", "missing.db"}, "database file not found: missing.db"},
+      {{"--db", "folder.db"}, "is not a file"},
+      {{"--db", "garbage.db"}, "cannot open the database garbage.db"},
+      {{"--language", "4"}, "--language takes 1, 2 or 3"},
+      {{"--company", "x"}, "--company takes a company code"},
+      {{"--server-clock-offset", "3,1"}, "--server-clock-offset takes hours"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--headless"}, "--headless needs --script FILE"},
+      {{"--script", "s.txt"}, "--script runs only with --headless"},
+      {{"--headless", "--script", "absent.txt"}, "cannot read the script absent.txt"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    if (c.args[0] == "--db") args.insert(args.end(), {"--headless", "--script", "s.txt"});
+    HostRun run = Run(args);
+    EXPECT_NE(run.status, 0) << c.says;
+    ASSERT_EQ(Lines(run.err).size(), 1u) << c.says << ": " << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.says));
+    EXPECT_EQ(run.out.find("DORUDE"), std::string::npos) << c.says;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+}
+
+TEST_F(HostProgram, AMissingOrBrokenModuleLibraryIsReportedAndNothingIsWritten) {
+  std::ofstream(dir_ / "libnot_a_library.so") << "text";
+  struct Case {
+    std::string module;
+    const char* says;
+  } cases[] = {
+      {"absent/libnorva_mdfe.so", "module library not found: absent/libnorva_mdfe.so"},
+      {"libnot_a_library.so", "cannot load the module library libnot_a_library.so"},
+      {NORVA_LIBRARY_WITHOUT_EXPORTS, "does not export DORude"},
+  };
+  for (const Case& c : cases) {
+    HostRun run = Run({"--module", c.module, "--headless", "--script", "s.txt"}, false);
+    EXPECT_NE(run.status, 0) << c.says;
+    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(c.says));
+  }
+  // The module is looked for before the database is made.
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "norva.db.new"));
+}
+
+TEST_F(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
+  HostCall call;
+  call.args = {"--module", NORVA_PROBE_MODULE};
+  call.cwd = dir_.string();
+  call.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}};
+  HostRun run = RunHost(call);
+  EXPECT_NE(run.status, 0);
+  EXPECT_THAT(run.err, HasSubstr("run headless with: norva-host --headless --script FILE"));
+  EXPECT_FALSE(fs::exists(dir_ / "data"));
+}
+
+}  // namespace
