@@ -1,0 +1,35 @@
+#pragma once
+// The module's one data module: the connection every query runs on (alias "Data_Base"), the
+// language dispatcher of all forms, the grid and editor localizer, and the session hand-over.
+#include <string>
+
+#include "DBDatabase.h"
+#include "Forms.h"
+#include "cxLocalizer.h"
+#include "siLang.h"
+
+class TDataModule_Library : public TDataModule {
+ public:
+  explicit TDataModule_Library(TComponent* AOwner);
+  std::string ClassName() const override { return "TDataModule_Library"; }
+
+  TDatabase* Database1;
+  TsiLangDispatcher* siLangDispatcher_Main;
+  TcxLocalizer* cxLocalizer;
+
+  // Sets the server session's current company.
+  void SetEmpresa(double CodigoEmpresa);
+  // The host's connection parameters left in NORVA.NORVA_SESSION, as lines "NAME=value" in
+  // N_VALUE order; the rows are deleted (the host's transaction makes that durable).
+  std::string LeParametrosSessao();
+
+  virtual void DataModuleCreate(TObject* Sender);
+  // Prepares a connection that Database1 opened by itself: role, national-language settings,
+  // company.
+  virtual void Database1AfterConnect(TObject* Sender);
+};
+
+extern TDataModule_Library* DataModule_Library;
+
+// The folder of the host program's executable (not the module's own file), ending in '/'.
+std::string PastaProgramaHost();

@@ -1,0 +1,115 @@
+#include "Shell.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "Exception.h"
+
+extern char** environ;
+
+namespace shell {
+
+namespace {
+
+std::mutex recordMutex;
+std::string recordOverride;
+bool recordOverrideSet = false;
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string RecordFile() {
+  std::lock_guard lock(recordMutex);
+  if (recordOverrideSet) return recordOverride;
+  const char* env = std::getenv("NORVA_SHELL_RECORD");
+  return env ? env : "";
+}
+
+// First executable named `program` along PATH; empty when there is none.
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (dir.empty()) continue;
+    std::string candidate = dir + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Starts the program detached (a grandchild reaped by init), so that nothing waits for it.
+void SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child < 0) return;
+  if (child == 0) {
+    pid_t grandchild = 0;
+    int rc = posix_spawn(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    _exit(rc == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+std::string TemporaryFolder() {
+  const char* env = std::getenv("TMPDIR");
+  std::string dir = env && *env && IsDirectory(env) ? env : "/tmp";
+  if (dir.back() != '/') dir += '/';
+  return dir;
+}
+
+void SetRecordFile(std::string path) {
+  std::lock_guard lock(recordMutex);
+  recordOverride = std::move(path);
+  recordOverrideSet = !recordOverride.empty();
+}
+
+void Execute(const Request& request) {
+  const std::string record = RecordFile();
+  if (!record.empty()) {
+    std::ofstream out(record, std::ios::app);
+    out << request.verb << '\t' << (request.hidden ? 1 : 0) << '\t' << request.file << '\n';
+    return;
+  }
+  if (request.verb == "open") {
+    std::string program = FindOnPath("xdg-open");
+    if (!program.empty()) SpawnDetached(program, {request.file});
+  } else if (request.verb == "print") {
+    std::string program = FindOnPath("lp");
+    if (!program.empty()) SpawnDetached(program, {"--", request.file});
+  }
+}
+
+std::vector<Request> ReadRecordFile(const std::string& path) {
+  std::vector<Request> result;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t a = line.find('\t');
+    size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+    if (b == std::string::npos) continue;
+    result.push_back({line.substr(0, a), line.substr(b + 1), line.substr(a + 1, b - a - 1) == "1"});
+  }
+  return result;
+}
+
+void NotAvailable(std::string_view what) {
+  throw ENotSupportedException(std::string(what) + " is not available on this platform");
+}
+
+}  // namespace shell

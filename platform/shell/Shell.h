@@ -1,0 +1,35 @@
+#pragma once
+// The desktop shell as the module sees it: the temporary folder, "open" and "print" of a file with
+// its associated program, and the one error raised by routines that only Windows can carry out.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// The user's temporary folder, always ending in '/': $TMPDIR when set and a folder, else /tmp/.
+std::string TemporaryFolder();
+
+// One request handed to the shell.
+struct Request {
+  std::string verb;  // "open" or "print"
+  std::string file;
+  bool hidden = false;  // the window the program should get
+};
+
+// Hands the request to the desktop: "open" runs xdg-open, "print" runs lp, each when found on
+// PATH, without waiting and without a shell in between. With recording on, the request is only
+// recorded (see below). The shell's own failures are not reported, as on the desktop.
+void Execute(const Request& request);
+
+// Recording, for tests: when the environment variable NORVA_SHELL_RECORD names a file, every
+// request is appended to it as one line "verb<TAB>hidden(0/1)<TAB>file" and nothing is run.
+// SetRecordFile does the same for the calling process ("" turns recording off again).
+void SetRecordFile(std::string path);
+std::vector<Request> ReadRecordFile(const std::string& path);
+
+// Raised by the routines that need Windows itself (elevation, regsvr32, COM registration, the
+// system and special folders): "<what> is not available on this platform".
+[[noreturn]] void NotAvailable(std::string_view what);
+
+}  // namespace shell
