@@ -287,9 +287,9 @@ Answer Operations::resolve(const ApiRequest& r) {
   check_certificate(r);
   std::optional<Document> doc = target(r, r.form, "chaveNota");
   bool pending = doc->situacao == "ENVIADA" || doc->situacao == "REGISTRADA";
-  bool still_contingency =
-      doc->situacao == "REGISTRADA" && registering_mode(state_.mode(r.account.grupo, doc->kind));
-  if (pending && !still_contingency) {
+  if (doc->situacao == "REGISTRADA" && registering_mode(state_.mode(r.account.grupo, doc->kind)))
+    throw ManagerError("EspdManContingenciaException", "O ManagerEdoc está em modo de contingência");
+  if (pending) {
     Outcome o = authority(*doc, r, true);
     if (o.cstat == "108") {
       doc->cstat = o.cstat;

@@ -194,7 +194,8 @@ TEST_F(EdocMdfe, ContingencyModeRegistersTheDocumentUntilResolvedInNormalMode) {
   EXPECT_NE(line.find("999"), std::string::npos);
   EXPECT_EQ(key_of_send_line(line, d), key);
   EXPECT_EQ(consult(key)[4], "REGISTRADA");
-  c.post_form("/ManagerAPIWeb/mdfe/resolve", {{"chaveNota", key}});
+  EXPECT_EQ(c.post_form("/ManagerAPIWeb/mdfe/resolve", {{"chaveNota", key}}),
+            "EXCEPTION|EspdManContingenciaException|O ManagerEdoc está em modo de contingência");
   EXPECT_EQ(consult(key)[4], "REGISTRADA") << "still in contingency";
   EXPECT_EQ(c.get("/ManagerAPIWeb/mdfe/modo?Modo=NORMAL"), "OK|Modo de emissão alterado para Normal");
   c.post_form("/ManagerAPIWeb/mdfe/resolve", {{"chaveNota", key}});
