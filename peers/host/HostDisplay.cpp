@@ -1,15 +1,13 @@
 #include "HostDisplay.h"
 
 #include <QApplication>
-#include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include <Display.h>
 
 #include "HostOptions.h"
 
@@ -23,20 +21,24 @@ bool HasDisplay() {
   return false;
 }
 
+bool AnyWindowShown() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) return true;
+  return false;
+}
+
 }  // namespace
 
-HostDisplay::HostDisplay(int& argc, char** argv, const HostOptions& options) : headless_(options.headless) {
-  if (headless_) {
+HostDisplay::HostDisplay(int& argc, char** argv, const HostOptions& options) {
+  if (options.headless) {
     if (!std::ifstream(options.script)) throw HostError("cannot read the script " + options.script);
-    app_ = std::make_unique<QCoreApplication>(argc, argv);
-    app_->setProperty(ui_qt::kScriptProperty,
-                      QString::fromStdString(std::filesystem::absolute(options.script).string()));
-  } else {
-    if (!HasDisplay())
-      throw HostError("no display to show windows on; run headless with: norva-host --headless --script FILE");
-    app_ = std::make_unique<QApplication>(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(true);
+    setenv(kScriptVariable, std::filesystem::absolute(options.script).c_str(), 1);
+    return;
   }
+  unsetenv(kScriptVariable);
+  if (!HasDisplay())
+    throw HostError("no display to show windows on; run headless with: norva-host --headless --script FILE");
+  app_ = std::make_unique<QApplication>(argc, argv);
   // Qt takes the user's locale; the module formats numbers itself and expects the C library's.
   std::setlocale(LC_NUMERIC, "C");
 }
@@ -44,15 +46,15 @@ HostDisplay::HostDisplay(int& argc, char** argv, const HostOptions& options) : h
 HostDisplay::~HostDisplay() = default;
 
 int HostDisplay::RunUntilDone(bool modal) {
-  if (headless_) {
-    if (!app_->findChild<QObject*>(ui_qt::kScriptDriverName))
-      throw HostError("the module library took no scripted user");
-    return app_->exec();
-  }
-  if (modal) return 0;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) return app_->exec();
-  return 0;
+  if (!app_ || modal || !AnyWindowShown()) return 0;
+  // The module hides a closed screen rather than destroying its window: the loop ends when no
+  // window is left on the screen.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [] {
+    if (!AnyWindowShown()) QCoreApplication::quit();
+  });
+  watch.start(200);
+  return app_->exec();
 }
 
 }  // namespace host

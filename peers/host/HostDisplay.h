@@ -1,8 +1,9 @@
 #pragma once
-// The display the host offers the module: real windows, or a scripted user without any.
+// The display the host offers the module: real windows (the process's Qt application, which the
+// module's widget set attaches to), or none, with a scripted user in the module playing a script.
 #include <memory>
 
-class QCoreApplication;
+class QApplication;
 
 namespace host {
 
@@ -10,18 +11,20 @@ struct HostOptions;
 
 class HostDisplay {
  public:
+  // The scripted user's script, for the module to find when it loads.
+  static constexpr const char* kScriptVariable = "NORVA_UI_SCRIPT";
+
   // Throws HostError when windows are asked for and there is no display to show them on, or the
   // script cannot be read.
   HostDisplay(int& argc, char** argv, const HostOptions& options);
   ~HostDisplay();
 
-  // After Ex_F_MDFe: runs the event loop while a modeless screen is open, or while the scripted
-  // user plays the rest of its script. Returns the exit status.
+  // After Ex_F_MDFe: runs the event loop while a modeless screen has a window open. Returns the
+  // exit status.
   int RunUntilDone(bool modal);
 
  private:
-  bool headless_;
-  std::unique_ptr<QCoreApplication> app_;
+  std::unique_ptr<QApplication> app_;
 };
 
 }  // namespace host

@@ -45,6 +45,14 @@ QMessageBox::ButtonRole RoleOf(int result) {
 QtBackend::QtBackend() {
   elapsed_.start();
   heartbeat_.setInterval(50);
+  // Outside the modal loops (a modeless screen under the host's event loop) the model's timers
+  // and deferred releases still need their turn.
+  QObject::connect(&heartbeat_, &QTimer::timeout, [this] {
+    if (busy_ > 0 || !Application) return;
+    Busy busy(busy_);
+    AdvanceClock();
+    Application->ProcessMessages();
+  });
   heartbeat_.start();
 }
 
@@ -189,11 +197,13 @@ bool QtBackend::ExecuteDialog(TCommonDialog& dialog) {
 }
 
 void QtBackend::ModalStep(TCustomForm*) {
+  Busy busy(busy_);
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   AdvanceClock();
 }
 
 void QtBackend::ProcessMessages() {
+  Busy busy(busy_);
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   AdvanceClock();
 }

@@ -46,7 +46,15 @@ class QtBackend : public ui::Backend {
   void AdvanceClock();
   void FocusActiveControl(TCustomForm* form);
 
+  // Counts the model's own loops running now (modal steps, ProcessMessages).
+  struct Busy {
+    explicit Busy(int& depth) : depth_(depth) { ++depth_; }
+    ~Busy() { --depth_; }
+    int& depth_;
+  };
+
   std::unordered_map<TComponent*, std::unique_ptr<WidgetMirror>> mirrors_;
+  int busy_ = 0;
   QElapsedTimer elapsed_;
   qint64 lastTick_ = 0;
   QTimer heartbeat_;  // wakes the modal loop so that the model's timers fire on time

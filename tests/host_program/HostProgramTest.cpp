@@ -206,4 +206,31 @@ TEST_F(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
   EXPECT_FALSE(fs::exists(dir_ / "data"));
 }
 
+#ifdef NORVA_MODULE_LIBRARY
+// The host on the real module: the 3-hour check of the server's clock before the modal screen.
+TEST_F(HostProgram, TheModuleRefusesTheScreenWhenTheServerClockIsOffByMoreThanThreeHours) {
+  std::ofstream(dir_ / "s.txt") << "expect Data/hora do servidor é muito diferente do computador local.\n";
+  HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt", "--server-clock-offset", "3.1"},
+                    false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("MESSAGE warning "));
+  EXPECT_THAT(run.out, HasSubstr(": Data/hora do servidor é muito diferente do computador local."));
+}
+
+TEST_F(HostProgram, TheModuleOpensTheScreenWhenTheServerClockIsWithinThreeHours) {
+  std::ofstream(dir_ / "s.txt") << "close F_MDFe\n";
+  HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt", "--server-clock-offset", "2.9"},
+                    false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find("Data/hora do servidor"), std::string::npos) << run.out;
+}
+
+TEST_F(HostProgram, AScriptThatStopsEndsNonZero) {
+  std::ofstream(dir_ / "s.txt") << "click F_MDFe.NoSuchButton\n";
+  HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt"}, false);
+  EXPECT_NE(run.status, 0);
+  EXPECT_THAT(run.err, HasSubstr("NoSuchButton"));
+}
+#endif
+
 }  // namespace

@@ -1,17 +1,11 @@
 // A module library that reports what the host hands it: the hand-over rows, the server clock,
-// the calls in their order. It plays the scripted user's part of the display protocol by ending
-// the host's event loop at once.
-#include <QCoreApplication>
-#include <QObject>
-#include <QTimer>
-#include <QVariant>
-
+// the script for its scripted user, the calls in their order.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
-#include <Display.h>
 #include <Session.h>
 
 namespace {
@@ -35,15 +29,7 @@ extern "C" __attribute__((visibility("default"))) void DORude(intptr_t, void* ha
   auto clock = session->Execute("SELECT SYSDATE FROM DUAL");
   clock->Next();
   std::printf("SERVER CLOCK %+.1f h\n", (clock->Get(0).date - LocalNowDays()) * 24.0);
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    const QString script = app->property(ui_qt::kScriptProperty).toString();
-    if (!script.isEmpty()) {
-      auto* driver = new QObject(app);
-      driver->setObjectName(ui_qt::kScriptDriverName);
-      QTimer::singleShot(0, driver, [] { QCoreApplication::exit(0); });
-      std::printf("SCRIPT %s\n", script.toStdString().c_str());
-    }
-  }
+  if (const char* script = std::getenv("NORVA_UI_SCRIPT")) std::printf("SCRIPT %s\n", script);
   std::fflush(stdout);
 }
 

@@ -102,7 +102,8 @@ class UiQt : public ::testing::Test {
   }
   void SetUp() override {
     ui::Initialize();
-    ASSERT_TRUE(ui_qt::AttachToDisplay());
+    ui_qt::AttachToDisplay();
+    ASSERT_TRUE(ui_qt::DisplayAttached());
     form_ = TCustomForm::Create<TF_Teste>(Application);
     form_->Show();
     QApplication::processEvents();
