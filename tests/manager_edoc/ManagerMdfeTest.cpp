@@ -1,5 +1,7 @@
 // MDF-e through the stand-in: batch send, consultations, rejections, cancellation, closing,
 // driver inclusion, resolve, discard, XML, printing and e-mail.
+#include <cstdio>
+#include <fstream>
 #include <regex>
 
 #include "EdocTestSupport.h"
@@ -232,6 +234,22 @@ TEST_F(EdocMdfe, PrintingAnswersPdfUrlOrPrinterJob) {
   EXPECT_EQ(download->status, 200);
   EXPECT_EQ(download->body.substr(0, 5), "%PDF-");
   EXPECT_NE(download->body.find("%%EOF"), std::string::npos);
+
+  // The printed text, read back with poppler's pdftotext.
+  std::string second = c.get("/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + key + "&Url=1&TextoLivre=SEGUNDA%20VIA");
+  auto pdf = anonymous.raw_get(second.substr(peer.server->base_url().size()));
+  ASSERT_TRUE(pdf);
+  std::string file = ::testing::TempDir() + "edoc_damdfe.pdf";
+  std::ofstream(file, std::ios::binary) << pdf->body;
+  std::string printed;
+  if (FILE* p = popen(("pdftotext '" + file + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) printed += buf;
+    pclose(p);
+  }
+  EXPECT_NE(printed.find("DAMDFE"), std::string::npos) << printed;
+  EXPECT_NE(printed.find(key.substr(0, 4) + " " + key.substr(4, 4)), std::string::npos) << printed;
+  EXPECT_NE(printed.find("SEGUNDA VIA"), std::string::npos) << printed;
 
   EXPECT_EQ(c.get("/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + key +
                   "&Impressora=Laser01&ModoImpressao=Impressora&quantidade=1&Url=0"),
