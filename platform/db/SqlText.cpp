@@ -90,4 +90,29 @@ std::string FirstKeyword(const std::string& sql) {
   return std::string();
 }
 
+std::string FirstTableAfterFrom(const std::string& sql) {
+  int depth = 0;
+  bool afterFrom = false;
+  size_t i = 0;
+  while (i < sql.size()) {
+    if (sql[i] != '"' && SkipLength(sql, i)) {
+      i += SkipLength(sql, i);
+      continue;
+    }
+    char c = sql[i];
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (IsNameChar(static_cast<unsigned char>(c)) || c == '"') {
+      size_t start = i;
+      while (i < sql.size() && (IsNameChar(static_cast<unsigned char>(sql[i])) || sql[i] == '.' || sql[i] == '"')) ++i;
+      std::string word = sql.substr(start, i - start);
+      if (afterFrom) return word;
+      if (depth == 0 && SameText(word, "FROM")) afterFrom = true;
+      continue;
+    }
+    ++i;
+  }
+  return std::string();
+}
+
 }  // namespace db::detail

@@ -19,4 +19,7 @@ bool SqlIsBlank(const std::string& sql);
 // The first word outside comments, upper-cased ("UPDATE", "BEGIN", "SELECT" ...).
 std::string FirstKeyword(const std::string& sql);
 
+// The name after the first FROM outside parentheses ("NORVA_MAT.INTEGRACAO_LOG"), empty when none.
+std::string FirstTableAfterFrom(const std::string& sql);
+
 }  // namespace db::detail
