@@ -1,6 +1,7 @@
 #pragma once
 // Printable items placed on a band: labels, data fields, system data, lines and images.
 // Positions are relative to the band's top-left corner.
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class Item {
   std::string name;
   double left = 0, top = 0, width = 0, height = 0;
   bool enabled = true;
+  intptr_t tag = 0;  // free for the report's code
 
   double Right() const { return left + width; }
   // Appends the item's drawing at band origin (x0, y0).

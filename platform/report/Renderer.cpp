@@ -208,4 +208,16 @@ void WritePng(const Document& doc, int pageIndex, double zoom, const std::string
     throw std::runtime_error("report: cannot write " + path);
 }
 
+std::string RenderPagePng(const Document& doc, int pageIndex, double zoom) {
+  SurfacePtr surface = RenderSurface(doc, pageIndex, zoom);
+  std::string bytes;
+  auto write = [](void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  };
+  if (cairo_surface_write_to_png_stream(surface.get(), write, &bytes) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("report: cannot encode page " + std::to_string(pageIndex + 1));
+  return bytes;
+}
+
 }  // namespace report

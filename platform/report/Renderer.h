@@ -19,5 +19,7 @@ void WritePdf(const Document& doc, const std::string& path);
 // `zoom` 1.0 draws one pixel per unit (96 dpi). Pages are numbered from 0 here.
 Bitmap RenderPage(const Document& doc, int pageIndex, double zoom);
 void WritePng(const Document& doc, int pageIndex, double zoom, const std::string& path);
+// The page as PNG bytes.
+std::string RenderPagePng(const Document& doc, int pageIndex, double zoom);
 
 }  // namespace report

@@ -4,16 +4,15 @@
 #include <cctype>
 #include <filesystem>
 #include <mutex>
-#include <stdexcept>
 
 #include "Renderer.h"
+#include "Shell.h"
 
 namespace report {
 
 namespace {
 std::mutex mutex;
 std::string folder;
-PrintRoutine routine;
 std::atomic<unsigned> jobCounter{0};
 
 std::string SafeJobName(const std::string& name) {
@@ -37,18 +36,7 @@ std::string Spool::Folder() {
   return (std::filesystem::temp_directory_path() / "norva-spool").string();
 }
 
-void Spool::SetPrintRoutine(PrintRoutine r) {
-  std::lock_guard lock(mutex);
-  routine = std::move(r);
-}
-
 std::string Spool::Print(const Document& doc, const std::string& jobName) {
-  PrintRoutine r;
-  {
-    std::lock_guard lock(mutex);
-    r = routine;
-  }
-  if (!r) throw std::runtime_error("report: no print routine is installed");
   std::filesystem::path dir = Folder();
   std::filesystem::create_directories(dir);
   std::filesystem::path file;
@@ -56,7 +44,7 @@ std::string Spool::Print(const Document& doc, const std::string& jobName) {
     file = dir / (SafeJobName(jobName) + "-" + std::to_string(++jobCounter) + ".pdf");
   } while (std::filesystem::exists(file));
   WritePdf(doc, file.string());
-  r(file.string());
+  shell::Execute({"print", file.string(), true});
   return file.string();
 }
 

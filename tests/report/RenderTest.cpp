@@ -12,6 +12,7 @@
 
 #include "Preview.h"
 #include "Renderer.h"
+#include "Shell.h"
 #include "Report.h"
 #include "Spool.h"
 #include "TablePipe.h"
@@ -187,25 +188,25 @@ TEST(ReportPreview, PagesAndZoom) {
   EXPECT_EQ(b.width, 198);
 }
 
-TEST(ReportSpool, PrintWritesThePdfAndHandsItOver) {
+TEST(ReportSpool, PrintWritesThePdfAndHandsItToTheShell) {
   fs::path dir = TempDir() / "spool";
+  fs::path record = TempDir() / "shell.txt";
+  fs::remove(record);
   Spool::SetFolder(dir.string());
   EXPECT_EQ(Spool::Folder(), dir.string());
-  Spool::SetPrintRoutine(nullptr);
-  EXPECT_THROW(Spool::Print(TwoPages(Orientation::Portrait), "x"), std::runtime_error);
-  EXPECT_FALSE(fs::exists(dir));
-
-  std::vector<std::string> handed;
-  Spool::SetPrintRoutine([&](const std::string& path) { handed.push_back(path); });
+  shell::SetRecordFile(record.string());
   std::string a = Spool::Print(TwoPages(Orientation::Portrait), "Listagem de MDF-e/../x");
   std::string b = Spool::Print(TwoPages(Orientation::Portrait), "Listagem de MDF-e/../x");
+  shell::SetRecordFile("");
+  std::vector<shell::Request> handed = shell::ReadRecordFile(record.string());
   ASSERT_EQ(handed.size(), 2u);
-  EXPECT_EQ(handed[0], a);
+  EXPECT_EQ(handed[0].verb, "print");
+  EXPECT_EQ(handed[0].file, a);
+  EXPECT_EQ(handed[1].file, b);
   EXPECT_NE(a, b);
   EXPECT_EQ(fs::path(a).parent_path(), dir);
   EXPECT_TRUE(fs::exists(a));
   EXPECT_NE(RunCommand("pdftotext " + a + " -").find("Página: 2"), std::string::npos);
-  Spool::SetPrintRoutine(nullptr);
 }
 
 TEST(ReportRender, WordWrappedTextBreaksAtBlanks) {

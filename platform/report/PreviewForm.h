@@ -1,0 +1,45 @@
+#pragma once
+// The preview window of a prepared report: the current page as a picture, page and zoom buttons,
+// and "Imprimir", which spools the document. It shows a Preview model; the view draws the picture.
+#include <memory>
+#include <string>
+
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Preview.h"
+#include "StdCtrls.h"
+
+namespace report {
+
+class PreviewForm : public TForm {
+ public:
+  PreviewForm(TComponent* AOwner, Document doc, std::string title);
+  std::string ClassName() const override { return "TQRStandardPreview"; }
+
+  Preview& Model() { return model_; }
+  // Shows the current page in the picture and the page label ("Página 1 de 3").
+  void Refresh();
+
+  TPanel* Botoes;
+  TSpeedButton* Primeira;
+  TSpeedButton* Anterior;
+  TSpeedButton* Proxima;
+  TSpeedButton* Ultima;
+  TSpeedButton* ZoomPagina;
+  TSpeedButton* ZoomLargura;
+  TSpeedButton* Zoom100;
+  TSpeedButton* Imprimir;
+  TSpeedButton* Fechar;
+  TLabel* Pagina;
+  TImage* Imagem;
+
+ private:
+  Preview model_;
+  std::string title_;
+};
+
+// Shows the document modally in a preview window owned by the application.
+void ShowPreview(Document doc, const std::string& title);
+
+}  // namespace report
