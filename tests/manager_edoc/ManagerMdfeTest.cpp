@@ -304,3 +304,28 @@ TEST_F(EdocMdfe, ResendingAnAuthorisedKeyIsADuplicateAndKeepsTheAuthorisation) {
   EXPECT_EQ(consult(key)[0], protocol);
   EXPECT_EQ(consult(key)[4], "AUTORIZADA");
 }
+
+TEST_F(EdocMdfe, CnpjRulesCountDownTheirTimesAndKeyRulesComeFirst) {
+  Scenario by_cnpj;
+  by_cnpj.cnpj = kCnpj;
+  by_cnpj.action = Action::Reject;
+  by_cnpj.cstat = 462;
+  by_cnpj.times = 2;
+  peer.server->add_scenario(by_cnpj);
+  Scenario by_key;
+  by_key.chave = make_key("58", 1303);
+  by_key.action = Action::Deny;
+  peer.server->add_scenario(by_key);
+  send({make_key("58", 1301), make_key("58", 1302), make_key("58", 1303), make_key("58", 1304)});
+  EXPECT_EQ(consult(make_key("58", 1301))[2], "462");
+  EXPECT_EQ(consult(make_key("58", 1302))[2], "462");
+  EXPECT_EQ(consult(make_key("58", 1303))[4], "DENEGADA");
+  EXPECT_EQ(consult(make_key("58", 1304))[4], "AUTORIZADA");
+  EXPECT_TRUE(peer.server->scenarios().empty());
+
+  by_cnpj.times = -1;
+  peer.server->add_scenario(by_cnpj);
+  send({make_key("58", 1305), make_key("58", 1306)});
+  EXPECT_EQ(consult(make_key("58", 1306))[2], "462");
+  EXPECT_EQ(peer.server->scenarios().size(), 1u) << "kept until cleared";
+}
