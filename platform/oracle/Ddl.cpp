@@ -148,6 +148,13 @@ class Ddl {
     const std::string sql = Translate(q, s_.Names()).sql;
     return sql.substr(7, sql.rfind(" AS ") - 7);
   }
+  // A condition (CHECK) in the SQL of the dialect layer, through a WHERE around it.
+  std::string Condition(size_t b, size_t e) {
+    std::vector<Token> q = SignificantTokens("SELECT 1 FROM DUAL WHERE");
+    q.insert(q.end(), t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(e));
+    const std::string sql = Translate(q, s_.Names()).sql;
+    return sql.substr(sql.find(" WHERE ") + 7);
+  }
   size_t ExpressionEnd() const {
     size_t k = i_;
     for (; k < t_.size(); ++k) {
@@ -265,7 +272,7 @@ class Ddl {
   std::string Check() {
     if (i_ >= t_.size() || !t_[i_].IsSymbol("(")) throw Error(906, "ORA-00906: missing left parenthesis");
     const size_t c = Close(i_);
-    const std::string e = Expression(i_ + 1, c);
+    const std::string e = Condition(i_ + 1, c);
     i_ = c + 1;
     return e;
   }
@@ -328,10 +335,10 @@ class Ddl {
       (void)parentRow;
       return r;
     };
-    auto childMatch = [&](const char* parentRow) {
+    auto childMatch = [&](const char* parentRow, const char* prefix = "c.") {
       std::string r;
       for (size_t k = 0; k < fk.columns.size(); ++k)
-        r += std::string(k ? " AND " : "") + "c." + QuoteName(fk.columns[k]) + " = " + parentRow + "." + QuoteName(fk.parentColumns[k]);
+        r += std::string(k ? " AND " : "") + prefix + QuoteName(fk.columns[k]) + " = " + parentRow + "." + QuoteName(fk.parentColumns[k]);
       return r;
     };
     std::string notNull;
@@ -350,12 +357,12 @@ class Ddl {
     }
     if (fk.onDelete == "CASCADE") {
       s_.Exec("CREATE TRIGGER main." + QuoteName(base + " DELETE") + " AFTER DELETE ON " + parentName +
-              " FOR EACH ROW BEGIN DELETE FROM " + childName + " AS c WHERE " + childMatch("OLD") + "; END");
+              " FOR EACH ROW BEGIN DELETE FROM " + childName + " WHERE " + childMatch("OLD", "") + "; END");
     } else if (fk.onDelete == "SET NULL") {
       std::string sets;
       for (const auto& c : fk.columns) sets += std::string(sets.empty() ? "" : ", ") + QuoteName(c) + " = NULL";
       s_.Exec("CREATE TRIGGER main." + QuoteName(base + " DELETE") + " AFTER DELETE ON " + parentName +
-              " FOR EACH ROW BEGIN UPDATE " + childName + " AS c SET " + sets + " WHERE " + childMatch("OLD") + "; END");
+              " FOR EACH ROW BEGIN UPDATE " + childName + " SET " + sets + " WHERE " + childMatch("OLD", "") + "; END");
     } else {
       s_.Exec("CREATE TRIGGER main." + QuoteName(base + " DELETE") + " BEFORE DELETE ON " + parentName +
               " FOR EACH ROW BEGIN SELECT RAISE(ABORT, " + childFound + ") WHERE EXISTS (SELECT 1 FROM " + childName +

@@ -577,20 +577,37 @@ void Call(sqlite3_context* ctx, int n, Args v) {
 
 // ---- decimal aggregates ----
 
+// The running total lives in SQLite's aggregate memory, which is not aligned for __int128: it is
+// copied in and out.
 struct Sum {
-  Decimal total;  // all-zero bytes are a valid zero
-  int64_t count;
+  Decimal total;
+  int64_t count = 0;
 };
 
-Sum* SumState(sqlite3_context* ctx, int bytes) { return static_cast<Sum*>(sqlite3_aggregate_context(ctx, bytes)); }
+bool LoadSum(sqlite3_context* ctx, Sum& s, bool create) {
+  void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Sum) + 1) : 0);
+  if (!p) return false;
+  if (static_cast<unsigned char*>(p)[sizeof(Sum)] == 0) return create;  // zeroed: nothing added yet
+  std::memcpy(static_cast<void*>(&s), p, sizeof(Sum));
+  return true;
+}
+
+void StoreSum(sqlite3_context* ctx, const Sum& s) {
+  auto* p = static_cast<unsigned char*>(sqlite3_aggregate_context(ctx, static_cast<int>(sizeof(Sum) + 1)));
+  if (!p) return;
+  std::memcpy(p, static_cast<const void*>(&s), sizeof(Sum));
+  p[sizeof(Sum)] = 1;
+}
 
 void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
   if (IsNull(v)) return;
   try {
-    Sum* s = SumState(ctx, sizeof(Sum));
+    Sum s;
+    LoadSum(ctx, s, true);
     const Decimal d = Num(ctx, v);
-    s->total = sign > 0 ? s->total + d : s->total - d;
-    s->count += sign;
+    s.total = sign > 0 ? s.total + d : s.total - d;
+    s.count += sign;
+    StoreSum(ctx, s);
   } catch (const Error& e) {
     sqlite3_result_error(ctx, e.what(), -1);
   }
@@ -600,15 +617,15 @@ void SumStep(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], 1); }
 void SumInverse(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], -1); }
 
 void SumValue(sqlite3_context* ctx) {
-  const Sum* s = SumState(ctx, 0);
-  if (!s || s->count == 0) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, s->total);
+  Sum s;
+  if (!LoadSum(ctx, s, false) || s.count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s.total);
 }
 
 void AvgValue(sqlite3_context* ctx) {
-  const Sum* s = SumState(ctx, 0);
-  if (!s || s->count == 0) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, s->total.Divide(Decimal::FromInt(s->count)));
+  Sum s;
+  if (!LoadSum(ctx, s, false) || s.count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s.total.Divide(Decimal::FromInt(s.count)));
 }
 
 }  // namespace

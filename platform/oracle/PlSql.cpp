@@ -477,6 +477,12 @@ class Executor {
 }  // namespace
 
 void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std::vector<Bind>& binds) {
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Bind) continue;
+    bool bound = false;
+    for (const auto& b : binds) bound = bound || UpperAscii(b.name) == t.upper;
+    if (!bound) throw Error(1008, "ORA-01008: not all variables bound");
+  }
   auto block = Parser(tokens).Parse();
   session.BlockBegin();
   try {

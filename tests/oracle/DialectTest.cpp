@@ -1,0 +1,229 @@
+// The module's Oracle SQL, run as written, against the embedded server.
+#include "TestSupport.h"
+
+namespace oracle::test {
+namespace {
+
+struct Case {
+  const char* sql;
+  const char* expected;
+};
+
+class DialectTest : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() {
+    s_ = NewSession().release();
+    s_->Execute("CREATE TABLE NORVA.T_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), NOME VARCHAR2(60), DATA DATE)");
+    s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (1, 0.1, 'ação', TO_DATE('01/03/2024','DD/MM/YYYY'))");
+    s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (2, 0.2, 'Beta', TO_DATE('10/03/2024 08:00:00','DD/MM/YYYY HH24:MI:SS'))");
+    s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (3, 1234.56, NULL, NULL)");
+    s_->Execute("CREATE TABLE NORVA.T_FILHO (ID NUMBER(10), ID_PAI NUMBER(10), DESCRICAO VARCHAR2(30))");
+    s_->Execute("INSERT INTO NORVA.T_FILHO (ID, ID_PAI, DESCRICAO) VALUES (10, 1, 'um')");
+    s_->Execute("CREATE SEQUENCE NORVA_FIS.SQ_MDFE_SEGURO_AVERBACAO START WITH 100");
+  }
+  static void TearDownTestSuite() {
+    delete s_;
+    s_ = nullptr;
+  }
+  static Session* s_;
+};
+Session* DialectTest::s_ = nullptr;
+
+TEST_P(DialectTest, GivesOraclesResult) {
+  const Case& c = GetParam();
+  EXPECT_EQ(One(*s_, c.sql), c.expected) << c.sql;
+}
+
+const Case kDates[] = {
+    {"SELECT SYSDATE \"Data\" FROM DUAL", "2024-03-15 10:30:45"},
+    {"select sysdate from dual", "2024-03-15 10:30:45"},
+    {"SELECT current_date FROM DUAL", "2024-03-15 10:30:45"},
+    {"SELECT TRUNC(SYSDATE) FROM DUAL", "2024-03-15 00:00:00"},
+    {"SELECT TRUNC(SYSDATE, 'MM') FROM DUAL", "2024-03-01 00:00:00"},
+    {"SELECT TRUNC(SYSDATE, 'YYYY') FROM DUAL", "2024-01-01 00:00:00"},
+    {"SELECT SYSDATE - 1 FROM DUAL", "2024-03-14 10:30:45"},
+    {"SELECT SYSDATE + 0.5 FROM DUAL", "2024-03-15 22:30:45"},
+    {"SELECT 1 + SYSDATE FROM DUAL", "2024-03-16 10:30:45"},
+    {"SELECT TRUNC(SYSDATE) - TO_DATE('01/03/2024','DD/MM/YYYY') FROM DUAL", "14"},
+    {"SELECT SYSDATE - TRUNC(SYSDATE) FROM DUAL", "0.43802083333333336"},
+    {"SELECT TO_CHAR(SYSDATE,'DD/MM/YYYY HH24:MI:SS') FROM DUAL", "15/03/2024 10:30:45"},
+    {"SELECT TO_CHAR(SYSDATE,'YYYY-MM-DD HH24:MI:SS') FROM DUAL", "2024-03-15 10:30:45"},
+    {"SELECT TO_CHAR(SYSDATE,'yyyymmdd') FROM DUAL", "20240315"},
+    {"SELECT TO_CHAR(SYSDATE,'DDMMYY') FROM DUAL", "150324"},
+    {"select to_char(SYSDATE,'YY') from dual", "24"},
+    {"SELECT TO_CHAR(SYSDATE,'DDD') FROM DUAL", "075"},
+    {"SELECT TO_CHAR(SYSDATE,'Y') || TO_CHAR(SYSDATE,'DDD') FROM DUAL", "4075"},
+    {"SELECT TO_CHAR(SYSDATE,'RRRR') FROM DUAL", "2024"},
+    {"SELECT TO_CHAR(SYSDATE,'YYYY-MM-DD\"T\"HH24:MI:SS') FROM DUAL", "2024-03-15T10:30:45"},
+    {"SELECT TO_CHAR(SYSDATE,'DD/MON/YYYY') FROM DUAL", "15/MAR/2024"},
+    {"SELECT TO_CHAR(SYSDATE) FROM DUAL", "15/03/2024"},
+    {"SELECT TO_CHAR(TO_DATE('05/01/2024','DD/MM/YYYY'),'FMDD/MM/YYYY') FROM DUAL", "5/1/2024"},
+    {"SELECT TO_DATE('15/01/2024 23:59:58','DD/MM/YYYY HH24:MI:SS') FROM DUAL", "2024-01-15 23:59:58"},
+    {"SELECT TO_DATE('20240229','yyyymmdd') FROM DUAL", "2024-02-29 00:00:00"},
+    {"SELECT TO_DATE('150399','DDMMRR') FROM DUAL", "1999-03-15 00:00:00"},
+    {"SELECT TO_DATE('150324','DDMMRR') FROM DUAL", "2024-03-15 00:00:00"},
+    {"SELECT ADD_MONTHS(TO_DATE('31/01/2024','DD/MM/YYYY'), 1) FROM DUAL", "2024-02-29 00:00:00"},
+    {"SELECT LAST_DAY(SYSDATE) FROM DUAL", "2024-03-31 10:30:45"},
+    {"SELECT DATE '2024-12-25' FROM DUAL", "2024-12-25 00:00:00"},
+    {"SELECT MAX(DATA) FROM NORVA.T_VALOR", "2024-03-10 08:00:00"},
+    {"SELECT COUNT(1) FROM NORVA.T_VALOR WHERE DATA >= TRUNC(SYSDATE) - 10", "1"},
+    {"SELECT NVL(DATA, SYSDATE) FROM NORVA.T_VALOR WHERE ID = 3", "2024-03-15 10:30:45"},
+    {"SELECT EXTRACT(YEAR FROM SYSDATE) FROM DUAL", "2024"},
+};
+INSTANTIATE_TEST_SUITE_P(Dates, DialectTest, ::testing::ValuesIn(kDates));
+
+const Case kNumbers[] = {
+    {"SELECT 0.1 + 0.2 FROM DUAL", "0.3"},
+    {"SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 'igual' ELSE 'diferente' END FROM DUAL", "igual"},
+    {"SELECT SUM(VALOR) FROM NORVA.T_VALOR WHERE ID < 3", "0.3"},
+    {"SELECT COUNT(1) FROM NORVA.T_VALOR HAVING SUM(VALOR) = 1234.86", "3"},
+    {"SELECT AVG(VALOR) FROM NORVA.T_VALOR WHERE ID < 3", "0.15"},
+    {"SELECT 1.1 * 3 FROM DUAL", "3.3"},
+    {"SELECT 10 / 4 FROM DUAL", "2.5"},
+    {"SELECT 7 - 10 FROM DUAL", "-3"},
+    {"SELECT -VALOR FROM NORVA.T_VALOR WHERE ID = 1", "-0.1"},
+    {"SELECT 2 + 3 * 4 FROM DUAL", "14"},
+    {"SELECT (2 + 3) * 4 FROM DUAL", "20"},
+    {"SELECT 10 - 2 - 3 FROM DUAL", "5"},
+    {"SELECT TRUNC(15.789, 1) FROM DUAL", "15.7"},
+    {"SELECT TRUNC(-15.7) FROM DUAL", "-15"},
+    {"SELECT ROUND(2.5) FROM DUAL", "3"},
+    {"SELECT ROUND(-2.5) FROM DUAL", "-3"},
+    {"SELECT ROUND(1.005, 2) FROM DUAL", "1.01"},
+    {"SELECT ROUND(1234.5678, -2) FROM DUAL", "1200"},
+    {"SELECT ABS(-4.2) FROM DUAL", "4.2"},
+    {"SELECT MOD(11, 4) FROM DUAL", "3"},
+    {"SELECT MOD(-11, 4) FROM DUAL", "-3"},
+    {"SELECT MOD(5, 0) FROM DUAL", "5"},
+    {"SELECT GREATEST(3, 10, 7) FROM DUAL", "10"},
+    {"SELECT LEAST(3, 10, 7) FROM DUAL", "3"},
+    {"SELECT GREATEST(3, NULL) FROM DUAL", "<null>"},
+    {"SELECT TO_NUMBER('1234,5') FROM DUAL", "1234.5"},
+    {"SELECT TO_NUMBER('42') + 1 FROM DUAL", "43"},
+    {"SELECT TO_NUMBER('1.234,56', '9G999D99') FROM DUAL", "1234.56"},
+    {"SELECT TO_CHAR(1234.5,'fm999G999G999D00') FROM DUAL", "1.234,50"},
+    {"SELECT TO_CHAR(1234.5,'FM99999999990.00') FROM DUAL", "1234.50"},
+    {"SELECT TO_CHAR(0.5,'FM99999999990.00') FROM DUAL", "0.50"},
+    {"SELECT TO_CHAR(1234.5678,'9G990D000') FROM DUAL", " 1.234,568"},
+    {"SELECT TO_CHAR(1234.5,'L999G999D00') FROM DUAL", "   R$1.234,50"},
+    {"SELECT TO_CHAR(-1234.5,'FM999G999D00') FROM DUAL", "-1.234,50"},
+    {"SELECT TO_CHAR(1.5,'FM999D99') FROM DUAL", "1,5"},
+    {"SELECT TO_CHAR(0,'FM999G990D00') FROM DUAL", "0,00"},
+    {"SELECT TO_CHAR(123456,'FM999G999') FROM DUAL", "123.456"},
+    {"SELECT TO_CHAR(1234567,'FM999G999') FROM DUAL", "########"},
+    {"SELECT TO_CHAR(7,'FM00000') FROM DUAL", "00007"},
+    {"SELECT TO_CHAR(0.5) FROM DUAL", ",5"},
+    {"SELECT TO_CHAR(1234.5) FROM DUAL", "1234,5"},
+    {"SELECT TRIM(LPAD(TO_CHAR(12.3,'FM'||'990D00'),LENGTH(TO_CHAR('990D00')))) FROM DUAL", "12,30"},
+};
+INSTANTIATE_TEST_SUITE_P(Numbers, DialectTest, ::testing::ValuesIn(kNumbers));
+
+const Case kText[] = {
+    {"SELECT NVL(NULL, 'x') FROM DUAL", "x"},
+    {"SELECT NVL(NOME, 'sem nome') FROM NORVA.T_VALOR WHERE ID = 3", "sem nome"},
+    {"SELECT NVL2(NOME, 'tem', 'não tem') FROM NORVA.T_VALOR WHERE ID = 1", "tem"},
+    {"SELECT DECODE(2, 1, 'um', 2, 'dois', 'outro') FROM DUAL", "dois"},
+    {"SELECT DECODE(9, 1, 'um', 2, 'dois', 'outro') FROM DUAL", "outro"},
+    {"SELECT DECODE(9, 1, 'um') FROM DUAL", "<null>"},
+    {"SELECT DECODE(NULL, NULL, 'nulo', 'valor') FROM DUAL", "nulo"},
+    {"SELECT DECODE('A', 'A', 1, 0) FROM DUAL", "1"},
+    {"SELECT SUBSTR('abcdef', 2, 3) FROM DUAL", "bcd"},
+    {"SELECT SUBSTR('abcdef', 0, 2) FROM DUAL", "ab"},
+    {"SELECT SUBSTR('abcdef', -2) FROM DUAL", "ef"},
+    {"SELECT SUBSTR('abcdef', 10) FROM DUAL", "<null>"},
+    {"SELECT SUBSTR('ação', 2, 2) FROM DUAL", "çã"},
+    {"SELECT INSTR('a,b,c', ',') FROM DUAL", "2"},
+    {"SELECT INSTR('a,b,c', ',', 1, 2) FROM DUAL", "4"},
+    {"SELECT INSTR('a,b,c', ',', -1) FROM DUAL", "4"},
+    {"SELECT INSTR('abc', 'z') FROM DUAL", "0"},
+    {"SELECT LPAD('7', 5, '0') FROM DUAL", "00007"},
+    {"SELECT LPAD('7', 3) FROM DUAL", "  7"},
+    {"SELECT LPAD('abcdef', 3) FROM DUAL", "abc"},
+    {"SELECT RPAD('ab', 5, '*') FROM DUAL", "ab***"},
+    {"SELECT '[' || RPAD(' ', 3) || ']' FROM DUAL", "[   ]"},
+    {"SELECT TRIM('  x  ') FROM DUAL", "x"},
+    {"SELECT TRIM(LEADING '0' FROM '00120') FROM DUAL", "120"},
+    {"SELECT LTRIM('xxab', 'x') FROM DUAL", "ab"},
+    {"SELECT RTRIM('ab  ') || '|' FROM DUAL", "ab|"},
+    {"SELECT UPPER('ação é') FROM DUAL", "AÇÃO É"},
+    {"SELECT LOWER('AÇÃO É') FROM DUAL", "ação é"},
+    {"SELECT INITCAP('joão da silva') FROM DUAL", "João Da Silva"},
+    {"SELECT LENGTH('ação') FROM DUAL", "4"},
+    {"SELECT LENGTH('') FROM DUAL", "<null>"},
+    {"SELECT CASE WHEN '' IS NULL THEN 'nulo' ELSE 'vazio' END FROM DUAL", "nulo"},
+    {"SELECT 'a' || NULL || 'b' FROM DUAL", "ab"},
+    {"SELECT 'Valor: ' || 1.5 FROM DUAL", "Valor: 1,5"},
+    {"SELECT 'Dia ' || TRUNC(SYSDATE) FROM DUAL", "Dia 15/03/2024"},
+    {"SELECT REPLACE('a-b-c', '-') FROM DUAL", "abc"},
+    {"SELECT REPLACE('a-b-c', '-', '+') FROM DUAL", "a+b+c"},
+    {"SELECT TRANSLATE('a.b/c', './', '--') FROM DUAL", "a-b-c"},
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE NOME LIKE 'b%'", "0"},
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE NOME LIKE 'B%'", "1"},
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE UPPER(NOME) LIKE '%ÇÃ%'", "1"},
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE NOME > 'Z'", "1"},
+    {"SELECT CHR(65) || ASCII('a') FROM DUAL", "A97"},
+    {"SELECT 'SYSDATE; DELETE x' FROM DUAL", "SYSDATE; DELETE x"},
+    {"SELECT 'it''s -- not a comment /* nor this */' FROM DUAL", "it's -- not a comment /* nor this */"},
+    {"SELECT /* SYSDATE NVL( */ 'ok' -- SELECT ROWNUM\n FROM DUAL", "ok"},
+    {"SELECT \"x\".\"Código\" FROM (SELECT 'c' \"Código\" FROM DUAL) \"x\"", "c"},
+};
+INSTANTIATE_TEST_SUITE_P(Text, DialectTest, ::testing::ValuesIn(kText));
+
+const Case kStatements[] = {
+    {"SELECT NORVA_FIS.SQ_MDFE_SEGURO_AVERBACAO.NEXTVAL SEQUENCIAL FROM DUAL", "100"},
+    {"SELECT COUNT(1)QTDE FROM NORVA.T_VALOR", "3"},
+    {"select count(1)qtde from NORVA.T_VALOR where id = 1", "1"},
+    {"SELECT ROWNUM FROM NORVA.T_VALOR WHERE ID = 2", "1"},
+    {"SELECT ID FROM NORVA.T_VALOR WHERE ID > 1 AND ROWNUM = 1", "2"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM NORVA.T_VALOR WHERE ROWNUM <= 2)", "2"},
+    {"SELECT COUNT(*) FROM (SELECT ID FROM NORVA.T_VALOR WHERE ROWNUM < 2)", "1"},
+    {"SELECT COUNT(*) FROM (SELECT ROWID, V.* FROM NORVA.T_VALOR V)", "3"},
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID", "3"},
+    {"SELECT COUNT(F.ID) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID AND V.ID > 0", "1"},
+    {"SELECT NVL(F.DESCRICAO, '-') FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI (+) = V.ID AND V.ID = 2", "-"},
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR V LEFT JOIN NORVA.T_FILHO F ON F.ID_PAI = V.ID", "3"},
+    {"SELECT T_VALOR.NOME FROM NORVA.T_VALOR WHERE T_VALOR.ID = 2", "Beta"},
+    {"SELECT NORVA.T_VALOR.NOME FROM NORVA.T_VALOR WHERE ID = 2", "Beta"},
+    {"SELECT NOME FROM T_VALOR WHERE ID = 2", "Beta"},
+    {"SELECT * FROM (SELECT ID, NOME FROM NORVA.T_VALOR WHERE ID = 2)\n/* Clausula WHERE */\n/* Clausula ORDER BY */\nORDER BY \"NOME\"", "2"},
+    {"SELECT ID FROM NORVA.T_VALOR ORDER BY NOME", "2"},
+    {"SELECT ID FROM NORVA.T_VALOR ORDER BY NOME DESC", "3"},
+    {"SELECT ID FROM NORVA.T_VALOR WHERE ID IN (SELECT ID_PAI FROM NORVA.T_FILHO)", "1"},
+    {"SELECT ID FROM NORVA.T_VALOR WHERE ID BETWEEN 2 AND 3 AND NOME IS NOT NULL", "2"},
+    {"SELECT ID FROM NORVA.T_VALOR MINUS SELECT ID FROM NORVA.T_VALOR WHERE ID <> 3", "3"},
+    {"SELECT UPPER(MIN(NOME)) NAME FROM NORVA.T_VALOR", "BETA"},
+    {"SELECT RPAD(' ', 30) CAMPO FROM DUAL WHERE 1 = 0", "<no rows>"},
+    {"WITH X AS (SELECT 5 N FROM DUAL) SELECT N * 2 FROM X", "10"},
+};
+INSTANTIATE_TEST_SUITE_P(Statements, DialectTest, ::testing::ValuesIn(kStatements));
+
+TEST(DialectNames, ResultNamesAreOracles) {
+  auto s = NewSession();
+  auto c = s->Execute("SELECT SYSDATE \"Data\", 1 nNF_B08, 2 \"nNF_B08\", 'x' \"Código\", dummy, count(1)qtde, nvl(null, 1), "
+                      "user \"USER\", d.dummy alias_d FROM dual d GROUP BY dummy, d.dummy");
+  std::vector<std::string> names;
+  for (const auto& col : c->Columns()) names.push_back(col.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Data", "NNF_B08", "nNF_B08", "Código", "DUMMY", "QTDE", "NVL(NULL,1)", "USER", "ALIAS_D"}));
+}
+
+TEST(DialectNames, ColumnKindsComeFromTheDeclaredTypes) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_TIPO (A NUMBER(10), B NUMBER(15,2), C VARCHAR2(40), D DATE, E BLOB)");
+  s->Execute("INSERT INTO NORVA.T_TIPO (A) VALUES (1)");
+  auto c = s->Execute("SELECT A, B, C, D, E, SYSDATE X, 'txt' Y FROM NORVA.T_TIPO");
+  const auto& cols = c->Columns();
+  ASSERT_EQ(cols.size(), 7u);
+  EXPECT_EQ(cols[0].kind, ColumnKind::Integer);
+  EXPECT_EQ(cols[1].kind, ColumnKind::Number);
+  EXPECT_EQ(cols[1].precision, 15);
+  EXPECT_EQ(cols[1].scale, 2);
+  EXPECT_EQ(cols[2].kind, ColumnKind::String);
+  EXPECT_EQ(cols[2].size, 40);
+  EXPECT_EQ(cols[3].kind, ColumnKind::Date);
+  EXPECT_EQ(cols[4].kind, ColumnKind::Blob);
+  EXPECT_EQ(cols[5].kind, ColumnKind::Date);
+  EXPECT_EQ(cols[6].kind, ColumnKind::String);
+}
+
+}  // namespace
+}  // namespace oracle::test

@@ -1,0 +1,128 @@
+// The server packages and functions.
+#include "TestSupport.h"
+
+namespace oracle::test {
+namespace {
+
+TEST(PkgNorvaTest, CompanyIsSessionState) {
+  const std::string path = TempPath("pkg_norva.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  EXPECT_EQ(One(*a, "select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual"), "<null>");
+  std::vector<Bind> binds{{"empresa", Value::FromNumber(2)}};
+  a->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(:empresa); END;", binds);
+  EXPECT_EQ(One(*a, "select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual"), "2");
+  EXPECT_EQ(One(*b, "select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual"), "<null>");
+}
+
+TEST(PkgNorvaTest, RightsComeFromTheRightsTable) {
+  auto s = NewSession();
+  const char* rights =
+      "SELECT NVL(norva.pkg_norva.get_NO_INSERT,0) NO_INSERT, NVL(norva.pkg_norva.get_NO_UPDATE,0) NO_UPDATE, "
+      "NVL(norva.pkg_norva.get_NO_DELETE,0) NO_DELETE from DUAL";
+  auto read = [&] {
+    auto c = s->Execute(rights);
+    c->Next();
+    return std::to_string(c->Get(0).integer) + std::to_string(c->Get(1).integer) + std::to_string(c->Get(2).integer);
+  };
+  EXPECT_EQ(read(), "000");
+  s->Execute("INSERT INTO NORVA.DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('NORVA', 0, 1, 1)");
+  s->Execute("INSERT INTO NORVA.DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES ('MARIA', 1, 0, NULL)");
+  EXPECT_EQ(read(), "011");
+  s->Execute("BEGIN NORVA.PKG_NORVA.SET_USUARIO('MARIA'); END;");
+  EXPECT_EQ(read(), "100");
+}
+
+struct MessageCase {
+  const char* error;
+  const char* mensagemErro;  // PKG_ERRO.MENSAGEM_ERRO
+  const char* mensagemPkg;   // PKG_ERRO.MENSAGEM_PKG
+};
+
+class PkgErroTest : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(PkgErroTest, MapsOracleTextsToUserTexts) {
+  auto s = NewSession();
+  const MessageCase& c = GetParam();
+  EXPECT_EQ(One(*s, "select norva.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", Value::FromText(c.error)}}), c.mensagemErro);
+  EXPECT_EQ(One(*s, "select norva.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual", {{"mensagem", Value::FromText(c.error)}}),
+            c.mensagemPkg);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PkgErroTest,
+    ::testing::Values(
+        MessageCase{"ORA-00001: unique constraint (NORVA.PK_X) violated",
+                    "Registro já cadastrado. A chave informada já existe (NORVA.PK_X).",
+                    "Registro já cadastrado. A chave informada já existe (NORVA.PK_X)."},
+        MessageCase{"ORA-01400: cannot insert NULL into (\"NORVA\".\"T\".\"C\")",
+                    "Campo obrigatório não informado: \"NORVA\".\"T\".\"C\".", "Campo obrigatório não informado: \"NORVA\".\"T\".\"C\"."},
+        MessageCase{"ORA-02291: integrity constraint (NORVA.FK_A) violated - parent key not found",
+                    "Registro relacionado não encontrado (NORVA.FK_A).", "Registro relacionado não encontrado (NORVA.FK_A)."},
+        MessageCase{"ORA-02292: integrity constraint (NORVA.FK_A) violated - child record found",
+                    "Registro não pode ser excluído: existem registros dependentes (NORVA.FK_A).",
+                    "Registro não pode ser excluído: existem registros dependentes (NORVA.FK_A)."},
+        MessageCase{"ORA-20005: Manifesto já encerrado\nORA-06512: at line 3", "Manifesto já encerrado", "Manifesto já encerrado"},
+        MessageCase{"ORA-00942: table or view does not exist", "ORA-00942: table or view does not exist", "<null>"},
+        MessageCase{"Erro qualquer", "Erro qualquer", "<null>"}));
+
+struct CnpjCase {
+  const char* cnpj;
+  const char* valid;
+};
+
+class CnpjTest : public ::testing::TestWithParam<CnpjCase> {};
+
+TEST_P(CnpjTest, ChecksTheDigits) {
+  auto s = NewSession();
+  EXPECT_EQ(One(*s, "select /*PRG#4370*/ norva_mat.cnpj(:cnpj) \"valido\" from dual", {{"cnpj", Value::FromText(GetParam().cnpj)}}),
+            GetParam().valid)
+      << GetParam().cnpj;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CnpjTest,
+                         ::testing::Values(CnpjCase{"11222333000181", "S"}, CnpjCase{"11.222.333/0001-81", "S"},
+                                           CnpjCase{"11.222.333/0001-82", "N"}, CnpjCase{"11222333000191", "N"},
+                                           CnpjCase{"1122233300018", "N"}, CnpjCase{"", "N"},
+                                           CnpjCase{"04.252.011/0001-10", "S"}, CnpjCase{"abc", "N"}));
+
+TEST(NorvaFunctionsTest, SoNumeroKeepsTheDigits) {
+  auto s = NewSession();
+  EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO('123.456.789-09') FROM DUAL"), "12345678909");
+  EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO('sem') FROM DUAL"), "<null>");
+}
+
+TEST(NorvaFunctionsTest, PermissaoEmpresa) {
+  auto s = NewSession();
+  s->Execute("INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um')");
+  s->Execute("INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (2, 'Dois')");
+  EXPECT_EQ(One(*s, "SELECT NORVA.PERMISSAO_EMPRESA(2) FROM DUAL"), "1");
+  EXPECT_EQ(One(*s, "SELECT NORVA.PERMISSAO_EMPRESA(9) FROM DUAL"), "0");
+  s->Execute("INSERT INTO NORVA.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('NORVA', 1)");
+  EXPECT_EQ(One(*s, "SELECT NORVA.PERMISSAO_EMPRESA(2) FROM DUAL"), "0");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA_FIS.EMPRESA WHERE NORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"), "1");
+}
+
+TEST(NorvaFunctionsTest, SetNlsParametersGivesBrazilianConversions) {
+  auto s = NewSession();
+  s->Execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD' NLS_NUMERIC_CHARACTERS = '.,'");
+  EXPECT_EQ(One(*s, "SELECT TO_CHAR(1.5) FROM DUAL"), "1.5");
+  s->Execute("BEGIN NORVA.SET_NLS_PARAMETERS; END;");
+  EXPECT_EQ(One(*s, "SELECT TO_CHAR(1.5) || ' ' || TO_CHAR(TRUNC(SYSDATE)) FROM DUAL"), "1,5 15/03/2024");
+}
+
+TEST(PkgInconsistenciaTest, WritesAndForgetsTheSessionsInconsistencies) {
+  auto s = NewSession();
+  s->Execute("BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), "0");
+}
+
+TEST(PkgRplTest, ReplicationModeIsASessionFlag) {
+  auto s = NewSession();
+  s->Execute("BEGIN NORVA.PKG_RPL.ENABLE_REPLICATION_MODE; END;");
+  s->Execute("BEGIN NORVA.PKG_RPL.DISABLE_REPLICATION_MODE; END;");
+  EXPECT_EQ(ErrorCode(*s, "SELECT NORVA.PKG_RPL.ENABLE_REPLICATION_MODE FROM DUAL"), 904);
+}
+
+}  // namespace
+}  // namespace oracle::test

@@ -1,0 +1,84 @@
+// The NORVA schemas of a new database, and reopening an existing one.
+#include "TestSupport.h"
+
+namespace oracle::test {
+namespace {
+
+struct TableCase {
+  const char* table;
+  const char* columns;
+};
+
+class SchemaTables : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(SchemaTables, ExistWithTheColumnsTheModuleUses) {
+  auto s = NewSession();
+  EXPECT_EQ(ErrorCode(*s, std::string("SELECT ") + GetParam().columns + " FROM " + GetParam().table), 0) << GetParam().table;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subsystem1, SchemaTables,
+    ::testing::Values(TableCase{"NORVA.NORVA_SESSION", "NAME, C_VALUE, N_VALUE"},
+                      TableCase{"NORVA.CLAUSULA_IN", "CHAVE, NUMERO, DATA, CARACTER"},
+                      TableCase{"NORVA.CONFIG_NORVA", "MASCARA_CNPJ, MASCARA_CPF, CODIGO_PAIS_EMPRESA"},
+                      TableCase{"NORVA.PARAMETERS", "NAME"},
+                      TableCase{"NORVA_FIS.EMPRESA", "CODIGO_EMPRESA, RAZAO_SOCIAL, LOGOTIPO, RAMO_ATIVIDADE"},
+                      TableCase{"NORVA_RH.FUNCIONARIO", "USERNAME, CTE_PERMITIR_FATURAR"},
+                      TableCase{"NORVA_VEN.ENTIDADE", "ID_ENTIDADE, ATIVA"},
+                      TableCase{"NORVA_FIN.HOMOLOGACAO_BOLETO",
+                                "ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO, VERSAO_PATCH, CHAVE_BOLETO"},
+                      TableCase{"NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO", "CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO"},
+                      TableCase{"NORVA_MAT.INTEGRACAO_API", "ID_INTEGRACAO_API, NOME, URL"},
+                      TableCase{"NORVA_MAT.INTEGRACAO_RECURSO", "ID_INTEGRACAO_API, NOME_RECURSO"},
+                      TableCase{"NORVA.DIREITO_USUARIO", "USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE"},
+                      TableCase{"NORVA.MENSAGEM_ERRO", "CODIGO, MENSAGEM"}));
+
+TEST(SchemaTest, ReopeningKeepsDataAndVersion) {
+  const std::string path = TempPath("reopen.db");
+  int version = 0;
+  {
+    auto s = NewSession(path);
+    version = s->SchemaVersion();
+    EXPECT_GT(version, 0);
+    s->Execute("INSERT INTO NORVA.PARAMETERS (NAME) VALUES ('norva transportes')");
+  }
+  auto s = NewSession(path);
+  EXPECT_EQ(s->SchemaVersion(), version);
+  EXPECT_EQ(One(*s, "select UPPER(min(name)) NAME from NORVA.parameters"), "NORVA TRANSPORTES");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.MENSAGEM_ERRO"), "5");
+}
+
+TEST(SchemaTest, DdlKeepsOracleNamesAndTypes) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA_FRO.T_DDL (ID NUMBER(10) NOT NULL, DATA DATE DEFAULT SYSDATE, NOME VARCHAR2(30 BYTE), "
+             "CONSTRAINT PK_T_DDL PRIMARY KEY (ID))");
+  s->Execute("INSERT INTO NORVA_FRO.T_DDL (ID) VALUES (1)");
+  EXPECT_EQ(One(*s, "SELECT DATA FROM NORVA_FRO.T_DDL"), "2024-03-15 10:30:45");
+  s->Execute("ALTER TABLE NORVA_FRO.T_DDL ADD (VALOR NUMBER(15,2), OBS VARCHAR2(100))");
+  s->Execute("UPDATE NORVA_FRO.T_DDL SET VALOR = 2.5");
+  EXPECT_EQ(One(*s, "SELECT VALOR * 2 FROM NORVA_FRO.T_DDL"), "5");
+  s->Execute("CREATE OR REPLACE VIEW NORVA_FRO.V_DDL AS SELECT ID, NVL(OBS, '-') OBS FROM NORVA_FRO.T_DDL");
+  EXPECT_EQ(One(*s, "SELECT OBS FROM NORVA_FRO.V_DDL"), "-");
+  s->Execute("TRUNCATE TABLE NORVA_FRO.T_DDL");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA_FRO.T_DDL"), "0");
+  s->Execute("DROP VIEW NORVA_FRO.V_DDL");
+  s->Execute("DROP TABLE NORVA_FRO.T_DDL");
+  EXPECT_EQ(ErrorCode(*s, "SELECT * FROM NORVA_FRO.T_DDL"), 942);
+}
+
+TEST(SchemaTest, ForeignKeysCascadeAndBlockDrops) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_A (ID NUMBER(10) PRIMARY KEY)");
+  s->Execute("CREATE TABLE NORVA.T_B (ID NUMBER(10), ID_A NUMBER(10) REFERENCES NORVA.T_A ON DELETE CASCADE)");
+  s->Execute("INSERT INTO NORVA.T_A (ID) VALUES (1)");
+  s->Execute("INSERT INTO NORVA.T_B (ID, ID_A) VALUES (1, 1)");
+  s->Execute("INSERT INTO NORVA.T_B (ID, ID_A) VALUES (2, NULL)");
+  s->Execute("DELETE NORVA.T_A WHERE ID = 1");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_B"), "1");
+  EXPECT_EQ(ErrorCode(*s, "DROP TABLE NORVA.T_A"), 2449);
+  EXPECT_EQ(ErrorCode(*s, "DROP TABLE NORVA.T_A CASCADE CONSTRAINTS"), 0);
+  EXPECT_EQ(ErrorCode(*s, "INSERT INTO NORVA.T_B (ID, ID_A) VALUES (3, 99)"), 0);
+}
+
+}  // namespace
+}  // namespace oracle::test

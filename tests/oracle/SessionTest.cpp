@@ -1,0 +1,235 @@
+// The session: binds, conversions, transactions, private tables, clock, links, several sessions.
+#include <thread>
+
+#include "DateTime.h"
+#include "TestSupport.h"
+
+namespace oracle::test {
+namespace {
+
+TEST(SessionTest, ValuesWithQuotesAndCommentsStayData) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_TEXTO (ID NUMBER(10), TEXTO VARCHAR2(200))");
+  const std::string nasty = "O'Brien'); DELETE NORVA.T_TEXTO; -- /* x */";
+  std::vector<Bind> b{{"ID", Value::FromInteger(1)}, {"TEXTO", Value::FromText(nasty)}};
+  s->Execute("INSERT INTO NORVA.T_TEXTO (ID, TEXTO) VALUES (:ID, :TEXTO)", b);
+  EXPECT_EQ(One(*s, "SELECT TEXTO FROM NORVA.T_TEXTO WHERE TEXTO = :T", {{"t", Value::FromText(nasty)}}), nasty);
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_TEXTO"), "1");
+}
+
+TEST(SessionTest, OneNameOneValueForEveryOccurrence) {
+  auto s = NewSession();
+  EXPECT_EQ(One(*s, "SELECT :A + :a + :A FROM DUAL", {{"a", Value::FromInteger(2)}}), "6");
+  EXPECT_EQ(ErrorCode(*s, "SELECT :A + :B FROM DUAL", {{"A", Value::FromInteger(2)}}), 1008);
+}
+
+struct BindCase {
+  const char* column;  // of NORVA.CLAUSULA_IN
+  Value value;
+  const char* stored;  // as the column reads back
+};
+
+class TextBindTest : public ::testing::TestWithParam<BindCase> {};
+
+TEST_P(TextBindTest, TextConvertsUnderTheSessionsNls) {
+  const BindCase& c = GetParam();
+  auto s = NewSession();
+  std::vector<Bind> clear{{"Chave", Value::FromInteger(16)}};
+  s->Execute("DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave", clear);
+  std::vector<Bind> b{{"CHAVE", Value::FromInteger(16)}, {"DADOS", c.value}};
+  s->Execute(std::string("INSERT INTO NORVA.CLAUSULA_IN ( CHAVE , \n") + c.column + " ) \nVALUES ( :CHAVE , :DADOS )", b);
+  EXPECT_EQ(One(*s, std::string("SELECT ") + c.column + " FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16"), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextBindTest,
+                         ::testing::Values(BindCase{"NUMERO", Value::FromText("10"), "10"},
+                                           BindCase{"NUMERO", Value::FromText("1234,5"), "1234.5"},
+                                           BindCase{"NUMERO", Value::FromText("0,1"), "0.1"},
+                                           BindCase{"NUMERO", Value::FromInteger(7), "7"},
+                                           BindCase{"NUMERO", Value::FromDecimal("-12.340"), "-12.34"},
+                                           BindCase{"DATA", Value::FromText("15/01/2024"), "2024-01-15 00:00:00"},
+                                           BindCase{"DATA", Value::FromText("15/01/2024 10:20:30"), "2024-01-15 10:20:30"},
+                                           BindCase{"DATA", Value::FromDate(45306.5), "2024-01-15 12:00:00"},
+                                           BindCase{"CARACTER", Value::FromText("abc"), "abc"},
+                                           BindCase{"CARACTER", Value::FromText(""), "<null>"}));
+
+TEST(SessionTest, BadTextForNumberOrDateColumnsFails) {
+  auto s = NewSession();
+  EXPECT_EQ(ErrorCode(*s, "INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, :N)", {{"N", Value::FromText("1x")}}), 1722);
+  EXPECT_EQ(ErrorCode(*s, "INSERT INTO NORVA.CLAUSULA_IN (CHAVE, DATA) VALUES (1, :D)", {{"D", Value::FromText("15/13/2024")}}), 1843);
+  EXPECT_EQ(ErrorCode(*s, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE NUMERO = :N", {{"N", Value::FromText("abc")}}), 1722);
+}
+
+TEST(SessionTest, SelectionListStatementsRunAsWritten) {
+  auto s = NewSession();
+  for (int id : {5, 6, 7}) {
+    std::vector<Bind> b{{"CHAVE", Value::FromInteger(16)}, {"DADOS", Value::FromText(std::to_string(id))}};
+    s->Execute("INSERT INTO NORVA.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )", b);
+  }
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = :CHAVE AND NUMERO IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16)",
+                {{"CHAVE", Value::FromInteger(16)}}),
+            "3");
+  std::vector<Bind> b{{"Chave", Value::FromInteger(16)}};
+  s->Execute("DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave", b);
+  EXPECT_EQ(s->RowsAffected(), 3);
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN"), "0");
+}
+
+TEST(SessionTest, HandOverRowsAreReadInOrderAndDeleted) {
+  auto s = NewSession();
+  s->Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '3', 2)");
+  s->Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*USER NAME', 'X', 1)");
+  s->Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('OUTRO', 'Y', 0)");
+  auto c = s->Execute("select * from norva.norva_session where name like '*BDE*%' order by n_value");
+  std::vector<std::string> names;
+  while (c->Next()) names.push_back(c->Get(0).text);
+  c.reset();
+  EXPECT_EQ(names, (std::vector<std::string>{"*BDE*USER NAME", "*BDE*LANGUAGE"}));
+  s->Execute("delete norva.norva_session where name like '*BDE*%'");
+  EXPECT_EQ(s->RowsAffected(), 2);
+  EXPECT_EQ(One(*s, "SELECT NAME FROM NORVA.NORVA_SESSION"), "OUTRO");
+}
+
+TEST(SessionTest, PrivateTablesAreSeparatePerSessionAndSurviveCommits) {
+  const std::string path = TempPath("private.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->StartTransaction();
+  a->Execute("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 10)");
+  a->Commit();
+  b->Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*X', 'b', 1)");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN"), "1");
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN"), "0");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.NORVA_SESSION"), "0");
+  a->Execute("BEGIN COMMIT; END;");
+  EXPECT_EQ(One(*a, "SELECT NUMERO FROM NORVA.CLAUSULA_IN"), "10");
+}
+
+TEST(SessionTest, TransactionsCommitRollBackAndAutocommit) {
+  const std::string path = TempPath("transactions.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->Execute("CREATE TABLE NORVA.T_TX (ID NUMBER(10))");
+  a->Execute("INSERT INTO NORVA.T_TX (ID) VALUES (1)");
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_TX"), "1");  // outside a transaction a statement commits
+  a->StartTransaction();
+  EXPECT_TRUE(a->InTransaction());
+  a->Execute("INSERT INTO NORVA.T_TX (ID) VALUES (2)");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_TX"), "2");
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_TX"), "1");  // readers never wait for the writer
+  a->Rollback();
+  EXPECT_FALSE(a->InTransaction());
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_TX"), "1");
+  a->StartTransaction();
+  a->Execute("INSERT INTO NORVA.T_TX (ID) VALUES (3)");
+  a->Commit();
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_TX"), "2");
+}
+
+TEST(SessionTest, ReaderDoesNotBlockWriter) {
+  const std::string path = TempPath("wal.db");
+  auto writer = NewSession(path);
+  auto reader = NewSession(path);
+  writer->Execute("CREATE TABLE NORVA.T_WAL (ID NUMBER(10))");
+  writer->Execute("INSERT INTO NORVA.T_WAL (ID) VALUES (1)");
+  writer->Execute("INSERT INTO NORVA.T_WAL (ID) VALUES (2)");
+  auto open = reader->Execute("SELECT ID FROM NORVA.T_WAL");
+  ASSERT_TRUE(open->Next());
+  writer->StartTransaction();
+  writer->Execute("INSERT INTO NORVA.T_WAL (ID) VALUES (3)");
+  writer->Commit();
+  ASSERT_TRUE(open->Next());
+  EXPECT_FALSE(open->Next());  // the reader's snapshot
+  open.reset();
+  EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.T_WAL"), "3");
+}
+
+TEST(SessionTest, SameStatementOpenTwice) {
+  auto s = NewSession();
+  auto c1 = s->Execute("SELECT DUMMY FROM DUAL");
+  auto c2 = s->Execute("SELECT DUMMY FROM DUAL");
+  ASSERT_TRUE(c1->Next());
+  ASSERT_TRUE(c2->Next());
+  EXPECT_EQ(c1->Get(0).text, "X");
+  EXPECT_EQ(c2->Get(0).text, "X");
+}
+
+TEST(SessionTest, ServerClockMovesApartFromTheWorkstation) {
+  auto clock = std::make_shared<ServerClock>();
+  OpenOptions options;
+  options.clock = clock;
+  auto s = OpenSession(":memory:", options);
+  clock->SetOffset(3.0 / 24);
+  auto c = s->Execute("SELECT SYSDATE \"Data\" FROM DUAL");
+  ASSERT_TRUE(c->Next());
+  const double diff = c->Get(0).date - dt::WallClockNow();
+  EXPECT_NEAR(diff, 0.125, 2.0 / 86400);
+  clock->SetFixed(FixedNow());
+  EXPECT_EQ(One(*s, "SELECT SYSDATE FROM DUAL"), "2024-03-15 10:30:45");
+  clock->Release();
+  c = s->Execute("SELECT SYSDATE FROM DUAL");
+  ASSERT_TRUE(c->Next());
+  EXPECT_NEAR(c->Get(0).date, dt::WallClockNow(), 2.0 / 86400);
+}
+
+TEST(SessionTest, UserIsTheSessionsOracleUser) {
+  OpenOptions options;
+  options.user = "operador";
+  auto s = NewSession(":memory:", options);
+  EXPECT_EQ(One(*s, "select user \"USER\" from dual"), "OPERADOR");
+  EXPECT_EQ(s->UserName(), "OPERADOR");
+}
+
+TEST(SessionTest, SequencesAdvanceAndKeepCurrval) {
+  auto s = NewSession();
+  s->Execute("CREATE SEQUENCE NORVA.SQ_TESTE START WITH 5 INCREMENT BY 5");
+  EXPECT_EQ(One(*s, "SELECT NORVA.SQ_TESTE.NEXTVAL SEQUENCIAL FROM DUAL"), "5");
+  EXPECT_EQ(One(*s, "SELECT NORVA.SQ_TESTE.NEXTVAL SEQUENCIAL FROM DUAL"), "10");
+  EXPECT_EQ(One(*s, "SELECT NORVA.SQ_TESTE.CURRVAL FROM DUAL"), "10");
+  s->Execute("CREATE TABLE NORVA.T_SEQ (ID NUMBER(10))");
+  s->Execute("INSERT INTO NORVA.T_SEQ (ID) VALUES (NORVA.SQ_TESTE.NEXTVAL)");
+  EXPECT_EQ(One(*s, "SELECT ID FROM NORVA.T_SEQ"), "15");
+  s->Execute("DROP SEQUENCE NORVA.SQ_TESTE");
+  EXPECT_EQ(ErrorCode(*s, "SELECT NORVA.SQ_TESTE.NEXTVAL FROM DUAL"), 2289);
+}
+
+TEST(SessionTest, DatabaseLinkReachesTheMasterDatabase) {
+  const std::string master = TempPath("master.db");
+  {
+    auto m = NewSession(master);
+    m->Execute("CREATE TABLE NORVA.T_MESTRE (ID NUMBER(10), NOME VARCHAR2(20))");
+    m->Execute("INSERT INTO NORVA.T_MESTRE (ID, NOME) VALUES (1, 'mestre')");
+    m->Execute("CREATE SEQUENCE NORVA.SQ_MESTRE START WITH 70");
+  }
+  OpenOptions options;
+  options.masterPath = master;
+  auto s = NewSession(TempPath("local.db"), options);
+  EXPECT_EQ(One(*s, "SELECT NOME FROM NORVA.T_MESTRE@MASTER WHERE ID = 1"), "mestre");
+  EXPECT_EQ(One(*s, "SELECT NORVA.SQ_MESTRE.NEXTVAL@MASTER FROM DUAL"), "70");
+  EXPECT_EQ(ErrorCode(*s, "SELECT NOME FROM NORVA.T_MESTRE WHERE ID = 1"), 942);
+  s->Execute("INSERT INTO NORVA.T_MESTRE@MASTER (ID, NOME) VALUES (2, 'novo')");
+  auto m = NewSession(master);
+  EXPECT_EQ(One(*m, "SELECT COUNT(*) FROM NORVA.T_MESTRE"), "2");
+}
+
+TEST(SessionTest, CloseEndsTheConnection) {
+  auto s = NewSession();
+  EXPECT_TRUE(s->Connected());
+  s->Close();
+  EXPECT_FALSE(s->Connected());
+  EXPECT_EQ(ErrorCode(*s, "SELECT 1 FROM DUAL"), 3114);
+}
+
+TEST(SessionTest, ScriptsSplitIntoStatements) {
+  const auto parts = SplitScript(
+      "SELECT 'a;b' FROM DUAL;\n-- comment; here\nBEGIN NULL; IF 1 = 1 THEN NULL; END IF; END;\n"
+      "DECLARE X NUMBER; BEGIN X := 1; END;\n/\nSELECT 2 FROM DUAL\n/\n");
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_EQ(parts[0], "SELECT 'a;b' FROM DUAL");
+  EXPECT_EQ(parts[1].rfind("BEGIN NULL;", 0), 0u);
+  EXPECT_EQ(parts[2], "DECLARE X NUMBER; BEGIN X := 1; END;");
+  EXPECT_EQ(parts[3], "SELECT 2 FROM DUAL");
+}
+
+}  // namespace
+}  // namespace oracle::test

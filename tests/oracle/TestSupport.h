@@ -1,0 +1,25 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+
+namespace oracle::test {
+
+// 2024-03-15 10:30:45, the server time of the sessions below
+double FixedNow();
+// A fresh in-memory database with the server clock stopped at FixedNow().
+std::unique_ptr<Session> NewSession(const std::string& path = ":memory:", OpenOptions options = {});
+// The first column of the first row, as text: "<null>", numbers with '.', dates as
+// "YYYY-MM-DD HH:MM:SS", "<no rows>" when the query returns nothing.
+std::string One(ISession& s, const std::string& sql, std::vector<Bind> binds = {});
+std::string Render(const Value& v);
+// The code of the error the statement raises, 0 when it runs.
+int ErrorCode(ISession& s, const std::string& sql, std::vector<Bind> binds = {}, std::string* text = nullptr);
+// A scratch folder for database files, removed at the end of the test program.
+std::string TempPath(const std::string& name);
+
+}  // namespace oracle::test
