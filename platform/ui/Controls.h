@@ -189,7 +189,7 @@ class TWinControl : public TControl {
   virtual void DoEnter();
   virtual void DoExit();
   // Runs the key-down and key-press handlers of this control (after the form's preview).
-  void KeyDown(TKey& key, TShiftState shift);
+  virtual void KeyDown(TKey& key, TShiftState shift);
   void KeyPress(char32_t& key);
 
  private:

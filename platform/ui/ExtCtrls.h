@@ -77,6 +77,8 @@ class TCustomRadioGroup : public TCustomGroupBox {
   int ItemIndex() const { return itemIndex_; }
   // A new index runs OnClick, whether the user or the code chose it.
   virtual void SetItemIndex(int v);
+  // The person picks an item.
+  virtual void UserSelect(int index) { SetItemIndex(index); }
   int Columns() const { return columns_; }
   void SetColumns(int v) { columns_ = v; Changed("Columns"); }
 

@@ -82,6 +82,11 @@ bool ParseRow(const std::string& text, int& row) {
   return true;
 }
 
+GridAccess* GridOf(TComponent* c) {
+  if (auto* holder = dynamic_cast<GridHolder*>(c)) return holder->UserGrid();
+  return dynamic_cast<GridAccess*>(c);
+}
+
 int FindColumn(GridAccess& grid, const std::string& spec) {
   int index;
   if (ParseRow(spec, index)) return index < grid.UserColumnCount() ? index : -1;
@@ -390,7 +395,7 @@ void ScriptedUser::Choose(const std::string& reference, const std::string& text)
     choose = [combo](int i) { combo->UserSelect(i); };
   } else if (auto* group = dynamic_cast<TCustomRadioGroup*>(target)) {
     choices = ItemsOf(group->Items());
-    choose = [group](int i) { group->SetItemIndex(i); };
+    choose = [group](int i) { group->UserSelect(i); };
   } else if (auto* list = dynamic_cast<TCustomListBox*>(target)) {
     choices = ItemsOf(list->Items());
     choose = [list](int i) { list->UserSelect(i); };
@@ -425,7 +430,7 @@ void ScriptedUser::Tick(const std::string& args) {
   auto [rowText, columnText] = SplitWord(rest);
   TCustomForm* form = nullptr;
   TComponent* target = FindTarget(reference, &form);
-  auto* grid = dynamic_cast<GridAccess*>(target);
+  auto* grid = GridOf(target);
   if (!grid) Fail(reference + " is not a grid");
   int row;
   if (!ParseRow(rowText, row)) Fail("tick takes a row number");
@@ -445,7 +450,7 @@ void ScriptedUser::Cell(const std::string& args) {
   auto [columnText, text] = SplitWord(rest2);
   TCustomForm* form = nullptr;
   TComponent* target = FindTarget(reference, &form);
-  auto* grid = dynamic_cast<GridAccess*>(target);
+  auto* grid = GridOf(target);
   if (!grid) Fail(reference + " is not a grid");
   int row;
   if (!ParseRow(rowText, row)) Fail("cell takes a row number");
@@ -469,7 +474,7 @@ void ScriptedUser::Expect(const std::string& text) {
 
 void ScriptedUser::PrintGrid(const std::string& reference) {
   TComponent* target = FindTarget(reference);
-  auto* grid = dynamic_cast<GridAccess*>(target);
+  auto* grid = GridOf(target);
   if (!grid) Fail(reference + " is not a grid");
   int rows = grid->UserRowCount(), columns = grid->UserColumnCount();
   Print("GRID " + reference + " " + std::to_string(rows) + (rows == 1 ? " row" : " rows"));

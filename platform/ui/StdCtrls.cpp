@@ -183,10 +183,32 @@ void TCustomMemo::SetText(const std::string& v) {
 }
 
 void TCustomMemo::StoreText(const std::string& v) {
+  // One line per line break; a text that ends in a line break ends in an empty line.
   settingText_ = true;
-  lines_->SetText(v);
+  lines_->BeginUpdate();
+  lines_->Clear();
+  if (!v.empty()) {
+    size_t start = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (v[i] != '\r' && v[i] != '\n') continue;
+      lines_->Add(v.substr(start, i - start));
+      if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+    lines_->Add(v.substr(start));
+  }
+  lines_->EndUpdate();
   settingText_ = false;
   Changed("Lines");
+}
+
+std::string TCustomMemo::Text() const {
+  std::string out;
+  for (int i = 0; i < lines_->Count(); ++i) {
+    if (i) out += "\r\n";
+    out += lines_->Strings(i);
+  }
+  return out;
 }
 
 bool TCustomMemo::WantsKey(TKey key, TShiftState shift) const {
@@ -299,7 +321,7 @@ void TCustomComboBox::UserSelect(int index) {
   if (OnCloseUp) OnCloseUp(this);
 }
 
-ItemAppearance TCustomComboBox::ItemLook(int index, bool selected) {
+ui::ItemAppearance TCustomComboBox::ItemLook(int index, bool selected) {
   canvas_.Font()->Assign(*Font());
   canvas_.Font()->SetColor(selected ? clHighlightText : Font()->Color());
   canvas_.Brush()->SetColor(selected ? clHighlight : Color());

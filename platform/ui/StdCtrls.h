@@ -101,7 +101,7 @@ class TCustomEdit : public TWinControl {
   // The text changed (by typing or by code).
   virtual void Change();
   // Whether typing may change the text now (a data-aware edit also asks its dataset).
-  virtual bool CanModify() const { return !readOnly_; }
+  virtual bool CanModify() { return !readOnly_; }
   // Replaces the text as the user does: Modified is set and Change runs.
   void UserSetText(const std::string& v, int caret);
   // Where the text lives (a memo keeps it in its lines).
@@ -130,7 +130,8 @@ class TCustomMemo : public TCustomEdit {
   explicit TCustomMemo(TComponent* AOwner);
   std::string ClassName() const override { return "TCustomMemo"; }
   TStrings* Lines() { return lines_.get(); }
-  std::string Text() const override { return lines_->Text(); }
+  // The lines joined by line breaks (no break after the last line).
+  std::string Text() const override;
   void SetText(const std::string& v) override;
   bool WantReturns() const { return wantReturns_; }
   void SetWantReturns(bool v) { wantReturns_ = v; }
@@ -214,12 +215,14 @@ enum TOwnerDrawStateItem { odSelected = 1, odGrayed = 2, odDisabled = 4, odCheck
 using TOwnerDrawState = int;
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
 
-// What an owner-draw handler left on the canvas for one item.
+namespace ui {
+// What an owner-draw or custom-draw handler left on the canvas for one item or cell.
 struct ItemAppearance {
   TColor fontColor = clWindowText;
   TFontStyles fontStyle = 0;
   TColor brushColor = clWindow;
 };
+}  // namespace ui
 
 class TCustomComboBox : public TWinControl {
  public:
@@ -243,7 +246,7 @@ class TCustomComboBox : public TWinControl {
   // there is none), OnCloseUp.
   virtual void UserSelect(int index);
   // How an item looks: an owner-draw style runs OnDrawItem on a fresh canvas.
-  ItemAppearance ItemLook(int index, bool selected);
+  ui::ItemAppearance ItemLook(int index, bool selected);
 
   bool DefaultKeyDown(TKey key, TShiftState shift) override;
 

@@ -26,6 +26,13 @@ class GridAccess {
   virtual void UserFocusRow(int row) = 0;
 };
 
+// A control that shows a grid of its own (TcxGrid shows the view of its level).
+class GridHolder {
+ public:
+  virtual ~GridHolder() = default;
+  virtual GridAccess* UserGrid() = 0;  // nullptr when it shows none
+};
+
 class ChoiceAccess {
  public:
   virtual ~ChoiceAccess() = default;

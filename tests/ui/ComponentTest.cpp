@@ -177,7 +177,8 @@ TEST_F(ComponentTest, RichEditKeepsColourAndBoldPerLine) {
   add("Enviando MDFe 12", clBlack);
   add("Erro: rejeição", clRed);
   add("Autorizado", clGreen);
-  EXPECT_EQ(rich->Text(), "Enviando MDFe 12\r\nErro: rejeição\r\nAutorizado\r\n");
+  EXPECT_EQ(rich->Text(), "Enviando MDFe 12\r\nErro: rejeição\r\nAutorizado");
+  EXPECT_EQ(rich->Lines()->Text(), "Enviando MDFe 12\r\nErro: rejeição\r\nAutorizado\r\n");
   EXPECT_EQ(rich->LineAttributes(1).color, clRed);
   EXPECT_TRUE(rich->LineAttributes(1).style & fsBold);
   EXPECT_FALSE(rich->LineAttributes(0).style & fsBold);

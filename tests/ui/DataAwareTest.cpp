@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "DBCtrls.h"
+#include "DBDatabase.h"
+#include "Dialogs.h"
+#include "Query.h"
+#include "UiFixture.h"
+#include "cxGrid.h"
+
+namespace {
+
+// A list screen in small: a grid over a query of the embedded database, with a selection column,
+// a data-aware edit, a company lookup and a button that asks before it hands the ticks over.
+class TF_Lista : public TForm {
+ public:
+  std::string ClassName() const override { return "TF_Lista"; }
+  explicit TF_Lista(TComponent* AOwner) : TForm(AOwner) {
+    SetName("F_Lista");
+    SetCaption("Lista");
+    MainTable = new TQuery(this);
+    MainTable->SetName("MainTable");
+    MainTable->SetDatabaseName("Data_Base");
+    MainTable->SetCachedUpdates(true);
+    MainTable->SQL().SetText(
+        "SELECT 0 SELECAO, ID, NOME, SITUACAO, CODIGO_EMPRESA FROM NORVA.UI_TESTE ORDER BY ID");
+    MainTable->BeforePost = [this](TDataSet* ds) { MainTableBeforePost(ds); };
+    DS_MainTable = new TDataSource(this);
+    DS_MainTable->SetDataSet(MainTable);
+    Q_Empresa = new TQuery(this);
+    Q_Empresa->SetDatabaseName("Data_Base");
+    Q_Empresa->SQL().SetText("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORVA.UI_EMPRESA ORDER BY CODIGO_EMPRESA");
+    DS_Empresa = new TDataSource(this);
+    DS_Empresa->SetDataSet(Q_Empresa);
+
+    grdLista = new TcxGrid(this);
+    grdLista->SetName("grdLista");
+    grdLista->SetParent(this);
+    grdListaDBTableView1 = new TcxGridDBTableView(this);
+    grdListaDBTableView1->SetName("grdListaDBTableView1");
+    grdListaDBTableView1->DataController()->SetDataSource(DS_MainTable);
+    grdListaDBTableView1->OptionsView().GroupByBox = false;
+    auto* level = grdLista->AddLevel();
+    level->SetGridView(grdListaDBTableView1);
+    DBTVSelecao = Column("DBTVSelecao", "", "SELECAO");
+    DBTVSelecao->SetPropertiesClassName("TcxCheckBoxProperties");
+    DBTVChave = Column("DBTVChave", "Chave", "ID");
+    DBTVNome = Column("DBTVNome", "Nome", "NOME");
+    DBTVSituacao = Column("DBTVSituacao", "Situação", "SITUACAO");
+    for (auto* c : {DBTVChave, DBTVNome, DBTVSituacao}) c->Options().Editing = false;
+    grdListaDBTableView1->OnCustomDrawCell = [this](TcxCustomGridTableView* s, TcxCanvas* c,
+                                                   TcxGridTableDataCellViewInfo* i, bool& d) {
+      grdListaDBTableView1CustomDrawCell(s, c, i, d);
+    };
+
+    edtNome = new TDBEdit(this);
+    edtNome->SetName("edtNome");
+    edtNome->SetParent(this);
+    edtNome->SetDataSource(DS_MainTable);
+    edtNome->SetDataField("NOME");
+    edtNome->OnExit = [this](TObject*) { nomeAtSaida = MainTable->FieldByName("NOME")->AsString(); };
+    dblEmpresa = new TDBLookupComboBox(this);
+    dblEmpresa->SetName("dblEmpresa");
+    dblEmpresa->SetParent(this);
+    dblEmpresa->SetDataSource(DS_MainTable);
+    dblEmpresa->SetDataField("CODIGO_EMPRESA");
+    dblEmpresa->SetListSource(DS_Empresa);
+    dblEmpresa->SetKeyField("CODIGO_EMPRESA");
+    dblEmpresa->SetListField("RAZAO_SOCIAL");
+    dblEmpresa->OnCloseUp = [this](TObject*) { closeUps++; };
+
+    B_eDoc = new TButton(this);
+    B_eDoc->SetName("B_eDoc");
+    B_eDoc->SetParent(this);
+    B_eDoc->OnClick = [this](TObject* s) { B_eDocClick(s); };
+    OnShow = [this](TObject*) {
+      Q_Empresa->Open();
+      MainTable->Open();
+    };
+  }
+  TcxGridDBColumn* Column(const char* name, const char* caption, const char* field) {
+    auto* c = grdListaDBTableView1->CreateColumn();
+    c->SetName(name);
+    c->SetCaption(caption);
+    c->DataBinding()->SetFieldName(field);
+    return c;
+  }
+  void MainTableBeforePost(TDataSet* ds) {
+    posts.push_back(ds->FieldByName("ID")->AsString());
+    if (ds->FieldByName("SITUACAO")->AsString() == "X") {
+      MessageDlg("Atenção! É Necessário Informar a Classificação Fiscal. Por favor Verifique! ", mtError, {mbOK});
+      Abort();
+    }
+  }
+  void grdListaDBTableView1CustomDrawCell(TcxCustomGridTableView*, TcxCanvas* ACanvas,
+                                          TcxGridTableDataCellViewInfo* AViewInfo, bool&) {
+    if (AViewInfo->Selected()) return;
+    std::string s = AViewInfo->GridRecord()->DisplayTexts(DBTVSituacao->Index());
+    ACanvas->Font()->SetColor(s == "A" ? clBlue : s == "C" ? clRed : clGreen);
+  }
+  void B_eDocClick(TObject*) {
+    if (MainTable->State() == dsEdit || MainTable->State() == dsInsert) MainTable->Post();
+    std::vector<std::string> ids;
+    auto* view = grdListaDBTableView1;
+    for (int i = 0; i < view->ViewData()->RowCount(); ++i)
+      if (view->ViewData()->Rows(i)->Values(DBTVSelecao->Index()) == Variant(1))
+        ids.push_back(view->ViewData()->Rows(i)->DisplayTexts(DBTVChave->Index()));
+    std::string list;
+    for (auto& id : ids) list += (list.empty() ? "" : ", ") + id;
+    if (MessageDlg("Gerenciar os MDFe " + list + "?", mtConfirmation, mbYesNo) == mrYes) handedOver = ids;
+  }
+
+  TQuery* MainTable;
+  TDataSource* DS_MainTable;
+  TQuery* Q_Empresa;
+  TDataSource* DS_Empresa;
+  TcxGrid* grdLista;
+  TcxGridDBTableView* grdListaDBTableView1;
+  TcxGridDBColumn *DBTVSelecao, *DBTVChave, *DBTVNome, *DBTVSituacao;
+  TDBEdit* edtNome;
+  TDBLookupComboBox* dblEmpresa;
+  TButton* B_eDoc;
+  std::vector<std::string> posts, handedOver;
+  std::string nomeAtSaida;
+  int closeUps = 0;
+};
+
+class DataAwareTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    session = oracle::OpenSession(":memory:");
+    session->Execute("CREATE TABLE NORVA.UI_TESTE (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), SITUACAO VARCHAR2(1), "
+                     "CODIGO_EMPRESA NUMBER(4))");
+    session->Execute("CREATE TABLE NORVA.UI_EMPRESA (CODIGO_EMPRESA NUMBER(4), RAZAO_SOCIAL VARCHAR2(60))");
+    for (const char* row : {"3, 'Carla', 'C', 1", "1, 'Ana', 'A', 1", "2, 'Bruno', 'D', 2"})
+      session->Execute(std::string("INSERT INTO NORVA.UI_TESTE VALUES (") + row + ")");
+    session->Execute("INSERT INTO NORVA.UI_EMPRESA VALUES (1, '(01) Matriz')");
+    session->Execute("INSERT INTO NORVA.UI_EMPRESA VALUES (2, '(02) Filial')");
+    database = new TDatabase(Application);
+    database->SetDatabaseName("Data_Base");
+    database->SetLoginPrompt(false);
+    database->SetHandle(session.get());
+    form = TCustomForm::Create<TF_Lista>(nullptr);
+  }
+  void TearDown() override {
+    ui::Finalize();
+    session.reset();
+    user.reset();
+  }
+  std::unique_ptr<oracle::Session> session;
+  TDatabase* database = nullptr;
+  TF_Lista* form = nullptr;
+};
+
+TEST_F(DataAwareTest, TheGridShowsDisplayTextsByRowAndColumn) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  ASSERT_EQ(view->ViewData()->RowCount(), 3);
+  EXPECT_EQ(view->ViewData()->Rows(0)->DisplayTexts(form->DBTVNome->Index()), "Ana");
+  EXPECT_EQ(view->DataController()->DisplayTexts(2, form->DBTVChave->Index()), "3");
+  user->Run("grid F_Lista.grdLista");
+  const auto& t = user->Transcript();
+  ASSERT_EQ(t.size(), 5u);
+  EXPECT_EQ(t[0], "GRID F_Lista.grdLista 3 rows");
+  EXPECT_EQ(t[1], "\tChave\tNome\tSituação");
+  EXPECT_EQ(t[2], "[ ]\t1\tAna\tA");
+}
+
+TEST_F(DataAwareTest, ATitleClickSortsAndReversesAndTheControllerNotesTheColumn) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  std::vector<std::string> clicked;
+  view->OnColumnHeaderClick = [&](TcxCustomGridTableView*, TcxGridDBColumn* c) { clicked.push_back(c->Name()); };
+  user->Run("click F_Lista.DBTVNome");
+  EXPECT_EQ(view->ViewData()->Rows(0)->DisplayTexts(form->DBTVNome->Index()), "Ana");
+  EXPECT_EQ(form->DBTVNome->SortOrder(), soAscending);
+  user->Run("click F_Lista.DBTVNome");
+  EXPECT_EQ(view->ViewData()->Rows(0)->DisplayTexts(form->DBTVNome->Index()), "Carla");
+  EXPECT_EQ(view->Controller()->ClickedColumn(), form->DBTVNome);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"DBTVNome", "DBTVNome"}));
+  // The dataset keeps its own order: display rows map to its records.
+  EXPECT_EQ(view->ViewData()->Rows(0)->RecordIndex(), 2);
+}
+
+TEST_F(DataAwareTest, TheCheckColumnEditsTheRowAndPostsWhenTheFocusLeavesIt) {
+  form->Show();
+  user->Run("tick F_Lista.grdLista 1");
+  EXPECT_EQ(form->MainTable->State(), dsEdit);
+  EXPECT_EQ(form->MainTable->FieldByName("SELECAO")->AsInteger(), 1);
+  EXPECT_TRUE(form->posts.empty());
+  user->Run("tick F_Lista.grdLista 2 DBTVSelecao");
+  EXPECT_EQ(form->posts, (std::vector<std::string>{"2"}));
+  user->Run("tick F_Lista.grdLista 2");
+  EXPECT_EQ(form->MainTable->FieldByName("SELECAO")->AsInteger(), 0);
+  user->Run("grid F_Lista.grdLista");
+  const auto& t = user->Transcript();
+  EXPECT_EQ(t[t.size() - 2], "[x]\t2\tBruno\tD");
+  EXPECT_EQ(t.back(), "[ ]\t3\tCarla\tC");
+  EXPECT_THROW(user->Run("tick F_Lista.grdLista 0 DBTVNome"), ui::ScriptError);
+}
+
+TEST_F(DataAwareTest, AFailedPostShowsItsMessageAndKeepsTheRowInEdit) {
+  form->Show();
+  form->MainTable->Locate("ID", 1);
+  form->MainTable->Edit();
+  form->MainTable->FieldByName("SITUACAO")->SetAsString("X");
+  user->Run("tick F_Lista.grdLista 2");
+  EXPECT_EQ(form->MainTable->State(), dsEdit);
+  EXPECT_EQ(form->MainTable->FieldByName("ID")->AsInteger(), 1);
+  user->Run("expect Classificação Fiscal");
+}
+
+TEST_F(DataAwareTest, CustomDrawGivesTheFontColourOfEachCell) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  form->grdListaDBTableView1->FocusRow(1);
+  EXPECT_EQ(view->CellLook(0, form->DBTVNome).fontColor, clBlue);   // "A"
+  EXPECT_EQ(view->CellLook(2, form->DBTVNome).fontColor, clRed);    // "C"
+  EXPECT_EQ(view->CellLook(1, form->DBTVNome).fontColor, clHighlightText);  // the selected row keeps its look
+}
+
+TEST_F(DataAwareTest, ADataAwareEditWritesItsFieldOnExitBeforeOnExitRuns) {
+  form->Show();
+  user->Run("type F_Lista.edtNome Ana Maria");
+  EXPECT_EQ(form->MainTable->State(), dsEdit);
+  EXPECT_EQ(form->MainTable->FieldByName("NOME")->AsString(), "Ana Maria");
+  EXPECT_EQ(form->nomeAtSaida, "Ana Maria");
+  form->MainTable->Post();
+  form->MainTable->Next();
+  EXPECT_EQ(form->edtNome->Text(), "Bruno");
+}
+
+TEST_F(DataAwareTest, ALookupBoxWritesTheKeyAndMovesItsList) {
+  form->Show();
+  EXPECT_EQ(form->dblEmpresa->Text(), "(01) Matriz");
+  user->Run("choose F_Lista.dblEmpresa (02) Filial");
+  EXPECT_EQ(form->MainTable->FieldByName("CODIGO_EMPRESA")->AsInteger(), 2);
+  EXPECT_EQ(form->Q_Empresa->FieldByName("CODIGO_EMPRESA")->AsInteger(), 2);
+  EXPECT_EQ(form->dblEmpresa->KeyValue(), Variant(2));
+  EXPECT_EQ(form->closeUps, 1);
+  EXPECT_THROW(user->Run("choose F_Lista.dblEmpresa (03) Nenhuma"), ui::ScriptError);
+}
+
+TEST_F(DataAwareTest, AScriptTicksARowPressesAButtonAndAnswersTheConfirmation) {
+  user->QueueScript(R"(# the list opens modally; the steps run inside its loop
+tick F_Lista.grdLista 0
+tick F_Lista.grdLista 2
+answer Yes
+click F_Lista.B_eDoc
+expect Gerenciar os MDFe 1, 3?
+close F_Lista
+)");
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(form->handedOver, (std::vector<std::string>{"1", "3"}));
+  EXPECT_EQ(user->Messages(), (std::vector<std::string>{"MESSAGE confirmation Confirmação: Gerenciar os MDFe 1, 3?"}));
+  EXPECT_EQ(user->Transcript().back(), "ANSWER Yes");
+}
+
+}  // namespace
