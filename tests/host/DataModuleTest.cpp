@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "DBTables.h"
+#include "HostFixture.h"
+#include "U_Datamodule_Library.h"
+#include "U_RotinasGlobais.h"
+
+namespace {
+
+class DataModule : public HostDatabaseTest {
+ protected:
+  void Row(const std::string& name, const std::string& value, int order) {
+    Exec("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('" + name + "', " +
+         (value.empty() ? std::string("NULL") : "'" + value + "'") + ", " + std::to_string(order) + ")");
+  }
+};
+
+}  // namespace
+
+TEST_F(DataModule, ComponentsAsTheModuleExpectsThem) {
+  EXPECT_EQ(modulo->Database1->DatabaseName(), "Data_Base");
+  EXPECT_EQ(modulo->Database1->DriverName(), "ORACLE");
+  EXPECT_FALSE(modulo->Database1->LoginPrompt());
+  EXPECT_EQ(modulo->siLangDispatcher_Main->ActiveLanguage(), 1);
+  EXPECT_FALSE(modulo->cxLocalizer->Active());
+  EXPECT_EQ(modulo->FindComponent("database1"), modulo->Database1);
+  EXPECT_EQ(TDatabase::FindDatabase("DATA_BASE"), modulo->Database1);
+}
+
+TEST_F(DataModule, HandOverReadsPrefixedRowsInOrderAndDeletesOnlyThem) {
+  Row("*BDE*SERVER NAME", "norva", 3);
+  Row("*BDE*USER NAME", "X", 1);
+  Row("*BDE*USER NAME", "Y", 5);
+  Row("*BDE*PASSWORD", "", 2);
+  Row("OUTRA*BDE*", "fica", 0);
+  Row("LANGUAGE", "3", 4);
+  const std::string linhas = modulo->LeParametrosSessao();
+  EXPECT_EQ(linhas, "USER NAME=X\r\nPASSWORD=\r\nSERVER NAME=norva\r\nUSER NAME=Y");
+  TStringList params;
+  params.SetText(linhas);
+  EXPECT_EQ(params.Values("USER NAME"), "X");  // the first entry of a name is the one read
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NORVA_SESSION WHERE NAME LIKE '*BDE*%'"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NORVA_SESSION"), "2");
+  EXPECT_EQ(modulo->LeParametrosSessao(), "");
+}
+
+TEST_F(DataModule, SetEmpresaSetsTheServerSessionCompany) {
+  modulo->SetEmpresa(7);
+  EXPECT_EQ(RetornaEmpresa().AsInteger(), 7);
+}
+
+TEST(DataModuleLocalizer, TranslationFileBesideTheHostProgramIsLoadedWhenPresent) {
+  if (!Application) ui::Initialize();
+  const std::string arquivo = PastaProgramaHost() + "traducaodevexpress.ini";
+  std::remove(arquivo.c_str());
+  {
+    auto* dm = TDataModule::Create<TDataModule_Library>(nullptr);
+    EXPECT_FALSE(dm->cxLocalizer->Active());
+    EXPECT_EQ(dm->cxLocalizer->LanguageCount(), 0);
+    dm->Free();
+  }
+  std::ofstream(arquivo, std::ios::binary) << "[Portugu\xEAs (Brasil)]\r\nsGridGroupByBox=Arraste aqui\r\n"
+                                              "[English]\r\nsGridGroupByBox=Drag here\r\n";
+  auto* dm = TDataModule::Create<TDataModule_Library>(nullptr);
+  EXPECT_TRUE(dm->cxLocalizer->Active());
+  EXPECT_EQ(dm->cxLocalizer->LanguageCount(), 2);
+  EXPECT_EQ(dm->cxLocalizer->LanguageName(0), "Português (Brasil)");
+  EXPECT_EQ(dm->cxLocalizer->LanguageIndex(), 1);
+  EXPECT_EQ(dm->cxLocalizer->Translate("sGridGroupByBox", "x"), "Drag here");
+  dm->cxLocalizer->SetLanguageIndex(9);
+  EXPECT_EQ(dm->cxLocalizer->LanguageIndex(), 1);
+  dm->Free();
+  std::ofstream(arquivo) << "[Português]\nsX=Só um\n";
+  dm = TDataModule::Create<TDataModule_Library>(nullptr);
+  EXPECT_EQ(dm->cxLocalizer->LanguageIndex(), 0);  // language 1 clamped to the list
+  EXPECT_EQ(dm->cxLocalizer->Translate("SX", "x"), "Só um");
+  dm->Free();
+  std::remove(arquivo.c_str());
+}
