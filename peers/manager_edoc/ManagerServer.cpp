@@ -199,7 +199,9 @@ class HttpFront {
 
   void control(const httplib::Request& req, httplib::Response& res) {
     std::string what = req.path.substr(std::string("/control/").size());
-    auto send = [&](const json& j) { text_answer(res, 200, j.dump(2), "application/json"); };
+    auto send = [&](const json& j) {
+      text_answer(res, 200, j.dump(2, ' ', false, json::error_handler_t::replace), "application/json");
+    };
     try {
       if (what == "requests" && req.method == "GET") {
         json list = json::array();

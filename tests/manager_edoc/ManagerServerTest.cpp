@@ -220,10 +220,12 @@ TEST_F(EdocServer, ControlEndpointSetsScenariosAndReadsTheLog) {
   c.post_form("/ManagerAPIWeb/mdfe/envia", {{"arquivo", mdfe_batch({key}, "3")}});
   EXPECT_EQ(peer.server->document(key)->cstat, "462");
 
+  c.post("/ManagerAPIWeb/mdfe/envia", "arquivo=%FF%FE");  // a body that is no UTF-8 is still listed
   r = control.Get("/control/requests");
   ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
   auto list = nlohmann::json::parse(r->body);
-  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0]["target"], "/ManagerAPIWeb/mdfe/envia");
   r = control.Get(("/control/documents?chave=" + key).c_str());
   ASSERT_TRUE(r);
