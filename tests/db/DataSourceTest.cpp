@@ -107,6 +107,43 @@ TEST_F(DataSourceTest, FieldLinkShowsAndWritesItsField) {
   EXPECT_EQ(link.Field(), nullptr);
 }
 
+TEST_F(DataSourceTest, FocusControlReachesTheLinkOfItsField) {
+  TQuery* q = Cached();
+  TDataSource* ds = SourceOf(q);
+  TFieldDataLink nomeLink, idLink;
+  TComponent control(nullptr);
+  nomeLink.SetControl(&control);
+  TObject* focused = nullptr;
+  int idFocus = 0;
+  nomeLink.OnFocusControl = [&](TObject* c) { focused = c; };
+  idLink.OnFocusControl = [&](TObject*) { ++idFocus; };
+  nomeLink.SetDataSource(ds);
+  idLink.SetDataSource(ds);
+  nomeLink.SetFieldName("NOME");
+  idLink.SetFieldName("ID");
+  q->Open();
+  q->FieldByName("NOME")->FocusControl();
+  EXPECT_EQ(focused, &control);
+  EXPECT_EQ(idFocus, 0);
+}
+
+TEST_F(DataSourceTest, GridsReadOtherRowsWithoutMoving) {
+  TQuery* q = Cached();
+  q->Open();
+  q->Next();
+  TField* nome = q->FieldByName("NOME");
+  EXPECT_EQ(nome->DisplayTextAt(1), "Ana");
+  EXPECT_EQ(nome->DisplayTextAt(3), "Carla");
+  EXPECT_EQ(nome->DisplayTextAt(4), "");
+  q->Insert();  // the new row shows at its place, the rows after it one further down
+  nome->SetAsString("Nova");
+  EXPECT_EQ(nome->DisplayTextAt(2), "Nova");
+  EXPECT_EQ(nome->DisplayTextAt(3), "Bruno");
+  EXPECT_EQ(q->RecNo(), 2);
+  q->Cancel();
+  EXPECT_EQ(nome->AsString(), "Bruno");
+}
+
 TEST_F(DataSourceTest, DisableControlsHoldsNotificationsUntilEnabled) {
   TQuery* q = Cached();
   TDataSource* ds = SourceOf(q);
