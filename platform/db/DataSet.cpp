@@ -215,6 +215,8 @@ int TDataSet::CurrentRecord() const {
   return view_[static_cast<size_t>(cur_)];
 }
 
+int TDataSet::EditedRecord() const { return state_ == dsInsert ? -1 : CurrentRecord(); }
+
 int TDataSet::PositionOf(int record) const {
   auto it = std::find(view_.begin(), view_.end(), record);
   return it == view_.end() ? -1 : static_cast<int>(it - view_.begin());
@@ -260,14 +262,13 @@ void TDataSet::SetFieldModified(const TField* field, bool modified) {
   bufferModified_[static_cast<size_t>(field->slot_)] = modified;
 }
 
-void TDataSet::CalculateRecord(oracle::Value* row) {
+void TDataSet::CalculateRecord(oracle::Value* row, int record) {
   for (TField* f : fields_)
     if (f->Calculated()) row[f->slot_] = oracle::Value::Null();
   if (!OnCalcFields) return;
   TDataSetState savedState = state_;
   oracle::Value* savedRow = calcRow_;
-  int record = state_ == dsInsert ? -1 : CurrentRecord();
-  PeekGuard peek(*this, row, peek_ ? peekRecord_ : record);
+  PeekGuard peek(*this, row, record);
   state_ = dsCalcFields;
   calcRow_ = row;
   try {
@@ -333,7 +334,7 @@ void TDataSet::OpenRows() {
   for (size_t r = 0; r < rows; ++r) order_[r] = static_cast<int>(r);
   BindFields();
   if (OnCalcFields && ncalc > 0)
-    for (size_t r = 0; r < rows; ++r) CalculateRecord(&cells_[r * stride_]);
+    for (size_t r = 0; r < rows; ++r) CalculateRecord(&cells_[r * stride_], static_cast<int>(r));
   RebuildView();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
@@ -656,7 +657,7 @@ void TDataSet::ClearFields() {
   if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
   for (TField* f : fields_)
     if (!f->Calculated()) buffer_[static_cast<size_t>(f->slot_)] = oracle::Value::Null();
-  if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data());
+  if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data(), EditedRecord());
   DataEvent(deRecordChange);
 }
 
@@ -691,7 +692,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   SetState(dsInsert);
   try {
     Fire(OnNewRecord);
-    if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data());
+    if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data(), -1);
   } catch (...) {
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
@@ -840,7 +841,7 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     if (f && !f->Calculated()) modified_ = true;
     if ((state_ == dsEdit || state_ == dsInsert) && autoCalcFields_ && f && !f->Calculated() &&
         CalculatedFieldsPresent())
-      CalculateRecord(buffer_.data());
+      CalculateRecord(buffer_.data(), EditedRecord());
   }
   if (disableCount_ > 0) {
     if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) enableEvent_ = deLayoutChange;

@@ -189,10 +189,11 @@ class TDataSet : public TComponent {
   void ApplyRecord(int record, TUpdateKind kind);
   void RebuildView();
   bool Accepts(int record);
-  void CalculateRecord(oracle::Value* row);
+  void CalculateRecord(oracle::Value* row, int record);  // record: its storage index, -1 when new
   bool CalculatedFieldsPresent() const;
   void AfterMove();
   int CurrentRecord() const;  // storage index of the current record, -1 when none
+  int EditedRecord() const;   // the record the edit buffer belongs to, -1 when inserting
   int PositionOf(int record) const;  // index in the view, -1 when not visible
   bool MatchRecord(int record, const std::vector<TField*>& fields, const std::vector<Variant>& keys,
                    TLocateOptions options) const;

@@ -36,6 +36,9 @@ TEST_F(FieldTest, DecimalValuesStayExact) {
   q->Open();
   EXPECT_EQ(q->FieldByName("TOTAL")->AsCurrency(), Currency(0.3));
   EXPECT_EQ(q->FieldByName("TOTAL")->AsString(), "0,3");
+  TQuery* sum = NewQuery("select sum(valor) TOTAL from norva.db_teste where id in (2, 3)");
+  sum->Open();
+  EXPECT_EQ(sum->FieldByName("TOTAL")->AsCurrency(), Currency(10.1));
 }
 
 TEST_F(FieldTest, EditMaskShapesTheDisplayTextOnly) {
