@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "DBDatabase.h"
+#include "DBCtrls.h"
+#include "DBTables.h"
 #include "Dialogs.h"
 #include "Forms.h"
-#include "DBTables.h"
+#include "StdCtrls.h"
 
 std::string NomeTelaAtual;
 bool FormularioCriado = false;
@@ -77,6 +78,20 @@ std::string RetornaNomeEmpresa(double CodigoEmpresa) {
   query->ParamByName("empresa")->SetAsFloat(CodigoEmpresa);
   query->Open();
   return query->IsEmpty() ? std::string() : AnsiUpperCase(query->FieldByName("RAZAO_SOCIAL")->AsString());
+}
+
+std::unique_ptr<TPicture> RetornaLogotipoEmpresa() {
+  try {
+    auto query = NovaConsulta({"SELECT LOGOTIPO FROM NORVA_FIS.EMPRESA",
+                               " WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA"});
+    query->Open();
+    if (query->IsEmpty() || query->FieldByName("LOGOTIPO")->IsNull()) return nullptr;
+    auto logotipo = std::make_unique<TPicture>();
+    logotipo->SetData(query->FieldByName("LOGOTIPO")->AsBytes());
+    return logotipo;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 std::string RetornaRamoAtividade(double CodigoEmpresa) {
@@ -172,6 +187,40 @@ bool RegistroModificado(TDataSet* Query) {
   }
   return false;
 }
+
+namespace {
+
+// The edit controls the routine acts on, by exact class: a heir of one of them is left alone.
+template <class T>
+bool AtivaSeClasse(TWinControl* controle, const char* classe, bool ativar, bool memo) {
+  if (controle->ClassName() != classe) return false;
+  auto* c = dynamic_cast<T*>(controle);
+  if (!c) return false;
+  if (ativar) {
+    c->SetEnabled(true);
+    c->SetReadOnly(false);
+    c->SetTabStop(true);
+  } else {
+    c->SetReadOnly(true);
+    c->SetTabStop(memo);
+  }
+  c->SetColor(ativar ? clWhite : clMenu);
+  return true;
+}
+
+}  // namespace
+
+void Ativa_Desativa_Campo(TWinControl* Controle, bool Ativar) {
+  if (!Controle) return;
+  AtivaSeClasse<TEdit>(Controle, "TEdit", Ativar, false) ||
+      AtivaSeClasse<TDBEdit>(Controle, "TDBEdit", Ativar, false) ||
+      AtivaSeClasse<TMemo>(Controle, "TMemo", Ativar, true) ||
+      AtivaSeClasse<TDBMemo>(Controle, "TDBMemo", Ativar, true) ||
+      AtivaSeClasse<TDBLookupComboBox>(Controle, "TDBLookupComboBox", Ativar, false) ||
+      AtivaSeClasse<TDBComboBox>(Controle, "TDBComboBox", Ativar, false);
+}
+
+void Ativa_Desativa_Controle(TWinControl* Controle, bool Ativar) { Ativa_Desativa_Campo(Controle, Ativar); }
 
 void LimpaClausulaIn(int Chave) {
   auto query = NovaConsulta({"DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave"});

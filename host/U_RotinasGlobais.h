@@ -8,9 +8,14 @@
 #include "SysUtils.h"
 #include "Variants.h"
 
+#include <memory>
+
 class TDataSet;
 class TQuery;
 class TStringList;
+class TPicture;
+class TWinControl;
+class TcxGrid;
 
 // ---- the current screen ------------------------------------------------------------------
 // Kept by the form bases: the name of the screen last shown, whether a form was created, whether
@@ -27,6 +32,8 @@ TDateTime RetornaDataServidor();
 std::string RetornaUsuarioOracle();
 Variant RetornaEmpresa();
 std::string RetornaNomeEmpresa(double CodigoEmpresa);  // "<Todas>" for 0 or less
+// The current company's logo, owned by the caller; none when there is none or on any failure.
+std::unique_ptr<TPicture> RetornaLogotipoEmpresa();
 std::string RetornaRamoAtividade(double CodigoEmpresa);
 std::string RetornaNomeInstalacao();
 // `Coluna`, and the names given to BuscaCampo, are SQL text written by the calling code.
@@ -41,6 +48,10 @@ void VerificaPermissaoFaturarCTe();
 bool RecursoIntegracaoCadastrado(const std::string& NomeApi, const std::string& NomeRecurso);
 // Whether the current record of a cached-updates query really differs from what was read.
 bool RegistroModificado(TDataSet* Query);
+// Makes an edit control editable (white) or read-only (menu colour); only the edit classes
+// themselves, never their heirs.
+void Ativa_Desativa_Campo(TWinControl* Controle, bool Ativar);
+void Ativa_Desativa_Controle(TWinControl* Controle, bool Ativar);
 
 // ---- selection lists and SQL text switches -------------------------------------------------
 void LimpaClausulaIn(int Chave);
@@ -73,6 +84,8 @@ void InstalaDllsPDF(bool MostrarMensagem);
 bool VerificaDll(const std::string& Arquivo);
 // The save dialog of the grid export; "" when cancelled or when overwriting is declined.
 std::string PerguntaArquivoExportacao();
+// Asks for a file name and exports every row of the grid's view (.xlsx or .xls).
+void ExportaGridExcel(TcxGrid* Grid);
 std::string RemoveCaracteresInvalidos(const std::string& Texto);
 
 // ---- text scrambler and bank-slip homologation ---------------------------------------------

@@ -5,9 +5,12 @@
 #include <memory>
 
 #include "Classes.h"
+#include "DBTables.h"
 #include "Dialogs.h"
 #include "PdfMerge.h"
 #include "Shell.h"
+#include "SpreadsheetExport.h"
+#include "cxGrid.h"
 #include "U_RotinasGlobais.h"
 
 std::string RetornaPastaTemporaria() { return shell::TemporaryFolder(); }
@@ -89,4 +92,78 @@ std::string PerguntaArquivoExportacao() {
       MessageDlg("Arquivo já existe. Deseja substituí-lo?", mtConfirmation, mbYesNo, 0) != mrYes)
     return {};
   return arquivo;
+}
+
+namespace {
+
+// The spreadsheet number format of a field's display format: ",0.00" gives "#,##0.00".
+std::string FormatoPlanilha(TField* campo) {
+  switch (campo->DataType()) {
+    case ftDate:
+      return "dd/mm/yyyy";
+    case ftTime:
+      return "hh:mm:ss";
+    case ftDateTime:
+      return "dd/mm/yyyy hh:mm:ss";
+    default:
+      break;
+  }
+  const std::string& formato = campo->DisplayFormat();
+  if (formato.empty()) return {};
+  const size_t ponto = formato.find('.');
+  const size_t casas = ponto == std::string::npos ? 0 : formato.find_first_not_of("0#", ponto + 1) == std::string::npos
+                                                          ? formato.size() - ponto - 1
+                                                          : formato.find_first_not_of("0#", ponto + 1) - ponto - 1;
+  std::string saida = formato.find(',') != std::string::npos ? "#,##0" : "0";
+  if (casas > 0) saida += "." + std::string(casas, '0');
+  return saida;
+}
+
+shell::SpreadsheetCell Celula(TField* campo, int registro) {
+  if (!campo) return {};
+  const Variant valor = campo->ValueAt(registro);
+  if (VarIsNull(valor) || VarIsEmpty(valor)) return {};
+  switch (campo->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftFloat:
+    case ftCurrency: case ftBCD: case ftFMTBcd: case ftDate: case ftTime: case ftDateTime:
+      return shell::SpreadsheetCell::Number(valor.AsDouble(), FormatoPlanilha(campo));
+    case ftBoolean:
+      return shell::SpreadsheetCell::Number(valor.AsBoolean() ? 1 : 0);
+    default:
+      return shell::SpreadsheetCell::Text(campo->DisplayTextAt(registro));
+  }
+}
+
+// Every row of the grid's view in display order, its visible columns with their captions.
+shell::SpreadsheetTable TabelaDoGrid(TcxGrid* grid) {
+  shell::SpreadsheetTable tabela;
+  TcxCustomGridTableView* visao = grid ? grid->ActiveView() : nullptr;
+  if (!visao) return tabela;
+  std::vector<TcxGridDBColumn*> colunas;
+  for (int i = 0; i < visao->VisibleColumnCount(); ++i) {
+    colunas.push_back(visao->VisibleColumns(i));
+    tabela.captions.push_back(colunas.back()->Caption());
+  }
+  for (int linha = 0; linha < visao->RowCount(); ++linha) {
+    std::vector<shell::SpreadsheetCell> celulas;
+    for (TcxGridDBColumn* coluna : colunas) celulas.push_back(Celula(coluna->Field(), visao->RowRecNo(linha)));
+    tabela.rows.push_back(std::move(celulas));
+  }
+  return tabela;
+}
+
+}  // namespace
+
+void ExportaGridExcel(TcxGrid* Grid) {
+  const std::string arquivo = PerguntaArquivoExportacao();
+  if (arquivo.empty()) return;
+  const size_t ponto = arquivo.rfind('.');
+  const std::string extensao = ponto == std::string::npos ? std::string() : UpperCase(arquivo.substr(ponto));
+  if (extensao == ".XLS")
+    shell::WriteXls(TabelaDoGrid(Grid), arquivo);
+  else if (extensao == ".XLSX")
+    shell::WriteXlsx(TabelaDoGrid(Grid), arquivo);
+  else
+    throw Exception("Extensão de arquivo não suportada!");
+  MessageDlg("Exportação do grid concluída.", mtInformation, {mbOK}, 0);
 }
