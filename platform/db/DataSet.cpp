@@ -402,7 +402,10 @@ void TDataSet::BindFields() {
       bound.push_back(p);
     } else if (p->slot_ < 0) {
       std::string missing = p->FieldName();
-      for (TField* b : bound) b->slot_ = -1;
+      for (TField* b : bound) {
+        b->slot_ = -1;
+        if (b->dynamic_) spare_.push_back(b);
+      }
       DatabaseError("Field '" + missing + "' not found", this);
     }
   }
