@@ -1,8 +1,10 @@
 #include "Mirrors.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabBar>
@@ -165,6 +167,44 @@ class PageControlMirror : public WidgetMirror {
   std::vector<TTabSheet*> shown_;
 };
 
+// The items of a radio group as its own radio buttons, in its columns.
+class RadioGroupMirror : public WidgetMirror {
+ public:
+  RadioGroupMirror(QtBackend& b, TCustomRadioGroup* c, QWidget* parent)
+      : WidgetMirror(b, c, new QGroupBox(parent)), group_(c) {}
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    auto* box = static_cast<QGroupBox*>(widget_.data());
+    if (p.empty() || p == "Text") box->setTitle(Q(group_->Caption()));
+    if (p.empty() || p == "Items" || p == "Columns" || p == "Bounds") Rebuild();
+    if (p.empty() || p == "ItemIndex" || p == "Items")
+      for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) buttons_[static_cast<size_t>(i)]->setChecked(i == group_->ItemIndex());
+  }
+
+ private:
+  void Rebuild() {
+    for (QRadioButton* b : buttons_) delete b;
+    buttons_.clear();
+    const int count = group_->Items()->Count();
+    const int columns = std::max(1, group_->Columns());
+    const int rows = (count + columns - 1) / columns;
+    const int top = 16, width = group_->Width() - 12, height = std::max(0, group_->Height() - top - 4);
+    for (int i = 0; i < count; ++i) {
+      auto* b = new QRadioButton(Q(group_->Items()->Strings(i)), widget_);
+      b->setAutoExclusive(false);
+      const int col = i / std::max(1, rows), row = i % std::max(1, rows);
+      b->setGeometry(8 + col * width / columns, top + row * height / std::max(1, rows), width / columns,
+                     std::max(17, height / std::max(1, rows)));
+      b->setChecked(i == group_->ItemIndex());
+      b->show();
+      QObject::connect(b, &QRadioButton::clicked, this, [this, i] { Act([g = group_, i] { g->UserSelect(i); }, "ItemIndex"); });
+      buttons_.push_back(b);
+    }
+  }
+  TCustomRadioGroup* group_;
+  std::vector<QRadioButton*> buttons_;
+};
+
 // A progress log: every line in its own colour and style.
 class RichEditMirror : public WidgetMirror {
  public:
@@ -240,6 +280,8 @@ class ProgressBarMirror : public WidgetMirror {
 }  // namespace
 
 std::unique_ptr<WidgetMirror> MakeExtMirror(QtBackend& backend, TControl* control, QWidget* parent) {
+  if (auto m = MakeDataMirror(backend, control, parent)) return m;
+  if (auto* c = dynamic_cast<TCustomRadioGroup*>(control)) return std::make_unique<RadioGroupMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TCustomPanel*>(control)) return std::make_unique<PanelMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TSpeedButton*>(control)) return std::make_unique<ToolButtonMirror<TSpeedButton>>(backend, c, parent);
   if (auto* c = dynamic_cast<TToolButton*>(control)) return std::make_unique<ToolButtonMirror<TToolButton>>(backend, c, parent);

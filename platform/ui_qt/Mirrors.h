@@ -15,5 +15,7 @@ std::unique_ptr<WidgetMirror> MakeMirror(QtBackend& backend, TControl* control, 
 // The mirror of a panel, glyph button, image, page control, rich edit, status or progress bar;
 // nullptr for a control of another kind.
 std::unique_ptr<WidgetMirror> MakeExtMirror(QtBackend& backend, TControl* control, QWidget* parent);
+// The mirror of a grid, lookup box or navigator over a dataset; nullptr for another control.
+std::unique_ptr<WidgetMirror> MakeDataMirror(QtBackend& backend, TControl* control, QWidget* parent);
 
 }  // namespace ui_qt

@@ -10,6 +10,7 @@
 
 #include <Forms.h>
 #include <Menus.h>
+#include <cxGrid.h>
 
 #include "Convert.h"
 #include "FileDialogs.h"
@@ -108,6 +109,8 @@ void QtBackend::ComponentChanged(TComponent* component, std::string_view propert
       if (auto* form = dynamic_cast<FormMirror*>(mirror.get()); form && form->Widget()) form->RefreshMenu();
     return;
   }
+  // A grid view tells of its rows and columns; its grid's window shows them.
+  if (auto* view = dynamic_cast<TcxCustomGridTableView*>(component)) component = view->Control();
   auto it = mirrors_.find(component);
   if (it == mirrors_.end()) return;
   if (property == "Parent") {

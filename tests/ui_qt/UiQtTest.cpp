@@ -16,16 +16,16 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <cstdlib>
 #include <memory>
 
 #include <ComCtrls.h>
 #include <Dialogs.h>
-#include <Display.h>
 #include <ExtCtrls.h>
 #include <Forms.h>
 #include <Menus.h>
 #include <StdCtrls.h>
+
+#include "QtFixture.h"
 
 namespace {
 
@@ -91,35 +91,17 @@ class TF_Teste : public TForm {
   int ticks = 0;
 };
 
-class UiQt : public ::testing::Test {
+class UiQt : public QtTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "ui_qt_tests";
-    static char* argv[] = {name, nullptr};
-    app_ = new QApplication(argc, argv);
-  }
   void SetUp() override {
-    ui::Initialize();
-    ui_qt::AttachToDisplay();
-    ASSERT_TRUE(ui_qt::DisplayAttached());
+    QtTest::SetUp();
     form_ = TCustomForm::Create<TF_Teste>(Application);
     form_->Show();
     QApplication::processEvents();
-    window_ = QApplication::topLevelWidgets().isEmpty() ? nullptr : Window();
+    window_ = Window("F_Teste");
     ASSERT_NE(window_, nullptr);
   }
-  void TearDown() override {
-    ui::Finalize();
-    ui_qt::DetachFromDisplay();
-  }
 
-  static QWidget* Window() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "F_Teste" && w->isVisible()) return w;
-    return nullptr;
-  }
   template <class W>
   W* Widget(const char* name) {
     W* w = window_->findChild<W*>(name);
@@ -127,11 +109,9 @@ class UiQt : public ::testing::Test {
     return w;
   }
 
-  static QApplication* app_;
   TF_Teste* form_ = nullptr;
   QWidget* window_ = nullptr;
 };
-QApplication* UiQt::app_ = nullptr;
 
 TEST_F(UiQt, WindowShowsTheFormsTextsWithAccents) {
   EXPECT_EQ(window_->windowTitle(), QString::fromUtf8("Manifesto Eletrônico de Documentos Fiscais - MDFe"));
@@ -243,13 +223,13 @@ TEST_F(UiQt, AModalFormRunsItsNestedLoopUntilItsButtonCloses) {
   auto* dialog = TCustomForm::Create<TF_Teste>(Application);
   dialog->B_Sair->SetModalResult(mrOk);
   QTimer::singleShot(0, [] {
-    QWidget* w = Window();
+    QWidget* w = Window("F_Teste");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isModal());
     w->findChild<QPushButton*>("B_Sair")->click();
   });
   EXPECT_EQ(dialog->ShowModal(), mrOk);
-  EXPECT_EQ(Window(), nullptr);
+  EXPECT_EQ(Window("F_Teste"), nullptr);
   dialog->Free();
 }
 
