@@ -190,7 +190,7 @@ class TWinControl : public TControl {
   virtual void DoExit();
   // Runs the key-down and key-press handlers of this control (after the form's preview).
   virtual void KeyDown(TKey& key, TShiftState shift);
-  void KeyPress(char32_t& key);
+  virtual void KeyPress(char32_t& key);
 
  private:
   friend class TControl;

@@ -39,89 +39,10 @@ std::string FirstOfList(const std::string& list) { return list.substr(0, list.fi
 
 }  // namespace
 
-// ---- TDBEdit -------------------------------------------------------------------------------
-
-TDBEdit::TDBEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner), ui::DataAware(this) {
-  link_.OnDataChange = [this](TObject*) { DataChange(); };
-  link_.OnUpdateData = [this](TObject*) { UpdateData(); };
-  link_.OnEditingChange = [this](TObject*) { Changed("Editing"); };
-  link_.OnFocusControl = [this](TObject*) {
-    if (CanFocus()) SetFocus();
-  };
-}
-
-void TDBEdit::DataChange() {
-  loading_ = true;
-  TField* f = Field();
-  if (f) SetEditMask(f->EditMask());
-  SetText(f ? (Focused() ? f->Text() : f->DisplayText()) : std::string());
-  loading_ = false;
-}
-
-void TDBEdit::UpdateData() {
-  if (TField* f = Field()) f->SetText(Text());
-}
-
-void TDBEdit::Change() {
-  if (!loading_) link_.Modified();
-  TCustomMaskEdit::Change();
-}
-
-bool TDBEdit::CanModify() { return !TCustomEdit::ReadOnly() && link_.Edit(); }
-
-void TDBEdit::DoEnter() {
-  if (!link_.IsModified()) DataChange();
-  TCustomMaskEdit::DoEnter();
-}
-
-void TDBEdit::DoExit() {
-  UpdateOnExit(this, [this] { SelectAll(); });
-  if (!link_.IsModified()) {
-    loading_ = true;
-    if (TField* f = Field()) SetText(f->DisplayText());
-    loading_ = false;
-  }
-  TCustomMaskEdit::DoExit();
-}
-
-void TDBEdit::DefaultKeyPress(char32_t key) {
-  if (key == 27) {
-    link_.Reset();
-    SelectAll();
-    return;
-  }
-  TCustomMaskEdit::DefaultKeyPress(key);
-}
-
 // ---- TDBText -------------------------------------------------------------------------------
 
 TDBText::TDBText(TComponent* AOwner) : TCustomLabel(AOwner), ui::DataAware(this) {
   link_.OnDataChange = [this](TObject*) { SetCaption(Field() ? Field()->DisplayText() : std::string()); };
-}
-
-// ---- TDBMemo -------------------------------------------------------------------------------
-
-TDBMemo::TDBMemo(TComponent* AOwner) : TCustomMemo(AOwner), ui::DataAware(this) {
-  link_.OnDataChange = [this](TObject*) {
-    loading_ = true;
-    SetText(Field() ? Field()->AsString() : std::string());
-    loading_ = false;
-  };
-  link_.OnUpdateData = [this](TObject*) {
-    if (TField* f = Field()) f->SetAsString(Text());
-  };
-}
-
-void TDBMemo::Change() {
-  if (!loading_) link_.Modified();
-  TCustomMemo::Change();
-}
-
-bool TDBMemo::CanModify() { return !TCustomEdit::ReadOnly() && link_.Edit(); }
-
-void TDBMemo::DoExit() {
-  UpdateOnExit(this, nullptr);
-  TCustomMemo::DoExit();
 }
 
 // ---- TDBCheckBox ---------------------------------------------------------------------------

@@ -34,26 +34,80 @@ class DataAware {
 
 }  // namespace ui
 
-class TDBEdit : public TCustomMaskEdit, public ui::DataAware {
+namespace ui {
+
+// The editing side of a data-aware edit over any edit base: the dataset goes into edit when the
+// person types, the text is written into the field when the focus leaves (or the dataset posts),
+// and a failure to write keeps the focus in the edit.
+template <class Base>
+class DataEdit : public Base, public DataAware {
  public:
-  explicit TDBEdit(TComponent* AOwner);
-  std::string ClassName() const override { return "TDBEdit"; }
-  bool ReadOnly() const { return TCustomEdit::ReadOnly(); }
+  explicit DataEdit(TComponent* AOwner) : Base(AOwner), DataAware(this) {
+    link_.OnDataChange = [this](TObject*) { DataChange(); };
+    link_.OnUpdateData = [this](TObject*) {
+      if (TField* f = Field()) WriteField(f);
+    };
+    link_.OnEditingChange = [this](TObject*) { this->Changed("Editing"); };
+    link_.OnFocusControl = [this](TObject*) {
+      if (this->CanFocus()) this->SetFocus();
+    };
+  }
   void SetReadOnly(bool v) {
-    TCustomEdit::SetReadOnly(v);
+    Base::SetReadOnly(v);
     link_.SetReadOnly(v);
   }
-  void DoEnter() override;
-  void DoExit() override;
-  void DefaultKeyPress(char32_t key) override;
+  void DoEnter() override {
+    if (!link_.IsModified()) DataChange();
+    Base::DoEnter();
+  }
+  void DoExit() override {
+    UpdateOnExit(this, [this] { this->SelectAll(); });
+    if (!link_.IsModified()) DataChange();
+    Base::DoExit();
+  }
+  void DefaultKeyPress(char32_t key) override {
+    if (key == 27) {
+      link_.Reset();
+      this->SelectAll();
+      return;
+    }
+    Base::DefaultKeyPress(key);
+  }
 
  protected:
-  void Change() override;
-  bool CanModify() override;
-  virtual void DataChange();
-  virtual void UpdateData();
+  // Shows the field (its edit text while focused, its display text otherwise).
+  virtual void ShowField(TField* f, bool focused) { this->SetText(focused ? f->Text() : f->DisplayText()); }
+  virtual void WriteField(TField* f) { f->SetText(this->Text()); }
+  void Change() override {
+    if (!loading_) link_.Modified();
+    Base::Change();
+  }
+  bool CanModify() override { return !Base::ReadOnly() && link_.Edit(); }
+  void DataChange() {
+    loading_ = true;
+    if (TField* f = Field())
+      ShowField(f, this->Focused());
+    else
+      this->SetText("");
+    loading_ = false;
+  }
 
+ private:
   bool loading_ = false;
+};
+
+}  // namespace ui
+
+class TDBEdit : public ui::DataEdit<TCustomMaskEdit> {
+ public:
+  using ui::DataEdit<TCustomMaskEdit>::DataEdit;
+  std::string ClassName() const override { return "TDBEdit"; }
+
+ protected:
+  void ShowField(TField* f, bool focused) override {
+    SetEditMask(f->EditMask());
+    DataEdit::ShowField(f, focused);
+  }
 };
 
 class TDBText : public TCustomLabel, public ui::DataAware {
@@ -62,22 +116,21 @@ class TDBText : public TCustomLabel, public ui::DataAware {
   std::string ClassName() const override { return "TDBText"; }
 };
 
-class TDBMemo : public TCustomMemo, public ui::DataAware {
+// A memo (or rich edit) over a text field: the whole text is the field's value.
+template <class Base>
+class TDBMemoOf : public ui::DataEdit<Base> {
  public:
-  explicit TDBMemo(TComponent* AOwner);
-  std::string ClassName() const override { return "TDBMemo"; }
-  void SetReadOnly(bool v) {
-    TCustomEdit::SetReadOnly(v);
-    link_.SetReadOnly(v);
-  }
-  void DoExit() override;
+  using ui::DataEdit<Base>::DataEdit;
 
  protected:
-  void Change() override;
-  bool CanModify() override;
+  void ShowField(TField* f, bool) override { this->SetText(f->AsString()); }
+  void WriteField(TField* f) override { f->SetAsString(this->Text()); }
+};
 
- private:
-  bool loading_ = false;
+class TDBMemo : public TDBMemoOf<TCustomMemo> {
+ public:
+  using TDBMemoOf<TCustomMemo>::TDBMemoOf;
+  std::string ClassName() const override { return "TDBMemo"; }
 };
 
 class TDBCheckBox : public TCustomCheckBox, public ui::DataAware {

@@ -14,6 +14,7 @@
 #include "Field.h"
 #include "StdCtrls.h"
 #include "UserAccess.h"
+#include "cxEdit.h"
 
 class TcxCustomGridTableView;
 class TcxGridDBColumn;
@@ -73,52 +74,6 @@ class TcxGridTableViewStyleSheet : public TComponent {
  private:
   std::string caption_;
   TcxGridTableViewStyles styles_;
-};
-
-// ---- editor properties of a column ---------------------------------------------------------
-
-class TcxCustomEditProperties : public TObject {
- public:
-  std::string ClassName() const override { return "TcxTextEditProperties"; }
-  bool ReadOnly() const { return readOnly_; }
-  void SetReadOnly(bool v) { readOnly_ = v; }
-  TNotifyEvent OnEditValueChanged;
-  TNotifyEvent OnChange;
-
- private:
-  bool readOnly_ = false;
-};
-
-class TcxTextEditProperties : public TcxCustomEditProperties {};
-
-class TcxCheckBoxProperties : public TcxCustomEditProperties {
- public:
-  std::string ClassName() const override { return "TcxCheckBoxProperties"; }
-  const Variant& ValueChecked() const { return valueChecked_; }
-  void SetValueChecked(const Variant& v) { valueChecked_ = v; }
-  const Variant& ValueUnchecked() const { return valueUnchecked_; }
-  void SetValueUnchecked(const Variant& v) { valueUnchecked_ = v; }
-  bool ImmediatePost() const { return immediatePost_; }
-  void SetImmediatePost(bool v) { immediatePost_ = v; }
-
- private:
-  Variant valueChecked_ = 1, valueUnchecked_ = 0;
-  bool immediatePost_ = false;
-};
-
-class TcxDateEditProperties : public TcxCustomEditProperties {
- public:
-  std::string ClassName() const override { return "TcxDateEditProperties"; }
-};
-
-class TcxCurrencyEditProperties : public TcxCustomEditProperties {
- public:
-  std::string ClassName() const override { return "TcxCurrencyEditProperties"; }
-  const std::string& DisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(const std::string& v) { displayFormat_ = v; }
-
- private:
-  std::string displayFormat_;
 };
 
 // ---- columns -------------------------------------------------------------------------------

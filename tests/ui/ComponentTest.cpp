@@ -13,6 +13,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "UiFixture.h"
+#include "cxEdit.h"
 #include "siLang.h"
 
 namespace {
@@ -91,6 +92,14 @@ TEST_F(ComponentTest, ClassNamesAreThoseOfTheOriginalPlatform) {
       {[&] { return new TPrintDialog(form); }, "TPrintDialog"},
       {[&] { return new TsiLang(form); }, "TsiLang"},
       {[&] { return new TsiLangDispatcher(form); }, "TsiLangDispatcher"},
+      {[&] { return new TcxTextEdit(form); }, "TcxTextEdit"},
+      {[&] { return new TcxMemo(form); }, "TcxMemo"},
+      {[&] { return new TcxDateEdit(form); }, "TcxDateEdit"},
+      {[&] { return new TcxCheckBox(form); }, "TcxCheckBox"},
+      {[&] { return new TcxRichEdit(form); }, "TcxRichEdit"},
+      {[&] { return new TcxComboBox(form); }, "TcxComboBox"},
+      {[&] { return new TDateEdit(form); }, "TDateEdit"},
+      {[&] { return new TRxRichEdit(form); }, "TRxRichEdit"},
   };
   for (const auto& [make, name] : cases) EXPECT_EQ(make()->ClassName(), name);
   // A heir is not its base: the module tests classes by exact name.
@@ -231,6 +240,44 @@ TEST_F(ComponentTest, PageControlShowsOnlyItsActivePage) {
   EXPECT_EQ(changes, 1);
   b->SetTabVisible(false);
   EXPECT_EQ(b->TabIndex(), -1);
+  form->Free();
+}
+
+TEST_F(ComponentTest, DevExpressEditorsTakeReadOnlyFromTheirPropertiesAndColourFromTheirStyle) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  form->SetName("F_Cx");
+  auto* edit = new TcxDateEdit(form);
+  edit->SetName("edtData");
+  edit->SetParent(form);
+  auto* check = new TcxCheckBox(form);
+  check->SetName("ckbSel");
+  check->SetParent(form);
+  form->Show();
+  edit->Properties()->SetReadOnly(true);
+  edit->Style()->SetColor(clMenu);
+  user->Run("type F_Cx.edtData 15/03/2024\nclick F_Cx.ckbSel");
+  EXPECT_EQ(edit->Text(), "");
+  EXPECT_EQ(edit->Color(), clMenu);
+  EXPECT_TRUE(check->Checked());
+  EXPECT_EQ(check->EditValue(), Variant(1));
+  edit->Properties()->SetReadOnly(false);
+  check->Properties()->SetReadOnly(true);
+  user->Run("type F_Cx.edtData 15/03/2024\nclick F_Cx.ckbSel");
+  EXPECT_EQ(edit->Date(), EncodeDate(2024, 3, 15));
+  EXPECT_TRUE(check->Checked());
+  form->Free();
+}
+
+TEST_F(ComponentTest, ADateEditRefusesToBeLeftWithATextThatIsNoDate) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  form->SetName("F_Data");
+  auto* edit = new TDateEdit(form);
+  edit->SetName("edtData");
+  edit->SetParent(form);
+  form->Show();
+  user->Run("type F_Data.edtData 31/02/2024");
+  EXPECT_EQ(form->ActiveControl(), edit);
+  EXPECT_EQ(user->Messages(), (std::vector<std::string>{"MESSAGE error NORVA: '31/02/2024' is not a valid date"}));
   form->Free();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Dialogs.h"
 #include "Query.h"
 #include "UiFixture.h"
+#include "DBGrids.h"
+#include "cxDBEdit.h"
 #include "cxGrid.h"
 
 namespace {
@@ -259,6 +262,158 @@ close F_Lista
   EXPECT_EQ(form->handedOver, (std::vector<std::string>{"1", "3"}));
   EXPECT_EQ(user->Messages(), (std::vector<std::string>{"MESSAGE confirmation Confirmação: Gerenciar os MDFe 1, 3?"}));
   EXPECT_EQ(user->Transcript().back(), "ANSWER Yes");
+}
+
+TEST_F(DataAwareTest, DataAwareClassNamesAreThoseOfTheOriginalPlatform) {
+  const std::vector<std::pair<std::function<TComponent*()>, std::string>> cases = {
+      {[&] { return new TDBEdit(form); }, "TDBEdit"},
+      {[&] { return new TDBText(form); }, "TDBText"},
+      {[&] { return new TDBMemo(form); }, "TDBMemo"},
+      {[&] { return new TDBCheckBox(form); }, "TDBCheckBox"},
+      {[&] { return new TDBComboBox(form); }, "TDBComboBox"},
+      {[&] { return new TDBLookupComboBox(form); }, "TDBLookupComboBox"},
+      {[&] { return new TDBRadioGroup(form); }, "TDBRadioGroup"},
+      {[&] { return new TDBDateEdit(form); }, "TDBDateEdit"},
+      {[&] { return new TDBNavigator(form); }, "TDBNavigator"},
+      {[&] { return new TDBGrid(form); }, "TDBGrid"},
+      {[&] { return new TDBCtrlGrid(form); }, "TDBCtrlGrid"},
+      {[&] { return new TRxDBRichEdit(form); }, "TRxDBRichEdit"},
+      {[&] { return new TcxDBTextEdit(form); }, "TcxDBTextEdit"},
+      {[&] { return new TcxDBDateEdit(form); }, "TcxDBDateEdit"},
+      {[&] { return new TcxDBCalcEdit(form); }, "TcxDBCalcEdit"},
+      {[&] { return new TcxDBMemo(form); }, "TcxDBMemo"},
+      {[&] { return new TcxGrid(form); }, "TcxGrid"},
+      {[&] { return new TcxGridLevel(form); }, "TcxGridLevel"},
+      {[&] { return new TcxGridDBTableView(form); }, "TcxGridDBTableView"},
+      {[&] { return new TcxGridDBBandedTableView(form); }, "TcxGridDBBandedTableView"},
+      {[&] { return new TcxGridDBColumn(form); }, "TcxGridDBColumn"},
+      {[&] { return new TcxGridDBBandedColumn(form); }, "TcxGridDBBandedColumn"},
+      {[&] { return new TcxStyleRepository(form); }, "TcxStyleRepository"},
+      {[&] { return new TcxGridTableViewStyleSheet(form); }, "TcxGridTableViewStyleSheet"},
+  };
+  for (const auto& [make, name] : cases) EXPECT_EQ(make()->ClassName(), name);
+  EXPECT_EQ(form->DBTVSelecao->PropertiesClassName(), "TcxCheckBoxProperties");
+  EXPECT_EQ(form->DBTVNome->PropertiesClassName(), "TcxTextEditProperties");
+}
+
+// Controls of a record editor over the list's dataset.
+struct Editor {
+  explicit Editor(TF_Lista* f) {
+    auto add = [f](auto* c, const char* name, const char* field) {
+      c->SetName(name);
+      c->SetParent(f);
+      c->SetDataSource(f->DS_MainTable);
+      c->SetDataField(field);
+      return c;
+    };
+    ativo = add(new TDBCheckBox(f), "ckbAtivo", "SITUACAO");
+    ativo->SetValueChecked("A");
+    ativo->SetValueUnchecked("D;C");
+    tipo = add(new TDBRadioGroup(f), "rgSituacao", "SITUACAO");
+    tipo->Items()->SetText("Aberto\nEmitido\nCancelado");
+    tipo->Values()->SetText("D\nA\nC");
+    data = add(new TcxDBDateEdit(f), "edtEmissao", "EMISSAO");
+    grid = new TDBGrid(f);
+    grid->SetName("DBGrid1");
+    grid->SetParent(f);
+    grid->SetDataSource(f->DS_MainTable);
+  }
+  TDBCheckBox* ativo;
+  TDBRadioGroup* tipo;
+  TcxDBDateEdit* data;
+  TDBGrid* grid;
+};
+
+TEST_F(DataAwareTest, CheckBoxesAndRadioGroupsReadAndWriteTheirValues) {
+  form->MainTable->SQL().SetText("SELECT ID, NOME, SITUACAO, CODIGO_EMPRESA, SYSDATE EMISSAO FROM NORVA.UI_TESTE ORDER BY ID");
+  Editor e(form);
+  form->Show();
+  EXPECT_TRUE(e.ativo->Checked());           // "A"
+  EXPECT_EQ(e.tipo->ItemIndex(), 1);
+  form->MainTable->Next();
+  EXPECT_FALSE(e.ativo->Checked());          // "D" is among the unchecked values
+  EXPECT_EQ(e.tipo->ItemIndex(), 0);
+  user->Run("choose F_Lista.rgSituacao Cancelado\nclick F_Lista.ckbAtivo");
+  EXPECT_EQ(form->MainTable->FieldByName("SITUACAO")->AsString(), "C");  // the radio group wrote on exit
+  user->Run("click F_Lista.B_eDoc\nexpect Gerenciar");
+  EXPECT_EQ(form->posts.back(), "2");
+  EXPECT_EQ(form->MainTable->FieldByName("SITUACAO")->AsString(), "A");  // the check box wrote before the post
+}
+
+TEST_F(DataAwareTest, ADateEditOverAFieldKeepsTheFocusOnABadDate) {
+  form->MainTable->SQL().SetText("SELECT ID, NOME, SITUACAO, CODIGO_EMPRESA, SYSDATE EMISSAO FROM NORVA.UI_TESTE ORDER BY ID");
+  Editor e(form);
+  form->Show();
+  user->Run("type F_Lista.edtEmissao 31/13/2024");
+  EXPECT_EQ(form->ActiveControl(), e.data);
+  user->Run("expect is not a valid date");
+  user->Run("type F_Lista.edtEmissao 01/02/2024");
+  EXPECT_EQ(form->MainTable->FieldByName("EMISSAO")->AsDateTime(), EncodeDate(2024, 2, 1));
+  e.data->Properties()->SetReadOnly(true);
+  user->Run("type F_Lista.edtEmissao 05/02/2024");
+  EXPECT_EQ(form->MainTable->FieldByName("EMISSAO")->AsDateTime(), EncodeDate(2024, 2, 1));
+}
+
+TEST_F(DataAwareTest, TheVclGridShowsEveryFieldAndEditsCells) {
+  Editor e(form);
+  std::vector<std::string> titles;
+  e.grid->OnTitleClick = [&](TColumn* c) { titles.push_back(c->FieldName()); };
+  form->Show();
+  EXPECT_EQ(e.grid->ColumnCount(), 5);
+  user->Run("cell F_Lista.DBGrid1 2 NOME Carla Souza\nclick F_Lista.DBTVNome\ngrid F_Lista.DBGrid1");
+  EXPECT_EQ(form->MainTable->FieldByName("NOME")->AsString(), "Carla Souza");
+  const auto& t = user->Transcript();
+  EXPECT_EQ(t[1], "SELECAO\tID\tNOME\tSITUACAO\tCODIGO_EMPRESA");
+  EXPECT_EQ(t[4], "0\t3\tCarla Souza\tC\t1");
+  e.grid->SetReadOnly(true);
+  EXPECT_THROW(user->Run("cell F_Lista.DBGrid1 0 NOME X"), ui::ScriptError);
+  e.grid->UserTitleClick(2);
+  EXPECT_EQ(titles, (std::vector<std::string>{"NOME"}));
+}
+
+TEST_F(DataAwareTest, TheFooterCountsAndSumsTheRows) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  view->OptionsView().Footer = true;
+  view->DataController()->Summary()->AddFooterSummaryItem(skCount, form->DBTVNome, "Total:,0");
+  view->DataController()->Summary()->AddFooterSummaryItem(skSum, form->DBTVChave, ",0.00");
+  EXPECT_EQ(view->FooterText(form->DBTVNome), "Total:3");
+  EXPECT_EQ(view->FooterText(form->DBTVChave), "6,00");
+  EXPECT_EQ(view->FooterText(form->DBTVSituacao), "");
+}
+
+TEST_F(DataAwareTest, StylesComeFromTheStyleSheetByName) {
+  auto* repository = new TcxStyleRepository(form);
+  auto* even = repository->CreateStyle("cxStyle1");
+  even->SetColor(clCream);
+  auto* sheet = new TcxGridTableViewStyleSheet(repository);
+  sheet->SetName("Default2");
+  sheet->SetCaption("Windows Standard");
+  sheet->Styles()->SetStyle("ContentEven", even);
+  auto* view = form->grdListaDBTableView1;
+  form->OnCreate = nullptr;
+  form->Show();
+  EXPECT_TRUE(view->ApplyStyleSheet("Windows Standard"));
+  EXPECT_FALSE(view->ApplyStyleSheet("Nenhuma"));
+  EXPECT_EQ(view->Styles()->StyleSheet(), sheet);
+  EXPECT_EQ(view->Styles()->ContentEven(), even);
+  EXPECT_EQ(view->CellLook(2, form->DBTVNome).brushColor, clCream);
+}
+
+TEST_F(DataAwareTest, TheNavigatorMovesAndEditsItsDataset) {
+  auto* nav = new TDBNavigator(form);
+  nav->SetName("DBNavigator1");
+  nav->SetParent(form);
+  nav->SetDataSource(form->DS_MainTable);
+  form->Show();
+  EXPECT_FALSE(nav->ButtonEnabled(nbPrior));
+  user->Run("choose F_Lista.DBNavigator1 Last");
+  EXPECT_EQ(form->MainTable->FieldByName("ID")->AsInteger(), 3);
+  user->Run("choose F_Lista.DBNavigator1 Insert");
+  EXPECT_EQ(form->MainTable->State(), dsInsert);
+  EXPECT_THROW(user->Run("choose F_Lista.DBNavigator1 Edit"), ui::ScriptError);
+  user->Run("choose F_Lista.DBNavigator1 Cancel");
+  EXPECT_EQ(form->MainTable->State(), dsBrowse);
 }
 
 }  // namespace
