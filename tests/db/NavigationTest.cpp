@@ -176,7 +176,7 @@ TEST_P(LocateTest, FindsTheFirstMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LocateTest,
+    Db, LocateTest,
     ::testing::Values(LocateCase{"ID", {Variant(2)}, {}, 2}, LocateCase{"ID", {Variant("2")}, {}, 2},
                       LocateCase{"ID", {Variant(7)}, {}, 0}, LocateCase{"NOME", {Variant("bruno")}, {}, 0},
                       LocateCase{"NOME", {Variant("bruno")}, {loCaseInsensitive}, 2},
@@ -211,7 +211,7 @@ TEST_P(FilterTest, ShowsOnlyAcceptedRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FilterTest,
+    Db, FilterTest,
     ::testing::Values(FilterCase{"id >= 2", {2, 3}}, FilterCase{"VALOR > 10", {1}},
                       FilterCase{"nome = 'Bruno'", {2}}, FilterCase{"nome = 'B*'", {2}},
                       FilterCase{"nome <> 'Bruno' and valor < 100", {3}},

@@ -26,7 +26,7 @@ TEST_P(ParseParams, NamesAndTextAsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseParams,
+    Db, ParseParams,
     ::testing::Values(
         ParamCase{"DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave", {"Chave"},
                   "DELETE NORVA.CLAUSULA_IN WHERE CHAVE = :Chave"},
@@ -121,7 +121,7 @@ TEST_P(Masks, FormatMaskText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Masks,
+    Db, Masks,
     ::testing::Values(MaskCase{"00000-000", "12345678", "12345-678"},
                       MaskCase{"00000-000", "12345-678", "12345-678"},
                       MaskCase{"99.999.999/9999-99;0;_", "12345678000199", "12.345.678/0001-99"},
