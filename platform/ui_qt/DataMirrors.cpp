@@ -4,6 +4,8 @@
 #include <QToolButton>
 
 #include <DBCtrls.h>
+#include <DataSet.h>
+#include <DBGrids.h>
 #include <cxGrid.h>
 
 #include "Convert.h"
@@ -13,6 +15,75 @@
 namespace ui_qt {
 
 namespace {
+
+bool NumericField(const TField* f) {
+  const TFieldType t = f ? f->DataType() : ftUnknown;
+  return t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftCurrency || t == ftBCD ||
+         t == ftAutoInc || t == ftLargeint || t == ftFMTBcd;
+}
+
+// The DevExpress grid: the view of its level, with its options, styles and custom drawing.
+class CxGridSource : public GridSource {
+ public:
+  explicit CxGridSource(TcxGrid* grid) : grid_(grid) {}
+  ui::GridAccess* Access() const override { return grid_->ActiveView(); }
+  bool Editable(int column) const override {
+    TcxCustomGridTableView* view = grid_->ActiveView();
+    TcxGridDBColumn* c = view->VisibleColumns(column);
+    return view->OptionsData().Editing && c->Options().Editing && !c->Properties()->ReadOnly() && c->Field();
+  }
+  bool Numeric(int column) const override { return NumericField(grid_->ActiveView()->VisibleColumns(column)->Field()); }
+  int ColumnWidth(int column) const override { return grid_->ActiveView()->VisibleColumns(column)->Width(); }
+  int FocusedRow() const override {
+    TcxCustomGridTableView* view = grid_->ActiveView();
+    return view ? view->Controller()->FocusedRowIndex() : -1;
+  }
+  bool ShowsHeader() const override { return !grid_->ActiveView() || grid_->ActiveView()->OptionsView().Header; }
+  bool MultiSelect() const override {
+    return grid_->ActiveView() && grid_->ActiveView()->OptionsSelection().MultiSelect;
+  }
+  std::optional<ui::ItemAppearance> Look(int row, int column) const override {
+    TcxCustomGridTableView* view = grid_->ActiveView();
+    return view->CellLook(row, view->VisibleColumns(column));
+  }
+
+ private:
+  TcxGrid* grid_;
+};
+
+// The plain data grid: one row per record of its dataset.
+class DBGridSource : public GridSource {
+ public:
+  explicit DBGridSource(TDBGrid* grid) : grid_(grid) {}
+  ui::GridAccess* Access() const override { return grid_->DataSet() ? grid_ : nullptr; }
+  bool Editable(int column) const override {
+    TColumn* c = VisibleColumn(column);
+    return (grid_->Options() & dgEditing) && !grid_->ReadOnly() && c && !c->ReadOnly() && c->Field();
+  }
+  bool Numeric(int column) const override {
+    TColumn* c = VisibleColumn(column);
+    return c && NumericField(c->Field());
+  }
+  int ColumnWidth(int column) const override {
+    TColumn* c = VisibleColumn(column);
+    return c ? c->Width() : 0;
+  }
+  int FocusedRow() const override {
+    TDataSet* ds = grid_->DataSet();
+    return ds && ds->Active() ? ds->RecNo() - 1 : -1;
+  }
+  bool ShowsHeader() const override { return (grid_->Options() & dgTitles) != 0; }
+  bool MultiSelect() const override { return (grid_->Options() & dgMultiSelect) != 0; }
+  std::optional<ui::ItemAppearance> Look(int, int) const override { return std::nullopt; }
+
+ private:
+  TColumn* VisibleColumn(int column) const {
+    for (int i = 0, seen = 0; i < grid_->ColumnCount(); ++i)
+      if (grid_->Columns(i)->Visible() && seen++ == column) return grid_->Columns(i);
+    return nullptr;
+  }
+  TDBGrid* grid_;
+};
 
 // The pick list is read from the model each time it opens, so it always shows the list's rows.
 class LookupBox : public QComboBox {
@@ -90,7 +161,10 @@ class NavigatorMirror : public WidgetMirror {
 }  // namespace
 
 std::unique_ptr<WidgetMirror> MakeDataMirror(QtBackend& backend, TControl* control, QWidget* parent) {
-  if (auto* c = dynamic_cast<TcxGrid*>(control)) return std::make_unique<GridMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TcxGrid*>(control))
+    return std::make_unique<GridMirror>(backend, c, std::make_unique<CxGridSource>(c), parent);
+  if (auto* c = dynamic_cast<TDBGrid*>(control))
+    return std::make_unique<GridMirror>(backend, c, std::make_unique<DBGridSource>(c), parent);
   if (auto* c = dynamic_cast<TDBLookupComboBox*>(control)) return std::make_unique<LookupMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TDBNavigator*>(control)) return std::make_unique<NavigatorMirror>(backend, c, parent);
   return nullptr;

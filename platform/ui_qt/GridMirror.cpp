@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include <cxGrid.h>
+#include <UserAccess.h>
 
 #include "Convert.h"
 
@@ -28,25 +28,22 @@ Qt::CheckState CheckOf(const std::string& text) {
 
 }  // namespace
 
-TcxCustomGridTableView* GridTableModel::View() const { return grid_->ActiveView(); }
-
 int GridTableModel::rowCount(const QModelIndex& parent) const {
-  if (parent.isValid() || !View()) return 0;
-  return std::min(fetched_, View()->UserRowCount());
+  if (parent.isValid() || !Access()) return 0;
+  return std::min(fetched_, Access()->UserRowCount());
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() || !View() ? 0 : View()->UserColumnCount();
+  return parent.isValid() || !Access() ? 0 : Access()->UserColumnCount();
 }
 
 bool GridTableModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && View() && fetched_ < View()->UserRowCount();
+  return !parent.isValid() && Access() && fetched_ < Access()->UserRowCount();
 }
 
 void GridTableModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
-  const int total = View()->UserRowCount();
-  const int next = std::min(total, fetched_ + kFetchSize);
+  const int next = std::min(Access()->UserRowCount(), fetched_ + kFetchSize);
   beginInsertRows({}, fetched_, next - 1);
   fetched_ = next;
   endInsertRows();
@@ -58,7 +55,7 @@ void GridTableModel::FetchUpTo(int row) {
 
 void GridTableModel::Reset() {
   beginResetModel();
-  fetched_ = std::min(kFetchSize, View() ? View()->UserRowCount() : 0);
+  fetched_ = std::min(kFetchSize, Access() ? Access()->UserRowCount() : 0);
   endResetModel();
 }
 
@@ -66,47 +63,35 @@ void GridTableModel::Repaint() {
   if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-bool GridTableModel::Editable(int column) const {
-  TcxCustomGridTableView* view = View();
-  if (!view || !view->OptionsData().Editing) return false;
-  TcxGridDBColumn* c = view->VisibleColumns(column);
-  return c->Options().Editing && !c->Properties()->ReadOnly() && c->Field();
-}
-
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
-  TcxCustomGridTableView* view = View();
-  if (!view || !index.isValid() || index.row() >= View()->UserRowCount()) return {};
+  ui::GridAccess* grid = Access();
+  if (!grid || !index.isValid() || index.row() >= grid->UserRowCount()) return {};
   const int row = index.row(), column = index.column();
-  const bool check = View()->UserIsCheckColumn(column);
+  const bool check = grid->UserIsCheckColumn(column);
   switch (role) {
     case Qt::DisplayRole:
-      return check ? QVariant() : QVariant(Q(View()->UserDisplayText(row, column)));
+      return check ? QVariant() : QVariant(Q(grid->UserDisplayText(row, column)));
     case Qt::EditRole:
-      return Q(View()->UserDisplayText(row, column));
+      return Q(grid->UserDisplayText(row, column));
     case Qt::CheckStateRole:
-      return check ? QVariant(CheckOf(View()->UserDisplayText(row, column))) : QVariant();
+      return check ? QVariant(CheckOf(grid->UserDisplayText(row, column))) : QVariant();
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole: {
-      // The look the model gives the cell: styles, selection, then the screen's custom-draw handler.
-      const ui::ItemAppearance look = view->CellLook(row, view->VisibleColumns(column));
-      const QPalette palette;
+      const std::optional<ui::ItemAppearance> look = source_.Look(row, column);
+      if (!look) return {};
       if (role == Qt::FontRole) {
         QFont font;
-        font.setBold((look.fontStyle & fsBold) != 0);
-        font.setItalic((look.fontStyle & fsItalic) != 0);
+        font.setBold((look->fontStyle & fsBold) != 0);
+        font.setItalic((look->fontStyle & fsItalic) != 0);
         return font;
       }
-      const QColor color = ToQColor(role == Qt::ForegroundRole ? look.fontColor : look.brushColor, palette);
+      const QColor color = ToQColor(role == Qt::ForegroundRole ? look->fontColor : look->brushColor, QPalette());
       return color.isValid() ? QVariant(color) : QVariant();
     }
-    case Qt::TextAlignmentRole: {
-      TField* f = view->VisibleColumns(column)->Field();
-      const TFieldType t = f ? f->DataType() : ftUnknown;
-      const bool number = t == ftSmallint || t == ftInteger || t == ftWord || t == ftFloat || t == ftCurrency ||
-                          t == ftBCD || t == ftAutoInc || t == ftLargeint || t == ftFMTBcd;
-      return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
-    }
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(Qt::Alignment((source_.Numeric(column) ? Qt::AlignRight : Qt::AlignLeft) |
+                                               Qt::AlignVCenter));
     default:
       return {};
   }
@@ -114,23 +99,23 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= columnCount()) return {};
-  return Q(View()->UserColumnCaption(section));
+  return Q(Access()->UserColumnCaption(section));
 }
 
 Qt::ItemFlags GridTableModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (!index.isValid() || !View() || !Editable(index.column())) return f;
-  return f | (View()->UserIsCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+  if (!index.isValid() || !Access() || !source_.Editable(index.column())) return f;
+  return f | (Access()->UserIsCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
 bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || !act) return false;
+  ui::GridAccess* grid = Access();
+  if (!index.isValid() || !act || !grid) return false;
   const int row = index.row(), column = index.column();
-  if (!View()) return false;
-  if (role == Qt::CheckStateRole && View()->UserIsCheckColumn(column)) {
-    act([view = View(), row, column] { view->UserTick(row, column); });
+  if (role == Qt::CheckStateRole && grid->UserIsCheckColumn(column)) {
+    act([grid, row, column] { grid->UserTick(row, column); });
   } else if (role == Qt::EditRole) {
-    act([view = View(), row, column, text = S(value.toString())] { view->UserEditCell(row, column, text); });
+    act([grid, row, column, text = S(value.toString())] { grid->UserEditCell(row, column, text); });
   } else {
     return false;
   }
@@ -138,8 +123,8 @@ bool GridTableModel::setData(const QModelIndex& index, const QVariant& value, in
   return true;
 }
 
-GridMirror::GridMirror(QtBackend& backend, TcxGrid* grid, QWidget* parent)
-    : WidgetMirror(backend, grid, new GridTable(parent)), grid_(grid), model_(grid) {
+GridMirror::GridMirror(QtBackend& backend, TControl* grid, std::unique_ptr<GridSource> source, QWidget* parent)
+    : WidgetMirror(backend, grid, new GridTable(parent)), source_(std::move(source)), model_(*source_) {
   auto* table = static_cast<QTableView*>(widget_.data());
   model_.act = [this](const std::function<void()>& action) { Act(action); };
   table->setModel(&model_);
@@ -151,18 +136,17 @@ GridMirror::GridMirror(QtBackend& backend, TcxGrid* grid, QWidget* parent)
   table->setWordWrap(false);
   table->horizontalHeader()->setHighlightSections(false);
   table->horizontalHeader()->setSectionsClickable(true);
-  QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                   [this](int column) {
-                     if (auto* view = grid_->ActiveView()) Act([view, column] { view->UserTitleClick(column); });
-                   });
+  QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (ui::GridAccess* g = source_->Access()) Act([g, column] { g->UserTitleClick(column); });
+  });
   QObject::connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                    [this](const QModelIndex& current) {
                      if (focusing_ || !current.isValid()) return;
-                     if (auto* view = grid_->ActiveView()) Act([view, row = current.row()] { view->UserFocusRow(row); });
+                     if (ui::GridAccess* g = source_->Access()) Act([g, row = current.row()] { g->UserFocusRow(row); });
                    });
   QObject::connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (model_.flags(index) & Qt::ItemIsEditable) return;  // the cell's editor opens instead
-    Act([g = grid_] { g->DblClick(); });
+    Act([c = control_] { c->DblClick(); });
   });
 }
 
@@ -178,25 +162,19 @@ bool GridMirror::QtKeepsKey(const QKeyEvent& e) const {
 }
 
 void GridMirror::SizeColumns() {
-  TcxCustomGridTableView* view = grid_->ActiveView();
-  if (!view) return;
   auto* table = static_cast<QTableView*>(widget_.data());
-  for (int c = 0; c < model_.columnCount(); ++c) {
-    const int width = view->VisibleColumns(c)->Width();
-    if (width > 0) table->setColumnWidth(c, width);
-  }
-  table->horizontalHeader()->setVisible(view->OptionsView().Header);
-  table->setSelectionMode(view->OptionsSelection().MultiSelect ? QAbstractItemView::ExtendedSelection
-                                                               : QAbstractItemView::SingleSelection);
+  for (int c = 0; c < model_.columnCount(); ++c)
+    if (const int width = source_->ColumnWidth(c); width > 0) table->setColumnWidth(c, width);
+  table->horizontalHeader()->setVisible(source_->ShowsHeader());
+  table->setSelectionMode(source_->MultiSelect() ? QAbstractItemView::ExtendedSelection
+                                                 : QAbstractItemView::SingleSelection);
 }
 
 void GridMirror::ShowFocusedRow() {
-  TcxCustomGridTableView* view = grid_->ActiveView();
-  if (!view) return;
-  const int row = view->Controller()->FocusedRowIndex();
   auto* table = static_cast<QTableView*>(widget_.data());
+  const int row = source_->FocusedRow();
   focusing_ = true;
-  if (row >= 0 && row < view->UserRowCount()) {
+  if (row >= 0 && source_->Access() && row < source_->Access()->UserRowCount()) {
     model_.FetchUpTo(row);
     const QModelIndex index = model_.index(row, std::max(0, table->currentIndex().column()));
     table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -209,11 +187,11 @@ void GridMirror::ShowFocusedRow() {
 
 void GridMirror::Refresh(std::string_view p) {
   WidgetMirror::Refresh(p);
-  if (p.empty() || p == "Rows" || p == "Columns" || p == "Levels" || p == "Bands") {
+  if (p.empty() || p == "Rows" || p == "Columns" || p == "Levels" || p == "Bands" || p == "Options") {
     model_.Reset();
     SizeColumns();
     ShowFocusedRow();
-  } else if (p == "Data" || p == "Selection" || p == "Styles" || p == "Editing") {
+  } else if (p == "Data" || p == "Selection" || p == "Styles" || p == "Editing" || p == "ReadOnly") {
     model_.Repaint();
   } else if (p == "FocusedRow") {
     ShowFocusedRow();

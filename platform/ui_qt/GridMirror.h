@@ -1,20 +1,43 @@
 #pragma once
-// The grid of the model in a QTableView: rows come from the model as the view scrolls to them,
-// so that a list of a hundred thousand rows opens at once.
+// A grid of the model in a QTableView: rows come from the model as the view scrolls to them, so
+// that a list of a hundred thousand rows opens at once.
 #include <QAbstractTableModel>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <StdCtrls.h>
 
 #include "WidgetMirror.h"
 
-class TcxGrid;
-class TcxCustomGridTableView;
+namespace ui {
+class GridAccess;
+}
 
 namespace ui_qt {
+
+// What the table needs of a grid beyond what a person does with it: the DevExpress grid and the
+// plain data grid each tell it in their own terms.
+class GridSource {
+ public:
+  virtual ~GridSource() = default;
+  virtual ui::GridAccess* Access() const = 0;  // nullptr while the grid shows nothing
+  virtual bool Editable(int column) const = 0;
+  virtual bool Numeric(int column) const = 0;
+  virtual int ColumnWidth(int column) const = 0;
+  virtual int FocusedRow() const = 0;          // -1 for none
+  virtual bool ShowsHeader() const = 0;
+  virtual bool MultiSelect() const = 0;
+  // The look the model gives a cell (styles, selection, the screen's custom drawing), if any.
+  virtual std::optional<ui::ItemAppearance> Look(int row, int column) const = 0;
+};
 
 class GridTableModel : public QAbstractTableModel {
  public:
   static constexpr int kFetchSize = 256;
 
-  explicit GridTableModel(TcxGrid* grid) : grid_(grid) {}
+  explicit GridTableModel(const GridSource& source) : source_(source) {}
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,15 +59,14 @@ class GridTableModel : public QAbstractTableModel {
   std::function<void(const std::function<void()>&)> act;
 
  private:
-  TcxCustomGridTableView* View() const;
-  bool Editable(int column) const;
-  TcxGrid* grid_;
+  ui::GridAccess* Access() const { return source_.Access(); }
+  const GridSource& source_;
   int fetched_ = 0;
 };
 
 class GridMirror : public WidgetMirror {
  public:
-  GridMirror(QtBackend& backend, TcxGrid* grid, QWidget* parent);
+  GridMirror(QtBackend& backend, TControl* grid, std::unique_ptr<GridSource> source, QWidget* parent);
   void Refresh(std::string_view property) override;
 
  protected:
@@ -53,7 +75,7 @@ class GridMirror : public WidgetMirror {
  private:
   void ShowFocusedRow();
   void SizeColumns();
-  TcxGrid* grid_;
+  std::unique_ptr<GridSource> source_;
   GridTableModel model_;
   bool focusing_ = false;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <DBCtrls.h>
+#include <DBGrids.h>
 #include <DBDatabase.h>
 #include <Database.h>
 #include <Query.h>
@@ -56,6 +57,14 @@ class TF_Lista : public TForm {
       canvas->Font()->SetColor(s == "Cancelado" ? clRed : clGreen);
     };
 
+    grdEmpresas = new TDBGrid(this);
+    grdEmpresas->SetName("grdEmpresas");
+    grdEmpresas->SetParent(this);
+    grdEmpresas->SetAlign(alBottom);
+    grdEmpresas->SetHeight(80);
+    grdEmpresas->SetDataSource(DS_Empresa);
+    grdEmpresas->OnTitleClick = [this](TColumn* c) { titleClicked = c->FieldName(); };
+
     dblEmpresa = new TDBLookupComboBox(this);
     dblEmpresa->SetName("dblEmpresa");
     dblEmpresa->SetParent(this);
@@ -88,6 +97,8 @@ class TF_Lista : public TForm {
   TcxGridDBTableView* view;
   TcxGridDBColumn *DBTVSelecao, *DBTVChave, *DBTVSituacao;
   TDBLookupComboBox* dblEmpresa;
+  TDBGrid* grdEmpresas;
+  std::string titleClicked;
 };
 
 class Grid : public QtTest {
@@ -188,6 +199,23 @@ TEST_F(Grid, TheLookupBoxShowsTheKeysTextAndWritesTheChosenKey) {
   emit lookup_->activated(1);
   EXPECT_EQ(form_->MainTable->FieldByName("EMPRESA")->AsString(), "2");
   EXPECT_EQ(lookup_->currentText(), QString::fromUtf8("(02) SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA"));
+}
+
+TEST_F(Grid, ThePlainDataGridShowsEveryFieldAndFollowsTheDataset) {
+  auto* table = Window("F_Lista")->findChild<QTableView*>("grdEmpresas");
+  ASSERT_NE(table, nullptr);
+  QAbstractItemModel* m = table->model();
+  ASSERT_EQ(m->columnCount(), 2);
+  ASSERT_EQ(m->rowCount(), 2);
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "RAZAO_SOCIAL");
+  EXPECT_EQ(m->data(m->index(1, 1)).toString(), QString::fromUtf8("(02) SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA"));
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+  table->setCurrentIndex(m->index(1, 0));
+  EXPECT_EQ(form_->Q_Empresa->FieldByName("CODIGO_EMPRESA")->AsString(), "2");
+  form_->Q_Empresa->First();
+  EXPECT_EQ(table->currentIndex().row(), 0);
+  emit table->horizontalHeader()->sectionClicked(1);
+  EXPECT_EQ(form_->titleClicked, "RAZAO_SOCIAL");
 }
 
 }  // namespace
