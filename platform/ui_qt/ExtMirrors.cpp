@@ -1,6 +1,7 @@
 #include "Mirrors.h"
 
 #include <QGroupBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QPixmap>
 #include <QProgressBar>
@@ -11,6 +12,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
 
 #include <Buttons.h>
 #include <ComCtrls.h>
@@ -205,6 +209,107 @@ class RadioGroupMirror : public WidgetMirror {
   std::vector<QRadioButton*> buttons_;
 };
 
+// The tabs of a tab control, which holds no pages: the screen shows what the tab means.
+class TabControlMirror : public WidgetMirror {
+ public:
+  TabControlMirror(QtBackend& b, TTabControl* c, QWidget* parent)
+      : WidgetMirror(b, c, new QWidget(parent)), tabs_(c), bar_(new QTabBar(widget_)) {
+    bar_->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(bar_, &QTabBar::tabBarClicked, this,
+                     [this](int index) { Act([t = tabs_, index] { t->UserSelectTab(index); }, "TabIndex"); });
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    if (p.empty() || p == "Bounds") bar_->setGeometry(0, 0, tabs_->Width(), bar_->sizeHint().height());
+    if (p.empty() || p == "Tabs" || p == "TabIndex") {
+      QSignalBlocker block(bar_);
+      while (bar_->count() > 0) bar_->removeTab(0);
+      for (int i = 0; i < tabs_->Tabs()->Count(); ++i) bar_->addTab(Q(tabs_->Tabs()->Strings(i)));
+      bar_->setCurrentIndex(tabs_->TabIndex());
+    }
+  }
+
+ private:
+  TTabControl* tabs_;
+  QTabBar* bar_;
+};
+
+// A date (or time) picker: the person picks, the model keeps the moment.
+class DateTimePickerMirror : public WidgetMirror {
+ public:
+  DateTimePickerMirror(QtBackend& b, TDateTimePicker* c, QWidget* parent)
+      : WidgetMirror(b, c, new QDateTimeEdit(parent)), picker_(c) {
+    auto* w = static_cast<QDateTimeEdit*>(widget_.data());
+    w->setCalendarPopup(true);
+    QObject::connect(w, &QDateTimeEdit::editingFinished, this, [this, w] {
+      const TDateTime chosen = static_cast<double>(kDelphiEpoch.daysTo(w->date())) +
+                               w->time().msecsSinceStartOfDay() / 86400000.0;
+      if (chosen != picker_->DateTime()) Act([p = picker_, chosen] { p->SetDateTime(chosen); }, "DateTime");
+    });
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    auto* w = static_cast<QDateTimeEdit*>(widget_.data());
+    if (p.empty() || p == "Kind") w->setDisplayFormat(picker_->Kind() == dtkDate ? "dd/MM/yyyy" : "HH:mm:ss");
+    if (p.empty() || p == "DateTime") {
+      const double moment = picker_->DateTime();
+      const double day = std::floor(moment);
+      QSignalBlocker block(w);
+      w->setDateTime(QDateTime(kDelphiEpoch.addDays(static_cast<qint64>(day)),
+                               QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::lround((moment - day) * 86400000.0)))));
+    }
+  }
+
+ private:
+  static inline const QDate kDelphiEpoch{1899, 12, 30};
+  TDateTimePicker* picker_;
+};
+
+// Items with their sub-items in columns, ticks when the list has check boxes.
+class ListViewMirror : public WidgetMirror {
+ public:
+  ListViewMirror(QtBackend& b, TListView* c, QWidget* parent) : WidgetMirror(b, c, new QTreeWidget(parent)), list_(c) {
+    auto* w = static_cast<QTreeWidget*>(widget_.data());
+    w->setRootIsDecorated(false);
+    QObject::connect(w, &QTreeWidget::itemClicked, this, [this, w](QTreeWidgetItem* item) {
+      const int index = w->indexOfTopLevelItem(item);
+      const bool checked = item->checkState(0) == Qt::Checked;
+      Act([l = list_, index, checked] {
+        TListItem* chosen = l->Items(index);
+        if (l->Checkboxes() && chosen->Checked != checked) {
+          chosen->Checked = checked;
+          l->ItemsChanged();
+        }
+        l->SetSelected(chosen);
+      }, "Items");
+    });
+  }
+  void Refresh(std::string_view p) override {
+    WidgetMirror::Refresh(p);
+    if (!(p.empty() || p == "Items" || p == "Columns" || p == "Selected" || p == "ViewStyle" || p == "Checkboxes")) return;
+    auto* w = static_cast<QTreeWidget*>(widget_.data());
+    QSignalBlocker block(w);
+    w->clear();
+    QStringList headers;
+    for (int i = 0; i < list_->ColumnCount(); ++i) headers << Q(list_->Column(i).Caption);
+    w->setColumnCount(std::max(1, list_->ColumnCount()));
+    w->setHeaderLabels(headers);
+    w->setHeaderHidden(list_->ViewStyle() != vsReport);
+    for (int i = 0; i < list_->ColumnCount(); ++i) w->setColumnWidth(i, list_->Column(i).Width);
+    for (int i = 0; i < list_->ItemCount(); ++i) {
+      TListItem* item = list_->Items(i);
+      auto* row = new QTreeWidgetItem(w);
+      row->setText(0, Q(item->Caption));
+      for (int s = 0; s < item->SubItems.Count(); ++s) row->setText(s + 1, Q(item->SubItems.Strings(s)));
+      if (list_->Checkboxes()) row->setCheckState(0, item->Checked ? Qt::Checked : Qt::Unchecked);
+      row->setSelected(item == list_->Selected());
+    }
+  }
+
+ private:
+  TListView* list_;
+};
+
 // A progress log: every line in its own colour and style.
 class RichEditMirror : public WidgetMirror {
  public:
@@ -288,6 +393,9 @@ std::unique_ptr<WidgetMirror> MakeExtMirror(QtBackend& backend, TControl* contro
   if (auto* c = dynamic_cast<TImage*>(control)) return std::make_unique<ImageMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TPageControl*>(control)) return std::make_unique<PageControlMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TCustomRichEdit*>(control)) return std::make_unique<RichEditMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TTabControl*>(control)) return std::make_unique<TabControlMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TDateTimePicker*>(control)) return std::make_unique<DateTimePickerMirror>(backend, c, parent);
+  if (auto* c = dynamic_cast<TListView*>(control)) return std::make_unique<ListViewMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TStatusBar*>(control)) return std::make_unique<StatusBarMirror>(backend, c, parent);
   if (auto* c = dynamic_cast<TProgressBar*>(control)) return std::make_unique<ProgressBarMirror>(backend, c, parent);
   return nullptr;

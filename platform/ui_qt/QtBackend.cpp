@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <Forms.h>
+#include <ComCtrls.h>
 #include <Menus.h>
 #include <cxGrid.h>
 
@@ -109,8 +110,12 @@ void QtBackend::ComponentChanged(TComponent* component, std::string_view propert
       if (auto* form = dynamic_cast<FormMirror*>(mirror.get()); form && form->Widget()) form->RefreshMenu();
     return;
   }
-  // A grid view tells of its rows and columns; its grid's window shows them.
+  // A grid view tells of its rows and columns, a sheet of its tab: the grid or the page control shows them.
   if (auto* view = dynamic_cast<TcxCustomGridTableView*>(component)) component = view->Control();
+  if (auto* sheet = dynamic_cast<TTabSheet*>(component); sheet && property == "TabVisible" && sheet->PageControl()) {
+    component = sheet->PageControl();
+    property = "Pages";
+  }
   auto it = mirrors_.find(component);
   if (it == mirrors_.end()) return;
   if (property == "Parent") {

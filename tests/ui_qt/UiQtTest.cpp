@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <ExtCtrls.h>
 #include <Forms.h>
 #include <Menus.h>
+#include <SysUtils.h>
 #include <StdCtrls.h>
 
 #include "QtFixture.h"
@@ -178,6 +180,27 @@ TEST_F(UiQt, ATabClickSwitchesTheModelsPage) {
   EXPECT_TRUE(Widget<QWidget>("tabLog")->isVisibleTo(window_));
   EXPECT_FALSE(Widget<QWidget>("tabGeral")->isVisibleTo(window_));
   EXPECT_EQ(tabs->currentIndex(), 1);
+}
+
+TEST_F(UiQt, AHiddenTabLeavesTheTabs) {
+  form_->tabLog->SetTabVisible(false);
+  QTabBar* tabs = Widget<QWidget>("pgcDados")->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), "Geral");
+}
+
+TEST_F(UiQt, ADatePickerShowsAndTakesTheModelsDate) {
+  auto* picker = new TDateTimePicker(form_);
+  picker->SetName("edtDataInicial");
+  picker->SetParent(form_->pnlTopo);
+  picker->SetBounds(8, 30, 100, 21);
+  picker->SetDateTime(EncodeDate(2026, 12, 15));
+  auto* edit = Widget<QDateTimeEdit>("edtDataInicial");
+  EXPECT_EQ(edit->date(), QDate(2026, 12, 15));
+  edit->setDate(QDate(2026, 11, 25));
+  emit edit->editingFinished();
+  EXPECT_EQ(picker->DateTime(), EncodeDate(2026, 11, 25));
 }
 
 TEST_F(UiQt, TheLogShowsColouredBoldLines) {
