@@ -32,9 +32,19 @@ int Run(int argc, char** argv) {
 
   host::ModuleLibrary module(modulePath);
   host::WriteHandOverRows(*session, host::HostConnectionParameters(options, *session));
-  module.DORude(session.get());
-  module.Ex_F_MDFe(options.modal);
-  const int status = display.RunUntilDone(options.modal);
+  int status = 0;
+  try {
+    module.DORude(session.get());
+    module.Ex_F_MDFe(options.modal);
+    status = display.RunUntilDone(options.modal);
+  } catch (...) {
+    // The module is let go of as on a normal end; the first failure is the one reported.
+    try {
+      module.LibExit();
+    } catch (...) {
+    }
+    throw;
+  }
   module.LibExit();
   return status;
 }
