@@ -195,6 +195,17 @@ TEST_F(HostProgram, AMissingOrBrokenModuleLibraryIsReportedAndNothingIsWritten) 
   EXPECT_FALSE(fs::exists(dir_ / "data" / "norva.db.new"));
 }
 
+TEST_F(HostProgram, WithADisplayTheModuleGetsNoScript) {
+  HostCall call;
+  call.args = {"--module", NORVA_PROBE_MODULE, "--modeless"};
+  call.cwd = dir_.string();
+  call.env = {{"QT_QPA_PLATFORM", "offscreen"}, {"NORVA_UI_SCRIPT", (dir_ / "s.txt").string()}};
+  HostRun run = RunHost(call);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(Grep(run, "EX_F_MDFE"), ElementsAre("EX_F_MDFE modal=0"));
+  EXPECT_THAT(Grep(run, "SCRIPT"), ElementsAre());
+}
+
 TEST_F(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
   HostCall call;
   call.args = {"--module", NORVA_PROBE_MODULE};
