@@ -413,7 +413,8 @@ class Ddl {
     sqlite3_bind_int(st, 6, cycle ? 1 : 0);
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) throw Error(955, "ORA-00955: name is already used by an existing object");
+    if (rc == SQLITE_CONSTRAINT_PRIMARYKEY) throw Error(955, "ORA-00955: name is already used by an existing object");
+    if (rc != SQLITE_DONE) s_.ThrowSqlite(rc);
   }
 
   void DropSequence() {

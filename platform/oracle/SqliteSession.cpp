@@ -25,36 +25,46 @@ bool SameName(std::string_view a, std::string_view b) {
 
 class SqliteCursor final : public Cursor {
  public:
+  // Cursors come and go with every query: their memory is kept for the next one.
+  static void* operator new(size_t size) {
+    if (size == sizeof(SqliteCursor) && !FreeList().empty()) {
+      void* p = FreeList().back();
+      FreeList().pop_back();
+      return p;
+    }
+    return ::operator new(size);
+  }
+  static void operator delete(void* p, size_t size) {
+    if (size == sizeof(SqliteCursor) && FreeList().size() < 16) FreeList().push_back(p);
+    else ::operator delete(p);
+  }
+
   SqliteCursor(SqliteSession& session, std::shared_ptr<Prepared> p) : session_(session), p_(std::move(p)) {
-    sqlite3_stmt* s = p_->stmt;
-    const int n = sqlite3_column_count(s);
-    columns_.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) columns_.push_back(DescribeColumn(s, i));
-    row_.resize(static_cast<size_t>(n));
+    columns_ = &p_->columns;
+    p_->row.resize(p_->columns.size());
     Step();
-    if (pending_) {
+    if (pending_ && p_->untyped) {
       // expressions carry no declared type: the first row tells what they hold
-      for (size_t i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].kind != ColumnKind::Unknown) continue;
-        switch (row_[i].type) {
-          case ValueType::Integer: columns_[i].kind = ColumnKind::Integer; break;
-          case ValueType::Number: columns_[i].kind = ColumnKind::Number; break;
-          case ValueType::Text: columns_[i].kind = ColumnKind::String; break;
-          case ValueType::Date: columns_[i].kind = ColumnKind::Date; break;
-          case ValueType::Blob: columns_[i].kind = ColumnKind::Blob; break;
+      own_ = p_->columns;
+      columns_ = &own_;
+      for (size_t i = 0; i < own_.size(); ++i) {
+        if (own_[i].kind != ColumnKind::Unknown) continue;
+        switch (p_->row[i].type) {
+          case ValueType::Integer: own_[i].kind = ColumnKind::Integer; break;
+          case ValueType::Number: own_[i].kind = ColumnKind::Number; break;
+          case ValueType::Text: own_[i].kind = ColumnKind::String; break;
+          case ValueType::Date: own_[i].kind = ColumnKind::Date; break;
+          case ValueType::Blob: own_[i].kind = ColumnKind::Blob; break;
           case ValueType::Null: break;
         }
       }
     }
   }
   ~SqliteCursor() override {
-    if (p_->stmt) {
-      sqlite3_reset(p_->stmt);
-      sqlite3_clear_bindings(p_->stmt);
-    }
+    if (p_->stmt) sqlite3_reset(p_->stmt);
     p_->busy = false;
   }
-  const std::vector<Column>& Columns() const override { return columns_; }
+  const std::vector<Column>& Columns() const override { return *columns_; }
   bool Next() override {
     if (first_) {
       first_ = false;
@@ -65,15 +75,15 @@ class SqliteCursor final : public Cursor {
     return pending_;
   }
   const Value& Get(size_t column) const override {
-    if (column >= row_.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    return row_[column];
+    if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    return p_->row[column];
   }
 
  private:
   void Step() {
     const int rc = sqlite3_step(p_->stmt);
     if (rc == SQLITE_ROW) {
-      for (size_t i = 0; i < row_.size(); ++i) row_[i] = ColumnValue(p_->stmt, static_cast<int>(i));
+      for (size_t i = 0; i < p_->row.size(); ++i) ReadColumn(p_->stmt, static_cast<int>(i), p_->row[i]);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
@@ -82,10 +92,19 @@ class SqliteCursor final : public Cursor {
       session_.ThrowSqlite(rc, "SELECT");
     }
   }
+  static std::vector<void*>& FreeList() {
+    thread_local struct Pool {
+      std::vector<void*> blocks;
+      ~Pool() {
+        for (void* b : blocks) ::operator delete(b);
+      }
+    } pool;
+    return pool.blocks;
+  }
   SqliteSession& session_;
   std::shared_ptr<Prepared> p_;
-  std::vector<Column> columns_;
-  std::vector<Value> row_;
+  const std::vector<Column>* columns_ = nullptr;
+  std::vector<Column> own_;
   bool first_ = true, pending_ = false;
 };
 
@@ -130,7 +149,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
     : path_(path), user_(UpperAscii(options.user)), catalog_(*this) {
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(path);
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     if (db_) sqlite3_close_v2(db_);
@@ -153,6 +172,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
 SqliteSession::~SqliteSession() { Close(); }
 
 void SqliteSession::Close() {
+  last_.reset();
   cache_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
@@ -269,28 +289,35 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std
   p->translation = Translate(tokens, catalog_);
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+  for (int i = 1; i <= sqlite3_bind_parameter_count(p->stmt); ++i) {
+    const char* raw = sqlite3_bind_parameter_name(p->stmt, i);
+    Prepared::Parameter param;
+    param.name = raw ? UpperAscii(raw + 1) : std::string();
+    for (const auto& [bname, t] : p->translation.bindTargets)
+      if (bname == param.name) param.target = t;
+    p->parameters.push_back(std::move(param));
+  }
+  const int n = sqlite3_column_count(p->stmt);
+  for (int i = 0; i < n; ++i) {
+    p->columns.push_back(DescribeColumn(p->stmt, i));
+    p->untyped = p->untyped || p->columns.back().kind == ColumnKind::Unknown;
+  }
   if (cache_.size() > 500) cache_.clear();
   cache_[std::string(sql)] = p;
   return p;
 }
 
 void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
-  sqlite3_stmt* st = p.stmt;
-  const int n = sqlite3_bind_parameter_count(st);
-  for (int i = 1; i <= n; ++i) {
-    const char* raw = sqlite3_bind_parameter_name(st, i);
-    const std::string_view name = raw ? std::string_view(raw + 1) : std::string_view();
+  for (size_t i = 0; i < p.parameters.size(); ++i) {
+    const auto& param = p.parameters[i];
     const Bind* found = nullptr;
     for (const auto& b : binds)
-      if (SameName(b.name, name)) {
+      if (SameName(b.name, param.name)) {
         found = &b;
         break;
       }
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
-    BindTarget target = BindTarget::None;
-    for (const auto& [bname, t] : p.translation.bindTargets)
-      if (bname == name) target = t;
-    BindValue(st, i, found->value, target, nls);
+    BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls);
   }
 }
 
@@ -299,7 +326,7 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
   try {
     BindAll(*p, binds);
   } catch (...) {
-    sqlite3_clear_bindings(p->stmt);
+    sqlite3_reset(p->stmt);
     p->busy = false;
     throw;
   }
@@ -307,7 +334,6 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
   const int rc = sqlite3_step(p->stmt);
   rowsAffected_ = sqlite3_changes64(db_);
   sqlite3_reset(p->stmt);
-  sqlite3_clear_bindings(p->stmt);
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
@@ -318,7 +344,7 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
 
 std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
                                                     std::vector<Bind>& binds) {
-  auto it = cache_.find(std::string(sql));
+  auto it = cache_.find(sql);
   std::shared_ptr<Prepared> p;
   if (it != cache_.end() && !it->second->busy) {
     p = it->second;
@@ -332,9 +358,11 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   Trace(sql);
-  if (auto it = cache_.find(std::string(sql)); it != cache_.end() && !it->second->busy) {
-    auto p = it->second;
-    return Run(p, binds);
+  if (last_ && !last_->busy && sql == lastSql_) return Run(last_, binds);
+  if (auto it = cache_.find(sql); it != cache_.end() && !it->second->busy) {
+    last_ = it->second;
+    lastSql_.assign(sql);
+    return Run(last_, binds);
   }
   return Dispatch(sql, binds);
 }

@@ -42,6 +42,14 @@ class Catalog : public NameResolver {
 struct Prepared {
   Translation translation;
   sqlite3_stmt* stmt = nullptr;
+  std::vector<Column> columns;  // as declared; expressions are Unknown
+  bool untyped = false;         // some column is Unknown: the first row tells its kind
+  std::vector<Value> row;       // the current row of the cursor reading it
+  struct Parameter {
+    std::string name;  // upper-case, without the colon
+    BindTarget target = BindTarget::None;
+  };
+  std::vector<Parameter> parameters;  // by SQLite parameter index - 1
   bool busy = false;  // an open cursor is reading it
   ~Prepared();
 };
@@ -91,7 +99,11 @@ class SqliteSession final : public Session {
   // undone when it fails.
   void BlockBegin();
   void BlockEnd(bool ok);
-  void AfterDdl() { catalog_.Invalidate(); cache_.clear(); }
+  void AfterDdl() {
+    catalog_.Invalidate();
+    cache_.clear();
+    last_.reset();
+  }
   void EnsureTempTables();
   const std::string& RolePassword() const { return rolePassword_; }
   void Trace(std::string_view sql) const;
@@ -110,7 +122,13 @@ class SqliteSession final : public Session {
   std::shared_ptr<ServerClock> clock_;
   sqlite3* db_ = nullptr;
   Catalog catalog_;
-  std::unordered_map<std::string, std::shared_ptr<Prepared>> cache_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, std::shared_ptr<Prepared>, TextHash, std::equal_to<>> cache_;
+  std::string lastSql_;                // the statement run last, looked up without hashing
+  std::shared_ptr<Prepared> last_;
   std::map<std::string, int64_t> currval_;
   std::function<void(const std::string&)> trace_;
   int64_t rowsAffected_ = 0;
@@ -121,7 +139,7 @@ class SqliteSession final : public Session {
 };
 
 // Reading and binding values.
-Value ColumnValue(sqlite3_stmt* stmt, int column);
+void ReadColumn(sqlite3_stmt* stmt, int column, Value& into);  // reuses the text buffer of `into`
 Column DescribeColumn(sqlite3_stmt* stmt, int column);
 void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls);
 

@@ -1,3 +1,6 @@
+#include <charconv>
+#include <cmath>
+
 #include "Decimal.h"
 #include "Session.h"
 

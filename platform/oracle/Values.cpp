@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,24 +9,61 @@
 
 namespace oracle {
 
-Value ColumnValue(sqlite3_stmt* st, int i) {
+namespace {
+
+// The exact decimal text of a double: its shortest round-trip digits, in plain notation.
+std::string NumberTextOf(double d, char* buf, size_t size) {
+  const auto r = std::to_chars(buf, buf + size, d);
+  std::string_view shortest(buf, static_cast<size_t>(r.ptr - buf));
+  if (shortest.find('e') != std::string_view::npos || shortest.find("inf") != std::string_view::npos ||
+      shortest.find("nan") != std::string_view::npos)
+    return Decimal::FromDouble(d).ToString();
+  if (shortest == "-0") return "0";
+  return std::string(shortest);
+}
+
+}  // namespace
+
+void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
+  char buf[400];
   switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-      return Value::FromInteger(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT:
-      return Value::FromNumber(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER: {
+      v.type = ValueType::Integer;
+      v.integer = sqlite3_column_int64(st, i);
+      v.number = static_cast<double>(v.integer);
+      const auto r = std::to_chars(buf, buf + sizeof buf, v.integer);
+      v.text.assign(buf, r.ptr);
+      return;
+    }
+    case SQLITE_FLOAT: {
+      v.type = ValueType::Number;
+      v.number = sqlite3_column_double(st, i);
+      v.text = NumberTextOf(v.number, buf, sizeof buf);
+      return;
+    }
     case SQLITE_TEXT: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      return Value::FromText(std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))));
+      const int n = sqlite3_column_bytes(st, i);
+      v.type = n ? ValueType::Text : ValueType::Null;
+      v.text.assign(p, static_cast<size_t>(n));
+      return;
     }
     case SQLITE_BLOB: {
       const void* p = sqlite3_column_blob(st, i);
       const int n = sqlite3_column_bytes(st, i);
-      if (dt::IsEncoded(p, n)) return Value::FromDate(dt::Decode(p));
-      return Value::FromBlob(std::string(static_cast<const char*>(p), static_cast<size_t>(n)));
+      if (dt::IsEncoded(p, n)) {
+        v.type = ValueType::Date;
+        v.date = dt::Decode(p);
+        v.text.clear();
+      } else {
+        v.type = ValueType::Blob;
+        v.text.assign(static_cast<const char*>(p), static_cast<size_t>(n));
+      }
+      return;
     }
     default:
-      return Value::Null();
+      v.type = ValueType::Null;
+      v.text.clear();
   }
 }
 
@@ -81,11 +119,14 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
     case ValueType::Integer:
       sqlite3_bind_int64(st, i, v.integer);
       return;
-    case ValueType::Number:
-      if (!v.text.empty())
-        if (auto d = Decimal::Parse(v.text)) return BindDecimal(st, i, *d);
+    case ValueType::Number: {
+      // whole numbers go in as integers; the double of any other number is its nearest value
+      int64_t whole = 0;
+      const char* end = v.text.data() + v.text.size();
+      if (!v.text.empty() && std::from_chars(v.text.data(), end, whole).ptr == end) return (void)sqlite3_bind_int64(st, i, whole);
       sqlite3_bind_double(st, i, v.number);
       return;
+    }
     case ValueType::Date: {
       const std::string b = dt::Encode(v.date);
       sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);

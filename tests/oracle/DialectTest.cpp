@@ -19,7 +19,7 @@ class DialectTest : public ::testing::TestWithParam<Case> {
     s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (3, 1234.56, NULL, NULL)");
     s_->Execute("CREATE TABLE NORVA.T_FILHO (ID NUMBER(10), ID_PAI NUMBER(10), DESCRICAO VARCHAR2(30))");
     s_->Execute("INSERT INTO NORVA.T_FILHO (ID, ID_PAI, DESCRICAO) VALUES (10, 1, 'um')");
-    s_->Execute("CREATE SEQUENCE NORVA_FIS.SQ_MDFE_SEGURO_AVERBACAO START WITH 100");
+    s_->Execute("CREATE SEQUENCE NORVA_FIS.SQ_TESTE_DIALETO START WITH 100");
   }
   static void TearDownTestSuite() {
     delete s_;
@@ -170,7 +170,7 @@ const Case kText[] = {
 INSTANTIATE_TEST_SUITE_P(Text, DialectTest, ::testing::ValuesIn(kText));
 
 const Case kStatements[] = {
-    {"SELECT NORVA_FIS.SQ_MDFE_SEGURO_AVERBACAO.NEXTVAL SEQUENCIAL FROM DUAL", "100"},
+    {"SELECT NORVA_FIS.SQ_TESTE_DIALETO.NEXTVAL SEQUENCIAL FROM DUAL", "100"},
     {"SELECT COUNT(1)QTDE FROM NORVA.T_VALOR", "3"},
     {"select count(1)qtde from NORVA.T_VALOR where id = 1", "1"},
     {"SELECT ROWNUM FROM NORVA.T_VALOR WHERE ID = 2", "1"},

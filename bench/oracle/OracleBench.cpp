@@ -1,0 +1,154 @@
+// The dialect layer against raw SQLite on the same statements.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "SqliteSession.h"
+#include "Tokenizer.h"
+#include "Translator.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+const char* const kSelect = "SELECT ID, NOME, VALOR, DATA FROM NORVA.T_BENCH WHERE ID = :ID";
+const char* const kRawSelect = "SELECT ID, NOME, VALOR, DATA FROM \"NORVA.T_BENCH\" WHERE ID = ?1";
+
+std::unique_ptr<oracle::Session> Filled() {
+  auto s = oracle::OpenSession(":memory:");
+  s->Execute("CREATE TABLE NORVA.T_BENCH (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2), DATA DATE)");
+  s->StartTransaction();
+  for (int i = 1; i <= kRows; ++i) {
+    std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(i)},
+                                {"NOME", oracle::Value::FromText("Nome " + std::to_string(i))},
+                                {"VALOR", oracle::Value::FromDecimal(std::to_string(i) + ".25")},
+                                {"DATA", oracle::Value::FromDate(45000 + i % 365)}};
+    s->Execute("INSERT INTO NORVA.T_BENCH (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)", b);
+  }
+  s->Commit();
+  return s;
+}
+
+sqlite3* Raw(oracle::Session& s) { return static_cast<oracle::SqliteSession&>(s).Db(); }
+
+void IndexedSelectRaw(benchmark::State& state) {
+  auto s = Filled();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(Raw(*s), kRawSelect, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  int id = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(st, 1, id++ % kRows + 1);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+      benchmark::DoNotOptimize(sqlite3_column_text(st, 1));
+      benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
+      benchmark::DoNotOptimize(sqlite3_column_blob(st, 3));
+    }
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(IndexedSelectRaw);
+
+// The same, reading the row into Values as the session does: what remains between this and the
+// session is the dialect layer's own work per execution (cache look-up, binds by name, cursor).
+void IndexedSelectRawValues(benchmark::State& state) {
+  auto s = Filled();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(Raw(*s), kRawSelect, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  std::vector<oracle::Value> row(4);
+  int id = 0;
+  for (auto _ : state) {
+    sqlite3_bind_int64(st, 1, id++ % kRows + 1);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int i = 0; i < 4; ++i) oracle::ReadColumn(st, i, row[static_cast<size_t>(i)]);
+    benchmark::DoNotOptimize(row[1].text.size());
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(IndexedSelectRawValues);
+
+void IndexedSelectSession(benchmark::State& state) {
+  auto s = Filled();
+  std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(1)}};
+  int id = 0;
+  for (auto _ : state) {
+    b[0].value.integer = id++ % kRows + 1;
+    auto c = s->Execute(kSelect, b);
+    while (c->Next()) benchmark::DoNotOptimize(c->Get(1).text.size());
+  }
+}
+BENCHMARK(IndexedSelectSession);
+
+// Preparation of a statement never seen before: translation and sqlite3_prepare.
+const char* const kPrepareSql =
+    "SELECT NVL(norva.pkg_norva.get_NO_INSERT,0) NO_INSERT, V.NOME || ' - ' || TO_CHAR(V.DATA,'DD/MM/YYYY') TXT, "
+    "DECODE(V.VALOR, 0, 'zero', 'valor') D FROM NORVA.T_BENCH V WHERE V.ID = :ID AND V.DATA >= TRUNC(SYSDATE) - 30";
+
+void PrepareRaw(benchmark::State& state) {
+  auto s = Filled();
+  const std::string translated = oracle::Translate(oracle::SignificantTokens(kPrepareSql), static_cast<oracle::SqliteSession&>(*s).Names()).sql;
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(Raw(*s), translated.c_str(), -1, &st, nullptr);
+    sqlite3_finalize(st);
+  }
+}
+BENCHMARK(PrepareRaw);
+
+void PrepareWithDialect(benchmark::State& state) {
+  auto s = Filled();
+  auto& names = static_cast<oracle::SqliteSession&>(*s).Names();
+  for (auto _ : state) {
+    const std::string translated = oracle::Translate(oracle::SignificantTokens(kPrepareSql), names).sql;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(Raw(*s), translated.c_str(), -1, &st, nullptr);
+    sqlite3_finalize(st);
+  }
+}
+BENCHMARK(PrepareWithDialect);
+
+void Insert100kRaw(benchmark::State& state) {
+  for (auto _ : state) {
+    auto s = oracle::OpenSession(":memory:");
+    s->Execute("CREATE TABLE NORVA.T_INS (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
+    sqlite3* db = Raw(*s);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO \"NORVA.T_INS\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
+    for (int i = 1; i <= 100000; ++i) {
+      const std::string nome = "Nome " + std::to_string(i);
+      sqlite3_bind_int64(st, 1, i);
+      sqlite3_bind_text(st, 2, nome.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 3, i + 0.25);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+}
+BENCHMARK(Insert100kRaw)->Unit(benchmark::kMillisecond);
+
+void Insert100kSession(benchmark::State& state) {
+  for (auto _ : state) {
+    auto s = oracle::OpenSession(":memory:");
+    s->Execute("CREATE TABLE NORVA.T_INS (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
+    s->StartTransaction();
+    std::vector<oracle::Bind> b{{"ID", {}}, {"NOME", {}}, {"VALOR", {}}};
+    for (int i = 1; i <= 100000; ++i) {
+      b[0].value = oracle::Value::FromInteger(i);
+      b[1].value = oracle::Value::FromText("Nome " + std::to_string(i));
+      b[2].value = oracle::Value::FromNumber(i + 0.25);
+      s->Execute("INSERT INTO NORVA.T_INS (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)", b);
+    }
+    s->Commit();
+  }
+}
+BENCHMARK(Insert100kSession)->Unit(benchmark::kMillisecond);
+
+}  // namespace
