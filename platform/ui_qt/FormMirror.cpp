@@ -41,8 +41,10 @@ void FormMirror::Refresh(std::string_view p) {
   if (p.empty() || p == "Menu") RefreshMenu();
   if (p.empty() || p == "Bounds" || p == "Menu") {
     const int menuHeight = menuBar_->isVisibleTo(widget_) ? menuBar_->sizeHint().height() : 0;
-    if (client_->width() != form_->Width() || client_->height() != form_->Height())
-      widget_->resize(form_->Width(), form_->Height() + menuHeight);
+    if (client_->width() != form_->Width() || client_->height() != form_->Height()) {
+      if (Sizeable()) widget_->resize(form_->Width(), form_->Height() + menuHeight);
+      else widget_->setFixedSize(form_->Width(), form_->Height() + menuHeight);
+    }
     if (!placed_) {
       placed_ = true;
       const TPosition pos = form_->Position();
@@ -59,6 +61,22 @@ void FormMirror::Refresh(std::string_view p) {
                             : state == wsMinimized ? Qt::WindowMinimized
                                                    : Qt::WindowNoState);
   }
+  if (p.empty() || p == "BorderStyle") {
+    const TFormBorderStyle style = form_->BorderStyle();
+    Qt::WindowFlags flags = style == fbsNone ? Qt::Window | Qt::FramelessWindowHint
+                            : style == fbsDialog ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                            : style == fbsToolWindow || style == fbsSizeToolWin ? Qt::Tool | Qt::WindowCloseButtonHint
+                                                                               : Qt::Window;
+    const bool shown = widget_->isVisible();
+    widget_->setWindowFlags(flags);
+    if (Sizeable()) {
+      widget_->setMinimumSize(0, 0);
+      widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+      widget_->setFixedSize(widget_->size());
+    }
+    if (shown) widget_->show();
+  }
   if (p.empty() || p == "Color") {
     QPalette palette = client_->palette();
     const QColor back = ToQColor(form_->Color(), palette);
@@ -68,6 +86,10 @@ void FormMirror::Refresh(std::string_view p) {
   if (p.empty() || p == "Font") client_->setFont(ToQFont(*form_->Font()));
   for (std::string_view q : {"Enabled", "Controls"})
     if (p.empty() || p == q) WidgetMirror::Refresh(q);
+}
+
+bool FormMirror::Sizeable() const {
+  return form_->BorderStyle() == fbsSizeable || form_->BorderStyle() == fbsSizeToolWin;
 }
 
 bool FormMirror::eventFilter(QObject* watched, QEvent* event) {

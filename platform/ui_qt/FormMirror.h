@@ -18,6 +18,7 @@ class FormMirror : public WidgetMirror {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool Sizeable() const;
   TCustomForm* form_;
   QMenuBar* menuBar_;
   QWidget* client_;

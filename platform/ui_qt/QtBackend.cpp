@@ -56,6 +56,11 @@ QtBackend::QtBackend() {
     Application->ProcessMessages();
   });
   heartbeat_.start();
+  // Text copied in another program reaches the model's clipboard.
+  QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &heartbeat_, [] {
+    const std::string text = S(QApplication::clipboard()->text());
+    if (Application && Clipboard()->AsText() != text) Clipboard()->SetAsText(text);
+  });
 }
 
 QtBackend::~QtBackend() {
@@ -162,7 +167,9 @@ void QtBackend::CursorChanged(TCursor cursor) {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 }
 
-void QtBackend::ClipboardChanged(const std::string& text) { QApplication::clipboard()->setText(Q(text)); }
+void QtBackend::ClipboardChanged(const std::string& text) {
+  if (S(QApplication::clipboard()->text()) != text) QApplication::clipboard()->setText(Q(text));
+}
 
 ui::MessageBoxAnswer QtBackend::MessageBox(const ui::MessageBoxRequest& request) {
   QMessageBox box(IconOf(request.kind), Q(request.caption), Q(request.text), QMessageBox::NoButton,

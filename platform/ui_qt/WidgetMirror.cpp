@@ -58,6 +58,16 @@ void WidgetMirror::Refresh(std::string_view property) {
   if (all || property == "Visible") widget_->setVisible(control_->Visible());
   if (all || property == "Enabled") widget_->setEnabled(control_->Enabled());
   if (all || property == "Font" || property == "Color" || property == "Hint" || property == "ShowHint") SyncLook();
+  if (all || property == "Cursor") {
+    switch (control_->Cursor()) {
+      case crHandPoint: widget_->setCursor(Qt::PointingHandCursor); break;
+      case crHourGlass: case crSQLWait: widget_->setCursor(Qt::WaitCursor); break;
+      case crIBeam: widget_->setCursor(Qt::IBeamCursor); break;
+      case crCross: widget_->setCursor(Qt::CrossCursor); break;
+      case crNo: widget_->setCursor(Qt::ForbiddenCursor); break;
+      default: widget_->unsetCursor(); break;
+    }
+  }
   if (all || property == "TabStop")
     if (auto* win = dynamic_cast<TWinControl*>(control_))
       widget_->setFocusPolicy(win->TabStop() ? Qt::StrongFocus : Qt::ClickFocus);

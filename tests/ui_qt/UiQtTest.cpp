@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -201,6 +202,20 @@ TEST_F(UiQt, ADatePickerShowsAndTakesTheModelsDate) {
   edit->setDate(QDate(2026, 11, 25));
   emit edit->editingFinished();
   EXPECT_EQ(picker->DateTime(), EncodeDate(2026, 11, 25));
+}
+
+TEST_F(UiQt, TheClipboardIsSharedBothWays) {
+  Clipboard()->SetAsText("Chave de acesso 4126...");
+  EXPECT_EQ(QApplication::clipboard()->text(), "Chave de acesso 4126...");
+  QApplication::clipboard()->setText(QString::fromUtf8("Série 1"));
+  EXPECT_EQ(Clipboard()->AsText(), "Série 1");
+}
+
+TEST_F(UiQt, ADialogFormKeepsItsSize) {
+  form_->SetBorderStyle(fbsDialog);
+  EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
+  form_->SetBorderStyle(fbsSizeable);
+  EXPECT_NE(window_->minimumSize(), window_->maximumSize());
 }
 
 TEST_F(UiQt, TheLogShowsColouredBoldLines) {
