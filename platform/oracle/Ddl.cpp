@@ -13,15 +13,6 @@ namespace {
   throw Error(600, "ORA-00600: internal error code, arguments: [" + what + " is not supported by the embedded server]");
 }
 
-std::string Sql(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) {
-    if (c == '\'') r += '\'';
-    r += c;
-  }
-  return r + "'";
-}
-
 struct ForeignKey {
   std::string name, table, parent;
   std::vector<std::string> columns, parentColumns;
@@ -180,8 +171,8 @@ class Ddl {
   }
   void Record(const std::string& name, const std::string& table, const char* type, const std::vector<std::string>& cols,
               const std::string& ref = {}) {
-    post_.push_back("INSERT INTO main.\"ORA$CONSTRAINT\" VALUES (" + Sql(name) + ", " + Sql(table) + ", '" + type + "', " +
-                    Sql(Join(cols, ",", false)) + ", " + (ref.empty() ? "NULL" : Sql(ref)) + ")");
+    post_.push_back("INSERT INTO main.\"ORA$CONSTRAINT\" VALUES (" + SqlLiteral(name) + ", " + SqlLiteral(table) + ", '" + type + "', " +
+                    SqlLiteral(Join(cols, ",", false)) + ", " + (ref.empty() ? "NULL" : SqlLiteral(ref)) + ")");
   }
 
   // ---- CREATE TABLE ----
@@ -213,7 +204,7 @@ class Ddl {
     const std::string ddl = std::string("CREATE ") + (temporary ? "TEMP " : "") + "TABLE " +
                             (temporary ? "IF NOT EXISTS temp." : "main.") + QuoteName(table) + " (" + Join(parts, ", ", false) + ")";
     s_.Exec(ddl);
-    if (temporary) post_.push_back("INSERT OR REPLACE INTO main.\"ORA$TEMP_TABLE\" VALUES (" + Sql(table) + ", " + Sql(ddl) + ")");
+    if (temporary) post_.push_back("INSERT OR REPLACE INTO main.\"ORA$TEMP_TABLE\" VALUES (" + SqlLiteral(table) + ", " + SqlLiteral(ddl) + ")");
     for (const auto& fk : fks) {
       if (temporary) continue;
       AddForeignKey(fk);
@@ -345,8 +336,8 @@ class Ddl {
     for (const auto& c : fk.columns) notNull += std::string(notNull.empty() ? "" : " AND ") + "NEW." + QuoteName(c) + " IS NOT NULL";
     std::string changed;
     for (const auto& c : fk.parentColumns) changed += std::string(changed.empty() ? "" : " OR ") + "OLD." + QuoteName(c) + " IS NOT NEW." + QuoteName(c);
-    const std::string parentMissing = Sql("ORA-02291: integrity constraint (" + fk.name + ") violated - parent key not found");
-    const std::string childFound = Sql("ORA-02292: integrity constraint (" + fk.name + ") violated - child record found");
+    const std::string parentMissing = SqlLiteral("ORA-02291: integrity constraint (" + fk.name + ") violated - parent key not found");
+    const std::string childFound = SqlLiteral("ORA-02292: integrity constraint (" + fk.name + ") violated - child record found");
     const std::string base = "ORA$FK " + fk.name;
     const std::string child = "main." + QuoteName(fk.table), parent = "main." + QuoteName(fk.parent);
     const std::string childName = QuoteName(fk.table), parentName = QuoteName(fk.parent);
@@ -419,7 +410,7 @@ class Ddl {
 
   void DropSequence() {
     const std::string name = Name();
-    s_.Exec("DELETE FROM main.\"ORA$SEQUENCE\" WHERE NAME = " + Sql(name));
+    s_.Exec("DELETE FROM main.\"ORA$SEQUENCE\" WHERE NAME = " + SqlLiteral(name));
     if (sqlite3_changes(s_.Db()) == 0) throw Error(2289, "ORA-02289: sequence does not exist");
   }
 
@@ -455,7 +446,7 @@ class Ddl {
   void DropIndex() {
     const std::string name = Name();
     s_.Exec("DROP INDEX main." + QuoteName(name));
-    s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE NAME = " + Sql(name));
+    s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE NAME = " + SqlLiteral(name));
   }
 
   void CreateView(bool orReplace) {
@@ -483,10 +474,10 @@ class Ddl {
       (sqlite3_column_int(st, 1) ? own : children).push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     if (!children.empty() && !cascade) throw Error(2449, "ORA-02449: unique/primary keys in table referenced by foreign keys");
-    for (const auto& fk : children) DropForeignKeyTriggers(fk), s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE NAME = " + Sql(fk));
+    for (const auto& fk : children) DropForeignKeyTriggers(fk), s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE NAME = " + SqlLiteral(fk));
     for (const auto& fk : own) DropForeignKeyTriggers(fk);
-    s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE TABLE_NAME = " + Sql(table));
-    s_.Exec("DELETE FROM main.\"ORA$TEMP_TABLE\" WHERE NAME = " + Sql(table));
+    s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE TABLE_NAME = " + SqlLiteral(table));
+    s_.Exec("DELETE FROM main.\"ORA$TEMP_TABLE\" WHERE NAME = " + SqlLiteral(table));
     s_.Exec("DROP TABLE " + QuoteName(table));
   }
 
@@ -535,7 +526,7 @@ class Ddl {
         const std::string name = Schema(table) + "." + Ident();
         DropForeignKeyTriggers(name);
         s_.Exec("DROP INDEX IF EXISTS main." + QuoteName(name));
-        s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE NAME = " + Sql(name));
+        s_.Exec("DELETE FROM main.\"ORA$CONSTRAINT\" WHERE NAME = " + SqlLiteral(name));
         return;
       }
       Accept("COLUMN");
@@ -554,7 +545,7 @@ class Ddl {
       Expect("TO");
       const std::string to = Schema(table) + "." + Ident();
       s_.Exec("ALTER TABLE " + QuoteName(table) + " RENAME TO " + QuoteName(to));
-      s_.Exec("UPDATE main.\"ORA$CONSTRAINT\" SET TABLE_NAME = " + Sql(to) + " WHERE TABLE_NAME = " + Sql(table));
+      s_.Exec("UPDATE main.\"ORA$CONSTRAINT\" SET TABLE_NAME = " + SqlLiteral(to) + " WHERE TABLE_NAME = " + SqlLiteral(table));
       return;
     }
     Unsupported("ALTER TABLE " + (i_ < t_.size() ? t_[i_].upper : std::string()));

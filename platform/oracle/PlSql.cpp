@@ -429,6 +429,12 @@ class Executor {
       name += "." + t_[k + 1].upper;
       k += 2;
     }
+    std::string link;  // proc@LINK runs with the package state of the linked database's session
+    if (k + 1 < r.second && t_[k].IsSymbol("@") && t_[k + 1].kind == TokenKind::Word) {
+      link = t_[k + 1].upper;
+      if (!s_.links.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found");
+      k += 2;
+    }
     std::vector<Range> args;
     if (k < r.second && t_[k].IsSymbol("(")) {
       int depth = 0;
@@ -463,7 +469,7 @@ class Executor {
       throw Error(6550, "ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
     if (values.size() < routine->minArgs || values.size() > routine->maxArgs)
       throw Error(6550, "ORA-06550: PLS-00306: wrong number or types of arguments in call to '" + name + "'");
-    RoutineCall call{s_, values, s_.packageState};
+    RoutineCall call{s_, values, link.empty() ? s_.packageState : s_.linkState[link], link};
     routine->body(call);
     for (size_t out : routine->outArgs) {
       if (out >= args.size() || args[out].second != args[out].first + 1) continue;

@@ -18,6 +18,7 @@ struct RoutineCall {
   Session& session;
   std::vector<Value>& args;                  // Out arguments are written here
   std::map<std::string, Value>& state;       // the session's package state, by "PACKAGE.VARIABLE"
+  std::string link = {};                      // "MASTER" for a call through a database link
   const Value& Arg(size_t i) const;          // Null when not given
   std::string Text(size_t i) const;          // the argument as text ("" for Null)
   double Number(size_t i) const;             // ORA-01722 when not a number

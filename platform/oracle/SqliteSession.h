@@ -83,6 +83,7 @@ class SqliteSession final : public Session {
   Catalog& Names() { return catalog_; }
   Nls nls;
   std::map<std::string, Value> packageState;
+  std::map<std::string, std::map<std::string, Value>> linkState;  // package state at each database link
   std::set<std::string> links;
   double Now() const { return clock_->Now(); }
   int64_t NextVal(const std::string& sequence, const std::string& link);

@@ -20,6 +20,15 @@ std::string SqliteTableName(const std::string& qualified, const std::string& lin
   return link.empty() ? QuoteName(qualified) : link + "." + QuoteName(qualified);
 }
 
+std::string SqlLiteral(const std::string& v) {
+  std::string r = "'";
+  for (char c : v) {
+    if (c == '\'') r += '\'';
+    r += c;
+  }
+  return r + "'";
+}
+
 namespace {
 
 const std::set<std::string>& Keywords() {
@@ -56,15 +65,6 @@ void Append(std::string& out, const std::string& piece) {
   if (piece.empty()) return;
   if (!out.empty() && out.back() != '(' && piece[0] != ')' && piece[0] != ',') out += ' ';
   out += piece;
-}
-
-std::string SqlString(const std::string& v) {
-  std::string r = "'";
-  for (char c : v) {
-    if (c == '\'') r += '\'';
-    r += c;
-  }
-  return r + "'";
 }
 
 std::string HexBlob(const std::string& bytes) {
@@ -326,7 +326,7 @@ class Translator {
       case TokenKind::String: {
         ++i;
         const std::string v = k.StringValue();
-        return {v.empty() ? "NULL" : SqlString(v), "", ""};
+        return {v.empty() ? "NULL" : SqlLiteral(v), "", ""};
       }
       case TokenKind::Bind:
         ++i;
@@ -416,8 +416,8 @@ class Translator {
     if (n >= 2 && (last == "NEXTVAL" || last == "CURRVAL")) {
       std::string seq = Joined(parts, n - 1);
       if (n == 2) seq = r_.DefaultSchema() + "." + seq;
-      return {std::string(last == "NEXTVAL" ? "ORA_NEXTVAL(" : "ORA_CURRVAL(") + SqlString(seq) + ", " +
-                  SqlString(link) + ")",
+      return {std::string(last == "NEXTVAL" ? "ORA_NEXTVAL(" : "ORA_CURRVAL(") + SqlLiteral(seq) + ", " +
+                  SqlLiteral(link) + ")",
               "", ""};
     }
     if (n == 1 && parts[0]->kind == TokenKind::Word) {
@@ -429,7 +429,7 @@ class Translator {
       if (w == "LEVEL") throw Error(997, "ORA-00997: hierarchical queries are not supported here");
     }
     if (std::string routine = RoutineName(parts); !routine.empty() && (n > 1 || !IsColumnInScope(Name(*parts[0]))))
-      return {"ORA_CALL(" + SqlString(routine) + ")", "", ""};
+      return {"ORA_CALL(" + SqlLiteral(routine) + ")", "", ""};
     if (n == 3 && r_.IsSchema(Name(*parts[0])))
       return {Ident(*parts[1]) + "." + Ident(*parts[2]), ColumnTypeOf(Name(*parts[1]), Name(*parts[2])), ""};
     if (n == 2) return {Ident(*parts[0]) + "." + Ident(*parts[1]), ColumnTypeOf(Name(*parts[0]), Name(*parts[1])), ""};
@@ -461,7 +461,7 @@ class Translator {
         throw Error(904, "ORA-00904: " + shown + ": invalid identifier");
       }
       const std::string args = Args(open + 1, close);
-      text = "ORA_CALL(" + SqlString(routine) + (args.empty() ? "" : ", " + args) + ")";
+      text = "ORA_CALL(" + SqlLiteral(routine) + (args.empty() ? "" : ", " + args) + ")";
     }
     if (i < e && t_[i].Is("OVER") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
       const size_t oc = Close(i + 1);
@@ -487,14 +487,14 @@ class Translator {
     if (name == "EXTRACT") {
       auto from = TopLevel(b, e, [&](size_t k) { return t_[k].Is("FROM"); });
       if (from.empty() || from[0] != b + 1) throw Error(907, "ORA-00907: missing right parenthesis");
-      return "ORA_EXTRACT(" + SqlString(t_[b].upper) + ", " + Seq(from[0] + 1, e) + ")";
+      return "ORA_EXTRACT(" + SqlLiteral(t_[b].upper) + ", " + Seq(from[0] + 1, e) + ")";
     }
     if (name == "CAST") {
       auto as = TopLevel(b, e, [&](size_t k) { return t_[k].Is("AS"); });
       if (as.empty()) throw Error(905, "ORA-00905: missing keyword");
       std::string type;
       for (size_t k = as[0] + 1; k < e; ++k) type += t_[k].kind == TokenKind::Word ? t_[k].upper : t_[k].text;
-      return "ORA_CAST(" + Seq(b, as[0]) + ", " + SqlString(type) + ")";
+      return "ORA_CAST(" + Seq(b, as[0]) + ", " + SqlLiteral(type) + ")";
     }
     const std::string args = Args(b, e);
     static const std::map<std::string, std::string> renamed = {

@@ -44,5 +44,6 @@ Translation Translate(const std::vector<Token>& tokens, const NameResolver& name
 // attached database of a link in front.
 std::string SqliteTableName(const std::string& qualified, const std::string& link = {});
 std::string QuoteName(const std::string& name);
+std::string SqlLiteral(const std::string& value);  // 'text' with quotes doubled
 
 }  // namespace oracle
