@@ -10,6 +10,12 @@ namespace {
 std::atomic<int> counter{0};
 }
 
+oracle::OpenOptions OwnClock() {
+  oracle::OpenOptions options;
+  options.clock = std::make_shared<oracle::ServerClock>();
+  return options;
+}
+
 void HostDatabaseTest::SetUpTestSuite() {
   if (!Application) ui::Initialize();
 }
@@ -18,7 +24,7 @@ void HostDatabaseTest::SetUp() {
   dir = std::filesystem::temp_directory_path() /
         ("norva-host-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   std::filesystem::create_directories(dir);
-  session = oracle::OpenSession((dir / "norva.db").string());
+  session = oracle::OpenSession((dir / "norva.db").string(), OwnClock());
   session->SetTrace([this](const std::string& sql) { trace.push_back(sql); });
   modulo = TDataModule::Create<TDataModule_Library>(nullptr);
   DataModule_Library = modulo;
@@ -37,7 +43,7 @@ void HostDatabaseTest::TearDown() {
 }
 
 std::unique_ptr<oracle::Session> HostDatabaseTest::OpenOther() {
-  return oracle::OpenSession((dir / "norva.db").string());
+  return oracle::OpenSession((dir / "norva.db").string(), OwnClock());
 }
 
 void HostDatabaseTest::Exec(const std::string& sql) { session->Execute(sql); }

@@ -15,6 +15,9 @@
 #include "ScriptedUser.h"
 #include "U_Datamodule_Library.h"
 
+// Options with a server clock of the test's own, so that shifting it touches no other test.
+oracle::OpenOptions OwnClock();
+
 class HostDatabaseTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

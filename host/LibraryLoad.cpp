@@ -1,0 +1,64 @@
+#include "LibraryLoad.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "Forms.h"
+#include "LibraryUnits.h"
+#include "ScriptedUser.h"
+
+namespace host {
+
+namespace {
+
+bool carregada = false;
+std::unique_ptr<std::ofstream> saidaRoteiro;
+std::unique_ptr<ui::ScriptedUser> usuarioRoteiro;
+
+// Headless runs: NORVA_UI_SCRIPT names the script of the scripted user; its transcript goes to
+// NORVA_UI_OUTPUT when set, else to standard output.
+void InstalaUsuarioRoteiro() {
+  const char* roteiro = std::getenv("NORVA_UI_SCRIPT");
+  if (!roteiro || !*roteiro) return;
+  std::ostream* saida = &std::cout;
+  if (const char* arquivo = std::getenv("NORVA_UI_OUTPUT"); arquivo && *arquivo) {
+    saidaRoteiro = std::make_unique<std::ofstream>(arquivo, std::ios::app);
+    saida = saidaRoteiro.get();
+  }
+  usuarioRoteiro = std::make_unique<ui::ScriptedUser>(*saida);
+  usuarioRoteiro->QueueFile(roteiro);
+}
+
+void Descarrega() {
+  const auto& unidades = UnidadesModulo();
+  for (auto it = unidades.rbegin(); it != unidades.rend(); ++it)
+    if (it->Finalizacao) it->Finalizacao();
+  ui::Finalize();
+  usuarioRoteiro.reset();
+  saidaRoteiro.reset();
+  carregada = false;
+}
+
+}  // namespace
+
+void CarregaBiblioteca(void (*BlocoPrincipal)()) {
+  if (carregada) return;
+  carregada = true;
+  ui::Initialize();
+  InstalaUsuarioRoteiro();
+  for (const TUnidadeModulo& unidade : UnidadesModulo())
+    if (unidade.Inicializacao) unidade.Inicializacao();
+  BlocoPrincipal();
+  // Registered inside the library, this runs when the host unloads it (dlclose).
+  std::atexit(&Descarrega);
+}
+
+bool BibliotecaCarregada() { return carregada; }
+
+void ExecutaPassosPendentes() {
+  if (usuarioRoteiro && usuarioRoteiro->Pending()) usuarioRoteiro->Run();
+}
+
+}  // namespace host

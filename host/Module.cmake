@@ -1,0 +1,107 @@
+# Units with work at load and unload time, in unit order (later subsystems call this from their
+# own CMakeLists.txt, which the build reads after this one):
+#   norva_module_unit(<static library> <unit name> [INITIALIZATION <function>] [FINALIZATION <function>])
+# The functions are free functions `void f()`, optionally qualified by namespaces (`ns::f`).
+function(norva_module_unit library unit)
+  cmake_parse_arguments(ARG "" "INITIALIZATION;FINALIZATION" "" ${ARGN})
+  foreach(fn IN ITEMS "${ARG_INITIALIZATION}" "${ARG_FINALIZATION}")
+    if(fn AND NOT fn MATCHES "^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
+      message(FATAL_ERROR "norva_module_unit(${unit}): '${fn}' is not a function name")
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_NAMES "${unit}")
+  set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_INITS "-${ARG_INITIALIZATION}")
+  set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_FINALS "-${ARG_FINALIZATION}")
+  set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_LIBRARIES "${library}")
+endfunction()
+
+# Static libraries of later subsystems that belong in the module without load-time units:
+#   norva_module_library(<static library>...)
+function(norva_module_library)
+  set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_LIBRARIES ${ARGN})
+endfunction()
+
+set_property(GLOBAL PROPERTY NORVA_HOST_SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+set_property(GLOBAL PROPERTY NORVA_HOST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+
+# "void f();" for "f", "namespace a { void f(); }" for "a::f".
+function(_norva_unit_declaration fn out)
+  string(REPLACE "::" ";" parts "${fn}")
+  list(POP_BACK parts name)
+  set(text "void ${name}();")
+  list(REVERSE parts)
+  foreach(ns IN LISTS parts)
+    set(text "namespace ${ns} { ${text} }")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The unit table of the shared library, written once every folder has been read, so that the
+# units registered by later subsystems are in it; their libraries are linked into the module.
+function(_norva_host_module_units)
+  get_property(host_src GLOBAL PROPERTY NORVA_HOST_SOURCE_DIR)
+  get_property(host_bin GLOBAL PROPERTY NORVA_HOST_BINARY_DIR)
+  get_property(names GLOBAL PROPERTY NORVA_MODULE_UNIT_NAMES)
+  get_property(inits GLOBAL PROPERTY NORVA_MODULE_UNIT_INITS)
+  get_property(finals GLOBAL PROPERTY NORVA_MODULE_UNIT_FINALS)
+  get_property(libraries GLOBAL PROPERTY NORVA_MODULE_UNIT_LIBRARIES)
+  set(NORVA_UNIT_DECLARATIONS "")
+  set(NORVA_UNIT_ENTRIES "")
+  list(LENGTH names count)
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      list(GET names ${i} name)
+      list(GET inits ${i} init)
+      list(GET finals ${i} final)
+      string(SUBSTRING "${init}" 1 -1 init)
+      string(SUBSTRING "${final}" 1 -1 final)
+      set(init_ref "nullptr")
+      set(final_ref "nullptr")
+      if(init)
+        _norva_unit_declaration("${init}" decl)
+        string(APPEND NORVA_UNIT_DECLARATIONS "${decl}\n")
+        set(init_ref "&${init}")
+      endif()
+      if(final)
+        _norva_unit_declaration("${final}" decl)
+        string(APPEND NORVA_UNIT_DECLARATIONS "${decl}\n")
+        set(final_ref "&${final}")
+      endif()
+      string(APPEND NORVA_UNIT_ENTRIES "      {\"${name}\", ${init_ref}, ${final_ref}},\n")
+    endforeach()
+  endif()
+  configure_file(${host_src}/LibraryUnits.cpp.in ${host_bin}/LibraryUnits.cpp @ONLY)
+  if(libraries)
+    list(REMOVE_DUPLICATES libraries)
+    target_link_libraries(norva_host_module PUBLIC ${libraries})
+  endif()
+endfunction()
+
+# The shared library libnorva_mdfe.so, beside this folder's build output: the exports over the
+# module's load sequence (norva_host_module, which the tests also link in-process). Only DORude,
+# Ex_F_MDFe and LibExit are exported.
+if(EXISTS ${CMAKE_SOURCE_DIR}/framework/CMakeLists.txt)
+  add_library(norva_host_module STATIC LibraryLoad.cpp ${CMAKE_CURRENT_BINARY_DIR}/LibraryUnits.cpp)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/LibraryUnits.cpp PROPERTIES GENERATED TRUE)
+  target_include_directories(norva_host_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(norva_host_module PUBLIC norva_host norva_framework)
+  # Until the MDF-e screens have their own unit, the list screen is an empty framework screen.
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/mdfe/U_MDFe.h)
+    target_sources(norva_host_module PRIVATE placeholder/U_MDFe.cpp)
+    target_include_directories(norva_host_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/placeholder)
+  endif()
+
+  add_library(norva_mdfe SHARED NorvaMDFe.cpp)
+  target_link_libraries(norva_mdfe PRIVATE norva_host_module)
+  set_target_properties(norva_host_module norva_mdfe PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(norva_mdfe PROPERTIES
+    OUTPUT_NAME norva_mdfe
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+  target_link_options(norva_mdfe PRIVATE
+    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _norva_host_module_units)
+endif()
