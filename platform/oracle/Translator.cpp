@@ -126,6 +126,14 @@ class Translator {
   Translation tr_;
   std::vector<std::string> outerMarks_;  // qualifiers of the columns marked (+)
   std::vector<std::pair<std::string, std::string>> scope_;  // alias -> qualified table
+  // A subquery in FROM: the declared types of its columns, and the tables its `*` reads.
+  struct Derived {
+    std::string alias;
+    std::map<std::string, std::string> types;
+    std::vector<std::string> tables;
+  };
+  std::vector<Derived> derived_;
+  Derived block_;  // the columns of the select list being translated, then of the last block
   std::set<std::string> cteNames_;
 
   [[noreturn]] void Fail(size_t i, int code = 933, const char* text = "SQL command not properly ended") const {
@@ -214,22 +222,29 @@ class Translator {
 
   // ---- expressions ----
 
+  // A run of clause text: operands (through Expr), keywords and operators. It also notes the
+  // binds compared with or assigned to a column: `col = :b`, `:b < col`, `col BETWEEN :a AND :b`.
   std::string Seq(size_t b, size_t e) {
     std::string out;
     size_t i = b;
     Operand prev;
     bool prevIsOperand = false, afterComparison = false;
-    std::string betweenType;
+    std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
+    int betweenLeft = 0;
     while (i < e) {
       const Token& k = t_[i];
       if (k.Is("SELECT") || k.Is("WITH")) {
         Append(out, Query(i, e));
         break;
       }
-      if (StartsOperand(i, e) || ((k.IsSymbol("-") || k.IsSymbol("+")) && !prevIsOperand && StartsOperand(i + 1, e))) {
+      const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && !prevIsOperand && StartsOperand(i + 1, e);
+      if (StartsOperand(i, e) || sign) {
         Operand op = Expr(i, e, 1);
         if (afterComparison && prevIsOperand) NoteTarget(prev, op);
-        if (!betweenType.empty() && !op.bind.empty()) NoteBind(op.bind, betweenType);
+        if (betweenLeft > 0) {
+          if (!op.bind.empty()) NoteBind(op.bind, betweenType);
+          --betweenLeft;
+        }
         Append(out, op.text);
         prev = op;
         prevIsOperand = true;
@@ -244,19 +259,9 @@ class Translator {
       }
       if (k.Is("BETWEEN")) {
         betweenType = prevIsOperand ? prev.colType : "";
-      } else if (k.Is("AND") && !betweenType.empty()) {
-        // the AND of BETWEEN keeps the column's type for the upper bound
-      } else if (!k.IsSymbol(",")) {
-        betweenType.clear();
-      }
-      if (k.Is("AND") || k.Is("OR") || k.Is("WHERE") || k.Is("SET") || k.IsSymbol(",")) {
-        if (k.Is("AND") && !betweenType.empty()) {
-          Append(out, "AND");
-          ++i;
-          prevIsOperand = false;
-          continue;
-        }
-        betweenType.clear();
+        betweenLeft = 2;
+      } else if (!(k.Is("AND") && betweenLeft == 1)) {
+        betweenLeft = 0;
       }
       prevIsOperand = false;
       afterComparison = false;
@@ -407,6 +412,12 @@ class Translator {
       std::string type = r_.ColumnType(table, column);
       if (!type.empty()) return type;
     }
+    for (const auto& d : derived_) {
+      if (!qualifier.empty() && d.alias != qualifier) continue;
+      if (auto it = d.types.find(column); it != d.types.end() && !it->second.empty()) return it->second;
+      for (const auto& table : d.tables)
+        if (std::string type = r_.ColumnType(table, column); !type.empty()) return type;
+    }
     return {};
   }
 
@@ -534,9 +545,11 @@ class Translator {
       return t_[k].Is("UNION") || t_[k].Is("MINUS") || t_[k].Is("INTERSECT") || t_[k].Is("EXCEPT");
     });
     size_t start = i;
+    Derived first;
     for (size_t k = 0; k <= ops.size(); ++k) {
       const size_t end = k < ops.size() ? ops[k] : e;
       Append(out, Block(start, end));
+      if (k == 0) first = block_;
       if (k < ops.size()) {
         const Token& op = t_[ops[k]];
         start = ops[k] + 1;
@@ -548,6 +561,7 @@ class Translator {
         Append(out, word);
       }
     }
+    block_ = std::move(first);
     return out;
   }
 
@@ -591,7 +605,7 @@ class Translator {
     if (findClause("CONNECT") || findClause("START"))
       throw Error(997, "ORA-00997: hierarchical queries are not supported here");
 
-    const size_t scopeMark = scope_.size();
+    const size_t scopeMark = scope_.size(), derivedMark = derived_.size();
     std::vector<FromItem> from;
     if (auto f = findClause("FROM")) {
       for (const auto& [fb, fe] : SplitCommas(*f + 1, clauseEnd(*f))) from.push_back(FromEntry(fb, fe));
@@ -629,7 +643,10 @@ class Translator {
     }
 
     std::string items;
-    for (const auto& [sb, se] : SplitCommas(i, itemsEnd)) items += (items.empty() ? "" : ", ") + SelectItem(sb, se);
+    Derived columns;
+    for (const auto& [sb, se] : SplitCommas(i, itemsEnd)) {
+      items += (items.empty() ? "" : ", ") + SelectItem(sb, se, columns, scopeMark);
+    }
 
     std::string out = head + " " + items;
     if (!from.empty()) {
@@ -650,6 +667,8 @@ class Translator {
     if (auto o = findClause("ORDER")) out += " ORDER BY " + OrderBy(*o + 2, clauseEnd(*o));
     if (!limit.empty()) out += " LIMIT MAX(0, " + limit + ")";
     scope_.resize(scopeMark);
+    derived_.resize(derivedMark);
+    block_ = std::move(columns);
     return out;
   }
 
@@ -697,11 +716,21 @@ class Translator {
     return r.size() > 30 ? r.substr(0, 30) : r;
   }
 
-  std::string SelectItem(size_t b, size_t e) {
-    if (t_[b].IsSymbol("*") && e == b + 1) return "*";
+  // One item of a select list; `columns` learns its name and declared type.
+  std::string SelectItem(size_t b, size_t e, Derived& columns, size_t scopeMark) {
+    if (t_[b].IsSymbol("*") && e == b + 1) {
+      for (size_t k = scopeMark; k < scope_.size(); ++k) columns.tables.push_back(scope_[k].second);
+      for (const auto& d : derived_) {
+        for (const auto& [name, type] : d.types) columns.types.emplace(name, type);
+        columns.tables.insert(columns.tables.end(), d.tables.begin(), d.tables.end());
+      }
+      return "*";
+    }
     if (e >= b + 3 && t_[e - 1].IsSymbol("*") && t_[e - 2].IsSymbol(".")) {
       // t.* or schema.table.*
       const Token& q = t_[e - 3];
+      for (size_t k = scopeMark; k < scope_.size(); ++k)
+        if (scope_[k].first == Name(q)) columns.tables.push_back(scope_[k].second);
       return Ident(q) + ".*";
     }
     size_t i = b;
@@ -710,6 +739,7 @@ class Translator {
     if (i < e) {
       if (i + 1 != e || (t_[i].kind != TokenKind::Word && t_[i].kind != TokenKind::QuotedName))
         throw Error(923, "ORA-00923: FROM keyword not found where expected");
+      columns.types[t_[i].upper] = op.colType;
       return op.text + " AS " + QuoteName(t_[i].upper);
     }
     // no alias: the name Oracle gives the column
@@ -718,6 +748,7 @@ class Translator {
       if (!(t_[k].kind == TokenKind::Word || t_[k].kind == TokenKind::QuotedName || t_[k].IsSymbol(".")))
         plainName = false;
     const std::string heading = plainName ? t_[e - 1].upper : OracleHeading(b, e);
+    columns.types[heading] = op.colType;
     return op.text + " AS " + QuoteName(heading);
   }
 
@@ -758,6 +789,7 @@ class Translator {
     if (t_[i].IsSymbol("(")) {
       const size_t c = Close(i);
       std::string text = "(" + Query(i + 1, c) + ")";
+      Derived d = std::move(block_);
       i = c + 1;
       if (i < e && t_[i].Is("AS")) ++i;
       if (i < e && (t_[i].kind == TokenKind::QuotedName || (t_[i].kind == TokenKind::Word && !IsKeyword(t_[i])))) {
@@ -765,6 +797,8 @@ class Translator {
         text += " " + Ident(t_[i]);
         ++i;
       }
+      d.alias = *aliasOut;
+      derived_.push_back(std::move(d));
       return text;
     }
     return TableRef(i, e, true, nullptr, aliasOut);

@@ -60,6 +60,22 @@ TEST(SessionTest, BadTextForNumberOrDateColumnsFails) {
   EXPECT_EQ(ErrorCode(*s, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE NUMERO = :N", {{"N", Value::FromText("abc")}}), 1722);
 }
 
+TEST(SessionTest, FilterValuesConvertForTheColumnTheyMeet) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_FILTRO (ID NUMBER(10), VALOR NUMBER(15,2), DATA DATE)");
+  s->Execute("INSERT INTO NORVA.T_FILTRO (ID, VALOR, DATA) VALUES (1, 1234.5, TO_DATE('10/03/2024','DD/MM/YYYY'))");
+  s->Execute("INSERT INTO NORVA.T_FILTRO (ID, VALOR, DATA) VALUES (2, 10, TO_DATE('10/04/2024','DD/MM/YYYY'))");
+  const std::string list = "SELECT * FROM (\nSELECT F.ID, F.VALOR, F.DATA FROM NORVA.T_FILTRO F\n)\n/* Clausula WHERE */\n";
+  EXPECT_EQ(One(*s, list + "WHERE \"VALOR\" = :P1", {{"P1", Value::FromText("1234,5")}}), "1");
+  EXPECT_EQ(One(*s, list + "WHERE \"DATA\" BETWEEN :P1 AND :P2",
+                {{"P1", Value::FromText("01/04/2024")}, {"P2", Value::FromText("30/04/2024")}}),
+            "2");
+  EXPECT_EQ(One(*s, "SELECT ID FROM (SELECT * FROM NORVA.T_FILTRO) X WHERE X.VALOR > :P1", {{"P1", Value::FromText("100,5")}}), "1");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_FILTRO WHERE DATA >= :D AND ID BETWEEN :A AND :B",
+                {{"D", Value::FromText("01/01/2024")}, {"A", Value::FromText("1")}, {"B", Value::FromText("2")}}),
+            "2");
+}
+
 TEST(SessionTest, SelectionListStatementsRunAsWritten) {
   auto s = NewSession();
   for (int id : {5, 6, 7}) {
