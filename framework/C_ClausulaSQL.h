@@ -6,6 +6,8 @@
 
 #include "Classes.h"
 
+class TColumn;
+
 namespace framework {
 
 inline constexpr const char* MarcadorWhere = "/* Clausula WHERE */";
@@ -27,5 +29,23 @@ enum class WhereAoOrdenar {
 // Replaces the ORDER BY part by the marker and "ORDER BY <field><suffix>" (list screen and editor).
 // An ORDER BY marker on the first line is left in place.
 void OrdenaPorColuna(TStrings& sql, const std::string& campo, const std::string& sufixo, WhereAoOrdenar where);
+
+// The title click of a VCL grid column on a list screen or an editor: the grid's query is ordered
+// by the column (hourglass cursor meanwhile) and reopened.
+void OrdenaGradePorColuna(TColumn* Column, WhereAoOrdenar where);
+
+// The search dialogs' statement: "SELECT * FROM (", the caller's text, ")", the WHERE and
+// ORDER BY markers and, with an order field, "ORDER BY" and the quoted trimmed field.
+void MontaPesquisa(TStrings& sql, const std::string& texto, const std::string& campoOrdem);
+
+// Word search of the search dialogs: the letter case option and the operator give the predicate
+// "WHERE <column expression> <operator> :PESQUISA" that replaces an earlier one between the
+// markers; the value to bind comes back in `valor`.
+enum class CaixaPesquisa { Maiusculas, Minusculas, Identico };
+inline constexpr const char* ParametroPesquisa = "PESQUISA";
+void PredicadoPesquisa(TStrings& sql, const std::string& coluna, CaixaPesquisa caixa,
+                       const std::string& operador, const std::string& palavra, std::string& valor);
+// The title click of the search dialogs: the ORDER BY part becomes "ORDER BY <field>".
+void OrdenaPesquisa(TStrings& sql, const std::string& campo);
 
 }  // namespace framework

@@ -28,6 +28,28 @@ TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::strin
 TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, const std::string& Name, const std::string& Caption,
                     const std::string& ShortCut);
 
+// The hourglass cursor while it lives; the default cursor again afterwards, also on failure.
+class CursorEspera {
+ public:
+  CursorEspera() { Screen->SetCursor(crHourGlass); }
+  ~CursorEspera() { Screen->SetCursor(crDefault); }
+  CursorEspera(const CursorEspera&) = delete;
+  CursorEspera& operator=(const CursorEspera&) = delete;
+};
+
+// Closes the dataset when it goes out of scope.
+template <class D>
+class FechaAoSair {
+ public:
+  explicit FechaAoSair(D* DataSet) : d_(DataSet) {}
+  ~FechaAoSair() { d_->Close(); }
+  FechaAoSair(const FechaAoSair&) = delete;
+  FechaAoSair& operator=(const FechaAoSair&) = delete;
+
+ private:
+  D* d_;
+};
+
 // The toolbar layout of the global bases: Panel_ToolBar (white, 37 high) with the strip
 // Panel_TopToolBar, ToolBar1 (buttons 70 x 26) and the bottom line Bevel_Panel.
 void CriaBarraFerramentas(TForm* Form, TPanel*& Panel_ToolBar, TPanel*& Panel_TopToolBar, TToolBar*& ToolBar1,

@@ -1,0 +1,209 @@
+// The record-editor base over a caller's cached-updates query on a real table: the close
+// question, saving, deleting, the read-only mode and the view-only call.
+#include "Field.h"
+#include "Telas.h"
+
+namespace {
+
+class Editor : public Ambiente {
+ protected:
+  void SetUp() override {
+    Ambiente::SetUp();
+    CriaTabelaPessoa(*this, *sessao, 3);
+    q = new TQuery(nullptr);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().Add("SELECT ID, NOME, NASCIMENTO, VALOR FROM NORVA.TESTE_PESSOA ORDER BY ID");
+    upd = new TUpdateSQL(nullptr);
+    upd->DeleteSQL().Add("DELETE FROM NORVA.TESTE_PESSOA WHERE ID = :OLD_ID");
+    upd->ModifySQL().Add("UPDATE NORVA.TESTE_PESSOA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+    upd->InsertSQL().Add("INSERT INTO NORVA.TESTE_PESSOA (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+    q->SetCachedUpdates(true);
+    q->SetUpdateObject(upd);
+    q->Open();
+    e = TCustomForm::Create<TF_TesteEditor>(Application);
+    e->Liga(q);
+  }
+  void TearDown() override {
+    e->Free();
+    delete q;
+    delete upd;
+    Ambiente::TearDown();
+  }
+  std::string Nome(int id) {
+    std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(id)}};
+    auto c = sessao->Execute("SELECT NOME FROM NORVA.TESTE_PESSOA WHERE ID = :ID", b);
+    return c->Next() ? (c->Get(0).IsNull() ? "<null>" : c->Get(0).text) : "<none>";
+  }
+  TQuery* q = nullptr;
+  TUpdateSQL* upd = nullptr;
+  TF_TesteEditor* e = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Editor, ClosingUnchangedAsksNothing) {
+  Roteiro("key F_TesteEditor Esc");
+  e->AlteraRegistro(q);
+  EXPECT_TRUE(user->Messages().empty()) << Mensagens();
+  EXPECT_EQ(q->State(), dsBrowse);
+}
+
+TEST_F(Editor, EscAfterAChangeAsksAndCancelKeepsTheEditorOpen) {
+  std::string aberto;
+  Roteiro(R"(
+    type F_TesteEditor.DBEdit_Nome Ana Maria
+    answer Cancel
+    key F_TesteEditor Esc
+  )");
+  user->QueueAction(
+      [&] {
+        aberto = e->Showing() ? "open" : "closed";
+        EXPECT_EQ(e->DBEdit_Nome->Text(), "Ana Maria");
+      },
+      "still open");
+  Roteiro(R"(
+    answer No
+    key F_TesteEditor Esc
+  )");
+  e->AlteraRegistro(q);
+  EXPECT_EQ(aberto, "open");
+  auto mensagens = user->Messages();
+  ASSERT_EQ(mensagens.size(), 2u) << Mensagens();
+  EXPECT_NE(mensagens[0].find("Dados alterados. Deseja gravar o registro?"), std::string::npos);
+  EXPECT_EQ(Nome(1), "Pessoa 1");
+  EXPECT_EQ(q->FieldByName("NOME")->AsString(), "Pessoa 1");
+}
+
+TEST_F(Editor, YesSavesThroughTheUpdateObjectAndCommits) {
+  Roteiro(R"(
+    type F_TesteEditor.DBEdit_Nome Ana Maria
+    answer Yes
+    key F_TesteEditor Esc
+  )");
+  e->AlteraRegistro(q);
+  EXPECT_EQ(Nome(1), "Ana Maria");
+  EXPECT_FALSE(q->UpdatesPending());
+  EXPECT_FALSE(database->InTransaction());
+}
+
+TEST_F(Editor, GravaSavesAndCloses) {
+  int commits = 0;
+  e->OnCommit = [&](int tipo) {
+    EXPECT_EQ(tipo, 0);
+    EXPECT_TRUE(database->InTransaction());
+    ++commits;
+  };
+  Roteiro(R"(
+    type F_TesteEditor.DBEdit_Nome Novo nome
+    click F_TesteEditor.B_Grava
+  )");
+  e->AlteraRegistro(q);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(Nome(1), "Novo nome");
+  EXPECT_FALSE(e->Showing());
+}
+
+TEST_F(Editor, NovoWhoseSaveFailsKeepsTheRecordInEditAndInsertsNothing) {
+  // The new record repeats the key of an existing one: the insert fails on the server.
+  Roteiro(R"(
+    type F_TesteEditor.DBEdit_Nome Repetido
+  )");
+  user->QueueAction([&] { q->FieldByName("ID")->SetAsInteger(2); }, "duplicate key");
+  Roteiro("click F_TesteEditor.B_Novo");
+  TDataSetState estado = dsInactive;
+  user->QueueAction([&] { estado = q->State(); }, "state");
+  Roteiro(R"(
+    answer No
+    key F_TesteEditor Esc
+  )");
+  e->NovoRegistro(q);
+  EXPECT_TRUE(estado == dsInsert || estado == dsEdit);
+  EXPECT_NE(Mensagens().find("ORA-00001"), std::string::npos) << Mensagens();
+  EXPECT_EQ(Nome(2), "Pessoa 2");
+  EXPECT_FALSE(database->InTransaction());
+}
+
+TEST_F(Editor, DeleteAsksOrTakesTheGivenAnswer) {
+  struct Caso {
+    bool pergunta;
+    int retorno;
+    const char* resposta;
+    bool apagou;
+  } casos[] = {{false, mrNo, "", false}, {true, mrYes, "No", false}, {false, mrYes, "", true}};
+  for (const Caso& c : casos) {
+    q->First();
+    int id = q->FieldByName("ID")->AsInteger();
+    if (*c.resposta) user->QueueAnswer(ui::ButtonFromName(c.resposta));
+    e->ExcluiRegistro(q, c.pergunta, c.retorno);
+    EXPECT_EQ(Nome(id) == "<none>", c.apagou) << c.pergunta << " " << c.retorno;
+  }
+}
+
+TEST_F(Editor, AFailedDeleteKeepsTheCallersOtherPendingChanges) {
+  Executa(
+      "CREATE TABLE NORVA.TESTE_FILHO (ID NUMBER(5), PESSOA NUMBER(5), CONSTRAINT FK_TESTE_FILHO FOREIGN KEY (PESSOA) "
+      "REFERENCES NORVA.TESTE_PESSOA (ID))");
+  Executa("INSERT INTO NORVA.TESTE_FILHO (ID, PESSOA) VALUES (1, 3)");
+  // The caller changed record 1 in its cache and now deletes record 3, which has a child row.
+  q->First();
+  q->Edit();
+  q->FieldByName("NOME")->SetAsString("Alterada");
+  q->Post();
+  q->Last();
+  EXPECT_THROW(e->ExcluiRegistro(q, false, mrYes), Exception);
+  EXPECT_FALSE(database->InTransaction());
+  EXPECT_TRUE(q->UpdatesPending());
+  q->First();
+  EXPECT_EQ(q->FieldByName("NOME")->AsString(), "Alterada");
+  EXPECT_EQ(q->RecordCount(), 3);
+  EXPECT_EQ(Nome(3), "Pessoa 3");
+  // The pending change can still be saved.
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  EXPECT_EQ(Nome(1), "Alterada");
+}
+
+TEST_F(Editor, ReadOnlyModeDisablesButtonsAndASecondRunDoesNotLockThem) {
+  Direitos(0, 1, 0);
+  bool grava = true, novo = true, sair = false, gravaMenu = true, gradeSo = false;
+  auto observa = [&] {
+    grava = e->B_Grava->Enabled();
+    novo = e->B_Novo->Enabled();
+    sair = e->B_Sair->Enabled();
+    gravaMenu = e->Grava1->Enabled();
+    gradeSo = e->DBGrid1->ReadOnly();
+  };
+  for (int vez = 0; vez < 2; ++vez) {
+    user->QueueAction(observa, "observe");
+    Roteiro(R"(
+      type F_TesteEditor.DBEdit_Nome Outro
+      key F_TesteEditor Esc
+    )");
+    e->AlteraRegistro(q);
+    EXPECT_FALSE(grava);
+    EXPECT_FALSE(novo);
+    EXPECT_TRUE(sair);
+    EXPECT_FALSE(gravaMenu);
+    EXPECT_TRUE(gradeSo);
+    EXPECT_TRUE(user->Messages().empty()) << Mensagens();
+  }
+  Direitos(0, 0, 0);
+  user->QueueAction(observa, "observe");
+  Roteiro("key F_TesteEditor Esc");
+  e->NovoRegistro(q);
+  EXPECT_TRUE(grava);
+  EXPECT_TRUE(novo);
+  EXPECT_TRUE(gravaMenu);
+  EXPECT_FALSE(gradeSo);
+  EXPECT_EQ(Nome(1), "Pessoa 1");
+}
+
+TEST_F(Editor, ConsultaDisablesSavingOnlyWhileShown) {
+  bool grava = true;
+  user->QueueAction([&] { grava = e->B_Grava->Enabled(); }, "observe");
+  Roteiro("key F_TesteEditor Esc");
+  e->ConsultaRegistro(q);
+  EXPECT_FALSE(grava);
+  EXPECT_TRUE(e->B_Grava->Enabled());
+  EXPECT_TRUE(e->Novo1->Enabled());
+}

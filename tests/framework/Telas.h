@@ -1,0 +1,27 @@
+#pragma once
+// Screens of the tests, built on the framework's bases over the table NORVA.TESTE_PESSOA.
+#include "Ambiente.h"
+#include "C_DetailGrid5.h"
+#include "C_EntryGrid5.h"
+#include "DBCtrls.h"
+#include "DBGrids.h"
+
+// Creates NORVA.TESTE_PESSOA (ID, NOME, NASCIMENTO, VALOR) with `linhas` rows.
+void CriaTabelaPessoa(Ambiente& a, oracle::Session& s, int linhas);
+
+class TF_TesteLista : public TF_EntryGrid5 {
+ public:
+  explicit TF_TesteLista(TComponent* AOwner);
+  TDBGrid* DBGrid1;
+};
+
+class TF_TesteEditor : public TF_DetailGrid5 {
+ public:
+  explicit TF_TesteEditor(TComponent* AOwner);
+  // Binds the edits to the caller's query.
+  void Liga(TQuery* Query);
+  TDataSource* DS_Pessoa;
+  TDBEdit* DBEdit_Nome;
+  TDBEdit* DBEdit_Valor;
+  TDBGrid* DBGrid1;
+};
