@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "DBTables.h"
 #include "HostFixture.h"
@@ -79,4 +80,37 @@ TEST(DataModuleLocalizer, TranslationFileBesideTheHostProgramIsLoadedWhenPresent
   EXPECT_EQ(dm->cxLocalizer->Translate("SX", "x"), "Só um");
   dm->Free();
   std::remove(arquivo.c_str());
+}
+
+TEST(DataModuleConnect, AConnectionOfItsOwnGetsTheRoleTheNlsAndTheCompany) {
+  if (!Application) ui::Initialize();
+  unsetenv("NORVA_ROLE_PASSWORD");  // the installation's setting is the file below
+  const auto dir = std::filesystem::temp_directory_path() / ("norva-connect-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "norva.db").string();
+  oracle::OpenSession(path).reset();  // creates the schemas
+  auto* dm = TDataModule::Create<TDataModule_Library>(nullptr);
+  DataModule_Library = dm;
+  dm->Database1->Params().Add("SERVER NAME=" + path);
+  dm->Database1->Params().Add("USER NAME=NORVA");
+  dm->Database1->Params().Add("DEFAULT COMPANY=abc");
+
+  // The installation sets no role password: the server refuses the role, the query fails with it.
+  try {
+    RetornaEmpresa();
+    ADD_FAILURE() << "connected without the role";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("ORA-01979"), std::string::npos) << e.what();
+  }
+  dm->Database1->Close();
+
+  std::ofstream(dir / "norva-server.conf") << "role_password=Q7W9E2R4T6Y8U1I3O5P7A9S2D4F6G\n";
+  EXPECT_EQ(RetornaEmpresa().AsInteger(), 1);  // 'abc' is no number: company 1
+  dm->Database1->Close();
+  dm->Database1->Params().SetValue("DEFAULT COMPANY", "7");
+  EXPECT_EQ(RetornaEmpresa().AsInteger(), 7);
+  EXPECT_TRUE(dm->Database1->Connected());
+  DataModule_Library = nullptr;
+  dm->Free();
+  std::filesystem::remove_all(dir);
 }
