@@ -294,9 +294,12 @@ void Round(sqlite3_context* ctx, int n, Args v) {
 
 // ---- conversions ----
 
+// TO_CHAR of a text takes a number model as TO_CHAR of the number the text reads as.
 bool LooksLikeNumberModel(const std::string& fmt) {
   const std::string f = UpperAscii(fmt);
-  return f.find_first_of("90") != std::string::npos && f.find_first_of("YMDHS") == std::string::npos;
+  for (const char* dateElement : {"YY", "RR", "MM", "MON", "DD", "HH", "SS", "Y"})
+    if (f.find(dateElement) != std::string::npos) return false;
+  return f.find_first_of("90") != std::string::npos;
 }
 
 void ToChar(sqlite3_context* ctx, int n, Args v) {

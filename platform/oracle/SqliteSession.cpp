@@ -284,7 +284,7 @@ int64_t SqliteSession::NextVal(const std::string& sequence, const std::string& l
   return v;
 }
 
-std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std::vector<Token>& tokens) {
+std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std::vector<Token>& tokens, bool keep) {
   auto p = std::make_shared<Prepared>();
   p->translation = Translate(tokens, catalog_);
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
@@ -302,6 +302,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std
     p->columns.push_back(DescribeColumn(p->stmt, i));
     p->untyped = p->untyped || p->columns.back().kind == ColumnKind::Unknown;
   }
+  if (!keep) return p;
   if (cache_.size() > 500) cache_.clear();
   cache_[std::string(sql)] = p;
   return p;
@@ -345,14 +346,9 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
 std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
                                                     std::vector<Bind>& binds) {
   auto it = cache_.find(sql);
-  std::shared_ptr<Prepared> p;
-  if (it != cache_.end() && !it->second->busy) {
-    p = it->second;
-  } else {
-    p = Prepare(sql, tokens);
-    if (it != cache_.end()) cache_[std::string(sql)] = it->second;  // keep the busy one cached
-  }
-  return Run(p, binds);
+  if (it == cache_.end()) return Run(Prepare(sql, tokens, true), binds);
+  if (!it->second->busy) return Run(it->second, binds);
+  return Run(Prepare(sql, tokens, false), binds);  // the cached one is being read: a second one for now
 }
 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {

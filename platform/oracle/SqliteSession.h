@@ -110,7 +110,7 @@ class SqliteSession final : public Session {
   void Trace(std::string_view sql) const;
 
  private:
-  std::shared_ptr<Prepared> Prepare(std::string_view sql, const std::vector<Token>& tokens);
+  std::shared_ptr<Prepared> Prepare(std::string_view sql, const std::vector<Token>& tokens, bool keep);
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
   void BindAll(Prepared& p, std::vector<Bind>& binds);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);

@@ -160,15 +160,46 @@ TEST(SessionTest, ReaderDoesNotBlockWriter) {
   EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.T_WAL"), "3");
 }
 
-TEST(SessionTest, SameStatementOpenTwice) {
+TEST(SessionTest, SameStatementOpenSeveralTimes) {
   auto s = NewSession();
   auto c1 = s->Execute("SELECT DUMMY FROM DUAL");
   auto c2 = s->Execute("SELECT DUMMY FROM DUAL");
-  ASSERT_TRUE(c1->Next());
-  ASSERT_TRUE(c2->Next());
-  EXPECT_EQ(c1->Get(0).text, "X");
-  EXPECT_EQ(c2->Get(0).text, "X");
+  auto c3 = s->Execute("SELECT DUMMY FROM DUAL");
+  for (auto* c : {c1.get(), c2.get(), c3.get()}) {
+    ASSERT_TRUE(c->Next());
+    EXPECT_EQ(c->Get(0).text, "X");
+    EXPECT_FALSE(c->Next());
+  }
+  c2.reset();
+  EXPECT_EQ(One(*s, "SELECT DUMMY FROM DUAL"), "X");
 }
+
+struct MaskCase {
+  const char* sql;
+  std::vector<Bind> binds;
+  const char* result;
+};
+
+class MaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MaskTest, FormatsBoundTextWithABoundMask) {
+  auto s = NewSession();
+  EXPECT_EQ(One(*s, GetParam().sql, GetParam().binds), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MaskTest,
+    ::testing::Values(
+        MaskCase{"SELECT TRIM(LPAD(TO_CHAR(:VALOR,'FM'||:MASCARA),LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL",
+                 {{"VALOR", Value::FromText("1234,5")}, {"MASCARA", Value::FromText("999G990D00")}}, "1.234,50"},
+        MaskCase{"SELECT TRIM(LPAD(TO_CHAR(:VALOR,'FM'||:MASCARA),LENGTH(TO_CHAR(:MASCARA)))) FROM DUAL",
+                 {{"VALOR", Value::FromNumber(7)}, {"MASCARA", Value::FromText("00000")}}, "00007"},
+        MaskCase{"SELECT TO_CHAR(TO_DATE(:VALOR,'DD/MM/YYYY HH24:MI:SS'),:MASCARA) FROM DUAL",
+                 {{"VALOR", Value::FromText("15/01/2024 10:20:30")}, {"MASCARA", Value::FromText("YYYYMMDD HH24MI")}}, "20240115 1020"},
+        MaskCase{"SELECT  RPAD(:VALOR, :TAMANHO) as RESULTADO FROM DUAL",
+                 {{"VALOR", Value::FromText("ab")}, {"TAMANHO", Value::FromText("4")}}, "ab  "},
+        MaskCase{"SELECT TO_CHAR(:D, 'DD/MM/YYYY') FROM DUAL", {{"D", Value::FromDate(45306.75)}}, "15/01/2024"},
+        MaskCase{"SELECT :N * 2 FROM DUAL", {{"N", Value::FromDecimal("0.15")}}, "0.3"}));
 
 TEST(SessionTest, ServerClockMovesApartFromTheWorkstation) {
   auto clock = std::make_shared<ServerClock>();
