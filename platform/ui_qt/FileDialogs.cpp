@@ -28,6 +28,7 @@ QStringList ToQtFilters(const std::string& filter) {
 
 bool OpenOrSave(TOpenDialog& d, bool save) {
   QFileDialog dialog(QApplication::activeWindow(), Q(d.Title()), Q(d.InitialDir()));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   const QStringList filters = ToQtFilters(d.Filter());
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);

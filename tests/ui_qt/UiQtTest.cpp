@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <filesystem>
 #include <memory>
 
 #include <ComCtrls.h>
@@ -216,6 +218,41 @@ TEST_F(UiQt, ADialogFormKeepsItsSize) {
   EXPECT_EQ(window_->minimumSize(), window_->maximumSize());
   form_->SetBorderStyle(fbsSizeable);
   EXPECT_NE(window_->minimumSize(), window_->maximumSize());
+}
+
+TEST_F(UiQt, ATimerFiresWithRealTimeInsideAModalLoop) {
+  form_->Hide();
+  auto* dialog = TCustomForm::Create<TF_Teste>(Application);
+  auto* timer = new TTimer(dialog);
+  timer->SetInterval(50);
+  int fired = 0;
+  timer->OnTimer = [&](TObject*) {
+    if (++fired == 3) dialog->SetModalResult(mrOk);
+  };
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(fired, 3);
+  dialog->Free();
+}
+
+TEST_F(UiQt, ASaveDialogGivesTheChosenFileAndFilter) {
+  TSaveDialog dialog(form_);
+  dialog.SetTitle("Exportar XML");
+  dialog.SetFilter("Texto|*.txt|Arquivos XML|*.xml");
+  dialog.SetFilterIndex(2);
+  const std::string chosen = (std::filesystem::temp_directory_path() / "mdfe-152.xml").string();
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    title = shown->windowTitle();
+    EXPECT_EQ(shown->selectedNameFilter(), "Arquivos XML (*.xml)");
+    shown->selectFile(QString::fromStdString(chosen));
+    static_cast<QDialog*>(shown)->accept();  // as the Save button does
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(title, "Exportar XML");
+  EXPECT_EQ(dialog.FileName(), chosen);
+  EXPECT_EQ(dialog.FilterIndex(), 2);
 }
 
 TEST_F(UiQt, TheLogShowsColouredBoldLines) {
