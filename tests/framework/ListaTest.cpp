@@ -10,6 +10,7 @@
 #include "Shell.h"
 #include "Spool.h"
 #include "Telas.h"
+#include "cxGrid.h"
 
 namespace {
 
@@ -262,4 +263,39 @@ TEST_F(Lista, ListingOfAThreePageGridHasTitlesAndPageNumbersOnEveryPage) {
   std::string tudo = Comando("pdftotext " + pdf + " -");
   EXPECT_NE(tudo.find("Pessoa 130"), std::string::npos);
   fs::remove_all(pasta);
+}
+
+TEST_F(Lista, DevExpressTitleClicksReverseTheOrder) {
+  Abre(3);
+  auto* view = new TcxGridDBTableView(f);
+  view->SetName("cxGridTV");
+  view->DataController()->SetDataSource(f->DS_MainTable);
+  TcxGridDBColumn* nome = view->CreateColumn();
+  nome->DataBinding()->SetFieldName("NOME");
+  view->OnColumnHeaderClick = [this](TcxCustomGridTableView* v, TcxGridDBColumn* c) {
+    f->CliqueTituloCxGrid(static_cast<TcxGridDBTableView*>(v), c);
+  };
+  std::vector<std::string> ordens;
+  Mostra([&] {
+    for (int i = 0; i < 2; ++i) {
+      view->TitleClick(nome);
+      const TStrings& sql = f->MainTable->SQL();
+      ordens.push_back(sql.Strings(sql.Count() - 1));
+    }
+    EXPECT_TRUE(f->MainTable->Active());
+  });
+  EXPECT_EQ(ordens, (std::vector<std::string>{"ORDER BY \"NOME\" DESC", "ORDER BY \"NOME\" ASC"}));
+}
+
+TEST_F(Lista, EnterInTheLastGridColumnGoesBackToTheFirstAndStaysInTheGrid) {
+  Abre(2);
+  Mostra([&] {
+    f->SetActiveControl(f->DBGrid1);
+    f->DBGrid1->SetSelectedIndex(f->DBGrid1->ColumnCount() - 1);
+    f->TypeChar(U'\r');
+    EXPECT_EQ(f->DBGrid1->SelectedIndex(), 0);
+    f->TypeChar(U'\r');
+    EXPECT_EQ(f->DBGrid1->SelectedIndex(), 1);
+    EXPECT_EQ(f->ActiveControl(), f->DBGrid1);
+  });
 }
