@@ -68,6 +68,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
 }
 
 TCustomForm::~TCustomForm() {
+  // The heir's handlers are gone by now: nothing may call them any more.
+  OnCreate = OnDestroy = OnShow = OnHide = OnActivate = OnDeactivate = OnResize = nullptr;
+  OnClose = nullptr;
+  OnCloseQuery = nullptr;
+  OnShortCut = nullptr;
   if (Screen) Screen->FormHidden(this);
   if (Application) Application->UnregisterForm(this);
 }

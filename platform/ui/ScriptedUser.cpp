@@ -176,6 +176,20 @@ void ScriptedUser::Run(const std::string& script) {
   Run();
 }
 
+int ScriptedUser::RunProgram(const std::function<void()>& program, std::ostream& err) {
+  try {
+    if (program) program();
+    Run();
+    return 0;
+  } catch (ScriptError& e) {
+    err << "SCRIPT ERROR: " << e.what() << '\n';
+    return 1;
+  } catch (std::exception& e) {
+    err << "ERROR: " << e.what() << '\n';
+    return 2;
+  }
+}
+
 void ScriptedUser::Step(const std::string& line) { Execute({TrimCopy(line), nullptr, 0}); }
 
 void ScriptedUser::ModalStep(TCustomForm* form) {

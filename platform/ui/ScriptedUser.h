@@ -51,6 +51,10 @@ class ScriptedUser : public Backend {
   // Runs one step now (steps it makes wait for, such as a modal form's, come from the queue).
   void Step(const std::string& line);
   bool Pending() const { return !steps_.empty(); }
+  // Runs the program the script drives (the host's call into the module), then the steps left.
+  // A stop of the script prints "SCRIPT ERROR: <what>" on `err` and gives 1; an exception that
+  // escapes the program prints "ERROR: <message>" and gives 2; otherwise 0.
+  int RunProgram(const std::function<void()>& program, std::ostream& err);
 
   void QueueAnswer(int result, const std::string& text = "");
   // Every line printed, and the MESSAGE lines among them.

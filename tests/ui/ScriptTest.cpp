@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,32 @@ TEST_F(ScriptTest, AScriptThatEndsInsideAModalLoopFails) {
   user->Queue("choose F_Script.rgTipo CTe");
   EXPECT_THROW(f->ShowModal(), ui::ScriptError);
   EXPECT_FALSE(f->Visible());
+}
+
+TEST_F(ScriptTest, RunProgramGivesTheExitStatusOfTheScript) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  std::ostringstream err;
+  user->QueueScript("choose F_Script.rgTipo NFe\nclose F_Script\nexpect nada");
+  EXPECT_EQ(user->RunProgram([f] { f->ShowModal(); }, err), 1);
+  EXPECT_EQ(err.str(), "SCRIPT ERROR: line 3: expect nada: expected a box with \"nada\"; shown since the previous expect: none\n");
+  EXPECT_EQ(f->rgTipo->ItemIndex(), 2);
+  user->QueueScript("close F_Script");
+  EXPECT_EQ(user->RunProgram([f] { f->ShowModal(); }, err), 0);
+  EXPECT_EQ(user->RunProgram([] { throw Exception("Falha ao carregar"); }, err), 2);
+}
+
+TEST_F(ScriptTest, AScriptFileRunsLikeQueuedLines) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  std::string path = ::testing::TempDir() + "ui_script_test.txt";
+  {
+    std::ofstream file(path);
+    file << "# abre a lista\r\nchoose F_Script.Pages Documentos\r\n\r\nclose F_Script\r\n";
+  }
+  user->QueueFile(path);
+  EXPECT_EQ(f->ShowModal(), mrCancel);
+  EXPECT_EQ(f->Pages->ActivePageIndex(), 1);
+  std::remove(path.c_str());
+  EXPECT_THROW(user->QueueFile(path), ui::ScriptError);
 }
 
 TEST_F(ScriptTest, ExpectLooksAtTheBoxesSinceThePreviousExpect) {
