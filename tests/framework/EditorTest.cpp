@@ -1,5 +1,6 @@
 // The record-editor base over a caller's cached-updates query on a real table: the close
 // question, saving, deleting, the read-only mode and the view-only call.
+#include "Dialogs.h"
 #include "Field.h"
 #include "Telas.h"
 
@@ -10,13 +11,9 @@ class Editor : public Ambiente {
   void SetUp() override {
     Ambiente::SetUp();
     CriaTabelaPessoa(*this, *sessao, 3);
-    q = new TQuery(nullptr);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().Add("SELECT ID, NOME, NASCIMENTO, VALOR FROM NORVA.TESTE_PESSOA ORDER BY ID");
+    q = ConsultaPessoa();
     upd = new TUpdateSQL(nullptr);
-    upd->DeleteSQL().Add("DELETE FROM NORVA.TESTE_PESSOA WHERE ID = :OLD_ID");
-    upd->ModifySQL().Add("UPDATE NORVA.TESTE_PESSOA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
-    upd->InsertSQL().Add("INSERT INTO NORVA.TESTE_PESSOA (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+    AtualizacaoPessoa(upd);
     q->SetCachedUpdates(true);
     q->SetUpdateObject(upd);
     q->Open();
@@ -206,4 +203,37 @@ TEST_F(Editor, ConsultaDisablesSavingOnlyWhileShown) {
   EXPECT_FALSE(grava);
   EXPECT_TRUE(e->B_Grava->Enabled());
   EXPECT_TRUE(e->Novo1->Enabled());
+}
+
+TEST_F(Editor, SavingRunsTheFocusedEditsExitValidationWithTheTypedValue) {
+  std::vector<std::string> vistos;
+  e->DBEdit_Nome->OnExit = [&](TObject* Sender) {
+    EXPECT_EQ(Sender, e->DBEdit_Nome);
+    vistos.push_back(q->FieldByName("NOME")->AsString());
+    if (q->FieldByName("NOME")->AsString() == "X") {
+      MessageDlg("Nome inválido", mtWarning, {mbOK}, 0);
+      Abort();
+    }
+  };
+  auto digita = [&](const std::string& texto) {
+    user->QueueAction(
+        [&, texto] {
+          e->SetActiveControl(e->DBEdit_Nome);
+          e->DBEdit_Nome->SetText(texto);
+        },
+        "type without leaving");
+  };
+  digita("X");
+  Roteiro("click F_TesteEditor.B_Grava");
+  TWinControl* foco = nullptr;
+  user->QueueAction([&] { foco = e->ActiveControl(); }, "focus");
+  digita("Bom nome");
+  Roteiro("click F_TesteEditor.B_Grava");
+  e->AlteraRegistro(q);
+  EXPECT_EQ(vistos, (std::vector<std::string>{"X", "Bom nome"}));
+  EXPECT_EQ(foco, e->DBEdit_Nome);
+  EXPECT_NE(Mensagens().find("Nome inválido"), std::string::npos);
+  EXPECT_EQ(Nome(1), "Bom nome");
+  // The edit has its exit handler back.
+  EXPECT_TRUE(static_cast<bool>(e->DBEdit_Nome->OnExit));
 }

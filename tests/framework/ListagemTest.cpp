@@ -14,9 +14,7 @@ class Listagem : public Ambiente {
   void SetUp() override {
     Ambiente::SetUp();
     CriaTabelaPessoa(*this, *sessao, 3);
-    q = new TQuery(nullptr);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().Add("SELECT ID, NOME, NASCIMENTO, VALOR FROM NORVA.TESTE_PESSOA ORDER BY ID");
+    q = ConsultaPessoa();
     q->Open();
     ds = new TDataSource(nullptr);
     ds->SetDataSet(q);

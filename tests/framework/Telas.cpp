@@ -18,6 +18,19 @@ void CriaTabelaPessoa(Ambiente&, oracle::Session& s, int linhas) {
   }
 }
 
+TQuery* ConsultaPessoa() {
+  auto* q = new TQuery(nullptr);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().Add("SELECT ID, NOME, NASCIMENTO, VALOR FROM NORVA.TESTE_PESSOA ORDER BY ID");
+  return q;
+}
+
+void AtualizacaoPessoa(TUpdateSQL* Upd) {
+  Upd->DeleteSQL().Add("DELETE FROM NORVA.TESTE_PESSOA WHERE ID = :OLD_ID");
+  Upd->ModifySQL().Add("UPDATE NORVA.TESTE_PESSOA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
+  Upd->InsertSQL().Add("INSERT INTO NORVA.TESTE_PESSOA (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+}
+
 TF_TesteLista::TF_TesteLista(TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   SetName("F_TesteLista");
   SetCaption("Pessoas");
@@ -26,9 +39,7 @@ TF_TesteLista::TF_TesteLista(TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   MainTable->SQL().Add("/* Clausula WHERE */");
   MainTable->SQL().Add("/* Clausula ORDER BY */");
   MainTable->SQL().Add("ORDER BY ID");
-  UPD_MainTable->DeleteSQL().Add("DELETE FROM NORVA.TESTE_PESSOA WHERE ID = :OLD_ID");
-  UPD_MainTable->ModifySQL().Add("UPDATE NORVA.TESTE_PESSOA SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID");
-  UPD_MainTable->InsertSQL().Add("INSERT INTO NORVA.TESTE_PESSOA (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)");
+  AtualizacaoPessoa(UPD_MainTable);
   DBGrid1 = new TDBGrid(this);
   DBGrid1->SetName("DBGrid1");
   DBGrid1->SetParent(this);

@@ -9,6 +9,11 @@
 // Creates NORVA.TESTE_PESSOA (ID, NOME, NASCIMENTO, VALOR) with `linhas` rows.
 void CriaTabelaPessoa(Ambiente& a, oracle::Session& s, int linhas);
 
+// A closed query of every row of NORVA.TESTE_PESSOA, ordered by ID; the caller owns it.
+TQuery* ConsultaPessoa();
+// The update statements of NORVA.TESTE_PESSOA.
+void AtualizacaoPessoa(TUpdateSQL* Upd);
+
 class TF_TesteLista : public TF_EntryGrid5 {
  public:
   explicit TF_TesteLista(TComponent* AOwner);
