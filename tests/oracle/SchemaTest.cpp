@@ -66,6 +66,20 @@ TEST(SchemaTest, DdlKeepsOracleNamesAndTypes) {
   EXPECT_EQ(ErrorCode(*s, "SELECT * FROM NORVA_FRO.T_DDL"), 942);
 }
 
+TEST(SchemaTest, NumbersKeepTheScaleOfTheirColumn) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_ESCALA (ID NUMBER(10), VALOR NUMBER(15,2), QTDE NUMBER(10), LIVRE NUMBER)");
+  std::vector<Bind> b{{"V", Value::FromDecimal("1.005")}, {"Q", Value::FromNumber(2.5)}, {"L", Value::FromDecimal("1.005")}};
+  s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR, QTDE, LIVRE) VALUES (1, :V, :Q, :L)", b);
+  EXPECT_EQ(One(*s, "SELECT VALOR || ' ' || QTDE || ' ' || LIVRE FROM NORVA.T_ESCALA"), "1,01 3 1,005");
+  s->Execute("UPDATE NORVA.T_ESCALA SET VALOR = VALOR / 3");
+  EXPECT_EQ(One(*s, "SELECT VALOR FROM NORVA.T_ESCALA"), "0.34");
+  s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR) SELECT 2, 0.333 FROM DUAL");
+  s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR) SELECT 3, 0.333 FROM DUAL");
+  s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR) SELECT 4, 0.333 FROM DUAL");
+  EXPECT_EQ(One(*s, "SELECT SUM(VALOR) FROM NORVA.T_ESCALA WHERE ID > 1"), "0.99");
+}
+
 TEST(SchemaTest, ForeignKeysCascadeAndBlockDrops) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_A (ID NUMBER(10) PRIMARY KEY)");
