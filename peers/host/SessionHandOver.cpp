@@ -15,6 +15,12 @@ ConnectionParameters HostConnectionParameters(const HostOptions& options, const 
   };
 }
 
+void PrepareHostSession(oracle::ISession& session, const HostOptions& options) {
+  session.Execute("BEGIN NORVA.SET_NLS_PARAMETERS; END;");
+  std::vector<oracle::Bind> binds = {{"empresa", oracle::Value::FromInteger(options.company)}};
+  session.Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(:empresa); END;", binds);
+}
+
 void WriteHandOverRows(oracle::ISession& session, const ConnectionParameters& parameters) {
   int64_t order = 0;
   for (const auto& [name, value] : parameters) {

@@ -18,6 +18,10 @@ using ConnectionParameters = std::vector<std::pair<std::string, std::string>>;
 // them: a connection of the module's own takes it from the installation's settings.
 ConnectionParameters HostConnectionParameters(const HostOptions& options, const oracle::ISession& session);
 
+// Prepares the host's own session as the host ERP does after logging in: the national-language
+// settings and the current company.
+void PrepareHostSession(oracle::ISession& session, const HostOptions& options);
+
 // One row per parameter: NAME "*BDE*" + name, C_VALUE the value, N_VALUE its place from 1.
 void WriteHandOverRows(oracle::ISession& session, const ConnectionParameters& parameters);
 

@@ -31,21 +31,32 @@ int Run(int argc, char** argv) {
   session->Clock().SetOffset(options.serverClockOffsetHours / 24.0);
 
   host::ModuleLibrary module(modulePath);
+  host::PrepareHostSession(*session, options);
   host::WriteHandOverRows(*session, host::HostConnectionParameters(options, *session));
   int status = 0;
+  bool exited = false;
+  // A failure of the module is told in the host's own terms before the module is unloaded: the
+  // exception's text and type live in the module's code. The module is let go of all the same.
+  auto failure = [&](const std::string& why) {
+    if (!exited) {
+      try {
+        module.LibExit();
+      } catch (...) {
+      }
+    }
+    return host::HostError(why);
+  };
   try {
     module.DORude(session.get());
     module.Ex_F_MDFe(options.modal);
     status = display.RunUntilDone(options.modal);
+    exited = true;
+    module.LibExit();  // the scripted user plays what is left of its script here
+  } catch (const std::exception& e) {
+    throw failure(e.what());
   } catch (...) {
-    // The module is let go of as on a normal end; the first failure is the one reported.
-    try {
-      module.LibExit();
-    } catch (...) {
-    }
-    throw;
+    throw failure("the module raised an unknown exception");
   }
-  module.LibExit();
   return status;
 }
 
@@ -56,8 +67,6 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "norva-host: " << e.what() << std::endl;
-  } catch (...) {
-    std::cerr << "norva-host: the module raised an unknown exception" << std::endl;
   }
   return 1;
 }

@@ -75,6 +75,8 @@ TEST_F(HostProgram, FreshDefaultDatabaseGetsHandOverRowsInOrderAndNoPassword) {
   EXPECT_THAT(Grep(run, "PARAM "), ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db", "PARAM *BDE*USER NAME=NORVA",
                                               "PARAM *BDE*LANGUAGE=3", "PARAM *BDE*DEFAULT COMPANY=2"));
   EXPECT_EQ(run.out.find("PASSWORD"), std::string::npos);
+  // The host's session works for the company it hands over.
+  EXPECT_THAT(Grep(run, "COMPANY"), ElementsAre("COMPANY 2"));
 }
 
 TEST_F(HostProgram, ExportsAreCalledInTheHostsOrder) {

@@ -26,6 +26,9 @@ extern "C" __attribute__((visibility("default"))) void DORude(intptr_t, void* ha
   std::printf("DORUDE user=%s\n", session->UserName().c_str());
   auto rows = session->Execute("select name, c_value from norva.norva_session where name like '*BDE*%' order by n_value");
   while (rows->Next()) std::printf("PARAM %s=%s\n", rows->Get(0).text.c_str(), rows->Get(1).text.c_str());
+  auto company = session->Execute("select NORVA.PKG_NORVA.Get_Empresa EMPRESA from dual");
+  company->Next();
+  std::printf("COMPANY %s\n", company->Get(0).text.c_str());
   auto clock = session->Execute("SELECT SYSDATE FROM DUAL");
   clock->Next();
   std::printf("SERVER CLOCK %+.1f h\n", (clock->Get(0).date - LocalNowDays()) * 24.0);
