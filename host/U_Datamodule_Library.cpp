@@ -15,6 +15,34 @@ namespace {
 
 constexpr const char* kArquivoTraducao = "traducaodevexpress.ini";
 
+// The "Windows Standard" sheet: each part of a view with its colour and text colour.
+TcxGridTableViewStyleSheet* FolhaWindowsStandard(TcxStyleRepository* repositorio, const std::string& nome,
+                                                 bool bandas) {
+  struct Parte {
+    const char* papel;
+    TColor cor, texto;
+  };
+  static const Parte partes[] = {
+      {"Content", clWindow, clWindowText},   {"ContentEven", clWindow, clWindowText},
+      {"ContentOdd", clWindow, clWindowText}, {"Selection", clHighlight, clHighlightText},
+      {"Inactive", clBtnFace, clBtnText},    {"Footer", clBtnFace, clBtnText},
+      {"Group", clBtnFace, clBtnText},       {"GroupByBox", clBtnFace, clBtnText},
+      {"Header", clBtnFace, clBtnText},      {"Indicator", clBtnFace, clBtnText},
+      {"Preview", clWindow, clBlue},         {"BandHeader", clBtnFace, clBtnText},
+  };
+  auto* folha = new TcxGridTableViewStyleSheet(repositorio);
+  folha->SetName(nome);
+  folha->SetCaption("Windows Standard");
+  for (const Parte& parte : partes) {
+    if (!bandas && std::string(parte.papel) == "BandHeader") continue;
+    TcxStyle* estilo = repositorio->CreateStyle(nome + parte.papel);
+    estilo->SetColor(parte.cor);
+    estilo->SetTextColor(parte.texto);
+    folha->Styles()->SetStyle(parte.papel, estilo);
+  }
+  return folha;
+}
+
 }  // namespace
 
 std::string PastaProgramaHost() {
@@ -41,6 +69,16 @@ TDataModule_Library::TDataModule_Library(TComponent* AOwner) : TDataModule(AOwne
 
   cxLocalizer = new TcxLocalizer(this);
   cxLocalizer->SetName("cxLocalizer");
+
+  Main_StyleRepository = new TcxStyleRepository(this);
+  Main_StyleRepository->SetName("Main_StyleRepository");
+  for (int i = 1; i <= 23; ++i) {
+    TcxStyle* estilo = Main_StyleRepository->CreateStyle("cxStyle" + std::to_string(i));
+    estilo->Font()->SetName("Tahoma");
+    estilo->Font()->SetSize(8);
+  }
+  Default = FolhaWindowsStandard(Main_StyleRepository, "Default", false);
+  Default2 = FolhaWindowsStandard(Main_StyleRepository, "Default2", true);
 
   OnCreate = [this](TObject* Sender) { DataModuleCreate(Sender); };
 }

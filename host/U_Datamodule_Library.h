@@ -1,10 +1,12 @@
 #pragma once
 // The module's one data module: the connection every query runs on (alias "Data_Base"), the
-// language dispatcher of all forms, the grid and editor localizer, and the session hand-over.
+// language dispatcher of all forms, the grid and editor localizer, the shared grid styles, and the
+// session hand-over.
 #include <string>
 
 #include "DBDatabase.h"
 #include "Forms.h"
+#include "cxGrid.h"
 #include "cxLocalizer.h"
 #include "siLang.h"
 
@@ -16,6 +18,11 @@ class TDataModule_Library : public TDataModule {
   TDatabase* Database1;
   TsiLangDispatcher* siLangDispatcher_Main;
   TcxLocalizer* cxLocalizer;
+  // cxStyle1 .. cxStyle23, and the two "Windows Standard" sheets: Default for table views,
+  // Default2 (with the band header) for banded table views.
+  TcxStyleRepository* Main_StyleRepository;
+  TcxGridTableViewStyleSheet* Default;
+  TcxGridTableViewStyleSheet* Default2;
 
   // Sets the server session's current company.
   void SetEmpresa(double CodigoEmpresa);

@@ -29,6 +29,21 @@ TEST_F(DataModule, ComponentsAsTheModuleExpectsThem) {
   EXPECT_FALSE(modulo->cxLocalizer->Active());
   EXPECT_EQ(modulo->FindComponent("database1"), modulo->Database1);
   EXPECT_EQ(TDatabase::FindDatabase("DATA_BASE"), modulo->Database1);
+
+  for (int i = 1; i <= 23; ++i) {
+    auto* estilo = dynamic_cast<TcxStyle*>(modulo->Main_StyleRepository->FindComponent("cxStyle" + std::to_string(i)));
+    ASSERT_NE(estilo, nullptr) << i;
+    EXPECT_EQ(estilo->Font()->Name(), "Tahoma");
+    EXPECT_EQ(estilo->Font()->Size(), 8);
+  }
+  for (TcxGridTableViewStyleSheet* folha : {modulo->Default, modulo->Default2}) {
+    EXPECT_EQ(folha->Caption(), "Windows Standard");
+    for (const char* papel : {"Content", "ContentEven", "ContentOdd", "Selection", "Inactive", "Footer", "Group",
+                              "GroupByBox", "Header", "Indicator", "Preview"})
+      EXPECT_NE(folha->Styles()->Style(papel), nullptr) << folha->Name() << " " << papel;
+  }
+  EXPECT_EQ(modulo->Default->Styles()->Style("BandHeader"), nullptr);
+  EXPECT_NE(modulo->Default2->Styles()->Style("BandHeader"), nullptr);
 }
 
 TEST_F(DataModule, HandOverReadsPrefixedRowsInOrderAndDeletesOnlyThem) {
