@@ -299,3 +299,53 @@ TEST_F(Lista, EnterInTheLastGridColumnGoesBackToTheFirstAndStaysInTheGrid) {
     EXPECT_EQ(f->ActiveControl(), f->DBGrid1);
   });
 }
+
+TEST_F(Lista, TheUserTypesACriterionInTheDialog) {
+  Abre(12);
+  std::string sql;
+  int linhas = -1;
+  Mostra([&] {
+    Roteiro(R"(
+      choose F_FiltroGlobal2.DBNavigator1 Insert
+      choose F_FiltroGlobal2.DBComboBox1 NOME
+      choose F_FiltroGlobal2.DBComboBox2 FINALIZADO
+      type F_FiltroGlobal2.DBEdit1 1
+      choose F_FiltroGlobal2.DBNavigator1 Post
+      click F_FiltroGlobal2.B_OK1
+    )");
+    Filtra();
+    sql = Texto(f->MainTable->SQL());
+    linhas = f->MainTable->RecordCount();
+    EXPECT_EQ(f->MainTable->ParamByName("FILTRO_1_1")->AsString(), "%1");
+    EXPECT_EQ(f->Q_Criterio_Filtro2->RecordCount(), 1);
+  });
+  EXPECT_EQ(sql, Base + "/* Clausula WHERE */\r\nWHERE \r\n  \"NOME\" LIKE :FILTRO_1_1\r\n" + Ordem);
+  EXPECT_EQ(linhas, 2);  // "Pessoa 1" and "Pessoa 11"
+}
+
+TEST_F(Lista, ChoosingNuloClearsTheValues) {
+  Abre(2);
+  Mostra([&] {
+    std::string v1 = "x", v2 = "x";
+    Roteiro(R"(
+      choose F_FiltroGlobal2.DBNavigator1 Insert
+      type F_FiltroGlobal2.DBEdit1 abc
+      choose F_FiltroGlobal2.DBComboBox2 NULO
+    )");
+    user->QueueAction(
+        [&] {
+          v1 = f->F_FiltroGlobal2->Q_Criterio->FieldByName("VALOR1")->AsString();
+          v2 = f->F_FiltroGlobal2->Q_Criterio->FieldByName("VALOR2")->AsString();
+          f->F_FiltroGlobal2->SetActiveControl(f->F_FiltroGlobal2->DBEdit1);
+          f->F_FiltroGlobal2->DBEdit1Click(nullptr);
+          EXPECT_TRUE(f->F_FiltroGlobal2->DBEdit1->ReadOnly());
+          f->F_FiltroGlobal2->DBEdit2Click(nullptr);
+          EXPECT_TRUE(f->F_FiltroGlobal2->DBEdit2->ReadOnly());
+        },
+        "values");
+    Roteiro("click F_FiltroGlobal2.B_Cancela1");
+    Filtra();
+    EXPECT_EQ(Trim(v1), "");
+    EXPECT_EQ(Trim(v2), "");
+  });
+}
