@@ -210,7 +210,6 @@ class Ddl {
       if (temporary) continue;
       AddForeignKey(fk);
     }
-    if (!temporary) ScaleTriggers(table);
     for (const auto& p : post_) s_.Exec(p);
   }
 
@@ -368,35 +367,6 @@ class Ddl {
     (void)parent;
   }
 
-  // NUMBER(p,s) columns keep s decimals, as Oracle rounds a stored number to its column's scale.
-  void ScaleTriggers(const std::string& table) {
-    for (const char* when : {"INSERT", "UPDATE"})
-      s_.Exec("DROP TRIGGER IF EXISTS main." + QuoteName("ORA$SCALE " + table + " " + when));
-    std::vector<std::pair<std::string, int>> scaled;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(s_.Db(), "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr);
-    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const std::string type = UpperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-      if (type.rfind("NUMBER(", 0) != 0) continue;
-      const size_t comma = type.find(',');
-      const int scale = comma == std::string::npos ? 0 : std::atoi(type.c_str() + comma + 1);
-      if (scale >= 0) scaled.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), scale);
-    }
-    sqlite3_finalize(st);
-    if (scaled.empty()) return;
-    std::string when, sets;
-    for (const auto& [column, scale] : scaled) {
-      const std::string c = "NEW." + QuoteName(column), n = std::to_string(scale);
-      when += std::string(when.empty() ? "" : " OR ") + "(typeof(" + c + ") = 'real' AND " + c + " <> round(" + c + ", " + n + "))";
-      sets += std::string(sets.empty() ? "" : ", ") + QuoteName(column) + " = ORA_ROUND(" + QuoteName(column) + ", " + n + ")";
-    }
-    for (const char* event : {"INSERT", "UPDATE"})
-      s_.Exec("CREATE TRIGGER main." + QuoteName("ORA$SCALE " + table + " " + event) + " AFTER " + event + " ON " +
-              QuoteName(table) + " FOR EACH ROW WHEN " + when + " BEGIN UPDATE " + QuoteName(table) + " SET " + sets +
-              " WHERE rowid = NEW.rowid; END");
-  }
-
   void DropForeignKeyTriggers(const std::string& name) {
     for (const char* suffix : {" INSERT", " UPDATE", " DELETE", " KEY"})
       s_.Exec("DROP TRIGGER IF EXISTS main." + QuoteName("ORA$FK " + name + suffix));
@@ -550,7 +520,6 @@ class Ddl {
       if (list) ExpectSymbol(")");
       for (const auto& fk : fks) AddForeignKey(fk);
       for (const auto& p : post_) s_.Exec(p);
-      ScaleTriggers(table);
       return;
     }
     if (Accept("DROP")) {
@@ -563,11 +532,8 @@ class Ddl {
       }
       Accept("COLUMN");
       const bool list = AcceptSymbol("(");
-      for (const char* when : {"INSERT", "UPDATE"})
-        s_.Exec("DROP TRIGGER IF EXISTS main." + QuoteName("ORA$SCALE " + table + " " + when));
       do s_.Exec("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(Ident()));
       while (list && AcceptSymbol(","));
-      ScaleTriggers(table);
       return;
     }
     if (Accept("RENAME")) {

@@ -272,8 +272,20 @@ void Trunc(sqlite3_context* ctx, int n, Args v) {
   ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
 }
 
+// A value that already has no more than `scale` decimals (the usual case when storing numbers).
+bool AlreadyRounded(sqlite3_value* x, sqlite3_value* scale) {
+  if (sqlite3_value_type(scale) != SQLITE_INTEGER) return false;
+  const int64_t s = sqlite3_value_int64(scale);
+  if (s < 0 || s > 15) return false;
+  if (sqlite3_value_type(x) == SQLITE_INTEGER) return true;
+  if (sqlite3_value_type(x) != SQLITE_FLOAT) return false;
+  const double scaled = sqlite3_value_double(x) * std::pow(10.0, static_cast<double>(s));
+  return std::fabs(scaled) < 4.0e15 && scaled == std::nearbyint(scaled);
+}
+
 void Round(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0]) || (n > 1 && IsNull(v[1]))) return sqlite3_result_null(ctx);
+  if (n > 1 && AlreadyRounded(v[0], v[1])) return sqlite3_result_value(ctx, v[0]);
   if (IsDate(v[0])) {
     const std::string f = n > 1 ? UpperAscii(Text(ctx, v[1])) : "DD";
     const double d = DateOf(v[0]);

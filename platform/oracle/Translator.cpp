@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "DateTime.h"
@@ -61,6 +62,19 @@ BindTarget TargetOf(const std::string& declType) {
   return BindTarget::None;
 }
 
+// The scale a stored value of the column is rounded to (NUMBER(p) and NUMBER(p,s)); -1 for none.
+int StoredScale(const std::string& declType) {
+  const std::string u = UpperAscii(declType);
+  if (u.rfind("NUMBER(", 0) != 0) return -1;
+  const size_t comma = u.find(',');
+  return comma == std::string::npos ? 0 : std::atoi(u.c_str() + comma + 1);
+}
+
+std::string Stored(const std::string& value, const std::string& declType) {
+  const int scale = StoredScale(declType);
+  return scale < 0 || value == "NULL" ? value : "ORA_ROUND(" + value + ", " + std::to_string(scale) + ")";
+}
+
 void Append(std::string& out, const std::string& piece) {
   if (piece.empty()) return;
   if (!out.empty() && out.back() != '(' && piece[0] != ')' && piece[0] != ',') out += ' ';
@@ -106,7 +120,7 @@ class Translator {
       tr_.kind = StatementKind::Update;
       size_t i = 1;
       std::string target = TableRef(i, e, true, &tr_.targetTable);
-      tr_.sql = "UPDATE " + target + " " + Seq(i, e);
+      tr_.sql = "UPDATE " + target + " " + SetClause(i, e);
     } else if (first.Is("DELETE")) {
       tr_.kind = StatementKind::Delete;
       size_t i = 1;
@@ -883,7 +897,8 @@ class Translator {
         const auto [vb, ve] = values[k];
         if (!columns.empty() && ve == vb + 1 && t_[vb].kind == TokenKind::Bind)
           NoteBind(t_[vb].upper, r_.ColumnType(tr_.targetTable, columns[k]));
-        list += (list.empty() ? "" : ", ") + Seq(vb, ve);
+        const std::string value = Seq(vb, ve);
+        list += (list.empty() ? "" : ", ") + (columns.empty() ? value : Stored(value, r_.ColumnType(tr_.targetTable, columns[k])));
       }
       out += " VALUES (" + list + ")";
       i = c + 1;
@@ -897,6 +912,27 @@ class Translator {
   }
 
   static size_t cb(size_t open) { return open + 1; }
+
+  // SET col = value, ... [WHERE ...]: a number keeps its column's scale, as Oracle stores it.
+  std::string SetClause(size_t i, size_t e) {
+    if (i >= e || !t_[i].Is("SET")) return Seq(i, e);
+    const auto where = TopLevel(i + 1, e, [&](size_t k) { return t_[k].Is("WHERE"); });
+    const size_t setEnd = where.empty() ? e : where[0];
+    std::string out = "SET";
+    for (const auto& [ab, ae] : SplitCommas(i + 1, setEnd)) {
+      const bool simple = ae > ab + 2 && (t_[ab].kind == TokenKind::Word || t_[ab].kind == TokenKind::QuotedName) &&
+                          t_[ab + 1].IsSymbol("=");
+      if (!simple) {
+        out += (out == "SET" ? " " : ", ") + Seq(ab, ae);
+        continue;
+      }
+      const std::string type = r_.ColumnType(tr_.targetTable, Name(t_[ab]));
+      if (ae == ab + 3 && t_[ab + 2].kind == TokenKind::Bind) NoteBind(t_[ab + 2].upper, type);
+      out += (out == "SET" ? " " : ", ") + Ident(t_[ab]) + " = " + Stored(Seq(ab + 2, ae), type);
+    }
+    if (setEnd < e) out += " " + Seq(setEnd, e);
+    return out;
+  }
 };
 
 }  // namespace
