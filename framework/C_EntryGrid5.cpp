@@ -92,10 +92,7 @@ TF_EntryGrid5::TF_EntryGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner), Repo
 
 TF_EntryGrid5::~TF_EntryGrid5() = default;
 
-void TF_EntryGrid5::FormCreate(TObject*) {
-  FormularioCriado = true;
-  FormularioLista = true;
-}
+void TF_EntryGrid5::FormCreate(TObject*) { FormularioLista = true; }
 
 void TF_EntryGrid5::FormShow(TObject*) {
   NomeTelaAtual = Name();
@@ -112,10 +109,7 @@ void TF_EntryGrid5::FormShow(TObject*) {
 
 void TF_EntryGrid5::FormClose(TObject*, TCloseAction&) { Q_Criterio_Filtro2->Close(); }
 
-void TF_EntryGrid5::FormDestroy(TObject*) {
-  MainTable->Close();
-  NomeTelaAtual.clear();
-}
+void TF_EntryGrid5::FormDestroy(TObject*) { MainTable->Close(); }
 
 void TF_EntryGrid5::FormKeyPress(TObject*, char32_t& Key) {
   framework::TrataEnter(*this, Key, framework::EnterNoMemo::ProximoCampo);

@@ -10,6 +10,7 @@
 #include "Shell.h"
 #include "Spool.h"
 #include "Telas.h"
+#include "U_RotinasGlobais.h"
 #include "cxGrid.h"
 
 namespace {
@@ -348,4 +349,14 @@ TEST_F(Lista, ChoosingNuloClearsTheValues) {
     EXPECT_EQ(Trim(v1), "");
     EXPECT_EQ(Trim(v2), "");
   });
+}
+
+TEST_F(Lista, TheScreenMarksItselfAsAListAndKeepsItsName) {
+  FormularioLista = false;
+  NomeTelaAtual.clear();
+  Abre(1);
+  EXPECT_TRUE(FormularioLista);
+  std::string nome;
+  Mostra([&] { nome = NomeTelaAtual; });
+  EXPECT_EQ(nome, "F_TesteLista");
 }
