@@ -237,3 +237,23 @@ TEST_F(Editor, SavingRunsTheFocusedEditsExitValidationWithTheTypedValue) {
   // The edit has its exit handler back.
   EXPECT_TRUE(static_cast<bool>(e->DBEdit_Nome->OnExit));
 }
+
+TEST_F(Editor, DeletingWhileOtherChangesWaitSavesThemAll) {
+  q->First();
+  q->Edit();
+  q->FieldByName("NOME")->SetAsString("Alterada");
+  q->Post();
+  q->Next();
+  int commits = 0;
+  e->OnCommit = [&](int tipo) {
+    EXPECT_EQ(tipo, 1);
+    ++commits;
+  };
+  e->ExcluiRegistro(q, false, mrYes);
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(Nome(2), "<none>");
+  EXPECT_EQ(Nome(1), "Alterada");
+  EXPECT_FALSE(q->UpdatesPending());
+  EXPECT_EQ(q->RecordCount(), 2);
+  EXPECT_FALSE(database->InTransaction());
+}
