@@ -37,7 +37,7 @@ struct OpenOptions {
   std::optional<std::string> rolePassword;
   std::string masterPath;                 // attached as the database link MASTER when not empty
   int busyTimeoutMs = 10000;
-  bool createSchema = true;               // create or upgrade the NORVA schemas on open
+  bool createSchema = true;               // create or upgrade the NORVA schemas on open (false: as it is)
 };
 
 // The installation's role password: the environment variable NORVA_ROLE_PASSWORD, else the line

@@ -109,32 +109,54 @@ int StoredVersion(SqliteSession& s, const std::string& file) {
   return v;
 }
 
+// The steps of a schema file: (version, text from its "-- version N" line to the next one).
+std::vector<std::pair<int, std::string_view>> Steps(std::string_view text) {
+  std::vector<size_t> markers;
+  for (size_t m = text.find("-- version "); m != std::string_view::npos; m = text.find("-- version ", m + 1))
+    if (m == 0 || text[m - 1] == '\n') markers.push_back(m);
+  std::vector<std::pair<int, std::string_view>> steps;
+  for (size_t k = 0; k < markers.size(); ++k) {
+    const size_t end = k + 1 < markers.size() ? markers[k + 1] : text.size();
+    steps.emplace_back(std::atoi(std::string(text.substr(markers[k] + 11, 8)).c_str()), text.substr(markers[k], end - markers[k]));
+  }
+  return steps;
+}
+
+bool SchemaTableExists(SqliteSession& s) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.Db(), "SELECT 1 FROM main.sqlite_master WHERE name = 'ORA$SCHEMA_VERSION'", -1, &st, nullptr);
+  const bool exists = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return exists;
+}
+
+// Sum of the versions in the database; -1 when some file has steps the database has not run.
+int UpToDateVersion(SqliteSession& s) {
+  if (!SchemaTableExists(s)) return -1;
+  int total = 0;
+  for (size_t f = 0; f < kSchemaFileCount; ++f) {
+    const int stored = StoredVersion(s, kSchemaFiles[f].name);
+    for (const auto& [version, step] : Steps(kSchemaFiles[f].text))
+      if (version > stored) return -1;
+    total += stored;
+  }
+  return total;
+}
+
 }  // namespace
 
-int ApplySchemaFiles(SqliteSession& s, const std::string& database) {
-  (void)database;
+int ApplySchemaFiles(SqliteSession& s) {
+  // an up-to-date database is only read: opening it takes no write lock
+  if (const int current = UpToDateVersion(s); current >= 0) return current;
   s.Exec("BEGIN IMMEDIATE");
   try {
     CreateInternalTables(s);
     int total = 0;
     for (size_t f = 0; f < kSchemaFileCount; ++f) {
       const std::string name = kSchemaFiles[f].name;
-      const std::string_view text = kSchemaFiles[f].text;
       const int stored = StoredVersion(s, name);
-      int version = 0, applied = stored;
-      size_t pos = 0;
-      auto findMarker = [&](size_t from) {
-        for (size_t m = text.find("-- version ", from); m != std::string_view::npos; m = text.find("-- version ", m + 1))
-          if (m == 0 || text[m - 1] == '\n') return m;
-        return std::string_view::npos;
-      };
-      while (pos < text.size()) {
-        const size_t marker = findMarker(pos);
-        if (marker == std::string_view::npos) break;
-        version = std::atoi(std::string(text.substr(marker + 11, 8)).c_str());
-        const size_t next = findMarker(marker + 11);
-        const std::string_view step = text.substr(marker, (next == std::string_view::npos ? text.size() : next) - marker);
-        pos = next == std::string_view::npos ? text.size() : next;
+      int applied = stored;
+      for (const auto& [version, step] : Steps(kSchemaFiles[f].text)) {
         if (version <= stored) continue;
         for (const std::string& stmt : SplitScript(step)) {
           try {

@@ -163,8 +163,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   Exec("PRAGMA case_sensitive_like=ON");
   Exec("PRAGMA foreign_keys=OFF");
   RegisterSqlFunctions(*this);
-  schemaVersion_ = ApplySchemaFiles(*this, "main");
-  (void)options.createSchema;
+  if (options.createSchema) schemaVersion_ = ApplySchemaFiles(*this);
   EnsureTempTables();
   if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
 }
@@ -193,6 +192,14 @@ void SqliteSession::ThrowSqlite(int rc, const std::string& context) const { thro
 
 void SqliteSession::AttachLink(const std::string& name, const std::string& path) {
   const std::string link = UpperAscii(name);
+  {
+    // the linked database gets its schemas as any database does when it is opened
+    OpenOptions options;
+    options.user = user_;
+    options.clock = clock_;
+    options.rolePassword = "";
+    SqliteSession linked(path, options);
+  }
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS ?", -1, &st, nullptr);
   sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
@@ -201,7 +208,6 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) ThrowSqlite(rc);
   links.insert(link);
-  ApplySchemaFiles(*this, link);
   AfterDdl();
 }
 

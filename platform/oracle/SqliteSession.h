@@ -152,7 +152,7 @@ void RegisterSqlFunctions(SqliteSession& session);
 void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens);
 // Anonymous blocks: BEGIN ... END; and DECLARE ... BEGIN ... END;
 void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std::vector<Bind>& binds);
-// Creates or upgrades the NORVA schemas in the attached database `schema` ("main" or a link).
-int ApplySchemaFiles(SqliteSession& session, const std::string& database);
+// Creates or upgrades the NORVA schemas of the database; returns the sum of the files' versions.
+int ApplySchemaFiles(SqliteSession& session);
 
 }  // namespace oracle

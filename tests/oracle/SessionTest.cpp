@@ -160,6 +160,20 @@ TEST(SessionTest, ReaderDoesNotBlockWriter) {
   EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.T_WAL"), "3");
 }
 
+TEST(SessionTest, OpeningAnUpToDateDatabaseDoesNotWaitForAWriter) {
+  const std::string path = TempPath("busy.db");
+  auto writer = NewSession(path);
+  writer->StartTransaction();
+  writer->Execute("INSERT INTO NORVA.PARAMETERS (NAME) VALUES ('em andamento')");
+  OpenOptions options;
+  options.busyTimeoutMs = 50;
+  auto reader = NewSession(path, options);
+  EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.PARAMETERS"), "0");
+  EXPECT_EQ(ErrorCode(*reader, "INSERT INTO NORVA.PARAMETERS (NAME) VALUES ('outro')"), 54);
+  writer->Commit();
+  EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.PARAMETERS"), "1");
+}
+
 TEST(SessionTest, SameStatementOpenSeveralTimes) {
   auto s = NewSession();
   auto c1 = s->Execute("SELECT DUMMY FROM DUAL");
