@@ -24,6 +24,8 @@ struct BlockCase {
 
 class BlockCases : public BlockTest, public ::testing::WithParamInterface<BlockCase> {};
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.block; }
+
 TEST_P(BlockCases, RunsAsOracleDoes) { EXPECT_EQ(Run(GetParam().block), GetParam().result) << GetParam().block; }
 
 const BlockCase kBlocks[] = {

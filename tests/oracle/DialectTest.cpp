@@ -9,25 +9,20 @@ struct Case {
   const char* expected;
 };
 
-class DialectTest : public ::testing::TestWithParam<Case> {
+class DialectTest : public SharedSessionTest<Case> {
  protected:
   static void SetUpTestSuite() {
-    s_ = NewSession().release();
-    s_->Execute("CREATE TABLE NORVA.T_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), NOME VARCHAR2(60), DATA DATE)");
-    s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (1, 0.1, 'ação', TO_DATE('01/03/2024','DD/MM/YYYY'))");
-    s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (2, 0.2, 'Beta', TO_DATE('10/03/2024 08:00:00','DD/MM/YYYY HH24:MI:SS'))");
-    s_->Execute("INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (3, 1234.56, NULL, NULL)");
-    s_->Execute("CREATE TABLE NORVA.T_FILHO (ID NUMBER(10), ID_PAI NUMBER(10), DESCRICAO VARCHAR2(30))");
-    s_->Execute("INSERT INTO NORVA.T_FILHO (ID, ID_PAI, DESCRICAO) VALUES (10, 1, 'um')");
-    s_->Execute("CREATE SEQUENCE NORVA_FIS.SQ_TESTE_DIALETO START WITH 100");
+    Open({"CREATE TABLE NORVA.T_VALOR (ID NUMBER(10) PRIMARY KEY, VALOR NUMBER(15,2), NOME VARCHAR2(60), DATA DATE)",
+          "INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (1, 0.1, 'ação', TO_DATE('01/03/2024','DD/MM/YYYY'))",
+          "INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (2, 0.2, 'Beta', TO_DATE('10/03/2024 08:00:00','DD/MM/YYYY HH24:MI:SS'))",
+          "INSERT INTO NORVA.T_VALOR (ID, VALOR, NOME, DATA) VALUES (3, 1234.56, NULL, NULL)",
+          "CREATE TABLE NORVA.T_FILHO (ID NUMBER(10), ID_PAI NUMBER(10), DESCRICAO VARCHAR2(30))",
+          "INSERT INTO NORVA.T_FILHO (ID, ID_PAI, DESCRICAO) VALUES (10, 1, 'um')",
+          "CREATE SEQUENCE NORVA_FIS.SQ_TESTE_DIALETO START WITH 100"});
   }
-  static void TearDownTestSuite() {
-    delete s_;
-    s_ = nullptr;
-  }
-  static Session* s_;
 };
-Session* DialectTest::s_ = nullptr;
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.sql; }
 
 TEST_P(DialectTest, GivesOraclesResult) {
   const Case& c = GetParam();

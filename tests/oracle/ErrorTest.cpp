@@ -10,28 +10,20 @@ struct ErrorCase {
   const char* text;  // the beginning of what()
 };
 
-class ErrorTest : public ::testing::TestWithParam<ErrorCase> {
+class ErrorTest : public SharedSessionTest<ErrorCase> {
  protected:
   static void SetUpTestSuite() {
-    s_ = NewSession().release();
-    for (const char* ddl : {
-             "CREATE TABLE NORVA.T_PAI (ID NUMBER(10) NOT NULL, NOME VARCHAR2(30) NOT NULL, CONSTRAINT PK_T_PAI PRIMARY KEY (ID))",
-             "CREATE TABLE NORVA.T_FILHO (ID NUMBER(10) NOT NULL, ID_PAI NUMBER(10), CONSTRAINT PK_T_FILHO PRIMARY KEY (ID), "
-             "CONSTRAINT FK_T_FILHO_PAI FOREIGN KEY (ID_PAI) REFERENCES NORVA.T_PAI (ID))",
-             "CREATE UNIQUE INDEX NORVA.UK_T_PAI_NOME ON NORVA.T_PAI (NOME)",
-             "CREATE TABLE NORVA.T_CHECK (V NUMBER, CONSTRAINT CK_T_CHECK_V CHECK (V > 0))",
-             "INSERT INTO NORVA.T_PAI (ID, NOME) VALUES (1, 'um')",
-             "INSERT INTO NORVA.T_FILHO (ID, ID_PAI) VALUES (1, 1)",
-         })
-      s_->Execute(ddl);
+    Open({"CREATE TABLE NORVA.T_PAI (ID NUMBER(10) NOT NULL, NOME VARCHAR2(30) NOT NULL, CONSTRAINT PK_T_PAI PRIMARY KEY (ID))",
+          "CREATE TABLE NORVA.T_FILHO (ID NUMBER(10) NOT NULL, ID_PAI NUMBER(10), CONSTRAINT PK_T_FILHO PRIMARY KEY (ID), "
+          "CONSTRAINT FK_T_FILHO_PAI FOREIGN KEY (ID_PAI) REFERENCES NORVA.T_PAI (ID))",
+          "CREATE UNIQUE INDEX NORVA.UK_T_PAI_NOME ON NORVA.T_PAI (NOME)",
+          "CREATE TABLE NORVA.T_CHECK (V NUMBER, CONSTRAINT CK_T_CHECK_V CHECK (V > 0))",
+          "INSERT INTO NORVA.T_PAI (ID, NOME) VALUES (1, 'um')",
+          "INSERT INTO NORVA.T_FILHO (ID, ID_PAI) VALUES (1, 1)"});
   }
-  static void TearDownTestSuite() {
-    delete s_;
-    s_ = nullptr;
-  }
-  static Session* s_;
 };
-Session* ErrorTest::s_ = nullptr;
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.sql; }
 
 TEST_P(ErrorTest, RaisesOraclesError) {
   const ErrorCase& c = GetParam();

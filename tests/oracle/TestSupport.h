@@ -19,6 +19,21 @@ std::string One(ISession& s, const std::string& sql, std::vector<Bind> binds = {
 std::string Render(const Value& v);
 // The code of the error the statement raises, 0 when it runs.
 int ErrorCode(ISession& s, const std::string& sql, std::vector<Bind> binds = {}, std::string* text = nullptr);
+// A parameterised suite whose cases share one session, prepared by the statements given to Open.
+template <class Param>
+class SharedSessionTest : public ::testing::TestWithParam<Param> {
+ protected:
+  static void Open(std::initializer_list<const char*> setup) {
+    s_ = NewSession().release();
+    for (const char* sql : setup) s_->Execute(sql);
+  }
+  static void TearDownTestSuite() {
+    delete s_;
+    s_ = nullptr;
+  }
+  static inline Session* s_ = nullptr;
+};
+
 // A scratch folder for database files, removed at the end of the test program.
 std::string TempPath(const std::string& name);
 
