@@ -21,11 +21,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <ComCtrls.h>
 #include <Dialogs.h>
 #include <ExtCtrls.h>
 #include <Forms.h>
+#include <Buttons.h>
 #include <Menus.h>
 #include <SysUtils.h>
 #include <StdCtrls.h>
@@ -253,6 +255,23 @@ TEST_F(UiQt, ASaveDialogGivesTheChosenFileAndFilter) {
   EXPECT_EQ(title, "Exportar XML");
   EXPECT_EQ(dialog.FileName(), chosen);
   EXPECT_EQ(dialog.FilterIndex(), 2);
+}
+
+TEST_F(UiQt, AToolBarPutsItsButtonsSideBySide) {
+  auto* bar = form_->Make<TToolBar>("ToolBar1", form_->pnlBotoes);
+  bar->SetButtonWidth(70);
+  bar->SetButtonHeight(26);
+  std::vector<TSpeedButton*> buttons;
+  for (const char* name : {"B_Novo", "B_Altera", "B_Exclui"}) {
+    auto* b = form_->Make<TSpeedButton>(name, bar);
+    b->SetBounds(0, 0, 70, 26);
+    buttons.push_back(b);
+  }
+  EXPECT_EQ(bar->Height(), 29);
+  EXPECT_EQ(Widget<QWidget>("B_Exclui")->geometry(), QRect(140, 0, 70, 26));
+  buttons[1]->SetVisible(false);
+  EXPECT_EQ(buttons[2]->Left(), 70);
+  EXPECT_EQ(Widget<QWidget>("B_Exclui")->geometry(), QRect(70, 0, 70, 26));
 }
 
 TEST_F(UiQt, TheLogShowsColouredBoldLines) {
