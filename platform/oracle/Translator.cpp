@@ -150,8 +150,7 @@ class Translator {
   Derived block_;  // the columns of the select list being translated, then of the last block
   std::set<std::string> cteNames_;
 
-  [[noreturn]] void Fail(size_t i, int code = 933, const char* text = "SQL command not properly ended") const {
-    (void)i;
+  [[noreturn]] static void Fail(int code = 933, const char* text = "SQL command not properly ended") {
     char buf[16];
     std::snprintf(buf, sizeof buf, "ORA-%05d", code);
     throw Error(code, std::string(buf) + ": " + text);
@@ -542,7 +541,7 @@ class Translator {
       out = "WITH";
       ++i;
       for (;;) {
-        if (i + 2 >= e || !t_[i + 1].Is("AS") || !t_[i + 2].IsSymbol("(")) Fail(i, 905, "missing keyword");
+        if (i + 2 >= e || !t_[i + 1].Is("AS") || !t_[i + 2].IsSymbol("(")) Fail(905, "missing keyword");
         cteNames_.insert(Name(t_[i]));
         const size_t c = Close(i + 2);
         out += " " + Ident(t_[i]) + " AS (" + Query(i + 3, c) + ")";
@@ -585,7 +584,7 @@ class Translator {
       const size_t c = Close(b);
       return "SELECT * FROM (" + Query(b + 1, c) + ") " + Seq(c + 1, e);
     }
-    if (!t_[b].Is("SELECT")) Fail(b, 928, "missing SELECT keyword");
+    if (!t_[b].Is("SELECT")) Fail(928, "missing SELECT keyword");
     return SelectBlock(b, e);
   }
 
@@ -649,7 +648,7 @@ class Translator {
         for (size_t k = 0; k < from.size(); ++k)
           if (from[k].alias == alias) index = k;
         if (alias.empty() || index == from.size() || hasOr)
-          throw Error(1416, "ORA-01468: a predicate may reference only one outer-joined table");
+          throw Error(1468, "ORA-01468: a predicate may reference only one outer-joined table");
         joinConditions[index].push_back(cond);
         outerMarks_.clear();
       }
@@ -671,7 +670,7 @@ class Translator {
         std::string on;
         for (const auto& c : conds) on += (on.empty() ? "" : " AND ") + c;
         fromText += (fromText.empty() ? "" : " LEFT JOIN ") + from[k].text + " ON " + on;
-        if (fromText.rfind(from[k].text, 0) == 0) Fail(b, 1417, "a table may be outer joined to at most one other table");
+        if (fromText.rfind(from[k].text, 0) == 0) Fail(1416, "two tables cannot be outer-joined to each other");
       }
       out += " FROM " + fromText;
     }
@@ -793,7 +792,7 @@ class Translator {
         item.text += " " + k.upper;
         ++i;
       } else {
-        Fail(i);
+        Fail();
       }
     }
     return item;
@@ -820,7 +819,7 @@ class Translator {
 
   // A table name in FROM, UPDATE, DELETE or INSERT INTO position.
   std::string TableRef(size_t& i, size_t e, bool alias, std::string* qualifiedOut, std::string* aliasOut = nullptr) {
-    if (i >= e || (t_[i].kind != TokenKind::Word && t_[i].kind != TokenKind::QuotedName)) Fail(i, 903, "invalid table name");
+    if (i >= e || (t_[i].kind != TokenKind::Word && t_[i].kind != TokenKind::QuotedName)) Fail(903, "invalid table name");
     std::vector<std::string> parts{Name(t_[i])};
     ++i;
     while (i + 1 < e && t_[i].IsSymbol(".") && (t_[i + 1].kind == TokenKind::Word || t_[i + 1].kind == TokenKind::QuotedName)) {
@@ -843,7 +842,7 @@ class Translator {
       } else if (parts.size() == 2) {
         qualified = parts[0] + "." + parts[1];
       } else {
-        Fail(i, 903, "invalid table name");
+        Fail(903, "invalid table name");
       }
       if (!r_.IsTable(qualified, link)) {
         throw Error(942, "ORA-00942: table or view does not exist");
@@ -870,23 +869,23 @@ class Translator {
 
   std::string Insert(size_t e) {
     size_t i = 1;
-    if (i >= e || !t_[i].Is("INTO")) Fail(i, 925, "missing INTO keyword");
+    if (i >= e || !t_[i].Is("INTO")) Fail(925, "missing INTO keyword");
     ++i;
     std::string out = "INSERT INTO " + TableRef(i, e, false, &tr_.targetTable);
     std::vector<std::string> columns;
     if (i < e && t_[i].IsSymbol("(") && !(i + 1 < e && (t_[i + 1].Is("SELECT") || t_[i + 1].Is("WITH")))) {
       const size_t c = Close(i);
       for (const auto& [cb, ce] : SplitCommas(i + 1, c)) {
-        if (ce != cb + 1) Fail(cb, 917, "missing comma");
+        if (ce != cb + 1) Fail(917, "missing comma");
         columns.push_back(Name(t_[cb]));
       }
       std::string list;
-      for (size_t k = cb(i); k < c; ++k) list += t_[k].IsSymbol(",") ? ", " : Ident(t_[k]);
+      for (size_t k = i + 1; k < c; ++k) list += t_[k].IsSymbol(",") ? ", " : Ident(t_[k]);
       out += " (" + list + ")";
       i = c + 1;
     }
     if (i < e && t_[i].Is("VALUES")) {
-      if (i + 1 >= e || !t_[i + 1].IsSymbol("(")) Fail(i, 917, "missing comma");
+      if (i + 1 >= e || !t_[i + 1].IsSymbol("(")) Fail(917, "missing comma");
       const size_t c = Close(i + 1);
       auto values = SplitCommas(i + 2, c);
       if (!columns.empty() && values.size() != columns.size())
@@ -902,16 +901,14 @@ class Translator {
       }
       out += " VALUES (" + list + ")";
       i = c + 1;
-      if (i < e) Fail(i);
+      if (i < e) Fail();
     } else if (i < e) {
       out += " " + Query(i, e);
     } else {
-      Fail(i, 926, "missing VALUES keyword");
+      Fail(926, "missing VALUES keyword");
     }
     return out;
   }
-
-  static size_t cb(size_t open) { return open + 1; }
 
   // SET col = value, ... [WHERE ...]: a number keeps its column's scale, as Oracle stores it.
   std::string SetClause(size_t i, size_t e) {

@@ -1,4 +1,8 @@
 // Errors as Oracle reports them: the code the caller reads and the full text.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -92,6 +96,20 @@ TEST(ErrorTextTest, NeverShowsTheRolePassword) {
     EXPECT_EQ(line.find("abcdefghij"), std::string::npos) << line;
     EXPECT_NE(line.find("********"), std::string::npos) << line;
   }
+}
+
+TEST(ErrorTextTest, RolePasswordComesFromTheInstallationsSettings) {
+  const std::string dir = TempPath("installation");
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/norva-server.conf") << "# role of the module's connections\nrole_password=SETTINGFILEPASSWORD0123456789\n";
+  unsetenv("NORVA_ROLE_PASSWORD");
+  EXPECT_EQ(RolePasswordSetting(dir + "/norva.db"), "SETTINGFILEPASSWORD0123456789");
+  auto s = NewSession(dir + "/norva.db");
+  EXPECT_EQ(ErrorCode(*s, "SET ROLE NORVA_USER IDENTIFIED BY SETTINGFILEPASSWORD0123456789"), 0);
+  setenv("NORVA_ROLE_PASSWORD", "FROMTHEENVIRONMENT", 1);
+  EXPECT_EQ(RolePasswordSetting(dir + "/norva.db"), "FROMTHEENVIRONMENT");
+  unsetenv("NORVA_ROLE_PASSWORD");
+  EXPECT_EQ(RolePasswordSetting(":memory:"), "");
 }
 
 TEST(ErrorTextTest, NoPasswordConfiguredRefusesTheRole) {
