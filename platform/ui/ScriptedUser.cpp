@@ -124,11 +124,8 @@ std::string DisplayValue(TControl* control) {
     v = t->TabIndex() >= 0 ? t->Tabs()->Strings(t->TabIndex()) : std::string();
   else if (auto* l = dynamic_cast<TCustomListBox*>(control))
     v = l->ItemIndex() >= 0 ? l->Items()->Strings(l->ItemIndex()) : std::string();
-  else if (dynamic_cast<TWinControl*>(control) && !dynamic_cast<TCustomControl*>(control) &&
-           !dynamic_cast<TButtonControl*>(control))
-    v = control->Text();
   else
-    v = control->Caption();
+    v = control->Text();
   return EscapeLineBreaks(v);
 }
 
@@ -287,6 +284,7 @@ void ScriptedUser::Command(const std::string& verb, const std::string& rest) {
     Application->ProcessMessages();
   } else if (verb == "close") {
     TCustomForm* form = FindForm(TrimCopy(rest));
+    CheckReachable(form);
     Act(form, [form] { form->Close(); });
   } else {
     Fail("unknown step \"" + verb + "\"");
@@ -299,10 +297,20 @@ TCustomForm* ScriptedUser::FindForm(const std::string& name) const {
   return form;
 }
 
+void ScriptedUser::CheckReachable(TCustomForm* form) const {
+  if (!form->Visible()) Fail(form->Name() + " is not showing");
+  const auto& shown = Screen->ShownForms();
+  for (auto it = shown.rbegin(); it != shown.rend() && *it != form; ++it)
+    if ((*it)->Modal()) Fail(form->Name() + " is behind the modal form " + (*it)->Name());
+}
+
 TComponent* ScriptedUser::FindTarget(const std::string& reference, TCustomForm** formOut) const {
   size_t dot = reference.find('.');
   TCustomForm* form = FindForm(reference.substr(0, dot));
-  if (formOut) *formOut = form;
+  if (formOut) {
+    CheckReachable(form);
+    *formOut = form;
+  }
   if (dot == std::string::npos) return form;
   std::string name = reference.substr(dot + 1);
   TComponent* c = FindOwned(form, name);
@@ -366,6 +374,9 @@ void ScriptedUser::Click(const std::string& reference) {
 void ScriptedUser::Type(const std::string& reference, const std::string& text) {
   TCustomForm* form = nullptr;
   TControl* control = FindControl(reference, &form);
+  if (!dynamic_cast<TCustomEdit*>(control) && !dynamic_cast<TCustomComboBox*>(control) &&
+      !dynamic_cast<TDateTimePicker*>(control))
+    Fail(reference + " is a " + control->ClassName() + ", which takes no typing (choose picks from lists)");
   Focus(control, form, reference);
   if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
     Act(edit, [&] {
@@ -378,8 +389,8 @@ void ScriptedUser::Type(const std::string& reference, const std::string& text) {
       combo->SetText(text);
       if (combo->OnChange) combo->OnChange(combo);
     });
-  } else {
-    Act(control, [&] { control->SetText(text); });
+  } else if (auto* picker = dynamic_cast<TDateTimePicker*>(control)) {
+    Act(picker, [&] { picker->SetText(text); });
   }
   if (form->ActiveControl() == control) Act(form, [form] { form->SetActiveControl(nullptr); });
 }

@@ -17,7 +17,8 @@
 //   wait SECONDS                    advance the application's clock (timers fire)
 //   close FORM                      close the form as its window's close button does
 //
-// A modal form runs the following steps inside its modal loop until it closes. A box with no
+// A modal form runs the following steps inside its modal loop until it closes; while it shows,
+// the steps reach only it and the forms shown above it. A box with no
 // queued answer takes its default button and says so. A missing form or component, a failed
 // expect or a script that ends inside a modal loop raise ScriptError.
 #include <deque>
@@ -84,6 +85,8 @@ class ScriptedUser : public Backend {
   bool TakeAnswer(Answer& answer);
   [[noreturn]] void Fail(const std::string& message) const;
   TCustomForm* FindForm(const std::string& name) const;
+  // A person reaches only a showing form that no modal form covers.
+  void CheckReachable(TCustomForm* form) const;
   TComponent* FindTarget(const std::string& reference, TCustomForm** form = nullptr) const;
   TControl* FindControl(const std::string& reference, TCustomForm** form = nullptr) const;
   void Act(TComponent* sender, const std::function<void()>& action);

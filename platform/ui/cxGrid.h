@@ -486,7 +486,6 @@ class TcxGrid : public TCustomControl, public ui::GridHolder {
   TcxCustomGridTableView* ActiveView() const;
   TcxCustomGridTableView* FocusedView() const { return ActiveView(); }
 
-  bool WantsKey(TKey key, TShiftState shift) const override { return key == VK_RETURN; }
   void KeyDown(TKey& key, TShiftState shift) override;
   bool DefaultKeyDown(TKey key, TShiftState shift) override;
   void DblClick() override;

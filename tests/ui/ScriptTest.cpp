@@ -84,6 +84,7 @@ TEST_F(ScriptTest, MistakesOfTheScriptStopItWithAClearError) {
       {"pular F_Script", "unknown step \"pular\""},
       {"answer Talvez", "unknown answer \"Talvez\""},
       {"key F_Script.cmbModo Ctrl+Nada", "unknown key"},
+      {"type F_Script.ckbPeriodo x", "ckbPeriodo is a TCheckBox, which takes no typing"},
   };
   for (const auto& [line, message] : cases) {
     try {
@@ -94,6 +95,23 @@ TEST_F(ScriptTest, MistakesOfTheScriptStopItWithAClearError) {
       EXPECT_NE(std::string(e.what()).find(line), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(ScriptTest, StepsReachOnlyTheTopModalFormAndShowingForms) {
+  auto* lista = TCustomForm::Create<TF_Script>(nullptr);
+  auto* erro = TCustomForm::Create<TForm>(nullptr);
+  erro->SetName("F_Erro");
+  lista->ckbPeriodo->OnClick = [erro](TObject*) { erro->ShowModal(); };
+  lista->Show();
+  try {
+    user->Run("click F_Script.ckbPeriodo\nchoose F_Script.rgTipo NFe");
+    ADD_FAILURE();
+  } catch (ui::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("F_Script is behind the modal form F_Erro"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(erro->Visible());
+  lista->Hide();
+  EXPECT_THROW(user->Run("close F_Script"), ui::ScriptError);
 }
 
 TEST_F(ScriptTest, AScriptThatEndsInsideAModalLoopFails) {
