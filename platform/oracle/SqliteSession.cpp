@@ -157,6 +157,9 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
     throw Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + msg + ")");
   }
   sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+  // a double-quoted name is always a name, never a string
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_extended_result_codes(db_, 1);
   if (path != ":memory:" && !path.empty()) Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=NORMAL");

@@ -41,7 +41,7 @@ const std::set<std::string>& Keywords() {
       "DELETE", "WHEN",   "THEN",   "ELSE",    "END",    "ASC",       "DESC",   "NULLS",    "FIRST",
       "LAST",   "WITH",   "ESCAPE", "FOR",     "USING",  "CONNECT",   "START",  "PRIOR",    "EXISTS",
       "ANY",    "SOME",   "MERGE",  "RETURNING", "NOWAIT", "OF",      "OVER",   "PARTITION", "WAIT",
-      "LIMIT",  "OFFSET"};
+      "OFFSET"};
   return k;
 }
 
@@ -211,9 +211,8 @@ class Translator {
   }
 
   static std::string Name(const Token& t) { return t.kind == TokenKind::QuotedName ? t.upper : t.upper; }
-  static std::string Ident(const Token& t) {
-    return t.kind == TokenKind::QuotedName ? QuoteName(t.upper) : t.upper;
-  }
+  // Names go out quoted, so that no Oracle name collides with a word of SQLite's.
+  static std::string Ident(const Token& t) { return QuoteName(t.upper); }
 
   bool StartsOperand(size_t i, size_t e) const {
     if (i >= e) return false;

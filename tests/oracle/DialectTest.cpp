@@ -206,6 +206,18 @@ TEST(DialectNames, ResultNamesAreOracles) {
   EXPECT_EQ(names, (std::vector<std::string>{"Data", "NNF_B08", "nNF_B08", "Código", "DUMMY", "QTDE", "NVL(NULL,1)", "USER", "ALIAS_D"}));
 }
 
+TEST(DialectNames, OracleNamesThatSqliteReservesStillWork) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_NOMES (NUM# NUMBER(5), ACTION VARCHAR2(10), LIMIT NUMBER(5), INDEXED NUMBER(1), \"Misto\" VARCHAR2(5))");
+  s->Execute("INSERT INTO NORVA.T_NOMES (NUM#, ACTION, LIMIT, INDEXED, \"Misto\") VALUES (1, 'a', 2, 3, 'm')");
+  EXPECT_EQ(One(*s, "SELECT NUM# + LIMIT + INDEXED FROM NORVA.T_NOMES WHERE ACTION = 'a'"), "6");
+  EXPECT_EQ(One(*s, "SELECT \"Misto\" FROM NORVA.T_NOMES"), "m");
+  auto c = s->Execute("SELECT t.* FROM NORVA.T_NOMES t");
+  std::vector<std::string> names;
+  for (const auto& col : c->Columns()) names.push_back(col.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"NUM#", "ACTION", "LIMIT", "INDEXED", "Misto"}));
+}
+
 TEST(DialectNames, ColumnKindsComeFromTheDeclaredTypes) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_TIPO (A NUMBER(10), B NUMBER(15,2), C VARCHAR2(40), D DATE, E BLOB)");
