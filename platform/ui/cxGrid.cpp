@@ -406,24 +406,31 @@ void TcxCustomGridTableView::Rebuild() {
     if (c->SortOrder() != soNone && c->Field()) sorted.push_back(c);
   std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->SortIndex() < b->SortIndex(); });
   if (!sorted.empty()) {
+    // The sort keys are read once per row.
+    size_t k = sorted.size();
+    std::vector<Variant> keys(static_cast<size_t>(n) * k);
+    for (int r = 1; r <= n; ++r)
+      for (size_t i = 0; i < k; ++i) keys[static_cast<size_t>(r - 1) * k + i] = sorted[i]->Field()->ValueAt(r);
     std::stable_sort(rows_.begin(), rows_.end(), [&](int a, int b) {
-      for (TcxGridDBColumn* c : sorted) {
-        Variant va = c->Field()->ValueAt(a), vb = c->Field()->ValueAt(b);
+      for (size_t i = 0; i < k; ++i) {
+        const Variant& va = keys[static_cast<size_t>(a - 1) * k + i];
+        const Variant& vb = keys[static_cast<size_t>(b - 1) * k + i];
         if (va == vb) continue;
         bool less = va < vb;
-        return c->SortOrder() == soAscending ? less : !less;
+        return sorted[i]->SortOrder() == soAscending ? less : !less;
       }
       return false;
     });
   }
+  rowOfRecNo_.assign(static_cast<size_t>(n) + 1, -1);
+  for (size_t i = 0; i < rows_.size(); ++i) rowOfRecNo_[static_cast<size_t>(rows_[i])] = static_cast<int>(i);
   selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [n](int r) { return r > n; }), selected_.end());
   Changed("Rows");
 }
 
 int TcxCustomGridTableView::RowOfRecNo(int recNo) const {
-  for (size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i] == recNo) return static_cast<int>(i);
-  return -1;
+  if (recNo < 0 || recNo >= static_cast<int>(rowOfRecNo_.size())) return -1;
+  return rowOfRecNo_[static_cast<size_t>(recNo)];
 }
 
 bool TcxCustomGridTableView::RowSelected(int row) const {

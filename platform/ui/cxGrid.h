@@ -411,7 +411,8 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   TcxGrid* grid_ = nullptr;
   std::vector<TcxGridDBColumn*> columns_;
   std::vector<int> rows_;
-  std::vector<int> selected_;  // record numbers
+  std::vector<int> rowOfRecNo_;  // the display row of each record number
+  std::vector<int> selected_;    // record numbers
   TcxGridDBDataController dataController_;
   TcxGridViewData viewData_;
   TcxGridTableController controller_;
