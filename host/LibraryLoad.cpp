@@ -31,7 +31,23 @@ void InstalaUsuarioRoteiro() {
   usuarioRoteiro->QueueFile(roteiro);
 }
 
+// What the application object still owns (a modeless screen) goes with it, last created first;
+// forms made without an owner are their openers' to free, and only what is left after that is
+// freed by the platform.
+void LiberaDaAplicacao() {
+  while (Application && Application->ComponentCount() > 0) {
+    TComponent* c = Application->Components(Application->ComponentCount() - 1);
+    if (auto* form = dynamic_cast<TCustomForm*>(c))
+      form->Free();
+    else if (auto* dm = dynamic_cast<TDataModule*>(c))
+      dm->Free();
+    else
+      delete c;
+  }
+}
+
 void Descarrega() {
+  LiberaDaAplicacao();
   const auto& unidades = UnidadesModulo();
   for (auto it = unidades.rbegin(); it != unidades.rend(); ++it)
     if (it->Finalizacao) it->Finalizacao();

@@ -61,7 +61,7 @@ TEST_F(Biblioteca, LoadHandOverScreensAndExit) {
                                                          F_Erro, DataModule_Library})
     EXPECT_EQ(c->Owner(), Application);
   const auto& forms = Application->Forms();
-  ASSERT_GE(forms.size(), 4u);
+  ASSERT_EQ(forms.size(), 4u);
   EXPECT_EQ(forms[0], F_PesquisaGlobal5);
   EXPECT_EQ(forms[1], F_PesquisaGlobal2);
   EXPECT_EQ(forms[2], F_PesquisaGlobal);
@@ -80,6 +80,24 @@ TEST_F(Biblioteca, LoadHandOverScreensAndExit) {
   EXPECT_EQ(banco->Params().Count(), 0);
   EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), 1);
   EXPECT_EQ(banco->Handle(), session.get());
+
+  // The language of each hand-over; rows in N_VALUE order, the first of a name wins.
+  struct Idioma {
+    std::vector<std::pair<std::string, int>> linhas;  // C_VALUE, N_VALUE of "*BDE*LANGUAGE" rows
+    int idioma;
+  } idiomas[] = {
+      {{{"3", 1}}, 3}, {{{"2", 1}}, 2},          {{{"x", 1}}, 1}, {{}, 1},
+      {{{"", 1}}, 1},  {{{"2", 9}, {"3", 4}}, 3}, {{{"3", 9}, {"2", 4}}, 2},
+  };
+  for (const auto& caso : idiomas) {
+    for (const auto& [valor, ordem] : caso.linhas) {
+      std::vector<oracle::Bind> binds{{"V", oracle::Value::FromText(valor)}, {"N", oracle::Value::FromInteger(ordem)}};
+      session->Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', :V, :N)", binds);
+    }
+    DORude(0, session.get(), 0);
+    EXPECT_EQ(DataModule_Library->siLangDispatcher_Main->ActiveLanguage(), caso.idioma)
+        << (caso.linhas.empty() ? std::string("no row") : caso.linhas.front().first);
+  }
 
   // Modal: shown and freed; F_MDFe no longer refers to it.
   user->Queue("close F_MDFe");
@@ -104,7 +122,6 @@ TEST_F(Biblioteca, LoadHandOverScreensAndExit) {
   EXPECT_FALSE(static_cast<bool>(Application->OnException));
   EXPECT_TRUE(Alive(primeira));
   EXPECT_TRUE(Alive(segunda));
-  EXPECT_EQ(Application->Forms().size(), 2u);
   // The host's session was only lent: it stays open.
   EXPECT_TRUE(session->Connected());
 }

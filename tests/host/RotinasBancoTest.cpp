@@ -131,6 +131,10 @@ TEST_F(RotinasBanco, TraduzMensagemKeepsTheTextWhenTheServerHasNone) {
   std::string traduzida = TraduzMensagem("ORA-00001: unique constraint (NORVA.PK_X) violated");
   EXPECT_NE(traduzida, "");
   EXPECT_EQ(TraduzMensagem("Mensagem sem tradução"), "Mensagem sem tradução");
+  // A server answer of blanks only: the message as it was.
+  Exec("INSERT INTO NORVA.MENSAGEM_ERRO (CODIGO, MENSAGEM) VALUES (9999, '  ')");
+  EXPECT_EQ(Scalar("SELECT '[' || norva.pkg_erro.MENSAGEM_PKG('ORA-09999: teste') || ']' FROM DUAL"), "[  ]");
+  EXPECT_EQ(TraduzMensagem("ORA-09999: teste"), "ORA-09999: teste");
 }
 
 TEST_F(RotinasBanco, VerificaPermissaoFaturarCTe) {
