@@ -1,6 +1,10 @@
 // The error dialog as the application's exception handler: the server's user text of a real
 // database error, the clipboard text, and the accounting-inconsistency path.
+#include <filesystem>
+
 #include "Ambiente.h"
+#include "Shell.h"
+#include "Spool.h"
 #include "Field.h"
 #include "Query.h"
 #include "U_Erro.h"
@@ -88,4 +92,36 @@ TEST_F(Erro, AccountingErrorWithoutRowsShowsNothingAndClearsAllTheSame) {
   EXPECT_TRUE(user->Messages().empty()) << Mensagens();
   EXPECT_FALSE(user->Pending());
   EXPECT_EQ(Inconsistencias(), 0);
+}
+
+TEST_F(Erro, TheInconsistencyReportGoesStraightToThePrinter) {
+  namespace fs = std::filesystem;
+  fs::path pasta = fs::temp_directory_path() / ("framework_erro_" + std::to_string(getpid()));
+  fs::remove_all(pasta);
+  report::Spool::SetFolder(pasta.string());
+  shell::SetRecordFile((pasta / "shell.txt").string());
+  Executa("INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Transportes Norva')");
+  Executa(
+      "INSERT INTO NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, "
+      "DESCRICAO_ERRO) VALUES (1, SYSDATE, 'CT-9', 'CTE', '9', 'Centro de custo inexistente')");
+  Roteiro(R"(
+    click F_ProcessarContabilizacaoInconsistencia.B_Imprime
+    click F_ProcessarContabilizacaoInconsistencia.B_Sair
+  )");
+  Exception e("CTB_ONLINE");
+  F_Erro->Translate(nullptr, e);
+  shell::SetRecordFile("");
+  auto impressos = shell::ReadRecordFile((pasta / "shell.txt").string());
+  ASSERT_EQ(impressos.size(), 1u);
+  std::string texto;
+  {
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("pdftotext " + impressos[0].file + " -").c_str(), "r"), pclose);
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) texto.append(buf, n);
+  }
+  for (const char* t : {"Relação Inconsistências Contabilização", "Empresa:", "TRANSPORTES NORVA", "Período:",
+                        "inexistente", "CT-9"})
+    EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+  fs::remove_all(pasta);
 }
