@@ -493,8 +493,22 @@ bool Catalog::IsSchema(const std::string& name) const {
 
 bool Catalog::IsTable(const std::string& qualified, const std::string& link) const {
   Load();
-  if (link.empty() || session_.links.count(link)) return tables_.count(link + "|" + qualified) > 0;
-  throw Error(2019, "ORA-02019: connection description for remote database not found");
+  if (!link.empty() && !session_.links.count(link))
+    throw Error(2019, "ORA-02019: connection description for remote database not found");
+  if (tables_.count(link + "|" + qualified)) return true;
+  if (!link.empty()) return false;
+  // a temporary table defined after this session opened: this session gets its own now
+  sqlite3_stmt* st = nullptr;
+  std::string ddl;
+  if (sqlite3_prepare_v2(session_.Db(), "SELECT DDL FROM main.\"ORA$TEMP_TABLE\" WHERE NAME = ?1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, qualified.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) ddl = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  if (ddl.empty()) return false;
+  session_.Exec(ddl);
+  tables_.insert("|" + qualified);
+  return true;
 }
 
 bool Catalog::IsRoutine(const std::string& qualified) const {

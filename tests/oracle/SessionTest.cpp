@@ -121,6 +121,16 @@ TEST(SessionTest, PrivateTablesAreSeparatePerSessionAndSurviveCommits) {
   EXPECT_EQ(One(*a, "SELECT NUMERO FROM NORVA.CLAUSULA_IN"), "10");
 }
 
+TEST(SessionTest, TemporaryTableDefinedLaterReachesOpenSessions) {
+  const std::string path = TempPath("later_temp.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->Execute("CREATE GLOBAL TEMPORARY TABLE NORVA.T_TEMP_NOVA (X NUMBER) ON COMMIT PRESERVE ROWS");
+  b->Execute("INSERT INTO NORVA.T_TEMP_NOVA (X) VALUES (1)");
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_TEMP_NOVA"), "1");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_TEMP_NOVA"), "0");
+}
+
 TEST(SessionTest, TransactionsCommitRollBackAndAutocommit) {
   const std::string path = TempPath("transactions.db");
   auto a = NewSession(path);
