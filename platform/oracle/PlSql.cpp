@@ -459,7 +459,6 @@ class Executor {
       const int64_t code = values[0].type == ValueType::Integer ? values[0].integer : static_cast<int64_t>(values[0].number);
       RaiseApplicationError(static_cast<int>(-code), values[1].text);
     }
-    if (name == "DBMS_OUTPUT.PUT_LINE" || name == "DBMS_OUTPUT.PUT") return;
     const Routine* routine = Routines::Instance().Find(name);
     for (const char* prefix : {"", "NORVA."}) {
       if (routine) break;

@@ -398,13 +398,6 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
     AlterSession(tokens);
     return nullptr;
   }
-  if (first.Is("CALL") || first.Is("EXEC") || first.Is("EXECUTE")) {
-    std::string block = "BEGIN " + std::string(sql.substr(tokens[1].offset));
-    while (!block.empty() && (block.back() == ';' || block.back() == ' ' || block.back() == '\n')) block.pop_back();
-    block += "; END;";
-    ExecuteBlock(*this, SignificantTokens(block), binds);
-    return nullptr;
-  }
   if (IsDdlStart(tokens)) {
     ExecuteDdl(*this, tokens);
     return nullptr;

@@ -108,9 +108,9 @@ TEST_F(BlockTest, RollbackInsideABlock) {
   EXPECT_EQ(One(*s, "SELECT ID FROM NORVA.T_BLOCO"), "2");
 }
 
-TEST_F(BlockTest, ProcedureWithoutParenthesesAndCallStatement) {
-  s->Execute("CALL NORVA.PKG_NORVA.SET_EMPRESA(12)");
-  EXPECT_EQ(One(*s, "SELECT NORVA.PKG_NORVA.GET_EMPRESA FROM DUAL"), "12");
+TEST_F(BlockTest, SysdateAsAProcedureArgument) {
+  s->Execute("BEGIN NORVA.PKG_NORVA.SET_USUARIO(TO_CHAR(sysdate, 'YYYY')); NORVA.PKG_NORVA.SET_EMPRESA(TRUNC(sysdate) - TO_DATE('01/03/2024','DD/MM/YYYY')); END;");
+  EXPECT_EQ(One(*s, "SELECT NORVA.PKG_NORVA.GET_EMPRESA FROM DUAL"), "14");
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ std::string Feedback(const std::string& sql, int64_t rows) {
   if (first == "INSERT") return count + "created.";
   if (first == "UPDATE") return count + "updated.";
   if (first == "DELETE") return count + "deleted.";
-  if (first == "BEGIN" || first == "DECLARE" || first == "CALL" || first == "EXEC") return "PL/SQL procedure successfully completed.";
+  if (first == "BEGIN" || first == "DECLARE") return "PL/SQL procedure successfully completed.";
   if (first == "COMMIT") return "Commit complete.";
   if (first == "ROLLBACK") return "Rollback complete.";
   return "Statement processed.";
