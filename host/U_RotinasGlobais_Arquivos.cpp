@@ -110,10 +110,11 @@ std::string FormatoPlanilha(TField* campo) {
   }
   const std::string& formato = campo->DisplayFormat();
   if (formato.empty()) return {};
-  const size_t ponto = formato.find('.');
-  const size_t casas = ponto == std::string::npos ? 0 : formato.find_first_not_of("0#", ponto + 1) == std::string::npos
-                                                          ? formato.size() - ponto - 1
-                                                          : formato.find_first_not_of("0#", ponto + 1) - ponto - 1;
+  size_t casas = 0;
+  if (const size_t ponto = formato.find('.'); ponto != std::string::npos) {
+    const size_t fim = formato.find_first_not_of("0#", ponto + 1);
+    casas = (fim == std::string::npos ? formato.size() : fim) - ponto - 1;
+  }
   std::string saida = formato.find(',') != std::string::npos ? "#,##0" : "0";
   if (casas > 0) saida += "." + std::string(casas, '0');
   return saida;

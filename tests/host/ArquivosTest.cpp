@@ -134,6 +134,7 @@ TEST_F(Arquivos, ExportaGridExcelByExtension) {
   query.SetDatabaseName("Data_Base");
   query.SQL().Add("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
   query.Open();
+  query.FieldByName("CODIGO_EMPRESA")->SetDisplayFormat(",0.00");
   TDataSource fonte(nullptr);
   fonte.SetDataSet(&query);
   TForm* form = TCustomForm::Create<TForm>(nullptr);
@@ -161,6 +162,13 @@ TEST_F(Arquivos, ExportaGridExcelByExtension) {
   }
   EXPECT_EQ(Messages().size(), 2u);
   EXPECT_NE(Messages().back().find("Exportação do grid concluída."), std::string::npos);
+  // The older format carries the captions and texts in Windows-1252 and the column's number format.
+  std::ifstream xls(dir / "grid.xls", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(xls)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("C\xF3" "digo"), std::string::npos);
+  EXPECT_NE(bytes.find("Raz\xE3o social"), std::string::npos);
+  EXPECT_NE(bytes.find("Transportes A\xE7\xE3o"), std::string::npos);
+  EXPECT_NE(bytes.find("#,##0.00"), std::string::npos);
 
   // The file exists: No keeps it as it was and exports nothing.
   const auto tamanho = fs::file_size(dir / "grid.xls");
