@@ -1,5 +1,6 @@
 #include "HostDatabase.h"
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,7 +28,9 @@ std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
       LoadDemoData(*session);
       session->Close();
     }
-    for (const char* suffix : {"-wal", "-shm"}) fs::remove(draft.string() + suffix);
+    // A journal the closed session left belongs to the file and moves with it.
+    for (const char* suffix : {"-wal", "-shm"})
+      if (fs::exists(draft.string() + suffix)) fs::rename(draft.string() + suffix, target.string() + suffix);
     fs::rename(draft, target);
   } catch (...) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
@@ -36,6 +39,28 @@ std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
   oracle::OpenOptions open;
   open.createSchema = false;
   return oracle::OpenSession(path, open);
+}
+
+// The schema version a database file holds, read without writing to it; throws HostError when
+// the file is no NORVA database.
+int StoredSchemaVersion(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string why;
+  int version = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT SUM(VERSION) FROM \"ORA$SCHEMA_VERSION\"", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      version = sqlite3_column_int(st, 0);
+    else
+      why = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+  } else {
+    why = db ? sqlite3_errmsg(db) : "out of memory";
+  }
+  sqlite3_close(db);
+  if (version < 0) throw HostError("database " + path + " is not a NORVA database: " + why);
+  return version;
 }
 
 }  // namespace
@@ -63,6 +88,10 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   if (access(path.c_str(), R_OK | W_OK) != 0)
     throw HostError("cannot open the database file " + path + ": " + std::strerror(errno));
 
+  const int version = StoredSchemaVersion(path);
+  if (version != CurrentSchemaVersion())
+    throw HostError("database " + path + " has schema version " + std::to_string(version) + ", this program needs " +
+                    std::to_string(CurrentSchemaVersion()));
   std::unique_ptr<oracle::Session> session;
   try {
     oracle::OpenOptions open;
@@ -71,15 +100,6 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   } catch (const std::exception& e) {
     throw HostError("cannot open the database " + path + ": " + e.what());
   }
-  int version = 0;
-  try {
-    version = session->SchemaVersion();
-  } catch (const std::exception& e) {
-    throw HostError("database " + path + " is not a NORVA database: " + e.what());
-  }
-  if (version != CurrentSchemaVersion())
-    throw HostError("database " + path + " has schema version " + std::to_string(version) + ", this program needs " +
-                    std::to_string(CurrentSchemaVersion()));
   return session;
 }
 

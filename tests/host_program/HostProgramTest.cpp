@@ -155,7 +155,7 @@ TEST_F(HostProgram, FailuresEndWithOneLineAndNonZeroExit) {
   } cases[] = {
       {{"--db", "missing.db"}, "database file not found: missing.db"},
       {{"--db", "folder.db"}, "is not a file"},
-      {{"--db", "garbage.db"}, "cannot open the database garbage.db"},
+      {{"--db", "garbage.db"}, "database garbage.db is not a NORVA database"},
       {{"--language", "4"}, "--language takes 1, 2 or 3"},
       {{"--company", "x"}, "--company takes a company code"},
       {{"--server-clock-offset", "3,1"}, "--server-clock-offset takes hours"},
