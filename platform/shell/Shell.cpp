@@ -1,6 +1,5 @@
 #include "Shell.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +10,6 @@
 #include <sstream>
 
 #include "Exception.h"
-
-extern char** environ;
 
 namespace shell {
 
@@ -47,7 +44,8 @@ std::string FindOnPath(const std::string& program) {
   return {};
 }
 
-// Starts the program detached (a grandchild reaped by init), so that nothing waits for it.
+// Starts the program detached (a grandchild that init reaps), so that nothing waits for it. Only
+// fork, execv and _exit run between fork and exec.
 void SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -56,9 +54,11 @@ void SpawnDetached(const std::string& program, const std::vector<std::string>& a
   pid_t child = fork();
   if (child < 0) return;
   if (child == 0) {
-    pid_t grandchild = 0;
-    int rc = posix_spawn(&grandchild, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    _exit(rc == 0 ? 0 : 1);
+    if (fork() == 0) {
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    _exit(0);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "Exception.h"
 
@@ -59,4 +60,35 @@ TEST(ShellNotAvailable, RaisesOneClearError) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "regsvr32 is not available on this platform");
   }
+}
+
+TEST(ShellExecute, RunsXdgOpenAndLpFromThePathWithTheFileAsOneArgument) {
+  fs::path dir = fs::temp_directory_path() / ("norva-shell-path-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  for (const char* program : {"xdg-open", "lp"}) {
+    fs::path script = dir / program;
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / program).string()
+                          << ".args\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  const char* oldPath = std::getenv("PATH");
+  std::string saved = oldPath ? oldPath : "";
+  setenv("PATH", (dir.string() + ":" + saved).c_str(), 1);
+  shell::SetRecordFile("");
+  unsetenv("NORVA_SHELL_RECORD");
+  shell::Execute({"open", "/tmp/nota fiscal; rm -rf x.pdf", false});
+  shell::Execute({"print", "-boleto.pdf", true});
+  setenv("PATH", saved.c_str(), 1);
+
+  auto readWhenThere = [](const fs::path& file) {
+    for (int i = 0; i < 200 && !fs::exists(file); ++i) usleep(10000);
+    usleep(20000);
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  };
+  EXPECT_EQ(readWhenThere(dir / "xdg-open.args"), (std::vector<std::string>{"/tmp/nota fiscal; rm -rf x.pdf"}));
+  EXPECT_EQ(readWhenThere(dir / "lp.args"), (std::vector<std::string>{"--", "-boleto.pdf"}));
+  fs::remove_all(dir);
 }
