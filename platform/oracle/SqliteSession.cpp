@@ -308,7 +308,8 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std
   }
   const int n = sqlite3_column_count(p->stmt);
   for (int i = 0; i < n; ++i) {
-    p->columns.push_back(DescribeColumn(p->stmt, i));
+    const auto& types = p->translation.columnTypes;
+    p->columns.push_back(DescribeColumn(p->stmt, i, static_cast<size_t>(i) < types.size() ? types[static_cast<size_t>(i)] : ""));
     p->untyped = p->untyped || p->columns.back().kind == ColumnKind::Unknown;
   }
   if (!keep) return p;

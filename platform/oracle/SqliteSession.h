@@ -141,7 +141,8 @@ class SqliteSession final : public Session {
 
 // Reading and binding values.
 void ReadColumn(sqlite3_stmt* stmt, int column, Value& into);  // reuses the text buffer of `into`
-Column DescribeColumn(sqlite3_stmt* stmt, int column);
+// `inferred` is the dialect layer's type of an expression column, used when SQLite knows none.
+Column DescribeColumn(sqlite3_stmt* stmt, int column, const std::string& inferred);
 void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls);
 
 // Error text mapping (SQLite message -> ORA text).

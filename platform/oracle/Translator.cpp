@@ -113,6 +113,7 @@ class Translator {
     if (first.Is("SELECT") || first.Is("WITH") || first.IsSymbol("(")) {
       tr_.kind = StatementKind::Query;
       tr_.sql = Query(0, e);
+      if (!block_.star) tr_.columnTypes = block_.order;
     } else if (first.Is("INSERT")) {
       tr_.kind = StatementKind::Insert;
       tr_.sql = Insert(e);
@@ -145,6 +146,8 @@ class Translator {
     std::string alias;
     std::map<std::string, std::string> types;
     std::vector<std::string> tables;
+    std::vector<std::string> order;  // the type of each item in order
+    bool star = false;
   };
   std::vector<Derived> derived_;
   Derived block_;  // the columns of the select list being translated, then of the last block
@@ -339,11 +342,12 @@ class Translator {
     switch (k.kind) {
       case TokenKind::Number:
         ++i;
-        return {k.text, "", ""};
+        return {k.text, "NUMBER", ""};
       case TokenKind::String: {
         ++i;
         const std::string v = k.StringValue();
-        return {v.empty() ? "NULL" : SqlLiteral(v), "", ""};
+        if (v.empty()) return {"NULL", "", ""};
+        return {SqlLiteral(v), "VARCHAR2(" + std::to_string(std::max<size_t>(1, v.size())) + ")", ""};
       }
       case TokenKind::Bind:
         ++i;
@@ -446,9 +450,9 @@ class Translator {
     if (n == 1 && parts[0]->kind == TokenKind::Word) {
       const std::string& w = parts[0]->upper;
       if (w == "SYSDATE" || w == "CURRENT_DATE" || w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP")
-        return {"ORA_SYSDATE()", "", ""};
-      if (w == "USER") return {"ORA_USER()", "", ""};
-      if (w == "ROWNUM") return {"ROW_NUMBER() OVER ()", "", ""};
+        return {"ORA_SYSDATE()", "DATE", ""};
+      if (w == "USER") return {"ORA_USER()", "VARCHAR2(30)", ""};
+      if (w == "ROWNUM") return {"ROW_NUMBER() OVER ()", "NUMBER", ""};
       if (w == "LEVEL") throw Error(997, "ORA-00997: hierarchical queries are not supported here");
     }
     if (std::string routine = RoutineName(parts); !routine.empty() && (n > 1 || !IsColumnInScope(Name(*parts[0]))))
@@ -473,9 +477,10 @@ class Translator {
   Operand Call(const std::vector<const Token*>& parts, size_t& i, size_t e) {
     const size_t open = i, close = Close(open);
     i = close + 1;
-    std::string text;
+    std::string text, type;
     if (parts.size() == 1 && parts[0]->kind == TokenKind::Word && RoutineName(parts).empty()) {
       text = BuiltinCall(parts[0]->upper, open + 1, close);
+      type = BuiltinType(parts[0]->upper, open + 1, close);
     } else {
       const std::string routine = RoutineName(parts);
       if (routine.empty()) {
@@ -491,7 +496,26 @@ class Translator {
       text += " OVER (" + Seq(i + 2, oc) + ")";
       i = oc + 1;
     }
-    return {text, "", ""};
+    return {text, type, ""};
+  }
+
+  // The type Oracle gives a call of a built-in function, where the call alone tells it.
+  std::string BuiltinType(const std::string& name, size_t b, size_t e) const {
+    if (name == "RPAD" || name == "LPAD") {
+      auto commas = TopLevel(b, e, [&](size_t k) { return t_[k].IsSymbol(","); });
+      if (!commas.empty() && commas[0] + 2 == (commas.size() > 1 ? commas[1] : e) && t_[commas[0] + 1].kind == TokenKind::Number)
+        return "VARCHAR2(" + t_[commas[0] + 1].text + ")";
+      return "VARCHAR2(4000)";
+    }
+    static const std::set<std::string> text = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "INITCAP", "TRIM", "LTRIM", "RTRIM",
+                                               "REPLACE", "TRANSLATE", "CHR", "SUBSTRB"};
+    static const std::set<std::string> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+    static const std::set<std::string> numbers = {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS",
+                                                  "SIGN", "CEIL", "FLOOR", "POWER", "SQRT", "MONTHS_BETWEEN", "ASCII", "EXTRACT"};
+    if (text.count(name)) return "VARCHAR2(4000)";
+    if (dates.count(name)) return "DATE";
+    if (numbers.count(name)) return "NUMBER";
+    return {};
   }
 
   std::string BuiltinCall(const std::string& name, size_t b, size_t e) {
@@ -731,6 +755,7 @@ class Translator {
   // One item of a select list; `columns` learns its name and declared type.
   std::string SelectItem(size_t b, size_t e, Derived& columns, size_t scopeMark) {
     if (t_[b].IsSymbol("*") && e == b + 1) {
+      columns.star = true;
       for (size_t k = scopeMark; k < scope_.size(); ++k) columns.tables.push_back(scope_[k].second);
       for (const auto& d : derived_) {
         for (const auto& [name, type] : d.types) columns.types.emplace(name, type);
@@ -741,6 +766,7 @@ class Translator {
     if (e >= b + 3 && t_[e - 1].IsSymbol("*") && t_[e - 2].IsSymbol(".")) {
       // t.* or schema.table.*
       const Token& q = t_[e - 3];
+      columns.star = true;
       for (size_t k = scopeMark; k < scope_.size(); ++k)
         if (scope_[k].first == Name(q)) columns.tables.push_back(scope_[k].second);
       return Ident(q) + ".*";
@@ -752,6 +778,7 @@ class Translator {
       if (i + 1 != e || (t_[i].kind != TokenKind::Word && t_[i].kind != TokenKind::QuotedName))
         throw Error(923, "ORA-00923: FROM keyword not found where expected");
       columns.types[t_[i].upper] = op.colType;
+      columns.order.push_back(op.colType);
       return op.text + " AS " + QuoteName(t_[i].upper);
     }
     // no alias: the name Oracle gives the column
@@ -761,6 +788,7 @@ class Translator {
         plainName = false;
     const std::string heading = plainName ? t_[e - 1].upper : OracleHeading(b, e);
     columns.types[heading] = op.colType;
+    columns.order.push_back(op.colType);
     return op.text + " AS " + QuoteName(heading);
   }
 

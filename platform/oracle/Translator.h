@@ -35,6 +35,9 @@ struct Translation {
   std::string sql;
   std::vector<std::pair<std::string, BindTarget>> bindTargets;  // by bind name (upper-case)
   std::string targetTable;  // INSERT/UPDATE/DELETE: the qualified table written
+  // Query: the type of each result column that is an expression of known type ("VARCHAR2(30)"
+  // for RPAD(' ', 30), "DATE" for SYSDATE ...), empty where unknown; empty when the list has a *.
+  std::vector<std::string> columnTypes;
 };
 
 // Throws Error (ORA-00900 and the like) for what it cannot translate.

@@ -67,13 +67,13 @@ void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
   }
 }
 
-Column DescribeColumn(sqlite3_stmt* st, int i) {
+Column DescribeColumn(sqlite3_stmt* st, int i, const std::string& inferred) {
   Column c;
   c.name = sqlite3_column_name(st, i);
   const char* decl = sqlite3_column_decltype(st, i);
-  if (!decl) return c;
-  c.declType = decl;
-  const std::string u = UpperAscii(decl);
+  if (!decl && inferred.empty()) return c;
+  c.declType = decl ? decl : "";
+  const std::string u = UpperAscii(decl ? decl : inferred);
   int a = 0, b = 0;
   const size_t paren = u.find('(');
   if (paren != std::string::npos) {
