@@ -81,7 +81,8 @@ TEST_F(Listagem, TheFirstColumnNotFittingTurnsToLandscapeAndTooWideOnesAreLeftOu
 }
 
 TEST_F(Listagem, DevExpressViewsAlignTextRightAndBandedViewsSkipHiddenColumns) {
-  TcxGridDBBandedTableView view(nullptr);
+  TComponent dono(nullptr);  // owns the view and its columns, as a form does
+  auto& view = *new TcxGridDBBandedTableView(&dono);
   view.DataController()->SetDataSource(ds);
   view.AddBand("Pessoa");
   for (const char* campo : {"ID", "NOME", "VALOR"}) {
