@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPalette>
+#include <QStringList>
 
 namespace ui_qt {
 
@@ -25,8 +26,12 @@ QColor ToQColor(TColor color, const QPalette& palette) {
 
 QFont ToQFont(const TFont& font) {
   QFont f;
-  // The old bitmap face has no match here; the theme's sans face stands in.
-  if (!font.Name().empty() && font.Name() != "MS Sans Serif") f.setFamily(Q(font.Name()));
+  // The screens were laid out for narrow Windows faces: where the face is missing, a face of like
+  // width stands in, so that texts keep to the room the layout gives them.
+  QStringList families;
+  if (!font.Name().empty() && font.Name() != "MS Sans Serif") families << Q(font.Name());
+  families << "Microsoft Sans Serif" << "Liberation Sans" << "Arimo" << "DejaVu Sans Condensed";
+  f.setFamilies(families);
   if (font.Size() > 0) f.setPointSize(font.Size());
   f.setBold((font.Style() & fsBold) != 0);
   f.setItalic((font.Style() & fsItalic) != 0);
