@@ -79,3 +79,26 @@ TEST_F(PesquisaAntiga, TitleClicksRewriteTheOrderAndKeepTheCondition) {
             "SELECT SIGLA, NOME FROM NORVA.TESTE_UF where NOME LIKE :WordSearch order by \"NOME\" DESC /* ORDER DESC */");
   EXPECT_EQ(primeiras, (std::vector<std::string>{"PARANÁ", "SÃO PAULO"}));
 }
+
+TEST_F(PesquisaAntiga, AFailingTitleClickPutsTheStatementBack) {
+  // An ORDER BY inside a subquery comes before the WHERE: the rewrite loses the closing parenthesis.
+  const std::string original =
+      "SELECT * FROM (SELECT SIGLA, NOME FROM NORVA.TESTE_UF ORDER BY SIGLA) WHERE NOME LIKE :WordSearch";
+  F_PesquisaGlobal->Query->SQL().SetText(original);
+  std::string depois;
+  bool aberta = false;
+  user->QueueAction(
+      [&] {
+        Application->HandleEvent(nullptr,
+                                 [&] { F_PesquisaGlobal->DBGrid1TitleClick(F_PesquisaGlobal->DBGrid1->Columns(1)); });
+        depois = Trim(F_PesquisaGlobal->Query->SQL().Text());
+        aberta = F_PesquisaGlobal->Query->Active();
+      },
+      "title click");
+  Roteiro("click F_PesquisaGlobal.B_Cancela");
+  F_PesquisaGlobal->Open();
+  EXPECT_EQ(depois, original);
+  EXPECT_TRUE(aberta);
+  EXPECT_NE(Mensagens().find("MESSAGE error"), std::string::npos) << Mensagens();
+  EXPECT_NE(Mensagens().find("Erro no filtro!"), std::string::npos) << Mensagens();
+}
