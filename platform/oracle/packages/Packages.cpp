@@ -8,6 +8,7 @@ void RegisterServerPackages() {
   packages::RegisterNorvaFunctions();
   packages::RegisterPkgInconsistenciaContabil();
   packages::RegisterPkgRpl();
+  packages::RegisterPkgMdfe();
 }
 
 }  // namespace oracle

@@ -12,6 +12,7 @@ void RegisterPkgErro();
 void RegisterNorvaFunctions();  // SET_NLS_PARAMETERS, PERMISSAO_EMPRESA, SO_NUMERO, NORVA_MAT.CNPJ
 void RegisterPkgInconsistenciaContabil();
 void RegisterPkgRpl();
+void RegisterPkgMdfe();  // NORVA_FIS.PKG_MDFE, PKG_CTE.DESCRICAO_SITUACAO_TELAS, NORVA_FRO.DESCRICAO_EQUIPAMENTO
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {

@@ -1,0 +1,274 @@
+// NORVA_FIS.PKG_MDFE: numbering, release and reopening of manifests and their captions;
+// NORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO_TELAS (caption and colour of a document situation on the
+// screens) and NORVA_FRO.DESCRICAO_EQUIPAMENTO.
+//
+// Releasing a manifest (SITUACAO_FECHAMENTO 'A' to 'F') also stores what the electronic-document
+// manager reads of it: the access key with its check digit, the load of its documents, and the
+// snapshots of the emitter and of the four vehicle slots as they are at that moment.
+#include <cstdio>
+#include <map>
+
+#include "DateTime.h"
+#include "Database.h"
+#include "Packages.h"
+
+namespace oracle::packages {
+
+namespace {
+
+std::string Digits(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+// Right-aligned in `width` digits, zeros in front; longer texts keep their last digits.
+std::string ZeroPadded(const std::string& digits, size_t width) {
+  if (digits.size() >= width) return digits.substr(digits.size() - width);
+  return std::string(width - digits.size(), '0') + digits;
+}
+
+std::string IntegerText(const Value& v) {
+  if (v.IsNull()) return "";
+  if (v.type == ValueType::Integer) return std::to_string(v.integer);
+  return Digits(v.text.substr(0, v.text.find('.')));
+}
+
+// One row of a query as column name -> value (empty when the query gave no row).
+std::map<std::string, Value> Row(RoutineCall& c, const std::string& sql, std::vector<Bind> binds) {
+  std::map<std::string, Value> row;
+  auto cur = c.session.Execute(sql, binds);
+  if (cur && cur->Next())
+    for (size_t i = 0; i < cur->Columns().size(); ++i) row[cur->Columns()[i].name] = cur->Get(i);
+  return row;
+}
+
+Value Get(const std::map<std::string, Value>& row, const std::string& name) {
+  auto it = row.find(name);
+  return it == row.end() ? Value::Null() : it->second;
+}
+
+struct Situation {
+  const char* code;
+  const char* caption;  // PKG_MDFE.DESCRICAO_SITUACAO
+  const char* screen;   // PKG_CTE.DESCRICAO_SITUACAO_TELAS
+  const char* colour;
+};
+
+const Situation kSituations[] = {
+    {"D", "Digitação", "Em Digitação", "clBlue"},
+    {"P", "Processamento", "Em Processamento", "clOlive"},
+    {"A", "Autorizado", "Autorizados", "clNavy"},
+    {"G", "Denegado", "Denegados", "clFuchsia"},
+    {"R", "Resolver", "Resolver", "clPurple"},
+    {"C", "Cancelado", "Cancelados", "clRed"},
+    {"E", "Encerrado", "Encerrados", "clGreen"},
+};
+
+const Situation* FindSituation(const std::string& code) {
+  for (const Situation& s : kSituations)
+    if (code == s.code) return &s;
+  return nullptr;
+}
+
+// The 44 digits of an MDF-e access key: cUF, AAMM, CNPJ, model 58, series, number, emission
+// type, numeric code, and the modulo-11 check digit (weights 2 to 9 from the right; a rest of 0
+// or 1 gives 0).
+int AccessKeyCheckDigit(const std::string& digits43) {
+  int sum = 0, weight = 2;
+  for (size_t i = digits43.size(); i-- > 0;) {
+    sum += (digits43[i] - '0') * weight;
+    weight = weight == 9 ? 2 : weight + 1;
+  }
+  const int rest = sum % 11;
+  return rest < 2 ? 0 : 11 - rest;
+}
+
+std::string MdfeAccessKey(int uf, int year, int month, const std::string& cnpj, const std::string& serie,
+                          int64_t numero, int formaEmissao, int64_t codigoNumerico) {
+  char aamm[8];
+  std::snprintf(aamm, sizeof aamm, "%02d%02d", year % 100, month);
+  std::string key = ZeroPadded(std::to_string(uf), 2) + aamm + ZeroPadded(Digits(cnpj), 14) + "58" +
+                    ZeroPadded(Digits(serie), 3) + ZeroPadded(std::to_string(numero), 9) +
+                    std::to_string(formaEmissao % 10) + ZeroPadded(std::to_string(codigoNumerico), 8);
+  return key + std::to_string(AccessKeyCheckDigit(key));
+}
+
+const char* const kVehicleColumns[][2] = {
+    {"PLACA", "EQ.PLACA"},
+    {"TARA", "EQ.TARA"},
+    {"CAPACIDADEKG", "EQ.CAPACIDADE_KG"},
+    {"CAPACIDADEM3", "EQ.CAPACIDADE_M3"},
+    {"UF", "EQ.UF"},
+    {"TIPO_RODADO", "EQ.TIPO_RODADO"},
+    {"TIPO_CARROCERIA", "EQ.TIPO_CARROCERIA"},
+    {"OUTRO_PROPRIETARIO", "CASE WHEN NVL(EQ.PROPRIO, 1) = 1 THEN 0 ELSE 1 END"},
+    {"PROPRIETARIO_ID_ENT", "P.ID_ENTIDADE"},
+    {"PROPRIETARIO_RNTC", "P.RNTRC"},
+    {"PROPRIETARIO_TIPO", "P.TIPO_PROPRIETARIO"},
+    {"PROPRIETARIO_UF", "P.UF"},
+    {"PROPRIETARIO_CPF_CNPJ", "P.CPF_CNPJ"},
+    {"PROPRIETARIO_NOME", "P.DESCRICAO"},
+    {"PROPRIETARIO_IE", "P.INSCRICAO_ESTADUAL"},
+};
+
+const char* const kEmitterColumns[][2] = {
+    {"EMITENTE_CNPJ", "E.CPF_CNPJ"},
+    {"EMITENTE_INSCRICAO_ESTADUAL", "E.RG_INSCRICAO"},
+    {"EMITENTE_UF_CODIGO_IBGE", "ES.CODIGO_ORGAO_SEFAZ"},
+    {"EMITENTE_RAZAO_SOCIAL", "E.NOME"},
+    {"EMITENTE_NOME_FANTASIA", "E.FANTASIA"},
+    {"EMITENTE_CEP", "E.CEP"},
+    {"EMITENTE_ENDERECO", "E.ENDERECO"},
+    {"EMITENTE_ENDERECO_NUMERO", "E.NUMERO"},
+    {"EMITENTE_COMPLEMENTO", "E.COMPLEMENTO"},
+    {"EMITENTE_BAIRRO", "E.BAIRRO"},
+    {"EMITENTE_FONE", "E.FONE"},
+    {"EMITENTE_EMAIL", "E.EMAIL"},
+    {"EMITENTE_RNTRC", "TR.RNTRC"},
+    {"EMITENTE_MUNICIPIO_ID", "E.ID_CIDADE"},
+    {"EMITENTE_MUNICIPIO_CODIGO", "CI.CODIGO_MUNICIPIO_IBGE"},
+    {"EMITENTE_MUNICIPIO_NOME", "NVL(CI.DESCRICAO, E.CIDADE)"},
+    {"EMITENTE_UF", "E.UF"},
+};
+
+// The columns a release writes, with their values.
+std::vector<Bind> ReleaseSnapshot(RoutineCall& c, const std::map<std::string, Value>& mdfe) {
+  const Value id = Get(mdfe, "ID_MDFE");
+  const Value numero = Get(mdfe, "NUMERO_MDFE");
+  if (numero.IsNull())
+    RaiseApplicationError(20003, "MDFe " + IntegerText(id) + " sem número: não é possível montar a chave de acesso.");
+
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < std::size(kEmitterColumns); ++i)
+    sql += std::string(i ? ", " : "") + kEmitterColumns[i][1] + " " + kEmitterColumns[i][0];
+  sql += " FROM NORVA_VEN.ENTIDADE E, NORVA_MAT.ESTADO ES, NORVA_FIN.CIDADE CI, NORVA_VEN.TRANSPORTADORA TR"
+         " WHERE E.ID_ENTIDADE = :ID AND ES.UF(+) = E.UF AND CI.ID_CIDADE(+) = E.ID_CIDADE"
+         " AND TR.ID_ENTIDADE(+) = E.ID_ENTIDADE";
+  const auto emitter = Row(c, sql, {{"ID", Get(mdfe, "EMITENTE_ID_ENTIDADE")}});
+  if (emitter.empty())
+    RaiseApplicationError(20004, "MDFe " + IntegerText(id) + " sem emitente: não é possível montar a chave de acesso.");
+
+  std::vector<Bind> sets;
+  for (const auto& col : kEmitterColumns) sets.push_back({col[0], Get(emitter, col[0])});
+
+  for (int slot = 1; slot <= 4; ++slot) {
+    const std::string prefix = "VEICULO" + std::to_string(slot) + "_";
+    std::string q = "SELECT ";
+    for (size_t i = 0; i < std::size(kVehicleColumns); ++i)
+      q += std::string(i ? ", " : "") + kVehicleColumns[i][1] + " " + kVehicleColumns[i][0];
+    q += " FROM NORVA_FRO.EQUIPAMENTO EQ, NORVA_FRO.PROPRIETARIO P"
+         " WHERE EQ.CODIGO_EQUIPAMENTO = :CODIGO AND P.CODIGO_PROPRIETARIO(+) = EQ.CODIGO_PROPRIETARIO";
+    const Value code = Get(mdfe, prefix + "CODIGO");
+    const auto vehicle = code.IsNull() ? std::map<std::string, Value>{} : Row(c, q, {{"CODIGO", code}});
+    for (const auto& col : kVehicleColumns) sets.push_back({prefix + col[0], Get(vehicle, col[0])});
+  }
+
+  const auto load = Row(c,
+                        "SELECT MIN(SEQUENCIAL_ROMANEIO) ROMANEIO FROM NORVA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID",
+                        {{"ID", id}});
+  const Value romaneio = Get(load, "ROMANEIO");
+  sets.push_back({"SEQUENCIAL_ROMANEIO", romaneio.IsNull() ? Get(mdfe, "SEQUENCIAL_ROMANEIO") : romaneio});
+
+  const Value emissao = Get(mdfe, "DATA_EMISSAO");
+  const dt::Civil day = dt::ToCivil(emissao.IsNull() ? c.session.Clock().Now() : emissao.date);
+  const Value forma = Get(mdfe, "FORMA_EMISSAO");
+  const int64_t number = std::stoll(IntegerText(numero));
+  const int64_t idNumber = std::stoll(IntegerText(id));
+  // The numeric code only has to differ between manifests of one emitter: derived from the key.
+  const int64_t codigo = (idNumber * 7919 + number * 104729) % 100000000;
+  const std::string uf = IntegerText(Get(emitter, "EMITENTE_UF_CODIGO_IBGE"));
+  const std::string key =
+      MdfeAccessKey(uf.empty() ? 0 : std::stoi(uf), day.year, day.month, Get(emitter, "EMITENTE_CNPJ").text,
+                    Get(mdfe, "SERIE").text, number, forma.IsNull() ? 1 : std::stoi(IntegerText(forma)), codigo);
+  sets.push_back({"CHAVE_ACESSO", Value::FromText(key)});
+  sets.push_back({"CHAVE_ACESSO_DIGITO", Value::FromInteger(key.back() - '0')});
+  return sets;
+}
+
+Value FecharReabrir(RoutineCall& c) {
+  const Value id = c.Arg(0);
+  const auto mdfe = Row(c, "SELECT * FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID", {{"ID", id}});
+  if (mdfe.empty()) RaiseApplicationError(20001, "MDFe " + IntegerText(id) + " não encontrado.");
+  const Value situacao = Get(mdfe, "SITUACAO_MDFE");
+  if (!situacao.IsNull() && situacao.text != "D")
+    RaiseApplicationError(20002, "MDFe " + IntegerText(id) + " não está em digitação.");
+
+  std::vector<Bind> sets;
+  if (Get(mdfe, "SITUACAO_FECHAMENTO").text == "F") {
+    sets.push_back({"SITUACAO_FECHAMENTO", Value::FromText("A")});
+  } else {
+    sets = ReleaseSnapshot(c, mdfe);
+    sets.push_back({"SITUACAO_FECHAMENTO", Value::FromText("F")});
+  }
+  std::string sql = "UPDATE NORVA_FIS.MDFE SET ";
+  for (size_t i = 0; i < sets.size(); ++i) sql += std::string(i ? ", " : "") + sets[i].name + " = :" + sets[i].name;
+  sql += " WHERE ID_MDFE = :ID_MDFE_ALVO";
+  sets.push_back({"ID_MDFE_ALVO", id});
+  c.session.Execute(sql, sets);
+  return Value::Null();
+}
+
+// The next number of the emitter's series: one above the last number given, or above the
+// highest number its manifests of that series already carry.
+Value GerarNumero(RoutineCall& c) {
+  std::vector<Bind> key{{"ENTIDADE", c.Arg(0)}, {"SERIE", Value::FromText(c.Text(1))}, {"ESPECIE", Value::FromText(c.Text(2))}};
+  const auto counter = Row(c,
+                           "SELECT ULTIMO_NUMERO FROM NORVA_FIS.MDFE_NUMERACAO WHERE ID_ENTIDADE = :ENTIDADE "
+                           "AND SERIE = :SERIE AND ESPECIE = :ESPECIE",
+                           key);
+  const auto used = Row(c,
+                        "SELECT NVL(MAX(NUMERO_MDFE), 0) ULTIMO FROM NORVA_FIS.MDFE WHERE EMITENTE_ID_ENTIDADE = :ENTIDADE "
+                        "AND SERIE = :SERIE",
+                        {key[0], key[1]});
+  const std::string lastText = IntegerText(Get(counter, "ULTIMO_NUMERO"));
+  const std::string usedText = IntegerText(Get(used, "ULTIMO"));
+  const int64_t last = std::max(lastText.empty() ? 0 : std::stoll(lastText), usedText.empty() ? 0 : std::stoll(usedText));
+  key.push_back({"NUMERO", Value::FromInteger(last + 1)});
+  c.session.Execute(counter.empty() ? "INSERT INTO NORVA_FIS.MDFE_NUMERACAO (ID_ENTIDADE, SERIE, ESPECIE, ULTIMO_NUMERO) "
+                                      "VALUES (:ENTIDADE, :SERIE, :ESPECIE, :NUMERO)"
+                                    : "UPDATE NORVA_FIS.MDFE_NUMERACAO SET ULTIMO_NUMERO = :NUMERO WHERE ID_ENTIDADE = "
+                                      ":ENTIDADE AND SERIE = :SERIE AND ESPECIE = :ESPECIE",
+                    key);
+  return Value::FromInteger(last + 1);
+}
+
+}  // namespace
+
+void RegisterPkgMdfe() {
+  auto& r = Routines::Instance();
+  r.Add({"NORVA_FIS.PKG_MDFE.FECHAR_REABRIR_MDFE", false, 1, 1, {}, FecharReabrir});
+  r.Add({"NORVA_FIS.PKG_MDFE.GERAR_NUMERO_MDFE", true, 3, 3, {}, GerarNumero});
+  r.Add({"NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO", true, 1, 1, {}, [](RoutineCall& c) {
+           const Situation* s = FindSituation(c.Text(0));
+           return s ? Value::FromText(s->caption) : Value::Null();
+         }});
+  r.Add({"NORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO", true, 1, 1, {}, [](RoutineCall& c) {
+           if (c.Arg(0).IsNull()) return Value::Null();
+           return Value::FromText(c.Number(0) == 1 ? "Normal" : "Contingência");
+         }});
+  r.Add({"NORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE", true, 1, 1, {}, [](RoutineCall& c) {
+           if (c.Arg(0).IsNull()) return Value::Null();
+           if (c.Number(0) == 1) return Value::FromText("Prestação de Serviço de Transporte");
+           if (c.Number(0) == 2) return Value::FromText("Transportador de Carga Própria");
+           return Value::Null();
+         }});
+  // SITUACAO in: a situation code; out: its caption. COR_LABEL out: a colour name.
+  r.Add({"NORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO_TELAS", false, 2, 2, {0, 1}, [](RoutineCall& c) {
+           const Situation* s = FindSituation(c.Text(0));
+           c.args.resize(2);
+           c.args[0] = Value::FromText(s ? s->screen : "Situação desconhecida");
+           c.args[1] = Value::FromText(s ? s->colour : "clBlack");
+           return Value::Null();
+         }});
+  r.Add({"NORVA_FRO.DESCRICAO_EQUIPAMENTO", true, 1, 1, {}, [](RoutineCall& c) {
+           const auto row = Row(c,
+                                "SELECT DESCRICAO || CASE WHEN PLACA IS NULL THEN NULL ELSE ' - ' || PLACA END D FROM NORVA_FRO.EQUIPAMENTO "
+                                "WHERE CODIGO_EQUIPAMENTO = :CODIGO",
+                                {{"CODIGO", c.Arg(0)}});
+           return Get(row, "D");
+         }});
+}
+
+}  // namespace oracle::packages

@@ -1,0 +1,222 @@
+// The MDF-e list as a user sees it: defaults, situation boxes, period and the other filters,
+// the lookups of the filter panel and the row colours.
+#include "MDFeFixture.h"
+
+using Ids = std::vector<int>;
+
+TEST_F(MDFeTest, OpensOnTheCurrentCompanyAndItsDefaultEmitter) {
+  AbreLista();
+  EXPECT_EQ(tela->Caption(), "Manifesto Eletrônico de Documentos Fiscais - MDFe");
+  EXPECT_EQ(tela->dblEmpresa->KeyValue().AsDouble(), 1);
+  EXPECT_EQ(tela->edtEmitente->Value(), 1001);
+  EXPECT_EQ(tela->lblEmitenteNome->Caption(), "TRANSPORTES SERRA AZUL LTDA");
+  EXPECT_FALSE(tela->B_Filtro->Visible());
+  EXPECT_FALSE(tela->B_Print->Visible());
+  // Manifest 8 has no number and is never listed; 10 belongs to the other company.
+  EXPECT_EQ(Listados(), (Ids{1, 2, 3, 4, 5, 6, 7, 9}));
+}
+
+TEST_F(MDFeTest, ChoosingAnotherCompanyLoadsItsEmitterWithoutSearching) {
+  AbreLista();
+  const std::string segunda = tela->dblEmpresa->UserChoices().at(1);
+  Step("choose F_MDFe.dblEmpresa " + segunda);
+  EXPECT_EQ(tela->edtEmitente->Value(), 1002);
+  EXPECT_EQ(tela->lblEmitenteNome->Caption(), "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA");
+  EXPECT_EQ(Listados(), (Ids{1, 2, 3, 4, 5, 6, 7, 9}));
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{10}));
+}
+
+TEST_F(MDFeTest, ACompanyWithoutDefaultEmitterStartsAtZero) {
+  Exec("DELETE FROM NORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+  AbreLista();
+  EXPECT_EQ(tela->edtEmitente->Value(), 0);
+  EXPECT_EQ(tela->lblEmitenteNome->Caption(), "");
+  EXPECT_EQ(Listados(), Ids{});
+}
+
+TEST_F(MDFeTest, EachSituationBoxLeavesOutItsManifests) {
+  AbreLista();
+  const struct {
+    const char* box;
+    Ids remaining;
+  } cases[] = {
+      {"ckbAbertos", {4, 5, 6, 7, 9}},     // D and P
+      {"ckbEmitidos", {1, 2, 3, 5, 6, 7}},  // A
+      {"ckbDenegados", {1, 2, 3, 4, 6, 7, 9}},
+      {"ckbCancelados", {1, 2, 3, 4, 5, 7, 9}},
+      {"ckbEncerrados", {1, 2, 3, 4, 5, 6, 9}},
+  };
+  for (const auto& c : cases) {
+    Step(std::string("click F_MDFe.") + c.box);
+    EXPECT_EQ(Listados(), c.remaining) << c.box;
+    Step(std::string("click F_MDFe.") + c.box);
+    EXPECT_EQ(Listados(), (Ids{1, 2, 3, 4, 5, 6, 7, 9})) << c.box;
+  }
+}
+
+TEST_F(MDFeTest, OnlyOpenListsTypingProcessingAndNoSituationAllAsOpen) {
+  Exec("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = NULL WHERE ID_MDFE = 2");
+  AbreLista();
+  for (const char* box : {"ckbEmitidos", "ckbDenegados", "ckbCancelados", "ckbEncerrados"})
+    Step(std::string("click F_MDFe.") + box);
+  EXPECT_EQ(Listados(), (Ids{1, 2, 3}));
+  for (int row = 0; row < 3; ++row)
+    EXPECT_EQ(tela->grdMDFeDBTableView1->UserDisplayText(row, tela->DBTVSituacao->VisibleIndex()), "Aberto");
+}
+
+TEST_F(MDFeTest, DeniedBoxTakesTheResolveCaptionAndColourButFiltersDenied) {
+  AbreLista();
+  EXPECT_EQ(tela->ckbDenegados->Caption(), "Resolver");
+  EXPECT_EQ(tela->ckbDenegados->Font()->Color(), clPurple);
+  EXPECT_EQ(tela->ckbAbertos->Caption(), "Em Digitação");
+  EXPECT_EQ(tela->ckbAbertos->Font()->Color(), clBlue);
+  EXPECT_EQ(tela->ckbEmitidos->Caption(), "Autorizados");
+  EXPECT_EQ(tela->ckbCancelados->Font()->Color(), clRed);
+  EXPECT_EQ(tela->ckbEncerrados->Caption(), "Encerrados");
+  EXPECT_EQ(tela->ckbEncerrados->Font()->Color(), clGreen);
+  for (const char* box : {"ckbAbertos", "ckbEmitidos", "ckbCancelados", "ckbEncerrados"})
+    Step(std::string("click F_MDFe.") + box);
+  EXPECT_EQ(Listados(), (Ids{5}));
+}
+
+TEST_F(MDFeTest, RowColoursFollowTheSituationBoxes) {
+  AbreLista();
+  auto* view = tela->grdMDFeDBTableView1;
+  const struct {
+    int id;
+    TColor colour;
+  } cases[] = {{1, clBlue}, {3, clBlue}, {4, clNavy}, {5, clPurple}, {6, clRed}, {7, clGreen}, {9, clNavy}};
+  const Ids ids = Listados();
+  // The focused row is drawn selected; every other row takes its situation's colour.
+  view->FocusRow(1);
+  for (const auto& c : cases) {
+    const int row = static_cast<int>(std::find(ids.begin(), ids.end(), c.id) - ids.begin());
+    EXPECT_EQ(view->CellLook(row, tela->DBTVEmitente).fontColor, c.colour) << c.id;
+  }
+}
+
+TEST_F(MDFeTest, PeriodCountsTheDayOfEmissionAndUntickingWaitsForLocaliza) {
+  Exec("UPDATE NORVA_FIS.MDFE SET DATA_EMISSAO = TRUNC(SYSDATE) - 20 + 0.9 WHERE ID_MDFE = 2");
+  Exec("UPDATE NORVA_FIS.MDFE SET DATA_EMISSAO = SYSDATE - 30 WHERE ID_MDFE = 3");
+  AbreLista();
+  EXPECT_TRUE(tela->ckbPeriodo->Checked());
+  EXPECT_EQ(tela->edtDataFinal->Date(), Date());
+  EXPECT_EQ(tela->edtDataInicial->Date(), Date() - 20);
+  EXPECT_EQ(Listados(), (Ids{1, 2, 4, 5, 6, 7, 9}));
+  Step("click F_MDFe.ckbPeriodo");
+  EXPECT_FALSE(tela->edtDataInicial->Enabled());
+  EXPECT_TRUE(tela->edtDataFinal->Properties()->ReadOnly());
+  EXPECT_EQ(tela->edtDataInicial->Color(), clMenu);
+  EXPECT_EQ(Listados(), (Ids{1, 2, 4, 5, 6, 7, 9}));
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{1, 2, 3, 4, 5, 6, 7, 9}));
+  Step("click F_MDFe.ckbPeriodo");
+  EXPECT_TRUE(tela->edtDataInicial->Enabled());
+  EXPECT_EQ(tela->edtDataInicial->Color(), clWhite);
+  Step("type F_MDFe.edtDataInicial " + DateToStr(Date() - 40));
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{1, 2, 3, 4, 5, 6, 7, 9}));
+}
+
+TEST_F(MDFeTest, EmbarkedCTeMatchesTheNumberInsideTheKeyOrTheDocumentNumber) {
+  AbreLista();
+  const struct {
+    const char* numero;
+    Ids ids;
+  } cases[] = {
+      {"4540", {4}},    // characters 26-34 of a CT-e key
+      {"7788", {4}},    // a paper CT line without key, by its number
+      {"4521", {1}},
+      {"31001", {5}},   // the number inside an NF-e key
+      {"57", {}},       // the model digits of the key are no number
+      {"0", {1, 2, 3, 4, 5, 6, 7, 9}},
+  };
+  for (const auto& c : cases) {
+    Step(std::string("type F_MDFe.edtCTeEmbarcado ") + c.numero);
+    Step("click F_MDFe.B_Localiza");
+    EXPECT_EQ(Listados(), c.ids) << c.numero;
+  }
+}
+
+TEST_F(MDFeTest, DriverBoxNamesTheDriverAndFilters) {
+  AbreLista();
+  Step("type F_MDFe.edtMotorista 11");
+  EXPECT_EQ(tela->txtMotorista->Caption(), "JOÃO CARLOS DA SILVA");
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{1, 3, 4, 6}));
+
+  Step("type F_MDFe.edtMotorista 99");
+  EXPECT_TRUE(Shown("ATENÇÃO: Código do Motorista inválido!"));
+  EXPECT_EQ(tela->txtMotorista->Caption(), "<Todos>");
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), Ids{});
+
+  Step("type F_MDFe.edtMotorista 0");
+  EXPECT_EQ(tela->txtMotorista->Caption(), "<Todos>");
+}
+
+TEST_F(MDFeTest, AnInactiveDriverKeepsTheFocus) {
+  AbreLista();
+  Step("type F_MDFe.edtMotorista 13");
+  EXPECT_TRUE(Shown("MESSAGE error"));
+  EXPECT_TRUE(Shown("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+  EXPECT_EQ(tela->ActiveControl(), tela->edtMotorista);
+  EXPECT_EQ(tela->txtMotorista->Caption(), "JOSÉ RIBAMAR SOUZA");
+}
+
+TEST_F(MDFeTest, VehicleBoxNamesTheVehicleAndFiltersEverySlot) {
+  AbreLista();
+  Step("type F_MDFe.edtVeiculo 12");
+  EXPECT_EQ(tela->txtVeiculo->Caption(), "SEMIRREBOQUE GRANELEIRO RANDON");
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{1, 3, 4, 6, 7}));
+  Step("type F_MDFe.edtVeiculo 13");
+  EXPECT_EQ(tela->txtVeiculo->Caption(), "CAMINHÃO TRUCK SCANIA P 320 - ");
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{2, 5, 9}));
+  Step("type F_MDFe.edtVeiculo 14");  // inactive
+  EXPECT_TRUE(Shown("ATENÇÃO: Código do Veículo inválido!"));
+  EXPECT_EQ(tela->txtVeiculo->Caption(), "<Todos>");
+}
+
+TEST_F(MDFeTest, NumberBoxDescribesTheManifestAndANumberlessOneNeverShows) {
+  AbreLista();
+  Step("type F_MDFe.edtMDFe 104");
+  EXPECT_EQ(tela->txtMDFe->Caption().rfind("Série: 1 -  Chave: 4 -  Data Emissão: ", 0), 0u) << tela->txtMDFe->Caption();
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{4}));
+  Step("type F_MDFe.edtMDFe 555");
+  EXPECT_TRUE(Shown("ATENÇÃO: MDFe inválido!"));
+  EXPECT_EQ(tela->txtMDFe->Caption(), "<Todos>");
+  Step("type F_MDFe.edtMDFe 0");
+  Step("click F_MDFe.B_Localiza");
+  const Ids ids = Listados();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 8), 0);
+}
+
+TEST_F(MDFeTest, EmitterBoxChecksTheEmitter) {
+  AbreLista();
+  Step("type F_MDFe.edtEmitente 0");
+  EXPECT_EQ(tela->lblEmitenteNome->Caption(), "");
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), Ids{});
+  Step("type F_MDFe.edtEmitente 3001");  // no carrier
+  EXPECT_EQ(tela->lblEmitenteNome->Caption(), "");
+  EXPECT_TRUE(Messages().empty());
+
+  Exec("UPDATE NORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 101");
+  Step("type F_MDFe.edtEmitente 1001");
+  EXPECT_TRUE(Shown("Atenção! Esse Emitente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+  EXPECT_EQ(tela->ActiveControl(), tela->edtEmitente);
+}
+
+TEST_F(MDFeTest, F3SearchesTheEmittersAndTakesTheChosenOne) {
+  AbreLista();
+  user->QueueScript(
+      "type F_PesquisaGlobal5.Word_Search SERRA AZUL LOG\n"
+      "click F_PesquisaGlobal5.B_Localiza\n");
+  user->Step("key F_MDFe.edtEmitente F3");
+  EXPECT_EQ(tela->edtEmitente->Value(), 1002);
+  EXPECT_EQ(tela->lblEmitenteNome->Caption(), "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA");
+}
