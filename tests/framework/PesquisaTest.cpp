@@ -143,3 +143,22 @@ TEST_F(Pesquisa, TitleClickAfterASearchKeepsThePredicate) {
       << depois;
   EXPECT_EQ(v.AsString(), "Abaetetuba");
 }
+
+TEST_F(Pesquisa, RowidIsHiddenAndLeavesTheColumnList) {
+  bool rowidVisivel = true;
+  std::string escolhida;
+  std::vector<std::string> colunas;
+  user->QueueAction(
+      [&] {
+        rowidVisivel = F_PesquisaGlobal5->DBGrid1->Columns(0)->Visible();
+        escolhida = F_PesquisaGlobal5->ComboBox1->Text();
+        for (int i = 0; i < F_PesquisaGlobal5->ComboBox1->Items()->Count(); ++i)
+          colunas.push_back(F_PesquisaGlobal5->ComboBox1->Items()->Strings(i));
+      },
+      "columns");
+  Roteiro("click F_PesquisaGlobal5.B_Cancela");
+  F_PesquisaGlobal5->Open("SELECT ROWID, ID, NOME FROM NORVA.TESTE_CIDADE", 3, 3, 1, pgWordSearch, "");
+  EXPECT_FALSE(rowidVisivel);
+  EXPECT_EQ(colunas, (std::vector<std::string>{"ID", "NOME"}));
+  EXPECT_EQ(escolhida, "NOME");
+}
