@@ -67,6 +67,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(TComponent* AOwner) : TForm(AOwner) {
   SetName("F_FiltroGlobal2");
   SetCaption("Filtro");
   SetPosition(poScreenCenter);
+  SetBounds(0, 0, 660, 320);
   Q_Criterio = Cria<TQuery>(this, "Q_Criterio");
   Upd_Criterio = Cria<TUpdateSQL>(this, "Upd_Criterio");
   PreparaTabelaCriterios(Q_Criterio, Upd_Criterio);
@@ -76,38 +77,46 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(TComponent* AOwner) : TForm(AOwner) {
   QryTeste->SetDatabaseName("Data_Base");
 
   const char* rotulos[] = {"Critério de Seleção", "Campo", "Operador", "Valor"};
+  const int colunas[] = {8, 64, 264, 404};
   TLabel** labels[] = {&Label1, &Label2, &Label3, &Label4};
   for (int i = 0; i < 4; ++i) {
     *labels[i] = Cria<TLabel>(this, "Label" + std::to_string(i + 1), this);
     (*labels[i])->SetCaption(rotulos[i]);
+    (*labels[i])->SetBounds(colunas[i], 8, 150, 16);
   }
   DBNavigator1 = Cria<TDBNavigator>(this, "DBNavigator1", this);
   DBNavigator1->SetDataSource(DS_Criterio);
+  DBNavigator1->SetBounds(8, 262, 240, 25);
   DBCtrlGrid1 = Cria<TDBCtrlGrid>(this, "DBCtrlGrid1", this);
   DBCtrlGrid1->SetDataSource(DS_Criterio);
-  auto combo = [this](const char* nome, const char* campo) {
+  DBCtrlGrid1->SetBounds(8, 28, 640, 226);
+  auto combo = [this](const char* nome, const char* campo, int left, int width) {
     auto* c = Cria<TDBComboBox>(this, nome, DBCtrlGrid1);
     c->SetDataSource(DS_Criterio);
     c->SetDataField(campo);
     c->SetStyle(csDropDownList);
+    c->SetBounds(left, 4, width, 21);
     return c;
   };
-  DBComboBox3 = combo("DBComboBox3", "CONECTOR");
+  DBComboBox3 = combo("DBComboBox3", "CONECTOR", 4, 48);
   DBComboBox3->Items()->Add("E");
   DBComboBox3->Items()->Add("OU");
-  DBComboBox1 = combo("DBComboBox1", "CAMPO");
-  DBComboBox2 = combo("DBComboBox2", "OPERADOR");
+  DBComboBox1 = combo("DBComboBox1", "CAMPO", 56, 196);
+  DBComboBox2 = combo("DBComboBox2", "OPERADOR", 256, 136);
   for (const Operador& o : Operadores) DBComboBox2->Items()->Add(o.nome);
-  auto edit = [this](const char* nome, const char* campo) {
+  auto edit = [this](const char* nome, const char* campo, int left, int width) {
     auto* e = Cria<TDBEdit>(this, nome, DBCtrlGrid1);
     e->SetDataSource(DS_Criterio);
     e->SetDataField(campo);
+    e->SetBounds(left, 4, width, 21);
     return e;
   };
-  DBEdit1 = edit("DBEdit1", "VALOR1");
-  DBEdit2 = edit("DBEdit2", "VALOR2");
+  DBEdit1 = edit("DBEdit1", "VALOR1", 396, 120);
+  DBEdit2 = edit("DBEdit2", "VALOR2", 520, 112);
   B_OK1 = CriaBotao(this, this, "B_OK1", "&OK", "");
+  B_OK1->SetBounds(490, 262, 75, 26);
   B_Cancela1 = CriaBotao(this, this, "B_Cancela1", "&Cancela", "");
+  B_Cancela1->SetBounds(572, 262, 75, 26);
 
   B_OK1->OnClick = [this](TObject* s) { B_OK1Click(s); };
   B_Cancela1->OnClick = [this](TObject* s) { B_Cancela1Click(s); };

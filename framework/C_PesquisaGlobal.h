@@ -30,6 +30,7 @@ class TF_PesquisaGlobal : public TForm {
   TRadioButton* RadioIniciado;
   TRadioButton* RadioFinalizado;
   TSpeedButton* B_Pesquisa;
+  TPanel* Panel_Botoes;
   TSpeedButton* B_OK;
   TSpeedButton* B_Cancela;
 

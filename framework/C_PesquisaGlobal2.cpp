@@ -17,7 +17,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Pesquisa ");
   framework::MontaDialogoPesquisa(this, Operadores2);
   OK1->SetShortCut(0);
-  B_Pesquisa = CriaBotao(this, this, "B_Pesquisa", "&Pesquisar", "Localiza um registro");
+  B_Pesquisa = CriaBotao(this, Panel1, "B_Pesquisa", "&Pesquisar", "Localiza um registro");
+  B_Pesquisa->SetBounds(522, 6, 80, 26);
   Pesquisar1 = CriaItem(this, PopupMenu1, "Pesquisar1", "&Pesquisar", "F3");
   PopupMenu1->Items()->Remove(Pesquisar1);
   PopupMenu1->Items()->Insert(0, Pesquisar1);

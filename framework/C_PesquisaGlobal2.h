@@ -20,6 +20,7 @@ class TF_PesquisaGlobal2 : public TForm {
   TRadioButton* RadioMaiuscula;
   TRadioButton* RadioMinuscula;
   TRadioButton* RadioIdentico;
+  TPanel* Panel_Botoes;
   TSpeedButton* B_OK;
   TSpeedButton* B_Cancela;
   TSpeedButton* B_Pesquisa;

@@ -17,7 +17,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(TComponent* AOwner) : TForm(AOwner) {
   SetName("F_PesquisaGlobal5");
   SetCaption("Pesquisa ");
   framework::MontaDialogoPesquisa(this, Operadores5);
-  B_Localiza = CriaBotao(this, this, "B_Localiza", "&Localizar", "Localiza um registro");
+  B_Localiza = CriaBotao(this, Panel1, "B_Localiza", "&Localizar", "Localiza um registro");
+  B_Localiza->SetBounds(522, 6, 80, 26);
   B_Localiza->SetEnabled(false);
   Pesquisar1 = CriaItem(this, PopupMenu1, "Pesquisar1", "&Localizar", "F3");
   PopupMenu1->Items()->Remove(Pesquisar1);

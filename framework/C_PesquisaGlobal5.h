@@ -32,6 +32,7 @@ class TF_PesquisaGlobal5 : public TForm {
   TRadioButton* RadioMaiuscula;
   TRadioButton* RadioMinuscula;
   TRadioButton* RadioIdentico;
+  TPanel* Panel_Botoes;
   TSpeedButton* B_OK;
   TSpeedButton* B_Cancela;
   TSpeedButton* B_Localiza;

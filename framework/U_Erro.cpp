@@ -32,13 +32,18 @@ TF_Erro::TF_Erro(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(fbsNone);
   SetColor(clWhite);
   SetPosition(poScreenCenter);
+  SetBounds(0, 0, 440, 170);
   Image1 = Cria<TImage>(this, "Image1", this);
+  Image1->SetBounds(8, 8, 32, 32);
   Image2 = Cria<TImage>(this, "Image2", this);
+  Image2->SetBounds(8, 48, 32, 32);
   Memo1 = Cria<TMemo>(this, "Memo1", this);
   Memo1->SetReadOnly(true);
   Memo1->Font()->SetColor(clNavy);
   Memo1->SetColor(clWhite);
+  Memo1->SetBounds(48, 8, 380, 110);
   SpeedButton1 = framework::CriaBotao(this, this, "SpeedButton1", "&OK", "");
+  SpeedButton1->SetBounds(185, 130, 70, 26);
   PopupMenu1 = Cria<TPopupMenu>(this, "PopupMenu1");
   Copiarinformaestcnicas1 = CriaItem(this, PopupMenu1, "Copiarinformaestcnicas1", "Copiar informações técnicas", "");
   Fechar1 = CriaItem(this, PopupMenu1, "Fechar1", "Fechar", "Enter");
