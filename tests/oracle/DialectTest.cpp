@@ -1,5 +1,8 @@
 // The module's Oracle SQL, run as written, against the embedded server.
+#include "SqliteSession.h"
 #include "TestSupport.h"
+#include "Tokenizer.h"
+#include "Translator.h"
 
 namespace oracle::test {
 namespace {
@@ -196,6 +199,29 @@ const Case kStatements[] = {
     {"WITH X AS (SELECT 5 N FROM DUAL) SELECT N * 2 FROM X", "10"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, DialectTest, ::testing::ValuesIn(kStatements));
+
+TEST(DialectLiterals, NothingIsRewrittenInsideLiteralsOrComments) {
+  auto s = NewSession();
+  auto& names = static_cast<SqliteSession&>(*s).Names();
+  const struct {
+    const char* sql;
+    const char* kept;  // must stand unchanged in the SQLite text
+  } cases[] = {
+      {"SELECT 'SYSDATE; DELETE x' FROM DUAL", "'SYSDATE; DELETE x'"},
+      {"SELECT 'NVL(a, b) || DECODE(1) -- x' FROM DUAL", "'NVL(a, b) || DECODE(1) -- x'"},
+      {"SELECT 'it''s NORVA.CLAUSULA_IN' FROM DUAL", "'it''s NORVA.CLAUSULA_IN'"},
+      {"SELECT 1 \"SYSDATE + 1\" FROM DUAL", "\"SYSDATE + 1\""},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = Translate(SignificantTokens(c.sql), names).sql;
+    EXPECT_NE(sql.find(c.kept), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("ORA_"), std::string::npos) << sql;
+  }
+  const std::string commented =
+      Translate(SignificantTokens("SELECT /* SYSDATE NVL(x,y) a||b */ 1 -- ROWNUM (+)\n FROM DUAL"), names).sql;
+  EXPECT_EQ(commented.find("ORA_"), std::string::npos) << commented;
+  EXPECT_EQ(commented.find("ROW_NUMBER"), std::string::npos) << commented;
+}
 
 TEST(DialectNames, ResultNamesAreOracles) {
   auto s = NewSession();
