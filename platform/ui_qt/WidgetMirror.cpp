@@ -120,10 +120,16 @@ bool WidgetMirror::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
       return KeyPressed(*static_cast<QKeyEvent*>(event));
-    case QEvent::ShortcutOverride:
-      // Every key goes to the model first; it decides what a shortcut does.
-      event->accept();
+    case QEvent::ShortcutOverride: {
+      // Every key goes to the model first, which dispatches menu shortcuts as the original does;
+      // Alt with a letter is left to the buttons' and labels' accelerators ("&Sair").
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool accelerator = key->modifiers() == Qt::AltModifier &&
+                               ((key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
+                                (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9));
+      if (!accelerator) event->accept();
       return false;
+    }
     case QEvent::ContextMenu:
       return PopupAsked();
     case QEvent::FocusIn:

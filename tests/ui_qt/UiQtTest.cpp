@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -175,6 +176,20 @@ TEST_F(UiQt, ClicksTicksAndTypedTextGoIntoTheModel) {
   EXPECT_EQ(form_->edtEmitente->Text(), "João");
   EXPECT_EQ(edit->text(), QString::fromUtf8("João"));
   EXPECT_EQ(form_->ActiveControl(), form_->edtEmitente);
+}
+
+TEST_F(UiQt, AnAcceleratorClicksItsButtonAndOtherKeysReachTheModel) {
+  QApplication::setActiveWindow(window_);
+  Widget<QLineEdit>("edtEmitente")->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), window_);
+  QTest::keyClick(Widget<QLineEdit>("edtEmitente"), Qt::Key_S, Qt::AltModifier);
+  QTest::qWait(300);  // a button pressed by its accelerator shows itself down for a moment first
+  EXPECT_EQ(form_->clicks, 1);
+  TKey seen = 0;
+  form_->edtEmitente->OnKeyDown = [&](TObject*, TKey& key, TShiftState) { seen = key; };
+  QTest::keyClick(Widget<QLineEdit>("edtEmitente"), Qt::Key_F3);
+  EXPECT_EQ(seen, VK_F3);
 }
 
 TEST_F(UiQt, ATabClickSwitchesTheModelsPage) {
