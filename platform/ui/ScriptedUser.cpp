@@ -330,12 +330,17 @@ void ScriptedUser::Act(TComponent* sender, const std::function<void()>& action) 
   Application->ProcessMessages();
 }
 
-void ScriptedUser::Focus(TControl* control, TCustomForm* form, const std::string& reference) {
+bool ScriptedUser::Focus(TControl* control, TCustomForm* form, const std::string& reference) {
   auto* w = dynamic_cast<TWinControl*>(control);
-  if (!w || w == form) return;
+  if (!w || w == form) return true;
   if (!w->CanFocus()) Fail(reference + " cannot take the focus (hidden or disabled)");
   Act(w, [w] { w->SetFocus(); });
-  if (form->ActiveControl() != w) Fail(reference + " did not take the focus");
+  if (form->ActiveControl() == w) return true;
+  // The control that had the focus refused to let it go (its exit handler failed): the person's
+  // action does not happen.
+  TWinControl* kept = form->ActiveControl();
+  Print("REFUSED " + reference + ": the focus stays on " + (kept ? kept->Name() : std::string("nothing")));
+  return false;
 }
 
 void ScriptedUser::Click(const std::string& reference) {
@@ -362,7 +367,7 @@ void ScriptedUser::Click(const std::string& reference) {
     Act(pc, [pc, sheet] { pc->UserSelectPage(sheet); });
     return;
   }
-  if (dynamic_cast<TWinControl*>(control)) Focus(control, form, reference);
+  if (dynamic_cast<TWinControl*>(control) && !Focus(control, form, reference)) return;
   if (auto* check = dynamic_cast<TCustomCheckBox*>(control))
     Act(check, [check] { check->Toggle(); });
   else if (auto* radio = dynamic_cast<TRadioButton*>(control))
@@ -377,7 +382,7 @@ void ScriptedUser::Type(const std::string& reference, const std::string& text) {
   if (!dynamic_cast<TCustomEdit*>(control) && !dynamic_cast<TCustomComboBox*>(control) &&
       !dynamic_cast<TDateTimePicker*>(control))
     Fail(reference + " is a " + control->ClassName() + ", which takes no typing (choose picks from lists)");
-  Focus(control, form, reference);
+  if (!Focus(control, form, reference)) return;
   if (auto* edit = dynamic_cast<TCustomEdit*>(control)) {
     Act(edit, [&] {
       edit->SelectAll();
@@ -403,7 +408,7 @@ void ScriptedUser::Key(const std::string& reference, const std::string& keyText)
   ShortCutToKey(sc, key, shift);
   TCustomForm* form = nullptr;
   TControl* control = FindControl(reference, &form);
-  if (control != form) Focus(control, form, reference);
+  if (control != form && !Focus(control, form, reference)) return;
   Act(form, [form, key, shift] { form->PressKey(key, shift); });
 }
 
@@ -445,7 +450,9 @@ void ScriptedUser::Choose(const std::string& reference, const std::string& text)
     if (!control->Showing()) Fail(reference + " is not visible");
     for (TControl* c = control; c; c = c->Parent())
       if (!c->Enabled()) Fail(reference + " is disabled");
-    if (!dynamic_cast<TPageControl*>(control) && !dynamic_cast<TTabControl*>(control)) Focus(control, form, reference);
+    if (!dynamic_cast<TPageControl*>(control) && !dynamic_cast<TTabControl*>(control) &&
+        !Focus(control, form, reference))
+      return;
   }
   Act(target, [&] { choose(index); });
 }
@@ -465,7 +472,7 @@ void ScriptedUser::Tick(const std::string& args) {
   int column = spec.empty() ? grid->UserCheckColumn() : FindColumn(*grid, spec);
   if (column < 0) Fail(reference + (spec.empty() ? " has no check column" : " has no column " + spec));
   if (!grid->UserIsCheckColumn(column)) Fail("column " + grid->UserColumnName(column) + " of " + reference + " is no check column");
-  if (auto* control = dynamic_cast<TControl*>(target)) Focus(control, form, reference);
+  if (auto* control = dynamic_cast<TControl*>(target); control && !Focus(control, form, reference)) return;
   Act(target, [&] { grid->UserTick(row, column); });
 }
 
@@ -483,7 +490,7 @@ void ScriptedUser::Cell(const std::string& args) {
     Fail(reference + " has " + std::to_string(grid->UserRowCount()) + " rows, no row " + rowText);
   int column = FindColumn(*grid, columnText);
   if (column < 0) Fail(reference + " has no column " + columnText);
-  if (auto* control = dynamic_cast<TControl*>(target)) Focus(control, form, reference);
+  if (auto* control = dynamic_cast<TControl*>(target); control && !Focus(control, form, reference)) return;
   Act(target, [&] { grid->UserEditCell(row, column, text); });
 }
 

@@ -17,6 +17,8 @@
 //   wait SECONDS                    advance the application's clock (timers fire)
 //   close FORM                      close the form as its window's close button does
 //
+// When the focused control refuses to let the focus go (its OnExit fails), the step prints
+// "REFUSED <FORM.COMPONENT>: the focus stays on <name>" and does nothing more.
 // A modal form runs the following steps inside its modal loop until it closes; while it shows,
 // the steps reach only it and the forms shown above it. A box with no
 // queued answer takes its default button and says so. A missing form or component, a failed
@@ -90,7 +92,8 @@ class ScriptedUser : public Backend {
   TComponent* FindTarget(const std::string& reference, TCustomForm** form = nullptr) const;
   TControl* FindControl(const std::string& reference, TCustomForm** form = nullptr) const;
   void Act(TComponent* sender, const std::function<void()>& action);
-  void Focus(TControl* control, TCustomForm* form, const std::string& reference);
+  // Moves the focus as a click would; false (and a REFUSED line) when the focused control kept it.
+  bool Focus(TControl* control, TCustomForm* form, const std::string& reference);
   void Click(const std::string& reference);
   void Type(const std::string& reference, const std::string& text);
   void Key(const std::string& reference, const std::string& key);

@@ -234,6 +234,14 @@ TEST_F(FormTest, AnExitHandlerThatAbortsKeepsTheFocus) {
   user->Run("type F_Teste.edtCodigo 0");
   EXPECT_EQ(f->ActiveControl(), f->edtCodigo);
   user->Run("expect Informe o Emitente");
+  // A click elsewhere leaves the box first: the exit refuses again and the click does not happen.
+  int clicks = 0;
+  f->B_OK->OnClick = [&](TObject*) { ++clicks; };
+  user->Run("click F_Teste.B_OK\nexpect Informe o Emitente");
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(user->Transcript().back(), "REFUSED F_Teste.B_OK: the focus stays on edtCodigo");
+  user->Run("type F_Teste.edtCodigo 5\nclick F_Teste.B_OK");
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(FormTest, TimersFireWhenTheClockIsAdvanced) {
