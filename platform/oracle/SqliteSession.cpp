@@ -115,27 +115,17 @@ bool IsDdlStart(const std::vector<Token>& t) {
 }
 
 std::string Redacted(std::string_view sql) {
-  // SET ROLE ... IDENTIFIED BY <password>: the password never leaves the session
+  // ... IDENTIFIED BY <password>: nothing after BY leaves the session
   std::vector<Token> all;
   try {
-    all = Tokenize(sql);
+    all = SignificantTokens(sql);
   } catch (const Error&) {
     return "<unreadable statement>";
   }
-  std::string out;
-  bool afterBy = false, sawIdentified = false;
-  for (const auto& t : all) {
-    if (afterBy && (t.kind == TokenKind::Word || t.kind == TokenKind::QuotedName || t.kind == TokenKind::String)) {
-      out += "********";
-      afterBy = false;
-      continue;
-    }
-    if (t.Is("IDENTIFIED")) sawIdentified = true;
-    else if (sawIdentified && t.Is("BY")) afterBy = true;
-    else if (t.kind != TokenKind::Space) sawIdentified = false;
-    out += t.text;
-  }
-  return out;
+  for (size_t k = 0; k + 1 < all.size(); ++k)
+    if (all[k].Is("IDENTIFIED") && all[k + 1].Is("BY"))
+      return std::string(sql.substr(0, all[k + 1].offset + 2)) + " ********";
+  return std::string(sql);
 }
 
 }  // namespace
@@ -411,9 +401,11 @@ void SqliteSession::SetRole(const std::vector<Token>& t) {
   const std::string role = t[2].kind == TokenKind::QuotedName ? t[2].upper : t[2].upper;
   if (t.size() == 3 || t[2].Is("NONE") || t[2].Is("ALL")) return;
   if (role != "NORVA_USER") throw Error(1924, "ORA-01924: role '" + role + "' not granted or does not exist");
-  if (t.size() != 6 || !t[3].Is("IDENTIFIED") || !t[4].Is("BY"))
+  if (t.size() < 6 || !t[3].Is("IDENTIFIED") || !t[4].Is("BY"))
     throw Error(1979, "ORA-01979: missing or invalid password for role 'NORVA_USER'");
-  const std::string given = t[5].kind == TokenKind::Word ? t[5].upper : t[5].upper;
+  // the password as written: a quoted name exactly, otherwise its pieces upper-cased ("9ABC" reads as two)
+  std::string given;
+  for (size_t k = 5; k < t.size(); ++k) given += t[k].kind == TokenKind::QuotedName ? t[k].upper : UpperAscii(t[k].text);
   const std::string expected = UpperAscii(rolePassword_);
   unsigned diff = given.size() == expected.size() ? 0u : 1u;
   for (size_t i = 0; i < given.size() && i < expected.size(); ++i) diff |= static_cast<unsigned>(given[i] ^ expected[i]);

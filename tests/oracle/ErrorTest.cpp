@@ -90,6 +90,14 @@ TEST(ErrorTextTest, NeverShowsTheRolePassword) {
   EXPECT_EQ(ErrorCode(*s, "SET ROLE NORVA_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123"), 0);
   EXPECT_EQ(ErrorCode(*s, "set role norva_user identified by abcdefghijklmnopqrstuvwxyz123"), 0);
   ASSERT_EQ(trace.size(), 3u);
+  OpenOptions digitFirst;
+  digitFirst.rolePassword = "9ZYXWVUTSRQPONMLKJIHGFEDCBA12";
+  auto d = NewSession(":memory:", digitFirst);
+  std::string traced;
+  d->SetTrace([&](const std::string& line) { traced += line; });
+  EXPECT_EQ(ErrorCode(*d, "SET ROLE NORVA_USER IDENTIFIED BY 9ZYXWVUTSRQPONMLKJIHGFEDCBA12"), 0);
+  EXPECT_EQ(traced, "SET ROLE NORVA_USER IDENTIFIED BY ********");
+  EXPECT_EQ(ErrorCode(*d, "SET ROLE NORVA_USER IDENTIFIED BY 9ZYXWVUTSRQPONMLKJIHGFEDCBA13"), 1979);
   for (const auto& line : trace) {
     EXPECT_EQ(line.find("WRONGPASSWORD123"), std::string::npos) << line;
     EXPECT_EQ(line.find("ABCDEFGHIJ"), std::string::npos) << line;
