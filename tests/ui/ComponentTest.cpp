@@ -9,6 +9,7 @@
 #include "ComCtrls.h"
 #include "Dialogs.h"
 #include "ExtCtrls.h"
+#include "ImgList.h"
 #include "Mask.h"
 #include "Menus.h"
 #include "StdCtrls.h"
@@ -100,6 +101,7 @@ TEST_F(ComponentTest, ClassNamesAreThoseOfTheOriginalPlatform) {
       {[&] { return new TcxComboBox(form); }, "TcxComboBox"},
       {[&] { return new TDateEdit(form); }, "TDateEdit"},
       {[&] { return new TRxRichEdit(form); }, "TRxRichEdit"},
+      {[&] { return new TImageList(form); }, "TImageList"},
   };
   for (const auto& [make, name] : cases) EXPECT_EQ(make()->ClassName(), name);
   // A heir is not its base: the module tests classes by exact name.
