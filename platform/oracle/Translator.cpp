@@ -943,7 +943,9 @@ class Translator {
     const auto where = TopLevel(i + 1, e, [&](size_t k) { return t_[k].Is("WHERE"); });
     const size_t setEnd = where.empty() ? e : where[0];
     std::string out = "SET";
-    for (const auto& [ab, ae] : SplitCommas(i + 1, setEnd)) {
+    for (auto [ab, ae] : SplitCommas(i + 1, setEnd)) {
+      // SET alias.column = ... : SQLite takes the column alone
+      if (ae > ab + 3 && t_[ab + 1].IsSymbol(".") && t_[ab + 3].IsSymbol("=")) ab += 2;
       const bool simple = ae > ab + 2 && (t_[ab].kind == TokenKind::Word || t_[ab].kind == TokenKind::QuotedName) &&
                           t_[ab + 1].IsSymbol("=");
       if (!simple) {

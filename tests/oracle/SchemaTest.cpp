@@ -72,7 +72,7 @@ TEST(SchemaTest, NumbersKeepTheScaleOfTheirColumn) {
   std::vector<Bind> b{{"V", Value::FromDecimal("1.005")}, {"Q", Value::FromNumber(2.5)}, {"L", Value::FromDecimal("1.005")}};
   s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR, QTDE, LIVRE) VALUES (1, :V, :Q, :L)", b);
   EXPECT_EQ(One(*s, "SELECT VALOR || ' ' || QTDE || ' ' || LIVRE FROM NORVA.T_ESCALA"), "1,01 3 1,005");
-  s->Execute("UPDATE NORVA.T_ESCALA SET VALOR = VALOR / 3");
+  s->Execute("UPDATE NORVA.T_ESCALA E SET E.VALOR = E.VALOR / 3 WHERE E.ID = 1");
   EXPECT_EQ(One(*s, "SELECT VALOR FROM NORVA.T_ESCALA"), "0.34");
   s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR) VALUES (2, 0.333)");
   s->Execute("INSERT INTO NORVA.T_ESCALA (ID, VALOR) VALUES (3, 0.333)");
