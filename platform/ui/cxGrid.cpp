@@ -148,7 +148,10 @@ class TcxGridDBDataController::Link : public TDataLink {
   void LayoutChanged() override { view_->Rebuild(); }
   void RecordChanged(TField*) override { view_->Changed("Data"); }
   void EditingChanged() override { view_->Changed("Editing"); }
-  void DataSetScrolled(int) override { view_->Changed("FocusedRow"); }
+  void DataSetScrolled(int) override {
+    view_->Changed("FocusedRow");
+    view_->FocusedRecordMoved();
+  }
 
  private:
   TcxCustomGridTableView* view_;
@@ -426,6 +429,7 @@ void TcxCustomGridTableView::Rebuild() {
   for (size_t i = 0; i < rows_.size(); ++i) rowOfRecNo_[static_cast<size_t>(rows_[i])] = static_cast<int>(i);
   selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [n](int r) { return r > n; }), selected_.end());
   Changed("Rows");
+  FocusedRecordMoved();
 }
 
 int TcxCustomGridTableView::RowOfRecNo(int recNo) const {
@@ -467,11 +471,16 @@ void TcxCustomGridTableView::FocusRow(int row) {
     selected_ = {recNo};
     Changed("Selection");
   }
-  if (recNo != lastFocusedRecNo_) {
-    int previous = lastFocusedRecNo_;
-    lastFocusedRecNo_ = recNo;
-    if (OnFocusedRecordChanged) OnFocusedRecordChanged(this, previous - 1, recNo - 1);
-  }
+  FocusedRecordMoved();
+}
+
+void TcxCustomGridTableView::FocusedRecordMoved() {
+  TDataSet* ds = dataController_.DataSet();
+  int recNo = ds && ds->Active() && !ds->IsEmpty() ? ds->RecNo() : 0;
+  if (recNo == lastFocusedRecNo_) return;
+  int previous = lastFocusedRecNo_;
+  lastFocusedRecNo_ = recNo;
+  if (OnFocusedRecordChanged) OnFocusedRecordChanged(this, previous - 1, recNo - 1);
 }
 
 ui::ItemAppearance TcxCustomGridTableView::CellLook(int row, TcxGridDBColumn* column) {

@@ -402,6 +402,8 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   void MoveColumn(TcxGridDBColumn* c, int index);
   void Rebuild();
   void Changed(std::string_view property);
+  // The dataset's current record moved: OnFocusedRecordChanged with the old and new record index.
+  void FocusedRecordMoved();
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

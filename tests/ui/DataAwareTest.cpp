@@ -416,4 +416,26 @@ TEST_F(DataAwareTest, TheNavigatorMovesAndEditsItsDataset) {
   EXPECT_EQ(form->MainTable->State(), dsBrowse);
 }
 
+TEST_F(DataAwareTest, MultiSelectKeepsTheChosenRowsAndFocusMovesTheDataset) {
+  auto* view = form->grdListaDBTableView1;
+  auto* controller = view->Controller();
+  std::vector<std::pair<int, int>> moves;
+  view->OnFocusedRecordChanged = [&](TcxCustomGridTableView*, int from, int to) { moves.emplace_back(from, to); };
+  form->Show();
+  view->OptionsSelection().MultiSelect = true;
+  controller->SetFocusedRowIndex(2);
+  EXPECT_EQ(form->MainTable->FieldByName("ID")->AsInteger(), 3);
+  view->ViewData()->Rows(0)->SetSelected(true);
+  ASSERT_EQ(controller->SelectedRowCount(), 2);
+  EXPECT_EQ(controller->SelectedRows(0)->DisplayTexts(form->DBTVNome->Index()), "Ana");
+  EXPECT_EQ(controller->SelectedRows(1)->DisplayTexts(form->DBTVNome->Index()), "Carla");
+  controller->ClearSelection();
+  EXPECT_EQ(controller->SelectedRowCount(), 0);
+  user->Run("key F_Lista.grdLista Up");
+  EXPECT_EQ(controller->FocusedRowIndex(), 1);
+  EXPECT_EQ(view->DataController()->FocusedRecordIndex(), 1);
+  form->MainTable->First();
+  EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 2}, {2, 1}, {1, 0}}));
+}
+
 }  // namespace
