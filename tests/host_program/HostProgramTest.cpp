@@ -238,6 +238,16 @@ TEST_F(HostProgram, TheModuleOpensTheScreenWhenTheServerClockIsWithinThreeHours)
   EXPECT_EQ(run.out.find("Data/hora do servidor"), std::string::npos) << run.out;
 }
 
+TEST_F(HostProgram, TheDemoManifestsFillTheList) {
+  std::ofstream(dir_ / "s.txt") << "grid F_MDFe.grdMDFe\nclose F_MDFe\n";
+  HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt"}, false);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> grid = Grep(run, "GRID F_MDFe.grdMDFe");
+  ASSERT_EQ(grid.size(), 1u) << run.out;
+  EXPECT_NE(grid[0], "GRID F_MDFe.grdMDFe 0 rows");
+  EXPECT_THAT(run.out, HasSubstr("\tTRANSPORTES SERRA AZUL LTDA\t"));
+}
+
 TEST_F(HostProgram, AScriptThatStopsEndsNonZero) {
   std::ofstream(dir_ / "s.txt") << "click F_MDFe.NoSuchButton\n";
   HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt"}, false);
