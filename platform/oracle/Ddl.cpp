@@ -557,7 +557,7 @@ class Ddl {
 
 void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens) {
   const bool outer = sqlite3_get_autocommit(session.Db()) != 0;
-  session.Exec(outer ? "BEGIN" : "SAVEPOINT ORA$DDL");
+  session.Exec(outer ? "BEGIN IMMEDIATE" : "SAVEPOINT ORA$DDL");
   try {
     Ddl(session, tokens).Run();
   } catch (...) {

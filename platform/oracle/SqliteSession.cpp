@@ -203,9 +203,11 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
   AfterDdl();
 }
 
+// A transaction takes the write lock when it starts: a writer never finds, at its first write,
+// that another session committed since its first read.
 void SqliteSession::StartTransaction() {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
-  if (sqlite3_get_autocommit(db_)) Exec("BEGIN");
+  if (sqlite3_get_autocommit(db_)) Exec("BEGIN IMMEDIATE");
   explicitTransaction_ = true;
 }
 
@@ -221,23 +223,23 @@ void SqliteSession::Rollback() {
 
 void SqliteSession::CommitWork() {
   if (!sqlite3_get_autocommit(db_)) Exec("COMMIT");
-  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN");
+  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN IMMEDIATE");
   if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT ORA$BLOCK");
 }
 
 void SqliteSession::RollbackWork() {
   if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN");
+  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN IMMEDIATE");
   if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT ORA$BLOCK");
 }
 
 void SqliteSession::BlockBegin() {
   if (blockDepth_++ > 0) return;
   if (explicitTransaction_) {
-    if (sqlite3_get_autocommit(db_)) Exec("BEGIN");
+    if (sqlite3_get_autocommit(db_)) Exec("BEGIN IMMEDIATE");
     Exec("SAVEPOINT ORA$BLOCK");
   } else if (sqlite3_get_autocommit(db_)) {
-    Exec("BEGIN");
+    Exec("BEGIN IMMEDIATE");
   }
 }
 

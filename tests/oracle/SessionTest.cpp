@@ -184,6 +184,25 @@ TEST(SessionTest, OpeningAnUpToDateDatabaseDoesNotWaitForAWriter) {
   EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.PARAMETERS"), "1");
 }
 
+TEST(SessionTest, TwoWritersTakeTurns) {
+  const std::string path = TempPath("writers.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->Execute("CREATE TABLE NORVA.T_VEZ (ID NUMBER(10))");
+  a->StartTransaction();
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_VEZ"), "0");
+  std::thread other([&] {
+    b->StartTransaction();  // waits for a's commit
+    b->Execute("INSERT INTO NORVA.T_VEZ (ID) VALUES (2)");
+    b->Commit();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  a->Execute("INSERT INTO NORVA.T_VEZ (ID) VALUES (1)");
+  a->Commit();
+  other.join();
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_VEZ"), "2");
+}
+
 TEST(SessionTest, SameStatementOpenSeveralTimes) {
   auto s = NewSession();
   auto c1 = s->Execute("SELECT DUMMY FROM DUAL");
