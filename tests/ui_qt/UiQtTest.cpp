@@ -7,12 +7,14 @@
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextBlock>
@@ -287,6 +289,32 @@ TEST_F(UiQt, AToolBarPutsItsButtonsSideBySide) {
   buttons[1]->SetVisible(false);
   EXPECT_EQ(buttons[2]->Left(), 70);
   EXPECT_EQ(Widget<QWidget>("B_Exclui")->geometry(), QRect(70, 0, 70, 26));
+}
+
+TEST_F(UiQt, StatusAndProgressBarsShowTheModelsValues) {
+  auto* status = form_->Make<TStatusBar>("StatusBar1", form_);
+  status->SetSimplePanel(true);
+  status->SetSimpleText("Transmitindo lote 12...");
+  auto* progress = form_->Make<TProgressBar>("ProgressBar1", form_->pnlBotoes);
+  progress->SetBounds(8, 8, 200, 16);
+  progress->SetMax(8);
+  progress->SetPosition(3);
+  EXPECT_EQ(Widget<QLabel>("StatusBar1")->text(), "Transmitindo lote 12...");
+  EXPECT_EQ(Widget<QProgressBar>("ProgressBar1")->maximum(), 8);
+  EXPECT_EQ(Widget<QProgressBar>("ProgressBar1")->value(), 3);
+}
+
+TEST_F(UiQt, AnInputBoxGivesWhatWasTyped) {
+  QTimer::singleShot(0, [] {
+    auto* shown = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->labelText(), QString::fromUtf8("Número do MDFe:"));
+    shown->setTextValue("152");
+    shown->accept();
+  });
+  std::string value = "0";
+  ASSERT_TRUE(InputQuery("Localizar", "Número do MDFe:", value));
+  EXPECT_EQ(value, "152");
 }
 
 TEST_F(UiQt, TheLogShowsColouredBoldLines) {
