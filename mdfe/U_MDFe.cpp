@@ -254,7 +254,7 @@ void TF_MDFe::CriaConsultas() {
 void TF_MDFe::CriaFiltros() {
   pnlPesquisa = Cria<TPanel>(this, "pnlPesquisa", this);
   pnlPesquisa->SetAlign(alTop);
-  pnlPesquisa->SetHeight(118);
+  pnlPesquisa->SetHeight(130);
   pnlPesquisa->SetBevelOuter(bvNone);
 
   lblEmpresa = CriaRotulo(this, pnlPesquisa, "lblEmpresa", "Empresa", 8, 6);
@@ -280,21 +280,21 @@ void TF_MDFe::CriaFiltros() {
   txtMDFe = CriaRotulo(this, pnlPesquisa, "txtMDFe", "<Todos>", 446, 67);
 
   lblVeiculo = CriaRotulo(this, pnlPesquisa, "lblVeiculo", "Veículo", 8, 88);
-  edtVeiculo = CriaNumero(this, pnlPesquisa, "edtVeiculo", 8, 103 - 10);
-  btnVeiculo = CriaPesquisa(this, pnlPesquisa, "btnVeiculo", 80, 92);
-  txtVeiculo = CriaRotulo(this, pnlPesquisa, "txtVeiculo", "<Todos>", 106, 97);
+  edtVeiculo = CriaNumero(this, pnlPesquisa, "edtVeiculo", 8, 103);
+  btnVeiculo = CriaPesquisa(this, pnlPesquisa, "btnVeiculo", 80, 102);
+  txtVeiculo = CriaRotulo(this, pnlPesquisa, "txtVeiculo", "<Todos>", 106, 107);
 
   lblCTeEmbarcado = CriaRotulo(this, pnlPesquisa, "lblCTeEmbarcado", "CTe Embarcado", 348, 88);
-  edtCTeEmbarcado = CriaNumero(this, pnlPesquisa, "edtCTeEmbarcado", 430, 88);
+  edtCTeEmbarcado = CriaNumero(this, pnlPesquisa, "edtCTeEmbarcado", 348, 103);
 
   gbSituacao = Cria<TGroupBox>(this, "gbSituacao", pnlPesquisa);
   gbSituacao->SetCaption("Situação");
-  gbSituacao->SetBounds(660, 4, 150, 110);
-  ckbAbertos = CriaCaixa(this, gbSituacao, "ckbAbertos", "Abertos", 8, 16);
-  ckbEmitidos = CriaCaixa(this, gbSituacao, "ckbEmitidos", "Emitidos", 8, 34);
-  ckbDenegados = CriaCaixa(this, gbSituacao, "ckbDenegados", "Denegados", 8, 52);
-  ckbCancelados = CriaCaixa(this, gbSituacao, "ckbCancelados", "Cancelados", 8, 70);
-  ckbEncerrados = CriaCaixa(this, gbSituacao, "ckbEncerrados", "Encerrados", 8, 88);
+  gbSituacao->SetBounds(660, 4, 150, 120);
+  ckbAbertos = CriaCaixa(this, gbSituacao, "ckbAbertos", "Abertos", 8, 18);
+  ckbEmitidos = CriaCaixa(this, gbSituacao, "ckbEmitidos", "Emitidos", 8, 38);
+  ckbDenegados = CriaCaixa(this, gbSituacao, "ckbDenegados", "Denegados", 8, 58);
+  ckbCancelados = CriaCaixa(this, gbSituacao, "ckbCancelados", "Cancelados", 8, 78);
+  ckbEncerrados = CriaCaixa(this, gbSituacao, "ckbEncerrados", "Encerrados", 8, 98);
 
   ckbPeriodo = CriaCaixa(this, pnlPesquisa, "ckbPeriodo", "Período Emissão", 820, 6);
   edtDataInicial = Cria<TcxDateEdit>(this, "edtDataInicial", pnlPesquisa);

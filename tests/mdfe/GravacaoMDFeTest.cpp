@@ -211,3 +211,66 @@ TEST_F(MDFeTest, EmitterOfAnotherCompanyIsRefusedOnlyWhileInserting) {
   ASSERT_TRUE(q->Locate("ID_MDFE", 1));
   EXPECT_TRUE(tela->validaEmpresaEmitente());
 }
+
+TEST_F(MDFeTest, LookupHelpersFillTheFieldOfADataAwareLabel) {
+  AbreLista();
+  auto* rotulo = new TDBText(tela);
+  rotulo->SetDataSource(tela->DS_MainTable);
+  rotulo->SetDataField("DESC_CATEGORIA_PEDIDO");
+  TQuery* q = tela->MainTable;
+  ASSERT_TRUE(q->Locate("ID_MDFE", 1));
+  q->Edit();
+  const std::string consulta =
+      "SELECT DESCRICAO FROM NORVA_VEN.CATEGORIA_PEDIDO WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :CHAVE";
+  const struct {
+    Variant valor;
+    std::string vSQL;
+    std::string esperado;
+  } cases[] = {
+      {10, "", "MANIFESTO DE CARGA"},
+      {99, "", ""},
+      {10, consulta, "MANIFESTO DE CARGA"},
+      {99, consulta, ""},
+      {Null(), "", ""},
+      {"", consulta, ""},
+  };
+  for (const auto& c : cases) {
+    q->FieldByName("DESC_CATEGORIA_PEDIDO")->SetAsString("antes");
+    const std::string chave = c.vSQL.empty() ? "SEQUENCIAL_CATEGORIA_PEDIDO" : "CHAVE";
+    tela->DBEditOnExit("NORVA_VEN.CATEGORIA_PEDIDO", "DESCRICAO", chave, "", c.valor, rotulo, c.vSQL);
+    EXPECT_EQ(q->FieldByName("DESC_CATEGORIA_PEDIDO")->AsString(), c.esperado) << c.vSQL << VarToStr(c.valor);
+  }
+  q->Cancel();
+}
+
+TEST_F(MDFeTest, SearchIntoADataAwareEditWritesTheChosenValueAndRunsItsExit) {
+  AbreLista();
+  auto* caixa = new TDBEdit(tela);
+  caixa->SetParent(tela->pnlPesquisa);
+  caixa->SetDataSource(tela->DS_MainTable);
+  caixa->SetDataField("SEQUENCIAL_CATEGORIA_PEDIDO");
+  int saidas = 0;
+  caixa->OnExit = [&saidas](TObject*) { ++saidas; };
+  ASSERT_TRUE(tela->MainTable->Locate("ID_MDFE", 1));
+  tela->MainTable->Edit();
+  tela->MainTable->FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO")->Clear();
+  user->QueueScript(
+      "type F_PesquisaGlobal5.Word_Search manifesto\n"
+      "click F_PesquisaGlobal5.B_Localiza\n");
+  tela->btnPesquisa("SELECT SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", DESCRICAO \"Descrição\" FROM NORVA_VEN.CATEGORIA_PEDIDO",
+                    caixa, true);
+  EXPECT_EQ(tela->MainTable->FieldByName("SEQUENCIAL_CATEGORIA_PEDIDO")->AsInteger(), 10);
+  EXPECT_EQ(saidas, 1);
+  tela->MainTable->Cancel();
+}
+
+TEST_F(MDFeTest, NewOpensTheEditorOnANewRowAndSearchesAfterwards) {
+  AbreLista();
+  user->QueueAnswer(mrNo);
+  user->QueueScript("close F_MDFeDetalhe\n");
+  user->Step("click F_MDFe.B_Novo");
+  EXPECT_TRUE(Shown("Dados alterados. Deseja gravar o registro?"));
+  EXPECT_EQ(tela->MainTable->State(), dsBrowse);
+  EXPECT_EQ(Listados(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE"), "10");
+}
