@@ -124,13 +124,13 @@ void QtBackend::ComponentChanged(TComponent* component, std::string_view propert
   auto it = mirrors_.find(component);
   if (it == mirrors_.end()) return;
   if (property == "Parent") {
+    // Moved under another parent: shown there, or made again once that parent shows.
     auto* control = static_cast<TControl*>(component);
-    if (!control->Parent()) {
+    auto parent = control->Parent() ? mirrors_.find(control->Parent()) : mirrors_.end();
+    if (parent == mirrors_.end())
       mirrors_.erase(it);
-      return;
-    }
-    auto parent = mirrors_.find(control->Parent());
-    if (parent != mirrors_.end()) MirrorOf(control, parent->second->ChildArea());
+    else
+      MirrorOf(control, parent->second->ChildArea());
     return;
   }
   it->second->Sync(property);
