@@ -220,3 +220,49 @@ TEST_F(MDFeTest, F3SearchesTheEmittersAndTakesTheChosenOne) {
   EXPECT_EQ(tela->edtEmitente->Value(), 1002);
   EXPECT_EQ(tela->lblEmitenteNome->Caption(), "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA");
 }
+
+TEST_F(MDFeTest, DerivedFieldsOfTheList) {
+  Exec("UPDATE NORVA_FIS.MDFE SET TIPO_TRANSPORTADOR = NULL WHERE ID_MDFE = 3");
+  AbreLista();
+  TQuery* q = tela->MainTable;
+  const struct {
+    int id;
+    const char* field;
+    const char* text;
+  } cases[] = {
+      {1, "SELECAO", "0"},
+      {1, "DESC_SITUACAO", "Aberto"},
+      {2, "DESC_SITUACAO", "Fechado"},
+      {1, "ESPECIE", "MDF"},
+      {9, "DESC_FORMA_EMISSAO", "Contingência"},
+      {9, "DESCRICAO_FORMA_EMISSAO", "Contingência"},
+      {1, "DESCRICAO_FORMA_EMISSAO", "Normal"},
+      {1, "EMITENTE_PAIS", "BRASIL"},
+      {1, "DESC_CATEGORIA_PEDIDO", "MANIFESTO DE CARGA"},
+      {1, "EMITENTE_CODIGO_ENTIDADE", "1001"},
+      {3, "SITUACAO_DESCRICAO", "Aberto"},  // processing
+      {7, "SITUACAO_DESCRICAO", "Encerrado"},
+      {1, "VEICULO1_NOME", "CAVALO MECÂNICO VOLVO FH 540 -"},
+      {1, "VEICULO2_NOME", "SEMIRREBOQUE GRANELEIRO RANDON"},
+      {1, "VEICULO3_NOME", ""},
+      {1, "VEICULO1_RENAVAM", "01234567890"},
+      {2, "VEICULO1_PROPRIETARIO", "MARCOS ANTÔNIO PEREIRA"},
+      {1, "TIPO_TRANSPORTADOR", "ETC"},
+      {3, "TIPO_TRANSPORTADOR", "SC"},
+      {3, "DESC_TIPO_TRANSPORTADOR", ""},
+      {2, "DESC_TIPO_TRANSPORTADOR", "ETC"},
+      {1, "CODIGO_CLASSIFICACAO", "1201.90.00"},
+      {1, "CODIGO_NCM", "12019000"},
+      {1, "DESCRICAO_CLASSIFICACAO_FISCAL", "Soja, mesmo triturada, exceto para semeadura"},
+      {2, "CODIGO_PRODUTO", "200"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(q->Locate("ID_MDFE", c.id));
+    EXPECT_EQ(q->FieldByName(c.field)->AsString(), c.text) << c.id << " " << c.field;
+  }
+  ASSERT_TRUE(q->Locate("ID_MDFE", 4));
+  EXPECT_EQ(q->FieldByName("TOTAL_VALOR_MERCADORIA_TRANSP")->DisplayText(), "210.750,25");
+  EXPECT_EQ(q->FieldByName("TOTAL_PESO_BRUTO_CARGA")->DisplayText(), "36.000,000");
+  EXPECT_EQ(q->FieldByName("CEP_INICIAL")->EditMask(), "00000-000");
+  EXPECT_EQ(q->FieldByName("CNPJ_RESPONSAVEL_CIOT")->EditMask(), "00.000.000/0000-00;0;_");
+}
