@@ -246,7 +246,8 @@ void TF_FiltroGlobal2::Filtro(TQuery*& MTable) {
     TF_FiltroGlobal2* f;
     ~Limpa() { f->ParametersValues.clear(); }
   } limpa{this};
-  if (Q_Criterio->Active()) Q_Criterio->First();
+  if (!Q_Criterio->Active()) Q_Criterio->Open();
+  Q_Criterio->First();
   SetModalResult(mrNone);
   if (ShowModal() != mrOk) return;
   if (Q_Criterio->State() == dsEdit || Q_Criterio->State() == dsInsert) Q_Criterio->Post();
