@@ -12,6 +12,8 @@ struct DecimalCase {
   const char* result;
 };
 
+void PrintTo(const DecimalCase& c, std::ostream* os) { *os << c.a << c.op << c.b; }
+
 class DecimalOps : public ::testing::TestWithParam<DecimalCase> {};
 
 TEST_P(DecimalOps, AreExact) {

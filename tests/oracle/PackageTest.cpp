@@ -39,6 +39,8 @@ struct MessageCase {
   const char* mensagemPkg;   // PKG_ERRO.MENSAGEM_PKG
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.error; }
+
 class PkgErroTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(PkgErroTest, MapsOracleTextsToUserTexts) {
@@ -70,6 +72,8 @@ struct CnpjCase {
   const char* cnpj;
   const char* valid;
 };
+
+void PrintTo(const CnpjCase& c, std::ostream* os) { *os << c.cnpj; }
 
 class CnpjTest : public ::testing::TestWithParam<CnpjCase> {};
 

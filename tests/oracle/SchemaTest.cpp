@@ -9,6 +9,8 @@ struct TableCase {
   const char* columns;
 };
 
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.table; }
+
 class SchemaTables : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(SchemaTables, ExistWithTheColumnsTheModuleUses) {

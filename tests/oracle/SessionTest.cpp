@@ -29,6 +29,8 @@ struct BindCase {
   const char* stored;  // as the column reads back
 };
 
+void PrintTo(const BindCase& c, std::ostream* os) { *os << c.column << " " << c.stored; }
+
 class TextBindTest : public ::testing::TestWithParam<BindCase> {};
 
 TEST_P(TextBindTest, TextConvertsUnderTheSessionsNls) {
@@ -222,6 +224,8 @@ struct MaskCase {
   std::vector<Bind> binds;
   const char* result;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.sql; }
 
 class MaskTest : public ::testing::TestWithParam<MaskCase> {};
 
