@@ -145,6 +145,16 @@ int UpToDateVersion(SqliteSession& s) {
 
 }  // namespace
 
+int StoredSchemaVersion(SqliteSession& s) {
+  if (!SchemaTableExists(s)) return 0;
+  sqlite3_stmt* st = nullptr;
+  int total = 0;
+  sqlite3_prepare_v2(s.Db(), "SELECT SUM(VERSION) FROM main.\"ORA$SCHEMA_VERSION\"", -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) total = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  return total;
+}
+
 int ApplySchemaFiles(SqliteSession& s) {
   // an up-to-date database is only read: opening it takes no write lock
   if (const int current = UpToDateVersion(s); current >= 0) return current;

@@ -155,7 +155,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   Exec("PRAGMA case_sensitive_like=ON");
   Exec("PRAGMA foreign_keys=OFF");
   RegisterSqlFunctions(*this);
-  if (options.createSchema) schemaVersion_ = ApplySchemaFiles(*this);
+  schemaVersion_ = options.createSchema ? ApplySchemaFiles(*this) : StoredSchemaVersion(*this);
   EnsureTempTables();
   if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
 }

@@ -155,5 +155,6 @@ void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens);
 void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std::vector<Bind>& binds);
 // Creates or upgrades the NORVA schemas of the database; returns the sum of the files' versions.
 int ApplySchemaFiles(SqliteSession& session);
+int StoredSchemaVersion(SqliteSession& session);  // as the database holds it, nothing applied
 
 }  // namespace oracle

@@ -44,6 +44,10 @@ TEST(SchemaTest, ReopeningKeepsDataAndVersion) {
     EXPECT_GT(version, 0);
     s->Execute("INSERT INTO NORVA.PARAMETERS (NAME) VALUES ('norva transportes')");
   }
+  OpenOptions asItIs;
+  asItIs.createSchema = false;
+  EXPECT_EQ(NewSession(path, asItIs)->SchemaVersion(), version);
+  EXPECT_EQ(NewSession(TempPath("empty.db"), asItIs)->SchemaVersion(), 0);
   auto s = NewSession(path);
   EXPECT_EQ(s->SchemaVersion(), version);
   EXPECT_EQ(One(*s, "select UPPER(min(name)) NAME from NORVA.parameters"), "NORVA TRANSPORTES");
