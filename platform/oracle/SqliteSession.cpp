@@ -115,16 +115,15 @@ bool IsDdlStart(const std::vector<Token>& t) {
 }
 
 std::string Redacted(std::string_view sql) {
-  // ... IDENTIFIED BY <password>: nothing after BY leaves the session
+  // ... IDENTIFIED BY <password>: nothing after IDENTIFIED leaves the session
   std::vector<Token> all;
   try {
     all = SignificantTokens(sql);
   } catch (const Error&) {
     return "<unreadable statement>";
   }
-  for (size_t k = 0; k + 1 < all.size(); ++k)
-    if (all[k].Is("IDENTIFIED") && all[k + 1].Is("BY"))
-      return std::string(sql.substr(0, all[k + 1].offset + 2)) + " ********";
+  for (const Token& t : all)
+    if (t.Is("IDENTIFIED")) return std::string(sql.substr(0, t.offset + t.text.size())) + " BY ********";
   return std::string(sql);
 }
 

@@ -97,6 +97,9 @@ TEST(ErrorTextTest, NeverShowsTheRolePassword) {
   d->SetTrace([&](const std::string& line) { traced += line; });
   EXPECT_EQ(ErrorCode(*d, "SET ROLE NORVA_USER IDENTIFIED BY 9ZYXWVUTSRQPONMLKJIHGFEDCBA12"), 0);
   EXPECT_EQ(traced, "SET ROLE NORVA_USER IDENTIFIED BY ********");
+  traced.clear();
+  EXPECT_EQ(ErrorCode(*d, "SET ROLE NORVA_USER IDENTIFIED BY9ZYXWVUTSRQPONMLKJIHGFEDCBA12"), 1979);
+  EXPECT_EQ(traced, "SET ROLE NORVA_USER IDENTIFIED BY ********");
   EXPECT_EQ(ErrorCode(*d, "SET ROLE NORVA_USER IDENTIFIED BY 9ZYXWVUTSRQPONMLKJIHGFEDCBA13"), 1979);
   for (const auto& line : trace) {
     EXPECT_EQ(line.find("WRONGPASSWORD123"), std::string::npos) << line;
