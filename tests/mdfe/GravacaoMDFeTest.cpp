@@ -3,6 +3,7 @@
 #include "DBDatabase.h"
 #include "MDFeFixture.h"
 #include "SysUtils.h"
+#include "U_MDFeDetalhe.h"
 
 namespace {
 
@@ -272,5 +273,34 @@ TEST_F(MDFeTest, NewOpensTheEditorOnANewRowAndSearchesAfterwards) {
   EXPECT_TRUE(Shown("Dados alterados. Deseja gravar o registro?"));
   EXPECT_EQ(tela->MainTable->State(), dsBrowse);
   EXPECT_EQ(Listados(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 9}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE"), "10");
+}
+
+TEST_F(MDFeTest, WhileTheEditorShowsThePostTakesItsStatesAndFocusesItsProductBox) {
+  AbreLista();
+  std::string ufs;
+  bool produtoFocado = false;
+  user->QueueScript(
+      "choose F_MDFeDetalhe.lcbUFInicial SC\n"
+      "choose F_MDFeDetalhe.lcbUFFinal RS\n"
+      "type F_MDFeDetalhe.edtProdutoPredominante 999\n"
+      "click F_MDFeDetalhe.B_Grava\n");
+  user->QueueAction(
+      [&] {
+        ufs = tela->MainTable->FieldByName("UF_CARREGAMENTO_INICIAL_CODIGO")->AsString() + " " +
+              tela->MainTable->FieldByName("UF_DESCARREGAMENTO_FINAL_COD")->AsString();
+        produtoFocado = F_MDFeDetalhe->ActiveControl() == F_MDFeDetalhe->edtProdutoPredominante;
+      },
+      "note the states and the focus");
+  user->QueueScript(
+      "type F_MDFeDetalhe.edtProdutoPredominante 100\n"
+      "click F_MDFeDetalhe.B_Grava\n"
+      "answer No\n"
+      "close F_MDFeDetalhe\n");
+  user->Step("click F_MDFe.B_Novo");
+  EXPECT_EQ(ufs, "42 43");
+  EXPECT_TRUE(produtoFocado);
+  EXPECT_TRUE(Shown("ATENÇÃO! Produto Predominante não localizado, por favor verifique!"));
+  EXPECT_TRUE(Shown("Atenção! É Necessário Informar a Classificação Fiscal. Por favor Verifique! "));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE"), "10");
 }
