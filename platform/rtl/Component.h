@@ -39,12 +39,17 @@ class TComponent : public TObject {
       components_.pop_back();
       last->owner_ = nullptr;
       Notification(last, TOperation::opRemove);
+      last->BeforeDestruction();
       delete last;
     }
     if (owner_) owner_->RemoveComponent(this);
   }
 
   std::string ClassName() const override { return "TComponent"; }
+
+  // Runs while the component is still whole, just before its owner deletes it (forms fire
+  // OnDestroy here). Heirs that can also be freed by hand must make it run once.
+  virtual void BeforeDestruction() {}
 
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
