@@ -1,4 +1,7 @@
 // manager-edoc-stand-in: the Manager eDoc stand-in as a program of its own.
+#include <pthread.h>
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -41,8 +44,6 @@ std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
   return list;
 }
 
-volatile std::sig_atomic_t stop_requested = 0;
-void on_signal(int) { stop_requested = 1; }
 
 }  // namespace
 
@@ -84,13 +85,19 @@ int main(int argc, char** argv) {
         throw std::runtime_error("unknown option " + arg);
       }
     }
+    // The stop signals are blocked before any thread starts and taken with sigwait, so a signal
+    // that comes right after the port line can neither kill the program nor be missed.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     manager_edoc::ManagerServer server(options);
     int port = server.start();
     std::printf("manager-edoc-stand-in listening on %s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
-    while (!stop_requested) pause();
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
     server.stop();
     return 0;
   } catch (const std::exception& e) {
