@@ -338,6 +338,30 @@ void ToNumber(sqlite3_context* ctx, int n, Args v) {
   ResultDecimal(ctx, Num(ctx, v[0]));
 }
 
+// Implicit conversions the dialect layer wraps around text meeting a number or a date.
+void ImplicitNumber(sqlite3_context* ctx, int, Args v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_TEXT) return ResultDecimal(ctx, TextToNumber(RawText(v[0]), S(ctx).nls));
+  if (IsDate(v[0])) Fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+  sqlite3_result_value(ctx, v[0]);
+}
+
+void ImplicitDate(sqlite3_context* ctx, int, Args v) {
+  const int t = sqlite3_value_type(v[0]);
+  if (t == SQLITE_TEXT) return ResultDate(ctx, TextToDate(RawText(v[0]), S(ctx).nls));
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) Fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+  sqlite3_result_value(ctx, v[0]);
+}
+
+// The first value as compared with the second: a text meeting a number or a date converts to it.
+void ImplicitAs(sqlite3_context* ctx, int, Args v) {
+  if (sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+    const int t = sqlite3_value_type(v[1]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return ResultDecimal(ctx, TextToNumber(RawText(v[0]), S(ctx).nls));
+    if (IsDate(v[1])) return ResultDate(ctx, TextToDate(RawText(v[0]), S(ctx).nls));
+  }
+  sqlite3_result_value(ctx, v[0]);
+}
+
 void Cast(sqlite3_context* ctx, int, Args v) {
   if (IsNull(v[0])) return sqlite3_result_null(ctx);
   const std::string type = UpperAscii(RawText(v[1]));
@@ -687,6 +711,8 @@ void RegisterSqlFunctions(SqliteSession& session) {
       {"ORA_LEAST", -1, Safe<Least>, false},    {"ORA_USER", 0, Safe<User>, false},
       {"ORA_NEXTVAL", 2, Safe<NextVal>, false}, {"ORA_CURRVAL", 2, Safe<CurrVal>, false},
       {"ORA_CALL", -1, Safe<Call>, false},
+      {"ORA_TONUM", 1, Safe<ImplicitNumber>, true}, {"ORA_TODATE", 1, Safe<ImplicitDate>, true},
+      {"ORA_IMPLICIT", 2, Safe<ImplicitAs>, true},
   };
   sqlite3* db = session.Db();
   for (const Def& d : defs) {

@@ -70,9 +70,14 @@ int StoredScale(const std::string& declType) {
   return comma == std::string::npos ? 0 : std::atoi(u.c_str() + comma + 1);
 }
 
+// A value stored into a column of `declType`: a text literal converts to a NUMBER or DATE column,
+// a number keeps the column's scale.
 std::string Stored(const std::string& value, const std::string& declType) {
+  const BindTarget target = TargetOf(declType);
+  if (!value.empty() && value[0] == '\'' && target == BindTarget::Date) return "ORA_TODATE(" + value + ")";
+  const std::string number = !value.empty() && value[0] == '\'' && target == BindTarget::Number ? "ORA_TONUM(" + value + ")" : value;
   const int scale = StoredScale(declType);
-  return scale < 0 || value == "NULL" ? value : "ORA_ROUND(" + value + ", " + std::to_string(scale) + ")";
+  return scale < 0 || value == "NULL" ? number : "ORA_ROUND(" + number + ", " + std::to_string(scale) + ")";
 }
 
 void Append(std::string& out, const std::string& piece) {
@@ -243,7 +248,8 @@ class Translator {
     std::string out;
     size_t i = b;
     Operand prev;
-    bool prevIsOperand = false, afterComparison = false;
+    size_t prevStart = 0, prevLength = 0;  // where the text of `prev` lies in `out`
+    bool prevIsOperand = false, afterComparison = false, afterLike = false;
     std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
     int betweenLeft = 0;
     while (i < e) {
@@ -255,12 +261,21 @@ class Translator {
       const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && !prevIsOperand && StartsOperand(i + 1, e);
       if (StartsOperand(i, e) || sign) {
         Operand op = Expr(i, e, 1);
-        if (afterComparison && prevIsOperand) NoteTarget(prev, op);
+        if (afterComparison && prevIsOperand) {
+          NoteTarget(prev, op);
+          if (!afterLike) {
+            Coerce(prev, op);
+            out.replace(prevStart, prevLength, prev.text);
+          }
+        }
         if (betweenLeft > 0) {
           if (!op.bind.empty()) NoteBind(op.bind, betweenType);
+          if (IsStringLiteral(op)) op.text = Converted(op.text, TargetOf(betweenType));
           --betweenLeft;
         }
         Append(out, op.text);
+        prevStart = out.size() - op.text.size();
+        prevLength = op.text.size();
         prev = op;
         prevIsOperand = true;
         afterComparison = false;
@@ -268,6 +283,7 @@ class Translator {
       }
       if (IsComparison(k)) {
         afterComparison = prevIsOperand;
+        afterLike = k.Is("LIKE");
         Append(out, k.IsSymbol("^=") ? "<>" : (k.kind == TokenKind::Word ? k.upper : k.text));
         ++i;
         continue;
@@ -294,6 +310,43 @@ class Translator {
   void NoteTarget(const Operand& left, const Operand& right) {
     if (!left.colType.empty() && !right.bind.empty()) NoteBind(right.bind, left.colType);
     if (!right.colType.empty() && !left.bind.empty()) NoteBind(left.bind, right.colType);
+  }
+
+  // Oracle's implicit conversion of two compared operands: a text meeting a number converts to
+  // NUMBER, a text meeting a date converts under the session's date format. A bind compared with
+  // an expression converts as its value, or the expression's, turns out at run time.
+  static bool IsStringLiteral(const Operand& o) { return !o.text.empty() && o.text[0] == '\''; }
+  static bool IsName(const Operand& o) { return !o.text.empty() && o.text[0] == '"'; }
+  static bool IsText(const Operand& o) {
+    const std::string u = UpperAscii(o.colType);
+    return u.find("CHAR") != std::string::npos || u == "LONG" || u == "CLOB";
+  }
+
+  static std::string Converted(const std::string& text, BindTarget to) {
+    if (to == BindTarget::Number) return "ORA_TONUM(" + text + ")";
+    if (to == BindTarget::Date) return "ORA_TODATE(" + text + ")";
+    return text;
+  }
+
+  // A text, or an expression whose type shows only in its value, meeting a number or a date.
+  static bool Converts(const Operand& o, BindTarget to) {
+    if (IsStringLiteral(o)) return true;
+    if (IsName(o) || !o.bind.empty()) return to == BindTarget::Number && IsText(o);
+    return (to == BindTarget::Number && IsText(o)) || TargetOf(o.colType) == BindTarget::None;
+  }
+
+  static void Coerce(Operand& a, Operand& b) {
+    const BindTarget ta = TargetOf(a.colType), tb = TargetOf(b.colType);
+    if (ta != BindTarget::None && tb == BindTarget::None && Converts(b, ta)) {
+      b.text = Converted(b.text, ta);
+    } else if (tb != BindTarget::None && ta == BindTarget::None && Converts(a, tb)) {
+      a.text = Converted(a.text, tb);
+    } else if (ta == BindTarget::None && tb == BindTarget::None &&
+               ((!a.bind.empty() && b.bind.empty() && !IsName(b)) || (!b.bind.empty() && a.bind.empty() && !IsName(a)))) {
+      const std::string x = a.text, y = b.text;
+      a.text = "ORA_IMPLICIT(" + x + ", " + y + ")";
+      b.text = "ORA_IMPLICIT(" + y + ", " + x + ")";
+    }
   }
 
   static int Precedence(const Token& t) {
