@@ -913,7 +913,7 @@ std::string TF_MDFe::BuscaGTINProduto(int vCodigoEmpresa, int vCodigoProduto) {
          (SELECT MIN(TRIM(PE.CODIGO_EAN))
             FROM NORVA_VEN.PRODUTO_EAN PE, NORVA_VEN.PRODUTO PR, NORVA_MAT.EAN_HOMOLOGADO EH
            WHERE PE.CODIGO_EMPRESA = :p_codigo_empresa
-             AND TO_NUMBER(NORVA.SO_NUMERO(PE.CODIGO_PRODUTO)) = :p_codigo_produto
+             AND NORVA.SO_NUMERO(PE.CODIGO_PRODUTO) = :p_codigo_produto
              AND PR.CODIGO_PRODUTO = PE.CODIGO_PRODUTO
              AND PR.NATUREZA = 'P'
              AND NVL(PE.PADRAO_CODIGO_BARRA, 'X') <> 'UI'
@@ -925,7 +925,7 @@ std::string TF_MDFe::BuscaGTINProduto(int vCodigoEmpresa, int vCodigoProduto) {
          (SELECT MIN(TRIM(PE.CODIGO_EAN))
             FROM NORVA_VEN.PRODUTO_EAN PE, NORVA_VEN.PRODUTO PR
            WHERE PE.CODIGO_EMPRESA = :p_codigo_empresa
-             AND TO_NUMBER(NORVA.SO_NUMERO(PE.CODIGO_PRODUTO)) = :p_codigo_produto
+             AND NORVA.SO_NUMERO(PE.CODIGO_PRODUTO) = :p_codigo_produto
              AND PR.CODIGO_PRODUTO = PE.CODIGO_PRODUTO
              AND PR.NATUREZA = 'M'
              AND NVL(PE.PADRAO_CODIGO_BARRA, 'X') <> 'UI')) EAN
