@@ -7,6 +7,7 @@
 #include "C_TeclaEnter.h"
 #include "DBGrids.h"
 #include "Field.h"
+#include "U_Datamodule_Library.h"
 #include "U_Listagem5.h"
 #include "U_RotinasGlobais.h"
 #include "cxGrid.h"
@@ -48,6 +49,7 @@ TF_EntryGrid5::TF_EntryGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner), Repo
   TF_FiltroGlobal2::PreparaTabelaCriterios(Q_Criterio_Filtro2, Upd_Criterio);
   siLang_F_EntryGrid5 = Cria<TsiLang>(this, "siLang_F_EntryGrid5");
   siLang_F_EntryGrid5->AddString("IDS_0", {"Listagem ", "Listado", "Report"});
+  LigaTraducao(siLang_F_EntryGrid5);
 
   B_Novo = CriaBotao(this, ToolBar1, "B_Novo", "&Novo", "Cria um novo registro");
   B_Altera = CriaBotao(this, ToolBar1, "B_Altera", "&Altera", "Altera o registro corrente");

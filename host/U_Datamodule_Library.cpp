@@ -45,6 +45,10 @@ TcxGridTableViewStyleSheet* FolhaWindowsStandard(TcxStyleRepository* repositorio
 
 }  // namespace
 
+void LigaTraducao(TsiLang* siLang) {
+  if (DataModule_Library) siLang->SetDispatcher(DataModule_Library->siLangDispatcher_Main);
+}
+
 std::string PastaProgramaHost() {
   char caminho[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", caminho, sizeof caminho - 1);

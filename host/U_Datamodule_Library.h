@@ -38,5 +38,9 @@ class TDataModule_Library : public TDataModule {
 
 extern TDataModule_Library* DataModule_Library;
 
+// Links a form's translation table to the module's language dispatcher, when the data module
+// exists; the table takes the current language at once.
+void LigaTraducao(TsiLang* siLang);
+
 // The folder of the host program's executable (not the module's own file), ending in '/'.
 std::string PastaProgramaHost();

@@ -6,6 +6,7 @@
 #include "C_PesquisaGlobal5.h"
 #include "DBDatabase.h"
 #include "Dialogs.h"
+#include "U_Datamodule_Library.h"
 #include "U_FuncoesTexto.h"
 #include "U_MDFeDetalhe.h"
 #include "U_RotinasGlobais.h"
@@ -187,6 +188,7 @@ TF_MDFe::TF_MDFe(TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   CriaConsultas();
   CriaFiltros();
   CriaGrade();
+  CriaTraducao();
 
   B_Novo->OnClick = [this](TObject* s) { B_NovoClick(s); };
   B_eDoc->OnClick = [this](TObject* s) { B_eDocClick(s); };
@@ -380,6 +382,54 @@ void TF_MDFe::CriaGrade() {
   b_InverterSelecao->SetBounds(56, 3, 24, 24);
   b_InverterSelecao->SetHint("Inverter Seleção");
   for (TSpeedButton* b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) b->SetShowHint(true);
+}
+
+void TF_MDFe::CriaTraducao() {
+  siLang_F_MDFe = Cria<TsiLang>(this, "siLang_F_MDFe");
+  const std::pair<const char*, TsiTexts> legendas[] = {
+      {"F_MDFe", {"Manifesto Eletrônico de Documentos Fiscais - MDFe",
+                  "Manifiesto Electrónico de Documentos Fiscales - MDFe",
+                  "Electronic Manifest of Fiscal Documents - MDFe"}},
+      {"B_Novo", {"&Novo", "&Nuevo", "&New"}},
+      {"B_Altera", {"&Altera", "&Modifica", "&Edit"}},
+      {"B_Exclui", {"&Exclui", "&Borra", "De&lete"}},
+      {"B_Localiza", {"&Localiza", "&Localiza", "&Find"}},
+      {"B_Sair", {"&Sair", "&Salir", "E&xit"}},
+      {"Novo1", {"&Novo", "&Nuevo", "&New"}},
+      {"Altera1", {"&Altera", "&Modifica", "&Edit"}},
+      {"Exclui1", {"&Exclui", "&Borra", "De&lete"}},
+      {"Sair1", {"&Sair", "&Salir", "E&xit"}},
+      {"lblEmpresa", {"Empresa", "Empresa", "Company"}},
+      {"lblEmitente", {"Emitente", "Emisor", "Issuer"}},
+      {"lblMotorista", {"Motorista", "Conductor", "Driver"}},
+      {"lblVeiculo", {"Veículo", "Vehículo", "Vehicle"}},
+      {"lblCTeEmbarcado", {"CTe Embarcado", "CTe Embarcado", "Shipped CTe"}},
+      {"gbSituacao", {"Situação", "Situación", "Status"}},
+      {"ckbEncerrados", {"Encerrados", "Cerrados", "Closed"}},
+      {"ckbPeriodo", {"Período Emissão", "Período Emisión", "Issue Period"}},
+      {"DBTVChave", {"Chave", "Clave", "Key"}},
+      {"DBTVSerie", {"Série", "Serie", "Series"}},
+      {"DBTVDocumento", {"Documento", "Documento", "Document"}},
+      {"DBTVSituacao", {"Situação", "Situación", "Status"}},
+      {"DBTVModo", {"Modo", "Modo", "Mode"}},
+      {"DBTVEmissao", {"Emissão", "Emisión", "Issue"}},
+      {"DBTVEmitente", {"Emitente", "Emisor", "Issuer"}},
+      {"DBTVValorTotal", {"Valor Total", "Valor Total", "Total Value"}},
+      {"DBTVPesoTotal", {"Peso Total", "Peso Total", "Total Weight"}},
+  };
+  for (const auto& [nome, textos] : legendas) siLang_F_MDFe->AddCaption(nome, textos);
+  const std::pair<const char*, TsiTexts> dicas[] = {
+      {"B_Novo", {"Cria um novo registro", "Crea un nuevo registro", "Creates a new record"}},
+      {"B_Altera", {"Altera o registro corrente", "Modifica el registro actual", "Edits the current record"}},
+      {"B_Exclui", {"Exclui o registro corrente", "Borra el registro actual", "Deletes the current record"}},
+      {"B_Localiza", {"Localiza um registro", "Localiza un registro", "Finds a record"}},
+      {"B_Sair", {"Fechar a janela", "Cerrar la ventana", "Close the window"}},
+      {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar Todos", "Select All"}},
+      {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar Todos", "Unselect All"}},
+      {"b_InverterSelecao", {"Inverter Seleção", "Invertir Selección", "Invert Selection"}},
+  };
+  for (const auto& [nome, textos] : dicas) siLang_F_MDFe->AddHint(nome, textos);
+  LigaTraducao(siLang_F_MDFe);
 }
 
 // ---- creation, show, destruction -----------------------------------------------------------

@@ -73,6 +73,8 @@ class TF_MDFe : public TF_EntryGrid5 {
   TcxStyleRepository* cxStyleRepository1;
   TcxGridTableViewStyleSheet* Default2;
 
+  TsiLang* siLang_F_MDFe;
+
   TPanel* pnlBotoesSelecao;
   TSpeedButton* b_SelecionarTodos;
   TSpeedButton* b_DesmarcarTodos;
@@ -133,6 +135,8 @@ class TF_MDFe : public TF_EntryGrid5 {
   void CriaFiltros();
   void CriaGrade();
   void CriaConsultas();
+  // The screen's captions and hints in the three languages, linked to the module's dispatcher.
+  void CriaTraducao();
   // The default emitter of the company in the company box.
   void CarregaEmitentePadrao();
   // Caption and font colour of a situation box, from the server's screen caption of `Situacao`.

@@ -6,15 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #ifdef NORVA_HOST_PROGRAM
 
 namespace {
 
-std::string RodaHost(const std::filesystem::path& dir, const std::string& script) {
+std::string RodaHost(const std::filesystem::path& dir, const std::string& script, const std::string& options = "") {
   std::ofstream(dir / "roteiro.txt") << script;
   const std::string command = "cd '" + dir.string() + "' && '" NORVA_HOST_PROGRAM "' --module '" NORVA_MODULE_LIBRARY
-                              "' --company 1 --headless --script roteiro.txt 2>&1";
+                              "' --company 1 " + options +
+                              " --headless --script roteiro.txt 2>&1";
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   char buffer[4096];
@@ -23,11 +25,16 @@ std::string RodaHost(const std::filesystem::path& dir, const std::string& script
   return out;
 }
 
+std::filesystem::path PastaTemporaria(const std::string& nome) {
+  const auto dir = std::filesystem::temp_directory_path() / (nome + "-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 }  // namespace
 
 TEST(MDFeHostDemo, HeadlessScriptPrintsTheListOfTheDemoManifests) {
-  const auto dir = std::filesystem::temp_directory_path() / ("norva-mdfe-host-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const auto dir = PastaTemporaria("norva-mdfe-host");
   const std::string out = RodaHost(dir,
                               "grid F_MDFe.grdMDFe\n"
                               "click F_MDFe.ckbAbertos\n"
@@ -42,6 +49,39 @@ TEST(MDFeHostDemo, HeadlessScriptPrintsTheListOfTheDemoManifests) {
   EXPECT_NE(out.find("\tTRANSPORTES SERRA AZUL LTDA\t210.750,25\t36.000,000"), std::string::npos) << out;
   EXPECT_NE(out.find("\t9\t58\tMDF\t1\t108\tEmitido\tContingência\t"), std::string::npos) << out;
   EXPECT_NE(out.find("GRID F_MDFe.grdMDFe 5 rows"), std::string::npos) << out;
+}
+
+// The host's "LANGUAGE" hand-over switches the list's captions, hints and grid headers.
+TEST(MDFeHostDemo, TheHostsLanguageTranslatesTheList) {
+  struct Caso {
+    int idioma;
+    std::vector<std::string> linhas;
+  };
+  const Caso casos[] = {
+      {1,
+       {"TF_MDFe F_MDFe \"Manifesto Eletrônico de Documentos Fiscais - MDFe\"", "TSpeedButton B_Novo \"&Novo\"",
+        "TSpeedButton B_Sair \"&Sair\"", "TLabel lblMotorista \"Motorista\"", "TGroupBox gbSituacao \"Situação\"",
+        "TCheckBox ckbPeriodo \"Período Emissão [x]\"",
+        "\tChave\tMod.\tEsp.\tSérie\tDocumento\tSituação\tModo\tEmissão\tEmitente\tValor Total\tPeso Total"}},
+      {2,
+       {"TF_MDFe F_MDFe \"Manifiesto Electrónico de Documentos Fiscales - MDFe\"", "TSpeedButton B_Novo \"&Nuevo\"",
+        "TSpeedButton B_Sair \"&Salir\"", "TLabel lblMotorista \"Conductor\"",
+        "TGroupBox gbSituacao \"Situación\"", "TCheckBox ckbPeriodo \"Período Emisión [x]\"",
+        "\tClave\tMod.\tEsp.\tSerie\tDocumento\tSituación\tModo\tEmisión\tEmisor\tValor Total\tPeso Total"}},
+      {3,
+       {"TF_MDFe F_MDFe \"Electronic Manifest of Fiscal Documents - MDFe\"", "TSpeedButton B_Novo \"&New\"",
+        "TSpeedButton B_Sair \"E&xit\"", "TLabel lblMotorista \"Driver\"", "TGroupBox gbSituacao \"Status\"",
+        "TCheckBox ckbPeriodo \"Issue Period [x]\"",
+        "\tKey\tMod.\tEsp.\tSeries\tDocument\tStatus\tMode\tIssue\tIssuer\tTotal Value\tTotal Weight"}},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE("language " + std::to_string(caso.idioma));
+    const auto dir = PastaTemporaria("norva-mdfe-idioma");
+    const std::string out = RodaHost(dir, "dump F_MDFe\ngrid F_MDFe.grdMDFe\nclose F_MDFe\n",
+                                     "--language " + std::to_string(caso.idioma));
+    std::filesystem::remove_all(dir);
+    for (const std::string& linha : caso.linhas) EXPECT_NE(out.find(linha), std::string::npos) << linha << "\n" << out;
+  }
 }
 
 #endif
