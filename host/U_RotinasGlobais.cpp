@@ -7,6 +7,8 @@
 #include "Dialogs.h"
 #include "Forms.h"
 #include "StdCtrls.h"
+#include "cxDBEdit.h"
+#include "cxEdit.h"
 
 std::string NomeTelaAtual;
 bool FormularioCriado = false;
@@ -190,21 +192,29 @@ bool RegistroModificado(TDataSet* Query) {
 
 namespace {
 
+// What Ativa_Desativa_Campo does to the tab stop and enabled state: switches them (tab stop off
+// when read-only), switches them but keeps the tab stop of a read-only memo, or leaves both.
+enum class Parada { Desliga, Mantem, Intocada };
+
 // The edit controls the routine acts on, by exact class: a heir of one of them is left alone.
+// A DevExpress editor takes the read-only flag on its Properties and the colour on its Style.
 template <class T>
-bool AtivaSeClasse(TWinControl* controle, const char* classe, bool ativar, bool memo) {
+bool AtivaSeClasse(TWinControl* controle, const char* classe, bool ativar, Parada parada) {
   if (controle->ClassName() != classe) return false;
   auto* c = dynamic_cast<T*>(controle);
   if (!c) return false;
-  if (ativar) {
-    c->SetEnabled(true);
-    c->SetReadOnly(false);
-    c->SetTabStop(true);
-  } else {
-    c->SetReadOnly(true);
-    c->SetTabStop(memo);
+  if (parada != Parada::Intocada) {
+    if (ativar) c->SetEnabled(true);
+    c->SetTabStop(ativar || parada == Parada::Mantem);
   }
-  c->SetColor(ativar ? clWhite : clMenu);
+  const TColor cor = ativar ? clWhite : clMenu;
+  if constexpr (requires { c->Properties()->SetReadOnly(true); }) {
+    c->Properties()->SetReadOnly(!ativar);
+    c->Style()->SetColor(cor);
+  } else {
+    c->SetReadOnly(!ativar);
+    c->SetColor(cor);
+  }
   return true;
 }
 
@@ -212,12 +222,17 @@ bool AtivaSeClasse(TWinControl* controle, const char* classe, bool ativar, bool 
 
 void Ativa_Desativa_Campo(TWinControl* Controle, bool Ativar) {
   if (!Controle) return;
-  AtivaSeClasse<TEdit>(Controle, "TEdit", Ativar, false) ||
-      AtivaSeClasse<TDBEdit>(Controle, "TDBEdit", Ativar, false) ||
-      AtivaSeClasse<TMemo>(Controle, "TMemo", Ativar, true) ||
-      AtivaSeClasse<TDBMemo>(Controle, "TDBMemo", Ativar, true) ||
-      AtivaSeClasse<TDBLookupComboBox>(Controle, "TDBLookupComboBox", Ativar, false) ||
-      AtivaSeClasse<TDBComboBox>(Controle, "TDBComboBox", Ativar, false);
+  AtivaSeClasse<TEdit>(Controle, "TEdit", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TDBEdit>(Controle, "TDBEdit", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TMemo>(Controle, "TMemo", Ativar, Parada::Mantem) ||
+      AtivaSeClasse<TDBMemo>(Controle, "TDBMemo", Ativar, Parada::Mantem) ||
+      AtivaSeClasse<TcxDateEdit>(Controle, "TcxDateEdit", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TcxDBDateEdit>(Controle, "TcxDBDateEdit", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TDBLookupComboBox>(Controle, "TDBLookupComboBox", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TDBDateEdit>(Controle, "TDBDateEdit", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TcxDBCalcEdit>(Controle, "TcxDBCalcEdit", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TDBComboBox>(Controle, "TDBComboBox", Ativar, Parada::Desliga) ||
+      AtivaSeClasse<TcxDBMemo>(Controle, "TcxDBMemo", Ativar, Parada::Intocada);
 }
 
 void Ativa_Desativa_Controle(TWinControl* Controle, bool Ativar) { Ativa_Desativa_Campo(Controle, Ativar); }
