@@ -43,6 +43,15 @@ TcxGridTableViewStyleSheet* FolhaWindowsStandard(TcxStyleRepository* repositorio
   return folha;
 }
 
+TImageList* ListaImagens(TComponent* owner, const std::string& nome, int largura, int altura) {
+  auto* lista = new TImageList(owner);
+  lista->SetName(nome);
+  lista->SetWidth(largura);
+  lista->SetHeight(altura);
+  lista->SetMasked(true);
+  return lista;
+}
+
 }  // namespace
 
 void LigaTraducao(TsiLang* siLang) {
@@ -73,6 +82,10 @@ TDataModule_Library::TDataModule_Library(TComponent* AOwner) : TDataModule(AOwne
 
   cxLocalizer = new TcxLocalizer(this);
   cxLocalizer->SetName("cxLocalizer");
+
+  imageListVeiculos = ListaImagens(this, "imageListVeiculos", 256, 150);
+  ImageListCheckListVeiculos = ListaImagens(this, "ImageListCheckListVeiculos", 256, 150);
+  ImageListPneus = ListaImagens(this, "ImageListPneus", 48, 70);
 
   Main_StyleRepository = new TcxStyleRepository(this);
   Main_StyleRepository->SetName("Main_StyleRepository");

@@ -6,6 +6,7 @@
 
 #include "DBDatabase.h"
 #include "Forms.h"
+#include "ImgList.h"
 #include "cxGrid.h"
 #include "cxLocalizer.h"
 #include "siLang.h"
@@ -18,6 +19,10 @@ class TDataModule_Library : public TDataModule {
   TDatabase* Database1;
   TsiLangDispatcher* siLangDispatcher_Main;
   TcxLocalizer* cxLocalizer;
+  // Shared pictures of the vehicle and tyre screens, transparent.
+  TImageList* imageListVeiculos;           // 256 x 150
+  TImageList* ImageListCheckListVeiculos;  // 256 x 150
+  TImageList* ImageListPneus;              // 48 x 70
   // cxStyle1 .. cxStyle23, and the two "Windows Standard" sheets: Default for table views,
   // Default2 (with the band header) for banded table views.
   TcxStyleRepository* Main_StyleRepository;

@@ -46,6 +46,28 @@ TEST_F(DataModule, ComponentsAsTheModuleExpectsThem) {
   EXPECT_NE(modulo->Default2->Styles()->Style("BandHeader"), nullptr);
 }
 
+TEST_F(DataModule, TransparentImageListsOfTheirPictureSizes) {
+  struct Caso {
+    const char* nome;
+    TImageList* lista;
+    int largura, altura;
+  };
+  const Caso casos[] = {
+      {"imageListVeiculos", modulo->imageListVeiculos, 256, 150},
+      {"ImageListCheckListVeiculos", modulo->ImageListCheckListVeiculos, 256, 150},
+      {"ImageListPneus", modulo->ImageListPneus, 48, 70},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ASSERT_NE(caso.lista, nullptr);
+    EXPECT_EQ(modulo->FindComponent(caso.nome), caso.lista);
+    EXPECT_EQ(caso.lista->ClassName(), "TImageList");
+    EXPECT_EQ(caso.lista->Width(), caso.largura);
+    EXPECT_EQ(caso.lista->Height(), caso.altura);
+    EXPECT_TRUE(caso.lista->Masked());
+  }
+}
+
 TEST_F(DataModule, HandOverReadsPrefixedRowsInOrderAndDeletesOnlyThem) {
   Row("*BDE*SERVER NAME", "norva", 3);
   Row("*BDE*USER NAME", "X", 1);
