@@ -97,7 +97,6 @@ endfunction()
 # Ex_F_MDFe and LibExit are exported.
 if(EXISTS ${CMAKE_SOURCE_DIR}/framework/CMakeLists.txt)
   add_library(norva_host_module STATIC LibraryLoad.cpp ${CMAKE_CURRENT_BINARY_DIR}/LibraryUnits.cpp)
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/LibraryUnits.cpp PROPERTIES GENERATED TRUE)
   target_include_directories(norva_host_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(norva_host_module PUBLIC norva_host norva_framework)
 
