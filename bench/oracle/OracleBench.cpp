@@ -72,6 +72,29 @@ void IndexedSelectRawValues(benchmark::State& state) {
 }
 BENCHMARK(IndexedSelectRawValues);
 
+// Decimal arithmetic over every row: what a list's totals and computed columns cost.
+void SumOfNumbersSession(benchmark::State& state) {
+  auto s = Filled();
+  for (auto _ : state) {
+    auto c = s->Execute("SELECT SUM(VALOR), SUM(VALOR * 2 + ID), COUNT(1) FROM NORVA.T_BENCH WHERE VALOR > 0.5");
+    c->Next();
+    benchmark::DoNotOptimize(c->Get(0).text.size());
+  }
+}
+BENCHMARK(SumOfNumbersSession)->Unit(benchmark::kMillisecond);
+
+// Every NUMBER value of the table read through the session's cursor.
+void ReadNumbersSession(benchmark::State& state) {
+  auto s = Filled();
+  for (auto _ : state) {
+    auto c = s->Execute("SELECT ID, VALOR, VALOR / 4 FROM NORVA.T_BENCH");
+    size_t n = 0;
+    while (c->Next()) n += c->Get(1).text.size() + c->Get(2).text.size();
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(ReadNumbersSession)->Unit(benchmark::kMillisecond);
+
 void IndexedSelectSession(benchmark::State& state) {
   auto s = Filled();
   std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(1)}};

@@ -13,6 +13,7 @@ class Decimal {
   Decimal() = default;
   static Decimal FromInt(int64_t v);
   static Decimal FromDouble(double v);  // through the shortest text that reads back as v
+  static std::string TextOf(double v);  // FromDouble(v).ToString(), without the decimal when it can
   // Plain or exponent notation, optional sign, `point` as the decimal separator; blanks around allowed.
   static std::optional<Decimal> Parse(std::string_view text, char point = '.');
 

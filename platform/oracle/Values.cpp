@@ -9,23 +9,8 @@
 
 namespace oracle {
 
-namespace {
-
-// The exact decimal text of a double: its shortest round-trip digits, in plain notation.
-std::string NumberTextOf(double d, char* buf, size_t size) {
-  const auto r = std::to_chars(buf, buf + size, d);
-  std::string_view shortest(buf, static_cast<size_t>(r.ptr - buf));
-  if (shortest.find('e') != std::string_view::npos || shortest.find("inf") != std::string_view::npos ||
-      shortest.find("nan") != std::string_view::npos)
-    return Decimal::FromDouble(d).ToString();
-  if (shortest == "-0") return "0";
-  return std::string(shortest);
-}
-
-}  // namespace
-
 void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
-  char buf[400];
+  char buf[32];
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER: {
       v.type = ValueType::Integer;
@@ -38,7 +23,7 @@ void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
     case SQLITE_FLOAT: {
       v.type = ValueType::Number;
       v.number = sqlite3_column_double(st, i);
-      v.text = NumberTextOf(v.number, buf, sizeof buf);
+      v.text = Decimal::TextOf(v.number);
       return;
     }
     case SQLITE_TEXT: {

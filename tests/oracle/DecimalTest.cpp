@@ -48,5 +48,63 @@ TEST(DecimalTest, ReadsDoublesByTheirShortestText) {
   EXPECT_FALSE(Decimal::Parse("").has_value());
 }
 
+
+// The text of a double read from the database: its shortest round-trip digits, in plain notation.
+struct DoubleCase {
+  double value;
+  const char* text;
+};
+
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << c.text; }
+
+class DecimalOfDouble : public ::testing::TestWithParam<DoubleCase> {};
+
+TEST_P(DecimalOfDouble, IsItsShortestExactText) {
+  const auto& c = GetParam();
+  EXPECT_EQ(Decimal::TextOf(c.value), c.text);
+  EXPECT_EQ(Decimal::FromDouble(c.value).ToString(), c.text);
+  EXPECT_EQ(Decimal::Parse(c.text)->ToDouble(), c.value == 0 ? 0.0 : c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalOfDouble,
+                         ::testing::Values(DoubleCase{0.0, "0"}, DoubleCase{-0.0, "0"}, DoubleCase{1.0, "1"},
+                                           DoubleCase{-42.0, "-42"}, DoubleCase{12.5, "12.5"},
+                                           DoubleCase{0.1 + 0.2, "0.30000000000000004"}, DoubleCase{-1234.56, "-1234.56"},
+                                           DoubleCase{1e22, "10000000000000000000000"},
+                                           DoubleCase{9007199254740993.0, "9007199254740992"},
+                                           DoubleCase{1e-7, "0.0000001"}, DoubleCase{123456789.125, "123456789.125"},
+                                           DoubleCase{1.5e-20, "0.000000000000000000015"}, DoubleCase{-3.0e21, "-3000000000000000000000"}));
+
+struct CompareCase {
+  const char* a;
+  const char* b;
+  int result;
+};
+
+void PrintTo(const CompareCase& c, std::ostream* os) { *os << c.a << " ? " << c.b; }
+
+class DecimalCompare : public ::testing::TestWithParam<CompareCase> {};
+
+TEST_P(DecimalCompare, OrdersByValue) {
+  const auto& c = GetParam();
+  EXPECT_EQ(Decimal::Parse(c.a)->Compare(*Decimal::Parse(c.b)), c.result);
+  EXPECT_EQ(Decimal::Parse(c.b)->Compare(*Decimal::Parse(c.a)), -c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DecimalCompare,
+                         ::testing::Values(CompareCase{"1", "1.000", 0}, CompareCase{"0.3", "0.30000000000000004", -1},
+                                           CompareCase{"-5", "3", -1}, CompareCase{"0", "-0.0001", 1},
+                                           CompareCase{"100", "99.99", 1}, CompareCase{"-100", "-99.99", -1},
+                                           CompareCase{"12345678901234567890123456789012345678", "1.2345678901234567890123456789012345678e37", 0},
+                                           CompareCase{"99999999999999999999999999999999999999", "1e38", -1}));
+
+TEST(DecimalTest, KeepsThirtyEightDigits) {
+  EXPECT_EQ(Decimal::Parse("123456789012345678901234567890123456789")->ToString(),
+            "123456789012345678901234567890123456790");
+  EXPECT_EQ(Decimal::Parse("-0.00000000000000000001")->ToString(), "-0.00000000000000000001");
+  EXPECT_EQ((*Decimal::Parse("99999999999999999999") + Decimal::FromInt(1)).ToString(), "100000000000000000000");
+  EXPECT_EQ(Decimal::Parse("1e-39")->Round(38).ToString(), "0");
+}
+
 }  // namespace
 }  // namespace oracle

@@ -44,6 +44,12 @@ std::map<std::string, Value> Row(RoutineCall& c, const std::string& sql, std::ve
   return row;
 }
 
+// The first column of the first row of a query (null when it gave no row).
+Value First(RoutineCall& c, const std::string& sql, std::vector<Bind> binds) {
+  auto cur = c.session.Execute(sql, binds);
+  return cur && cur->Next() ? cur->Get(0) : Value::Null();
+}
+
 Value Get(const std::map<std::string, Value>& row, const std::string& name) {
   auto it = row.find(name);
   return it == row.end() ? Value::Null() : it->second;
@@ -263,11 +269,10 @@ void RegisterPkgMdfe() {
            return Value::Null();
          }});
   r.Add({"NORVA_FRO.DESCRICAO_EQUIPAMENTO", true, 1, 1, {}, [](RoutineCall& c) {
-           const auto row = Row(c,
-                                "SELECT DESCRICAO || CASE WHEN PLACA IS NULL THEN NULL ELSE ' - ' || PLACA END D FROM NORVA_FRO.EQUIPAMENTO "
-                                "WHERE CODIGO_EQUIPAMENTO = :CODIGO",
-                                {{"CODIGO", c.Arg(0)}});
-           return Get(row, "D");
+           return First(c,
+                        "SELECT DESCRICAO || CASE WHEN PLACA IS NULL THEN NULL ELSE ' - ' || PLACA END D FROM NORVA_FRO.EQUIPAMENTO "
+                        "WHERE CODIGO_EQUIPAMENTO = :CODIGO",
+                        {{"CODIGO", c.Arg(0)}});
          }});
 }
 
