@@ -7,13 +7,6 @@ namespace oracle::packages {
 
 namespace {
 
-std::string Digits(const std::string& s) {
-  std::string r;
-  for (char c : s)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
-}
-
 bool ValidCnpj(const std::string& text) {
   const std::string d = Digits(text);
   if (d.size() != 14) return false;

@@ -12,3 +12,14 @@ void RegisterServerPackages() {
 }
 
 }  // namespace oracle
+
+namespace oracle::packages {
+
+std::string Digits(std::string_view text) {
+  std::string r;
+  for (char c : text)
+    if (c >= '0' && c <= '9') r += c;
+  return r;
+}
+
+}  // namespace oracle::packages

@@ -2,6 +2,7 @@
 // The server packages of the NORVA schemas, one registration function per package file.
 // A later package adds its file here and one line to RegisterServerPackages.
 #include <string>
+#include <string_view>
 
 #include "Routines.h"
 
@@ -20,5 +21,9 @@ struct AccountingInconsistency {
 };
 void AddAccountingInconsistency(RoutineCall& call, const AccountingInconsistency& row);
 bool ReplicationMode(const std::map<std::string, Value>& state);
+
+// The decimal digits of a text, in order ("12.345.678/0001-90" -> "12345678000190"), as
+// NORVA.SO_NUMERO gives them.
+std::string Digits(std::string_view text);
 
 }  // namespace oracle::packages

@@ -16,13 +16,6 @@ namespace oracle::packages {
 
 namespace {
 
-std::string Digits(const std::string& s) {
-  std::string r;
-  for (char c : s)
-    if (c >= '0' && c <= '9') r += c;
-  return r;
-}
-
 // Right-aligned in `width` digits, zeros in front; longer texts keep their last digits.
 std::string ZeroPadded(const std::string& digits, size_t width) {
   if (digits.size() >= width) return digits.substr(digits.size() - width);
