@@ -60,6 +60,9 @@ enum TLocateOption { loCaseInsensitive, loPartialKey };
 using TLocateOptions = TSmallSet<TLocateOption>;
 enum TFilterOption { foCaseInsensitive, foNoPartialCompare };
 using TFilterOptions = TSmallSet<TFilterOption>;
+// Which records of a cached-updates dataset are in view (cached deletes only with rtDeleted).
+enum TUpdateRecordType { rtModified, rtInserted, rtDeleted, rtUnmodified };
+using TUpdateRecordTypes = TSmallSet<TUpdateRecordType>;
 
 // A bookmark names one record of one dataset; an empty one names none.
 struct TBookmark {

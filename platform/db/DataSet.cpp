@@ -795,17 +795,17 @@ void TDataSet::Delete() {
       WriteChange(ukDelete);
     }
     order_.erase(std::find(order_.begin(), order_.end(), r));
-  } else if (info.status == usInserted) {
-    info.status = usUnmodified;
-    order_.erase(std::find(order_.begin(), order_.end(), r));
   } else {
-    if (!info.old) info.old = std::make_unique<std::vector<oracle::Value>>(CopyRow(r));
+    if (info.deleted) DatabaseError("Record already deleted", this);
+    info.statusBeforeDelete = info.status;
+    info.changeSeqBeforeDelete = info.changeSeq;
+    if (info.status != usInserted && !info.old) info.old = std::make_unique<std::vector<oracle::Value>>(CopyRow(r));
     info.status = usDeleted;
     info.deleted = true;
     info.changeSeq = ++changeSeq_;
   }
   bool wasLast = cur_ == static_cast<int>(view_.size()) - 1;
-  view_.erase(view_.begin() + cur_);
+  if (!cachedUpdates_ || !InView(info)) view_.erase(view_.begin() + cur_);
   SetState(dsBrowse);
   if (view_.empty()) {
     cur_ = -1;
@@ -886,7 +886,7 @@ void TDataSet::RebuildView() {
   view_.clear();
   view_.reserve(order_.size());
   for (int r : order_) {
-    if (info_[static_cast<size_t>(r)].deleted) continue;
+    if (!InView(info_[static_cast<size_t>(r)])) continue;
     if (filtering && !Accepts(r)) continue;
     view_.push_back(r);
   }
@@ -947,9 +947,22 @@ void TDataSet::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove && AComponent == updateObject_) updateObject_ = nullptr;
 }
 
+// A cached insert deleted again writes nothing.
+bool TDataSet::Pending(const RecordInfo& info) const {
+  return info.status != usUnmodified && !(info.deleted && info.statusBeforeDelete == usInserted);
+}
+
+bool TDataSet::InView(const RecordInfo& info) const {
+  TUpdateRecordType type = info.deleted                ? rtDeleted
+                           : info.status == usModified ? rtModified
+                           : info.status == usInserted ? rtInserted
+                                                       : rtUnmodified;
+  return updateRecordTypes_.Contains(type);
+}
+
 bool TDataSet::UpdatesPending() const {
   for (int r : order_)
-    if (info_[static_cast<size_t>(r)].status != usUnmodified) return true;
+    if (Pending(info_[static_cast<size_t>(r)])) return true;
   return false;
 }
 
@@ -993,7 +1006,7 @@ void TDataSet::ApplyUpdates() {
   CheckBrowseMode();
   std::vector<int> pending;
   for (int r : order_)
-    if (info_[static_cast<size_t>(r)].status != usUnmodified) pending.push_back(r);
+    if (Pending(info_[static_cast<size_t>(r)])) pending.push_back(r);
   std::sort(pending.begin(), pending.end(), [this](int a, int b) {
     return info_[static_cast<size_t>(a)].changeSeq < info_[static_cast<size_t>(b)].changeSeq;
   });
@@ -1010,6 +1023,7 @@ void TDataSet::CommitUpdates() {
                order_.end());
   for (RecordInfo& info : info_) {
     info.status = usUnmodified;
+    info.statusBeforeDelete = usUnmodified;
     info.old.reset();
   }
 }
@@ -1018,7 +1032,11 @@ void TDataSet::CancelUpdates() {
   if (!Active()) return;
   Cancel();
   order_.erase(std::remove_if(order_.begin(), order_.end(),
-                              [this](int r) { return info_[static_cast<size_t>(r)].status == usInserted; }),
+                              [this](int r) {
+                                const RecordInfo& info = info_[static_cast<size_t>(r)];
+                                return info.status == usInserted ||
+                                       (info.deleted && info.statusBeforeDelete == usInserted);
+                              }),
                order_.end());
   for (int r : order_) {
     RecordInfo& info = info_[static_cast<size_t>(r)];
@@ -1029,16 +1047,68 @@ void TDataSet::CancelUpdates() {
     }
     info.status = usUnmodified;
     info.deleted = false;
+    info.statusBeforeDelete = usUnmodified;
   }
   for (RecordInfo& info : info_) info.status = usUnmodified;
   int keep = cur_;
   RebuildView();
+  KeepPosition(keep);
+  DataEvent(deDataSetChange);
+}
+
+void TDataSet::KeepPosition(int position) {
   if (view_.empty()) {
     cur_ = -1;
     bof_ = eof_ = true;
   } else {
-    cur_ = std::clamp(keep, 0, static_cast<int>(view_.size()) - 1);
+    cur_ = std::clamp(position, 0, static_cast<int>(view_.size()) - 1);
     bof_ = eof_ = false;
   }
+}
+
+void TDataSet::RevertRecord() {
+  CheckActive();
+  if (!cachedUpdates_) DatabaseError("Cached updates not enabled", this);
+  Cancel();
+  int r = CurrentRecord();
+  if (r < 0) return;
+  RecordInfo& info = info_[static_cast<size_t>(r)];
+  if (info.deleted) {
+    info.deleted = false;
+    info.status = info.statusBeforeDelete;
+    info.changeSeq = info.changeSeqBeforeDelete;
+    info.statusBeforeDelete = usUnmodified;
+    if (info.status == usUnmodified) info.old.reset();
+  } else if (info.status == usModified) {
+    std::move(info.old->begin(), info.old->end(),
+              cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * stride_));
+    info.old.reset();
+    info.status = usUnmodified;
+  } else if (info.status == usInserted) {
+    info.status = usUnmodified;
+    order_.erase(std::find(order_.begin(), order_.end(), r));
+  } else {
+    return;
+  }
+  int keep = cur_;
+  RebuildView();
+  int pos = PositionOf(r);
+  KeepPosition(pos >= 0 ? pos : keep);
   DataEvent(deDataSetChange);
+}
+
+void TDataSet::SetUpdateRecordTypes(TUpdateRecordTypes types) {
+  if (types == updateRecordTypes_) return;
+  if (!Active()) {
+    updateRecordTypes_ = types;
+    return;
+  }
+  CheckBrowseMode();
+  int r = CurrentRecord();
+  updateRecordTypes_ = types;
+  Fire(BeforeScroll);
+  RebuildView();
+  int pos = r < 0 ? -1 : PositionOf(r);
+  KeepPosition(pos >= 0 ? pos : 0);
+  AfterMove();
 }

@@ -126,6 +126,12 @@ class TDataSet : public TComponent {
   void ApplyUpdates();   // writes every pending change; they stay pending until CommitUpdates
   void CommitUpdates();  // forgets the applied changes
   void CancelUpdates();  // puts every record back as read
+  // Undoes the cached change of the current record only: an edit gets its values as read back,
+  // a cached insert goes, a cached delete (in view through rtDeleted) brings the record back as it
+  // was before the delete. The other pending changes stay.
+  void RevertRecord();
+  TUpdateRecordTypes UpdateRecordTypes() const { return updateRecordTypes_; }
+  void SetUpdateRecordTypes(TUpdateRecordTypes types);
   TUpdateStatus UpdateStatus() const;
 
   // ---- events (empty by default)
@@ -167,8 +173,11 @@ class TDataSet : public TComponent {
   class PeekGuard;
   struct RecordInfo {
     TUpdateStatus status = usUnmodified;
-    bool deleted = false;  // a cached delete: kept for ApplyUpdates, hidden from the view
+    bool deleted = false;  // a cached delete: kept for ApplyUpdates, hidden unless rtDeleted
     uint32_t changeSeq = 0;
+    // What a cached delete replaced, for RevertRecord.
+    TUpdateStatus statusBeforeDelete = usUnmodified;
+    uint32_t changeSeqBeforeDelete = 0;
     std::unique_ptr<std::vector<oracle::Value>> old;  // values as read, once changed in the cache
   };
 
@@ -188,6 +197,9 @@ class TDataSet : public TComponent {
   void WriteChange(TUpdateKind kind);
   void ApplyRecord(int record, TUpdateKind kind);
   void RebuildView();
+  void KeepPosition(int position);  // after the view changed: the nearest record to position
+  bool Pending(const RecordInfo& info) const;
+  bool InView(const RecordInfo& info) const;
   bool Accepts(int record);
   void CalculateRecord(oracle::Value* row, int record);  // record: its storage index, -1 when new
   bool CalculatedFieldsPresent() const;
@@ -247,6 +259,7 @@ class TDataSet : public TComponent {
   std::unique_ptr<db::detail::FilterExpression> filter_;
 
   bool cachedUpdates_ = false;
+  TUpdateRecordTypes updateRecordTypes_{rtModified, rtInserted, rtUnmodified};
   TDataSetUpdateObject* updateObject_ = nullptr;
   std::vector<TDataSource*> dataSources_;
 };

@@ -282,4 +282,104 @@ TEST_F(CachedUpdatesTest, ApplyUpdatesNeedsCachedUpdates) {
   EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
 }
 
+// RevertRecord on one record of a cache holding every kind of change: that record's change goes,
+// the others are still applied.
+TEST_F(CachedUpdatesTest, RevertRecordUndoesOnlyTheCurrentRecordsChange) {
+  struct Caso {
+    const char* nome;
+    int id;
+    bool deleted;                    // reached through rtDeleted
+    TUpdateStatus after;             // the record's status once reverted; usDeleted: gone from view
+    const char* nomeNoBanco[6];      // NOME of ids 0..5 after applying ("-" when absent)
+  } casos[] = {
+      {"edit", 1, false, usUnmodified, {"-", "Ana", "-", "-", "Davi", "-"}},
+      {"insert", 4, false, usDeleted, {"-", "Ana Maria", "-", "-", "-", "-"}},
+      {"delete", 2, true, usUnmodified, {"-", "Ana Maria", "Bruno", "-", "Davi", "-"}},
+      {"delete of an edit", 3, true, usModified, {"-", "Ana Maria", "-", "Carla X", "Davi", "-"}},
+      {"delete of an insert", 5, true, usInserted, {"-", "Ana Maria", "-", "-", "Davi", "Eva"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Exec("delete norva.db_teste");
+    Exec("insert into norva.db_teste (id, nome) values (1, 'Ana')");
+    Exec("insert into norva.db_teste (id, nome) values (2, 'Bruno')");
+    Exec("insert into norva.db_teste (id, nome) values (3, 'Carla')");
+    TQuery* q = Editable();
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("Ana Maria");
+    q->Post();
+    for (auto [id, nome] : {std::pair{4, "Davi"}, std::pair{5, "Eva"}}) {
+      q->Append();
+      q->FieldByName("ID")->SetAsInteger(id);
+      q->FieldByName("NOME")->SetAsString(nome);
+      q->Post();
+    }
+    q->Delete();  // 5: a cached insert deleted again
+    q->Locate("ID", Variant(2));
+    q->Delete();
+    q->Locate("ID", Variant(3));
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("Carla X");
+    q->Post();
+    q->Delete();
+    ASSERT_EQ(q->RecordCount(), 2);
+
+    if (c.deleted) q->SetUpdateRecordTypes({rtDeleted});
+    ASSERT_TRUE(q->Locate("ID", Variant(c.id)));
+    q->RevertRecord();
+    q->SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified});
+    bool visible = q->Locate("ID", Variant(c.id));
+    EXPECT_EQ(visible, c.after != usDeleted);
+    if (visible) {
+      EXPECT_EQ(q->UpdateStatus(), c.after);
+    }
+    EXPECT_TRUE(q->UpdatesPending());
+
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    for (int id = 1; id <= 5; ++id) {
+      std::string where = "id = " + std::to_string(id);
+      std::string esperado = c.nomeNoBanco[id];
+      EXPECT_EQ(CountOther(where) ? ScalarOther("select nome from norva.db_teste where " + where) : "-", esperado)
+          << "id " << id;
+    }
+  }
+}
+
+TEST_F(CachedUpdatesTest, RevertedEditShowsTheValuesAsRead) {
+  TQuery* q = Editable();
+  q->Edit();
+  q->FieldByName("NOME")->SetAsString("Outra");
+  q->Post();
+  q->Edit();
+  q->FieldByName("VALOR")->SetAsFloat(1);
+  q->RevertRecord();  // an edit under way is cancelled too
+  EXPECT_EQ(q->State(), dsBrowse);
+  EXPECT_EQ(q->FieldByName("NOME")->AsString(), "Ana");
+  EXPECT_EQ(q->FieldByName("VALOR")->AsFloat(), 1234.5);
+  EXPECT_EQ(q->UpdateStatus(), usUnmodified);
+  EXPECT_FALSE(q->UpdatesPending());
+}
+
+TEST_F(CachedUpdatesTest, CachedDeletesAreInViewOnlyThroughRtDeleted) {
+  TQuery* q = Editable();
+  q->Locate("ID", Variant(2));
+  q->Delete();
+  EXPECT_FALSE(q->Locate("ID", Variant(2)));
+  q->SetUpdateRecordTypes({rtDeleted});
+  EXPECT_EQ(q->RecordCount(), 1);
+  EXPECT_EQ(q->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(q->UpdateStatus(), usDeleted);
+  q->SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified, rtDeleted});
+  EXPECT_EQ(q->RecordCount(), 3);
+  q->SetUpdateRecordTypes({rtModified, rtInserted, rtUnmodified});
+  EXPECT_EQ(q->RecordCount(), 2);
+}
+
+TEST_F(CachedUpdatesTest, RevertRecordNeedsCachedUpdates) {
+  TQuery* q = Editable(false);
+  EXPECT_THROW(q->RevertRecord(), EDatabaseError);
+}
+
 }  // namespace
