@@ -95,31 +95,33 @@ void TF_DetailGrid5::ExcluiRegistro(TQuery*& MTable, bool Pergunta, int Retorno)
   if (Retorno != mrYes) return;
   MainTable = MTable;
   TDatabase* db = MainTable->Database();
-  // An untouched record deleted while other changes of the caller wait in the cache: the delete
-  // statement runs first and the cached deletion follows once everything is committed, so that a
-  // failure leaves the cache as it was instead of throwing the other changes away.
-  const bool outrasPendentes =
-      MainTable->UpdatesPending() && MainTable->UpdateObject() && MainTable->UpdateStatus() == usUnmodified;
+  const TBookmark registro = MainTable->Bookmark();
   if (!db->InTransaction()) db->StartTransaction();
   try {
-    if (outrasPendentes) {
-      MainTable->UpdateObject()->Apply(ukDelete);
-      MainTable->ApplyUpdates();
-      OnCommit(1);
-      if (db->InTransaction()) db->Commit();
-      MainTable->Delete();
-    } else {
-      MainTable->Delete();
-      MainTable->ApplyUpdates();
-      OnCommit(1);
-      if (db->InTransaction()) db->Commit();
-    }
+    MainTable->Delete();
+    MainTable->ApplyUpdates();
+    OnCommit(1);
+    if (db->InTransaction()) db->Commit();
   } catch (...) {
     if (db->InTransaction()) db->Rollback();
-    if (!outrasPendentes) Cancela();
+    DesfazExclusao(registro);
     throw;
   }
   MainTable->CommitUpdates();
+}
+
+// Only the cached deletion goes: the record comes back as it was (with its own cached edit or
+// insert) and the caller's other pending changes stay in the cache.
+void TF_DetailGrid5::DesfazExclusao(const TBookmark& registro) {
+  if (MainTable->State() == dsEdit || MainTable->State() == dsInsert) MainTable->Cancel();
+  const TUpdateRecordTypes tipos = MainTable->UpdateRecordTypes();
+  MainTable->SetUpdateRecordTypes({rtDeleted});
+  if (MainTable->BookmarkValid(registro)) {
+    MainTable->GotoBookmark(registro);
+    MainTable->RevertRecord();
+  }
+  MainTable->SetUpdateRecordTypes(tipos);
+  if (MainTable->BookmarkValid(registro)) MainTable->GotoBookmark(registro);
 }
 
 void TF_DetailGrid5::RestauraObjetos() {

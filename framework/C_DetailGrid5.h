@@ -81,4 +81,5 @@ class TF_DetailGrid5 : public TF_Global_Form5 {
   void LeDireitos();
   void RestauraObjetos();
   void FechaModal();
+  void DesfazExclusao(const TBookmark& registro);
 };

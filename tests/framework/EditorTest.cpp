@@ -257,3 +257,80 @@ TEST_F(Editor, DeletingWhileOtherChangesWaitSavesThemAll) {
   EXPECT_EQ(q->RecordCount(), 2);
   EXPECT_FALSE(database->InTransaction());
 }
+
+// Deleting an untouched record, one the caller edited in its cache or one it inserted there, while
+// another change of the caller waits: a failure (in the commit hook or on the server) leaves the
+// cache as it was, a success saves everything.
+TEST_F(Editor, DeleteOfEachKindOfRecordKeepsOrSavesTheOtherChanges) {
+  Executa(
+      "CREATE TABLE NORVA.TESTE_FILHO (ID NUMBER(5), PESSOA NUMBER(5), CONSTRAINT FK_TESTE_FILHO FOREIGN KEY (PESSOA) "
+      "REFERENCES NORVA.TESTE_PESSOA (ID))");
+  enum Alvo { Intocado, Editado, Inserido };
+  enum Falha { Nenhuma, Gancho, Filho };
+  struct Caso {
+    Alvo alvo;
+    Falha falha;
+  } casos[] = {{Intocado, Nenhuma}, {Intocado, Gancho}, {Intocado, Filho}, {Editado, Nenhuma},
+               {Editado, Gancho},   {Editado, Filho},   {Inserido, Nenhuma}, {Inserido, Gancho}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::Message() << "alvo " << c.alvo << " falha " << c.falha);
+    Executa("DELETE FROM NORVA.TESTE_FILHO");
+    Executa("DELETE FROM NORVA.TESTE_PESSOA");
+    for (int i = 1; i <= 3; ++i)
+      Executa("INSERT INTO NORVA.TESTE_PESSOA (ID, NOME) VALUES (" + std::to_string(i) + ", 'Pessoa " +
+              std::to_string(i) + "')");
+    if (c.falha == Filho) Executa("INSERT INTO NORVA.TESTE_FILHO (ID, PESSOA) VALUES (1, 3)");
+    q->Refresh();
+    q->First();
+    q->Edit();
+    q->FieldByName("NOME")->SetAsString("Alterada");
+    q->Post();
+    const int id = c.alvo == Inserido ? 4 : 3;
+    const std::string nome = c.alvo == Intocado ? "Pessoa 3" : c.alvo == Editado ? "Editada" : "Nova";
+    if (c.alvo == Inserido) {
+      q->Append();
+      q->FieldByName("ID")->SetAsInteger(4);
+    } else {
+      q->Locate("ID", Variant(3));
+    }
+    if (c.alvo != Intocado) {
+      q->Edit();
+      q->FieldByName("NOME")->SetAsString(nome);
+      q->Post();
+    }
+    const TUpdateStatus status = q->UpdateStatus();
+    e->OnCommit = [&](int) {
+      if (c.falha == Gancho) throw Exception("falhou");
+    };
+
+    if (c.falha == Nenhuma) {
+      e->ExcluiRegistro(q, false, mrYes);
+      EXPECT_FALSE(q->UpdatesPending());
+      EXPECT_FALSE(q->Locate("ID", Variant(id)));
+      EXPECT_EQ(Nome(id), "<none>");
+      EXPECT_EQ(Nome(1), "Alterada");
+      EXPECT_EQ(Nome(3), c.alvo == Inserido ? "Pessoa 3" : "<none>");
+      EXPECT_FALSE(database->InTransaction());
+      continue;
+    }
+    EXPECT_THROW(e->ExcluiRegistro(q, false, mrYes), Exception);
+    EXPECT_FALSE(database->InTransaction());
+    EXPECT_EQ(Nome(1), "Pessoa 1");
+    EXPECT_EQ(Nome(3), "Pessoa 3");
+    EXPECT_EQ(Nome(4), "<none>");
+    // The record is back as the caller left it, current, and the other change still waits.
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), id);
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), nome);
+    EXPECT_EQ(q->UpdateStatus(), status);
+    EXPECT_EQ(q->RecordCount(), c.alvo == Inserido ? 4 : 3);
+    q->First();
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "Alterada");
+    // Everything can still be saved.
+    Executa("DELETE FROM NORVA.TESTE_FILHO");
+    e->OnCommit = [](int) {};
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_EQ(Nome(1), "Alterada");
+    EXPECT_EQ(Nome(id), nome);
+  }
+}
