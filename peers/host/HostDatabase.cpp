@@ -1,6 +1,5 @@
 #include "HostDatabase.h"
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,22 +43,15 @@ std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
 // The schema version a database file holds, read without writing to it; throws HostError when
 // the file is no NORVA database.
 int StoredSchemaVersion(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string why;
-  int version = -1;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT SUM(VERSION) FROM \"ORA$SCHEMA_VERSION\"", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      version = sqlite3_column_int(st, 0);
-    else
-      why = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-  } else {
-    why = db ? sqlite3_errmsg(db) : "out of memory";
+  oracle::OpenOptions asItIs;
+  asItIs.createSchema = false;
+  int version = 0;
+  try {
+    version = oracle::OpenSession(path, asItIs)->SchemaVersion();
+  } catch (const std::exception& e) {
+    throw HostError("database " + path + " is not a NORVA database: " + e.what());
   }
-  sqlite3_close(db);
-  if (version < 0) throw HostError("database " + path + " is not a NORVA database: " + why);
+  if (version <= 0) throw HostError("database " + path + " is not a NORVA database: it holds no NORVA schema");
   return version;
 }
 
@@ -88,17 +80,20 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   if (access(path.c_str(), R_OK | W_OK) != 0)
     throw HostError("cannot open the database file " + path + ": " + std::strerror(errno));
 
+  // An older schema is what the versions are for: the file is upgraded as it opens. A newer one
+  // belongs to a later program and is left as it is.
   const int version = StoredSchemaVersion(path);
-  if (version != CurrentSchemaVersion())
-    throw HostError("database " + path + " has schema version " + std::to_string(version) + ", this program needs " +
-                    std::to_string(CurrentSchemaVersion()));
+  if (version > CurrentSchemaVersion())
+    throw HostError("database " + path + " has schema version " + std::to_string(version) + ", newer than the " +
+                    std::to_string(CurrentSchemaVersion()) + " of this program");
   std::unique_ptr<oracle::Session> session;
   try {
     oracle::OpenOptions open;
-    open.createSchema = false;  // never upgrade or alter a file of another version
+    open.createSchema = version < CurrentSchemaVersion();
     session = oracle::OpenSession(path, open);
   } catch (const std::exception& e) {
-    throw HostError("cannot open the database " + path + ": " + e.what());
+    throw HostError("cannot " + std::string(version < CurrentSchemaVersion() ? "upgrade" : "open") + " the database " +
+                    path + ": " + e.what());
   }
   return session;
 }

@@ -10,8 +10,9 @@ namespace host {
 
 struct HostOptions;
 
-// Throws HostError with one line that names the file and the cause: not found, unreadable, not a
-// database, or a schema version other than this build's. A file that fails to open is left as it was.
+// A database of an older schema version is upgraded as it opens. Throws HostError with one line that
+// names the file and the cause: not found, unreadable, not a NORVA database, or a schema version newer
+// than this build's. A file refused is left as it was.
 std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options);
 
 // The schema version this build creates.

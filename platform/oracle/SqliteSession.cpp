@@ -149,12 +149,20 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_extended_result_codes(db_, 1);
-  if (path != ":memory:" && !path.empty()) Exec("PRAGMA journal_mode=WAL");
   Exec("PRAGMA synchronous=NORMAL");
   Exec("PRAGMA case_sensitive_like=ON");
   Exec("PRAGMA foreign_keys=OFF");
   RegisterSqlFunctions(*this);
-  schemaVersion_ = options.createSchema ? ApplySchemaFiles(*this) : StoredSchemaVersion(*this);
+  // a file opened as it is gets the write-ahead log only when it is a NORVA database: any other
+  // file is only read
+  const bool file = path != ":memory:" && !path.empty();
+  if (options.createSchema) {
+    if (file) Exec("PRAGMA journal_mode=WAL");
+    schemaVersion_ = ApplySchemaFiles(*this);
+  } else {
+    schemaVersion_ = StoredSchemaVersion(*this);
+    if (file && schemaVersion_ > 0) Exec("PRAGMA journal_mode=WAL");
+  }
   EnsureTempTables();
   if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
 }

@@ -55,6 +55,24 @@ class HostProgram : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The host refuses the database: one line saying why, a non-zero exit, the module never called
+  // and the file as it was.
+  void ExpectRefused(const fs::path& db, const std::string& given, const char* says) {
+    const std::string before = ReadFile(db);
+    HostRun run = RunHeadless({"--db", given});
+    EXPECT_NE(run.status, 0);
+    ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_THAT(run.err, HasSubstr(says));
+    EXPECT_EQ(run.out.find("DORUDE"), std::string::npos);
+    EXPECT_TRUE(ReadFile(db) == before);
+  }
+  // Runs SQL on the file as another program would, past the embedded server.
+  static void RawExec(const fs::path& db, const char* sql) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(raw);
+  }
   // Rows of a one-column query on the database file, through the embedded server.
   static std::vector<std::string> Query(const fs::path& db, const std::string& sql) {
     oracle::OpenOptions open;
@@ -123,19 +141,34 @@ TEST_F(HostProgram, AFreshDatabaseHoldsTheDemoCarrier) {
 TEST_F(HostProgram, ADatabaseOfAnotherSchemaVersionIsRefusedAndLeftAsItWas) {
   ASSERT_EQ(RunHeadless().status, 0);
   const fs::path db = dir_ / "data" / "norva.db";
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(raw, "UPDATE \"ORA$SCHEMA_VERSION\" SET VERSION = VERSION + 1 WHERE ROWID = 1", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);
-  const std::string before = ReadFile(db);
+  RawExec(db, "UPDATE \"ORA$SCHEMA_VERSION\" SET VERSION = VERSION + 1 WHERE ROWID = 1");
+  ExpectRefused(db, "data/norva.db", "database data/norva.db has schema version");
+}
+
+// A database of an older program lacks the schema steps that came later: the host runs them.
+TEST_F(HostProgram, ADatabaseOfAnOlderSchemaVersionIsUpgraded) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  const fs::path db = dir_ / "data" / "norva.db";
+  const int current = oracle::OpenSession(":memory:")->SchemaVersion();
+  // the NORVA_FRO file's first step creates nothing yet, so it runs again on any database
+  RawExec(db, "DELETE FROM \"ORA$SCHEMA_VERSION\" WHERE SCHEMA_FILE = '07_norva_fro.sql'");
+  oracle::OpenOptions asItIs;
+  asItIs.createSchema = false;
+  ASSERT_EQ(oracle::OpenSession(db.string(), asItIs)->SchemaVersion(), current - 1);
   HostRun run = RunHeadless({"--db", "data/norva.db"});
-  EXPECT_NE(run.status, 0);
-  ASSERT_EQ(Lines(run.err).size(), 1u) << run.err;
-  EXPECT_THAT(run.err, HasSubstr("database data/norva.db has schema version"));
-  EXPECT_EQ(run.out.find("DORUDE"), std::string::npos);
-  EXPECT_TRUE(ReadFile(db) == before);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(Grep(run, "COMPANY"), ElementsAre("COMPANY 1"));
+  EXPECT_EQ(oracle::OpenSession(db.string(), asItIs)->SchemaVersion(), current);
+  EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"),
+              ElementsAre("TRANSPORTES SERRA AZUL LTDA"));
+}
+
+// Another program's SQLite file is refused and read only.
+TEST_F(HostProgram, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+  const fs::path db = dir_ / "other.db";
+  RawExec(db, "CREATE TABLE CLIENTE (ID INTEGER); INSERT INTO CLIENTE VALUES (1)");
+  ExpectRefused(db, "other.db", "database other.db is not a NORVA database");
+  EXPECT_FALSE(fs::exists(dir_ / "other.db-wal"));
 }
 
 TEST_F(HostProgram, AnExistingDatabaseIsReopened) {

@@ -1,4 +1,9 @@
 // The NORVA schemas of a new database, and reopening an existing one.
+#include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
+
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -48,6 +53,19 @@ TEST(SchemaTest, ReopeningKeepsDataAndVersion) {
   asItIs.createSchema = false;
   EXPECT_EQ(NewSession(path, asItIs)->SchemaVersion(), version);
   EXPECT_EQ(NewSession(TempPath("empty.db"), asItIs)->SchemaVersion(), 0);
+  // another program's SQLite file, opened as it is, is only read: its journal mode stays
+  const std::string foreign = TempPath("foreign.db");
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE T (X INTEGER); INSERT INTO T VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  std::ifstream in(foreign, std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(NewSession(foreign, asItIs)->SchemaVersion(), 0);
+  std::ifstream again(foreign, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
   auto s = NewSession(path);
   EXPECT_EQ(s->SchemaVersion(), version);
   EXPECT_EQ(One(*s, "select UPPER(min(name)) NAME from NORVA.parameters"), "NORVA TRANSPORTES");
