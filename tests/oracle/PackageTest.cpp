@@ -128,5 +128,23 @@ TEST(PkgRplTest, ReplicationModeIsASessionFlag) {
   EXPECT_EQ(ErrorCode(*s, "SELECT NORVA.PKG_RPL.ENABLE_REPLICATION_MODE FROM DUAL"), 904);
 }
 
+
+// NORVA_FRO.DESCRICAO_EQUIPAMENTO: the description and the plate of a vehicle, null for no vehicle.
+TEST(DescricaoEquipamentoTest, NamesTheVehicleByItsCode) {
+  auto s = NewSession();
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, PLACA) VALUES (1, 'CAVALO VOLVO', 'ABC1D23')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO) VALUES (2, 'CARRETA')");
+  struct Case {
+    Value code;
+    const char* shown;
+  } cases[] = {{Value::FromInteger(1), "CAVALO VOLVO - ABC1D23"},
+               {Value::FromInteger(2), "CARRETA"},
+               {Value::FromText("1"), "CAVALO VOLVO - ABC1D23"},
+               {Value::FromInteger(3), "<null>"},
+               {Value::Null(), "<null>"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(One(*s, "SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(:C) D FROM DUAL", {{"C", c.code}}), c.shown) << Render(c.code);
+}
+
 }  // namespace
 }  // namespace oracle::test

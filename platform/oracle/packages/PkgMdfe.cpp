@@ -262,6 +262,7 @@ void RegisterPkgMdfe() {
            return Value::Null();
          }});
   r.Add({"NORVA_FRO.DESCRICAO_EQUIPAMENTO", true, 1, 1, {}, [](RoutineCall& c) {
+           if (c.Arg(0).IsNull()) return Value::Null();  // no equipment has a null code
            return First(c,
                         "SELECT DESCRICAO || CASE WHEN PLACA IS NULL THEN NULL ELSE ' - ' || PLACA END D FROM NORVA_FRO.EQUIPAMENTO "
                         "WHERE CODIGO_EQUIPAMENTO = :CODIGO",
