@@ -1,17 +1,8 @@
 #include "NumEdit.h"
 
-#include <atomic>
-
+#include "Backend.h"
 #include "Forms.h"
 #include "SysUtils.h"
-
-namespace framework {
-namespace {
-std::atomic<int> beeps{0};
-}
-void Beep() { ++beeps; }
-int BeepCount() { return beeps; }
-}  // namespace framework
 
 namespace {
 
@@ -119,7 +110,7 @@ void TNumEdit::DoExit() {
     return;
   }
   if (OnOutOfRange) OnOutOfRange(this);
-  else framework::Beep();
+  else ui::Beep();
   SelectAll();
   SetFocus();
 }
@@ -143,7 +134,7 @@ void TNumEdit::KeyPressFilter(char32_t& Key) {
   bool allowed = (Key >= '0' && Key <= '9') || Key == '-' || Key == sep || IsClipboardOrBack(Key);
   if (!allowed || (Key == sep && FDecimals == 0) ||
       (Key != '-' && negative && SelStart() == 0 && SelLength() == 0)) {
-    framework::Beep();
+    ui::Beep();
     Key = 0;
     return;
   }
@@ -187,7 +178,7 @@ void TNumEdit::KeyPressFilter(char32_t& Key) {
       SetText(ui::ToUtf8(text.substr(0, text.size() - 1)));
       SetSelStart(caret);
     } else {
-      framework::Beep();
+      ui::Beep();
       Key = 0;
     }
   }

@@ -55,9 +55,3 @@ class TNumEdit : public TCustomEdit {
   long double FMaxValue = 0, FMinValue = 0;
   bool FShowSeparator = true;
 };
-
-namespace framework {
-// The signal of a refused key: counted, so that tests and the scripted user can see it.
-void Beep();
-int BeepCount();
-}  // namespace framework

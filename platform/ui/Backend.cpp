@@ -72,6 +72,8 @@ void NotifyChanged(TComponent* component, std::string_view property) {
   CurrentBackend().ComponentChanged(component, property);
 }
 
+void Beep() { CurrentBackend().Beep(); }
+
 std::string EscapeLineBreaks(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {

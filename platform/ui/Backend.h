@@ -58,6 +58,7 @@ class Backend {
   virtual void FormHidden(TCustomForm* form) {}
   virtual void CursorChanged(TCursor cursor) {}
   virtual void ClipboardChanged(const std::string& text) {}
+  virtual void Beep() {}
 
   // Requests that wait for a person.
   virtual MessageBoxAnswer MessageBox(const MessageBoxRequest& request) = 0;
@@ -77,6 +78,9 @@ void SetBackend(Backend* backend);  // nullptr restores the default
 
 // Notifies the backend; controls call it through their Changed().
 void NotifyChanged(TComponent* component, std::string_view property);
+
+// The short signal of a refused key or action.
+void Beep();
 
 // How a box is printed: "MESSAGE <kind> <caption>: <text>" with line breaks as "\n".
 std::string FormatMessageLine(const MessageBoxRequest& request);

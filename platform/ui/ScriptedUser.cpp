@@ -555,6 +555,8 @@ MessageBoxAnswer ScriptedUser::MessageBox(const MessageBoxRequest& request) {
   return result;
 }
 
+void ScriptedUser::Beep() { Print("BEEP"); }
+
 bool ScriptedUser::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   Shown("INPUT " + EscapeLineBreaks(caption) + ": " + EscapeLineBreaks(prompt));
   Answer answer;

@@ -17,6 +17,7 @@
 //   wait SECONDS                    advance the application's clock (timers fire)
 //   close FORM                      close the form as its window's close button does
 //
+// A beep of the program prints "BEEP".
 // When the focused control refuses to let the focus go (its OnExit fails), the step prints
 // "REFUSED <FORM.COMPONENT>: the focus stays on <name>" and does nothing more.
 // A modal form runs the following steps inside its modal loop until it closes; while it shows,
@@ -69,6 +70,7 @@ class ScriptedUser : public Backend {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool ExecuteDialog(TCommonDialog& dialog) override;
   void ModalStep(TCustomForm* form) override;
+  void Beep() override;
 
  private:
   struct StepItem {

@@ -175,6 +175,8 @@ void QtBackend::ClipboardChanged(const std::string& text) {
   if (S(QApplication::clipboard()->text()) != text) QApplication::clipboard()->setText(Q(text));
 }
 
+void QtBackend::Beep() { QApplication::beep(); }
+
 ui::MessageBoxAnswer QtBackend::MessageBox(const ui::MessageBoxRequest& request) {
   QMessageBox box(IconOf(request.kind), Q(request.caption), Q(request.text), QMessageBox::NoButton,
                   QApplication::activeWindow());

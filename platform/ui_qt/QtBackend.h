@@ -28,6 +28,7 @@ class QtBackend : public ui::Backend {
   void FormHidden(TCustomForm* form) override;
   void CursorChanged(TCursor cursor) override;
   void ClipboardChanged(const std::string& text) override;
+  void Beep() override;
 
   ui::MessageBoxAnswer MessageBox(const ui::MessageBoxRequest& request) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;

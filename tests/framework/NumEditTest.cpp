@@ -1,4 +1,6 @@
 // TNumEdit: the focused and unfocused texts, the key filter and the range check on leaving.
+#include <algorithm>
+
 #include "Ambiente.h"
 #include "NumEdit.h"
 #include "StdCtrls.h"
@@ -40,6 +42,11 @@ class NumEdit : public Ambiente {
       f->Valor->SetSelLength(0);
     }
     for (char32_t k : teclas) f->TypeChar(k);
+  }
+  // The beeps the scripted user heard so far.
+  int Bipes() const {
+    const auto& t = user->Transcript();
+    return static_cast<int>(std::count(t.begin(), t.end(), "BEEP"));
   }
   TF_Numero* f = nullptr;
 };
@@ -91,22 +98,22 @@ TEST_F(NumEdit, KeysTypedAndRefused) {
   for (const Caso& c : casos) {
     f->SetActiveControl(f->Outro);
     f->Valor->SetText(c.inicial);
-    int antes = framework::BeepCount();
+    int antes = Bipes();
     f->SetActiveControl(f->Valor);
     f->Valor->SetText(c.inicial);
     Digita(c.teclas, c.caret);
     EXPECT_EQ(f->Valor->Text(), c.esperado) << c.inicial << " + key at " << c.caret;
-    EXPECT_EQ(framework::BeepCount() - antes, c.beeps) << c.inicial;
+    EXPECT_EQ(Bipes() - antes, c.beeps) << c.inicial;
   }
 }
 
 TEST_F(NumEdit, ZeroDecimalsRefuseTheSeparator) {
   f->Valor->SetDecimals(0);
   f->Valor->SetValue(5);
-  int antes = framework::BeepCount();
+  int antes = Bipes();
   Digita(U",", 1);
   EXPECT_EQ(f->Valor->Text(), "5");
-  EXPECT_EQ(framework::BeepCount() - antes, 1);
+  EXPECT_EQ(Bipes() - antes, 1);
 }
 
 TEST_F(NumEdit, LeavingOutOfRangeCallsTheEventAndKeepsTheFocus) {

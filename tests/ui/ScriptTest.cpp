@@ -166,4 +166,18 @@ TEST_F(ScriptTest, DumpPrintsTheControlTree) {
   EXPECT_NE(std::find(t.begin(), t.end(), "    TTabSheet TabDocumentos \"Documentos\" hidden enabled"), t.end());
 }
 
+TEST_F(ScriptTest, ABeepIsPrintedWhereItHappens) {
+  user->QueueAction([] { MessageDlg("Antes", mtInformation, {mbOK}); }, "box");
+  user->QueueAction([] { ui::Beep(); }, "beep");
+  user->QueueAction([] { MessageDlg("Depois", mtInformation, {mbOK}); }, "box");
+  user->Run();
+  const auto& t = user->Transcript();
+  auto beep = std::find(t.begin(), t.end(), "BEEP");
+  ASSERT_NE(beep, t.end());
+  EXPECT_NE(beep[-2].find("Antes"), std::string::npos) << beep[-2];
+  EXPECT_NE(beep[1].find("Depois"), std::string::npos) << beep[1];
+  EXPECT_EQ(std::count(t.begin(), t.end(), "BEEP"), 1);
+  EXPECT_NE(out.str().find("\nBEEP\n"), std::string::npos);
+}
+
 }  // namespace
