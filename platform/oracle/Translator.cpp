@@ -251,6 +251,7 @@ class Translator {
     size_t prevStart = 0, prevLength = 0;  // where the text of `prev` lies in `out`
     bool prevIsOperand = false, afterComparison = false, afterLike = false;
     std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
+    std::string notType;      // the operand's type before a NOT (NOT IN, NOT BETWEEN)
     int betweenLeft = 0;
     while (i < e) {
       const Token& k = t_[i];
@@ -288,6 +289,24 @@ class Translator {
         ++i;
         continue;
       }
+      if (k.Is("IN") && i + 2 < e && t_[i + 1].IsSymbol("(") && !t_[i + 2].Is("SELECT") && !t_[i + 2].Is("WITH")) {
+        // `x [NOT] IN (a, b, ...)`: each item meets x as a comparison would
+        const std::string type = prevIsOperand ? prev.colType : (i > b && t_[i - 1].Is("NOT") ? notType : "");
+        const size_t close = Close(i + 1);
+        std::string list;
+        for (const auto& [ib, ie] : SplitCommas(i + 2, close)) {
+          if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) NoteBind(t_[ib].upper, type);
+          std::string item = Seq(ib, ie);
+          if (!item.empty() && item[0] == '\'' && ie == ib + 1) item = Converted(item, TargetOf(type));
+          list += (list.empty() ? "" : ", ") + item;
+        }
+        Append(out, "IN (" + list + ")");
+        i = close + 1;
+        prevIsOperand = false;
+        afterComparison = false;
+        continue;
+      }
+      notType = k.Is("NOT") && prevIsOperand ? prev.colType : "";
       if (k.Is("BETWEEN")) {
         betweenType = prevIsOperand ? prev.colType : "";
         betweenLeft = 2;
