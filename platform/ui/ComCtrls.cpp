@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "Buttons.h"
 #include "Exception.h"
 
 // ---- TTabSheet / TPageControl --------------------------------------------------------------
@@ -292,4 +293,42 @@ void TDateTimePicker::SetText(const std::string& v) {
     SetDate(StrToDate(v));
   else
     SetTime(StrToTime(v));
+}
+
+// ---- TToolBar
+
+TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
+  SetBounds(0, 0, 150, 29);
+  SetAlign(alTop);
+}
+
+void TToolBar::SetButtonWidth(int v) {
+  buttonWidth_ = v;
+  Changed("ButtonWidth");
+  ArrangeButtons();
+}
+
+void TToolBar::SetButtonHeight(int v) {
+  buttonHeight_ = v;
+  Changed("ButtonHeight");
+  ArrangeButtons();
+}
+
+void TToolBar::ChildLayoutChanged(TControl* child, bool removed) {
+  TWinControl::ChildLayoutChanged(child, removed);
+  if (!arranging_) ArrangeButtons();
+}
+
+void TToolBar::ArrangeButtons() {
+  arranging_ = true;
+  int x = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (!c->Visible() || c->Align() != alNone) continue;
+    const bool button = dynamic_cast<TToolButton*>(c) || dynamic_cast<TSpeedButton*>(c);
+    const int width = button && c->Width() <= 0 ? buttonWidth_ : c->Width();
+    c->SetBounds(x, 0, width, button ? buttonHeight_ : c->Height());
+    x += width;
+  }
+  arranging_ = false;
 }

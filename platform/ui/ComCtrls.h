@@ -233,22 +233,29 @@ class TDateTimePicker : public TWinControl {
   TDateTimeKind kind_ = dtkDate;
 };
 
+// A tool bar puts its visible controls in one row (no wrapping), left to right in their order,
+// each at its own width (a button without one at ButtonWidth); buttons take ButtonHeight.
 class TToolBar : public TWinControl {
  public:
-  explicit TToolBar(TComponent* AOwner) : TWinControl(AOwner) { SetAlign(alTop); }
+  explicit TToolBar(TComponent* AOwner);
   std::string ClassName() const override { return "TToolBar"; }
   int ButtonWidth() const { return buttonWidth_; }
-  void SetButtonWidth(int v) { buttonWidth_ = v; Changed("ButtonWidth"); }
+  void SetButtonWidth(int v);
   int ButtonHeight() const { return buttonHeight_; }
-  void SetButtonHeight(int v) { buttonHeight_ = v; Changed("ButtonHeight"); }
+  void SetButtonHeight(int v);
   bool ShowCaptions() const { return showCaptions_; }
   void SetShowCaptions(bool v) { showCaptions_ = v; Changed("ShowCaptions"); }
   bool Flat() const { return flat_; }
   void SetFlat(bool v) { flat_ = v; Changed("Flat"); }
 
+ protected:
+  void ChildLayoutChanged(TControl* child, bool removed) override;
+
  private:
+  void ArrangeButtons();
   int buttonWidth_ = 23, buttonHeight_ = 22;
   bool showCaptions_ = false, flat_ = false;
+  bool arranging_ = false;
 };
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };

@@ -55,7 +55,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   Changed("Bounds");
-  if (parent_ && align_ != alNone) parent_->Realign();
+  if (parent_) parent_->ChildLayoutChanged(this, false);
   if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
 }
 
@@ -67,7 +67,7 @@ void TControl::SetVisible(bool v) {
 
 void TControl::VisibleChanged() {
   Changed("Visible");
-  if (parent_ && align_ != alNone) parent_->Realign();
+  if (parent_) parent_->ChildLayoutChanged(this, false);
   // A control that is hidden cannot keep the focus.
   if (!visible_ && !dynamic_cast<TCustomForm*>(this))
     if (TCustomForm* form = GetParentForm(this))
@@ -181,7 +181,11 @@ void TWinControl::InsertControl(TControl* c) {
   controls_.push_back(c);
   if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
   Changed("Controls");
-  if (c->Align() != alNone) Realign();
+  ChildLayoutChanged(c, false);
+}
+
+void TWinControl::ChildLayoutChanged(TControl* child, bool removed) {
+  if (!removed && child->Align() != alNone) Realign();
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -196,7 +200,9 @@ void TWinControl::RemoveControl(TControl* c) {
         break;
       }
   }
-  if (!Destroying()) Changed("Controls");
+  if (Destroying()) return;
+  Changed("Controls");
+  ChildLayoutChanged(c, true);
 }
 
 bool TWinControl::ContainsControl(const TControl* control) const {

@@ -192,6 +192,10 @@ class TWinControl : public TControl {
   virtual void KeyDown(TKey& key, TShiftState shift);
   virtual void KeyPress(char32_t& key);
 
+ protected:
+  // A child came, went, moved, resized, showed or hid: aligned children are laid out again.
+  virtual void ChildLayoutChanged(TControl* child, bool removed);
+
  private:
   friend class TControl;
   void InsertControl(TControl* c);

@@ -209,36 +209,12 @@ class RadioGroupMirror : public WidgetMirror {
   std::vector<QRadioButton*> buttons_;
 };
 
-// A tool bar puts its controls side by side, buttons at the bar's button size, as the original's
-// does; the places go into the model so that both agree on them.
+// A tool bar: the model places its buttons.
 class ToolBarMirror : public WidgetMirror {
  public:
-  ToolBarMirror(QtBackend& b, TToolBar* c, QWidget* parent) : WidgetMirror(b, c, new QWidget(parent)), bar_(c) {
+  ToolBarMirror(QtBackend& b, TToolBar* c, QWidget* parent) : WidgetMirror(b, c, new QWidget(parent)) {
     widget_->setAutoFillBackground(true);
   }
-  void Refresh(std::string_view p) override {
-    WidgetMirror::Refresh(p);
-    if (arranging_ || !(p.empty() || p == "Controls" || p == "Bounds" || p == "ButtonWidth" || p == "ButtonHeight"))
-      return;
-    arranging_ = true;
-    constexpr int kDefaultHeight = 29;  // the original bar's height
-    if (bar_->Height() < bar_->ButtonHeight()) bar_->SetHeight(std::max(kDefaultHeight, bar_->ButtonHeight() + 3));
-    int x = 0;
-    for (int i = 0; i < bar_->ControlCount(); ++i) {
-      TControl* c = bar_->Controls(i);
-      if (!c->Visible()) continue;
-      const bool button = dynamic_cast<TToolButton*>(c) || dynamic_cast<TSpeedButton*>(c);
-      const int width = button && c->Width() <= 0 ? bar_->ButtonWidth() : c->Width();
-      const int height = button ? bar_->ButtonHeight() : c->Height();
-      if (c->Left() != x || c->Top() != 0 || c->Width() != width || c->Height() != height) c->SetBounds(x, 0, width, height);
-      x += width;
-    }
-    arranging_ = false;
-  }
-
- private:
-  TToolBar* bar_;
-  bool arranging_ = false;
 };
 
 // The tabs of a tab control, which holds no pages: the screen shows what the tab means.

@@ -134,10 +134,6 @@ void QtBackend::ComponentChanged(TComponent* component, std::string_view propert
     return;
   }
   it->second->Sync(property);
-  // A tool bar closes up around a button that hides, and puts a new or moved one back in its row.
-  if (property == "Visible" || property == "Bounds")
-    if (auto* control = dynamic_cast<TControl*>(component); control && dynamic_cast<TToolBar*>(control->Parent()))
-      if (auto bar = mirrors_.find(control->Parent()); bar != mirrors_.end()) bar->second->Sync("Controls");
   if (property == "ActiveControl")
     if (auto* form = dynamic_cast<TCustomForm*>(component)) FocusActiveControl(form);
 }
