@@ -8,6 +8,7 @@
 #include "DBGrids.h"
 #include "DBDatabase.h"
 #include "Dialogs.h"
+#include "U_Datamodule_Library.h"
 #include "U_RotinasGlobais.h"
 
 using framework::Cria;
@@ -32,6 +33,7 @@ TF_DetailGrid5::TF_DetailGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner) {
   siLang_F_DetailGrid5->AddString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
   siLang_F_DetailGrid5->AddString(
       "IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"});
+  LigaTraducao(siLang_F_DetailGrid5);
   SetKeyPreview(true);
 
   OnCreate = [this](TObject* s) { FormCreate(s); };

@@ -54,7 +54,7 @@ class TCustomForm : public TScrollingWinControl {
   virtual void AfterConstruction();
   // Runs OnDestroy (and that of the forms it owns) while the form is whole, then deletes it.
   void Free();
-  virtual void BeforeDestruction();
+  void BeforeDestruction() override;
 
   void SetVisible(bool v) override;
   void Show();
@@ -155,7 +155,7 @@ class TDataModule : public TComponent {
   }
   virtual void AfterConstruction();
   void Free();
-  virtual void BeforeDestruction();
+  void BeforeDestruction() override;
 
   TNotifyEvent OnCreate, OnDestroy;
 

@@ -109,7 +109,8 @@ TsiLangDispatcher::~TsiLangDispatcher() {
 }
 
 void TsiLangDispatcher::SetActiveLanguage(int language) {
-  CheckLanguage(language);
+  // A number outside the list (a host's odd "LANGUAGE") leaves the current language.
+  if (language < 1 || language > 3) return;
   language_ = language;
   auto copy = langs_;
   for (TsiLang* l : copy) l->SetActiveLanguage(language);
@@ -117,7 +118,7 @@ void TsiLangDispatcher::SetActiveLanguage(int language) {
 }
 
 std::string TsiLangDispatcher::LangName(int language) const {
-  static const char* names[] = {"Português", "Español", "English"};
-  CheckLanguage(language);
+  static const char* names[] = {"Portuguese", "Spanish", "English"};
+  if (language < 1 || language > 3) return "";
   return names[language - 1];
 }

@@ -297,7 +297,12 @@ TEST_F(FormTest, TheLanguageSwitchChangesCaptionsAndTexts) {
   lang2->AddCaption("B_Sair", {"&Sair", "&Salir", "&Exit"});
   lang2->SetDispatcher(dispatcher);
   EXPECT_EQ(g->B_Sair->Caption(), "&Exit");
-  EXPECT_THROW(dispatcher->SetActiveLanguage(4), EInvalidOp);
+  // A number outside the list keeps the current language.
+  dispatcher->SetActiveLanguage(4);
+  EXPECT_EQ(dispatcher->ActiveLanguage(), 3);
+  EXPECT_EQ(f->B_Sair->Caption(), "&Exit");
+  EXPECT_EQ(dispatcher->LangName(1), "Portuguese");
+  EXPECT_EQ(dispatcher->LangName(3), "English");
 }
 
 }  // namespace
