@@ -482,6 +482,11 @@ void TApplication::AdvanceClock(std::int64_t milliseconds) {
   FreeReleased();
 }
 
+void TApplication::ElapseRealTime(std::int64_t milliseconds) {
+  ticks_ += std::max<std::int64_t>(milliseconds, 0);
+  RunDueTimers();
+}
+
 void TApplication::RunDueTimers() {
   for (;;) {
     TTimer* next = nullptr;

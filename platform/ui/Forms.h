@@ -216,6 +216,9 @@ class TApplication : public TComponent {
   // a view moves it with real time.
   std::int64_t Ticks() const { return ticks_; }
   void AdvanceClock(std::int64_t milliseconds);  // timers fire as their time comes
+  // Real time has passed: each due timer fires once, however late it is, as window timer
+  // messages coalesce.
+  void ElapseRealTime(std::int64_t milliseconds);
 
   // Forms created and not yet freed, in creation order.
   const std::vector<TCustomForm*>& Forms() const { return forms_; }

@@ -75,7 +75,7 @@ void QtBackend::Act(TObject* sender, const std::function<void()>& action) {
 
 void QtBackend::AdvanceClock() {
   const qint64 now = elapsed_.elapsed();
-  if (now > lastTick_ && Application) Application->AdvanceClock(now - lastTick_);
+  if (now > lastTick_ && Application) Application->ElapseRealTime(now - lastTick_);
   lastTick_ = now;
 }
 

@@ -265,6 +265,20 @@ TEST_F(FormTest, TimersFireWhenTheClockIsAdvanced) {
   EXPECT_EQ(ticks, 4);
 }
 
+TEST_F(FormTest, LateRealTimeFiresEachTimerOnce) {
+  auto* f = TCustomForm::Create<TF_Teste>(nullptr);
+  auto* timer = new TTimer(f);
+  timer->SetInterval(50);
+  int ticks = 0;
+  timer->OnTimer = [&](TObject*) { ++ticks; };
+  Application->ElapseRealTime(40);
+  EXPECT_EQ(ticks, 0);
+  Application->ElapseRealTime(500);  // a busy machine: ten intervals late, one message
+  EXPECT_EQ(ticks, 1);
+  Application->ElapseRealTime(50);
+  EXPECT_EQ(ticks, 2);
+}
+
 TEST_F(FormTest, ATimerFiresInsideAModalLoop) {
   auto* f = TCustomForm::Create<TF_Teste>(nullptr);
   auto* timer = new TTimer(f);
