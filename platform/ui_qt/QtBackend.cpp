@@ -33,6 +33,24 @@ QMessageBox::Icon IconOf(ui::MessageKind kind) {
   }
 }
 
+// Button captions as a Brazilian desktop shows them.
+QString CaptionOf(int result) {
+  switch (result) {
+    case mrOk: return "OK";
+    case mrCancel: return "Cancelar";
+    case mrAbort: return "&Abortar";
+    case mrRetry: return "&Repetir";
+    case mrIgnore: return "&Ignorar";
+    case mrYes: return "&Sim";
+    case mrNo: return QString::fromUtf8("&Não");
+    case mrAll: return "&Todos";
+    case mrNoToAll: return QString::fromUtf8("N&ão para Todos");
+    case mrYesToAll: return "Sim para &Todos";
+    case mrClose: return "&Fechar";
+    default: return Q(std::string(ui::ButtonName(result)));
+  }
+}
+
 QMessageBox::ButtonRole RoleOf(int result) {
   switch (result) {
     case mrOk: case mrYes: case mrAll: case mrYesToAll: return QMessageBox::AcceptRole;
@@ -178,7 +196,7 @@ ui::MessageBoxAnswer QtBackend::MessageBox(const ui::MessageBoxRequest& request)
                   QApplication::activeWindow());
   std::unordered_map<QAbstractButton*, int> results;
   for (int result : request.buttons) {
-    QPushButton* b = box.addButton(Q(std::string(ui::ButtonName(result))), RoleOf(result));
+    QPushButton* b = box.addButton(CaptionOf(result), RoleOf(result));
     results[b] = result;
     if (result == request.defaultButton) box.setDefaultButton(b);
     if (result == request.cancelButton) box.setEscapeButton(b);

@@ -342,13 +342,15 @@ void AnswerNextBox(const QString& text, QString* caption, QString* message) {
     *caption = box->windowTitle();
     *message = box->text();
     for (QAbstractButton* b : box->buttons())
-      if (b->text() == text) b->click();
+      if (b->text() == text) return b->click();
+    ADD_FAILURE() << "no button " << text.toStdString();
+    box->done(0);
   });
 }
 
 TEST_F(UiQt, MessageBoxesKeepTheModulesCaptionTextAndButtons) {
   QString caption, message;
-  AnswerNextBox("No", &caption, &message);
+  AnswerNextBox(QString::fromUtf8("&Não"), &caption, &message);
   const int result = Application->MessageBox("Deseja enviar o MDFe?", ".:: Advertência ::.", MB_YESNO | MB_ICONQUESTION);
   EXPECT_EQ(result, IDNO);
   EXPECT_EQ(caption, QString::fromUtf8(".:: Advertência ::."));
