@@ -180,7 +180,7 @@ const oracle::Value* TDataSet::ActiveRow() const {
   if (stride_ == 0) return nullptr;
   if (state_ == dsEdit || state_ == dsInsert) return buffer_.data();
   int r = CurrentRecord();
-  return r < 0 ? nullptr : &cells_[static_cast<size_t>(r) * stride_];
+  return r < 0 ? nullptr : store_.Row(static_cast<size_t>(r));
 }
 
 const oracle::Value* TDataSet::OldRow() const {
@@ -194,7 +194,7 @@ const oracle::Value* TDataSet::OldRow() const {
   if (r < 0 || stride_ == 0) return nullptr;
   const RecordInfo& info = info_[static_cast<size_t>(r)];
   if (info.old) return info.old->data();
-  return &cells_[static_cast<size_t>(r) * stride_];
+  return store_.Row(static_cast<size_t>(r));
 }
 
 const oracle::Value* TDataSet::RowOfRecNo(int recNo) const {
@@ -207,7 +207,7 @@ const oracle::Value* TDataSet::RowOfRecNo(int recNo) const {
     return buffer_.data();
   }
   if (i < 0 || i >= static_cast<int>(view_.size())) return nullptr;
-  return &cells_[static_cast<size_t>(view_[static_cast<size_t>(i)]) * stride_];
+  return store_.Row(static_cast<size_t>(view_[static_cast<size_t>(i)]));
 }
 
 int TDataSet::CurrentRecord() const {
@@ -223,8 +223,8 @@ int TDataSet::PositionOf(int record) const {
 }
 
 std::vector<oracle::Value> TDataSet::CopyRow(int record) const {
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(record) * stride_);
-  return std::vector<oracle::Value>(first, first + static_cast<std::ptrdiff_t>(stride_));
+  const oracle::Value* first = store_.Row(static_cast<size_t>(record));
+  return std::vector<oracle::Value>(first, first + stride_);
 }
 
 void TDataSet::WriteField(TField* field, oracle::Value value) {
@@ -320,21 +320,19 @@ void TDataSet::OpenRows() {
   for (TField* f : persistent_)
     if (f->Calculated()) ++ncalc;
   stride_ = ncols + ncalc;
-  cells_.clear();
-  cells_.reserve(stride_ * 256);
-  size_t rows = 0;
+  store_.Reset(stride_);
   while (CallServer([&] { return cursor->Next(); })) {
-    for (size_t c = 0; c < ncols; ++c) cells_.push_back(cursor->Get(c));
-    cells_.resize(cells_.size() + ncalc);
-    ++rows;
+    oracle::Value* row = store_.AddRow();
+    for (size_t c = 0; c < ncols; ++c) row[c] = cursor->Get(c);
   }
+  size_t rows = store_.Rows();
   info_.clear();
   info_.resize(rows);
   order_.resize(rows);
   for (size_t r = 0; r < rows; ++r) order_[r] = static_cast<int>(r);
   BindFields();
   if (OnCalcFields && ncalc > 0)
-    for (size_t r = 0; r < rows; ++r) CalculateRecord(&cells_[r * stride_], static_cast<int>(r));
+    for (size_t r = 0; r < rows; ++r) CalculateRecord(store_.Row(r), static_cast<int>(r));
   RebuildView();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
@@ -343,7 +341,7 @@ void TDataSet::OpenRows() {
 
 void TDataSet::BindFields() {
   size_t ncols = columns_.size();
-  size_t rows = stride_ ? cells_.size() / stride_ : 0;
+  size_t rows = store_.Rows();
   std::vector<TField*> bound;
   std::vector<std::string> names;
   for (size_t c = 0; c < ncols; ++c) {
@@ -357,7 +355,7 @@ void TDataSet::BindFields() {
     if (type == ftUnknown) {
       type = ftString;
       for (size_t r = 0; r < rows; ++r) {
-        const oracle::Value& v = cells_[r * stride_ + c];
+        const oracle::Value& v = store_.Row(r)[c];
         if (!v.IsNull()) {
           type = TypeOfValue(v);
           break;
@@ -366,7 +364,7 @@ void TDataSet::BindFields() {
     }
     int size = col.size;
     if (IsStringType(type) && size == 0)
-      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(cells_[r * stride_ + c].text.size()));
+      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(store_.Row(r)[c].text.size()));
 
     TField* f = nullptr;
     for (TField* p : persistent_)
@@ -419,8 +417,7 @@ void TDataSet::DropRows() {
   }
   for (TField* f : persistent_) f->slot_ = -1;
   fields_ = persistent_;
-  cells_.clear();
-  cells_.shrink_to_fit();
+  store_.Release();
   info_.clear();
   order_.clear();
   view_.clear();
@@ -567,7 +564,7 @@ std::vector<TField*> TDataSet::KeyFields(const std::string& keyFields) const {
 
 bool TDataSet::MatchRecord(int record, const std::vector<TField*>& fields, const std::vector<Variant>& keys,
                            TLocateOptions options) const {
-  const oracle::Value* row = &cells_[static_cast<size_t>(record) * stride_];
+  const oracle::Value* row = store_.Row(static_cast<size_t>(record));
   for (size_t k = 0; k < fields.size(); ++k)
     if (!KeyMatcher(fields[k], fields[k]->slot_, keys[k], options).Matches(row[fields[k]->slot_])) return false;
   return true;
@@ -586,7 +583,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
   std::vector<KeyMatcher> matchers;
   for (size_t k = 0; k < fields.size(); ++k) matchers.emplace_back(fields[k], fields[k]->slot_, keyValues[k], options);
   for (size_t i = 0; i < view_.size(); ++i) {
-    const oracle::Value* row = &cells_[static_cast<size_t>(view_[i]) * stride_];
+    const oracle::Value* row = store_.Row(static_cast<size_t>(view_[i]));
     bool all = true;
     for (const KeyMatcher& m : matchers)
       if (!m.Matches(row[m.slot])) {
@@ -610,7 +607,7 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue, 
   if (fields.size() != 1) DatabaseError("Lookup: one key field expected", this);
   for (int r : view_)
     if (MatchRecord(r, fields, keys, {}))
-      return ToVariant(cells_[static_cast<size_t>(r) * stride_ + static_cast<size_t>(result->slot_)], result->DataType());
+      return ToVariant(store_.Row(static_cast<size_t>(r))[result->slot_], result->DataType());
   return Null();
 }
 
@@ -731,7 +728,7 @@ void TDataSet::Post() {
   if (!cachedUpdates_) WriteChange(inserting ? ukInsert : ukModify);
   if (inserting) {
     int r = static_cast<int>(info_.size());
-    cells_.insert(cells_.end(), buffer_.begin(), buffer_.end());
+    std::copy(buffer_.begin(), buffer_.end(), store_.AddRow());
     info_.emplace_back();
     if (cachedUpdates_) {
       info_.back().status = usInserted;
@@ -755,7 +752,7 @@ void TDataSet::Post() {
       }
       info.changeSeq = ++changeSeq_;
     }
-    std::move(buffer_.begin(), buffer_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * stride_));
+    std::move(buffer_.begin(), buffer_.end(), store_.Row(static_cast<size_t>(r)));
   }
   SetState(dsBrowse);
   bof_ = eof_ = false;
@@ -791,7 +788,7 @@ void TDataSet::Delete() {
   RecordInfo& info = info_[static_cast<size_t>(r)];
   if (!cachedUpdates_) {
     {
-      PeekGuard peek(*this, &cells_[static_cast<size_t>(r) * stride_], r);
+      PeekGuard peek(*this, store_.Row(static_cast<size_t>(r)), r);
       WriteChange(ukDelete);
     }
     order_.erase(std::find(order_.begin(), order_.end(), r));
@@ -864,7 +861,7 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
 // ---- filter
 
 bool TDataSet::Accepts(int record) {
-  PeekGuard peek(*this, &cells_[static_cast<size_t>(record) * stride_], record);
+  PeekGuard peek(*this, store_.Row(static_cast<size_t>(record)), record);
   TDataSetState saved = state_;
   state_ = dsFilter;
   bool accept = true;
@@ -975,7 +972,7 @@ TUpdateStatus TDataSet::UpdateStatus() const {
 
 void TDataSet::ApplyRecord(int record, TUpdateKind kind) {
   for (;;) {
-    PeekGuard peek(*this, &cells_[static_cast<size_t>(record) * stride_], record);
+    PeekGuard peek(*this, store_.Row(static_cast<size_t>(record)), record);
     TUpdateAction action = uaFail;
     try {
       if (OnUpdateRecord) {
@@ -1042,7 +1039,7 @@ void TDataSet::CancelUpdates() {
     RecordInfo& info = info_[static_cast<size_t>(r)];
     if (info.old) {
       std::move(info.old->begin(), info.old->end(),
-                cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * stride_));
+                store_.Row(static_cast<size_t>(r)));
       info.old.reset();
     }
     info.status = usUnmodified;
@@ -1081,7 +1078,7 @@ void TDataSet::RevertRecord() {
     if (info.status == usUnmodified) info.old.reset();
   } else if (info.status == usModified) {
     std::move(info.old->begin(), info.old->end(),
-              cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(r) * stride_));
+              store_.Row(static_cast<size_t>(r)));
     info.old.reset();
     info.status = usUnmodified;
   } else if (info.status == usInserted) {

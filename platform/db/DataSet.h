@@ -15,6 +15,7 @@
 
 #include "Component.h"
 #include "DB.h"
+#include "RowStore.h"
 #include "Session.h"
 #include "Variants.h"
 
@@ -234,8 +235,8 @@ class TDataSet : public TComponent {
   std::vector<TField*> spare_;       // dynamic fields of an earlier opening, reused by name
   std::vector<oracle::Column> columns_;
 
-  // Record storage: row r holds stride_ values from cells_[r * stride_].
-  std::vector<oracle::Value> cells_;
+  // Record storage: row r holds stride_ values from store_.Row(r).
+  db::detail::RowStore store_;
   size_t stride_ = 0;
   std::vector<RecordInfo> info_;
   std::vector<int> order_;  // every record that still belongs to the dataset, in display order
