@@ -121,3 +121,32 @@ TEST_F(MDFeTest, CaptionsOfThePackage) {
   EXPECT_EQ(binds[0].value.text, "Resolver");
   EXPECT_EQ(binds[1].value.text, "clPurple");
 }
+
+// A new row never takes the key of a row the demo already holds.
+TEST_F(MDFeTest, EveryDemoSequenceContinuesAfterItsTablesKeys) {
+  const struct {
+    const char* sequence;
+    const char* table;
+    const char* key;
+  } cases[] = {
+      {"SQ_MDFE", "MDFE", "ID_MDFE"},
+      {"SQ_MDFE_DOCUMENTO", "MDFE_DOCUMENTO", "ID_MDFE_DOCUMENTO"},
+      {"SQ_MDFE_MOTORISTA", "MDFE_MOTORISTA", "ID_MDFE_MOTORISTA"},
+      {"SQ_MDFE_VALE_PEDAGIO", "MDFE_VALE_PEDAGIO", "ID_MDFE_VALE_PEDAGIO"},
+      {"SQ_MDFE_LACRE", "MDFE_LACRE", "ID_MDFE_LACRE"},
+      {"SQ_MDFE_UF_PERCURSO", "MDFE_UF_PERCURSO", "ID_MDFE_UF_PERCURSO"},
+      {"SQ_MDFE_CIOT", "MDFE_CIOT", "ID_MDFE_CIOT"},
+      {"SQ_MDFE_CONTRATANTE", "MDFE_CONTRATANTE", "ID_MDFE_CONTRATANTE"},
+      {"SQ_MDFE_SEGURO", "MDFE_SEGURO", "ID_MDFE_SEGURO"},
+      {"SQ_MDFE_SEGURO_AVERBACAO", "MDFE_SEGURO_AVERBACAO", "ID_MDFE_SEGURO_AVERBACAO"},
+      {"SQ_MDFE_PAGAMENTO_FRETE", "MDFE_PAGAMENTO_FRETE", "ID_MDFE_PAGAMENTO_FRETE"},
+      {"SQ_MDFE_COMPONENTES_PAG_FRETE", "MDFE_COMPONENTES_PAG_FRETE", "ID_MDFE_COMPONENTES_PAG"},
+      {"SQ_MDFE_PAGAMENTO_PRAZO", "MDFE_PAGAMENTO_PRAZO", "ID_MDFE_PAGAMENTO_PRAZO"},
+  };
+  for (const auto& c : cases) {
+    const int next = std::stoi(Scalar(std::string("SELECT NORVA_FIS.") + c.sequence + ".NEXTVAL FROM DUAL"));
+    const int highest =
+        std::stoi(Scalar(std::string("SELECT NVL(MAX(") + c.key + "), 0) FROM NORVA_FIS." + c.table));
+    EXPECT_GT(next, highest) << c.sequence;
+  }
+}
