@@ -46,6 +46,47 @@ TEST_F(CachedUpdatesTest, CachedEditsReachOthersOnlyWhenApplied) {
   EXPECT_EQ(q->RecordCount(), 3);
 }
 
+TEST_F(CachedUpdatesTest, ManyRowsKeepTheirValuesAcrossStorageGrowth) {
+  // Thousands of rows spread over many storage chunks; rows added at the end and an edit deep
+  // inside must keep every other row as read.
+  session_->StartTransaction();
+  for (int id = 4; id <= 6000; ++id)
+    Exec("INSERT INTO NORVA.DB_TESTE (ID, NOME, VALOR) VALUES (" + std::to_string(id) + ", 'N" +
+         std::to_string(id) + "', " + std::to_string(id) + ".25)");
+  session_->Commit();
+  TQuery* q = Editable();
+  ASSERT_EQ(q->RecordCount(), 6000);
+  for (int id = 6001; id <= 6600; ++id) {
+    q->Append();
+    q->FieldByName("ID")->SetAsInteger(id);
+    q->FieldByName("NOME")->SetAsString("N" + std::to_string(id));
+    q->FieldByName("VALOR")->SetAsFloat(id + 0.25);
+    q->Post();
+  }
+  ASSERT_TRUE(q->Locate("ID", Variant(4097)));
+  q->Edit();
+  q->FieldByName("NOME")->SetAsString("Editado");
+  q->Post();
+  EXPECT_EQ(q->RecordCount(), 6600);
+  q->First();
+  int expected = 1, wrong = 0;
+  while (!q->Eof()) {
+    const int id = q->FieldByName("ID")->AsInteger();
+    const std::string nome = q->FieldByName("NOME")->AsString();
+    if (id != expected) ++wrong;
+    if (id >= 4 && nome != (id == 4097 ? std::string("Editado") : "N" + std::to_string(id))) ++wrong;
+    ++expected;
+    q->Next();
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(expected, 6601);
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  EXPECT_EQ(CountOther(), 6600);
+  EXPECT_EQ(ScalarOther("select nome from norva.db_teste where id = 4097"), "Editado");
+  EXPECT_EQ(ScalarOther("select valor from norva.db_teste where id = 6600"), "6600.25");
+}
+
 TEST_F(CachedUpdatesTest, CancelUpdatesPutsEveryRecordBack) {
   TQuery* q = Editable();
   q->Edit();
