@@ -957,7 +957,7 @@ std::string TF_MDFe::BuscaGTINProduto(int vCodigoEmpresa, int vCodigoProduto) {
          (SELECT MAX(MT.CODIGO_BARRA)
             FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.MATERIAL MT
            WHERE MT.CODIGO_MATERIAL = PR.CODIGO_MATERIAL
-             AND PR.CODIGO_PRODUTO = TO_CHAR(:p_codigo_produto)
+             AND LTRIM(TRIM(PR.CODIGO_PRODUTO), '0') = TO_CHAR(:p_codigo_produto)
              AND MT.TIPO_MATERIAL = 'M'
              AND NVL(MT.PADRAO_CODIGO_BARRA, 'X') <> 'UI'),
          (SELECT MIN(TRIM(PE.CODIGO_EAN))

@@ -197,6 +197,23 @@ TEST_F(MDFeTest, GTINComesFromTheMaterialThenTheRegisteredRangesThenTheEAN) {
   EXPECT_EQ(tela->BuscaGTINProduto(1, 300), "7890000000999");
 }
 
+// The product code is text and the bound code a number: zeros in front still match, and a
+// code that is no number matches nothing.
+TEST_F(MDFeTest, GTINOfTheMaterialMatchesTheProductCodeAsANumber) {
+  Exec("INSERT INTO NORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, TIPO_MATERIAL, CODIGO_BARRA) "
+       "VALUES (503, 'FARELO DE SOJA', 'M', '7891234500031')");
+  Exec("INSERT INTO NORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, NATUREZA, CODIGO_MATERIAL) "
+       "VALUES (4, '0400', 'FARELO DE SOJA', 'M', 503)");
+  Exec("INSERT INTO NORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, NATUREZA, CODIGO_MATERIAL) "
+       "VALUES (5, 'FS-500', 'FARELO A GRANEL', 'M', 503)");
+  AbreLista();
+  const struct {
+    int produto;
+    const char* gtin;
+  } cases[] = {{400, "7891234500031"}, {100, "7891234500017"}, {500, ""}, {40, ""}};
+  for (const auto& c : cases) EXPECT_EQ(tela->BuscaGTINProduto(1, c.produto), c.gtin) << c.produto;
+}
+
 TEST_F(MDFeTest, EmitterOfAnotherCompanyIsRefusedOnlyWhileInserting) {
   AbreLista();
   TQuery* q = tela->MainTable;
