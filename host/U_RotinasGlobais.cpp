@@ -162,15 +162,19 @@ void VerificaPermissaoFaturarCTe() {
 }
 
 bool RecursoIntegracaoCadastrado(const std::string& NomeApi, const std::string& NomeRecurso) {
-  // INSTR rather than LIKE, so that '%' or '_' in a name are letters and not wildcards.
+  // INSTR rather than LIKE, so that '%' or '_' in a name are letters and not wildcards. An empty
+  // name is contained in every name, as it is in LIKE '%' || :nomeApi || '%'; INSTR of an empty
+  // (null) text would match none.
+  const bool todasApis = NomeApi.empty();
   auto query = NovaConsulta({"select 1 EXISTE",
                              "  from NORVA_MAT.INTEGRACAO_API ia, NORVA_MAT.INTEGRACAO_RECURSO ir",
                              " where ia.id_integracao_api = ir.id_integracao_api",
                              "   and upper(ir.nome_recurso) = upper(:NomeRecurso)",
-                             "   and instr(upper(ia.nome), upper(:nomeApi)) > 0",
+                             todasApis ? "   and ia.nome is not null"
+                                       : "   and instr(upper(ia.nome), upper(:nomeApi)) > 0",
                              "   and ia.url is not null"});
   query->ParamByName("NomeRecurso")->SetAsString(NomeRecurso);
-  query->ParamByName("nomeApi")->SetAsString(NomeApi);
+  if (!todasApis) query->ParamByName("nomeApi")->SetAsString(NomeApi);
   query->Open();
   return !query->IsEmpty();
 }

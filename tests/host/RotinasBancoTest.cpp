@@ -163,6 +163,8 @@ TEST_F(RotinasBanco, RecursoIntegracaoCadastrado) {
   Exec("INSERT INTO NORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (1, 1, 'ConsultarPagamento')");
   Exec("INSERT INTO NORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (2, 2, 'Enviar')");
   Exec("INSERT INTO NORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (3, 3, 'R')");
+  Exec("INSERT INTO NORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (4, NULL, 'u')");
+  Exec("INSERT INTO NORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (4, 4, 'S')");
   struct Case {
     const char *api, *recurso;
     bool cadastrado;
@@ -171,6 +173,7 @@ TEST_F(RotinasBanco, RecursoIntegracaoCadastrado) {
       {"Cielo Checkout", "Capturar", false},  {"Rede", "ConsultarPagamento", false},
       {"Webhook", "Enviar", false},           {"API_1%", "R", true},
       {"%", "ConsultarPagamento", false},     {"_", "R", true},
+      {"", "ConsultarPagamento", true}, {"", "S", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RecursoIntegracaoCadastrado(c.api, c.recurso), c.cadastrado) << c.api << " / " << c.recurso;
