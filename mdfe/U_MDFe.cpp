@@ -89,7 +89,8 @@ const char* const kListaMDFe = R"SQL(SELECT /*PRG# 9100*/ 0 SELECAO,
                                         FROM NORVA_FIS.MDFE_DOCUMENTO DOC
                                        WHERE DOC.ID_MDFE = MDFE.ID_MDFE
                                          AND ((DOC.CHAVE_ACESSO IS NOT NULL
-                                               AND TO_NUMBER(SUBSTR(DOC.CHAVE_ACESSO, 26, 9)) = :CTE_EMBARCADO)
+                                               AND LENGTH(TO_CHAR(:CTE_EMBARCADO)) <= 9
+                                               AND SUBSTR(DOC.CHAVE_ACESSO, 26, 9) = LPAD(TO_CHAR(:CTE_EMBARCADO), 9, '0'))
                                            OR (DOC.CHAVE_ACESSO IS NULL AND DOC.NUMERO_DOCUMENTO = :CTE_EMBARCADO))))
    AND ((:ABERTO = 1 AND NVL(MDFE.SITUACAO_MDFE, 'D') IN ('D', 'P'))
      OR (:EMITIDO = 1 AND MDFE.SITUACAO_MDFE = 'A')

@@ -120,6 +120,10 @@ TEST_F(MDFeTest, PeriodCountsTheDayOfEmissionAndUntickingWaitsForLocaliza) {
 }
 
 TEST_F(MDFeTest, EmbarkedCTeMatchesTheNumberInsideTheKeyOrTheDocumentNumber) {
+  // A mistyped key (a letter among its digits) and a short one match nothing and stop no search.
+  Exec("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, MODELO_TIPO, CHAVE_ACESSO) "
+       "VALUES (50, 3, 1, '41241244555666000181570010000O45221100045221')");
+  Exec("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, MODELO_TIPO, CHAVE_ACESSO) VALUES (51, 6, 1, '4124')");
   AbreLista();
   const struct {
     const char* numero;
@@ -128,8 +132,10 @@ TEST_F(MDFeTest, EmbarkedCTeMatchesTheNumberInsideTheKeyOrTheDocumentNumber) {
       {"4540", {4}},    // characters 26-34 of a CT-e key
       {"7788", {4}},    // a paper CT line without key, by its number
       {"4521", {1}},
+      {"4522", {2}},    // not the mistyped key of manifest 3
       {"31001", {5}},   // the number inside an NF-e key
       {"57", {}},       // the model digits of the key are no number
+      {"1000004521", {}},  // more digits than a document number has
       {"0", {1, 2, 3, 4, 5, 6, 7, 9}},
   };
   for (const auto& c : cases) {
@@ -137,6 +143,7 @@ TEST_F(MDFeTest, EmbarkedCTeMatchesTheNumberInsideTheKeyOrTheDocumentNumber) {
     Step("click F_MDFe.B_Localiza");
     EXPECT_EQ(Listados(), c.ids) << c.numero;
   }
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
 TEST_F(MDFeTest, DriverBoxNamesTheDriverAndFilters) {
