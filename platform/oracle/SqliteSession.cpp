@@ -291,9 +291,38 @@ int64_t SqliteSession::NextVal(const std::string& sequence, const std::string& l
   return v;
 }
 
-std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std::vector<Token>& tokens, bool keep) {
+namespace {
+
+// The binds compared with a bare text column that are bound to numbers.
+std::set<std::string> NumberBinds(const Translation& t, const std::vector<Bind>& binds) {
+  std::set<std::string> numbers;
+  for (const auto& name : t.textCompared)
+    for (const auto& b : binds)
+      if (SameName(b.name, name)) {
+        if (b.value.type == ValueType::Integer || b.value.type == ValueType::Number) numbers.insert(name);
+        break;
+      }
+  return numbers;
+}
+
+bool Fits(const Prepared& p, const std::vector<Bind>& binds) {
+  return p.translation.textCompared.empty() || NumberBinds(p.translation, binds) == p.numberBinds;
+}
+
+// The cache key of the translation of `sql` for those binds bound to numbers.
+std::string VariantKey(std::string_view sql, const std::set<std::string>& numbers) {
+  std::string key(sql);
+  for (const auto& name : numbers) key += '\n' + name;
+  return key;
+}
+
+}  // namespace
+
+std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
+                                                const std::set<std::string>& numberBinds) {
   auto p = std::make_shared<Prepared>();
-  p->translation = Translate(tokens, catalog_);
+  p->translation = Translate(tokens, catalog_, numberBinds);
+  p->numberBinds = numberBinds;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
   for (int i = 1; i <= sqlite3_bind_parameter_count(p->stmt); ++i) {
@@ -312,7 +341,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view sql, const std
   }
   if (!keep) return p;
   if (cache_.size() > 500) cache_.clear();
-  cache_[std::string(sql)] = p;
+  cache_[std::string(key)] = p;
   return p;
 }
 
@@ -354,16 +383,24 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
 std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
                                                     std::vector<Bind>& binds) {
   auto it = cache_.find(sql);
-  if (it == cache_.end()) return Run(Prepare(sql, tokens, true), binds);
-  if (!it->second->busy) return Run(it->second, binds);
-  return Run(Prepare(sql, tokens, false), binds);  // the cached one is being read: a second one for now
+  std::shared_ptr<Prepared> p = it == cache_.end() ? Prepare(sql, tokens, true) : it->second;
+  const std::set<std::string> numbers = NumberBinds(p->translation, binds);
+  if (numbers.empty()) return Run(p->busy ? Prepare(sql, tokens, false) : p, binds);
+  // a text column compared with a bind bound to a number: the translation for those binds
+  const std::string key = VariantKey(sql, numbers);
+  it = cache_.find(key);
+  if (it == cache_.end()) return Run(Prepare(key, tokens, true, numbers), binds);
+  return Run(it->second->busy ? Prepare(key, tokens, false, numbers) : it->second, binds);
 }
 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   Trace(sql);
-  if (last_ && !last_->busy && sql == lastSql_) return Run(last_, binds);
-  if (auto it = cache_.find(sql); it != cache_.end() && !it->second->busy) {
+  if (last_ && !last_->busy && sql == lastSql_ && Fits(*last_, binds)) return Run(last_, binds);
+  auto it = cache_.find(sql);
+  if (it != cache_.end() && !Fits(*it->second, binds))
+    it = cache_.find(VariantKey(sql, NumberBinds(it->second->translation, binds)));
+  if (it != cache_.end() && !it->second->busy) {
     last_ = it->second;
     lastSql_.assign(sql);
     return Run(last_, binds);

@@ -51,6 +51,7 @@ struct Prepared {
   };
   std::vector<Parameter> parameters;  // by SQLite parameter index - 1
   bool busy = false;  // an open cursor is reading it
+  std::set<std::string> numberBinds;  // the binds of translation.textCompared it was translated bound to numbers
   ~Prepared();
 };
 
@@ -110,7 +111,8 @@ class SqliteSession final : public Session {
   void Trace(std::string_view sql) const;
 
  private:
-  std::shared_ptr<Prepared> Prepare(std::string_view sql, const std::vector<Token>& tokens, bool keep);
+  std::shared_ptr<Prepared> Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
+                                    const std::set<std::string>& numberBinds = {});
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
   void BindAll(Prepared& p, std::vector<Bind>& binds);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);

@@ -109,7 +109,8 @@ struct FromItem {
 
 class Translator {
  public:
-  Translator(const std::vector<Token>& t, const NameResolver& r) : t_(t), r_(r) {}
+  Translator(const std::vector<Token>& t, const NameResolver& r, const std::set<std::string>& numberBinds)
+      : t_(t), r_(r), numberBinds_(numberBinds) {}
 
   Translation Run() {
     const size_t e = t_.size();
@@ -143,6 +144,7 @@ class Translator {
  private:
   const std::vector<Token>& t_;
   const NameResolver& r_;
+  const std::set<std::string>& numberBinds_;
   Translation tr_;
   std::vector<std::string> outerMarks_;  // qualifiers of the columns marked (+)
   std::vector<std::pair<std::string, std::string>> scope_;  // alias -> qualified table
@@ -251,8 +253,20 @@ class Translator {
     size_t prevStart = 0, prevLength = 0;  // where the text of `prev` lies in `out`
     bool prevIsOperand = false, afterComparison = false, afterLike = false;
     std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
-    std::string notType;      // the operand's type before a NOT (NOT IN, NOT BETWEEN)
+    Operand beforeNot;        // the operand before a NOT (NOT IN, NOT BETWEEN), and where it lies in `out`
+    size_t beforeNotStart = 0, beforeNotLength = 0;
     int betweenLeft = 0;
+    // The type x of `x [NOT] IN (...)` or `x [NOT] BETWEEN ...` compares as: a text column met by a
+    // bind bound to a number converts to NUMBER.
+    auto subjectType = [&](const std::vector<std::string>& binds) -> std::string {
+      const bool negated = !prevIsOperand && i > b && t_[i - 1].Is("NOT");
+      Operand& subject = prevIsOperand ? prev : beforeNot;
+      if (!prevIsOperand && !negated) return "";
+      if (!ComparesAsNumber(subject, binds)) return subject.colType;
+      if (prevIsOperand) ConvertInPlace(out, prevStart, prevLength, subject.text);
+      else ConvertInPlace(out, beforeNotStart, beforeNotLength, subject.text);
+      return "NUMBER";
+    };
     while (i < e) {
       const Token& k = t_[i];
       if (k.Is("SELECT") || k.Is("WITH")) {
@@ -291,10 +305,14 @@ class Translator {
       }
       if (k.Is("IN") && i + 2 < e && t_[i + 1].IsSymbol("(") && !t_[i + 2].Is("SELECT") && !t_[i + 2].Is("WITH")) {
         // `x [NOT] IN (a, b, ...)`: each item meets x as a comparison would
-        const std::string type = prevIsOperand ? prev.colType : (i > b && t_[i - 1].Is("NOT") ? notType : "");
         const size_t close = Close(i + 1);
+        const auto items = SplitCommas(i + 2, close);
+        std::vector<std::string> binds;
+        for (const auto& [ib, ie] : items)
+          if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) binds.push_back(t_[ib].upper);
+        const std::string type = subjectType(binds);
         std::string list;
-        for (const auto& [ib, ie] : SplitCommas(i + 2, close)) {
+        for (const auto& [ib, ie] : items) {
           if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) NoteBind(t_[ib].upper, type);
           std::string item = Seq(ib, ie);
           if (!item.empty() && item[0] == '\'' && ie == ib + 1) item = Converted(item, TargetOf(type));
@@ -306,9 +324,13 @@ class Translator {
         afterComparison = false;
         continue;
       }
-      notType = k.Is("NOT") && prevIsOperand ? prev.colType : "";
+      if (k.Is("NOT")) {
+        beforeNot = prevIsOperand ? prev : Operand{};
+        beforeNotStart = prevStart;
+        beforeNotLength = prevLength;
+      }
       if (k.Is("BETWEEN")) {
-        betweenType = prevIsOperand ? prev.colType : "";
+        betweenType = subjectType(BetweenBinds(i, e));
         betweenLeft = 2;
       } else if (!(k.Is("AND") && betweenLeft == 1)) {
         betweenLeft = 0;
@@ -319,6 +341,38 @@ class Translator {
       ++i;
     }
     return out;
+  }
+
+  // A bare text column meeting bare binds (`col = :b`, `col IN (:a, :b)`, `col BETWEEN :a AND :b`)
+  // compares as TO_NUMBER(col) when one of them is bound to a number, as text otherwise.
+  bool ComparesAsNumber(const Operand& column, const std::vector<std::string>& binds) {
+    if (!IsName(column) || !IsText(column)) return false;
+    bool number = false;
+    for (const auto& bind : binds) {
+      tr_.textCompared.insert(bind);
+      number = number || numberBinds_.count(bind) > 0;
+    }
+    return number;
+  }
+
+  static void ConvertInPlace(std::string& out, size_t start, size_t length, std::string& text) {
+    text = Converted(text, BindTarget::Number);
+    out.replace(start, length, text);
+  }
+
+  // The bounds of the BETWEEN at `i` that are bare binds.
+  std::vector<std::string> BetweenBinds(size_t i, size_t e) const {
+    std::vector<std::string> binds;
+    size_t j = i + 1;
+    if (j + 1 < e && t_[j].kind == TokenKind::Bind && t_[j + 1].Is("AND")) binds.push_back(t_[j].upper);
+    for (int depth = 0; j < e; ++j) {
+      if (t_[j].IsSymbol("(")) ++depth;
+      if (t_[j].IsSymbol(")") && --depth < 0) return binds;
+      if (depth == 0 && t_[j].Is("AND")) break;
+    }
+    if (j + 1 < e && t_[j + 1].kind == TokenKind::Bind && (j + 2 >= e || Precedence(t_[j + 2]) == 0))
+      binds.push_back(t_[j + 1].upper);
+    return binds;
   }
 
   void NoteBind(const std::string& bind, const std::string& colType) {
@@ -354,9 +408,13 @@ class Translator {
     return (to == BindTarget::Number && IsText(o)) || TargetOf(o.colType) == BindTarget::None;
   }
 
-  static void Coerce(Operand& a, Operand& b) {
+  void Coerce(Operand& a, Operand& b) {
     const BindTarget ta = TargetOf(a.colType), tb = TargetOf(b.colType);
-    if (ta != BindTarget::None && tb == BindTarget::None && Converts(b, ta)) {
+    if (!b.bind.empty() && ComparesAsNumber(a, {b.bind})) {
+      a.text = Converted(a.text, BindTarget::Number);
+    } else if (!a.bind.empty() && ComparesAsNumber(b, {a.bind})) {
+      b.text = Converted(b.text, BindTarget::Number);
+    } else if (ta != BindTarget::None && tb == BindTarget::None && Converts(b, ta)) {
       b.text = Converted(b.text, ta);
     } else if (tb != BindTarget::None && ta == BindTarget::None && Converts(a, tb)) {
       a.text = Converted(a.text, tb);
@@ -1035,8 +1093,9 @@ class Translator {
 
 }  // namespace
 
-Translation Translate(const std::vector<Token>& tokens, const NameResolver& names) {
-  return Translator(tokens, names).Run();
+Translation Translate(const std::vector<Token>& tokens, const NameResolver& names,
+                      const std::set<std::string>& numberBinds) {
+  return Translator(tokens, names, numberBinds).Run();
 }
 
 }  // namespace oracle

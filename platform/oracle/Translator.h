@@ -34,14 +34,19 @@ struct Translation {
   StatementKind kind = StatementKind::Query;
   std::string sql;
   std::vector<std::pair<std::string, BindTarget>> bindTargets;  // by bind name (upper-case)
+  // Binds compared with a bare text column: bound to a number, the column converts to NUMBER,
+  // which takes a translation of its own (see Translate's numberBinds).
+  std::set<std::string> textCompared;
   std::string targetTable;  // INSERT/UPDATE/DELETE: the qualified table written
   // Query: the type of each result column that is an expression of known type ("VARCHAR2(30)"
   // for RPAD(' ', 30), "DATE" for SYSDATE ...), empty where unknown; empty when the list has a *.
   std::vector<std::string> columnTypes;
 };
 
-// Throws Error (ORA-00900 and the like) for what it cannot translate.
-Translation Translate(const std::vector<Token>& tokens, const NameResolver& names);
+// Throws Error (ORA-00900 and the like) for what it cannot translate. `numberBinds`: the binds of
+// textCompared that are bound to a number (their text column compares as TO_NUMBER(column)).
+Translation Translate(const std::vector<Token>& tokens, const NameResolver& names,
+                      const std::set<std::string>& numberBinds = {});
 
 // Table name as stored in SQLite for a qualified Oracle name: "SCHEMA.NAME" quoted, with the
 // attached database of a link in front.

@@ -1,5 +1,10 @@
 // Oracle's implicit conversions: text meeting a number or a date in comparisons and in stored values.
+#include <set>
+
+#include "SqliteSession.h"
 #include "TestSupport.h"
+#include "Tokenizer.h"
+#include "Translator.h"
 
 namespace oracle::test {
 namespace {
@@ -113,6 +118,83 @@ const BoundCase kBound[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Binds, BoundConversionTest, ::testing::ValuesIn(kBound));
 
+// A bare text column meeting binds: a bind bound to a number compares with TO_NUMBER(column), a
+// bound text compares as text. The same statement runs with either, one after the other.
+struct TextColumnCase {
+  const char* sql;
+  std::vector<Bind> binds;
+  const char* expected;
+};
+
+class TextColumnBindTest : public SharedSessionTest<TextColumnCase> {
+ protected:
+  static void SetUpTestSuite() {
+    Open({"CREATE TABLE NORVA.T_CONV_T (CODIGO VARCHAR2(20), SIGLA CHAR(4), NUMERO NUMBER(10))",
+          "CREATE INDEX NORVA.IX_CONV_T ON NORVA.T_CONV_T (CODIGO)",
+          "INSERT INTO NORVA.T_CONV_T (CODIGO, SIGLA, NUMERO) VALUES ('0400', '0012', 1)",
+          "INSERT INTO NORVA.T_CONV_T (CODIGO, SIGLA, NUMERO) VALUES ('12', '0400', 2)",
+          "INSERT INTO NORVA.T_CONV_T (CODIGO, SIGLA, NUMERO) VALUES ('7,5', '7', 3)"});
+  }
+};
+
+void PrintTo(const TextColumnCase& c, std::ostream* os) {
+  *os << c.sql << " with";
+  for (const auto& b : c.binds) *os << " :" << b.name << "=" << Render(b.value);
+}
+
+TEST_P(TextColumnBindTest, ComparesAsOracleDoes) {
+  const TextColumnCase& c = GetParam();
+  EXPECT_EQ(One(*s_, c.sql, c.binds), c.expected) << c.sql;
+}
+
+Bind N(const char* name, int64_t v) { return {name, Value::FromInteger(v)}; }
+Bind D(const char* name, const char* v) { return {name, Value::FromDecimal(v)}; }
+Bind T(const char* name, const char* v) { return {name, Value::FromText(v)}; }
+
+const TextColumnCase kTextColumn[] = {
+    {"SELECT NUMERO FROM NORVA.T_CONV_T WHERE CODIGO = :B", {N("B", 400)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO = :B", {N("B", 400)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO = :B", {T("B", "400")}, "0"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO = :B", {T("B", "0400")}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO = :B", {N("B", 400)}, "1"},
+    {"SELECT NUMERO FROM NORVA.T_CONV_T WHERE :B = CODIGO", {N("B", 12)}, "2"},
+    {"SELECT T.NUMERO FROM NORVA.T_CONV_T T WHERE T.CODIGO = :B", {D("B", "7.5")}, "3"},
+    {"SELECT NUMERO FROM NORVA.T_CONV_T WHERE SIGLA = :B", {N("B", 12)}, "1"},
+    {"SELECT NUMERO FROM NORVA.T_CONV_T WHERE SIGLA = :B", {T("B", "0400")}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO > :B", {N("B", 8)}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO > :B", {T("B", "8")}, "0"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO >= :B", {N("B", 400)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO < :B", {N("B", 12)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO <= :B", {N("B", 12)}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO <> :B", {N("B", 400)}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO BETWEEN :B AND :C", {N("B", 7), N("C", 12)}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO BETWEEN :B AND :C", {N("B", 7), T("C", "12")}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO BETWEEN :B AND :C", {T("B", "1"), T("C", "5")}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO NOT BETWEEN :B AND :C", {N("B", 7), N("C", 12)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO IN (:B, :C)", {N("B", 400), N("C", 12)}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO IN (:B, :C)", {T("B", "400"), T("C", "12")}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO IN (:B, '0012')", {N("B", 400)}, "2"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO NOT IN (:B, :C)", {N("B", 400), N("C", 12)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO = :B AND NUMERO = :C", {N("B", 12), N("C", 2)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE NUMERO = :B", {N("B", 2)}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE NUMERO = :B", {T("B", "2")}, "1"},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_T WHERE CODIGO LIKE :B", {T("B", "04%")}, "1"},
+};
+INSTANTIATE_TEST_SUITE_P(Binds, TextColumnBindTest, ::testing::ValuesIn(kTextColumn));
+
+// Only the translation for a bind bound to a number wraps the column, so a bound text keeps the index.
+TEST(TextColumnBindTranslation, WrapsTheColumnOnlyForANumber) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_CONV_I (CODIGO VARCHAR2(20))");
+  auto& names = static_cast<SqliteSession&>(*s).Names();
+  const auto tokens = SignificantTokens("SELECT 1 FROM NORVA.T_CONV_I WHERE CODIGO = :B");
+  const Translation text = Translate(tokens, names);
+  EXPECT_EQ(text.sql.find("ORA_"), std::string::npos) << text.sql;
+  EXPECT_EQ(text.textCompared, std::set<std::string>{"B"});
+  const std::string number = Translate(tokens, names, {"B"}).sql;
+  EXPECT_NE(number.find("ORA_TONUM("), std::string::npos) << number;
+}
+
 class ConversionErrorTest : public SharedSessionTest<Failing> {
  protected:
   static void SetUpTestSuite() {
@@ -145,6 +227,38 @@ const Failing kFailing[] = {
     {"INSERT INTO NORVA.T_CONV_E (DATA) VALUES ('2024')", 1843},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, ConversionErrorTest, ::testing::ValuesIn(kFailing));
+
+// A text column holding a non-number, met by a bind: a number fails the row, a text does not.
+struct BoundFailing {
+  const char* sql;
+  Value bound;
+  int code;
+};
+
+class BoundConversionErrorTest : public SharedSessionTest<BoundFailing> {
+ protected:
+  static void SetUpTestSuite() {
+    Open({"CREATE TABLE NORVA.T_CONV_EB (CODIGO VARCHAR2(20))", "INSERT INTO NORVA.T_CONV_EB (CODIGO) VALUES ('ABC')"});
+  }
+};
+
+void PrintTo(const BoundFailing& c, std::ostream* os) { *os << c.sql << " with " << Render(c.bound); }
+
+TEST_P(BoundConversionErrorTest, RaisesOraclesError) {
+  const BoundFailing& c = GetParam();
+  std::string text;
+  EXPECT_EQ(ErrorCode(*s_, c.sql, {{"B", c.bound}}, &text), c.code) << c.sql << " -> " << text;
+}
+
+const BoundFailing kBoundFailing[] = {
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_EB WHERE CODIGO = :B", Value::FromInteger(1), 1722},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_EB WHERE CODIGO = :B", Value::FromText("1"), 0},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_EB WHERE CODIGO = :B", Value::FromDecimal("1.5"), 1722},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_EB WHERE CODIGO > :B", Value::FromInteger(1), 1722},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_EB WHERE CODIGO IN (:B)", Value::FromInteger(1), 1722},
+    {"SELECT COUNT(1) FROM NORVA.T_CONV_EB WHERE CODIGO BETWEEN :B AND 5", Value::FromInteger(1), 1722},
+};
+INSTANTIATE_TEST_SUITE_P(Binds, BoundConversionErrorTest, ::testing::ValuesIn(kBoundFailing));
 
 }  // namespace
 }  // namespace oracle::test
