@@ -48,6 +48,9 @@ int StoredSchemaVersion(const std::string& path) {
   int version = 0;
   try {
     version = oracle::OpenSession(path, asItIs)->SchemaVersion();
+  } catch (const oracle::Error& e) {
+    if (e.Code() == 1578) throw HostError("database " + path + " is damaged: " + e.what());
+    throw HostError("database " + path + " is not a NORVA database: " + e.what());
   } catch (const std::exception& e) {
     throw HostError("database " + path + " is not a NORVA database: " + e.what());
   }

@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace host {
@@ -47,6 +48,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       o.modal = false;
     } else if (a == "--server-clock-offset") {
       auto h = ParseNumber<double>(value());
+      // hours a clock can be set to: a finite number, within a century either way
+      if (h && !(std::isfinite(*h) && std::fabs(*h) <= 876000.0)) h.reset();
       if (!h) throw HostError("option --server-clock-offset takes hours such as 3.1, not '" + args[i] + "'");
       o.serverClockOffsetHours = *h;
     } else if (a == "--headless") {

@@ -68,6 +68,8 @@ Error MapSqliteError(sqlite3* db, int rc, const std::string& kind) {
     return Error(904, "ORA-00904: " + QuotedColumn(After(msg, "no such column: ")) + ": invalid identifier");
   if (msg.rfind("no such function: ", 0) == 0)
     return Error(904, "ORA-00904: \"" + After(msg, "no such function: ") + "\": invalid identifier");
+  if (msg.find("parser stack overflow") != std::string::npos || msg.find("Expression tree is too large") != std::string::npos)
+    return Error(36, "ORA-00036: maximum number of recursive SQL levels exceeded (" + msg + ")");
   if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos)
     return Error(900, "ORA-00900: invalid SQL statement (" + msg + ")");
   if (msg.find("ambiguous column name") != std::string::npos)
@@ -76,6 +78,11 @@ Error MapSqliteError(sqlite3* db, int rc, const std::string& kind) {
     return Error(909, "ORA-00909: invalid number of arguments");
   if (msg.find("misuse of aggregate") != std::string::npos || msg.find("GROUP BY") != std::string::npos)
     return Error(979, "ORA-00979: not a GROUP BY expression");
+  if (primary == SQLITE_CORRUPT) {
+    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return Error(1578, "ORA-01578: ORACLE data block corrupted (file " + std::string(file && *file ? file : "in memory") +
+                           "): " + msg);
+  }
   if (primary == SQLITE_READONLY) return Error(16000, "ORA-16000: database open for read-only access");
   return Error(600, "ORA-00600: internal error code, arguments: [sqlite " + std::to_string(rc) + "], [" + msg + "]");
 }

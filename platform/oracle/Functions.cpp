@@ -25,6 +25,16 @@ SqliteSession& S(sqlite3_context* ctx) { return *static_cast<SqliteSession*>(sql
   throw Error(code, std::string(buf) + ": " + text);
 }
 
+// The longest text a value holds (VARCHAR2 of PL/SQL and of extended SQL, in bytes). Results are
+// measured before they are built.
+constexpr size_t kMaxTextBytes = 32767;
+
+void CheckTextLength(sqlite3_context* ctx, size_t bytes) {
+  if (bytes <= kMaxTextBytes) return;
+  if (S(ctx).InBlock()) Fail(6502, "PL/SQL: numeric or value error: character string buffer too small");
+  Fail(1489, "result of string concatenation is too long");
+}
+
 bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
 bool IsDate(sqlite3_value* v) {
@@ -195,7 +205,11 @@ void Neg(sqlite3_context* ctx, int n, Args v) {
 
 void Concat(sqlite3_context* ctx, int n, Args v) {
   std::string r;
-  for (int i = 0; i < n; ++i) r += Text(ctx, v[i]);
+  for (int i = 0; i < n; ++i) {
+    const std::string piece = Text(ctx, v[i]);
+    CheckTextLength(ctx, r.size() + piece.size());
+    r += piece;
+  }
   ResultText(ctx, r);
 }
 
@@ -496,6 +510,7 @@ void Pad(sqlite3_context* ctx, int n, Args v, bool left) {
   const auto fill = PadUnits(ctx, n, v, width);
   auto s = text::Decode(Text(ctx, v[0]));
   if (width < 1 || fill.empty()) return sqlite3_result_null(ctx);
+  CheckTextLength(ctx, static_cast<uint64_t>(width));
   const size_t w = static_cast<size_t>(width);
   if (s.size() >= w) {
     s.resize(w);
@@ -505,7 +520,9 @@ void Pad(sqlite3_context* ctx, int n, Args v, bool left) {
   for (size_t k = 0; padding.size() < w - s.size(); ++k) padding.push_back(fill[k % fill.size()]);
   if (left) padding.insert(padding.end(), s.begin(), s.end());
   else padding.insert(padding.begin(), s.begin(), s.end());
-  ResultText(ctx, text::Encode(padding));
+  const std::string result = text::Encode(padding);
+  CheckTextLength(ctx, result.size());
+  ResultText(ctx, result);
 }
 
 void Lpad(sqlite3_context* ctx, int n, Args v) { Pad(ctx, n, v, true); }
@@ -535,7 +552,11 @@ void Replace(sqlite3_context* ctx, int n, Args v) {
   if (from.empty()) return ResultText(ctx, s);
   std::string r;
   size_t p = 0;
-  for (size_t q; (q = s.find(from, p)) != std::string::npos; p = q + from.size()) r += s.substr(p, q - p) + to;
+  for (size_t q; (q = s.find(from, p)) != std::string::npos; p = q + from.size()) {
+    CheckTextLength(ctx, r.size() + (q - p) + to.size());
+    r += s.substr(p, q - p) + to;
+  }
+  CheckTextLength(ctx, r.size() + (s.size() - p));
   ResultText(ctx, r + s.substr(p));
 }
 

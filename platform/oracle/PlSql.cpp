@@ -59,6 +59,7 @@ class Parser {
  private:
   const std::vector<Token>& t_;
   size_t i_ = 0;
+  int nesting_ = 0;
 
   bool At(const char* w) const { return i_ < t_.size() && t_[i_].Is(w); }
   bool AtSymbol(const char* s) const { return i_ < t_.size() && t_[i_].IsSymbol(s); }
@@ -140,6 +141,15 @@ class Parser {
   }
 
   Body ParseStatements() {
+    // blocks, IFs and handlers nest through here: a bounded depth keeps the stack whole
+    if (nesting_ >= kMaxNesting)
+      throw Error(6550, "ORA-06550: PLS-00123: program too large (blocks nested deeper than " +
+                            std::to_string(kMaxNesting) + " levels)");
+    ++nesting_;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{nesting_};
     Body body;
     while (!AtBodyEnd()) body.push_back(ParseStatement());
     return body;

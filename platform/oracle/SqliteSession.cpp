@@ -1,10 +1,13 @@
 #include "SqliteSession.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "DateTime.h"
 #include "Routines.h"
+#include "Text.h"
 #include "Tokenizer.h"
 
 namespace oracle {
@@ -127,7 +130,60 @@ std::string Redacted(std::string_view sql) {
   return std::string(sql);
 }
 
+// A statement is run whole or not at all: text SQLite would cut short or store broken is refused.
+void CheckStatementText(std::string_view sql) {
+  if (sql.find('\0') != std::string_view::npos) throw Error(911, "ORA-00911: invalid character");
+  if (!text::ValidUtf8(sql)) throw Error(29275, "ORA-29275: partial multibyte character");
+}
+
+bool IsWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+
+// Reads `word` (any letter case) at `i` followed by a blank or the end; moves past it and the blanks after.
+bool TakeWord(std::string_view s, size_t& i, std::string_view word) {
+  if (s.size() - i < word.size() || !SameName(s.substr(i, word.size()), word)) return false;
+  const size_t end = i + word.size();
+  if (end < s.size() && !IsBlank(s[end])) return false;
+  i = end;
+  while (i < s.size() && IsBlank(s[i])) ++i;
+  return true;
+}
+
+bool StartsSetRole(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && IsBlank(sql[i])) ++i;
+  return TakeWord(sql, i, "SET") && TakeWord(sql, i, "ROLE");
+}
+
+bool SameSecret(std::string_view given, std::string_view expected) {
+  // every byte of both is looked at whatever differs, so the time taken tells nothing
+  unsigned diff = given.size() == expected.size() ? 0u : 1u;
+  const size_t n = std::max(given.size(), expected.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char a = i < given.size() ? static_cast<unsigned char>(given[i]) : 0;
+    const unsigned char b = i < expected.size() ? static_cast<unsigned char>(expected[i]) : 0;
+    diff |= static_cast<unsigned>(a ^ b);
+  }
+  return diff == 0;
+}
+
 }  // namespace
+
+Sidecars Sidecars::Of(const std::string& path) {
+  std::error_code ec;
+  return Sidecars{std::filesystem::exists(path + "-wal", ec), std::filesystem::exists(path + "-shm", ec),
+                  std::filesystem::exists(path + "-journal", ec)};
+}
+
+void Sidecars::RemoveNewOnes(const std::string& path) const {
+  std::error_code ec;
+  if (!wal) std::filesystem::remove(path + "-wal", ec);
+  if (!shm) std::filesystem::remove(path + "-shm", ec);
+  if (!journal) std::filesystem::remove(path + "-journal", ec);
+}
 
 Prepared::~Prepared() {
   if (stmt) sqlite3_finalize(stmt);
@@ -137,13 +193,24 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
     : path_(path), user_(UpperAscii(options.user)), catalog_(*this) {
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(path);
-  const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (rc != SQLITE_OK) {
-    const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + msg + ")");
+  // a file that cannot be opened is left as it was found: no journal of ours stays beside it
+  const bool file = path != ":memory:" && !path.empty();
+  const Sidecars before = file ? Sidecars::Of(path) : Sidecars{};
+  try {
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      throw Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + msg + ")");
+    }
+    Open(options, file);
+  } catch (...) {
+    Close();
+    if (file) before.RemoveNewOnes(path);
+    throw;
   }
+}
+
+void SqliteSession::Open(const OpenOptions& options, bool file) {
   sqlite3_busy_timeout(db_, options.busyTimeoutMs);
   // a double-quoted name is always a name, never a string
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -155,7 +222,6 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   RegisterSqlFunctions(*this);
   // a file opened as it is gets the write-ahead log only when it is a NORVA database: any other
   // file is only read
-  const bool file = path != ":memory:" && !path.empty();
   if (options.createSchema) {
     if (file) Exec("PRAGMA journal_mode=WAL");
     schemaVersion_ = ApplySchemaFiles(*this);
@@ -355,6 +421,8 @@ void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
         break;
       }
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
+    if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
+      throw Error(29275, "ORA-29275: partial multibyte character");
     BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls);
   }
 }
@@ -409,6 +477,11 @@ std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector
 }
 
 std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vector<Bind>& binds) {
+  CheckStatementText(sql);
+  if (StartsSetRole(sql)) {
+    SetRole(sql);
+    return nullptr;
+  }
   std::vector<Token> tokens = SignificantTokens(sql);
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   const Token& first = tokens[0];
@@ -426,10 +499,6 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
     Rollback();
     return nullptr;
   }
-  if (first.Is("SET") && tokens.size() > 1 && tokens[1].Is("ROLE")) {
-    SetRole(tokens);
-    return nullptr;
-  }
   if (first.Is("ALTER") && tokens.size() > 1 && tokens[1].Is("SESSION")) {
     AlterSession(tokens);
     return nullptr;
@@ -441,21 +510,41 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
   return RunStatement(sql, tokens, binds);
 }
 
-void SqliteSession::SetRole(const std::vector<Token>& t) {
-  // SET ROLE NORVA_USER IDENTIFIED BY <password>
-  if (t.size() < 3) throw Error(1919, "ORA-01919: role does not exist");
-  const std::string role = t[2].kind == TokenKind::QuotedName ? t[2].upper : t[2].upper;
-  if (t.size() == 3 || t[2].Is("NONE") || t[2].Is("ALL")) return;
+void SqliteSession::SetRole(std::string_view sql) {
+  // SET ROLE NORVA_USER IDENTIFIED BY <password>: the password is the text up to the end of the
+  // statement exactly as typed (or what stands inside double quotes), letter case included
+  size_t i = 0;
+  while (i < sql.size() && IsBlank(sql[i])) ++i;
+  TakeWord(sql, i, "SET");
+  TakeWord(sql, i, "ROLE");
+  size_t end = sql.size();
+  while (end > i && IsBlank(sql[end - 1])) --end;
+  if (end > i && (sql[end - 1] == ';' || sql[end - 1] == '/')) --end;
+  while (end > i && IsBlank(sql[end - 1])) --end;
+  const std::string_view rest = sql.substr(i, end - i);
+  std::string role;
+  size_t k = 0;
+  if (!rest.empty() && rest[0] == '"') {
+    const size_t q = rest.find('"', 1);
+    if (q == std::string_view::npos) throw Error(1740, "ORA-01740: missing double quote in identifier");
+    role.assign(rest.substr(1, q - 1));
+    k = q + 1;
+  } else {
+    while (k < rest.size() && IsWordChar(rest[k])) ++k;
+    role = UpperAscii(rest.substr(0, k));
+  }
+  if (role.empty()) throw Error(1919, "ORA-01919: role does not exist");
+  const bool more = k < rest.size();
+  if (more && !IsBlank(rest[k])) throw Error(933, "ORA-00933: SQL command not properly ended");
+  if (!more && (role == "NONE" || role == "ALL")) return;
   if (role != "NORVA_USER") throw Error(1924, "ORA-01924: role '" + role + "' not granted or does not exist");
-  if (t.size() < 6 || !t[3].Is("IDENTIFIED") || !t[4].Is("BY"))
-    throw Error(1979, "ORA-01979: missing or invalid password for role 'NORVA_USER'");
-  // the password as written: a quoted name exactly, otherwise its pieces upper-cased ("9ABC" reads as two)
-  std::string given;
-  for (size_t k = 5; k < t.size(); ++k) given += t[k].kind == TokenKind::QuotedName ? t[k].upper : UpperAscii(t[k].text);
-  const std::string expected = UpperAscii(rolePassword_);
-  unsigned diff = given.size() == expected.size() ? 0u : 1u;
-  for (size_t i = 0; i < given.size() && i < expected.size(); ++i) diff |= static_cast<unsigned>(given[i] ^ expected[i]);
-  if (expected.empty() || diff != 0) throw Error(1979, "ORA-01979: missing or invalid password for role 'NORVA_USER'");
+  while (k < rest.size() && IsBlank(rest[k])) ++k;
+  const Error refused(1979, "ORA-01979: missing or invalid password for role 'NORVA_USER'");
+  if (!TakeWord(rest, k, "IDENTIFIED") || !TakeWord(rest, k, "BY") || k >= rest.size()) throw refused;
+  std::string_view given = rest.substr(k);
+  if (given.size() >= 2 && given.front() == '"' && given.back() == '"') given = given.substr(1, given.size() - 2);
+  const bool same = SameSecret(given, rolePassword_);
+  if (rolePassword_.empty() || !same) throw refused;
 }
 
 void SqliteSession::AlterSession(const std::vector<Token>& t) {

@@ -55,6 +55,13 @@ struct Prepared {
   ~Prepared();
 };
 
+// Which journal files stand beside a database file, so that a failed open removes only its own.
+struct Sidecars {
+  bool wal = false, shm = false, journal = false;
+  static Sidecars Of(const std::string& path);
+  void RemoveNewOnes(const std::string& path) const;
+};
+
 class SqliteSession final : public Session {
  public:
   SqliteSession(const std::string& path, const OpenOptions& options);
@@ -108,6 +115,7 @@ class SqliteSession final : public Session {
   }
   void EnsureTempTables();
   const std::string& RolePassword() const { return rolePassword_; }
+  bool InBlock() const { return blockDepth_ > 0; }  // a PL/SQL block is running
   void Trace(std::string_view sql) const;
 
  private:
@@ -116,7 +124,8 @@ class SqliteSession final : public Session {
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
   void BindAll(Prepared& p, std::vector<Bind>& binds);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);
-  void SetRole(const std::vector<Token>& tokens);
+  void Open(const OpenOptions& options, bool file);  // the set-up after the file is open
+  void SetRole(std::string_view sql);
   void AlterSession(const std::vector<Token>& tokens);
 
   std::string path_;

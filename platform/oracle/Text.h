@@ -16,5 +16,8 @@ std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 std::string InitCap(std::string_view s);
 size_t Length(std::string_view s);
+// Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
+// code points past U+10FFFF.
+bool ValidUtf8(std::string_view s);
 
 }  // namespace oracle::text

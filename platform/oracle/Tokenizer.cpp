@@ -47,7 +47,8 @@ std::vector<Token> Tokenize(std::string_view s) {
       push(TokenKind::Comment, b, i);
     } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
       const size_t end = s.find("*/", i + 2);
-      i = end == std::string_view::npos ? n : end + 2;
+      if (end == std::string_view::npos) throw Error(1742, "ORA-01742: comment not terminated properly");
+      i = end + 2;
       push(TokenKind::Comment, b, i);
     } else if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
       i = s.find('\'', i) + 1;

@@ -20,7 +20,8 @@ struct Token {
   std::string StringValue() const;  // String: the literal's value, quotes undone
 };
 
-// All tokens, blanks and comments included. Throws Error(1756) on an unterminated literal.
+// All tokens, blanks and comments included. Throws Error(1756) on an unterminated literal,
+// Error(1742) on an unterminated comment.
 std::vector<Token> Tokenize(std::string_view sql);
 // Only the tokens that matter to the statement (no blanks, no comments).
 std::vector<Token> SignificantTokens(std::string_view sql);

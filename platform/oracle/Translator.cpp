@@ -159,6 +159,24 @@ class Translator {
   std::vector<Derived> derived_;
   Derived block_;  // the columns of the select list being translated, then of the last block
   std::set<std::string> cteNames_;
+  int nesting_ = 0;
+
+  // Each level of expression or query nesting holds one while it is translated: text nested
+  // deeper than any statement of the module is refused before the recursion can exhaust the stack.
+  class Nested {
+   public:
+    explicit Nested(int& depth) : depth_(depth) {
+      if (depth_ >= kMaxNesting)
+        throw Error(36, "ORA-00036: maximum number of recursive SQL levels (" + std::to_string(kMaxNesting) + ") exceeded");
+      ++depth_;
+    }
+    ~Nested() { --depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+
+   private:
+    int& depth_;
+  };
 
   [[noreturn]] static void Fail(int code = 933, const char* text = "SQL command not properly ended") {
     char buf[16];
@@ -458,6 +476,7 @@ class Translator {
   }
 
   Operand Unary(size_t& i, size_t e) {
+    const Nested level(nesting_);
     if (t_[i].IsSymbol("-") || t_[i].IsSymbol("+")) {
       const bool minus = t_[i].IsSymbol("-");
       ++i;
@@ -688,6 +707,7 @@ class Translator {
   // ---- queries ----
 
   std::string Query(size_t b, size_t e) {
+    const Nested level(nesting_);
     std::string out;
     size_t i = b;
     if (t_[i].Is("WITH")) {

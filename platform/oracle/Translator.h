@@ -43,6 +43,10 @@ struct Translation {
   std::vector<std::string> columnTypes;
 };
 
+// Expressions and queries nested deeper than this raise ORA-00036 (the PL/SQL block parser keeps
+// the same bound for blocks and IFs).
+inline constexpr int kMaxNesting = 255;
+
 // Throws Error (ORA-00900 and the like) for what it cannot translate. `numberBinds`: the binds of
 // textCompared that are bound to a number (their text column compares as TO_NUMBER(column)).
 Translation Translate(const std::vector<Token>& tokens, const NameResolver& names,

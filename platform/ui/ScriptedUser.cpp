@@ -1,6 +1,7 @@
 #include "ScriptedUser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -78,9 +79,21 @@ TComponent* FindOwned(TComponent* owner, const std::string& name) {
 
 bool ParseRow(const std::string& text, int& row) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
-  row = std::stoi(text);
-  return true;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), row);
+  return ec == std::errc() && end == text.data() + text.size();
 }
+
+// A step's text in a message: long ones cut short (on a character boundary), so a huge line
+// is not printed back whole.
+std::string Excerpt(const std::string& text, size_t most = 200) {
+  if (text.size() <= most) return text;
+  size_t cut = most;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// The longest wait a step may ask for, in seconds.
+constexpr double kLongestWait = 7 * 24 * 3600.0;
 
 GridAccess* GridOf(TComponent* c) {
   if (auto* holder = dynamic_cast<GridHolder*>(c)) return holder->UserGrid();
@@ -218,8 +231,8 @@ void ScriptedUser::Execute(const StepItem& step) {
 void ScriptedUser::Fail(const std::string& message) const {
   std::string where;
   if (current_) where = (current_->line ? "line " + std::to_string(current_->line) + ": " : std::string()) +
-                        current_->text + ": ";
-  throw ScriptError(where + message);
+                        Excerpt(current_->text) + ": ";
+  throw ScriptError(where + Excerpt(message, 400));
 }
 
 void ScriptedUser::Print(const std::string& line) {
@@ -280,6 +293,8 @@ void ScriptedUser::Command(const std::string& verb, const std::string& rest) {
     } catch (std::exception&) {
       Fail("wait takes a number of seconds");
     }
+    if (!(seconds >= 0 && seconds <= kLongestWait))
+      Fail("wait takes a number of seconds from 0 to " + std::to_string(static_cast<int>(kLongestWait)));
     Application->AdvanceClock(static_cast<std::int64_t>(seconds * 1000 + 0.5));
     Application->ProcessMessages();
   } else if (verb == "close") {

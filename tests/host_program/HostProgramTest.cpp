@@ -171,6 +171,22 @@ TEST_F(HostProgram, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
   EXPECT_FALSE(fs::exists(dir_ / "other.db-wal"));
 }
 
+// A NORVA database cut short (as a full disk or a broken copy leaves it): refused in one line
+// naming it, and nothing new beside it.
+TEST_F(HostProgram, ADamagedDatabaseIsRefusedAndItsFolderLeftAsItWas) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  const fs::path whole = dir_ / "data" / "norva.db";
+  const std::string bytes = ReadFile(whole);
+  ASSERT_GT(bytes.size(), 200000u);
+  fs::create_directories(dir_ / "cut");
+  const fs::path db = dir_ / "cut" / "norva.db";
+  std::ofstream(db, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  ExpectRefused(db, "cut/norva.db", "database cut/norva.db is damaged");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "cut")) names.push_back(e.path().filename().string());
+  EXPECT_THAT(names, ElementsAre("norva.db"));
+}
+
 TEST_F(HostProgram, AnExistingDatabaseIsReopened) {
   ASSERT_EQ(RunHeadless().status, 0);
   HostRun again = RunHeadless({"--db", "data/norva.db"});
@@ -192,6 +208,9 @@ TEST_F(HostProgram, FailuresEndWithOneLineAndNonZeroExit) {
       {{"--language", "4"}, "--language takes 1, 2 or 3"},
       {{"--company", "x"}, "--company takes a company code"},
       {{"--server-clock-offset", "3,1"}, "--server-clock-offset takes hours"},
+      {{"--server-clock-offset", "nan"}, "--server-clock-offset takes hours"},
+      {{"--server-clock-offset", "inf"}, "--server-clock-offset takes hours"},
+      {{"--server-clock-offset", "1e300"}, "--server-clock-offset takes hours"},
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--headless"}, "--headless needs --script FILE"},
       {{"--script", "s.txt"}, "--script runs only with --headless"},
@@ -279,6 +298,35 @@ TEST_F(HostProgram, TheDemoManifestsFillTheList) {
   ASSERT_EQ(grid.size(), 1u) << run.out;
   EXPECT_NE(grid[0], "GRID F_MDFe.grdMDFe 0 rows");
   EXPECT_THAT(run.out, HasSubstr("\tTRANSPORTES SERRA AZUL LTDA\t"));
+}
+
+// Numbers and durations of the scripted user are checked: a bad one stops the script with one
+// line naming the step.
+TEST_F(HostProgram, BadNumbersInAScriptStopItNamingTheStep) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"tick F_MDFe.grdMDFe 99999999999999999999 0", "tick takes a row number"},
+      {"cell F_MDFe.grdMDFe 99999999999999999999 0 x", "cell takes a row number"},
+      {"wait nan", "wait takes a number of seconds"},
+      {"wait -5", "wait takes a number of seconds"},
+      {"wait 1e300", "wait takes a number of seconds"},
+  };
+  for (const auto& [step, says] : cases) {
+    std::ofstream(dir_ / "s.txt") << step << "\n";
+    HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt"}, false);
+    EXPECT_NE(run.status, 0) << step;
+    ASSERT_EQ(Lines(run.err).size(), 1u) << step << ": " << run.err;
+    EXPECT_THAT(run.err, HasSubstr(std::string("line 1: ") + step + ": " + says));
+  }
+}
+
+TEST_F(HostProgram, AHugeScriptLineIsNotPrintedBack) {
+  const std::string name(10 * 1000 * 1000, 'x');
+  std::ofstream(dir_ / "s.txt") << "click F_MDFe." << name << "\n";
+  HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt"}, false);
+  EXPECT_NE(run.status, 0);
+  ASSERT_EQ(Lines(run.err).size(), 1u);
+  EXPECT_LT(run.err.size() + run.out.size(), 4000u);
+  EXPECT_THAT(run.err, HasSubstr("line 1: click F_MDFe.xxx"));
 }
 
 TEST_F(HostProgram, AScriptThatStopsEndsNonZero) {

@@ -1,7 +1,9 @@
 // norva-sql, run as a program.
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 #include "TestSupport.h"
@@ -51,6 +53,54 @@ TEST(ConsoleTest, ReadsAScriptFromStandardInput) {
   EXPECT_NE(r.out.find("1 row created."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("PL/SQL procedure successfully completed."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ID Nome\n-- ----\n 1 ação\n22 b\n"), std::string::npos) << r.out;
+}
+
+// A NUL byte would cut the statement short: the console refuses it and the rows stay.
+TEST(ConsoleTest, AStatementWithANulByteIsRefusedWhole) {
+  const std::string db = TempPath("console_nul.db");
+  ASSERT_EQ(RunConsole("--db " + db, "CREATE TABLE NORVA.CW (W NUMBER(10), ID NUMBER(10));\n"
+                                     "INSERT INTO NORVA.CW (W, ID) VALUES (3, 1);\n").status, 0);
+  using namespace std::string_literals;
+  const Result r = RunConsole("--db " + db, "DELETE FROM NORVA.CW WHERE W = 3\0 AND 1 = 0;\n"s);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("ORA-00911: invalid character"), std::string::npos) << r.out;
+  EXPECT_NE(RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.CW\"").out.find("\n1\n"), std::string::npos);
+}
+
+// A damaged database: one line naming it, and the folder as it was (no journal files beside it).
+TEST(ConsoleTest, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
+  const std::filesystem::path dir = TempPath("console_damaged");
+  std::filesystem::create_directories(dir);
+  const std::string whole = (dir / "whole.db").string();
+  ASSERT_EQ(RunConsole("--db " + whole, "CREATE TABLE NORVA.T (ID NUMBER(10), TEXTO VARCHAR2(200));\n"
+                                        "INSERT INTO NORVA.T (ID, TEXTO) VALUES (1, RPAD('x', 200, 'y'));\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 1, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 2, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 4, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 8, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 16, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 32, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 64, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 128, TEXTO FROM NORVA.T;\n"
+                                            "INSERT INTO NORVA.T SELECT ID + 256, TEXTO FROM NORVA.T;\n")
+                .status,
+            0);
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove(whole);
+  const std::string cut = (dir / "cut.db").string();
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  const Result r = RunConsole("--db " + cut + " -c \"SELECT COUNT(*) FROM NORVA.T\"");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
+  EXPECT_NE(r.out.find("ORA-01578"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cut.db"), std::string::npos) << r.out;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"cut.db"});
 }
 
 }  // namespace

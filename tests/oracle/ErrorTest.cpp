@@ -88,7 +88,7 @@ TEST(ErrorTextTest, NeverShowsTheRolePassword) {
   EXPECT_EQ(ErrorCode(*s, "SET ROLE NORVA_USER IDENTIFIED BY WRONGPASSWORD123", {}, &text), 1979);
   EXPECT_EQ(text.find("WRONGPASSWORD123"), std::string::npos);
   EXPECT_EQ(ErrorCode(*s, "SET ROLE NORVA_USER IDENTIFIED BY ABCDEFGHIJKLMNOPQRSTUVWXYZ123"), 0);
-  EXPECT_EQ(ErrorCode(*s, "set role norva_user identified by abcdefghijklmnopqrstuvwxyz123"), 0);
+  EXPECT_EQ(ErrorCode(*s, "set role norva_user identified by abcdefghijklmnopqrstuvwxyz123"), 1979);
   ASSERT_EQ(trace.size(), 3u);
   OpenOptions digitFirst;
   digitFirst.rolePassword = "9ZYXWVUTSRQPONMLKJIHGFEDCBA12";
