@@ -1,0 +1,113 @@
+#pragma once
+// One bank slip (TbolTitulo) and the owning list of the titles of a collection file.
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Classes.h"
+#include "Component.h"
+#include "Currency.h"
+#include "SysUtils.h"
+#include "bolPessoa.h"
+#include "bolTipos.h"
+
+class TbolCobCodBar;
+
+class TbolTitulo : public TComponent {
+ public:
+  explicit TbolTitulo(TComponent* AOwner = nullptr);
+  std::string ClassName() const override { return "TbolTitulo"; }
+
+  TTipoOcorrencia TipoOcorrencia = toRemessaRegistrar;
+  std::string OcorrenciaOriginal;
+  std::string MotivoRejeicaoComando;
+  std::string LocalPagamento = "PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO";
+  TbolCedente Cedente;
+  TbolPessoa Sacado;
+  TbolPessoa SacadoAvalista;  // an empty Nome means there is none
+  std::string SeuNumero;
+  std::string NossoNumero;
+  std::string NumeroDocumento;
+  std::string Carteira;
+  TAceiteDocumento AceiteDocumento = adNao;
+  TImprimeComprovanteEntrega ImprimeComprovanteEntrega = aNao;
+  TImprimeFichaRegistro ImprimeFichaRegistro = tNao;
+  TEspecieDocumento EspecieDocumento = edRecibo;
+  TDateTime DataProcessamento = 0;
+  TDateTime DataDocumento = 0;
+  TDateTime DataVencimento = 0;
+  TDateTime DataOcorrencia = 0;
+  TDateTime DataCredito = 0;
+  TDateTime DataAbatimento = 0;
+  TDateTime DataDesconto = 0;
+  TDateTime DataMoraJuros = 0;
+  TDateTime DataProtesto = 0;
+  TDateTime DataBaixa = 0;
+  Currency ValorDocumento;
+  Currency ValorDespesaCobranca;
+  Currency ValorAbatimento;
+  Currency ValorDesconto;
+  Currency ValorMoraJuros;
+  Currency ValorIOF;
+  Currency ValorOutrasDespesas;
+  Currency ValorOutrosCreditos;
+  const TStringList& Instrucoes() const { return instrucoes_; }
+  TStringList& Instrucoes() { return instrucoes_; }
+  void SetInstrucoes(const TStrings& linhas) { instrucoes_.Assign(linhas); }
+  TEmissaoBoleto EmissaoBoleto = ebClienteEmite;
+  Currency DescontoAbatimento;
+  Currency ValorCobrado;
+  std::string Parcela;
+  int TipoIdentificadorBoleto = 4;
+  int CobrancaRegistrada = 1;
+  std::string DataJuliana;
+  std::string ChaveASBACE;  // set by every bar-code computation
+  int GeraObsevacaoPadraoVariaveis = 0;
+
+  // A new bar code of this title (the caller owns it); sets ChaveASBACE.
+  std::unique_ptr<TbolCobCodBar> CodigoBarra();
+  // The slip-number check digit of the title's bank rule.
+  std::string CalcularDigitoNossoNumero() const;
+  std::string DigitoNossoNumero() const { return CalcularDigitoNossoNumero(); }
+  // The sum of three decimal numbers in the regional format, as its shortest text.
+  std::string ModuloHsbc(const std::string& Valor1, const std::string& Valor2, const std::string& Valor3) const;
+
+  // Everything but DataJuliana and ChaveASBACE.
+  void Assign(const TbolTitulo& Source);
+
+ private:
+  TStringList instrucoes_;
+};
+
+// Owns its titles. Add copies; Insert and SetItems take the object itself.
+class TbolTituloList : public TObject {
+ public:
+  TbolTituloList() = default;
+  TbolTituloList(const TbolTituloList&) = delete;
+  TbolTituloList& operator=(const TbolTituloList&) = delete;
+  ~TbolTituloList() override { Clear(); }
+  std::string ClassName() const override { return "TbolTituloList"; }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  int Add(const TbolTitulo& ATitulo);
+  void Insert(int Index, TbolTitulo* ATitulo);
+  TbolTitulo* Items(int Index) const;
+  void SetItems(int Index, TbolTitulo* ATitulo);  // frees the object it replaces
+  int IndexOf(const TbolTitulo* ATitulo) const;
+  int Remove(TbolTitulo* ATitulo);
+  void Clear();
+  // From AStartAt on, the first item of class T (AExact) or of a class derived from T; -1 when none.
+  template <class T>
+  int FindInstanceOf(bool AExact = true, int AStartAt = 0) const {
+    for (int i = AStartAt < 0 ? 0 : AStartAt; i < Count(); ++i) {
+      TbolTitulo* item = items_[static_cast<std::size_t>(i)];
+      if (AExact ? typeid(*item) == typeid(T) : dynamic_cast<T*>(item) != nullptr) return i;
+    }
+    return -1;
+  }
+
+ private:
+  void CheckIndex(int Index, bool insert) const;
+  std::vector<TbolTitulo*> items_;
+};

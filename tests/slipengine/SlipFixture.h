@@ -1,0 +1,22 @@
+#pragma once
+// Shared set-up of the slip-engine tests: the bank classes registered as the module registers
+// them, a title filled for a bank, and independent check-digit arithmetic for the round trips.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "bolCobranca.h"
+
+class SlipTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void TearDown() override;
+};
+
+// A title of the bank with agency 1234, account 12345-6, a due date and a value.
+std::unique_ptr<TbolTitulo> NovoTitulo(const std::string& banco);
+
+// The 44 digits behind a typeable line, after checking its three field digits and the general
+// digit with arithmetic of the test's own; raises std::runtime_error naming what fails.
+std::string CodigoDaLinha(const std::string& linha);
