@@ -40,30 +40,28 @@ std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
   return oracle::OpenSession(path, open);
 }
 
-// The schema version a database file holds, read without writing to it; throws HostError when
-// the file is no NORVA database.
-int StoredSchemaVersion(const std::string& path) {
+// The database file as it is, nothing written to it; throws HostError when the file is no NORVA
+// database.
+std::unique_ptr<oracle::Session> OpenAsItIs(const std::string& path) {
   oracle::OpenOptions asItIs;
   asItIs.createSchema = false;
-  int version = 0;
+  std::unique_ptr<oracle::Session> session;
   try {
-    version = oracle::OpenSession(path, asItIs)->SchemaVersion();
+    session = oracle::OpenSession(path, asItIs);
   } catch (const oracle::Error& e) {
     if (e.Code() == 1578) throw HostError("database " + path + " is damaged: " + e.what());
     throw HostError("database " + path + " is not a NORVA database: " + e.what());
   } catch (const std::exception& e) {
     throw HostError("database " + path + " is not a NORVA database: " + e.what());
   }
-  if (version <= 0) throw HostError("database " + path + " is not a NORVA database: it holds no NORVA schema");
-  return version;
+  if (session->SchemaVersion() <= 0)
+    throw HostError("database " + path + " is not a NORVA database: it holds no NORVA schema");
+  return session;
 }
 
 }  // namespace
 
-int CurrentSchemaVersion() {
-  static const int version = oracle::OpenSession(":memory:")->SchemaVersion();
-  return version;
-}
+int CurrentSchemaVersion() { return oracle::BuiltSchemaVersion(); }
 
 std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   const std::string& path = options.database;
@@ -85,18 +83,18 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
 
   // An older schema is what the versions are for: the file is upgraded as it opens. A newer one
   // belongs to a later program and is left as it is.
-  const int version = StoredSchemaVersion(path);
+  // The file is opened once; only an upgrade opens it again, to write the new steps.
+  std::unique_ptr<oracle::Session> session = OpenAsItIs(path);
+  const int version = session->SchemaVersion();
   if (version > CurrentSchemaVersion())
     throw HostError("database " + path + " has schema version " + std::to_string(version) + ", newer than the " +
                     std::to_string(CurrentSchemaVersion()) + " of this program");
-  std::unique_ptr<oracle::Session> session;
+  if (version == CurrentSchemaVersion()) return session;
+  session.reset();
   try {
-    oracle::OpenOptions open;
-    open.createSchema = version < CurrentSchemaVersion();
-    session = oracle::OpenSession(path, open);
+    session = oracle::OpenSession(path);
   } catch (const std::exception& e) {
-    throw HostError("cannot " + std::string(version < CurrentSchemaVersion() ? "upgrade" : "open") + " the database " +
-                    path + ": " + e.what());
+    throw HostError("cannot upgrade the database " + path + ": " + e.what());
   }
   return session;
 }

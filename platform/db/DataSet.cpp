@@ -15,7 +15,7 @@ using namespace db::detail;
 // Reads another record through the fields for a while (calculated fields, filters, updates).
 class TDataSet::PeekGuard {
  public:
-  PeekGuard(const TDataSet& ds, const oracle::Value* row, int record)
+  PeekGuard(const TDataSet& ds, const RowRef& row, int record)
       : ds_(ds), row_(ds.peek_), record_(ds.peekRecord_) {
     ds.peek_ = row;
     ds.peekRecord_ = record;
@@ -29,7 +29,7 @@ class TDataSet::PeekGuard {
 
  private:
   const TDataSet& ds_;
-  const oracle::Value* row_;
+  RowRef row_;
   int record_;
 };
 
@@ -82,7 +82,7 @@ struct KeyMatcher {
     }
   }
 
-  bool Matches(const oracle::Value& v) const {
+  bool Matches(const ValueView& v) const {
     if (kind == Null) return v.IsNull();
     if (v.IsNull()) return false;
     switch (kind) {
@@ -91,10 +91,11 @@ struct KeyMatcher {
       case Date:
         return ToDateTime(v) == number;
       case Text: {
-        const std::string& raw = v.type == oracle::ValueType::Text ? v.text : ToText(v, type);
+        std::string converted;
+        std::string_view raw = v.type == oracle::ValueType::Text ? v.text : std::string_view(converted = ToText(v, type));
         std::string folded;
-        const std::string& t = caseless ? (folded = AnsiUpperCase(raw)) : raw;
-        if (partial) return t.compare(0, text.size(), text) == 0;
+        std::string_view t = caseless ? std::string_view(folded = AnsiUpperCase(std::string(raw))) : raw;
+        if (partial) return t.substr(0, text.size()) == text;
         return t == text;
       }
       case Null:
@@ -175,39 +176,58 @@ bool TDataSet::CalculatedFieldsPresent() const {
 
 // ---- rows
 
-const oracle::Value* TDataSet::ActiveRow() const {
-  if (peek_) return peek_;
-  if (stride_ == 0) return nullptr;
-  if (state_ == dsEdit || state_ == dsInsert) return buffer_.data();
-  int r = CurrentRecord();
-  return r < 0 ? nullptr : store_.Row(static_cast<size_t>(r));
+TDataSet::RowRef TDataSet::RecordRow(int record) const {
+  RowRef row;
+  row.packed = store_.Row(static_cast<size_t>(record));
+  if (stride_ > ncols_) row.calc = calc_.Row(static_cast<size_t>(record));
+  return row;
 }
 
-const oracle::Value* TDataSet::OldRow() const {
+TDataSet::RowRef TDataSet::ActiveRow() const {
+  if (peek_) return peek_;
+  if (stride_ == 0) return {};
+  if (state_ == dsEdit || state_ == dsInsert) return RowRef{nullptr, nullptr, buffer_.data()};
+  int r = CurrentRecord();
+  return r < 0 ? RowRef{} : RecordRow(r);
+}
+
+TDataSet::RowRef TDataSet::OldRow() const {
   int r;
   if (peek_) {
     r = peekRecord_;
   } else {
-    if (state_ == dsInsert) return nullptr;
+    if (state_ == dsInsert) return {};
     r = CurrentRecord();
   }
-  if (r < 0 || stride_ == 0) return nullptr;
+  if (r < 0 || stride_ == 0) return {};
   const RecordInfo& info = info_[static_cast<size_t>(r)];
-  if (info.old) return info.old->data();
-  return store_.Row(static_cast<size_t>(r));
+  RowRef row = RecordRow(r);
+  if (info.old) {
+    row.packed = info.old;
+    row.calc = info.oldCalc.get();
+  }
+  return row;
 }
 
-const oracle::Value* TDataSet::RowOfRecNo(int recNo) const {
-  if (!Active() || stride_ == 0) return nullptr;
+TDataSet::RowRef TDataSet::RowOfRecNo(int recNo) const {
+  if (!Active() || stride_ == 0) return {};
   int i = recNo - 1;
   if (state_ == dsInsert) {
-    if (i == insertAt_) return buffer_.data();
+    if (i == insertAt_) return RowRef{nullptr, nullptr, buffer_.data()};
     if (i > insertAt_) --i;
   } else if (state_ == dsEdit && i == cur_) {
-    return buffer_.data();
+    return RowRef{nullptr, nullptr, buffer_.data()};
   }
-  if (i < 0 || i >= static_cast<int>(view_.size())) return nullptr;
-  return store_.Row(static_cast<size_t>(view_[static_cast<size_t>(i)]));
+  if (i < 0 || i >= static_cast<int>(view_.size())) return {};
+  return RecordRow(view_[static_cast<size_t>(i)]);
+}
+
+ValueView TDataSet::CellOf(const RowRef& row, int slot) const {
+  if (row.values) return row.values[slot];
+  if (!row.packed || slot < 0) return {};
+  const auto s = static_cast<size_t>(slot);
+  if (s < ncols_) return store_.Get(row.packed, s);
+  return row.calc ? ValueView(row.calc[s - ncols_]) : ValueView();
 }
 
 int TDataSet::CurrentRecord() const {
@@ -223,15 +243,41 @@ int TDataSet::PositionOf(int record) const {
 }
 
 std::vector<oracle::Value> TDataSet::CopyRow(int record) const {
-  const oracle::Value* first = store_.Row(static_cast<size_t>(record));
-  return std::vector<oracle::Value>(first, first + stride_);
+  std::vector<oracle::Value> values(stride_);
+  const RowRef row = RecordRow(record);
+  for (size_t c = 0; c < ncols_; ++c) values[c] = store_.Get(row.packed, c).ToValue();
+  for (size_t c = ncols_; c < stride_; ++c) values[c] = row.calc[c - ncols_];
+  return values;
+}
+
+void TDataSet::StoreBuffer(int record) {
+  const auto r = static_cast<size_t>(record);
+  store_.SetRow(r, store_.Pack([this](size_t c) -> const oracle::Value& { return buffer_[c]; }));
+  if (stride_ > ncols_) std::move(buffer_.begin() + static_cast<std::ptrdiff_t>(ncols_), buffer_.end(), calc_.Row(r));
+}
+
+void TDataSet::RestoreOld(RecordInfo& info, int record) {
+  const auto r = static_cast<size_t>(record);
+  store_.SetRow(r, info.old);
+  if (info.oldCalc) std::move(info.oldCalc.get(), info.oldCalc.get() + (stride_ - ncols_), calc_.Row(r));
+  info.old = nullptr;
+  info.oldCalc.reset();
+}
+
+void TDataSet::SaveOld(RecordInfo& info, int record) {
+  const RowRef row = RecordRow(record);
+  info.old = row.packed;
+  if (stride_ > ncols_) {
+    info.oldCalc = std::make_unique<oracle::Value[]>(stride_ - ncols_);
+    std::copy(row.calc, row.calc + (stride_ - ncols_), info.oldCalc.get());
+  }
 }
 
 void TDataSet::WriteField(TField* field, oracle::Value value) {
   if (field->slot_ < 0) DatabaseError("Field '" + field->FieldName() + "' is not bound", this);
   if (state_ == dsCalcFields || state_ == dsInternalCalc) {
     if (!field->Calculated() || !calcRow_) DatabaseError("Field '" + field->FieldName() + "' cannot be modified", this);
-    calcRow_[field->slot_] = std::move(value);
+    calcRow_[static_cast<size_t>(field->slot_) - calcBase_] = std::move(value);
     return;
   }
   if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
@@ -262,24 +308,32 @@ void TDataSet::SetFieldModified(const TField* field, bool modified) {
   bufferModified_[static_cast<size_t>(field->slot_)] = modified;
 }
 
-void TDataSet::CalculateRecord(oracle::Value* row, int record) {
+void TDataSet::CalculateRecord(const RowRef& row, oracle::Value* calc, size_t calcBase, int record) {
   for (TField* f : fields_)
-    if (f->Calculated()) row[f->slot_] = oracle::Value::Null();
+    if (f->Calculated()) calc[static_cast<size_t>(f->slot_) - calcBase] = oracle::Value::Null();
   if (!OnCalcFields) return;
   TDataSetState savedState = state_;
   oracle::Value* savedRow = calcRow_;
+  size_t savedBase = calcBase_;
   PeekGuard peek(*this, row, record);
   state_ = dsCalcFields;
-  calcRow_ = row;
+  calcRow_ = calc;
+  calcBase_ = calcBase;
   try {
     OnCalcFields(this);
   } catch (...) {
     state_ = savedState;
     calcRow_ = savedRow;
+    calcBase_ = savedBase;
     throw;
   }
   state_ = savedState;
   calcRow_ = savedRow;
+  calcBase_ = savedBase;
+}
+
+void TDataSet::CalculateBuffer() {
+  CalculateRecord(RowRef{nullptr, nullptr, buffer_.data()}, buffer_.data(), 0, EditedRecord());
 }
 
 // ---- opening and closing
@@ -319,12 +373,17 @@ void TDataSet::OpenRows() {
   size_t ncalc = 0;
   for (TField* f : persistent_)
     if (f->Calculated()) ++ncalc;
+  ncols_ = ncols;
   stride_ = ncols + ncalc;
-  store_.Reset(stride_);
+  store_.Reset(ncols);
+  calc_.Reset(ncalc);
+  oracle::Cursor& rows_of = *cursor;
+  auto get = [&rows_of](size_t c) -> const oracle::Value& { return rows_of.Get(c); };
   while (CallServer([&] { return cursor->Next(); })) {
-    oracle::Value* row = store_.AddRow();
-    for (size_t c = 0; c < ncols; ++c) row[c] = cursor->Get(c);
+    store_.AddRow(get);
+    if (ncalc > 0) calc_.AddRow();
   }
+  store_.Trim();
   size_t rows = store_.Rows();
   info_.clear();
   info_.resize(rows);
@@ -332,7 +391,7 @@ void TDataSet::OpenRows() {
   for (size_t r = 0; r < rows; ++r) order_[r] = static_cast<int>(r);
   BindFields();
   if (OnCalcFields && ncalc > 0)
-    for (size_t r = 0; r < rows; ++r) CalculateRecord(store_.Row(r), static_cast<int>(r));
+    for (size_t r = 0; r < rows; ++r) CalculateRecord(RecordRow(static_cast<int>(r)), calc_.Row(r), ncols, static_cast<int>(r));
   RebuildView();
   cur_ = view_.empty() ? -1 : 0;
   bof_ = true;
@@ -355,7 +414,7 @@ void TDataSet::BindFields() {
     if (type == ftUnknown) {
       type = ftString;
       for (size_t r = 0; r < rows; ++r) {
-        const oracle::Value& v = store_.Row(r)[c];
+        const ValueView v = store_.Get(store_.Row(r), c);
         if (!v.IsNull()) {
           type = TypeOfValue(v);
           break;
@@ -364,7 +423,7 @@ void TDataSet::BindFields() {
     }
     int size = col.size;
     if (IsStringType(type) && size == 0)
-      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(store_.Row(r)[c].text.size()));
+      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(store_.Get(store_.Row(r), c).text.size()));
 
     TField* f = nullptr;
     for (TField* p : persistent_)
@@ -417,13 +476,15 @@ void TDataSet::DropRows() {
   }
   for (TField* f : persistent_) f->slot_ = -1;
   fields_ = persistent_;
-  store_.Release();
+  store_.Reset(0);
+  calc_.Release();
   info_.clear();
   order_.clear();
   view_.clear();
   buffer_.clear();
   bufferModified_.clear();
   stride_ = 0;
+  ncols_ = 0;
   cur_ = -1;
   bof_ = eof_ = true;
 }
@@ -564,9 +625,9 @@ std::vector<TField*> TDataSet::KeyFields(const std::string& keyFields) const {
 
 bool TDataSet::MatchRecord(int record, const std::vector<TField*>& fields, const std::vector<Variant>& keys,
                            TLocateOptions options) const {
-  const oracle::Value* row = store_.Row(static_cast<size_t>(record));
+  const RowRef row = RecordRow(record);
   for (size_t k = 0; k < fields.size(); ++k)
-    if (!KeyMatcher(fields[k], fields[k]->slot_, keys[k], options).Matches(row[fields[k]->slot_])) return false;
+    if (!KeyMatcher(fields[k], fields[k]->slot_, keys[k], options).Matches(CellOf(row, fields[k]->slot_))) return false;
   return true;
 }
 
@@ -583,10 +644,10 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
   std::vector<KeyMatcher> matchers;
   for (size_t k = 0; k < fields.size(); ++k) matchers.emplace_back(fields[k], fields[k]->slot_, keyValues[k], options);
   for (size_t i = 0; i < view_.size(); ++i) {
-    const oracle::Value* row = store_.Row(static_cast<size_t>(view_[i]));
+    const RowRef row = RecordRow(view_[i]);
     bool all = true;
     for (const KeyMatcher& m : matchers)
-      if (!m.Matches(row[m.slot])) {
+      if (!m.Matches(CellOf(row, m.slot))) {
         all = false;
         break;
       }
@@ -607,7 +668,7 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue, 
   if (fields.size() != 1) DatabaseError("Lookup: one key field expected", this);
   for (int r : view_)
     if (MatchRecord(r, fields, keys, {}))
-      return ToVariant(store_.Row(static_cast<size_t>(r))[result->slot_], result->DataType());
+      return ToVariant(CellOf(RecordRow(r), result->slot_), result->DataType());
   return Null();
 }
 
@@ -657,7 +718,7 @@ void TDataSet::ClearFields() {
   if (state_ != dsEdit && state_ != dsInsert) DatabaseError("Dataset not in edit or insert mode", this);
   for (TField* f : fields_)
     if (!f->Calculated()) buffer_[static_cast<size_t>(f->slot_)] = oracle::Value::Null();
-  if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data(), EditedRecord());
+  if (CalculatedFieldsPresent()) CalculateBuffer();
   DataEvent(deRecordChange);
 }
 
@@ -692,7 +753,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   SetState(dsInsert);
   try {
     Fire(OnNewRecord);
-    if (CalculatedFieldsPresent()) CalculateRecord(buffer_.data(), -1);
+    if (CalculatedFieldsPresent()) CalculateBuffer();
   } catch (...) {
     SetState(dsBrowse);
     DataEvent(deDataSetChange);
@@ -727,8 +788,9 @@ void TDataSet::Post() {
   bool inserting = state_ == dsInsert;
   if (!cachedUpdates_) WriteChange(inserting ? ukInsert : ukModify);
   if (inserting) {
-    int r = static_cast<int>(info_.size());
-    std::copy(buffer_.begin(), buffer_.end(), store_.AddRow());
+    int r = static_cast<int>(store_.AddRow([this](size_t c) -> const oracle::Value& { return buffer_[c]; }));
+    if (stride_ > ncols_)
+      std::move(buffer_.begin() + static_cast<std::ptrdiff_t>(ncols_), buffer_.end(), calc_.AddRow());
     info_.emplace_back();
     if (cachedUpdates_) {
       info_.back().status = usInserted;
@@ -747,12 +809,12 @@ void TDataSet::Post() {
     RecordInfo& info = info_[static_cast<size_t>(r)];
     if (cachedUpdates_) {
       if (info.status == usUnmodified) {
-        info.old = std::make_unique<std::vector<oracle::Value>>(CopyRow(r));
+        SaveOld(info, r);
         info.status = usModified;
       }
       info.changeSeq = ++changeSeq_;
     }
-    std::move(buffer_.begin(), buffer_.end(), store_.Row(static_cast<size_t>(r)));
+    StoreBuffer(r);
   }
   SetState(dsBrowse);
   bof_ = eof_ = false;
@@ -788,7 +850,7 @@ void TDataSet::Delete() {
   RecordInfo& info = info_[static_cast<size_t>(r)];
   if (!cachedUpdates_) {
     {
-      PeekGuard peek(*this, store_.Row(static_cast<size_t>(r)), r);
+      PeekGuard peek(*this, RecordRow(r), r);
       WriteChange(ukDelete);
     }
     order_.erase(std::find(order_.begin(), order_.end(), r));
@@ -796,7 +858,7 @@ void TDataSet::Delete() {
     if (info.deleted) DatabaseError("Record already deleted", this);
     info.statusBeforeDelete = info.status;
     info.changeSeqBeforeDelete = info.changeSeq;
-    if (info.status != usInserted && !info.old) info.old = std::make_unique<std::vector<oracle::Value>>(CopyRow(r));
+    if (info.status != usInserted && !info.old) SaveOld(info, r);
     info.status = usDeleted;
     info.deleted = true;
     info.changeSeq = ++changeSeq_;
@@ -841,7 +903,7 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
     if (f && !f->Calculated()) modified_ = true;
     if ((state_ == dsEdit || state_ == dsInsert) && autoCalcFields_ && f && !f->Calculated() &&
         CalculatedFieldsPresent())
-      CalculateRecord(buffer_.data(), EditedRecord());
+      CalculateBuffer();
   }
   if (disableCount_ > 0) {
     if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) enableEvent_ = deLayoutChange;
@@ -861,7 +923,7 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
 // ---- filter
 
 bool TDataSet::Accepts(int record) {
-  PeekGuard peek(*this, store_.Row(static_cast<size_t>(record)), record);
+  PeekGuard peek(*this, RecordRow(record), record);
   TDataSetState saved = state_;
   state_ = dsFilter;
   bool accept = true;
@@ -972,7 +1034,7 @@ TUpdateStatus TDataSet::UpdateStatus() const {
 
 void TDataSet::ApplyRecord(int record, TUpdateKind kind) {
   for (;;) {
-    PeekGuard peek(*this, store_.Row(static_cast<size_t>(record)), record);
+    PeekGuard peek(*this, RecordRow(record), record);
     TUpdateAction action = uaFail;
     try {
       if (OnUpdateRecord) {
@@ -1021,7 +1083,8 @@ void TDataSet::CommitUpdates() {
   for (RecordInfo& info : info_) {
     info.status = usUnmodified;
     info.statusBeforeDelete = usUnmodified;
-    info.old.reset();
+    info.old = nullptr;
+    info.oldCalc.reset();
   }
 }
 
@@ -1037,11 +1100,7 @@ void TDataSet::CancelUpdates() {
                order_.end());
   for (int r : order_) {
     RecordInfo& info = info_[static_cast<size_t>(r)];
-    if (info.old) {
-      std::move(info.old->begin(), info.old->end(),
-                store_.Row(static_cast<size_t>(r)));
-      info.old.reset();
-    }
+    if (info.old) RestoreOld(info, r);
     info.status = usUnmodified;
     info.deleted = false;
     info.statusBeforeDelete = usUnmodified;
@@ -1075,11 +1134,12 @@ void TDataSet::RevertRecord() {
     info.status = info.statusBeforeDelete;
     info.changeSeq = info.changeSeqBeforeDelete;
     info.statusBeforeDelete = usUnmodified;
-    if (info.status == usUnmodified) info.old.reset();
+    if (info.status == usUnmodified) {
+      info.old = nullptr;
+      info.oldCalc.reset();
+    }
   } else if (info.status == usModified) {
-    std::move(info.old->begin(), info.old->end(),
-              store_.Row(static_cast<size_t>(r)));
-    info.old.reset();
+    RestoreOld(info, r);
     info.status = usUnmodified;
   } else if (info.status == usInserted) {
     info.status = usUnmodified;

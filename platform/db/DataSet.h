@@ -3,8 +3,8 @@
 // (inactive, browse, edit, insert ...), navigation, editing with Before/After events, calculated
 // fields, filters, Locate, bookmarks, and cached updates written through an update object.
 //
-// Every row of the result is fetched when the dataset opens and kept in one flat vector of
-// values (row after row); fields read those values in place. Edits go to a record buffer that
+// Every row of the result is fetched when the dataset opens and packed into the dataset's row
+// store (each value in the bytes it needs); fields read those values in place. Edits go to a record buffer that
 // Post writes back. With CachedUpdates, posted changes stay in memory (with the values as read,
 // for OldValue and ":OLD_" parameters) until ApplyUpdates writes them and CommitUpdates forgets
 // them; without, Post and Delete write through the update object at once.
@@ -16,6 +16,7 @@
 #include "Component.h"
 #include "DB.h"
 #include "RowStore.h"
+#include "ValueRows.h"
 #include "Session.h"
 #include "Variants.h"
 
@@ -173,13 +174,23 @@ class TDataSet : public TComponent {
   friend class TDataSource;
   class PeekGuard;
   struct RecordInfo {
-    TUpdateStatus status = usUnmodified;
-    bool deleted = false;  // a cached delete: kept for ApplyUpdates, hidden unless rtDeleted
+    // The packed row as read, once changed in the cache (the store keeps it), and its calculated
+    // values.
+    const uint8_t* old = nullptr;
+    std::unique_ptr<oracle::Value[]> oldCalc;
     uint32_t changeSeq = 0;
-    // What a cached delete replaced, for RevertRecord.
+    uint32_t changeSeqBeforeDelete = 0;  // what a cached delete replaced, for RevertRecord
+    TUpdateStatus status = usUnmodified;
     TUpdateStatus statusBeforeDelete = usUnmodified;
-    uint32_t changeSeqBeforeDelete = 0;
-    std::unique_ptr<std::vector<oracle::Value>> old;  // values as read, once changed in the cache
+    bool deleted = false;  // a cached delete: kept for ApplyUpdates, hidden unless rtDeleted
+  };
+  // A record as fields read it: a packed row of the store with its calculated values beside it,
+  // or a buffer of whole values (edits, inserts), by slot.
+  struct RowRef {
+    const uint8_t* packed = nullptr;
+    const oracle::Value* calc = nullptr;  // slots from the result's column count on
+    const oracle::Value* values = nullptr;
+    explicit operator bool() const { return packed || values; }
   };
 
   void AddField(TField* field);
@@ -202,7 +213,10 @@ class TDataSet : public TComponent {
   bool Pending(const RecordInfo& info) const;
   bool InView(const RecordInfo& info) const;
   bool Accepts(int record);
-  void CalculateRecord(oracle::Value* row, int record);  // record: its storage index, -1 when new
+  // Fills the calculated fields of a record (record: its storage index, -1 when new) into calc,
+  // which holds the values of the slots from calcBase on; row is the record as read.
+  void CalculateRecord(const RowRef& row, oracle::Value* calc, size_t calcBase, int record);
+  void CalculateBuffer();  // of the edit buffer
   bool CalculatedFieldsPresent() const;
   void AfterMove();
   int CurrentRecord() const;  // storage index of the current record, -1 when none
@@ -212,12 +226,17 @@ class TDataSet : public TComponent {
                    TLocateOptions options) const;
   std::vector<TField*> KeyFields(const std::string& keyFields) const;
   std::vector<oracle::Value> CopyRow(int record) const;
+  RowRef RecordRow(int record) const;
+  void StoreBuffer(int record);  // the edit buffer becomes the record's values
+  void SaveOld(RecordInfo& info, int record);     // keeps the record as read, before a cached change
+  void RestoreOld(RecordInfo& info, int record);  // puts it back
 
   // Fields read and write through these.
-  const oracle::Value* ActiveRow() const;
-  const oracle::Value* OldRow() const;  // nullptr: no old values (inserting)
+  RowRef ActiveRow() const;
+  RowRef OldRow() const;  // empty: no old values (inserting)
+  db::detail::ValueView CellOf(const RowRef& row, int slot) const;
   void WriteField(TField* field, oracle::Value value);
-  const oracle::Value* RowOfRecNo(int recNo) const;
+  RowRef RowOfRecNo(int recNo) const;
   bool FieldModified(const TField* field) const;
   void SetFieldModified(const TField* field, bool modified);
 
@@ -235,9 +254,12 @@ class TDataSet : public TComponent {
   std::vector<TField*> spare_;       // dynamic fields of an earlier opening, reused by name
   std::vector<oracle::Column> columns_;
 
-  // Record storage: row r holds stride_ values from store_.Row(r).
+  // Record storage: row r is store_.Row(r) (the result's columns) and calc_.Row(r) (the values of
+  // the calculated fields, when there are any); a record has stride_ slots.
   db::detail::RowStore store_;
+  db::detail::ValueRows calc_;
   size_t stride_ = 0;
+  size_t ncols_ = 0;
   std::vector<RecordInfo> info_;
   std::vector<int> order_;  // every record that still belongs to the dataset, in display order
   std::vector<int> view_;   // the visible ones: not deleted, accepted by the filter
@@ -250,9 +272,10 @@ class TDataSet : public TComponent {
   int insertAt_ = 0;
 
   // A record other than the current one being read (calculated fields, filter, updates, grids).
-  mutable const oracle::Value* peek_ = nullptr;
+  mutable RowRef peek_;
   mutable int peekRecord_ = -1;
-  oracle::Value* calcRow_ = nullptr;
+  oracle::Value* calcRow_ = nullptr;  // where OnCalcFields writes: the values of slots from calcBase_ on
+  size_t calcBase_ = 0;
 
   std::string filterText_;
   bool filtered_ = false;

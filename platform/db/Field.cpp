@@ -106,10 +106,9 @@ bool TField::CanModify() const {
   return !readOnly_ && fieldKind_ == fkData && dataSet_ && dataSet_->CanModify();
 }
 
-const oracle::Value& TField::Cell() const {
-  if (!dataSet_ || slot_ < 0) return NullValue();
-  const oracle::Value* row = dataSet_->ActiveRow();
-  return row ? row[slot_] : NullValue();
+ValueView TField::Cell() const {
+  if (!dataSet_ || slot_ < 0) return {};
+  return dataSet_->CellOf(dataSet_->ActiveRow(), slot_);
 }
 
 Variant TField::Value() const { return ToVariant(Cell(), dataType_); }
@@ -117,8 +116,8 @@ void TField::SetValue(const Variant& value) { WriteCell(FromVariant(value, dataT
 
 Variant TField::OldValue() const {
   if (!dataSet_ || slot_ < 0 || Calculated()) return Null();
-  const oracle::Value* row = dataSet_->OldRow();
-  return row ? ToVariant(row[slot_], dataType_) : Null();
+  const TDataSet::RowRef row = dataSet_->OldRow();
+  return row ? ToVariant(dataSet_->CellOf(row, slot_), dataType_) : Null();
 }
 
 bool TField::IsNull() const { return Cell().IsNull(); }
@@ -156,10 +155,10 @@ void TField::SetAsBoolean(bool value) {
   WriteCell(FromVariant(Variant(value), dataType_));
 }
 
-std::string TField::FormatText(const oracle::Value& v, bool display) const {
+std::string TField::FormatText(const ValueView& v, bool display) const {
   if (v.IsNull()) return std::string();
   if (IsStringType(dataType_)) {
-    if (display && !editMask_.empty() && !IsBlobType(dataType_)) return FormatMaskText(editMask_, v.text);
+    if (display && !editMask_.empty() && !IsBlobType(dataType_)) return FormatMaskText(editMask_, ToText(v, dataType_));
     return ToText(v, dataType_);
   }
   if (IsIntegerType(dataType_) || IsFloatType(dataType_)) {
@@ -179,7 +178,7 @@ std::string TField::FormatText(const oracle::Value& v, bool display) const {
   return ToText(v, dataType_);
 }
 
-std::string TField::GetText(const oracle::Value& v, bool display) const {
+std::string TField::GetText(const ValueView& v, bool display) const {
   std::string text = FormatText(v, display);
   if (OnGetText) OnGetText(const_cast<TField*>(this), text, display);
   return text;
@@ -196,19 +195,22 @@ void TField::SetText(const std::string& text) {
   SetAsString(text);
 }
 
-Variant TField::ValueAt(int recNo) const {
-  const oracle::Value* row = dataSet_ && slot_ >= 0 ? dataSet_->RowOfRecNo(recNo) : nullptr;
-  return row ? ToVariant(row[slot_], dataType_) : Null();
+ValueView TField::CellAt(int recNo) const {
+  if (!dataSet_ || slot_ < 0) return {};
+  const TDataSet::RowRef row = dataSet_->RowOfRecNo(recNo);
+  return row ? dataSet_->CellOf(row, slot_) : ValueView();
 }
 
-std::string TField::AsStringAt(int recNo) const {
-  const oracle::Value* row = dataSet_ && slot_ >= 0 ? dataSet_->RowOfRecNo(recNo) : nullptr;
-  return row ? ToText(row[slot_], dataType_) : std::string();
+Variant TField::ValueAt(int recNo) const {
+  const ValueView v = CellAt(recNo);
+  return v.IsNull() ? Null() : ToVariant(v, dataType_);
 }
+
+std::string TField::AsStringAt(int recNo) const { return ToText(CellAt(recNo), dataType_); }
 
 std::string TField::DisplayTextAt(int recNo) const {
-  const oracle::Value* row = dataSet_ && slot_ >= 0 ? dataSet_->RowOfRecNo(recNo) : nullptr;
-  return row ? GetText(row[slot_], true) : std::string();
+  if (!dataSet_ || slot_ < 0 || !dataSet_->RowOfRecNo(recNo)) return std::string();
+  return GetText(CellAt(recNo), true);
 }
 
 void TField::SetAsBytes(const std::string& bytes) {

@@ -12,11 +12,8 @@
 #include "Currency.h"
 #include "DB.h"
 #include "SysUtils.h"
+#include "Values.h"
 #include "Variants.h"
-
-namespace oracle {
-struct Value;
-}
 
 class TField : public TComponent {
  public:
@@ -113,8 +110,8 @@ class TField : public TComponent {
 
   void FocusControl();
 
-  // The stored value itself, without conversion.
-  const oracle::Value& Cell() const;
+  // The stored value itself, without conversion, where it lies (valid until the record changes).
+  db::detail::ValueView Cell() const;
 
   TFieldNotifyEvent OnChange;
   TFieldNotifyEvent OnValidate;
@@ -127,8 +124,9 @@ class TField : public TComponent {
  private:
   friend class TDataSet;
   void WriteCell(oracle::Value value);
-  std::string FormatText(const oracle::Value& v, bool display) const;
-  std::string GetText(const oracle::Value& v, bool display) const;
+  std::string FormatText(const db::detail::ValueView& v, bool display) const;
+  std::string GetText(const db::detail::ValueView& v, bool display) const;
+  db::detail::ValueView CellAt(int recNo) const;
 
   TDataSet* dataSet_ = nullptr;
   std::string fieldName_;

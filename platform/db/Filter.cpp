@@ -96,7 +96,7 @@ struct Operand {
   oracle::Value literal;
   bool textLiteral = false;
 
-  const oracle::Value& Get() const { return field ? field->Cell() : literal; }
+  ValueView Get() const { return field ? field->Cell() : ValueView(literal); }
 };
 
 int CompareText(const std::string& a, const std::string& b, bool caseless) {
@@ -109,8 +109,8 @@ class CompareNode : public FilterNode {
   CompareNode(Operand l, Op op, Operand r) : l_(std::move(l)), op_(op), r_(std::move(r)) {}
 
   bool Test(TFilterOptions options) const override {
-    const oracle::Value& a = l_.Get();
-    const oracle::Value& b = r_.Get();
+    const ValueView a = l_.Get();
+    const ValueView b = r_.Get();
     if (a.IsNull() || b.IsNull()) return op_ == Op::Ne ? a.IsNull() != b.IsNull() : false;
     int c = 0;
     TFieldType ta = l_.field ? l_.field->DataType() : TypeOfValue(a);
@@ -126,8 +126,8 @@ class CompareNode : public FilterNode {
       }
       c = CompareText(x, y, caseless);
     } else if (IsDateType(ta) || IsDateType(tb)) {
-      double x = IsStringType(ta) ? StrToDateTime(a.text) : ToDateTime(a);
-      double y = IsStringType(tb) ? StrToDateTime(b.text) : ToDateTime(b);
+      double x = IsStringType(ta) ? StrToDateTime(ToText(a, ta)) : ToDateTime(a);
+      double y = IsStringType(tb) ? StrToDateTime(ToText(b, tb)) : ToDateTime(b);
       c = x < y ? -1 : (x > y ? 1 : 0);
     } else {
       double x = ToNumber(a, ta), y = ToNumber(b, tb);
@@ -145,13 +145,14 @@ class CompareNode : public FilterNode {
   }
 
  private:
-  static double ToNumber(const oracle::Value& v, TFieldType type) {
+  static double ToNumber(const ValueView& v, TFieldType type) {
     if (v.type == oracle::ValueType::Text) {
       TFormatSettings dot;
       dot.DecimalSeparator = '.';
       double d = 0;
-      if (TryStrToFloat(Trim(v.text), d, dot) || TryStrToFloat(Trim(v.text), d)) return d;
-      DatabaseError("'" + v.text + "' is not a valid number in filter");
+      const std::string text = Trim(std::string(v.text));
+      if (TryStrToFloat(text, d, dot) || TryStrToFloat(text, d)) return d;
+      DatabaseError("'" + std::string(v.text) + "' is not a valid number in filter");
     }
     return ToDouble(v);
   }

@@ -93,7 +93,10 @@ void TQuery::RefreshParams() {
   for (int i = 0; i < params_.Count() && !changed; ++i) {
     TParam* p = params_.Items(i);
     if (p->Bound()) continue;
-    if (TField* f = master->FindField(p->Name())) changed = !SameValue(p->ToServer(), f->Cell());
+    if (TField* f = master->FindField(p->Name())) {
+      const oracle::Value current = p->ToServer();
+      changed = !SameValue(current, f->Cell());
+    }
   }
   if (!changed) return;
   DisableControls();

@@ -1,30 +1,188 @@
 #include "RowStore.h"
 
+#include <cstring>
+
 namespace db::detail {
 
 namespace {
-constexpr size_t kChunkBytes = 64 * 1024;  // below the allocator's mmap threshold: freed chunks get reused
+
+constexpr size_t kChunkBytes = 256 * 1024;
+
+unsigned IntegerBytes(int64_t v) {
+  unsigned n = 1;
+  while (n < 8) {
+    const int64_t limit = int64_t{1} << (8 * n - 1);
+    if (v >= -limit && v < limit) break;
+    ++n;
+  }
+  return n;
 }
 
-void RowStore::Reset(size_t stride) {
-  chunks_.clear();
-  rows_ = 0;
-  stride_ = stride;
-  size_t rowBytes = (stride ? stride : 1) * sizeof(oracle::Value);
-  shift_ = 0;
-  while ((rowBytes << (shift_ + 1)) <= kChunkBytes) ++shift_;
-  mask_ = (size_t{1} << shift_) - 1;
+double ReadDouble(const uint8_t* at) {
+  double d;
+  std::memcpy(&d, at, sizeof d);
+  return d;
+}
+
+size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
+  switch (width) {
+    case 1:
+      return offsets[column];
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, offsets + 2 * column, 2);
+      return v;
+    }
+    default: {
+      uint32_t v;
+      std::memcpy(&v, offsets + 4 * column, 4);
+      return v;
+    }
+  }
+}
+
+}  // namespace
+
+void RowStore::Reset(size_t columns) {
+  columns_ = columns;
+  rows_.clear();
+  chunk_ = 0;
+  used_ = 0;
 }
 
 void RowStore::Release() {
+  rows_.clear();
+  rows_.shrink_to_fit();
   chunks_.clear();
-  chunks_.shrink_to_fit();
-  rows_ = 0;
+  chunk_ = 0;
+  used_ = 0;
 }
 
-oracle::Value* RowStore::AddRow() {
-  if ((rows_ >> shift_) == chunks_.size()) chunks_.push_back(std::make_unique<oracle::Value[]>((mask_ + 1) * stride_));
-  return Row(rows_++);
+void RowStore::Trim() {
+  if (chunk_ + 1 < chunks_.size()) chunks_.resize(used_ == 0 ? chunk_ : chunk_ + 1);
+  if (chunks_.empty()) {
+    chunk_ = 0;
+    used_ = 0;
+  }
+}
+
+size_t RowStore::BytesHeld() const {
+  size_t bytes = rows_.capacity() * sizeof(const uint8_t*);
+  for (const Chunk& c : chunks_) bytes += c.size;
+  return bytes;
+}
+
+uint8_t* RowStore::Allocate(size_t bytes) {
+  while (chunk_ < chunks_.size() && chunks_[chunk_].size - used_ < bytes) {
+    ++chunk_;
+    used_ = 0;
+  }
+  if (chunk_ == chunks_.size()) {
+    Chunk c;
+    c.size = bytes > kChunkBytes ? bytes : kChunkBytes;
+    c.bytes.reset(new uint8_t[c.size]);
+    chunks_.push_back(std::move(c));
+    used_ = 0;
+  }
+  uint8_t* at = chunks_[chunk_].bytes.get() + used_;
+  used_ += bytes;
+  return at;
+}
+
+size_t RowStore::CellBytes(const oracle::Value& v) {
+  switch (v.type) {
+    case oracle::ValueType::Null:
+      return 0;
+    case oracle::ValueType::Integer:
+      return 1 + IntegerBytes(v.integer);
+    case oracle::ValueType::Number:
+      return 1 + sizeof(double) + v.text.size();
+    case oracle::ValueType::Date:
+      return 1 + sizeof(double);
+    case oracle::ValueType::Text:
+    case oracle::ValueType::Blob:
+      break;
+  }
+  return 1 + v.text.size();
+}
+
+size_t RowStore::WriteCell(uint8_t* at, const oracle::Value& v) {
+  if (v.type == oracle::ValueType::Null) return 0;
+  at[0] = static_cast<uint8_t>(v.type);
+  switch (v.type) {
+    case oracle::ValueType::Integer: {
+      const unsigned n = IntegerBytes(v.integer);
+      uint64_t bits = static_cast<uint64_t>(v.integer);
+      for (unsigned i = 0; i < n; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+      return 1 + n;
+    }
+    case oracle::ValueType::Number:
+      std::memcpy(at + 1, &v.number, sizeof(double));
+      if (!v.text.empty()) std::memcpy(at + 1 + sizeof(double), v.text.data(), v.text.size());
+      return 1 + sizeof(double) + v.text.size();
+    case oracle::ValueType::Date:
+      std::memcpy(at + 1, &v.date, sizeof(double));
+      return 1 + sizeof(double);
+    default:
+      if (!v.text.empty()) std::memcpy(at + 1, v.text.data(), v.text.size());
+      return 1 + v.text.size();
+  }
+}
+
+unsigned RowStore::OffsetWidth(size_t payload) {
+  if (payload <= 0xFF) return 1;
+  if (payload <= 0xFFFF) return 2;
+  return 4;
+}
+
+void RowStore::WriteOffset(uint8_t* offsets, unsigned width, size_t column, size_t end) {
+  switch (width) {
+    case 1:
+      offsets[column] = static_cast<uint8_t>(end);
+      break;
+    case 2: {
+      const auto v = static_cast<uint16_t>(end);
+      std::memcpy(offsets + 2 * column, &v, 2);
+      break;
+    }
+    default: {
+      const auto v = static_cast<uint32_t>(end);
+      std::memcpy(offsets + 4 * column, &v, 4);
+    }
+  }
+}
+
+ValueView RowStore::Get(const uint8_t* row, size_t column) const {
+  const unsigned width = row[0];
+  const uint8_t* offsets = row + 1;
+  const size_t begin = column == 0 ? 0 : ReadOffset(offsets, width, column - 1);
+  const size_t end = ReadOffset(offsets, width, column);
+  ValueView v;
+  if (begin == end) return v;
+  const uint8_t* cell = offsets + width * columns_ + begin;
+  const size_t size = end - begin - 1;
+  v.type = static_cast<oracle::ValueType>(cell[0]);
+  const uint8_t* data = cell + 1;
+  switch (v.type) {
+    case oracle::ValueType::Integer: {
+      uint64_t bits = 0;
+      for (size_t i = 0; i < size; ++i) bits |= static_cast<uint64_t>(data[i]) << (8 * i);
+      if (size < 8 && (data[size - 1] & 0x80)) bits |= ~uint64_t{0} << (8 * size);
+      v.integer = static_cast<int64_t>(bits);
+      v.number = static_cast<double>(v.integer);
+      break;
+    }
+    case oracle::ValueType::Number:
+      v.number = ReadDouble(data);
+      v.text = std::string_view(reinterpret_cast<const char*>(data) + sizeof(double), size - sizeof(double));
+      break;
+    case oracle::ValueType::Date:
+      v.date = ReadDouble(data);
+      break;
+    default:
+      v.text = std::string_view(reinterpret_cast<const char*>(data), size);
+  }
+  return v;
 }
 
 }  // namespace db::detail

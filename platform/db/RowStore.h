@@ -1,29 +1,78 @@
 #pragma once
-// Record storage of a dataset: rows of a fixed number of values, kept in chunks of equal size so
-// that adding rows never moves the ones already stored and a row's address stays valid.
+// Record storage of a dataset: each row packed into as few bytes as its values need, rows laid
+// one after another in large chunks that stay with the store when it is emptied, so that opening
+// the dataset again fills memory it already has. Values are read where they lie.
+//
+// A packed row: one byte for the width w of its offsets (1, 2 or 4), the end offset of every
+// column's cell (w bytes each, from the start of the cells), then the cells. An empty cell is
+// Null; any other begins with its value type, followed by the integer in as few bytes as hold
+// it (sign-extended), the double of a date, the double and exact text of a number, or the bytes
+// of a text or blob.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Session.h"
+#include "Values.h"
 
 namespace db::detail {
 
 class RowStore {
  public:
-  void Reset(size_t stride);  // empty, for rows of stride values
-  void Release();             // empty, memory given back
-  size_t Rows() const { return rows_; }
-  oracle::Value* AddRow();  // a new last row of Null values, to be filled
-  oracle::Value* Row(size_t r) { return chunks_[r >> shift_].get() + (r & mask_) * stride_; }
-  const oracle::Value* Row(size_t r) const { return chunks_[r >> shift_].get() + (r & mask_) * stride_; }
+  void Reset(size_t columns);  // empty, for rows of `columns` values; the memory stays for new rows
+  void Release();              // empty, memory given back
+  void Trim();                 // gives back the chunks no row uses
+  size_t Rows() const { return rows_.size(); }
+  size_t Columns() const { return columns_; }
+
+  // Packs the values get(0) .. get(columns - 1) (each a const oracle::Value&) and adds them as the
+  // last row; returns its index.
+  template <class Get>
+  size_t AddRow(Get&& get) {
+    rows_.push_back(Pack(get));
+    return rows_.size() - 1;
+  }
+  // Packs values without adding a row (a changed record gets its new packed row this way).
+  template <class Get>
+  const uint8_t* Pack(Get&& get) {
+    size_t payload = 0;
+    for (size_t c = 0; c < columns_; ++c) payload += CellBytes(get(c));
+    const unsigned width = OffsetWidth(payload);
+    uint8_t* row = Allocate(1 + width * columns_ + payload);
+    row[0] = static_cast<uint8_t>(width);
+    uint8_t* offsets = row + 1;
+    uint8_t* cells = offsets + width * columns_;
+    size_t end = 0;
+    for (size_t c = 0; c < columns_; ++c) {
+      end += WriteCell(cells + end, get(c));
+      WriteOffset(offsets, width, c, end);
+    }
+    return row;
+  }
+
+  const uint8_t* Row(size_t r) const { return rows_[r]; }
+  void SetRow(size_t r, const uint8_t* packed) { rows_[r] = packed; }
+  ValueView Get(const uint8_t* row, size_t column) const;
+
+  size_t BytesHeld() const;  // chunk memory and row index, for measurements
 
  private:
-  size_t stride_ = 0;
-  size_t rows_ = 0;
-  unsigned shift_ = 0;  // a chunk holds 1 << shift_ rows
-  size_t mask_ = 0;
-  std::vector<std::unique_ptr<oracle::Value[]>> chunks_;
+  static size_t CellBytes(const oracle::Value& v);
+  static size_t WriteCell(uint8_t* at, const oracle::Value& v);
+  static unsigned OffsetWidth(size_t payload);
+  static void WriteOffset(uint8_t* offsets, unsigned width, size_t column, size_t end);
+  uint8_t* Allocate(size_t bytes);
+
+  struct Chunk {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+  };
+  size_t columns_ = 0;
+  std::vector<const uint8_t*> rows_;
+  std::vector<Chunk> chunks_;
+  size_t chunk_ = 0;  // the chunk being filled
+  size_t used_ = 0;   // bytes of it already given out
 };
 
 }  // namespace db::detail

@@ -62,7 +62,7 @@ TFieldType TypeOfColumn(const oracle::Column& column) {
   return ftUnknown;
 }
 
-TFieldType TypeOfValue(const oracle::Value& value) {
+TFieldType TypeOfValue(const ValueView& value) {
   switch (value.type) {
     case oracle::ValueType::Integer:
       return ftInteger;
@@ -79,12 +79,30 @@ TFieldType TypeOfValue(const oracle::Value& value) {
   return ftString;
 }
 
-const oracle::Value& NullValue() {
-  static const oracle::Value null;
-  return null;
+oracle::Value ValueView::ToValue() const {
+  oracle::Value v;
+  switch (type) {
+    case oracle::ValueType::Null:
+      break;
+    case oracle::ValueType::Integer:
+      return oracle::Value::FromInteger(integer);
+    case oracle::ValueType::Number:
+      v.type = type;
+      v.number = number;
+      v.text.assign(text);
+      break;
+    case oracle::ValueType::Date:
+      return oracle::Value::FromDate(date);
+    case oracle::ValueType::Text:
+    case oracle::ValueType::Blob:
+      v.type = type;
+      v.text.assign(text);
+      break;
+  }
+  return v;
 }
 
-int64_t ToInt64(const oracle::Value& v) {
+int64_t ToInt64(const ValueView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return 0;
@@ -98,10 +116,10 @@ int64_t ToInt64(const oracle::Value& v) {
     case oracle::ValueType::Blob:
       break;
   }
-  return StrToInt64(Trim(v.text));
+  return StrToInt64(Trim(std::string(v.text)));
 }
 
-double ToDouble(const oracle::Value& v) {
+double ToDouble(const ValueView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return 0;
@@ -115,10 +133,10 @@ double ToDouble(const oracle::Value& v) {
     case oracle::ValueType::Blob:
       break;
   }
-  return StrToFloat(Trim(v.text));
+  return StrToFloat(Trim(std::string(v.text)));
 }
 
-Currency ToCurrency(const oracle::Value& v) {
+Currency ToCurrency(const ValueView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return Currency();
@@ -127,7 +145,7 @@ Currency ToCurrency(const oracle::Value& v) {
     case oracle::ValueType::Number: {
       if (!v.text.empty()) {
         try {
-          return StrToCurr(v.text, DotSettings());
+          return StrToCurr(std::string(v.text), DotSettings());
         } catch (const EConvertError&) {
         }
       }
@@ -139,10 +157,10 @@ Currency ToCurrency(const oracle::Value& v) {
     case oracle::ValueType::Blob:
       break;
   }
-  return StrToCurr(Trim(v.text));
+  return StrToCurr(Trim(std::string(v.text)));
 }
 
-TDateTime ToDateTime(const oracle::Value& v) {
+TDateTime ToDateTime(const ValueView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return 0;
@@ -156,10 +174,10 @@ TDateTime ToDateTime(const oracle::Value& v) {
     case oracle::ValueType::Blob:
       break;
   }
-  return StrToDateTime(Trim(v.text));
+  return StrToDateTime(Trim(std::string(v.text)));
 }
 
-bool ToBoolean(const oracle::Value& v) {
+bool ToBoolean(const ValueView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return false;
@@ -177,13 +195,13 @@ bool ToBoolean(const oracle::Value& v) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 
-std::string ToText(const oracle::Value& v, TFieldType type) {
+std::string ToText(const ValueView& v, TFieldType type) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return std::string();
     case oracle::ValueType::Text:
     case oracle::ValueType::Blob:
-      return v.text;
+      return std::string(v.text);
     case oracle::ValueType::Integer:
       return IntToStr(v.integer);
     case oracle::ValueType::Number:
@@ -198,7 +216,7 @@ std::string ToText(const oracle::Value& v, TFieldType type) {
   return std::string();
 }
 
-Variant ToVariant(const oracle::Value& v, TFieldType type) {
+Variant ToVariant(const ValueView& v, TFieldType type) {
   if (v.IsNull()) return Null();
   if (type == ftUnknown) type = TypeOfValue(v);
   if (IsStringType(type)) return Variant(ToText(v, type));
@@ -212,7 +230,7 @@ Variant ToVariant(const oracle::Value& v, TFieldType type) {
   if (IsFloatType(type)) return Variant(ToDouble(v));
   if (IsDateType(type)) return Variant::FromDateTime(ToDateTime(v));
   if (type == ftBoolean) return Variant(ToBoolean(v));
-  return Variant::FromAnsiString(v.text);
+  return Variant::FromAnsiString(v.type == oracle::ValueType::Integer ? IntToStr(v.integer) : std::string(v.text));
 }
 
 oracle::Value FromCurrency(Currency c) {
@@ -262,7 +280,7 @@ oracle::Value FromText(const std::string& text, TFieldType type) {
   return oracle::Value::FromText(text);
 }
 
-bool SameValue(const oracle::Value& a, const oracle::Value& b) {
+bool SameValue(const ValueView& a, const ValueView& b) {
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
   bool an = a.type == oracle::ValueType::Integer || a.type == oracle::ValueType::Number;
   bool bn = b.type == oracle::ValueType::Integer || b.type == oracle::ValueType::Number;

@@ -1,6 +1,8 @@
 #pragma once
 // Conversions between server values, variants and texts, by field type.
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Currency.h"
 #include "DB.h"
@@ -9,6 +11,23 @@
 #include "Variants.h"
 
 namespace db::detail {
+
+// A value where it lies: in a packed row of a dataset, or in an oracle::Value (the view of one is
+// made implicitly). The text is that of a Text or Blob, or the exact decimal text of a Number.
+struct ValueView {
+  oracle::ValueType type = oracle::ValueType::Null;
+  int64_t integer = 0;  // Integer
+  double number = 0;    // Number (also set for Integer)
+  double date = 0;      // Date
+  std::string_view text;
+
+  ValueView() = default;
+  ValueView(const oracle::Value& v)  // NOLINT(google-explicit-constructor): a view of any value
+      : type(v.type), integer(v.integer), number(v.number), date(v.date),
+        text(v.type == oracle::ValueType::Integer ? std::string_view() : std::string_view(v.text)) {}
+  bool IsNull() const { return type == oracle::ValueType::Null; }
+  oracle::Value ToValue() const;
+};
 
 bool IsStringType(TFieldType type);   // strings and memos
 bool IsIntegerType(TFieldType type);
@@ -19,17 +38,15 @@ bool IsBlobType(TFieldType type);     // memos and blobs
 // The field type a result column gets from its declared kind.
 TFieldType TypeOfColumn(const oracle::Column& column);
 // The field type of a value, for columns without a declared kind.
-TFieldType TypeOfValue(const oracle::Value& value);
+TFieldType TypeOfValue(const ValueView& value);
 
-const oracle::Value& NullValue();
-
-int64_t ToInt64(const oracle::Value& v);   // EConvertError on text that is no number
-double ToDouble(const oracle::Value& v);
-Currency ToCurrency(const oracle::Value& v);
-TDateTime ToDateTime(const oracle::Value& v);
-bool ToBoolean(const oracle::Value& v);
-std::string ToText(const oracle::Value& v, TFieldType type);  // as the field's AsString gives it
-Variant ToVariant(const oracle::Value& v, TFieldType type);
+int64_t ToInt64(const ValueView& v);   // EConvertError on text that is no number
+double ToDouble(const ValueView& v);
+Currency ToCurrency(const ValueView& v);
+TDateTime ToDateTime(const ValueView& v);
+bool ToBoolean(const ValueView& v);
+std::string ToText(const ValueView& v, TFieldType type);  // as the field's AsString gives it
+Variant ToVariant(const ValueView& v, TFieldType type);
 
 // A value of the field type; Null and Empty give Null.
 oracle::Value FromVariant(const Variant& v, TFieldType type);
@@ -37,6 +54,6 @@ oracle::Value FromText(const std::string& text, TFieldType type);  // "" gives N
 oracle::Value FromCurrency(Currency c);
 
 // Same value and type (exact text for numbers).
-bool SameValue(const oracle::Value& a, const oracle::Value& b);
+bool SameValue(const ValueView& a, const ValueView& b);
 
 }  // namespace db::detail

@@ -62,6 +62,10 @@ class Session : public ISession {
 // PL/SQL blocks), a line holding only "/" ends a block.
 std::vector<std::string> SplitScript(std::string_view script);
 
+// The version of the NORVA schemas this build creates (the sum of the schema files' last steps),
+// known without opening a database.
+int BuiltSchemaVersion();
+
 // Opens (and on a new file creates) a database. Throws Error on failure.
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});
 

@@ -3,6 +3,7 @@
 // when it is opened, and the file's version is kept in ORA$SCHEMA_VERSION.
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "SqliteSession.h"
 #include "Tokenizer.h"
@@ -15,6 +16,10 @@ struct SchemaFile {
 };
 extern const SchemaFile kSchemaFiles[];
 extern const size_t kSchemaFileCount;
+extern const int kSchemaFileVersions[];
+extern const int kSchemaVersion;
+
+int BuiltSchemaVersion() { return kSchemaVersion; }
 
 namespace {
 
@@ -133,12 +138,18 @@ bool SchemaTableExists(SqliteSession& s) {
 // Sum of the versions in the database; -1 when some file has steps the database has not run.
 int UpToDateVersion(SqliteSession& s) {
   if (!SchemaTableExists(s)) return -1;
+  std::map<std::string, int, std::less<>> stored;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.Db(), "SELECT SCHEMA_FILE, VERSION FROM main.\"ORA$SCHEMA_VERSION\"", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    stored[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] = sqlite3_column_int(st, 1);
+  sqlite3_finalize(st);
   int total = 0;
   for (size_t f = 0; f < kSchemaFileCount; ++f) {
-    const int stored = StoredVersion(s, kSchemaFiles[f].name);
-    for (const auto& [version, step] : Steps(kSchemaFiles[f].text))
-      if (version > stored) return -1;
-    total += stored;
+    auto it = stored.find(std::string_view(kSchemaFiles[f].name));
+    const int version = it == stored.end() ? 0 : it->second;
+    if (version < kSchemaFileVersions[f]) return -1;
+    total += version;
   }
   return total;
 }
