@@ -254,7 +254,7 @@ void GridMirror::WidenFormFor(int columnsWidth) {
   auto* table = static_cast<QTableView*>(widget_.data());
   TCustomForm* form = GetParentForm(control_);
   QScreen* screen = table->screen();
-  if (!form || !screen || form->BorderStyle() != fbsSizeable) return;
+  if (!form || !screen || form->BorderStyle() == fbsNone) return;
   const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
   const int missing = needed - control_->Width();
   if (missing <= 0) return;
@@ -280,6 +280,14 @@ void GridMirror::ShowFocusedRow() {
 
 void GridMirror::Refresh(std::string_view p) {
   WidgetMirror::Refresh(p);
+  if (p.empty() || p == "Color") {
+    // The grid's colour is its cells'; the scroll bars keep the desktop's, so that the thumb
+    // stands out from the groove and shows where the view is.
+    auto* table = static_cast<QTableView*>(widget_.data());
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::Mid));
+    for (QScrollBar* bar : {table->horizontalScrollBar(), table->verticalScrollBar()}) bar->setPalette(palette);
+  }
   if (p.empty() || p == "Rows" || p == "Columns" || p == "Levels" || p == "Bands" || p == "Options") {
     model_.Reset();
     SizeColumns();

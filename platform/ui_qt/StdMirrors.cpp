@@ -128,7 +128,6 @@ class EditMirror : public WidgetMirror {
  public:
   EditMirror(QtBackend& b, TCustomEdit* c, QWidget* parent) : WidgetMirror(b, c, new QLineEdit(parent)), edit_(c) {
     auto* w = static_cast<QLineEdit*>(widget_.data());
-    w->setContextMenuPolicy(Qt::PreventContextMenu);
     // Keys go through the model; what else changes the text (a paste by mouse) is handed over.
     QObject::connect(w, &QLineEdit::textEdited, this, [this](const QString& text) {
       if (S(text) != edit_->Text()) Act([e = edit_, t = S(text)] { e->SetText(t); });

@@ -171,6 +171,37 @@ TEST_F(MDFeWindow, EveryButtonShowsAPictureOrACaptionAndEveryColumnShows) {
     EXPECT_GE(F_MDFe->Width(), std::min(screen - 16, 1000));
 }
 
+TEST_F(MDFeWindow, TheSearchDialogsColumnsShowTheirWholeTexts) {
+  QWidget* list = OpenList(1);
+  ASSERT_NE(list, nullptr);
+  auto* search = list->findChild<QAbstractButton*>("b_emitente");
+  ASSERT_NE(search, nullptr);
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = Window("F_PesquisaGlobal5");
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    auto* table = dialog->findChild<QTableView*>("DBGrid1");
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* m = table->model();
+    ASSERT_GT(m->rowCount(), 0);
+    int columns = 0;
+    for (int c = 0; c < m->columnCount(); ++c) {
+      columns += table->columnWidth(c);
+      const QString header = m->headerData(c, Qt::Horizontal).toString();
+      EXPECT_GE(table->columnWidth(c), table->horizontalHeader()->fontMetrics().horizontalAdvance(header)) << ui_qt::S(header);
+      for (int r = 0; r < m->rowCount(); ++r) {
+        const QString text = m->data(m->index(r, c)).toString();
+        EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(text)) << ui_qt::S(text);
+      }
+    }
+    if (columns + 40 < dialog->screen()->availableGeometry().width()) EXPECT_LE(columns, table->viewport()->width());
+    F_PesquisaGlobal5->B_Cancela->Click();
+  });
+  search->click();
+  EXPECT_TRUE(seen);
+}
+
 TEST_F(MDFeWindow, InEnglishNoPortugueseTextIsLeft) {
   // Texts that are data, or read the same in every language.
   const std::set<std::string> neutral = {"MDFe", "e&Doc", "Mod.", "Esp.", "TRANSPORTES SERRA AZUL LTDA"};
