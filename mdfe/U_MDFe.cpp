@@ -153,6 +153,7 @@ TSpeedButton* CriaPesquisa(TComponent* Owner, TWinControl* Parent, const std::st
   auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
   b->SetBounds(Left, Top, 23, 22);
   b->SetHint("Pesquisa");
+  b->Glyph()->LoadFromResourceName("search");
   return b;
 }
 
@@ -382,6 +383,9 @@ void TF_MDFe::CriaGrade() {
   b_InverterSelecao = Cria<TSpeedButton>(this, "b_InverterSelecao", pnlBotoesSelecao);
   b_InverterSelecao->SetBounds(56, 3, 24, 24);
   b_InverterSelecao->SetHint("Inverter Seleção");
+  b_SelecionarTodos->Glyph()->LoadFromResourceName("select-all");
+  b_DesmarcarTodos->Glyph()->LoadFromResourceName("select-none");
+  b_InverterSelecao->Glyph()->LoadFromResourceName("select-invert");
   for (TSpeedButton* b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) b->SetShowHint(true);
 }
 
@@ -404,11 +408,23 @@ void TF_MDFe::CriaTraducao() {
       {"lblEmitente", {"Emitente", "Emisor", "Issuer"}},
       {"lblMotorista", {"Motorista", "Conductor", "Driver"}},
       {"lblVeiculo", {"Veículo", "Vehículo", "Vehicle"}},
+      {"lblMDFe", {"MDFe", "MDFe", "MDFe"}},
       {"lblCTeEmbarcado", {"CTe Embarcado", "CTe Embarcado", "Shipped CTe"}},
+      {"txtMotorista", {"<Todos>", "<Todos>", "<All>"}},
+      {"txtMDFe", {"<Todos>", "<Todos>", "<All>"}},
+      {"txtVeiculo", {"<Todos>", "<Todos>", "<All>"}},
+      {"B_eDoc", {"e&Doc", "e&Doc", "e&Doc"}},
       {"gbSituacao", {"Situação", "Situación", "Status"}},
+      // The four boxes show the server's captions of their situations.
+      {"ckbAbertos", {"Em Digitação", "En Digitación", "Being Entered"}},
+      {"ckbEmitidos", {"Autorizados", "Autorizados", "Authorized"}},
+      {"ckbDenegados", {"Resolver", "Resolver", "To Resolve"}},
+      {"ckbCancelados", {"Cancelados", "Cancelados", "Cancelled"}},
       {"ckbEncerrados", {"Encerrados", "Cerrados", "Closed"}},
       {"ckbPeriodo", {"Período Emissão", "Período Emisión", "Issue Period"}},
       {"DBTVChave", {"Chave", "Clave", "Key"}},
+      {"DBTVModelo", {"Mod.", "Mod.", "Mod."}},
+      {"DBTVEspecie", {"Esp.", "Esp.", "Esp."}},
       {"DBTVSerie", {"Série", "Serie", "Series"}},
       {"DBTVDocumento", {"Documento", "Documento", "Document"}},
       {"DBTVSituacao", {"Situação", "Situación", "Status"}},
@@ -425,6 +441,11 @@ void TF_MDFe::CriaTraducao() {
       {"B_Exclui", {"Exclui o registro corrente", "Borra el registro actual", "Deletes the current record"}},
       {"B_Localiza", {"Localiza um registro", "Localiza un registro", "Finds a record"}},
       {"B_Sair", {"Fechar a janela", "Cerrar la ventana", "Close the window"}},
+      {"B_eDoc", {"Imprime relatório de conferência", "Imprime informe de conferencia", "Prints the checking report"}},
+      {"b_emitente", {"Pesquisa", "Búsqueda", "Search"}},
+      {"btnMotorista", {"Pesquisa", "Búsqueda", "Search"}},
+      {"btnMDFe", {"Pesquisa", "Búsqueda", "Search"}},
+      {"btnVeiculo", {"Pesquisa", "Búsqueda", "Search"}},
       {"b_SelecionarTodos", {"Selecionar Todos", "Seleccionar Todos", "Select All"}},
       {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar Todos", "Unselect All"}},
       {"b_InverterSelecao", {"Inverter Seleção", "Invertir Selección", "Invert Selection"}},

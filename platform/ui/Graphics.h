@@ -113,23 +113,28 @@ class TCanvas : public TObject {
   TBrush brush_;
 };
 
-// Image data as loaded (PNG, JPEG or BMP bytes); drawing is the view's concern.
+// Image data as loaded (PNG, JPEG or BMP bytes), or one of the program's stock glyphs by name
+// ("search", "select-all" ...); drawing is the view's concern.
 class TPicture : public TObject {
  public:
   std::string ClassName() const override { return "TPicture"; }
   void LoadFromFile(const std::string& fileName);  // EFOpenError when unreadable
   void SaveToFile(const std::string& fileName) const;
-  void SetData(std::string bytes) { data_ = std::move(bytes); Changed(); }
+  void SetData(std::string bytes) { data_ = std::move(bytes); resourceName_.clear(); Changed(); }
   const std::string& Data() const { return data_; }
-  bool Empty() const { return data_.empty(); }
-  void Clear() { data_.clear(); Changed(); }
-  void Assign(const TPicture& other) { data_ = other.data_; Changed(); }
+  // The stock glyph of that name; the view finds its picture.
+  void LoadFromResourceName(const std::string& name) { data_.clear(); resourceName_ = name; Changed(); }
+  const std::string& ResourceName() const { return resourceName_; }
+  bool Empty() const { return data_.empty() && resourceName_.empty(); }
+  void Clear() { data_.clear(); resourceName_.clear(); Changed(); }
+  void Assign(const TPicture& other) { data_ = other.data_; resourceName_ = other.resourceName_; Changed(); }
 
   TNotifyEvent OnChange;
 
  private:
   void Changed() { if (OnChange) OnChange(this); }
   std::string data_;
+  std::string resourceName_;
 };
 
 using TCursor = int;

@@ -274,6 +274,8 @@ void ScriptedUser::Command(const std::string& verb, const std::string& rest) {
     auto [target, text] = SplitWord(rest);
     Choose(target, text);
   } else if (verb == "tick") Tick(rest);
+  else if (verb == "dblclick") DblClick(rest);
+  else if (verb == "select") Select(rest);
   else if (verb == "cell") Cell(rest);
   else if (verb == "answer") {
     auto [word, text] = SplitWord(rest);
@@ -489,6 +491,68 @@ void ScriptedUser::Tick(const std::string& args) {
   if (!grid->UserIsCheckColumn(column)) Fail("column " + grid->UserColumnName(column) + " of " + reference + " is no check column");
   if (auto* control = dynamic_cast<TControl*>(target); control && !Focus(control, form, reference)) return;
   Act(target, [&] { grid->UserTick(row, column); });
+}
+
+void ScriptedUser::DblClick(const std::string& args) {
+  auto [reference, rowText] = SplitWord(args);
+  TCustomForm* form = nullptr;
+  TControl* control = FindControl(reference, &form);
+  auto* grid = GridOf(control);
+  if (!grid) Fail(reference + " is not a grid");
+  int row;
+  if (!ParseRow(TrimCopy(rowText), row)) Fail("dblclick takes a row number");
+  if (row >= grid->UserRowCount())
+    Fail(reference + " has " + std::to_string(grid->UserRowCount()) + " rows, no row " + TrimCopy(rowText));
+  if (!control->Showing()) Fail(reference + " is not visible");
+  for (TControl* c = control; c; c = c->Parent())
+    if (!c->Enabled()) Fail(reference + " is disabled");
+  if (!Focus(control, form, reference)) return;
+  Act(control, [grid, row] { grid->UserFocusRow(row); });
+  Act(control, [control] { control->DblClick(); });
+}
+
+void ScriptedUser::Select(const std::string& args) {
+  auto [reference, rest] = SplitWord(args);
+  auto [startText, lengthText] = SplitWord(rest);
+  TCustomForm* form = nullptr;
+  TControl* control = FindControl(reference, &form);
+  auto* edit = dynamic_cast<TCustomEdit*>(control);
+  if (!edit) Fail(reference + " is a " + control->ClassName() + ", which has no text to select");
+  const bool all = SameIgnoringCase(startText, "all") && TrimCopy(lengthText).empty();
+  int start = 0, length = 0;
+  if (!all) {
+    std::string l = TrimCopy(lengthText);
+    const bool negative = !l.empty() && l[0] == '-';
+    if (!ParseRow(startText, start) || !ParseRow(negative ? l.substr(1) : l, length))
+      Fail("select takes a start and a length, or \"all\"");
+    if (negative) length = -length;
+    const int n = static_cast<int>(ToUtf32(edit->Text()).size());
+    if (start > n || start + length < 0 || start + length > n)
+      Fail(reference + " holds " + std::to_string(n) + " characters: no selection from " + startText + " of " + l);
+  }
+  if (!Focus(control, form, reference)) return;
+  Act(edit, [edit, all, start, length] {
+    if (all) edit->SelectAll();
+    else edit->SetSelection(start, length);
+  });
+}
+
+void ScriptedUser::FormShown(TCustomForm* form) {
+  // Dialogs of the module that are its message boxes: their class and the control with the text.
+  struct BoxForm {
+    const char* className;
+    MessageKind kind;
+    const char* textControl;
+  };
+  static const BoxForm kBoxForms[] = {{"TF_Erro", MessageKind::Error, "Memo1"}};
+  for (const BoxForm& box : kBoxForms) {
+    if (form->ClassName() != box.className) continue;
+    MessageBoxRequest request;
+    request.kind = box.kind;
+    request.caption = form->Caption();
+    if (auto* text = dynamic_cast<TControl*>(form->FindComponent(box.textControl))) request.text = text->Text();
+    Shown(FormatMessageLine(request));
+  }
 }
 
 void ScriptedUser::Cell(const std::string& args) {

@@ -6,7 +6,13 @@
 //   type FORM.COMPONENT TEXT        focus it, replace its text, leave it (OnExit runs)
 //   key FORM[.COMPONENT] KEY        F3, Enter, Esc, Tab, Ins, Del, Ctrl+C, Shift+Tab ...
 //   choose FORM.COMPONENT TEXT      an item of a combo, lookup box, list, radio group, page or tab control
-//   tick FORM.GRID ROW [COLUMN]     toggle the check column of a display row (0-based)
+//   tick FORM.GRID ROW [COLUMN]     toggle the check column of a display row (0-based, as the grid
+//                                   shows the rows, its sort included)
+//   dblclick FORM.GRID ROW          double-click a display row (0-based): the grid's and its view's
+//                                   double-click handlers run
+//   select FORM.EDIT START LENGTH   focus an edit box and select LENGTH characters from START
+//                                   (0-based; a negative LENGTH selects leftwards)
+//   select FORM.EDIT all            focus it and select its whole text
 //   cell FORM.GRID ROW COLUMN TEXT  edit a grid cell (COLUMN: name, caption or 0-based index)
 //   answer RESULT [TEXT]            queue the answer of the next box (OK, Cancel, Yes, No, Abort,
 //                                   Retry, Ignore); TEXT is the input of an input or file dialog,
@@ -17,7 +23,9 @@
 //   wait SECONDS                    advance the application's clock (timers fire)
 //   close FORM                      close the form as its window's close button does
 //
-// A beep of the program prints "BEEP".
+// A beep of the program prints "BEEP". The module's error dialog (a form of class TF_Erro) prints
+// as a box, "MESSAGE error <caption>: <its text>", when it shows; it stays open until a step
+// closes it (its OK button, Enter).
 // When the focused control refuses to let the focus go (its OnExit fails), the step prints
 // "REFUSED <FORM.COMPONENT>: the focus stays on <name>" and does nothing more.
 // A modal form runs the following steps inside its modal loop until it closes; while it shows,
@@ -70,6 +78,7 @@ class ScriptedUser : public Backend {
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   bool ExecuteDialog(TCommonDialog& dialog) override;
   void ModalStep(TCustomForm* form) override;
+  void FormShown(TCustomForm* form) override;
   void Beep() override;
 
  private:
@@ -101,6 +110,8 @@ class ScriptedUser : public Backend {
   void Key(const std::string& reference, const std::string& key);
   void Choose(const std::string& reference, const std::string& text);
   void Tick(const std::string& args);
+  void DblClick(const std::string& args);
+  void Select(const std::string& args);
   void Cell(const std::string& args);
   void Expect(const std::string& text);
   void PrintGrid(const std::string& reference);

@@ -1,6 +1,7 @@
 #include "StdCtrls.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "Forms.h"
 #include "SysUtils.h"
@@ -55,7 +56,9 @@ void TCustomEdit::UserSetText(const std::string& v, int caret) {
   modified_ = true;
   selStart_ = caret;
   selLength_ = 0;
+  caretAtStart_ = false;
   ClampSelection();
+  Changed("Selection");
   Change();
 }
 
@@ -84,12 +87,26 @@ void TCustomEdit::ClampSelection() {
 void TCustomEdit::SetSelStart(int v) {
   selStart_ = v;
   selLength_ = 0;
+  caretAtStart_ = false;
   ClampSelection();
   Changed("Selection");
 }
 
 void TCustomEdit::SetSelLength(int v) {
   selLength_ = v;
+  caretAtStart_ = false;
+  ClampSelection();
+  Changed("Selection");
+}
+
+void TCustomEdit::SetSelection(int start, int length) {
+  caretAtStart_ = length < 0;
+  selStart_ = length < 0 ? start + length : start;
+  selLength_ = length < 0 ? -length : length;
+  if (selStart_ < 0) {
+    selLength_ += selStart_;
+    selStart_ = 0;
+  }
   ClampSelection();
   Changed("Selection");
 }
@@ -97,7 +114,32 @@ void TCustomEdit::SetSelLength(int v) {
 void TCustomEdit::SelectAll() {
   selStart_ = 0;
   selLength_ = static_cast<int>(ToUtf32(Text()).size());
+  caretAtStart_ = false;
   Changed("Selection");
+}
+
+void TCustomEdit::MoveCaret(int to, bool extend) {
+  const int anchor = caretAtStart_ ? selStart_ + selLength_ : selStart_;
+  if (extend)
+    SetSelection(anchor, to - anchor);
+  else
+    SetSelStart(to);
+}
+
+void TCustomEdit::SelectWordAt(int pos) {
+  const std::u32string t = ToUtf32(Text());
+  const int n = static_cast<int>(t.size());
+  if (n == 0) return;
+  pos = std::clamp(pos, 0, n - 1);
+  auto wordChar = [](char32_t c) { return c == U'_' || c > 127 || std::isalnum(static_cast<int>(c)); };
+  auto blank = [](char32_t c) { return c == U' ' || c == U'\t'; };
+  auto same = [&](char32_t a, char32_t b) {
+    return wordChar(a) == wordChar(b) && blank(a) == blank(b);
+  };
+  int start = pos, end = pos + 1;
+  while (start > 0 && same(t[static_cast<size_t>(start - 1)], t[static_cast<size_t>(pos)])) --start;
+  while (end < n && same(t[static_cast<size_t>(end)], t[static_cast<size_t>(pos)])) ++end;
+  SetSelection(start, end - start);
 }
 
 std::string TCustomEdit::SelText() const {
@@ -130,17 +172,33 @@ void TCustomEdit::PasteFromClipboard() {
 }
 
 bool TCustomEdit::DefaultKeyDown(TKey key, TShiftState shift) {
-  int n = static_cast<int>(ToUtf32(Text()).size());
+  const int n = static_cast<int>(ToUtf32(Text()).size());
+  const bool extend = (shift & ssShift) != 0;
   switch (key) {
     case VK_DELETE:
+      if (shift & ssShift) {
+        CutToClipboard();
+        return true;
+      }
       if (!CanModify()) return true;
       if (selLength_ == 0 && selStart_ < n) selLength_ = 1;
       SetSelText("");
       return true;
-    case VK_LEFT: SetSelStart(selStart_ - 1); return true;
-    case VK_RIGHT: SetSelStart(selStart_ + (selLength_ > 0 ? selLength_ : 1)); return true;
-    case VK_HOME: SetSelStart(0); return true;
-    case VK_END: SetSelStart(n); return true;
+    case VK_INSERT:
+      if (shift & ssCtrl) CopyToClipboard();
+      else if (shift & ssShift) PasteFromClipboard();
+      return (shift & (ssCtrl | ssShift)) != 0;
+    case VK_LEFT:
+      // Without Shift a selection collapses to its left end.
+      if (!extend && selLength_ > 0) SetSelStart(selStart_);
+      else MoveCaret(CaretPos() - 1, extend);
+      return true;
+    case VK_RIGHT:
+      if (!extend && selLength_ > 0) SetSelStart(selStart_ + selLength_);
+      else MoveCaret(CaretPos() + 1, extend);
+      return true;
+    case VK_HOME: MoveCaret(0, extend); return true;
+    case VK_END: MoveCaret(n, extend); return true;
     default: return false;
   }
 }

@@ -85,7 +85,14 @@ class TCustomEdit : public TWinControl {
   void SetSelLength(int v);
   std::string SelText() const;
   void SetSelText(const std::string& v);  // replaces the selection as typing would
+  // Selects `length` characters from `start`; a negative length selects leftwards, the caret
+  // at the selection's start (as Shift+Left leaves it).
+  void SetSelection(int start, int length);
+  // Where the caret stands: the end of the selection that moves with Shift and the arrows.
+  int CaretPos() const { return caretAtStart_ ? selStart_ : selStart_ + selLength_; }
   void SelectAll();
+  // The word at `pos` (letters and digits, or one run of other characters), as a double click.
+  void SelectWordAt(int pos);
   void ClearSelection() { SetSelText(""); }
   void Clear() { SetText(""); }
   void CopyToClipboard() const;
@@ -109,12 +116,15 @@ class TCustomEdit : public TWinControl {
 
  private:
   void ClampSelection();
+  // The caret goes to `to`; with `extend` the selection runs from the other end to it.
+  void MoveCaret(int to, bool extend);
   int maxLength_ = 0;
   bool readOnly_ = false;
   TEditCharCase charCase_ = ecNormal;
   char32_t passwordChar_ = 0;
   bool modified_ = false;
   int selStart_ = 0, selLength_ = 0;
+  bool caretAtStart_ = false;
 };
 
 class TEdit : public TCustomEdit {

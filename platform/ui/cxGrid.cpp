@@ -555,6 +555,10 @@ int TcxCustomGridTableView::UserCheckColumn() {
 
 bool TcxCustomGridTableView::UserIsCheckColumn(int column) { return VisibleColumns(column)->IsCheckColumn(); }
 
+bool TcxCustomGridTableView::ColumnEditable(TcxGridDBColumn* c) const {
+  return optionsData_.Editing && c->Options().Editing && !c->Properties()->ReadOnly() && c->Field();
+}
+
 TcxGridDBColumn* TcxCustomGridTableView::EditableColumn(int column) {
   TcxGridDBColumn* c = VisibleColumns(column);
   if (!optionsData_.Editing || !c->Options().Editing || c->Properties()->ReadOnly())
@@ -682,8 +686,26 @@ bool TcxGrid::DefaultKeyDown(TKey key, TShiftState shift) {
     case VK_DOWN: if (row + 1 < view->RowCount()) view->FocusRow(row + 1); return true;
     case VK_HOME: view->FocusRow(0); return true;
     case VK_END: view->FocusRow(view->RowCount() - 1); return true;
+    case VK_RETURN:
+      if (!view->OnDblClick || shift) return false;
+      DblClick();
+      return true;
     default: return false;
   }
+}
+
+bool TcxGrid::WantsKey(TKey key, TShiftState shift) const {
+  TcxCustomGridTableView* view = ActiveView();
+  return key == VK_RETURN && !shift && view && view->OnDblClick;
+}
+
+void TcxGrid::DefaultKeyPress(char32_t key) {
+  TcxCustomGridTableView* view = ActiveView();
+  if (key != U' ' || !view) return;
+  const int row = view->Controller()->FocusedRowIndex();
+  const int column = view->UserCheckColumn();
+  if (row < 0 || column < 0) return;
+  if (view->ColumnEditable(view->VisibleColumns(column))) view->UserTick(row, column);
 }
 
 void TcxGrid::DblClick() {

@@ -373,6 +373,8 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   void TitleClick(TcxGridDBColumn* column);
   // Moves the dataset to the row's record, posting a record being edited first.
   void FocusRow(int row);
+  // The user may change the column's values: the view, the column and its editor allow it.
+  bool ColumnEditable(TcxGridDBColumn* column) const;
 
   ui::ChangeSignal& OnChanged() { return changed_; }
   TcxGridTableDataCellCustomDrawEvent OnCustomDrawCell;
@@ -490,7 +492,12 @@ class TcxGrid : public TCustomControl, public ui::GridHolder {
   TcxCustomGridTableView* FocusedView() const { return ActiveView(); }
 
   void KeyDown(TKey& key, TShiftState shift) override;
+  // Enter runs the view's double-click handler, when it has one, instead of a default button.
+  bool WantsKey(TKey key, TShiftState shift) const override;
+  // The arrows, Home and End move the focused row; Enter is a double click.
   bool DefaultKeyDown(TKey key, TShiftState shift) override;
+  // Space ticks the focused row's check column.
+  void DefaultKeyPress(char32_t key) override;
   void DblClick() override;
 
   ui::GridAccess* UserGrid() override { return ActiveView(); }

@@ -5,7 +5,9 @@
 #include "ActnList.h"
 #include "Controls.h"
 #include "Exception.h"
+#include "ExtCtrls.h"
 #include "Menus.h"
+#include "StdCtrls.h"
 
 namespace ui {
 
@@ -41,7 +43,39 @@ bool SetComponentHint(TComponent* component, const std::string& text) {
   return true;
 }
 
+TStrings* ComponentItems(TComponent* component) {
+  if (auto* c = dynamic_cast<TCustomComboBox*>(component)) return c->Items();
+  if (auto* l = dynamic_cast<TCustomListBox*>(component)) return l->Items();
+  if (auto* g = dynamic_cast<TCustomRadioGroup*>(component)) return g->Items();
+  return nullptr;
+}
+
 }  // namespace ui
+
+namespace {
+
+// The lines as TStrings.Text gives them (each followed by CR LF).
+std::string AsLines(const std::string& lines) {
+  TStringList list;
+  list.SetText(lines);
+  return list.Text();
+}
+
+void SetItems(TComponent* component, const std::string& lines) {
+  TStrings* items = ui::ComponentItems(component);
+  if (!items || items->Text() == AsLines(lines)) return;
+  // The chosen item stays chosen under its new text.
+  int index = -1;
+  if (auto* c = dynamic_cast<TCustomComboBox*>(component)) index = c->ItemIndex();
+  if (auto* l = dynamic_cast<TCustomListBox*>(component)) index = l->ItemIndex();
+  if (auto* g = dynamic_cast<TCustomRadioGroup*>(component)) index = g->ItemIndex();
+  items->SetText(lines);
+  if (auto* c = dynamic_cast<TCustomComboBox*>(component)) c->SetItemIndex(index);
+  if (auto* l = dynamic_cast<TCustomListBox*>(component)) l->SetItemIndex(index);
+  if (auto* g = dynamic_cast<TCustomRadioGroup*>(component); g && g->ItemIndex() != index) g->SetItemIndex(index);
+}
+
+}  // namespace
 
 namespace {
 void CheckLanguage(int language) {
@@ -50,7 +84,15 @@ void CheckLanguage(int language) {
 }
 }  // namespace
 
-TsiLang::~TsiLang() { SetDispatcher(nullptr); }
+TsiLang::~TsiLang() {
+  SetDispatcher(nullptr);
+  const auto watched = std::move(watched_);
+  watched_.clear();
+  for (const auto& [component, id] : watched) {
+    static_cast<TControl*>(component)->OnChanged().Disconnect(id);
+    RemoveFreeNotification(component);
+  }
+}
 
 void TsiLang::SetActiveLanguage(int language) {
   CheckLanguage(language);
@@ -79,9 +121,48 @@ TComponent* TsiLang::Target(const std::string& name) const {
 void TsiLang::ApplyLanguage() {
   size_t i = static_cast<size_t>(language_ - 1);
   for (const auto& [name, texts] : captions_)
-    if (TComponent* c = Target(name)) ui::SetComponentCaption(c, texts[i]);
+    if (TComponent* c = Target(name)) {
+      ui::SetComponentCaption(c, texts[i]);
+      Watch(c);
+    }
   for (const auto& [name, texts] : hints_)
-    if (TComponent* c = Target(name)) ui::SetComponentHint(c, texts[i]);
+    if (TComponent* c = Target(name)) {
+      ui::SetComponentHint(c, texts[i]);
+      Watch(c);
+    }
+  for (const auto& [name, texts] : items_)
+    if (TComponent* c = Target(name)) {
+      SetItems(c, texts[i]);
+      Watch(c);
+    }
+}
+
+void TsiLang::Watch(TComponent* component) {
+  auto* control = dynamic_cast<TControl*>(component);
+  if (!control || watched_.count(component)) return;
+  watched_[component] = control->OnChanged().Connect(
+      [this](TComponent* sender, std::string_view property) { Retranslate(sender, property); });
+  FreeNotification(component);
+}
+
+void TsiLang::Retranslate(TComponent* component, std::string_view property) {
+  if (language_ == 1) return;
+  const size_t i = static_cast<size_t>(language_ - 1);
+  auto* control = static_cast<TControl*>(component);
+  auto linked = [&](const std::map<std::string, TsiTexts>& links) -> const TsiTexts* {
+    auto it = links.find(component->Name());
+    return it == links.end() ? nullptr : &it->second;
+  };
+  if (property == "Text") {
+    if (const TsiTexts* t = linked(captions_); t && control->Caption() == (*t)[0] && (*t)[i] != (*t)[0])
+      ui::SetComponentCaption(component, (*t)[i]);
+  } else if (property == "Hint") {
+    if (const TsiTexts* t = linked(hints_); t && control->Hint() == (*t)[0] && (*t)[i] != (*t)[0])
+      ui::SetComponentHint(component, (*t)[i]);
+  } else if (property == "Items") {
+    if (const TsiTexts* t = linked(items_); t && (*t)[i] != (*t)[0])
+      if (TStrings* items = ui::ComponentItems(component); items && items->Text() == AsLines((*t)[0])) SetItems(component, (*t)[i]);
+  }
 }
 
 void TsiLang::SetDispatcher(TsiLangDispatcher* dispatcher) {
@@ -101,7 +182,9 @@ void TsiLang::SetDispatcher(TsiLangDispatcher* dispatcher) {
 
 void TsiLang::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && AComponent == dispatcher_) dispatcher_ = nullptr;
+  if (Operation != TOperation::opRemove) return;
+  if (AComponent == dispatcher_) dispatcher_ = nullptr;
+  watched_.erase(AComponent);
 }
 
 TsiLangDispatcher::~TsiLangDispatcher() {

@@ -1,12 +1,16 @@
 #pragma once
 // Translation of forms (the TsiLang components): a string table of ids ("IDS_0" ...) with a
-// Portuguese, Spanish and English text each, and per-component captions and hints. A dispatcher
-// switches the active language (1 Portuguese, 2 Spanish, 3 English) of every table linked to it.
+// Portuguese, Spanish and English text each, and per-component captions, hints and item lists.
+// A dispatcher switches the active language (1 Portuguese, 2 Spanish, 3 English) of every table
+// linked to it. A linked property of a control that the program later sets to the link's
+// Portuguese text (a label back to "<Todos>", a caption read from the server) shows the active
+// language's text of that link as well.
 #include <array>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Classes.h"
 #include "Component.h"
 #include "Observer.h"
 
@@ -33,7 +37,13 @@ class TsiLang : public TComponent {
   // The caption or hint of the owner's component of that name (the owner itself under its own name).
   void AddCaption(const std::string& componentName, const TsiTexts& texts) { captions_[componentName] = texts; }
   void AddHint(const std::string& componentName, const TsiTexts& texts) { hints_[componentName] = texts; }
+  // The items of a combo box, list box or radio group: one item a line.
+  void AddItems(const std::string& componentName, const TsiTexts& texts) { items_[componentName] = texts; }
   void ApplyLanguage();
+  // Every component caption, hint and item list linked to the table, by component name.
+  const std::map<std::string, TsiTexts>& Captions() const { return captions_; }
+  const std::map<std::string, TsiTexts>& Hints() const { return hints_; }
+  const std::map<std::string, TsiTexts>& Items() const { return items_; }
 
   TsiLangDispatcher* Dispatcher() const { return dispatcher_; }
   void SetDispatcher(TsiLangDispatcher* dispatcher);  // takes the dispatcher's language at once
@@ -46,8 +56,12 @@ class TsiLang : public TComponent {
  private:
   friend class TsiLangDispatcher;
   TComponent* Target(const std::string& name) const;
+  // Watches the linked controls, so that a Portuguese text the program sets is translated.
+  void Watch(TComponent* component);
+  void Retranslate(TComponent* component, std::string_view property);
   int language_ = 1;
-  std::map<std::string, TsiTexts> strings_, captions_, hints_;
+  std::map<std::string, TsiTexts> strings_, captions_, hints_, items_;
+  std::map<TComponent*, int> watched_;
   TsiLangDispatcher* dispatcher_ = nullptr;
 };
 
@@ -74,6 +88,8 @@ namespace ui {
 // Sets the caption of a control, menu item, action or grid column; false for other components.
 bool SetComponentCaption(TComponent* component, const std::string& text);
 bool SetComponentHint(TComponent* component, const std::string& text);
+// The item list of a combo box, list box or radio group, one item a line; nullptr for others.
+TStrings* ComponentItems(TComponent* component);
 // Grid columns and other captioned parts register how their caption is set.
 using CaptionSetter = bool (*)(TComponent* component, const std::string& text);
 void RegisterCaptionSetter(CaptionSetter setter);

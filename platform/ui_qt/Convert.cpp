@@ -76,4 +76,18 @@ TShiftState ToShift(const QKeyEvent& event) {
   return s;
 }
 
+int ToQtPos(const QString& text, int chars) {
+  int pos = 0;
+  for (int seen = 0; pos < text.size() && seen < chars; ++seen)
+    pos += text.at(pos).isHighSurrogate() && pos + 1 < text.size() ? 2 : 1;
+  return pos;
+}
+
+int ToCharPos(const QString& text, int qtPos) {
+  int chars = 0;
+  for (int pos = 0; pos < text.size() && pos < qtPos; ++chars)
+    pos += text.at(pos).isHighSurrogate() && pos + 1 < text.size() ? 2 : 1;
+  return chars;
+}
+
 }  // namespace ui_qt

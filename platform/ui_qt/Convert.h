@@ -25,4 +25,8 @@ QFont ToQFont(const TFont& font);
 TKey ToKey(const QKeyEvent& event);
 TShiftState ToShift(const QKeyEvent& event);
 
+// Text positions: the model counts characters (code points), Qt counts UTF-16 units.
+int ToQtPos(const QString& text, int chars);
+int ToCharPos(const QString& text, int qtPos);
+
 }  // namespace ui_qt

@@ -29,8 +29,7 @@ class CxGridSource : public GridSource {
   ui::GridAccess* Access() const override { return grid_->ActiveView(); }
   bool Editable(int column) const override {
     TcxCustomGridTableView* view = grid_->ActiveView();
-    TcxGridDBColumn* c = view->VisibleColumns(column);
-    return view->OptionsData().Editing && c->Options().Editing && !c->Properties()->ReadOnly() && c->Field();
+    return view->ColumnEditable(view->VisibleColumns(column));
   }
   bool Numeric(int column) const override { return NumericField(grid_->ActiveView()->VisibleColumns(column)->Field()); }
   int ColumnWidth(int column) const override { return grid_->ActiveView()->VisibleColumns(column)->Width(); }

@@ -21,6 +21,7 @@
 #include <ExtCtrls.h>
 
 #include "Convert.h"
+#include "Glyphs.h"
 #include "WidgetMirror.h"
 
 namespace ui_qt {
@@ -59,7 +60,8 @@ class PanelMirror : public WidgetMirror {
   TCustomPanel* panel_;
 };
 
-// A flat button that is no window of its own: a speed button or a tool bar's button.
+// A flat button that is no window of its own: a speed button or a tool bar's button. It shows
+// its picture and caption; a button with neither shows its hint as text, never a blank face.
 template <class T>
 class ToolButtonMirror : public WidgetMirror {
  public:
@@ -68,28 +70,43 @@ class ToolButtonMirror : public WidgetMirror {
   }
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
-    if (p.empty() || p == "Text") Button()->setText(Q(button_->Caption()));
+    if (p.empty() || p == "Text" || p == "Glyph" || p == "Hint" || p == "ShowHint" || p == "Font" || p == "Color") {
+      const QIcon icon = Icon();
+      const bool captioned = !button_->Caption().empty();
+      Button()->setIcon(icon);
+      Button()->setIconSize(QSize(16, 16));
+      Button()->setText(captioned || !icon.isNull() ? Q(button_->Caption()) : Q(button_->Hint()));
+      Button()->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly
+                                   : captioned   ? Qt::ToolButtonTextBesideIcon
+                                                 : Qt::ToolButtonIconOnly);
+      // The hint of a picture-only button still tells what it does.
+      if (!captioned && !icon.isNull()) Button()->setToolTip(Q(button_->Hint()));
+    }
     if (p.empty() || p == "Down") Button()->setChecked(button_->Down());
     RefreshKind(p);
   }
 
  private:
   QToolButton* Button() const { return static_cast<QToolButton*>(widget_.data()); }
+  QIcon Icon() const;
   void RefreshKind(std::string_view p);
   T* button_;
 };
 
 template <>
+QIcon ToolButtonMirror<TSpeedButton>::Icon() const {
+  return GlyphIcon(*button_->Glyph());
+}
+
+template <>
 void ToolButtonMirror<TSpeedButton>::RefreshKind(std::string_view p) {
-  if (p.empty() || p == "Glyph") {
-    const QPixmap glyph = PixmapOf(*button_->Glyph());
-    Button()->setIcon(glyph);
-    Button()->setToolButtonStyle(glyph.isNull()                 ? Qt::ToolButtonTextOnly
-                                 : button_->Caption().empty() ? Qt::ToolButtonIconOnly
-                                                              : Qt::ToolButtonTextBesideIcon);
-  }
   if (p.empty() || p == "Flat") Button()->setAutoRaise(button_->Flat());
   if (p.empty() || p == "Down") Button()->setCheckable(button_->GroupIndex() != 0);
+}
+
+template <>
+QIcon ToolButtonMirror<TToolButton>::Icon() const {
+  return {};
 }
 
 template <>

@@ -1,11 +1,18 @@
 #include "GridMirror.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include <algorithm>
 
+#include <Forms.h>
 #include <UserAccess.h>
 
 #include "Convert.h"
@@ -18,6 +25,37 @@ class GridTable : public QTableView {
  public:
   using QTableView::QTableView;
   bool Editing() const { return state() == EditingState; }
+};
+
+// Cells as the style draws them, except that a check box keeps the colours of an unselected
+// cell: the tick of the focused row reads as clearly as the others.
+class GridDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator)) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    QStyleOptionViewItem check(cell);
+    check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, widget);
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    check.state = (check.state & ~(QStyle::State_Selected | QStyle::State_HasFocus)) | QStyle::State_Enabled |
+                  QStyle::State_Active;
+    check.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+    check.state |= cell.checkState == Qt::Checked     ? QStyle::State_On
+                   : cell.checkState == Qt::Unchecked ? QStyle::State_Off
+                                                      : QStyle::State_NoChange;
+    check.palette = QApplication::palette();
+    check.palette.setCurrentColorGroup(QPalette::Active);
+    check.backgroundBrush = Qt::NoBrush;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+  }
 };
 
 Qt::CheckState CheckOf(const std::string& text) {
@@ -128,12 +166,15 @@ GridMirror::GridMirror(QtBackend& backend, TControl* grid, std::unique_ptr<GridS
   auto* table = static_cast<QTableView*>(widget_.data());
   model_.act = [this](const std::function<void()>& action) { Act(action); };
   table->setModel(&model_);
+  table->setItemDelegate(new GridDelegate(table));
   table->verticalHeader()->hide();
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
   table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
   table->setWordWrap(false);
+  // The bar counts pixels, as the header does: its thumb stands where the view is.
+  table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table->horizontalHeader()->setHighlightSections(false);
   table->horizontalHeader()->setSectionsClickable(true);
   QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -144,10 +185,23 @@ GridMirror::GridMirror(QtBackend& backend, TControl* grid, std::unique_ptr<GridS
                      if (focusing_ || !current.isValid()) return;
                      if (ui::GridAccess* g = source_->Access()) Act([g, row = current.row()] { g->UserFocusRow(row); });
                    });
-  QObject::connect(table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (model_.flags(index) & Qt::ItemIsEditable) return;  // the cell's editor opens instead
-    Act([c = control_] { c->DblClick(); });
-  });
+  table->viewport()->installEventFilter(this);
+}
+
+bool GridMirror::eventFilter(QObject* watched, QEvent* event) {
+  auto* table = static_cast<QTableView*>(widget_.data());
+  if (table && watched == table->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // A double click on a row is the grid's (an editable cell opens its editor instead).
+    const QModelIndex index = table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    if (!index.isValid() || (model_.flags(index) & Qt::ItemIsEditable)) return false;
+    ui::GridAccess* grid = source_->Access();
+    Act([grid, row = index.row(), c = control_] {
+      if (grid) grid->UserFocusRow(row);
+      c->DblClick();
+    });
+    return true;
+  }
+  return WidgetMirror::eventFilter(watched, event);
 }
 
 bool GridMirror::QtKeepsKey(const QKeyEvent& e) const {
@@ -161,13 +215,52 @@ bool GridMirror::QtKeepsKey(const QKeyEvent& e) const {
   }
 }
 
+int GridMirror::ContentWidth(int column) const {
+  auto* table = static_cast<QTableView*>(widget_.data());
+  ui::GridAccess* grid = source_->Access();
+  const int padding = 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 10;
+  int width = 0;
+  const QString caption = model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  if (!caption.isEmpty())
+    width = table->horizontalHeader()->fontMetrics().horizontalAdvance(caption) + padding + 14;  // the sort mark
+  if (!grid || grid->UserIsCheckColumn(column)) return width;
+  const QFontMetrics metrics = table->fontMetrics();
+  for (int row = 0; row < model_.rowCount(); ++row) {
+    const QString text = model_.data(model_.index(row, column), Qt::DisplayRole).toString();
+    width = std::max(width, metrics.horizontalAdvance(text) + padding);
+  }
+  return width;
+}
+
 void GridMirror::SizeColumns() {
   auto* table = static_cast<QTableView*>(widget_.data());
-  for (int c = 0; c < model_.columnCount(); ++c)
-    if (const int width = source_->ColumnWidth(c); width > 0) table->setColumnWidth(c, width);
+  int total = 0;
+  for (int c = 0; c < model_.columnCount(); ++c) {
+    // The model's width, widened to the header and the rows fetched so far, up to a maximum.
+    const int width = std::max(source_->ColumnWidth(c), std::min(ContentWidth(c), kMaxColumnWidth));
+    if (width > 0) table->setColumnWidth(c, width);
+    total += table->columnWidth(c);
+  }
   table->horizontalHeader()->setVisible(source_->ShowsHeader());
   table->setSelectionMode(source_->MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
+  if (!fitted_ && model_.rowCount() > 0) {
+    fitted_ = true;
+    WidenFormFor(total);
+  }
+}
+
+void GridMirror::WidenFormFor(int columnsWidth) {
+  auto* table = static_cast<QTableView*>(widget_.data());
+  TCustomForm* form = GetParentForm(control_);
+  QScreen* screen = table->screen();
+  if (!form || !screen || form->BorderStyle() == fbsNone) return;
+  const int needed = columnsWidth + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+  const int missing = needed - control_->Width();
+  if (missing <= 0) return;
+  const int available = screen->availableGeometry().width() - 16;
+  const int width = std::min(form->Width() + missing, std::max(form->Width(), available));
+  if (width > form->Width()) Act([form, width] { form->SetWidth(width); });
 }
 
 void GridMirror::ShowFocusedRow() {
@@ -187,6 +280,14 @@ void GridMirror::ShowFocusedRow() {
 
 void GridMirror::Refresh(std::string_view p) {
   WidgetMirror::Refresh(p);
+  if (p.empty() || p == "Color") {
+    // The grid's colour is its cells'; the scroll bars keep the desktop's, so that the thumb
+    // stands out from the groove and shows where the view is.
+    auto* table = static_cast<QTableView*>(widget_.data());
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::Mid));
+    for (QScrollBar* bar : {table->horizontalScrollBar(), table->verticalScrollBar()}) bar->setPalette(palette);
+  }
   if (p.empty() || p == "Rows" || p == "Columns" || p == "Levels" || p == "Bands" || p == "Options") {
     model_.Reset();
     SizeColumns();

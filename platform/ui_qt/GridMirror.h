@@ -71,13 +71,20 @@ class GridMirror : public WidgetMirror {
 
  protected:
   bool QtKeepsKey(const QKeyEvent& event) const override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr int kMaxColumnWidth = 360;
   void ShowFocusedRow();
+  // Columns as wide as their header and the rows fetched so far need, up to a maximum; the first
+  // time rows show, the form widens (as far as the screen allows) so that every column shows.
   void SizeColumns();
+  int ContentWidth(int column) const;
+  void WidenFormFor(int columnsWidth);
   std::unique_ptr<GridSource> source_;
   GridTableModel model_;
   bool focusing_ = false;
+  bool fitted_ = false;
 };
 
 }  // namespace ui_qt

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include <StdCtrls.h>
 
 #include "Convert.h"
+#include "Glyphs.h"
 #include "WidgetMirror.h"
 
 namespace ui_qt {
@@ -69,11 +71,10 @@ class ButtonMirror : public WidgetMirror {
     if (p.empty() || p == "Text") w->setText(Q(control_->Caption()));
     if (auto* button = dynamic_cast<TButton*>(control_); button && (p.empty() || p == "Default"))
       w->setDefault(button->Default());
-    if (auto* bit = dynamic_cast<TBitBtn*>(control_); bit && (p.empty() || p == "Glyph")) {
-      QPixmap glyph;
-      const std::string& data = bit->Glyph()->Data();
-      if (!data.empty()) glyph.loadFromData(reinterpret_cast<const uchar*>(data.data()), static_cast<uint>(data.size()));
+    if (auto* bit = dynamic_cast<TBitBtn*>(control_); bit && (p.empty() || p == "Glyph" || p == "Text" || p == "Hint")) {
+      const QIcon glyph = GlyphIcon(*bit->Glyph());
       w->setIcon(glyph);
+      if (glyph.isNull() && bit->Caption().empty()) w->setText(Q(bit->Hint()));
     }
   }
 };
@@ -138,10 +139,14 @@ class EditMirror : public WidgetMirror {
     if (p.empty() || p == "Text" || p == "Selection") {
       const QString text = Q(edit_->Text());
       if (w->text() != text) w->setText(text);
-      if (edit_->SelLength() > 0)
-        w->setSelection(edit_->SelStart(), edit_->SelLength());
+      const int start = ToQtPos(text, edit_->SelStart());
+      const int end = ToQtPos(text, edit_->SelStart() + edit_->SelLength());
+      if (end == start)
+        w->setCursorPosition(start);
+      else if (edit_->CaretPos() == edit_->SelStart())
+        w->setSelection(end, start - end);
       else
-        w->setCursorPosition(edit_->SelStart());
+        w->setSelection(start, end - start);
     }
     if (p.empty() || p == "ReadOnly") w->setReadOnly(edit_->ReadOnly());
     if (p.empty() || p == "PasswordChar")
@@ -149,11 +154,30 @@ class EditMirror : public WidgetMirror {
   }
 
  protected:
+  // A selection made with the mouse is handed over in one step, caret side included.
   void BeforeKey() override {
     auto* w = static_cast<QLineEdit*>(widget_.data());
-    const int start = w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
-    edit_->SetSelStart(start);
-    edit_->SetSelLength(w->hasSelectedText() ? static_cast<int>(w->selectedText().size()) : 0);
+    const QString text = w->text();
+    const int caret = ToCharPos(text, w->cursorPosition());
+    if (!w->hasSelectedText()) {
+      if (edit_->SelLength() != 0 || edit_->SelStart() != caret) edit_->SetSelStart(caret);
+      return;
+    }
+    const int start = ToCharPos(text, w->selectionStart());
+    const int end = ToCharPos(text, w->selectionEnd());
+    if (caret == start)
+      edit_->SetSelection(end, start - end);
+    else
+      edit_->SetSelection(start, end - start);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::MouseButtonDblClick) {
+      auto* w = static_cast<QLineEdit*>(widget_.data());
+      const int at = ToCharPos(w->text(), w->cursorPositionAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+      Act([e = edit_, at] { e->SelectWordAt(at); }, "Selection");
+      return true;
+    }
+    return WidgetMirror::eventFilter(watched, event);
   }
 
  private:
@@ -167,11 +191,17 @@ class MemoMirror : public WidgetMirror {
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
     auto* w = static_cast<QPlainTextEdit*>(widget_.data());
-    if (p.empty() || p == "Text" || p == "Selection") {
+    if (p.empty() || p == "Text" || p == "Lines" || p == "Selection") {
+      // The widget shows line breaks as one character where the model keeps CR LF.
       const QString text = Q(memo_->Text());
-      if (w->toPlainText() != text) w->setPlainText(text);
+      const QString shown = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      if (w->toPlainText() != shown) w->setPlainText(shown);
       QTextCursor cursor = w->textCursor();
-      cursor.setPosition(std::min(memo_->SelStart(), static_cast<int>(text.size())));
+      const int anchor = ShownPos(text, memo_->CaretPos() == memo_->SelStart() ? memo_->SelStart() + memo_->SelLength()
+                                                                                 : memo_->SelStart());
+      const int caret = ShownPos(text, memo_->CaretPos());
+      cursor.setPosition(std::min(anchor, static_cast<int>(shown.size())));
+      cursor.setPosition(std::min(caret, static_cast<int>(shown.size())), QTextCursor::KeepAnchor);
       w->setTextCursor(cursor);
     }
     if (p.empty() || p == "ReadOnly") w->setReadOnly(memo_->ReadOnly());
@@ -181,12 +211,28 @@ class MemoMirror : public WidgetMirror {
 
  protected:
   void BeforeKey() override {
-    QTextCursor cursor = static_cast<QPlainTextEdit*>(widget_.data())->textCursor();
-    memo_->SetSelStart(cursor.selectionStart());
-    memo_->SetSelLength(cursor.selectionEnd() - cursor.selectionStart());
+    auto* w = static_cast<QPlainTextEdit*>(widget_.data());
+    const QString text = Q(memo_->Text());
+    const QTextCursor cursor = w->textCursor();
+    const int anchor = ModelPos(text, cursor.anchor()), caret = ModelPos(text, cursor.position());
+    if (anchor == caret)
+      memo_->SetSelStart(caret);
+    else
+      memo_->SetSelection(anchor, caret - anchor);
   }
 
  private:
+  // Character positions of the model's text (CR LF counts two) and of the widget's (one).
+  static int ShownPos(const QString& text, int chars) {
+    const int qt = ToQtPos(text, chars);
+    return qt - static_cast<int>(text.left(qt).count(QStringLiteral("\r\n")));
+  }
+  static int ModelPos(const QString& text, int shown) {
+    int qt = 0;
+    for (int seen = 0; qt < text.size() && seen < shown; ++seen)
+      qt += text.mid(qt, 2) == QStringLiteral("\r\n") ? 2 : 1;
+    return ToCharPos(text, qt);
+  }
   TCustomMemo* memo_;
 };
 

@@ -50,6 +50,7 @@ TEST_F(MDFeTest, AListOpenedLaterTakesTheCurrentLanguage) {
   DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(3);
   AbreLista();
   EsperaTextos(tela, kIngles);
-  // The situation boxes keep the server's captions.
-  EXPECT_EQ(tela->ckbAbertos->Caption(), "Em Digitação");
+  // The server's Portuguese captions of the situation boxes show in the list's language.
+  EXPECT_EQ(tela->ckbAbertos->Caption(), "Being Entered");
+  EXPECT_EQ(tela->txtMotorista->Caption(), "<All>");
 }

@@ -207,6 +207,22 @@ TEST_F(DataAwareTest, TheCheckColumnEditsTheRowAndPostsWhenTheFocusLeavesIt) {
   EXPECT_THROW(user->Run("tick F_Lista.grdLista 0 DBTVNome"), ui::ScriptError);
 }
 
+TEST_F(DataAwareTest, TickAndDoubleClickCountRowsAsTheGridShowsThemFromZero) {
+  form->Show();
+  std::vector<int> opened;
+  form->grdListaDBTableView1->OnDblClick = [&](TObject*) { opened.push_back(form->MainTable->FieldByName("ID")->AsInteger()); };
+  user->Run("click F_Lista.DBTVNome\nclick F_Lista.DBTVNome");  // Carla, Bruno, Ana
+  user->Run("tick F_Lista.grdLista 0\ndblclick F_Lista.grdLista 2");
+  EXPECT_EQ(opened, std::vector<int>{1});
+  EXPECT_EQ(form->MainTable->Lookup("ID", 3, "SELECAO").AsInteger(), 1);
+  // Space ticks the focused row; Enter is a double click there.
+  user->Run("key F_Lista.grdLista Space\nkey F_Lista.grdLista Enter");
+  EXPECT_EQ(opened, (std::vector<int>{1, 1}));
+  EXPECT_EQ(form->MainTable->FieldByName("SELECAO")->AsInteger(), 1);
+  EXPECT_THROW(user->Run("dblclick F_Lista.grdLista 3"), ui::ScriptError);
+  EXPECT_THROW(user->Run("dblclick F_Lista.edtNome 0"), ui::ScriptError);
+}
+
 TEST_F(DataAwareTest, AFailedPostShowsItsMessageAndKeepsTheRowInEdit) {
   form->Show();
   form->MainTable->Locate("ID", 1);

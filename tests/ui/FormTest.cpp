@@ -93,6 +93,36 @@ TEST_F(FormTest, EnterMovesToTheNextControlExceptInAMemo) {
   EXPECT_EQ(f->memoObs->Lines()->Count(), 2);
 }
 
+TEST_F(FormTest, EditKeysSelectAndReplaceAsOnTheDesktop) {
+  auto* f = TCustomForm::Create<TF_Teste>(nullptr);
+  f->Show();
+  TEdit* e = f->edtCodigo;
+  e->SetFocus();
+  e->SetText("SERRA AZUL 1001");
+  e->SetSelStart(6);
+  f->PressKey(VK_END, ssShift);
+  EXPECT_EQ(e->SelText(), "AZUL 1001");
+  f->PressKey(VK_LEFT, ssShift);
+  f->PressKey(VK_LEFT, ssShift);
+  EXPECT_EQ(e->SelText(), "AZUL 10");
+  EXPECT_EQ(e->CaretPos(), 13);
+  f->PressKey(VK_HOME, ssShift);  // the other end stays put: now leftwards from 6
+  EXPECT_EQ(e->SelText(), "SERRA ");
+  EXPECT_EQ(e->CaretPos(), 0);
+  f->PressKey(VK_RIGHT, 0);  // collapses to the right end
+  EXPECT_EQ(e->SelLength(), 0);
+  EXPECT_EQ(e->SelStart(), 6);
+  e->SelectWordAt(12);
+  EXPECT_EQ(e->SelText(), "1001");
+  f->TypeChar(U'9');
+  EXPECT_EQ(e->Text(), "SERRA AZUL 9");
+  f->PressKey('A', ssCtrl);
+  EXPECT_EQ(e->SelLength(), 12);
+  f->PressKey(VK_DELETE, 0);
+  EXPECT_EQ(e->Text(), "");
+  f->Free();
+}
+
 TEST_F(FormTest, TabAndShiftTabFollowTheTabOrder) {
   auto* f = TCustomForm::Create<TF_Teste>(nullptr);
   f->Show();
@@ -286,6 +316,47 @@ TEST_F(FormTest, ATimerFiresInsideAModalLoop) {
   timer->OnTimer = [f](TObject*) { f->Close(); };
   user->Queue("wait 60");
   EXPECT_EQ(f->ShowModal(), mrCancel);
+}
+
+TEST_F(FormTest, ItemListsSwitchAndTheProgramsPortugueseTextsOfLinksAreTranslated) {
+  auto* dispatcher = new TsiLangDispatcher(Application);
+  auto* f = TCustomForm::Create<TF_Teste>(nullptr);
+  auto* operador = new TComboBox(f);
+  operador->SetName("ComboBox2");
+  operador->Items()->SetText("Iniciado\nContendo");
+  operador->SetItemIndex(1);
+  auto* rotulo = new TLabel(f);
+  rotulo->SetName("txtMotorista");
+  rotulo->SetCaption("<Todos>");
+  auto* lang = new TsiLang(f);
+  lang->AddItems("ComboBox2", {"Iniciado\nContendo", "Iniciado\nConteniendo", "Starting\nContaining"});
+  lang->AddCaption("txtMotorista", {"<Todos>", "<Todos>", "<All>"});
+  lang->AddHint("B_Sair", {"Fechar a tela", "Cerra la pantalla", "Close the screen"});
+  lang->SetDispatcher(dispatcher);
+  dispatcher->SetActiveLanguage(3);
+  EXPECT_EQ(operador->Items()->Strings(1), "Containing");
+  EXPECT_EQ(operador->Text(), "Containing");  // the chosen item stays chosen
+  EXPECT_EQ(rotulo->Caption(), "<All>");
+  // The program sets a linked property back to its Portuguese text: it shows in English.
+  rotulo->SetCaption("JOÃO DA SILVA");
+  EXPECT_EQ(rotulo->Caption(), "JOÃO DA SILVA");
+  rotulo->SetCaption("<Todos>");
+  EXPECT_EQ(rotulo->Caption(), "<All>");
+  f->B_Sair->SetHint("Fechar a tela");
+  EXPECT_EQ(f->B_Sair->Hint(), "Close the screen");
+  operador->Items()->SetText("Iniciado\nContendo");
+  EXPECT_EQ(operador->Items()->Strings(0), "Starting");
+  // In Spanish a text that is the same in both languages stays as it is.
+  dispatcher->SetActiveLanguage(2);
+  rotulo->SetCaption("<Todos>");
+  EXPECT_EQ(rotulo->Caption(), "<Todos>");
+  EXPECT_EQ(operador->Items()->Strings(1), "Conteniendo");
+  dispatcher->SetActiveLanguage(1);
+  EXPECT_EQ(operador->Items()->Strings(1), "Contendo");
+  delete rotulo;  // a linked control freed before its table is forgotten by it
+  dispatcher->SetActiveLanguage(3);
+  EXPECT_EQ(f->B_Sair->Hint(), "Close the screen");
+  f->Free();
 }
 
 TEST_F(FormTest, TheLanguageSwitchChangesCaptionsAndTexts) {

@@ -166,6 +166,51 @@ TEST_F(ScriptTest, DumpPrintsTheControlTree) {
   EXPECT_NE(std::find(t.begin(), t.end(), "    TTabSheet TabDocumentos \"Documentos\" hidden enabled"), t.end());
 }
 
+TEST_F(ScriptTest, SelectMarksTextThatTheNextKeysReplace) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  auto* edit = new TEdit(f);
+  edit->SetName("edtCodigo");
+  edit->SetParent(f);
+  f->Show();
+  user->Run("type F_Script.edtCodigo 1001\nselect F_Script.edtCodigo 2 2\nkey F_Script.edtCodigo 5");
+  EXPECT_EQ(edit->Text(), "105");
+  user->Run("select F_Script.edtCodigo all\nkey F_Script.edtCodigo 7");
+  EXPECT_EQ(edit->Text(), "7");
+  user->Run("type F_Script.edtCodigo JOÃO\nselect F_Script.edtCodigo 4 -2\nkey F_Script.edtCodigo Backspace");
+  EXPECT_EQ(edit->Text(), "JO");
+  for (const char* bad : {"select F_Script.edtCodigo 1 5", "select F_Script.edtCodigo x 1",
+                          "select F_Script.ckbPeriodo all"})
+    EXPECT_THROW(user->Run(bad), ui::ScriptError) << bad;
+}
+
+// The module's error dialog: a borderless form with the text in a memo.
+class TF_Erro : public TForm {
+ public:
+  std::string ClassName() const override { return "TF_Erro"; }
+  explicit TF_Erro(TComponent* AOwner) : TForm(AOwner) {
+    SetName("F_Erro");
+    SetCaption("Mensagem");
+    Memo1 = new TMemo(this);
+    Memo1->SetName("Memo1");
+    Memo1->SetParent(this);
+    B_OK = new TButton(this);
+    B_OK->SetName("B_OK");
+    B_OK->SetParent(this);
+    B_OK->SetModalResult(mrOk);
+  }
+  TMemo* Memo1;
+  TButton* B_OK;
+};
+
+TEST_F(ScriptTest, TheErrorDialogPrintsAsABox) {
+  auto* erro = TCustomForm::Create<TF_Erro>(nullptr);
+  erro->Memo1->SetText("Registro já existe.\r\nVerifique a chave.");
+  user->QueueScript("expect Registro já existe.\nclick F_Erro.B_OK");
+  EXPECT_EQ(erro->ShowModal(), mrOk);
+  EXPECT_EQ(user->Messages(),
+            std::vector<std::string>{"MESSAGE error Mensagem: Registro já existe.\\nVerifique a chave."});
+}
+
 TEST_F(ScriptTest, ABeepIsPrintedWhereItHappens) {
   user->QueueAction([] { MessageDlg("Antes", mtInformation, {mbOK}); }, "box");
   user->QueueAction([] { ui::Beep(); }, "beep");
