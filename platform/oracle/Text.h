@@ -16,5 +16,9 @@ std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 std::string InitCap(std::string_view s);
 size_t Length(std::string_view s);
+// The byte offset `chars` characters after byte offset `at` (the end of s when it has fewer), with
+// the character boundaries Decode reads; Characters counts them.
+size_t Advance(std::string_view s, size_t at, size_t chars);
+size_t Characters(std::string_view s);
 
 }  // namespace oracle::text
