@@ -1,12 +1,25 @@
-// The MDF-e list over 100 000 manifests, 20 000 of them of the emitter the list opens on: time
-// to the first screen (the form created, shown and its search run), a walk over every grid row,
-// and the same rows read by a plain SQLite query of the database file, for the ratio.
+// The MDF-e list over 10 000, 100 000 and 1 000 000 manifests, a fifth of them of the emitter the
+// list opens on. Each iteration times the first screen (the form created, shown, its search run
+// and the rows of the window painted) and, right after it, a plain SQLite read of the same rows
+// from the database file; "x_sqlite" is the ratio of the two sums. The memory the open list holds
+// and the peak the open reaches (above what the process held before) are printed per listed row,
+// beside the size of a manifest row in the SQLite file. BM_HostPeak runs norva-host on the same
+// database and prints its peak memory.
+//
+// The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
+// manifest count and a hash of the schema and demo rows; delete the folder to build them again.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,46 +35,38 @@
 
 namespace {
 
-constexpr int kManifestos = 100000;
-constexpr int kDoEmitente = 20000;
+namespace fs = std::filesystem;
 
-double Milissegundos(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-std::filesystem::path Pasta() {
-  static const std::filesystem::path p =
-      std::filesystem::temp_directory_path() / ("norva-bench-mdfe-" + std::to_string(getpid()));
-  return p;
-}
-
-void CarregaDemo(oracle::Session& s) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
+std::vector<fs::path> DemoFiles() {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(NORVA_DEMO_DIR))
     if (e.path().extension() == ".sql") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& st : oracle::SplitScript(text)) s.Execute(st);
-  }
+  return files;
 }
 
-// The demo rows, 40 more emitters, and 100 000 manifests: the first 20 000 of emitter 1001 of
+std::string ReadFile(const fs::path& f) {
+  std::ifstream in(f);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void LoadDemo(oracle::Session& s) {
+  for (const auto& f : DemoFiles())
+    for (const std::string& st : oracle::SplitScript(ReadFile(f))) s.Execute(st);
+}
+
+// The demo rows, 40 more emitters, and `manifests` manifests: the first fifth of emitter 1001 of
 // company 1, the others spread over the 40 emitters; every situation, all within the period.
-void CriaBase(oracle::Session& s) {
+void BuildDatabase(oracle::Session& s, int manifests) {
+  int digits = 0;
+  for (int n = 1; n < manifests; n *= 10) ++digits;
   s.StartTransaction();
-  CarregaDemo(s);
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_DOCUMENTO");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_MOTORISTA");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_UF_PERCURSO");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_VALE_PEDAGIO");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_CIOT");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_CONTRATANTE");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_LACRE");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_SEGURO_AVERBACAO");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE_SEGURO");
-  s.Execute("DELETE FROM NORVA_FIS.MDFE");
+  LoadDemo(s);
+  for (const char* t : {"MDFE_DOCUMENTO", "MDFE_MOTORISTA", "MDFE_UF_PERCURSO", "MDFE_VALE_PEDAGIO", "MDFE_CIOT",
+                        "MDFE_CONTRATANTE", "MDFE_LACRE", "MDFE_SEGURO_AVERBACAO", "MDFE_SEGURO", "MDFE"})
+    s.Execute(std::string("DELETE FROM NORVA_FIS.") + t);
   s.Execute("CREATE TABLE NORVA.BENCH_DIGITO (N NUMBER(1))");
   for (int d = 0; d < 10; ++d) s.Execute("INSERT INTO NORVA.BENCH_DIGITO (N) VALUES (" + std::to_string(d) + ")");
   s.Execute(
@@ -69,6 +74,12 @@ void CriaBase(oracle::Session& s) {
       "SELECT 5000 + A.N * 10 + B.N, 1, 5000 + A.N * 10 + B.N, 'TRANSPORTADORA ' || (A.N * 10 + B.N), "
       "'11222333000' || LPAD(A.N * 10 + B.N, 3, '0'), 'PR', 1 FROM NORVA.BENCH_DIGITO A, NORVA.BENCH_DIGITO B "
       "WHERE A.N < 4");
+  std::string k, from;
+  for (int d = 0; d < digits; ++d) {
+    const std::string t = "D" + std::to_string(d);
+    k += (d ? " + " : "") + t + ".N * " + std::to_string(static_cast<long long>(std::pow(10, d)));
+    from += std::string(d ? ", " : "") + "NORVA.BENCH_DIGITO " + t;
+  }
   s.Execute(
       "INSERT INTO NORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, ORIGEM, MODELO_CODIGO_DOCUMENTO, SITUACAO_FECHAMENTO, "
       "SITUACAO_MDFE, TIPO_AMBIENTE, TIPO_EMITENTE, SERIE, NUMERO_MDFE, DATA_EMISSAO, DATA_SAIDA, "
@@ -78,103 +89,95 @@ void CriaBase(oracle::Session& s) {
       "EMITENTE_RAZAO_SOCIAL) "
       "SELECT K + 1, 1, 'M', '58', DECODE(MOD(K, 6), 0, 'A', 'F'), DECODE(MOD(K, 6), 0, 'D', 1, 'P', 2, 'A', 3, 'G', "
       "4, 'C', 'E'), 2, 1, '1', K + 1, SYSDATE - MOD(K, 15), SYSDATE - MOD(K, 15), 1, DECODE(MOD(K, 50), 0, 2, 1), "
-      "CASE WHEN K < " + std::to_string(kDoEmitente) + " THEN 101 ELSE 5000 + MOD(K, 40) END, 1000 + MOD(K, 997) * 13.25, "
-      "MOD(K, 37) * 1000.5, DECODE(MOD(K, 3), 0, 13, 11), DECODE(MOD(K, 3), 0, NULL, 12), 10, 'ETC', '80010-000', "
-      "'88301-000', 5, 1, 'SOJA EM GRÃOS A GRANEL', 1, 'TRANSPORTES SERRA AZUL LTDA' "
-      "FROM (SELECT A.N * 10000 + B.N * 1000 + C.N * 100 + D.N * 10 + E.N K FROM NORVA.BENCH_DIGITO A, "
-      "NORVA.BENCH_DIGITO B, NORVA.BENCH_DIGITO C, NORVA.BENCH_DIGITO D, NORVA.BENCH_DIGITO E)");
+      "CASE WHEN K < " + std::to_string(manifests / 5) + " THEN 101 ELSE 5000 + MOD(K, 40) END, "
+      "1000 + MOD(K, 997) * 13.25, MOD(K, 37) * 1000.5, DECODE(MOD(K, 3), 0, 13, 11), DECODE(MOD(K, 3), 0, NULL, 12), "
+      "10, 'ETC', '80010-000', '88301-000', 5, 1, 'SOJA EM GRÃOS A GRANEL', 1, 'TRANSPORTES SERRA AZUL LTDA' "
+      "FROM (SELECT " + k + " K FROM " + from + ")");
   s.Commit();
 }
 
-struct Ambiente {
-  std::unique_ptr<oracle::Session> sessao;
-  std::ostringstream saida;
+// The database of `manifests` manifests, built when the folder does not hold it yet.
+fs::path Database(int manifests) {
+  std::string identity = std::to_string(oracle::BuiltSchemaVersion());
+  for (const auto& f : DemoFiles()) identity += ReadFile(f);
+  const fs::path folder = fs::temp_directory_path() / "norva-bench-mdfe";
+  const fs::path file =
+      folder / ("mdfe-" + std::to_string(manifests) + "-" + std::to_string(std::hash<std::string>()(identity)) + ".db");
+  if (fs::exists(file)) return file;
+  fs::create_directories(folder);
+  const fs::path draft = file.string() + ".new";
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
+  {
+    auto s = oracle::OpenSession(draft.string());
+    BuildDatabase(*s, manifests);
+    s->Execute("BEGIN NULL; END;");
+    s->Close();
+  }
+  {
+    // the journal folded into the file, so that it moves alone
+    sqlite3* db = nullptr;
+    sqlite3_open(draft.string().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  fs::rename(draft, file);
+  return file;
+}
+
+// The screens of the module over one database at a time.
+struct Screens {
+  int manifests = 0;
+  fs::path file;
+  std::unique_ptr<oracle::Session> session;
+  std::ostringstream output;
   std::unique_ptr<ui::ScriptedUser> user;
 
-  Ambiente() {
-    std::filesystem::remove_all(Pasta());
-    std::filesystem::create_directories(Pasta());
+  Screens() {
     ui::Initialize();
-    sessao = oracle::OpenSession((Pasta() / "norva.db").string());
-    CriaBase(*sessao);
-    sessao->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
     DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
-    DataModule_Library->Database1->SetHandle(sessao.get());
     F_PesquisaGlobal5 = TCustomForm::Create<TF_PesquisaGlobal5>(nullptr);
-    user = std::make_unique<ui::ScriptedUser>(saida);
+    user = std::make_unique<ui::ScriptedUser>(output);
   }
-  ~Ambiente() {
+  ~Screens() {
     user.reset();
     F_PesquisaGlobal5->Free();
     DataModule_Library->Free();
-    sessao.reset();
-    std::filesystem::remove_all(Pasta());
+    session.reset();
+  }
+  void Use(int count) {
+    if (count == manifests) return;
+    file = Database(count);
+    DataModule_Library->Database1->SetHandle(nullptr);
+    session.reset();
+    session = oracle::OpenSession(file.string());
+    session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
+    DataModule_Library->Database1->SetHandle(session.get());
+    manifests = count;
   }
 };
 
-Ambiente& Base() {
-  static Ambiente a;
-  return a;
+Screens& Module(int manifests) {
+  static Screens s;
+  s.Use(manifests);
+  return s;
 }
 
 // What the first screen shows: the rows that fit in the window, every column's text and colour.
-void PintaPrimeiraTela(TF_MDFe* tela, benchmark::State& state) {
-  auto* view = tela->grdMDFeDBTableView1;
-  const int linhas = std::min(view->RowCount(), 30);
-  for (int r = 0; r < linhas; ++r)
+int PaintFirstScreen(TF_MDFe* screen) {
+  auto* view = screen->grdMDFeDBTableView1;
+  const int rows = std::min(view->RowCount(), 30);
+  for (int r = 0; r < rows; ++r)
     for (int c = 0; c < view->VisibleColumnCount(); ++c) {
       benchmark::DoNotOptimize(view->UserDisplayText(r, c));
       benchmark::DoNotOptimize(view->CellLook(r, view->VisibleColumns(c)).fontColor);
     }
-  if (view->RowCount() != kDoEmitente) state.SkipWithError("the list does not hold the emitter's manifests");
+  return view->RowCount();
 }
 
-double MsSQLitePuro();
-
-// Also prints, as "x_sqlite", how many times the plain SQLite read of the same rows it takes.
-void BM_ListaPrimeiraTela(benchmark::State& state) {
-  Base();
-  std::chrono::steady_clock::duration total{};
-  for (auto _ : state) {
-    const auto inicio = std::chrono::steady_clock::now();
-    F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-    F_MDFe->Show();
-    PintaPrimeiraTela(F_MDFe, state);
-    total += std::chrono::steady_clock::now() - inicio;
-    state.PauseTiming();
-    TF_MDFe* t = F_MDFe;
-    F_MDFe = nullptr;
-    t->Free();
-    state.ResumeTiming();
-  }
-  state.counters["linhas"] = kDoEmitente;
-  state.counters["x_sqlite"] = Milissegundos(total) / static_cast<double>(state.iterations()) / MsSQLitePuro();
-}
-BENCHMARK(BM_ListaPrimeiraTela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_ListaPercorreGrade(benchmark::State& state) {
-  Base();
-  F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-  F_MDFe->Show();
-  auto* view = F_MDFe->grdMDFeDBTableView1;
-  for (auto _ : state) {
-    for (int r = 0; r < view->RowCount(); ++r) {
-      for (int c = 0; c < view->VisibleColumnCount(); ++c) benchmark::DoNotOptimize(view->UserDisplayText(r, c));
-      benchmark::DoNotOptimize(view->CellLook(r, F_MDFe->DBTVSituacao).fontColor);
-    }
-  }
-  state.counters["linhas"] = view->RowCount();
-  TF_MDFe* t = F_MDFe;
-  F_MDFe = nullptr;
-  t->Free();
-}
-BENCHMARK(BM_ListaPercorreGrade)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same rows and columns straight from the database file, with SQLite's own C interface:
-// reads them `vezes` times and gives the rows of one read.
-int64_t LeSQLitePuro(int vezes, std::string& erro) {
+// The same rows and columns straight from the database file, with SQLite's own C interface.
+int64_t PlainSqliteRead(const fs::path& file, std::string& error) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2((Pasta() / "norva.db").string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   const char* sql =
       "SELECT 0, M.ID_MDFE, M.MODELO_CODIGO_DOCUMENTO, 'MDF', M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, "
       "M.FORMA_EMISSAO, M.DATA_EMISSAO, M.EMITENTE_RAZAO_SOCIAL, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
@@ -188,39 +191,142 @@ int64_t LeSQLitePuro(int vezes, std::string& erro) {
       "LEFT JOIN \"NORVA_VEN.PRODUTO\" PR ON PR.SEQUENCIAL_PRODUTO = M.SQ_PRODUTO_PREDOMINANTE "
       "WHERE M.CODIGO_EMPRESA = 1 AND ETD.CODIGO_ENTIDADE = 1001 AND M.NUMERO_MDFE IS NOT NULL "
       "ORDER BY M.SERIE, M.NUMERO_MDFE";
-  int64_t linhas = 0;
-  for (int i = 0; i < vezes; ++i) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-      erro = sqlite3_errmsg(db);
-      break;
-    }
-    linhas = 0;
+  int64_t rows = 0;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db);
+  } else {
     while (sqlite3_step(st) == SQLITE_ROW) {
       for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-      ++linhas;
+      ++rows;
     }
-    sqlite3_finalize(st);
   }
+  sqlite3_finalize(st);
   sqlite3_close(db);
-  return linhas;
+  return rows;
 }
 
-void BM_SQLitePuro(benchmark::State& state) {
-  Base();
-  std::string erro;
-  int64_t linhas = 0;
-  for (auto _ : state) linhas = LeSQLitePuro(1, erro);
-  if (!erro.empty()) state.SkipWithError(erro.c_str());
-  state.counters["linhas"] = static_cast<double>(linhas);
+// Bytes a manifest row takes in the SQLite file (its table's pages over its rows).
+double SqliteBytesPerManifest(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  double bytes = 0;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT (SELECT SUM(pgsize) FROM dbstat WHERE name = 'NORVA_FIS.MDFE') * 1.0 / "
+                         "(SELECT COUNT(*) FROM \"NORVA_FIS.MDFE\")",
+                         -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
+    bytes = sqlite3_column_double(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return bytes;
 }
-BENCHMARK(BM_SQLitePuro)->Unit(benchmark::kMillisecond);
 
-double MsSQLitePuro() {
-  std::string erro;
-  const auto inicio = std::chrono::steady_clock::now();
-  LeSQLitePuro(5, erro);
-  return Milissegundos(std::chrono::steady_clock::now() - inicio) / 5;
+size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+// The process's resident peak, in bytes; ResetPeak starts it again from what is resident now.
+size_t ResidentPeak() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
 }
+size_t Resident() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_ListFirstScreen(benchmark::State& state) {
+  const int manifests = static_cast<int>(state.range(0));
+  const int listed = manifests / 5;
+  Screens& m = Module(manifests);
+  std::chrono::steady_clock::duration list{}, plain{};
+  double heldPerRow = 0, peakPerRow = 0;
+  std::string error;
+  for (auto _ : state) {
+    malloc_trim(0);
+    const size_t heapBefore = HeapInUse();
+    const size_t residentBefore = Resident();
+    ResetPeak();
+    const auto t0 = std::chrono::steady_clock::now();
+    F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+    F_MDFe->Show();
+    const int rows = PaintFirstScreen(F_MDFe);
+    const auto t1 = std::chrono::steady_clock::now();
+    list += t1 - t0;
+    heldPerRow = static_cast<double>(HeapInUse() - heapBefore) / listed;
+    peakPerRow = static_cast<double>(ResidentPeak() - std::min(ResidentPeak(), residentBefore)) / listed;
+    if (rows != listed) state.SkipWithError("the list does not hold the emitter's manifests");
+    TF_MDFe* t = F_MDFe;
+    F_MDFe = nullptr;
+    t->Free();
+    const auto t2 = std::chrono::steady_clock::now();
+    if (PlainSqliteRead(m.file, error) != listed) state.SkipWithError(("plain read: " + error).c_str());
+    plain += std::chrono::steady_clock::now() - t2;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["listed"] = listed;
+  state.counters["ms_sqlite"] = Ms(plain) / n;
+  state.counters["x_sqlite"] = Ms(list) / Ms(plain);
+  state.counters["held_B_row"] = heldPerRow;
+  state.counters["peak_B_row"] = peakPerRow;
+  state.counters["sqlite_B_row"] = SqliteBytesPerManifest(m.file);
+}
+BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListWalkGrid(benchmark::State& state) {
+  Module(100000);
+  F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+  F_MDFe->Show();
+  auto* view = F_MDFe->grdMDFeDBTableView1;
+  for (auto _ : state) {
+    for (int r = 0; r < view->RowCount(); ++r) {
+      for (int c = 0; c < view->VisibleColumnCount(); ++c) benchmark::DoNotOptimize(view->UserDisplayText(r, c));
+      benchmark::DoNotOptimize(view->CellLook(r, F_MDFe->DBTVSituacao).fontColor);
+    }
+  }
+  state.counters["rows"] = view->RowCount();
+  TF_MDFe* t = F_MDFe;
+  F_MDFe = nullptr;
+  t->Free();
+}
+BENCHMARK(BM_ListWalkGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// norva-host on the database: the list shown headless and closed. Prints the host's peak memory.
+void BM_HostPeak(benchmark::State& state) {
+  const int manifests = static_cast<int>(state.range(0));
+  const fs::path file = Database(manifests);
+  const fs::path script = fs::temp_directory_path() / ("norva-bench-mdfe-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(script) << "close F_MDFe\n";
+  long peakKb = 0;
+  for (auto _ : state) {
+    const std::string db = file.string(), sc = script.string();
+    std::vector<std::string> args{NORVA_HOST_PROGRAM, "--db", db, "--headless", "--script", sc};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) state.SkipWithError("no norva-host");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("norva-host failed");
+    peakKb = std::max(peakKb, usage.ru_maxrss);
+  }
+  fs::remove(script);
+  state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+  state.counters["peak_B_listed_row"] = static_cast<double>(peakKb) * 1024.0 / (manifests / 5);
+}
+BENCHMARK(BM_HostPeak)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

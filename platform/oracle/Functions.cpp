@@ -84,6 +84,7 @@ double DateArg(sqlite3_context* ctx, sqlite3_value* v) {
 }
 
 int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
   const auto i = Num(ctx, v).Trunc(0).ToInt64();
   return i ? *i : 0;
 }
@@ -459,18 +460,28 @@ void Length(sqlite3_context* ctx, int n, Args v) {
   sqlite3_result_int64(ctx, static_cast<int64_t>(text::Length(s)));
 }
 
+// Reads only the characters up to the last one asked for (all of them for a position from the end).
 void Substr(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  const auto cps = text::Decode(Text(ctx, v[0]));
-  const int64_t len = static_cast<int64_t>(cps.size());
+  std::string converted;
+  std::string_view s;
+  if (sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    s = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v[0])));
+  } else {
+    converted = Text(ctx, v[0]);
+    s = converted;
+  }
   int64_t pos = IntArg(ctx, v[1]);
   if (pos == 0) pos = 1;
-  if (pos < 0) pos = len + pos + 1;
-  if (pos < 1 || pos > len) return sqlite3_result_null(ctx);
-  int64_t count = n > 2 ? IntArg(ctx, v[2]) : len;
+  if (pos < 0) pos = static_cast<int64_t>(text::Characters(s)) + pos + 1;
+  if (pos < 1) return sqlite3_result_null(ctx);
+  const size_t begin = text::Advance(s, 0, static_cast<size_t>(pos - 1));
+  if (begin >= s.size()) return sqlite3_result_null(ctx);
+  const int64_t count = n > 2 ? IntArg(ctx, v[2]) : static_cast<int64_t>(s.size());
   if (count < 1) return sqlite3_result_null(ctx);
-  const int64_t end = std::min(len, pos - 1 + count);
-  ResultText(ctx, text::Encode(std::vector<char32_t>(cps.begin() + (pos - 1), cps.begin() + end)));
+  const size_t end = text::Advance(s, begin, static_cast<size_t>(count));
+  sqlite3_result_text(ctx, s.data() + begin, static_cast<int>(end - begin), SQLITE_TRANSIENT);
 }
 
 void Instr(sqlite3_context* ctx, int n, Args v) {

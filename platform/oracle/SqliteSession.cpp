@@ -217,6 +217,8 @@ void SqliteSession::Open(const OpenOptions& options, bool file) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_extended_result_codes(db_, 1);
   Exec("PRAGMA synchronous=NORMAL");
+  // 64 MB of pages (SQLite's default is 2 MB): a list opened again reads its pages from memory
+  Exec("PRAGMA cache_size=-65536");
   Exec("PRAGMA case_sensitive_like=ON");
   Exec("PRAGMA foreign_keys=OFF");
   RegisterSqlFunctions(*this);
@@ -238,8 +240,21 @@ SqliteSession::~SqliteSession() { Close(); }
 void SqliteSession::Close() {
   last_.reset();
   cache_.clear();
+  for (auto& [sql, st] : routineStatements_) sqlite3_finalize(st);
+  routineStatements_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
+}
+
+sqlite3_stmt* SqliteSession::RoutineStatement(const std::string& sqliteSql) {
+  if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
+  auto it = routineStatements_.find(sqliteSql);
+  if (it != routineStatements_.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, sqliteSql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) ThrowSqlite(rc);
+  routineStatements_.emplace(sqliteSql, st);
+  return st;
 }
 
 void SqliteSession::Trace(std::string_view sql) const {

@@ -117,6 +117,9 @@ class SqliteSession final : public Session {
   const std::string& RolePassword() const { return rolePassword_; }
   bool InBlock() const { return blockDepth_ > 0; }  // a PL/SQL block is running
   void Trace(std::string_view sql) const;
+  // A statement of the server's own routines (SQLite SQL, no translation), prepared once and
+  // kept while the session lives; the caller resets it after each use.
+  sqlite3_stmt* RoutineStatement(const std::string& sqliteSql);
 
  private:
   std::shared_ptr<Prepared> Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
@@ -139,6 +142,7 @@ class SqliteSession final : public Session {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
   std::unordered_map<std::string, std::shared_ptr<Prepared>, TextHash, std::equal_to<>> cache_;
+  std::unordered_map<std::string, sqlite3_stmt*> routineStatements_;
   std::string lastSql_;                // the statement run last, looked up without hashing
   std::shared_ptr<Prepared> last_;
   std::map<std::string, int64_t> currval_;

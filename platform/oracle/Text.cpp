@@ -136,4 +136,30 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
+namespace {
+
+size_t CharBytes(std::string_view s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c >= 0xF0 && i + 3 < s.size()) return 4;
+  if (c >= 0xE0 && i + 2 < s.size()) return 3;
+  if (c >= 0xC0 && i + 1 < s.size()) return 2;
+  return 1;
+}
+
+}  // namespace
+
+size_t Advance(std::string_view s, size_t at, size_t chars) {
+  while (chars > 0 && at < s.size()) {
+    at += CharBytes(s, at);
+    --chars;
+  }
+  return at < s.size() ? at : s.size();
+}
+
+size_t Characters(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i += CharBytes(s, i)) ++n;
+  return n;
+}
+
 }  // namespace oracle::text

@@ -19,5 +19,9 @@ size_t Length(std::string_view s);
 // Well-formed UTF-8: no stray or missing continuation bytes, overlong forms, surrogates or
 // code points past U+10FFFF.
 bool ValidUtf8(std::string_view s);
+// The byte offset `chars` characters after byte offset `at` (the end of s when it has fewer), with
+// the character boundaries Decode reads; Characters counts them.
+size_t Advance(std::string_view s, size_t at, size_t chars);
+size_t Characters(std::string_view s);
 
 }  // namespace oracle::text

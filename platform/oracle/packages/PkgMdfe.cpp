@@ -11,6 +11,7 @@
 #include "DateTime.h"
 #include "Database.h"
 #include "Packages.h"
+#include "SqliteSession.h"
 
 namespace oracle::packages {
 
@@ -28,6 +29,12 @@ std::string IntegerText(const Value& v) {
   return Digits(v.text.substr(0, v.text.find('.')));
 }
 
+std::string ColumnText(sqlite3_stmt* st, int column) {
+  const unsigned char* p = sqlite3_column_text(st, column);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st, column)))
+           : std::string();
+}
+
 // One row of a query as column name -> value (empty when the query gave no row).
 std::map<std::string, Value> Row(RoutineCall& c, const std::string& sql, std::vector<Bind> binds) {
   std::map<std::string, Value> row;
@@ -35,12 +42,6 @@ std::map<std::string, Value> Row(RoutineCall& c, const std::string& sql, std::ve
   if (cur && cur->Next())
     for (size_t i = 0; i < cur->Columns().size(); ++i) row[cur->Columns()[i].name] = cur->Get(i);
   return row;
-}
-
-// The first column of the first row of a query (null when it gave no row).
-Value First(RoutineCall& c, const std::string& sql, std::vector<Bind> binds) {
-  auto cur = c.session.Execute(sql, binds);
-  return cur && cur->Next() ? cur->Get(0) : Value::Null();
 }
 
 Value Get(const std::map<std::string, Value>& row, const std::string& name) {
@@ -261,12 +262,27 @@ void RegisterPkgMdfe() {
            c.args[1] = Value::FromText(s ? s->colour : "clBlack");
            return Value::Null();
          }});
+  // Lists call it once a row: its query is prepared once per session.
   r.Add({"NORVA_FRO.DESCRICAO_EQUIPAMENTO", true, 1, 1, {}, [](RoutineCall& c) {
            if (c.Arg(0).IsNull()) return Value::Null();  // no equipment has a null code
-           return First(c,
-                        "SELECT DESCRICAO || CASE WHEN PLACA IS NULL THEN NULL ELSE ' - ' || PLACA END D FROM NORVA_FRO.EQUIPAMENTO "
-                        "WHERE CODIGO_EQUIPAMENTO = :CODIGO",
-                        {{"CODIGO", c.Arg(0)}});
+           static const std::string sql = "SELECT DESCRICAO, PLACA FROM " + SqliteTableName("NORVA_FRO.EQUIPAMENTO") +
+                                          " WHERE CODIGO_EQUIPAMENTO = ?1";
+           auto& session = static_cast<SqliteSession&>(c.session);
+           sqlite3_stmt* st = session.RoutineStatement(sql);
+           struct Reset {
+             sqlite3_stmt* st;
+             ~Reset() {
+               sqlite3_reset(st);
+               sqlite3_clear_bindings(st);
+             }
+           } reset{st};
+           BindValue(st, 1, c.Arg(0), BindTarget::Number, session.nls);
+           const int rc = sqlite3_step(st);
+           if (rc == SQLITE_DONE) return Value::Null();
+           if (rc != SQLITE_ROW) session.ThrowSqlite(rc, "SELECT");
+           std::string description = ColumnText(st, 0);
+           if (sqlite3_column_type(st, 1) != SQLITE_NULL) description += " - " + ColumnText(st, 1);
+           return Value::FromText(std::move(description));
          }});
 }
 
