@@ -76,6 +76,17 @@ TcxGridDBTableView* Grade(TComponent* Owner, TWinControl* Parent, const std::str
   return view;
 }
 
+// The strip at the foot of a tab that holds the tab's own buttons.
+TPanel* Rodape(TComponent* Owner, TTabSheet* Aba) {
+  const std::string nome = "pnlRodape" + Aba->Name().substr(std::string("TabSheet").size());
+  if (auto* p = dynamic_cast<TPanel*>(Owner->FindComponent(nome))) return p;
+  auto* p = Cria<TPanel>(Owner, nome, Aba);
+  p->SetAlign(alBottom);
+  p->SetHeight(30);
+  p->SetBevelOuter(bvNone);
+  return p;
+}
+
 TQuery* Consulta(TComponent* Owner, const std::string& Name, TDataSource*& Source) {
   auto* q = Cria<TQuery>(Owner, Name);
   q->SetDatabaseName("Data_Base");
@@ -103,13 +114,13 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   Panel4->SetAlign(alBottom);
   Panel4->SetHeight(28);
   Panel4->SetBevelOuter(bvNone);
-  b_SelecionarTodos = Botao(this, Panel4, "b_SelecionarTodos", "", 4, 2, "Selecionar Todos");
+  b_SelecionarTodos = Botao(this, Panel4, "b_SelecionarTodos", "☑", 4, 2, "Selecionar Todos");
   b_SelecionarTodos->SetWidth(26);
-  b_DesmarcarTodos = Botao(this, Panel4, "b_DesmarcarTodos", "", 32, 2, "Desmarcar Todos");
+  b_DesmarcarTodos = Botao(this, Panel4, "b_DesmarcarTodos", "☐", 32, 2, "Desmarcar Todos");
   b_DesmarcarTodos->SetWidth(26);
-  b_InverterSelecao = Botao(this, Panel4, "b_InverterSelecao", "", 60, 2, "Inverter Seleção");
+  b_InverterSelecao = Botao(this, Panel4, "b_InverterSelecao", "⇄", 60, 2, "Inverter Seleção");
   b_InverterSelecao->SetWidth(26);
-  btnExportaRomaneioExcel = Botao(this, Panel4, "btnExportaRomaneioExcel", "", 88, 2, "Exportar para Excel");
+  btnExportaRomaneioExcel = Botao(this, Panel4, "btnExportaRomaneioExcel", "X", 88, 2, "Exportar para Excel");
   btnExportaRomaneioExcel->SetWidth(26);
   btnExportaRomaneioExcel->SetVisible(false);
   CriaAbas();
@@ -181,7 +192,7 @@ void TF_eDoc::CriaAlertas() {
   pnlAlerta->SetHeight(30);
   pnlAlerta->SetBevelOuter(bvNone);
   pnlAlerta->SetVisible(false);
-  btnContingencia = Botao(this, pnlAlerta, "btnContingencia", "", 4, 3,
+  btnContingencia = Botao(this, pnlAlerta, "btnContingencia", "!", 4, 3,
                           "Visualizar e Transmitir Documentos EPEC não Autorizados");
   btnContingencia->SetWidth(26);
   shpAlerta = Cria<TShape>(this, "shpAlerta", pnlAlerta);
@@ -273,8 +284,7 @@ void TF_eDoc::CriaAbas() {
                               {"IDCTE", "ID_CTE", "ID_CTE", 60, false},
                               {"ChaveAcesso", "Chave Acesso", "CHAVE_ACESSO", 280}},
                              cxGridCTeAvulso);
-  btnAverbarSeguroManual = Botao(this, TabSheetCTe, "btnAverbarSeguroManual", "Averbar Seguro", 4, 4);
-  btnAverbarSeguroManual->SetAlign(alBottom);
+  btnAverbarSeguroManual = Botao(this, Rodape(this, TabSheetCTe), "btnAverbarSeguroManual", "Averbar Seguro", 4, 4);
 
   cxGridNFSeDBTb = Grade(this, TabSheetNFSe, "cxGridNFSe", "cxGridNFSeDBTb", DS_NFSe, "ID",
                          {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
@@ -308,10 +318,9 @@ void TF_eDoc::CriaAbas() {
                         {"PesoBruto", "Peso Bruto", "PESO_BRUTO", 80},
                         {"Transportadora", "Transportadora", "TRANSPORTADORA", 160}},
                        cxGrid2);
-  btnObservacoesRomaneio = Botao(this, TabSheetRomaneio, "btnObservacoesRomaneio", "Observações", 4, 4);
-  btnObservacoesRomaneio->SetAlign(alBottom);
-  btnDesfazer = Botao(this, TabSheetRomaneio, "btnDesfazer", "Desfazer Faturamento", 84, 4);
-  btnDesfazer->SetAlign(alBottom);
+  btnObservacoesRomaneio = Botao(this, Rodape(this, TabSheetRomaneio), "btnObservacoesRomaneio", "Observações", 4, 4);
+  btnDesfazer = Botao(this, Rodape(this, TabSheetRomaneio), "btnDesfazer", "Desfazer Faturamento", 84, 4);
+  btnDesfazer->SetWidth(130);
 
   DBTVOrdemCompra = Grade(this, TabSheetOrdemCompra, "cxGridOrdemCompra", "DBTVOrdemCompra", DS_OrdemCompra,
                           "NUMERO_DOCUMENTO",
@@ -320,8 +329,7 @@ void TF_eDoc::CriaAbas() {
                            {"RazaoSocial", "Razão Social", "RAZAO_SOCIAL", 240},
                            {"ID", "ID", "ID", 60}},
                           cxGridOrdemCompra);
-  btnObservacoesCompraGado = Botao(this, TabSheetOrdemCompra, "btnObservacoesCompraGado", "Observações", 4, 4);
-  btnObservacoesCompraGado->SetAlign(alBottom);
+  btnObservacoesCompraGado = Botao(this, Rodape(this, TabSheetOrdemCompra), "btnObservacoesCompraGado", "Observações", 4, 4);
 
   cxGridDBTViagem = Grade(this, TabSheetViagem, "cxGridViagem", "cxGridDBTViagem", DS_Viagem, "ID_CTE",
                           {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
@@ -330,12 +338,10 @@ void TF_eDoc::CriaAbas() {
                            {"ChaveAcesso", "Chave Acesso", "CHAVE_ACESSO", 280},
                            {"IDCTE", "ID_CTE", "ID_CTE", 60, false}},
                           cxGridViagem);
-  btnDesfazerFaturamentoCTe = Botao(this, TabSheetViagem, "btnDesfazerFaturamentoCTe", "Desfazer Manifestação", 4, 4);
-  btnDesfazerFaturamentoCTe->SetAlign(alBottom);
-  btnObservacoesViagem = Botao(this, TabSheetViagem, "btnObservacoesViagem", "Observações", 84, 4);
-  btnObservacoesViagem->SetAlign(alBottom);
-  btnAverbarSeguro = Botao(this, TabSheetViagem, "btnAverbarSeguro", "Averbar Seguro", 164, 4);
-  btnAverbarSeguro->SetAlign(alBottom);
+  btnDesfazerFaturamentoCTe = Botao(this, Rodape(this, TabSheetViagem), "btnDesfazerFaturamentoCTe", "Desfazer Manifestação", 4, 4);
+  btnDesfazerFaturamentoCTe->SetWidth(130);
+  btnObservacoesViagem = Botao(this, Rodape(this, TabSheetViagem), "btnObservacoesViagem", "Observações", 138, 4);
+  btnAverbarSeguro = Botao(this, Rodape(this, TabSheetViagem), "btnAverbarSeguro", "Averbar Seguro", 218, 4);
 
   cxGridDBTVMDFe = Grade(this, TabSheetMDFe, "cxGridMDFe", "cxGridDBTVMDFe", DS_MDFe, "ID_MDFE",
                          {{"Serie", "Série", "SERIE", 40},
@@ -346,10 +352,9 @@ void TF_eDoc::CriaAbas() {
                           {"ChaveAcesso", "Chave de Acesso", "CHAVE_ACESSO", 290},
                           {"ID", "ID", "ID_MDFE", 60, false}},
                          cxGridMDFe);
-  btnObservacaoMDFe = Botao(this, TabSheetMDFe, "btnObservacaoMDFe", "Observações", 4, 4);
-  btnObservacaoMDFe->SetAlign(alBottom);
-  btnInserirCondutor = Botao(this, TabSheetMDFe, "btnInserirCondutor", "Inserir Condutor", 84, 4);
-  btnInserirCondutor->SetAlign(alBottom);
+  btnObservacaoMDFe = Botao(this, Rodape(this, TabSheetMDFe), "btnObservacaoMDFe", "Observações", 4, 4);
+  btnInserirCondutor = Botao(this, Rodape(this, TabSheetMDFe), "btnInserirCondutor", "Inserir Condutor", 84, 4);
+  btnInserirCondutor->SetWidth(100);
   PageControl1->SetActivePage(TabSheetNFe);
 }
 

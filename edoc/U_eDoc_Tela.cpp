@@ -154,12 +154,12 @@ void TF_eDoc::exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem) {
     MemoMensagemFalhaComunicacao->SetAlignment(taLeftJustify);
     MemoMensagemFalhaComunicacao->Font()->SetStyle(0);
     MemoMensagemFalhaComunicacao->Font()->SetSize(8);
-    MemoMensagemFalhaComunicacao->Lines()->SetText(Mensagem);
+    MemoMensagemFalhaComunicacao->SetText(Mensagem);
   } else {
     MemoMensagemFalhaComunicacao->SetAlignment(taCenter);
     MemoMensagemFalhaComunicacao->Font()->SetStyle(fsBold);
     MemoMensagemFalhaComunicacao->Font()->SetSize(12);
-    MemoMensagemFalhaComunicacao->Lines()->SetText("\r\n\r\n" + Mensagem);
+    MemoMensagemFalhaComunicacao->SetText("\r\n\r\n" + Mensagem);
   }
   pnlStatusComunicacaoManager->SetVisible(Exibir);
   habilitarBotoes(!Exibir, pnlStatusComunicacaoManager->Visible());

@@ -167,7 +167,7 @@ class MemoMirror : public WidgetMirror {
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
     auto* w = static_cast<QPlainTextEdit*>(widget_.data());
-    if (p.empty() || p == "Text" || p == "Selection") {
+    if (p.empty() || p == "Text" || p == "Lines" || p == "Selection") {
       const QString text = Q(memo_->Text());
       if (w->toPlainText() != text) w->setPlainText(text);
       QTextCursor cursor = w->textCursor();
