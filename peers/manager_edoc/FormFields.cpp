@@ -1,5 +1,6 @@
 #include "FormFields.h"
 
+#include "FormEncoding.h"
 #include "Text.h"
 
 namespace manager_edoc {
@@ -42,25 +43,7 @@ std::string percent_decode(std::string_view s, bool plus_as_space) {
   return r;
 }
 
-std::string form_encode(std::string_view s) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string r;
-  for (unsigned char c : s) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    for (char mark : std::string_view("!$'()*-.@_"))
-      if (c == static_cast<unsigned char>(mark)) keep = true;
-    if (keep)
-      r += char(c);
-    else if (c == ' ')
-      r += '+';
-    else {
-      r += '%';
-      r += hex[c >> 4];
-      r += hex[c & 15];
-    }
-  }
-  return r;
-}
+std::string form_encode(std::string_view s) { return net::FormEncode(s); }
 
 void FormFields::add(std::string name, std::string value) {
   items_.emplace_back(std::move(name), std::move(value));

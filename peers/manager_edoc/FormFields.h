@@ -10,8 +10,8 @@ namespace manager_edoc {
 
 // Decodes %XX escapes and, when asked, '+' as a blank. A broken escape stays as it was written.
 std::string percent_decode(std::string_view s, bool plus_as_space = true);
-// The form encoding of the module's HTTP client: letters, digits and ! $ ' ( ) * - . @ _ stay,
-// a blank becomes '+', every other byte %XX.
+// The form encoding of the module's HTTP client (net::FormEncode): letters, digits and
+// ! $ ' ( ) * - . @ _ stay, a blank becomes '+', every other byte %XX.
 std::string form_encode(std::string_view s);
 
 class FormFields {

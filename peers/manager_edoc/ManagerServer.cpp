@@ -294,6 +294,7 @@ int ManagerServer::start() {
   http->server.Post(".*", handler);
   http->server.Delete(".*", handler);
   http->server.set_payload_max_length(64u << 20);
+  http->server.set_tcp_nodelay(true);
   const Options& o = state_->options;
   int port = o.port;
   if (port == 0)

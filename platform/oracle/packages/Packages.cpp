@@ -9,6 +9,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgInconsistenciaContabil();
   packages::RegisterPkgRpl();
   packages::RegisterPkgMdfe();
+  packages::RegisterPkgNfe();
 }
 
 }  // namespace oracle

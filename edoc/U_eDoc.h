@@ -1,0 +1,311 @@
+#pragma once
+// The electronic-document manager "Gerenciador e-Doc": one tab per document family with its
+// selection grid, the operations panel, the progress log, the Manager eDoc's environment, mode and
+// service situation, the communication-failure panel, the contingency strip, the certificate
+// warning and the user's printing preference. The manager never speaks to the tax authority: it
+// drives the Manager eDoc over HTTP (IdHTTP1, ServerURL, the cookie line, delimitador).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "C_Form5.h"
+#include "DBCtrls.h"
+#include "DBTables.h"
+#include "HttpClient.h"
+#include "U_eDocTipos.h"
+#include "UpdateSQL.h"
+#include "Variants.h"
+#include "cxGrid.h"
+
+class TStringList;
+
+class TF_eDoc : public TF_Single_Form5 {
+ public:
+  explicit TF_eDoc(TComponent* AOwner);
+  ~TF_eDoc() override;
+  std::string ClassName() const override { return "TF_eDoc"; }
+
+  // ---- layout -------------------------------------------------------------------------------
+  TPanel* pnlAlerta;
+  TSpeedButton* btnContingencia;
+  TShape* shpAlerta;
+  TLabel* lblTextoDocumentosPendentes;
+  TPanel* pnlVerificaCertificado;
+  TLabel* lblInfoCertificado;
+  TLabel* lblDataCertificado;
+  TLabel* lblInfoDataCertificado;
+  TPanel* Panel2;
+  TPageControl* PageControl1;
+  TTabSheet* TabSheetNFe;
+  TTabSheet* TabSheetCTe;
+  TTabSheet* TabSheetNFSe;
+  TTabSheet* TabSheetRomaneio;
+  TTabSheet* TabSheetOrdemCompra;
+  TTabSheet* TabSheetViagem;
+  TTabSheet* TabSheetMDFe;
+  TPanel* Panel4;
+  TSpeedButton* b_SelecionarTodos;
+  TSpeedButton* b_DesmarcarTodos;
+  TSpeedButton* b_InverterSelecao;
+  TSpeedButton* btnExportaRomaneioExcel;
+
+  // NF-e tab: the single note's labels.
+  TDBText* DBText1;  // ID
+  TDBText* DBText2;  // Tipo
+  TDBText* DBText3;  // Documento
+  TDBText* DBText4;  // Chave de Acesso
+  TDBText* DBText5;  // Entidade
+  TDBText* DBText6;  // Razão Social
+  TDBText* DBText7;  // Data Emissão
+  TDBText* DBText8;  // Valor
+  TDBText* DBText9;  // Situação
+  TDBText* DBText10;  // Modo
+  TDBText* DBText11;  // Protocolo
+  TDBText* DBText12;  // Feito por
+  TGroupBox* GroupCancelamento;
+  TDBText* DBText13;  // Protocolo do cancelamento
+  TDBText* DBText14;  // Feito por
+  TPopupMenu* ppChaveAcesso;
+  TMenuItem* CopiarChaveAcesso1;
+
+  TcxGrid* cxGridCTeAvulso;
+  TcxGridDBTableView* cxGridDBTCTeAvulso;
+  TSpeedButton* btnAverbarSeguroManual;
+  TcxGrid* cxGridNFSe;
+  TcxGridDBTableView* cxGridNFSeDBTb;
+  TcxGrid* cxGrid2;
+  TcxGridDBTableView* DBTVRomaneio;
+  TSpeedButton* btnObservacoesRomaneio;
+  TSpeedButton* btnDesfazer;
+  TcxGrid* cxGridOrdemCompra;
+  TcxGridDBTableView* DBTVOrdemCompra;
+  TSpeedButton* btnObservacoesCompraGado;
+  TcxGrid* cxGridViagem;
+  TcxGridDBTableView* cxGridDBTViagem;
+  TSpeedButton* btnDesfazerFaturamentoCTe;
+  TSpeedButton* btnObservacoesViagem;
+  TSpeedButton* btnAverbarSeguro;
+  TcxGrid* cxGridMDFe;
+  TcxGridDBTableView* cxGridDBTVMDFe;
+  TSpeedButton* btnObservacaoMDFe;
+  TSpeedButton* btnInserirCondutor;
+
+  // Operations panel.
+  TPanel* Panel1;
+  TLabel* lblOperacoes;
+  TLabel* LblDanfeDacte;
+  TLabel* lblExtras;
+  TSpeedButton* btnEnvia;
+  TSpeedButton* btnResolve;
+  TSpeedButton* btnCancela;
+  TSpeedButton* btnImprime;
+  TSpeedButton* btnPreview;
+  TSpeedButton* btnReenvia;
+  TSpeedButton* btnExporta;
+  TSpeedButton* btnInutiliza;
+  TSpeedButton* btnDocumentos;
+  TSpeedButton* BtnCertificados;
+  TSpeedButton* btnComprovante;
+  TSpeedButton* btnEncerra;
+  TSpeedButton* BtnMonitoramento;
+  TSpeedButton* btnTermoCompromisso;
+  TPanel* pnlGerenciador;
+  TGroupBox* GroupBoxProgresso;
+  TRichEdit* RichProgresso;
+  TGroupBox* GroupBoxEdoc;
+  TLabel* lblAmbienteTitulo;
+  TLabel* lblModoTitulo;
+  TLabel* lblSefazTitulo;
+  TLabel* lblScanTitulo;
+  TLabel* lblAmbiente;
+  TLabel* lblSituacao;
+  TLabel* lblSefaz;
+  TLabel* lblScan;
+  TComboBox* comboModo;
+  TSpeedButton* btnAtualizaStatus;
+  TGroupBox* GroupBoxMotivoContingencia;
+  TComboBox* ComboBoxMotivoContingencia;
+  TCheckBox* CheckUtilizaImpressaoEdoc;
+  TComboBox* ComboBoxImpressoras;
+  TPanel* pnlStatusComunicacaoManager;
+  TMemo* MemoMensagemFalhaComunicacao;
+
+  // Print-only layout.
+  TPanel* Pnl_Impressao;
+  TLabel* lblOperacoesPy;
+  TLabel* lblCancelamentoPy;
+  TLabel* lblExtrasPy;
+  TSpeedButton* btnImprimeNota;
+  TSpeedButton* BtnCancelaIntegral;
+  TSpeedButton* BtnCancelaFormulario;
+  TSpeedButton* btnComprovantePy;
+  TSpeedButton* btnDocumentosPy;
+
+  TTimer* TimerAtualizaStatus;
+  TTimer* TimerStandBy;
+
+  // ---- datasets -----------------------------------------------------------------------------
+  // The tabs' datasets; their statements belong to the family entries.
+  TQuery* Q_NFe;
+  TQuery* Q_Cte;
+  TQuery* Q_NFSe;
+  TQuery* Q_Romaneio;
+  TQuery* Q_OrdemCompra;
+  TQuery* Q_Viagem;
+  TQuery* Q_MDFe;
+  TDataSource* DS_NFe;
+  TDataSource* DS_Cte;
+  TDataSource* DS_NFSe;
+  TDataSource* DS_Romaneio;
+  TDataSource* DS_OrdemCompra;
+  TDataSource* DS_Viagem;
+  TDataSource* DS_MDFe;
+  TQuery* Q_Parametros;
+  TQuery* Q_UsuarioPreferencias;
+  TUpdateSQL* UPD_UsuarioPreferencias;
+
+  // The Manager eDoc's HTTP client.
+  std::unique_ptr<net::HttpClient> IdHTTP1;
+
+  // ---- fields several operations share ---------------------------------------------------------
+  std::string delimitador;
+  std::string ServerURL;
+  bool FSemControle = false;
+  TTipoConexao FtipoConexao = tcBDE;
+  TOrigemEnvio_Log fOrigemEnvioNota = oeGerenciadoreDOC;
+  int v_id_viagem_romaneio = 0;
+  int v_sequencial_romaneio_viagem = 0;
+  int v_sequencial_romaneio_selecionado = 0;
+  int v_sequencial_viagem_selecionada = 0;
+  int V_QtdeReentradaSelecionado = 0;
+  bool utilizaSistemaMonitoramento = false;
+  bool utilizaIntegracaoSafeTrace = false;
+  bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+  bool V_ExistGuiaRecolhimento = false;
+  int FcontrolaExibicaoMSGExpedicao = 0;
+  bool vExisteAutoTexto = false;
+  bool vPermiteContigenciaFSDA = true;
+  bool exceptionStandBy = false;
+  int vParametroDataFaturamento = 0;
+  int vCodigoEmpresa = 0;
+  std::string vDataFaturamento;
+
+  // ---- the screen ---------------------------------------------------------------------------
+  void exibirLog(const std::string& texto, TColor cor);
+  void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo);
+  void habilitarBotoes(bool Habilitar, bool SemComunicacao);
+  void verificarManagerAtivo();
+  void exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem);
+  bool verificarCertificadoVencido(const std::string& Retorno);
+  TcxGridDBTableView* gridAtiva();
+  // Warns with the refusal of an operation (Envio, Cancelamento, Resolver, Averbação) and aborts
+  // when the Manager eDoc did not answer at show.
+  void verificarSemControle(const std::string& Operacao);
+  void carregarPreferenciasImpressao();
+  void gravarPreferenciasImpressao();
+  void preencherImpressoras();
+  void VerificaVencimentoCertificado(const std::string& tipo);
+  std::string GetNomeDiretorioTemp();
+
+  // ---- the Manager eDoc connection ----------------------------------------------------------
+  // Points the client at the company of the active tab (cnpj Null: the company's own number).
+  // A missing parameter shows its error box and aborts the calling entry or operation.
+  void configurarParametrosEDoc(const Variant& cnpj);
+  TQuery* datasetAbaAtiva(TQuery* padrao);
+  std::string CookieManager() const { return IdHTTP1->CustomHeader(); }
+  void validaException(const std::string& retorno);
+  bool validaExceptionSemRetornarExcecao(const std::string& retorno);
+  void verificarStatusServico();
+  std::string validarStatus(const std::string& retorno);
+  std::string retornaModoCTe();
+  // The service status of the active family.
+  void atualizarStatusFacade();
+  bool ladoCTeAtivo();
+  bool abaMDFeAtiva();
+
+  // ---- TX2 text -----------------------------------------------------------------------------
+  void incluirCamposTX2(TStringList* lista, TDataSet* query);
+  // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
+  // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
+  std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);
+  // The technical responsible's hash of one document: SHA-1 of the CSRT secret (the setting
+  // NORVA_CSRT_RESP_TECNICO) followed by the document's own access key, in hexadecimal;
+  // empty when the parameters do not ask for the fields or no secret is set.
+  std::string hashCSRT(const std::string& chaveAcesso);
+  std::string idCSRT();
+
+  // ---- answers ------------------------------------------------------------------------------
+  TRetornoManager interpretarRetornoManager(const std::string& linha, double id);
+  // Contingency adjustment of a parsed line (consultarNovamente asks the family's consultation,
+  // which the family issues build; without it the line is parsed as given).
+  TRetornoManager tratarRetornoContingencia(int id, const std::string& chave, bool consultarNovamente,
+                                            const std::string& modo, const std::string& linha);
+  // The access keys a send answer carries, in order, empty keys skipped.
+  std::vector<std::string> chavesRetornoEnvio(const std::string& retorno);
+
+  // ---- emission modes and contingency -------------------------------------------------------
+  void formaEmissaoAtual(TFormaEmissao& Forma);
+  void formaEmissaoCTe(TFormaEmissao& Forma);
+  void formaEmissaoMDFe(TFormaEmissao& Forma);
+  std::string lerMotivoContingencia();
+  void preencherMotivosContingencia(const std::string& Motivos);
+  void preencherModosNFe();
+  void preencherModosCTe();
+  void preencherModosMDFe();
+  void solicitarModoEmissao();
+  void solicitarModoNFe(const std::string& Modo);
+  void solicitarModoCTe(const std::string& Modo);
+  void solicitarModoMDFe(const std::string& Modo);
+  void validarModo(const std::string& retorno);
+  void setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::string& TextoMotivo);
+  void TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao);
+  void HabilitarControleContingenciaEPEC(bool Habilitar);
+  bool permiteContingenciaFSDA(double CodigoEmpresa);
+  void desabilitarItemModo(TComboBox* Combo, int Indice, bool Desabilitar);
+
+  // ---- handlers -----------------------------------------------------------------------------
+  void FormCreate(TObject* Sender) override;
+  void FormShow(TObject* Sender) override;
+  virtual void FormClose(TObject* Sender, TCloseAction& Action);
+  virtual void PageControl1Change(TObject* Sender);
+  virtual void b_SelecionarTodosClick(TObject* Sender);
+  virtual void b_DesmarcarTodosClick(TObject* Sender);
+  virtual void b_InverterSelecaoClick(TObject* Sender);
+  virtual void btnExportaRomaneioExcelClick(TObject* Sender);
+  virtual void btnAtualizaStatusClick(TObject* Sender);
+  virtual void btnEnviaClick(TObject* Sender);
+  virtual void btnResolveClick(TObject* Sender);
+  virtual void btnCancelaClick(TObject* Sender);
+  virtual void btnAverbarSeguroClick(TObject* Sender);
+  virtual void TimerAtualizaStatusTimer(TObject* Sender);
+  virtual void TimerStandByTimer(TObject* Sender);
+  virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);
+  virtual void ComboBoxImpressorasCloseUp(TObject* Sender);
+  virtual void Q_UsuarioPreferenciasAfterPost(TDataSet* DataSet);
+  virtual void comboModoChange(TObject* Sender);
+  virtual void comboModoDropDown(TObject* Sender);
+  virtual void comboModoCloseUp(TObject* Sender);
+  virtual void comboModoDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+  virtual void btnContingenciaClick(TObject* Sender);
+  virtual void DBText4Click(TObject* Sender);
+  virtual void CopiarChaveAcesso1Click(TObject* Sender);
+
+ private:
+  void CriaConsultas();
+  void CriaAlertas();
+  void CriaAbas();
+  void CriaPainelOperacoes();
+  void CriaPainelImpressao();
+  void LigaEventos();
+  void ajustarAbaAtiva();
+  // Asks the Manager for a mode; on success shows the reason group and the notice of a
+  // contingency or a normal mode, on failure puts the selector back (and refreshes the status).
+  void aplicarModo(const std::string& Endereco, bool Contingencia, const std::string& AvisoContingencia,
+                   const std::string& AvisoNormal, bool RefrescaStatus);
+  // Ticks (1), unticks (0) or flips (-1) every row of the active tab's grid.
+  void marcarSelecao(int Marca);
+  int indiceModoAnterior_ = 0;
+  double entidadeUsuario_ = 0;
+};
+
+extern TF_eDoc* F_eDoc;

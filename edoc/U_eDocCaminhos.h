@@ -1,0 +1,46 @@
+#pragma once
+// The Manager eDoc paths the manager's operations append to ServerURL (or send bare, to the server
+// of the previous request). Query strings end where the caller appends its value.
+namespace edoc::caminhos {
+
+inline constexpr const char* kNFeEnvia = "/ManagerAPIWeb/nfe/envia";
+inline constexpr const char* kNFeConsultaLote =
+    "/ManagerAPIWeb/nfe/consulta?Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,"
+    "dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TspdNFe&Filtro=lote=";
+inline constexpr const char* kNFeConsultaChave =
+    "/ManagerAPIWeb/nfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,email,"
+    "dtCancelamento,dtAutorizacao,numero,serie,nprotcanc&Filtro=chave=";
+inline constexpr const char* kNFeConsultaXMLCancelamento =
+    "/ManagerAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdNFe&Filtro=chave=";
+inline constexpr const char* kNFeResolve = "/ManagerAPIWeb/nfe/resolve";
+inline constexpr const char* kNFeDescarta = "/ManagerAPIWeb/nfe/descarta";
+inline constexpr const char* kNFeXML = "/ManagerAPIWeb/nfe/xml?ChaveNota=";
+inline constexpr const char* kNFeEmail = "/ManagerAPIWeb/nfe/email";
+inline constexpr const char* kNFeCancela = "/ManagerAPIWeb/nfe/cancela";
+inline constexpr const char* kNFeStatus = "/ManagerAPIWeb/nfe/status";
+inline constexpr const char* kNFeModo = "/ManagerAPIWeb/nfe/modo";
+inline constexpr const char* kNFeModoTroca = "/ManagerAPIWeb/nfe/modo?Modo=";
+inline constexpr const char* kNFeImprime = "/ManagerAPIWeb/nfe/imprime?ChaveNota=";
+inline constexpr const char* kNFeInutiliza = "/ManagerAPIWeb/nfe/inutiliza";
+inline constexpr const char* kNFSeExportaXML = "/ManagerAPIWeb/nfse/exportaxml";
+inline constexpr const char* kNFSeCancela = "/ManagerAPIWeb/nfse/cancela";
+inline constexpr const char* kNFSeImprime = "/ManagerAPIWeb/nfse/imprime?NomeCidade=";
+inline constexpr const char* kNFSeInutiliza = "/ManagerAPIWeb/nfse/inutiliza";
+inline constexpr const char* kCTeCancela = "/ManagerAPIWeb/cte/cancela";
+inline constexpr const char* kCTeModo = "/ManagerAPIWeb/cte/modo";
+inline constexpr const char* kCTeModoConfig = "/ManagerAPIWeb/cte/modo?getconfig";
+inline constexpr const char* kCTeModoTroca = "/ManagerAPIWeb/cte/modo?Modo=";
+inline constexpr const char* kCTeStatus = "/ManagerAPIWeb/cte/status";
+inline constexpr const char* kCTeImprime = "/ManagerAPIWeb/cte/imprime?ChaveNota=";
+inline constexpr const char* kCTeInutiliza = "/ManagerAPIWeb/cte/inutiliza";
+inline constexpr const char* kMDFeEnvia = "/ManagerAPIWeb/mdfe/envia";
+inline constexpr const char* kMDFeStatus = "/ManagerAPIWeb/mdfe/status";
+inline constexpr const char* kMDFeModoTroca = "/ManagerAPIWeb/mdfe/modo?Modo=";
+inline constexpr const char* kMDFeImprime = "/ManagerAPIWeb/mdfe/imprime?ChaveNota=";
+inline constexpr const char* kNFCeModo = "/ManagerAPIWeb/nfce/modo";
+// "/ManagerAPIWeb/" + kind + kVencimentoCertificado + ...
+inline constexpr const char* kRaiz = "/ManagerAPIWeb/";
+inline constexpr const char* kVencimentoCertificado = "/modo?GETVENCIMENTOCERTIFICADO";
+inline constexpr const char* kModoConfiguracao = "/modo?GetConfig=1";
+
+}  // namespace edoc::caminhos

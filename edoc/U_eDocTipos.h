@@ -1,0 +1,41 @@
+#pragma once
+// The records the manager's operations pass around: one parsed Manager eDoc answer, an emission
+// mode, and the origins and paths of the point-of-sale calls.
+#include <string>
+
+// One answer line of the Manager eDoc, parsed (fields in the order of the answer).
+struct TRetornoManager {
+  double id_documento = 0;
+  std::string protocolo;
+  std::string chaveAcesso;
+  std::string digitoChaveAcesso;
+  std::string formaEmissao;
+  std::string modeloDocumento;
+  std::string codigoRetorno;
+  std::string descricaoRetorno;
+  std::string situacao;
+  std::string descricaoSituacao;
+  std::string eMailEnviado;
+  std::string destinatariosEmail;
+  std::string descricaoFormaEmissao;
+  std::string dataCancelamento;
+  std::string dataAutorizacao;
+  std::string numero_documento;
+  std::string serie_documento;
+  std::string protocoloCancelamento;
+  std::string xmlDestinatario;
+  std::string dataEncerramento;
+  std::string protocoloEncerramento;
+  std::string retorno_completo;
+  bool EPEC = false;
+};
+
+// An emission mode: the emission-type code of the fiscal layouts and the name the selector shows.
+struct TFormaEmissao {
+  short codigo = 1;
+  std::string descricao;
+  std::string MotivoContingencia;
+};
+
+enum TTipoConexao { tcBDE, tcDBE };
+enum TOrigemEnvio_Log { oePDV, oeGerenciadoreDOC, oeThreadEnvio };

@@ -1,0 +1,172 @@
+// The Manager eDoc connection of the manager screen: the company's parameters, the base address,
+// the cookie line and the answer delimiter; the recognition of the server's exception answers;
+// the service-status query and its parser.
+#include "Dialogs.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+namespace {
+
+// Delphi's Pos: 1-based position of `sub`, 0 when absent.
+size_t Pos(const std::string& sub, const std::string& s) {
+  size_t p = s.find(sub);
+  return p == std::string::npos ? 0 : p + 1;
+}
+
+// Delete(s, 1, n).
+void ApagaInicio(std::string& s, size_t n) { s.erase(0, std::min(n, s.size())); }
+
+// The text before `marca` (empty when it does not occur), "|" and ";" as blanks, trimmed.
+std::string TrechoAntes(const std::string& s, const std::string& marca) {
+  const size_t p = Pos(marca, s);
+  std::string t = p == 0 ? std::string() : s.substr(0, p - 1);
+  for (char& c : t)
+    if (c == '|' || c == ';') c = ' ';
+  return Trim(t);
+}
+
+}  // namespace
+
+TQuery* TF_eDoc::datasetAbaAtiva(TQuery* padrao) {
+  TTabSheet* ativa = PageControl1->ActivePage();
+  if (ativa == TabSheetNFe) return Q_NFe;
+  if (ativa == TabSheetRomaneio) return Q_Romaneio;
+  if (ativa == TabSheetOrdemCompra) return Q_OrdemCompra;
+  if (ativa == TabSheetCTe) return Q_Cte;
+  if (ativa == TabSheetViagem) return Q_Viagem;
+  if (ativa == TabSheetNFSe) return Q_NFSe;
+  if (ativa == TabSheetMDFe) return Q_MDFe;
+  return padrao;
+}
+
+void TF_eDoc::configurarParametrosEDoc(const Variant& cnpj) {
+  try {
+    Q_Parametros->Close();
+    TQuery* dados = datasetAbaAtiva(nullptr);
+    Q_Parametros->ParamByName("codigo_empresa")->SetValue(dados->FieldByName("CODIGO_EMPRESA")->Value());
+    Q_Parametros->Open();
+    const struct {
+      const char* coluna;
+      const char* mensagem;
+    } exigidos[] = {{"EDOC_HOST", "Atenção! Host não configurado!"},
+                    {"EDOC_PORTA", "Atenção! Porta não configurada!"},
+                    {"EDOC_GRUPO", "Atenção! Grupo não configurado!"},
+                    {"EDOC_USUARIO", "Atenção! Usuario não configurado!"},
+                    {"EDOC_SENHA", "Atenção! Senha não configurada!"},
+                    {"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"}};
+    for (const auto& e : exigidos)
+      if (Q_Parametros->IsEmpty() || Q_Parametros->FieldByName(e.coluna)->IsNull()) throw Exception(e.mensagem);
+    const std::string numero =
+        VarIsNull(cnpj) ? Q_Parametros->FieldByName("CNPJ")->AsString() : VarToStr(cnpj);
+    auto texto = [this](const char* c) { return Q_Parametros->FieldByName(c)->AsString(); };
+    ServerURL = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
+    IdHTTP1->SetCustomHeader("Cookie: ManagerAPIWeb=cnpj=" + numero + "&grupo=" + texto("EDOC_GRUPO") +
+                             "&usuario=" + texto("EDOC_USUARIO") + "&senha=" + texto("EDOC_SENHA") + ";");
+    delimitador = texto("EDOC_DELIMITADOR");
+  } catch (const std::exception& e) {
+    Application->MessageBox(
+        "Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.\r" + std::string(e.what()),
+        Caption(), MB_OK | MB_ICONERROR);
+    Abort();
+  }
+}
+
+namespace {
+
+// An exception answer starts with the word EXCEPTION (any letter case) and the delimiter.
+bool RespostaExcecao(const std::string& retorno, const std::string& delimitador) {
+  const std::string inicio = TrimLeft(retorno);
+  const std::string palavra = "EXCEPTION" + delimitador;
+  return inicio.size() >= palavra.size() && AnsiUpperCase(inicio.substr(0, palavra.size())) == palavra;
+}
+
+}  // namespace
+
+void TF_eDoc::validaException(const std::string& retorno) {
+  if (!RespostaExcecao(retorno, delimitador)) return;
+  std::string resto = TrimLeft(retorno).substr(std::string("EXCEPTION").size() + delimitador.size());
+  const size_t p = resto.find(delimitador);
+  std::string classe = p == std::string::npos ? resto : resto.substr(0, p);
+  resto = p == std::string::npos ? std::string() : resto.substr(p + delimitador.size());
+  throw Exception(classe + " " + resto);
+}
+
+bool TF_eDoc::validaExceptionSemRetornarExcecao(const std::string& retorno) {
+  return RespostaExcecao(retorno, delimitador);
+}
+
+void TF_eDoc::verificarStatusServico() {
+  Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
+  if (!VarIsNull(pais) && pais.AsDouble() == 5860) return;
+  if (!btnAtualizaStatus->Enabled()) return;
+  TFormaEmissao forma;
+  formaEmissaoAtual(forma);
+  if (forma.descricao == "FS-DA" || forma.descricao == "EPEC") return;
+  try {
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeStatus);
+    if (AnsiUpperCase(retorno).find("CERTIFICADO VENCIDO EM") != std::string::npos) {
+      verificarCertificadoVencido(retorno);
+    } else {
+      exibirFalhaComunicacao(false, "");
+      preencherModosNFe();
+      if (validarStatus(retorno) != "EPEC") {
+        validaException(retorno);
+        TimerAtualizaStatus->SetEnabled(true);
+      } else {
+        TimerAtualizaStatus->SetEnabled(false);
+      }
+    }
+    RichProgresso->Lines()->Clear();
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+}
+
+std::string TF_eDoc::validarStatus(const std::string& retorno) {
+  std::string s = Trim(StringReplace(retorno, "\r\n", " ", rfReplaceAll));
+  ApagaInicio(s, Pos("AMBIENTE=", s) + 8);
+  lblAmbiente->SetCaption(TrechoAntes(s, "MODOATUAL"));
+  ApagaInicio(s, Pos("MODOATUAL=", s) + 9);
+  const std::string modo = TrechoAntes(s, "SCAN=");
+  if (modo == "Normal")
+    comboModo->SetItemIndex(0);
+  else if (modo == "FSDA" || modo == "FS")
+    comboModo->SetItemIndex(1);
+  else if (modo == "SVCAN" || modo == "SVCRS")
+    comboModo->SetItemIndex(2);
+  else if (modo == "EPEC")
+    comboModo->SetItemIndex(3);
+  GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() != 0);
+  ApagaInicio(s, Pos("SCAN=", s) + 8);
+  lblScan->SetCaption(TrechoAntes(s, "NORMAL="));
+  ApagaInicio(s, Pos("NORMAL=", s) + 10);
+  lblSefaz->SetCaption(TrechoAntes(s, "[Estatística]"));
+  return modo;
+}
+
+std::string TF_eDoc::retornaModoCTe() {
+  const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kCTeModoConfig);
+  validaException(retorno);
+  const std::string maiusculo = AnsiUpperCase(retorno);
+  if (maiusculo.find("MODOOPERACAO=FSDA") == std::string::npos) return "NORMAL";
+  const size_t p = maiusculo.find("AMBIENTE=");
+  const bool homologacao = p != std::string::npos && p + 9 < retorno.size() && retorno[p + 9] == '2';
+  lblAmbiente->SetCaption(homologacao ? "Homologação" : "Produção");
+  comboModo->SetItemIndex(1);
+  GroupBoxMotivoContingencia->SetVisible(true);
+  return "CONTINGENCIA";
+}
+
+void TF_eDoc::atualizarStatusFacade() {
+  // The NF-e side (invoice and load tabs); the CT-e and MDF-e status queries come with their
+  // families' send paths.
+  if (ladoCTeAtivo() || abaMDFeAtiva()) return;
+  try {
+    verificarStatusServico();
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}

@@ -1,0 +1,46 @@
+// TX2 text of the documents sent to the Manager eDoc: the field writer, the access key taken
+// from the header's identification, and the technical responsible's fields.
+#include <cstdlib>
+
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+
+void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
+  const int n = query->FieldCount();
+  if (n < 2) return;
+  for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
+    TField* f = query->Fields(i);
+    if (f->IsNull()) continue;
+    lista->Add(f->FieldName() + "=" + Trim(JuntaLinhas(f->AsString())));
+  }
+}
+
+std::string TF_eDoc::extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo) {
+  const std::string chave = identificacao.size() > prefixo.size() ? identificacao.substr(prefixo.size(), 44) : "";
+  if (Trim(chave).empty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
+  return chave;
+}
+
+namespace {
+
+bool EnviaCamposRespTecnico(TQuery* parametros) {
+  return parametros->Active() && !parametros->IsEmpty() &&
+         parametros->FieldByName("ENVIA_HASH_RESP_TECNICO")->AsInteger() == 1;
+}
+
+}  // namespace
+
+std::string TF_eDoc::idCSRT() {
+  if (!EnviaCamposRespTecnico(Q_Parametros)) return "";
+  return Q_Parametros->FieldByName("ID_CSRT_RESP_TECNICO")->AsString();
+}
+
+std::string TF_eDoc::hashCSRT(const std::string& chaveAcesso) {
+  if (!EnviaCamposRespTecnico(Q_Parametros)) return "";
+  const char* segredo = std::getenv("NORVA_CSRT_RESP_TECNICO");
+  if (!segredo || !*segredo) return "";
+  TSHA1Digest digest;
+  CalculaSHA1(segredo + chaveAcesso, digest);
+  return LowerCase(DigestParaHex(digest));
+}

@@ -1,0 +1,468 @@
+// The manager screen's own behaviour: creation and show, the log box, button enabling, the
+// reachability check and failure panel, tab changes, selection buttons, timers, the printing
+// preference and the access-key copy.
+#include "C_Componentes.h"
+#include "Dialogs.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+#include "FormEncoding.h"
+
+namespace {
+
+bool PaisEmpresa5860() {
+  Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
+  return !VarIsNull(pais) && pais.AsDouble() == 5860;
+}
+
+bool TemSQL(TQuery* q) { return !Trim(q->SQL().Text()).empty(); }
+
+void Reabrir(TQuery* q) {
+  q->Close();
+  if (TemSQL(q)) q->Open();
+}
+
+bool TemLinhas(TQuery* q) { return q->Active() && !q->IsEmpty(); }
+
+// The non-blank parts of a ";"-separated text, trimmed, in order.
+std::vector<std::string> Partes(const std::string& texto) {
+  std::vector<std::string> partes;
+  size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    size_t fim = texto.find(';', inicio);
+    if (fim == std::string::npos) fim = texto.size();
+    std::string parte = Trim(texto.substr(inicio, fim - inicio));
+    if (!parte.empty()) partes.push_back(parte);
+    inicio = fim + 1;
+  }
+  return partes;
+}
+
+}  // namespace
+
+bool CTeEmContingencia = false;
+
+void TF_eDoc::FormCreate(TObject* Sender) {
+  TF_Single_Form5::FormCreate(Sender);
+  FSemControle = false;
+  vParametroDataFaturamento = 0;
+  vDataFaturamento.clear();
+  V_ValidaSigSifApuracaoFechamentoAbate = false;
+  V_ExistGuiaRecolhimento = false;
+}
+
+void TF_eDoc::FormShow(TObject* Sender) {
+  TF_Single_Form5::FormShow(Sender);
+  pnlAlerta->SetVisible(false);
+  pnlAlerta->SetEnabled(false);
+  verificarManagerAtivo();
+  TTabSheet* ativa = PageControl1->ActivePage();
+  BtnCertificados->SetVisible(ativa == TabSheetNFe && TemLinhas(Q_NFe) &&
+                              Q_NFe->FieldByName("ORIGEM")->AsString() == "A" &&
+                              Q_NFe->FieldByName("SITUACAO")->AsString() == "A");
+  btnDocumentos->SetVisible(ativa == TabSheetNFe || ativa == TabSheetRomaneio || ativa == TabSheetViagem ||
+                            ativa == TabSheetCTe || ativa == TabSheetNFSe);
+  btnTermoCompromisso->SetVisible(ativa == TabSheetRomaneio);
+  carregarPreferenciasImpressao();
+  btnImprimeNota->SetEnabled(true);
+  BtnMonitoramento->SetVisible(utilizaSistemaMonitoramento);
+  HabilitarControleContingenciaEPEC(true);
+  TFormaEmissao forma;
+  formaEmissaoAtual(forma);
+  TrataIndicadoresContingencia(forma);
+  TQuery* dados = datasetAbaAtiva(nullptr);
+  vPermiteContigenciaFSDA = permiteContingenciaFSDA(
+      dados && TemLinhas(dados) ? dados->FieldByName("CODIGO_EMPRESA")->AsFloat() : 0);
+  comboModo->SetStyle(vPermiteContigenciaFSDA ? csDropDownList : csOwnerDrawFixed);
+  if (!vPermiteContigenciaFSDA) desabilitarItemModo(comboModo, 1, true);
+}
+
+void TF_eDoc::FormClose(TObject*, TCloseAction&) {
+  gravarPreferenciasImpressao();
+  RichProgresso->Lines()->Clear();
+}
+
+void TF_eDoc::exibirLog(const std::string& texto, TColor cor) {
+  RichProgresso->SelAttributes()->SetColor(cor);
+  RichProgresso->SelAttributes()->SetStyle(cor != clBlack ? fsBold : 0);
+  RichProgresso->Lines()->Add(texto);
+  if (RichProgresso->CanFocus()) RichProgresso->SetFocus();
+  if (!texto.empty() && PaisEmpresa5860())
+    MessageDlg("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r" + texto,
+               mtWarning, {mbOK});
+  Application->ProcessMessages();
+}
+
+void TF_eDoc::exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo) {
+  const std::string curta = prefixo + ": " + retorno.numero_documento + " : " + retorno.descricaoRetorno;
+  const std::string longa = prefixo + ": " + retorno.numero_documento + " : Código " + Trim(retorno.codigoRetorno) +
+                            "  " + retorno.descricaoRetorno;
+  const std::string& s = retorno.situacao;
+  const std::string& modo = retorno.descricaoFormaEmissao;
+  if (s == "C" || (s == "P" && (modo == "FS-DA" || modo == "DPEC" || modo == "SCAN" || modo == "EPEC")))
+    exibirLog(curta, clGreen);
+  else if (s == "P" || s == "D" || s == "G")
+    exibirLog(longa, clRed);
+  else if (s != "A")
+    exibirLog(longa, clBlack);
+  else
+    exibirLog(curta, clGreen);
+}
+
+void TF_eDoc::habilitarBotoes(bool Habilitar, bool SemComunicacao) {
+  for (TSpeedButton* b : {btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenvia, btnExporta,
+                          btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
+                          btnTermoCompromisso, btnObservacoesCompraGado, btnComprovante})
+    b->SetEnabled(Habilitar);
+  if (SemComunicacao)
+    for (TSpeedButton* b : {btnObservacoesRomaneio, btnObservacoesCompraGado, btnDocumentos, btnTermoCompromisso,
+                            btnComprovante})
+      b->SetEnabled(true);
+}
+
+bool TF_eDoc::ladoCTeAtivo() {
+  TTabSheet* ativa = PageControl1->ActivePage();
+  return ativa == TabSheetCTe || (ativa == TabSheetViagem && TabSheetViagem->Showing());
+}
+
+bool TF_eDoc::abaMDFeAtiva() {
+  return PageControl1->ActivePage() == TabSheetMDFe && TabSheetMDFe->Showing();
+}
+
+void TF_eDoc::verificarManagerAtivo() {
+  try {
+    std::string modoCTe;
+    const bool cte = ladoCTeAtivo();
+    if (cte) {
+      CTeEmContingencia = false;
+      IdHTTP1->Get(ServerURL + edoc::caminhos::kCTeModo);
+      modoCTe = retornaModoCTe();
+      if (modoCTe == "CONTINGENCIA") CTeEmContingencia = true;
+    } else {
+      IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeModo);
+    }
+    exibirFalhaComunicacao(false, "");
+    if (!(cte && modoCTe != "NORMAL")) atualizarStatusFacade();
+  } catch (const std::exception&) {
+    FSemControle = true;
+    exibirFalhaComunicacao(true, "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo.");
+  }
+}
+
+void TF_eDoc::exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem) {
+  if (Mensagem.size() > 99) {
+    MemoMensagemFalhaComunicacao->SetAlignment(taLeftJustify);
+    MemoMensagemFalhaComunicacao->Font()->SetStyle(0);
+    MemoMensagemFalhaComunicacao->Font()->SetSize(8);
+    MemoMensagemFalhaComunicacao->SetText(Mensagem);
+  } else {
+    MemoMensagemFalhaComunicacao->SetAlignment(taCenter);
+    MemoMensagemFalhaComunicacao->Font()->SetStyle(fsBold);
+    MemoMensagemFalhaComunicacao->Font()->SetSize(12);
+    MemoMensagemFalhaComunicacao->SetText("\r\n\r\n" + Mensagem);
+  }
+  pnlStatusComunicacaoManager->SetVisible(Exibir);
+  habilitarBotoes(!Exibir, pnlStatusComunicacaoManager->Visible());
+  GroupBoxProgresso->SetVisible(!pnlStatusComunicacaoManager->Visible());
+  GroupBoxEdoc->SetVisible(!pnlStatusComunicacaoManager->Visible());
+}
+
+bool TF_eDoc::verificarCertificadoVencido(const std::string& Retorno) {
+  const std::string marca = "CERTIFICADO VENCIDO EM";
+  const size_t p = AnsiUpperCase(Retorno).find(marca);
+  if (p == std::string::npos) {
+    exibirFalhaComunicacao(false, "");
+    return false;
+  }
+  exibirFalhaComunicacao(true, "Atenção! " + Retorno.substr(p, 43));
+  return true;
+}
+
+TcxGridDBTableView* TF_eDoc::gridAtiva() {
+  TTabSheet* ativa = PageControl1->ActivePage();
+  if (ativa == TabSheetOrdemCompra) return DBTVOrdemCompra;
+  if (ativa == TabSheetRomaneio) return DBTVRomaneio;
+  if (ativa == TabSheetViagem) return cxGridDBTViagem;
+  if (ativa == TabSheetCTe) return cxGridDBTCTeAvulso;
+  if (ativa == TabSheetMDFe) return cxGridDBTVMDFe;
+  if (ativa == TabSheetNFSe) return cxGridNFSeDBTb;
+  return nullptr;
+}
+
+void TF_eDoc::verificarSemControle(const std::string& Operacao) {
+  if (!FSemControle) return;
+  MessageDlg("Atenção! \"Não poder ser efetuad" + Operacao + "\"! Processo sem Controle.", mtWarning, {mbOK});
+  Abort();
+}
+
+void TF_eDoc::btnEnviaClick(TObject*) { verificarSemControle("o o Envio do Documento Fiscal"); }
+void TF_eDoc::btnCancelaClick(TObject*) { verificarSemControle("o o Cancelamento do Documento Fiscal"); }
+void TF_eDoc::btnResolveClick(TObject*) { verificarSemControle("o o Evento de Resolver"); }
+void TF_eDoc::btnAverbarSeguroClick(TObject*) { verificarSemControle("a a Averbação do Documento Fiscal"); }
+
+void TF_eDoc::PageControl1Change(TObject*) { ajustarAbaAtiva(); }
+
+void TF_eDoc::ajustarAbaAtiva() {
+  TTabSheet* ativa = PageControl1->ActivePage();
+  auto mostra = [](std::initializer_list<TControl*> cs, bool v) {
+    for (TControl* c : cs) c->SetVisible(v);
+  };
+  if (ativa == TabSheetViagem) {
+    if (v_sequencial_romaneio_viagem != 0 && TemSQL(Q_Viagem)) {
+      Q_Viagem->Close();
+      Q_Viagem->ParamByName("sequencial_romaneio")->SetAsInteger(v_sequencial_romaneio_viagem);
+      Q_Viagem->Open();
+    }
+    if (TemLinhas(Q_Viagem)) {
+      mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
+      mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
+      LblDanfeDacte->SetCaption("DACTE");
+      LblDanfeDacte->SetLeft(273);
+      btnImprime->SetLeft(274);
+      configurarParametrosEDoc(Q_Viagem->FieldByName("CNPJ")->AsString());
+      preencherModosCTe();
+      atualizarStatusFacade();
+    }
+  } else if (ativa == TabSheetRomaneio) {
+    mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
+    mostra({btnEncerra, BtnCertificados}, false);
+    LblDanfeDacte->SetCaption("DANFE");
+    LblDanfeDacte->SetLeft(273);
+    btnImprime->SetLeft(274);
+    configurarParametrosEDoc(Null());
+    preencherModosNFe();
+    atualizarStatusFacade();
+  } else if (ativa == TabSheetMDFe) {
+    Reabrir(Q_MDFe);
+    mostra({btnInserirCondutor, btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnInutiliza,
+            BtnCertificados},
+           false);
+    mostra({btnEncerra, btnExporta}, true);
+    LblDanfeDacte->SetCaption("DAMDFE");
+    LblDanfeDacte->SetLeft(350);
+    btnImprime->SetLeft(351);
+    if (TemLinhas(Q_MDFe)) {
+      configurarParametrosEDoc(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString());
+      preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+      preencherModosMDFe();
+      atualizarStatusFacade();
+    }
+  }
+}
+
+void TF_eDoc::marcarSelecao(int Marca) {
+  struct Aba {
+    TTabSheet* aba;
+    TQuery* dados;
+    TcxGridDBTableView* grade;
+    const char* chave;
+  };
+  const Aba abas[] = {{TabSheetOrdemCompra, Q_OrdemCompra, DBTVOrdemCompra, "NUMERO_DOCUMENTO"},
+                      {TabSheetRomaneio, Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL"},
+                      {TabSheetViagem, Q_Viagem, cxGridDBTViagem, "NUMERO_DOCUMENTO"},
+                      {TabSheetCTe, Q_Cte, cxGridDBTCTeAvulso, "NUMERO_DOCUMENTO"},
+                      {TabSheetMDFe, Q_MDFe, cxGridDBTVMDFe, "NUMERO_MDFE"}};
+  for (const Aba& a : abas) {
+    if (PageControl1->ActivePage() != a.aba) continue;
+    if (Marca >= 0) Reabrir(a.dados);
+    if (!a.dados->Active()) return;
+    a.grade->ViewData()->Expand(true);
+    const int n = a.grade->ViewData()->RowCount();
+    TcxGridDBColumn* coluna = a.grade->GetColumnByFieldName(a.chave);
+    if (!coluna) return;
+    std::vector<Variant> chaves;
+    for (int i = 0; i < n; ++i) chaves.push_back(a.grade->ViewData()->Rows(i)->Values(coluna->Index()));
+    bool primeiras50 = false;
+    if (Marca == 1 && a.aba == TabSheetRomaneio && n > 50)
+      primeiras50 = Application->MessageBox("Deseja selecionar apenas as 50 primeiras NFe´s ?", "Atenção",
+                                            MB_YESNO | MB_ICONQUESTION) == IDYES;
+    for (int i = 0; i < n; ++i) {
+      if (!a.dados->Locate(a.chave, chaves[static_cast<size_t>(i)])) continue;
+      TField* sel = a.dados->FieldByName("SEL");
+      int valor = Marca < 0 ? (sel->AsInteger() == 1 ? 0 : 1) : Marca;
+      if (primeiras50) valor = i < 50 ? 1 : 0;
+      a.dados->Edit();
+      sel->SetAsInteger(valor);
+      a.dados->Post();
+    }
+    return;
+  }
+}
+
+void TF_eDoc::b_SelecionarTodosClick(TObject*) { marcarSelecao(1); }
+void TF_eDoc::b_DesmarcarTodosClick(TObject*) { marcarSelecao(0); }
+void TF_eDoc::b_InverterSelecaoClick(TObject*) { marcarSelecao(-1); }
+
+void TF_eDoc::btnExportaRomaneioExcelClick(TObject*) {
+  if (TemLinhas(Q_Romaneio)) ExportaGridExcel(cxGrid2);
+}
+
+void TF_eDoc::btnAtualizaStatusClick(TObject*) {
+  if (PaisEmpresa5860()) return;
+  atualizarStatusFacade();
+}
+
+void TF_eDoc::TimerAtualizaStatusTimer(TObject*) {
+  btnAtualizaStatus->SetEnabled(true);
+  TimerAtualizaStatus->SetEnabled(false);
+}
+
+void TF_eDoc::TimerStandByTimer(TObject*) {
+  TFormaEmissao forma;
+  formaEmissaoAtual(forma);
+  TrataIndicadoresContingencia(forma);
+}
+
+// ---- printing preference ------------------------------------------------------------------
+
+void TF_eDoc::carregarPreferenciasImpressao() {
+  ComboBoxImpressoras->Clear();
+  auto q = std::make_unique<TQuery>(nullptr);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText("SELECT ID_ENTIDADE FROM NORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :USUARIO");
+  q->ParamByName("USUARIO")->SetAsString(AnsiUpperCase(Trim(RetornaUsuarioOracle())));
+  q->Open();
+  entidadeUsuario_ = q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
+  q->Close();
+  Q_UsuarioPreferencias->Close();
+  Q_UsuarioPreferencias->ParamByName("ID_ENTIDADE")->SetAsFloat(entidadeUsuario_);
+  Q_UsuarioPreferencias->Open();
+  const bool vazia = Q_UsuarioPreferencias->IsEmpty();
+  if (vazia)
+    Q_UsuarioPreferencias->Insert();
+  else
+    Q_UsuarioPreferencias->Edit();
+  if (vazia || Q_UsuarioPreferencias->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger() == 0) {
+    CheckUtilizaImpressaoEdoc->SetChecked(false);
+    ComboBoxImpressoras->SetVisible(false);
+  } else {
+    CheckUtilizaImpressaoEdoc->SetChecked(true);
+  }
+}
+
+void TF_eDoc::CheckUtilizaImpressaoEdocClick(TObject*) {
+  TQuery* p = Q_UsuarioPreferencias;
+  const bool editando = p->State() == dsEdit || p->State() == dsInsert;
+  if (CheckUtilizaImpressaoEdoc->Checked()) {
+    ComboBoxImpressoras->SetVisible(true);
+    if (editando) p->FieldByName("UTILIZA_IMPRESSAO_EDOC")->SetAsInteger(1);
+    preencherImpressoras();
+  } else {
+    ComboBoxImpressoras->Clear();
+    ComboBoxImpressoras->SetVisible(false);
+    if (editando) p->FieldByName("UTILIZA_IMPRESSAO_EDOC")->SetAsInteger(0);
+  }
+}
+
+void TF_eDoc::preencherImpressoras() {
+  ComboBoxImpressoras->Clear();
+  if (!Q_Parametros->Active()) return;
+  const std::string salva =
+      Q_UsuarioPreferencias->Active() ? Q_UsuarioPreferencias->FieldByName("IMPRESSORA")->AsString() : "";
+  int escolhida = 0;
+  for (const std::string& nome : Partes(Q_Parametros->FieldByName("IMPRESSORAS_EDOC")->AsString())) {
+    if (nome == salva) escolhida = ComboBoxImpressoras->Items()->Count();
+    ComboBoxImpressoras->Items()->Add(nome);
+  }
+  if (ComboBoxImpressoras->Items()->Count() > 0) ComboBoxImpressoras->SetItemIndex(escolhida);
+}
+
+void TF_eDoc::ComboBoxImpressorasCloseUp(TObject*) {
+  TQuery* p = Q_UsuarioPreferencias;
+  if (p->State() == dsEdit || p->State() == dsInsert)
+    p->FieldByName("IMPRESSORA")->SetAsString(ComboBoxImpressoras->Text());
+}
+
+void TF_eDoc::gravarPreferenciasImpressao() {
+  TQuery* p = Q_UsuarioPreferencias;
+  if (!p->Active() || entidadeUsuario_ == 0) return;
+  if (p->State() != dsEdit && p->State() != dsInsert) p->Edit();
+  if (CheckUtilizaImpressaoEdoc->Checked()) {
+    p->FieldByName("UTILIZA_IMPRESSAO_EDOC")->SetAsInteger(1);
+    if (!ComboBoxImpressoras->Text().empty()) p->FieldByName("IMPRESSORA")->SetAsString(ComboBoxImpressoras->Text());
+  } else {
+    p->FieldByName("UTILIZA_IMPRESSAO_EDOC")->SetAsInteger(0);
+    p->FieldByName("IMPRESSORA")->Clear();
+  }
+  p->FieldByName("ID_ENTIDADE")->SetAsFloat(entidadeUsuario_);
+  if (p->State() == dsInsert)
+    p->FieldByName("ID_USUARIO_PREFERENCIAS")->SetAsFloat(RetornaSequence("NORVA.SQ_USUARIO_PREFERENCIAS"));
+  p->Post();
+}
+
+void TF_eDoc::Q_UsuarioPreferenciasAfterPost(TDataSet*) {
+  TDatabase* db = Q_UsuarioPreferencias->Database();
+  if (!db->InTransaction()) db->StartTransaction();
+  try {
+    Q_UsuarioPreferencias->ApplyUpdates();
+    db->Commit();
+  } catch (...) {
+    if (db->InTransaction()) db->Rollback();
+    throw;
+  }
+  Q_UsuarioPreferencias->CommitUpdates();
+}
+
+// ---- access key, temporary folder, certificate --------------------------------------------
+
+void TF_eDoc::DBText4Click(TObject*) {
+  ppChaveAcesso->SetPopupComponent(DBText4);
+  ppChaveAcesso->Popup(DBText4->Left(), DBText4->Top() + DBText4->Height());
+}
+
+void TF_eDoc::CopiarChaveAcesso1Click(TObject*) {
+  if (TemLinhas(Q_NFe)) Clipboard()->SetAsText(Q_NFe->FieldByName("CHAVE_ACESSO")->AsString());
+}
+
+std::string TF_eDoc::GetNomeDiretorioTemp() {
+  try {
+    return RetornaPastaTemporaria();
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+void TF_eDoc::VerificaVencimentoCertificado(const std::string& tipo) {
+  try {
+    lblInfoCertificado->SetCaption("");
+    const int dias = Q_Parametros->FieldByName("QTD_DIAS_NOTIFICACAO")->IsNull()
+                         ? 50
+                         : Q_Parametros->FieldByName("QTD_DIAS_NOTIFICACAO")->AsInteger();
+    const std::string grupo = net::FormEncode(Q_Parametros->FieldByName("EDOC_GRUPO")->AsString());
+    const std::string cnpj = net::FormEncode(Q_Parametros->FieldByName("CNPJ")->AsString());
+    std::string caminho = ServerURL + edoc::caminhos::kRaiz + tipo + edoc::caminhos::kVencimentoCertificado;
+    if (tipo == "nfse")
+      caminho += "&nomecidade=" + net::FormEncode(Q_Parametros->FieldByName("CIDADE")->AsString());
+    caminho += "&Grupo=" + grupo + "&CNPJ=" + cnpj;
+    const std::string retorno = IdHTTP1->Get(caminho);
+    validaException(retorno);
+    if (Trim(retorno).empty()) {
+      lblInfoCertificado->SetCaption("Data de Validade do Certificado não encontrada!");
+      return;
+    }
+    lblInfoDataCertificado->SetCaption(Trim(retorno));
+    auto q = std::make_unique<TQuery>(nullptr);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(
+        "SELECT TRUNC(TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS')) - TRUNC(SYSDATE) \"Dias\" FROM DUAL");
+    q->ParamByName("data")->SetAsString(Trim(retorno));
+    q->Open();
+    const int restam = q->IsEmpty() ? 0 : q->FieldByName("Dias")->AsInteger();
+    q->Close();
+    std::string aviso;
+    if (restam > 0 && restam < dias)
+      aviso = "Faltam " + IntToStr(restam) + " Dia(s) para vencer o Certificado Digital!";
+    else if (restam == 0)
+      aviso = "O Certificado Digital Vence Hoje!";
+    else if (restam < 0)
+      aviso = "O Certificado Digital expirou!";
+    if (!aviso.empty()) {
+      lblInfoCertificado->SetCaption(aviso);
+      lblInfoDataCertificado->Font()->SetColor(clRed);
+    }
+  } catch (const std::exception& e) {
+    MessageDlg("Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager eDoc!\r" +
+                   std::string(e.what()),
+               mtError, {mbOK});
+  }
+}

@@ -1,0 +1,71 @@
+// NORVA_NFE.DESCRICAO_SITUACAO and DESCRICAO_FORMA_EMISSAO (the screens' texts of a document's
+// situation code and emission-type code) and NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO (the
+// emission form of an invoice being sent).
+#include "Database.h"
+#include "Packages.h"
+
+namespace oracle::packages {
+
+namespace {
+
+const char* SituationText(const std::string& code) {
+  if (code == "D") return "Digitação";
+  if (code == "P") return "Processamento";
+  if (code == "A") return "Autorizada";
+  if (code == "C") return "Cancelada";
+  if (code == "G") return "Denegada";
+  if (code == "E") return "Encerrada";
+  if (code == "R") return "Resolver";
+  return nullptr;
+}
+
+const char* EmissionText(double code) {
+  switch (static_cast<int>(code)) {
+    case 1: return "Normal";
+    case 2: return "Contingência";
+    case 4: return "EPEC";
+    case 5: return "FS-DA";
+    case 6: return "SVC-AN";
+    case 7: return "SVC-RS";
+    case 8: return "SVC-SP";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void RegisterPkgNfe() {
+  auto& r = Routines::Instance();
+  r.Add({"NORVA_NFE.DESCRICAO_SITUACAO", true, 1, 1, {}, [](RoutineCall& c) {
+           const char* s = SituationText(c.Text(0));
+           return s ? Value::FromText(s) : Value::Null();
+         }});
+  r.Add({"NORVA_NFE.DESCRICAO_FORMA_EMISSAO", true, 1, 1, {}, [](RoutineCall& c) {
+           if (c.Arg(0).IsNull()) return Value::Null();
+           const char* s = EmissionText(c.Number(0));
+           return s ? Value::FromText(s) : Value::Null();
+         }});
+  // (p_id_nota, p_forma_emissao, p_justificativa): the invoice's emission type, and for a
+  // contingency type the reason and the moment it began.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO", false, 3, 3, {}, [](RoutineCall& c) {
+           if (c.Arg(1).IsNull() || !EmissionText(c.Number(1)))
+             RaiseApplicationError(20011, "Forma de emissão inválida: " + c.Text(1) + ".");
+           std::vector<Bind> id = {{"ID", c.Arg(0)}};
+           auto exists = c.session.Execute("SELECT 1 FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", id);
+           if (!exists || !exists->Next())
+             RaiseApplicationError(20010, "Nota fiscal " + c.Text(0) + " não encontrada.");
+           const bool normal = c.Number(1) == 1;
+           std::vector<Bind> binds = {{"FORMA", Value::FromText(c.Text(1))},
+                                      {"JUSTIFICATIVA", normal ? Value::Null() : c.Arg(2)},
+                                      {"NORMAL", Value::FromInteger(normal ? 1 : 0)},
+                                      {"ID", c.Arg(0)}};
+           c.session.Execute(
+               "UPDATE NORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :FORMA, "
+               "JUSTIFICATIVA_CONTINGENCIA = :JUSTIFICATIVA, "
+               "DATA_CONTINGENCIA = DECODE(:NORMAL, 1, NULL, SYSDATE) WHERE ID_NOTA_FISCAL = :ID",
+               binds);
+           return Value::Null();
+         }});
+}
+
+}  // namespace oracle::packages

@@ -1,0 +1,138 @@
+#include "EdocFixture.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+
+#include "DBDatabase.h"
+#include "Backend.h"
+#include "Forms.h"
+#include "U_Datamodule_Library.h"
+
+namespace {
+
+std::atomic<int> counter{0};
+
+void LoadDemo(oracle::Session& s) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
+    if (e.path().extension() == ".sql") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  s.StartTransaction();
+  for (const auto& f : files) {
+    std::ifstream in(f);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& statement : oracle::SplitScript(text)) s.Execute(statement);
+  }
+  s.Commit();
+}
+
+const char* const kNFe =
+    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 501 ID_NOTA_FISCAL, 'A' ORIGEM, 'A' SITUACAO, "
+    "'41201244555666000181550010000005011000005017' CHAVE_ACESSO FROM DUAL";
+const char* const kMDFe =
+    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 12 NUMERO_MDFE, 1 SERIE, '44555666000181' EMITENTE_CNPJ, 9001 ID_MDFE "
+    "FROM DUAL UNION ALL "
+    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 13 NUMERO_MDFE, 1 SERIE, '44555666000181' EMITENTE_CNPJ, 9002 ID_MDFE FROM DUAL";
+const char* const kCTe =
+    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 300 NUMERO_DOCUMENTO, '44555666000181' CNPJ, 7001 ID_CTE FROM DUAL";
+
+}  // namespace
+
+void EdocTest::SetUp() {
+  if (!Application) ui::Initialize();
+  dir = std::filesystem::temp_directory_path() /
+        ("norva-edoc-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(dir);
+  oracle::OpenOptions options;
+  options.clock = std::make_shared<oracle::ServerClock>();
+  session = oracle::OpenSession((dir / "norva.db").string(), options);
+  LoadDemo(*session);
+
+  manager_edoc::Options o;
+  o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
+  o.accounts.push_back({"77888999000181", "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
+  server = std::make_unique<manager_edoc::ManagerServer>(o);
+  port = server->start();
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port));
+  Exec("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
+  DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
+  DataModule_Library->Database1->SetHandle(session.get());
+  user = std::make_unique<ui::ScriptedUser>(transcript);
+}
+
+void EdocTest::TearDown() {
+  if (tela) {
+    tela->Free();
+    tela = nullptr;
+  }
+  F_eDoc = nullptr;
+  user.reset();
+  DataModule_Library->Free();
+  DataModule_Library = nullptr;
+  server.reset();
+  session.reset();
+  std::filesystem::remove_all(dir);
+}
+
+void EdocTest::CriaTela() {
+  F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
+  tela = F_eDoc;
+  tela->Q_NFe->SQL().SetText(kNFe);
+  tela->Q_MDFe->SQL().SetText(kMDFe);
+  tela->Q_Cte->SQL().SetText(kCTe);
+}
+
+void EdocTest::Configura(TTabSheet* aba) {
+  if (!tela) CriaTela();
+  for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
+    tela->PageControl1->Pages(i)->SetTabVisible(tela->PageControl1->Pages(i) == aba);
+  tela->PageControl1->SetActivePage(aba);
+  TQuery* q = tela->datasetAbaAtiva(nullptr);
+  q->Close();
+  q->Open();
+  tela->configurarParametrosEDoc(Null());
+}
+
+void EdocTest::Mostra() {
+  tela->Show();
+  user->Run();
+}
+
+void EdocTest::Exec(const std::string& sql) { session->Execute(sql); }
+
+std::string EdocTest::Scalar(const std::string& sql) {
+  auto cursor = session->Execute(sql);
+  if (!cursor || !cursor->Next()) return {};
+  return cursor->Get(0).IsNull() ? std::string() : cursor->Get(0).text;
+}
+
+bool EdocTest::Shown(const std::string& text) const {
+  // The transcript writes each line break as "\n".
+  const std::string escrito = ui::EscapeLineBreaks(text);
+  for (const std::string& m : user->Messages())
+    if (m.find(escrito) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::string> EdocTest::Log() const {
+  std::vector<std::string> lines;
+  TStrings* l = tela->RichProgresso->Lines();
+  for (int i = 0; i < l->Count(); ++i) {
+    ui::LineAttributes a = tela->RichProgresso->LineAttributes(i);
+    std::string cor = a.color == clRed ? "red" : a.color == clGreen ? "green" : a.color == clBlack ? "black" : "other";
+    if (a.style & fsBold) cor += "+bold";
+    lines.push_back(cor + ": " + (*l)[i]);
+  }
+  return lines;
+}
+
+void EdocTest::AddScenario(manager_edoc::Action action, int ms, const std::string& text) {
+  manager_edoc::Scenario s;
+  s.action = action;
+  s.ms = ms;
+  s.text = text;
+  server->add_scenario(s);
+}

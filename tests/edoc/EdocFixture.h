@@ -1,0 +1,48 @@
+#pragma once
+// A real database file with the demo carrier's rows, the module's data module adopting a session
+// on it, the Manager eDoc stand-in on a free loopback port (the demo companies' parameters point
+// at it), a scripted user, and the manager screen over one-row datasets of company 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "ManagerServer.h"
+#include "ScriptedUser.h"
+#include "U_eDoc.h"
+
+class EdocTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Creates the manager; the tab's datasets read company 1 (MDF-e emitter 44555666000181).
+  void CriaTela();
+  // Makes `aba` the only tab, opens its dataset and points the connection at company 1.
+  void Configura(TTabSheet* aba);
+  // Shows the screen (its show handler runs the reachability check).
+  void Mostra();
+  void Exec(const std::string& sql);
+  std::string Scalar(const std::string& sql);
+  bool Shown(const std::string& text) const;
+  std::vector<std::string> Messages() const { return user->Messages(); }
+  void Step(const std::string& line) { user->Run(line); }
+  // The log box's lines with their colours ("red:", "green:", "black:" and "+bold").
+  std::vector<std::string> Log() const;
+  void AddScenario(manager_edoc::Action action, int ms = 0, const std::string& text = "");
+
+  std::filesystem::path dir;
+  std::unique_ptr<oracle::Session> session;
+  std::unique_ptr<manager_edoc::ManagerServer> server;
+  int port = 0;
+  std::ostringstream transcript;
+  std::unique_ptr<ui::ScriptedUser> user;
+  TF_eDoc* tela = nullptr;
+};
+
+inline const char* const kCnpjEmpresa1 = "44555666000181";
+inline const char* const kSenhaDemo = "demo-serra-azul";

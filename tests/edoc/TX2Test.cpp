@@ -1,0 +1,76 @@
+// The TX2 field writer, the access key of a header and the technical responsible's fields.
+#include <cstdlib>
+
+#include "EdocFixture.h"
+#include "U_FuncoesTexto.h"
+
+namespace {
+
+TEST_F(EdocTest, FieldLinesOfARow) {
+  CriaTela();
+  struct Caso {
+    std::string sql;
+    std::vector<std::string> linhas;
+  };
+  const Caso casos[] = {
+      {"SELECT 'x' A FROM DUAL", {}},
+      {"SELECT 'x' \"nNF_B08\", 7 ID FROM DUAL", {"nNF_B08=x"}},
+      {"SELECT NULL A_1, NULL B_2, 9 ID FROM DUAL", {}},
+      {"SELECT ' ' CNPJ_E02, 'a=b=c' \"xObs_Z03\", 9 ID FROM DUAL", {"CNPJ_E02=", "xObs_Z03=a=b=c"}},
+      {"SELECT 'linha 1' || CHR(13) || CHR(10) || '   linha 2   ' || CHR(10) || 'fim' \"infCpl_Z03\", "
+       "TO_CHAR(12.5, 'FM990.00') \"vNF_W16\", NULL nada, 3 ID FROM DUAL",
+       {"infCpl_Z03=linha 1 linha 2 fim", "vNF_W16=12.50"}},
+  };
+  for (const Caso& c : casos) {
+    auto q = std::make_unique<TQuery>(nullptr);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(c.sql);
+    q->Open();
+    TStringList lista;
+    lista.Add("INCLUIR");
+    tela->incluirCamposTX2(&lista, q.get());
+    lista.Add("SALVAR");
+    std::vector<std::string> linhas;
+    for (int i = 1; i < lista.Count() - 1; ++i) linhas.push_back(lista[i]);
+    EXPECT_EQ(linhas, c.linhas) << c.sql;
+    EXPECT_EQ(lista[lista.Count() - 1], "SALVAR") << "the markers stand around an empty section";
+    EXPECT_FALSE(q->Eof()) << "the row is not moved";
+  }
+}
+
+TEST_F(EdocTest, AccessKeyAfterThePrefix) {
+  CriaTela();
+  const std::string chave = "41201244555666000181580010000000121000000127";
+  EXPECT_EQ(tela->extrairChaveAcesso("MDFe" + chave, "MDFe"), chave);
+  EXPECT_EQ(tela->extrairChaveAcesso("NFe" + chave, "NFe"), chave);
+  for (const std::string& vazia : {std::string("MDFe"), std::string("MDFe    "), std::string()}) {
+    try {
+      tela->extrairChaveAcesso(vazia, "MDFe");
+      ADD_FAILURE() << "'" << vazia << "'";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+    }
+  }
+}
+
+TEST_F(EdocTest, TechnicalResponsibleFieldsFromTheSettingAndThisDocumentsKey) {
+  CriaTela();
+  Configura(tela->TabSheetNFe);
+  setenv("NORVA_CSRT_RESP_TECNICO", "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", 1);
+  EXPECT_EQ(tela->hashCSRT("KEY"), "") << "the parameters do not ask for the fields";
+  EXPECT_EQ(tela->idCSRT(), "");
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1");
+  tela->configurarParametrosEDoc(Null());
+  EXPECT_EQ(tela->idCSRT(), "01");
+  const std::string a = "41201244555666000181550010000005011000005017";
+  const std::string b = "41201244555666000181550010000005021000005028";
+  TSHA1Digest d;
+  CalculaSHA1("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO" + a, d);
+  EXPECT_EQ(tela->hashCSRT(a), LowerCase(DigestParaHex(d)));
+  EXPECT_EQ(tela->hashCSRT(a).size(), 40u);
+  EXPECT_NE(tela->hashCSRT(a), tela->hashCSRT(b)) << "each document hashes its own key";
+  unsetenv("NORVA_CSRT_RESP_TECNICO");
+  EXPECT_EQ(tela->hashCSRT(a), "") << "no secret in the source";
+}
+
+}  // namespace

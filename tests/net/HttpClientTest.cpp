@@ -1,0 +1,177 @@
+// The HTTP client over real HTTP on loopback, against the Manager eDoc stand-in started in this
+// process: the headers as the peer receives them, form and raw bodies, paths resolved against the
+// previous server, downloads, and HTTP and transport failures.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FormEncoding.h"
+#include "FormFields.h"
+#include "HttpClient.h"
+#include "ManagerServer.h"
+
+namespace {
+
+const char* const kCnpj = "12345678000199";
+const char* const kCookie = "Cookie: ManagerAPIWeb=cnpj=12345678000199&grupo=G&usuario=u&senha=p&1;";
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manager_edoc::Options o;
+    o.accounts.push_back({kCnpj, "G", "u", "p&1", "|", "2", ""});
+    server = std::make_unique<manager_edoc::ManagerServer>(o);
+    server->start();
+    base = server->base_url();
+    client.SetCustomHeader(kCookie);
+  }
+
+  const manager_edoc::LoggedRequest& Last() {
+    log = server->requests();
+    EXPECT_FALSE(log.empty());
+    return log.back();
+  }
+
+  std::string Header(const manager_edoc::LoggedRequest& r, const std::string& name) {
+    for (const auto& [k, v] : r.headers)
+      if (k == name) return v;
+    return "<absent>";
+  }
+
+  void AddScenario(manager_edoc::Action action, int ms = 0) {
+    manager_edoc::Scenario s;
+    s.action = action;
+    s.ms = ms;
+    server->add_scenario(s);
+  }
+
+  std::unique_ptr<manager_edoc::ManagerServer> server;
+  std::string base;
+  net::HttpClient client;
+  std::vector<manager_edoc::LoggedRequest> log;
+};
+
+TEST(FormEncoding, KeepsTheMarksOfTheFormAndEncodesTheRestAsUtf8) {
+  EXPECT_EQ(net::FormEncode("a b/ç!"), "a+b%2F%C3%A7!");
+  EXPECT_EQ(net::FormEncode("Az09!$'()*-.@_"), "Az09!$'()*-.@_");
+  EXPECT_EQ(net::FormEncode("x=1&y\r\n~"), "x%3D1%26y%0D%0A%7E");
+  EXPECT_EQ(net::FormEncode(std::string("a\0b", 3)), "a%00b");
+  // The stand-in decodes with the same rules, and its tests encode with this one function.
+  EXPECT_EQ(manager_edoc::form_encode("a b/ç!"), "a+b%2F%C3%A7!");
+  EXPECT_EQ(manager_edoc::percent_decode(net::FormEncode("Linha 1\r\nChave=1&2 ç")), "Linha 1\r\nChave=1&2 ç");
+}
+
+TEST_F(HttpClientTest, GetCarriesTheFixedHeadersAndTheOneExtraLineAsThePeerReceivesThem) {
+  std::string status = client.Get(base + "/ManagerAPIWeb/nfe/status");
+  EXPECT_NE(status.find("AMBIENTE="), std::string::npos) << status;
+  EXPECT_EQ(client.LastStatus(), 200);
+  const auto& r = Last();
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.account, kCnpj) << "the cookie line, '&' in the password unencoded, signs in";
+  EXPECT_EQ(Header(r, "Content-Type"), "text/html");
+  EXPECT_EQ(Header(r, "Accept"), "*/*");
+  EXPECT_EQ(Header(r, "Content-Language"), "pt-br");
+  EXPECT_EQ(Header(r, "Content-Encoding"), "UFT-8");
+  EXPECT_EQ(Header(r, "User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_EQ(Header(r, "Expect"), "<absent>");
+  int cookies = 0;
+  for (const auto& [k, v] : r.headers) cookies += k == "Cookie";
+  EXPECT_EQ(cookies, 1);
+}
+
+TEST_F(HttpClientTest, FormPostJoinsItsLinesUnchangedAndRawPostSendsTheBodyAsItStands) {
+  std::string tx2 = "Formato=tx2\r\nINCLUIR\r\nnNF_B08=1 2\r\nSALVAR";
+  client.Post(base + "/ManagerAPIWeb/nfe/envia", {"arquivo=" + net::FormEncode(tx2), "extra=a+b"});
+  {
+    const auto& r = Last();
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "arquivo=" + net::FormEncode(tx2) + "&extra=a+b");
+    EXPECT_EQ(Header(r, "Content-Type"), "application/x-www-form-urlencoded");
+  }
+  client.PostRaw(base + "/ManagerAPIWeb/nfce/envia", net::FormEncode(tx2));
+  const auto& r = Last();
+  EXPECT_EQ(r.body, net::FormEncode(tx2));
+  EXPECT_EQ(Header(r, "Content-Type"), "text/html");
+}
+
+TEST_F(HttpClientTest, PathAloneGoesToTheServerOfThePreviousRequest) {
+  net::HttpClient fresh;
+  EXPECT_THROW(fresh.Get("/ManagerAPIWeb/mdfe/modo?GetConfig=1"), net::EHttpTransportError);
+  client.Get(base + "/ManagerAPIWeb/nfe/modo");
+  EXPECT_EQ(client.PreviousServer(), base);
+  std::string config = client.Get("/ManagerAPIWeb/mdfe/modo?GetConfig=1");
+  EXPECT_NE(config.find("NumeroAutomatico=0"), std::string::npos) << config;
+  EXPECT_EQ(Last().target, "/ManagerAPIWeb/mdfe/modo?GetConfig=1");
+}
+
+TEST_F(HttpClientTest, HttpErrorStatusRaisesItsStatusLineAndKeepsTheBody) {
+  try {
+    client.Get(base + "/ManagerAPIWeb/nfe/naoexiste");
+    FAIL() << "no error";
+  } catch (const net::EHttpStatusError& e) {
+    EXPECT_EQ(e.Status(), 404);
+    EXPECT_EQ(e.Message(), "HTTP/1.1 404 Not Found");
+    EXPECT_NE(e.Body().find("EXCEPTION"), std::string::npos);
+  }
+}
+
+TEST_F(HttpClientTest, SlowServerPastTheTimeOutAndDroppedConnectionAreTransportFailures) {
+  client.SetTimeoutMs(200);
+  AddScenario(manager_edoc::Action::Slow, 1500);
+  try {
+    client.Get(base + "/ManagerAPIWeb/nfe/status");
+    FAIL() << "no time-out";
+  } catch (const net::EHttpTransportError& e) {
+    EXPECT_EQ(std::string(e.what()).find("senha"), std::string::npos) << e.what();
+  }
+  AddScenario(manager_edoc::Action::Drop);
+  EXPECT_THROW(client.Get(base + "/ManagerAPIWeb/nfe/status"), net::EHttpTransportError);
+  EXPECT_EQ(client.LastStatus(), 0);
+  // The client is usable again afterwards.
+  client.SetTimeoutMs(net::DefaultTimeoutMs());
+  EXPECT_NE(client.Get(base + "/ManagerAPIWeb/nfe/status").find("AMBIENTE="), std::string::npos);
+}
+
+TEST_F(HttpClientTest, RefusedConnectionNamesNoSecret) {
+  const int port = server->port();
+  server->stop();
+  try {
+    client.Get("http://127.0.0.1:" + std::to_string(port) + "/ManagerAPIWeb/nfe/modo");
+    FAIL() << "no error";
+  } catch (const net::EHttpTransportError& e) {
+    EXPECT_FALSE(std::string(e.what()).empty());
+    EXPECT_EQ(std::string(e.what()).find("senha"), std::string::npos);
+  }
+}
+
+TEST(HttpClientSettings, DefaultTimeOutIsGenerousAndComesFromTheSetting) {
+  unsetenv("NORVA_HTTP_TIMEOUT");
+  EXPECT_EQ(net::DefaultTimeoutMs(), 120000);
+  setenv("NORVA_HTTP_TIMEOUT", "2.5", 1);
+  EXPECT_EQ(net::DefaultTimeoutMs(), 2500);
+  EXPECT_EQ(net::HttpClient().TimeoutMs(), 2500);
+  setenv("NORVA_HTTP_TIMEOUT", "x", 1);
+  EXPECT_EQ(net::DefaultTimeoutMs(), 120000);
+  unsetenv("NORVA_HTTP_TIMEOUT");
+}
+
+TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("norva-net-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "status.txt").string();
+  client.Download(base + "/ManagerAPIWeb/nfe/status", file);
+  std::ifstream in(file);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[Estatística]"), std::string::npos);
+  const std::string missing = (dir / "missing.pdf").string();
+  EXPECT_THROW(client.Download(base + "/ManagerAPIWeb/arquivos/nada.pdf", missing), net::EHttpStatusError);
+  AddScenario(manager_edoc::Action::Drop);
+  EXPECT_THROW(client.Download(base + "/ManagerAPIWeb/nfe/status", missing), net::EHttpTransportError);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_FALSE(std::filesystem::exists(missing + ".part"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
