@@ -1,5 +1,7 @@
 // New manifests, the checks before a row is posted, closing and reopening, and the GTIN and
 // company services the record editor calls.
+#include <algorithm>
+
 #include "DBDatabase.h"
 #include "MDFeFixture.h"
 #include "SysUtils.h"
@@ -317,7 +319,16 @@ TEST_F(MDFeTest, WhileTheEditorShowsThePostTakesItsStatesAndFocusesItsProductBox
   user->Step("click F_MDFe.B_Novo");
   EXPECT_EQ(ufs, "42 43");
   EXPECT_TRUE(produtoFocado);
-  EXPECT_TRUE(Shown("ATENÇÃO! Produto Predominante não localizado, por favor verifique!"));
-  EXPECT_TRUE(Shown("Atenção! É Necessário Informar a Classificação Fiscal. Por favor Verifique! "));
+  // The editor's product exit warns of an unknown product, on leaving the box and again when the
+  // save runs the exit; the save's own check then stops quietly on the focused box.
+  const std::vector<std::string> mensagens = Messages();
+  EXPECT_EQ(std::count_if(mensagens.begin(), mensagens.end(),
+                          [](const std::string& m) {
+                            return m.find("ATENÇÃO! Produto não localizado, por favor verifique!") != std::string::npos;
+                          }),
+            2);
+  EXPECT_FALSE(Shown("ATENÇÃO! Produto Predominante não localizado, por favor verifique!"));
+  // A found product brings its classification; the save stops at the next missing value.
+  EXPECT_TRUE(Shown("Atenção! É Necessário Informar o Tipo Carga. Por favor Verifique! "));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE"), "10");
 }

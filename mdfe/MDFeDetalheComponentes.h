@@ -1,0 +1,30 @@
+#pragma once
+// The pieces the manifest editor's units build their screens from: labels, data-aware boxes and
+// texts, search buttons, lookup lists, queries on "Data_Base", data sources and tab sheets.
+#include <string>
+
+#include "C_Componentes.h"
+#include "DBCtrls.h"
+#include "DataSource.h"
+#include "Query.h"
+#include "Variants.h"
+
+namespace mdfe {
+
+TLabel* Rotulo(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption, int Left,
+               int Top, int Width = 0);
+TDBEdit* Caixa(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field, int Left,
+               int Top, int Width);
+TDBText* Texto(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field, int Left,
+               int Top, int Width);
+TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top);
+TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field,
+                         TDataSource* Source, const std::string& Key, const std::string& Text, int Left, int Top,
+                         int Width);
+TQuery* Consulta(TComponent* Owner, const std::string& Name, const std::string& SQL);
+TDataSource* Fonte(TComponent* Owner, const std::string& Name, TDataSet* DataSet);
+TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, const std::string& Name, const std::string& Caption);
+void Reabre(TDataSet* DataSet);
+bool Vazio(const Variant& v);
+
+}  // namespace mdfe

@@ -1,0 +1,31 @@
+#pragma once
+// DevExpress's data-aware date edit in its date-and-time kind, with the two buttons of its popup:
+// "Hoje" puts the workstation's date and time in, "Limpar" empties the box. The text is the date
+// in the short date format followed by the time (hh:nn:ss), empty for no value.
+#include <string>
+
+#include "cxDBEdit.h"
+
+// The inactive window border, a system colour the screens use for controls that are switched off.
+inline constexpr TColor clInactiveBorder = static_cast<TColor>(0xFF00000B);
+
+class TcxDBDateTimeEdit : public TcxDBDateEdit {
+ public:
+  using TcxDBDateEdit::TcxDBDateEdit;
+  std::string ClassName() const override { return "TcxDBDateEdit"; }
+  // 0 when empty; EConvertError when the text is no date (a date without time reads as midnight).
+  TDateTime DateTime() const;
+  void SetDateTime(TDateTime v);
+  // The popup's buttons, as the person presses them: the dataset goes into edit and the value is
+  // written into the field at once; nothing happens while the box is read-only or disabled.
+  void TodayClick();
+  void ClearClick();
+  void DoExit() override;
+
+ protected:
+  void ShowField(TField* f, bool focused) override;
+  void WriteField(TField* f) override;
+
+ private:
+  void PressButton(TDateTime v);
+};
