@@ -1,0 +1,178 @@
+#include "InvokeRegistry.h"
+
+#include "Remotable.h"
+
+namespace soap {
+
+const TParamEntry* TMethodEntry::FindParam(const std::string& name) const {
+  for (const TParamEntry& p : Params)
+    if (p.Name == name) return &p;
+  return nullptr;
+}
+
+const TMethodEntry* TInterfaceEntry::FindMethod(const std::string& name) const {
+  for (const TMethodEntry& m : Methods)
+    if (m.Name == name) return &m;
+  return nullptr;
+}
+
+std::string TInterfaceEntry::SOAPAction(const std::string& operation) const {
+  static const std::string marker = "%operationName%";
+  std::string action = SOAPActionTemplate;
+  for (std::size_t at = action.find(marker); at != std::string::npos;
+       at = action.find(marker, at + operation.size()))
+    action.replace(at, marker.size(), operation);
+  return action;
+}
+
+std::size_t TInterfaceEntry::ParamCount() const {
+  std::size_t n = 0;
+  for (const TMethodEntry& m : Methods) n += m.Params.size();
+  return n;
+}
+
+namespace {
+
+// The entry of that name, added at the end when there is none yet.
+template <class Entry>
+Entry& FindOrAdd(std::vector<Entry>& entries, const std::string& name) {
+  for (Entry& e : entries)
+    if (e.Name == name) return e;
+  entries.emplace_back();
+  entries.back().Name = name;
+  return entries.back();
+}
+
+}  // namespace
+
+TInterfaceEntry& TInvokableClassRegistry::Require(const TIntfInfo& Info, const char* what) {
+  for (auto& e : entries_)
+    if (e->Info == &Info) return *e;
+  throw ESOAPRegistryError("%s for %s refused: the interface is not registered",
+                           {what, Info.Name});
+}
+
+void TInvokableClassRegistry::RegisterInterface(const TIntfInfo& Info,
+                                                const std::string& Namespace,
+                                                const std::string& WSDLEncoding,
+                                                const std::string& Doc,
+                                                const std::string& ExtName) {
+  std::lock_guard lock(mutex_);
+  ++calls_;
+  TInterfaceEntry* entry = nullptr;
+  for (auto& e : entries_) {
+    if (e->Info == &Info) entry = e.get();
+    else if (std::string(e->Info->Name) == Info.Name && std::string(e->Info->Unit) == Info.Unit)
+      throw ESOAPRegistryError("the interface %s of %s is registered twice", {Info.Name, Info.Unit});
+  }
+  if (!entry) {
+    entries_.push_back(std::make_unique<TInterfaceEntry>());
+    entry = entries_.back().get();
+    entry->Info = &Info;
+  }
+  entry->Namespace = Namespace;
+  entry->WSDLEncoding = WSDLEncoding;
+  entry->Doc = Doc;
+  entry->ExtName = ExtName;
+}
+
+void TInvokableClassRegistry::RegisterDefaultSOAPAction(const TIntfInfo& Info,
+                                                        const std::string& DefSOAPAction) {
+  std::lock_guard lock(mutex_);
+  ++calls_;
+  TInterfaceEntry& e = Require(Info, "RegisterDefaultSOAPAction");
+  e.SOAPActionTemplate = DefSOAPAction;
+  e.HasSOAPAction = true;
+}
+
+void TInvokableClassRegistry::RegisterInvokeOptions(const TIntfInfo& Info,
+                                                    TIntfInvokeOption InvokeOption) {
+  std::lock_guard lock(mutex_);
+  ++calls_;
+  Require(Info, "RegisterInvokeOptions").InvokeOptions |= 1u << InvokeOption;
+}
+
+void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo& Info,
+                                                 const std::string& InternalName,
+                                                 const std::string& ExternalName,
+                                                 const std::string& ReturnName,
+                                                 unsigned XMLOptions) {
+  TAttributeText attributes(ReturnName);
+  std::lock_guard lock(mutex_);
+  ++calls_;
+  TInterfaceEntry& e = Require(Info, "RegisterMethodInfo");
+  TMethodEntry& method = FindOrAdd(e.Methods, InternalName);
+  method.ExternalName = ExternalName;
+  method.ReturnAttributes = std::move(attributes);
+  method.Options = XMLOptions;
+}
+
+void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo& Info,
+                                                const std::string& MethodName,
+                                                const std::string& InternalParamName,
+                                                const std::string& ExternalParamName,
+                                                const std::string& Namespace,
+                                                unsigned XMLOptions) {
+  TAttributeText attributes(Namespace);
+  std::lock_guard lock(mutex_);
+  ++calls_;
+  TInterfaceEntry& e = Require(Info, "RegisterParamInfo");
+  TMethodEntry* method = nullptr;
+  for (TMethodEntry& m : e.Methods)
+    if (m.Name == MethodName) method = &m;
+  if (!method)
+    throw ESOAPRegistryError("RegisterParamInfo for %s.%s refused: the method is not registered",
+                             {Info.Name, MethodName});
+  TParamEntry& param = FindOrAdd(method->Params, InternalParamName);
+  param.ExternalName = ExternalParamName;
+  param.Attributes = std::move(attributes);
+  param.Options = XMLOptions;
+}
+
+const TInterfaceEntry* TInvokableClassRegistry::Find(const TIntfInfo& Info) const {
+  std::lock_guard lock(mutex_);
+  for (auto& e : entries_)
+    if (e->Info == &Info) return e.get();
+  return nullptr;
+}
+
+const TInterfaceEntry* TInvokableClassRegistry::FindByName(const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  for (auto& e : entries_)
+    if (name == (e->ExtName.empty() ? e->Info->Name : e->ExtName)) return e.get();
+  return nullptr;
+}
+
+const TInterfaceEntry* TInvokableClassRegistry::FindByNamespace(const std::string& ns) const {
+  std::lock_guard lock(mutex_);
+  for (auto& e : entries_)
+    if (e->Namespace == ns) return e.get();
+  return nullptr;
+}
+
+std::vector<std::string> TInvokableClassRegistry::InterfaceNames() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (auto& e : entries_) names.emplace_back(e->Info->Name);
+  return names;
+}
+
+std::vector<std::string> TInvokableClassRegistry::InterfaceNames(const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> names;
+  for (auto& e : entries_)
+    if (unit == e->Info->Unit) names.emplace_back(e->Info->Name);
+  return names;
+}
+
+std::uint64_t TInvokableClassRegistry::CallCount() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+TInvokableClassRegistry& InvRegistry() {
+  static TInvokableClassRegistry registry;
+  return registry;
+}
+
+}  // namespace soap

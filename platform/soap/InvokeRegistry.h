@@ -1,0 +1,101 @@
+#pragma once
+// The invokable registry: the ports (invokable interfaces) a binding registers, with their
+// namespace, SOAP action template, invoke options, and the information of their operations and
+// parameters. One instance per process, made on first use (InvRegistry()).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AttributeText.h"
+
+namespace soap {
+
+class THTTPRIO;
+
+// The base of every port type.
+class IInvokable {
+public:
+  virtual ~IInvokable() = default;
+};
+
+// The description of a port type: the unit that declares it, its name and identity, and how a
+// proxy of it is made over a THTTPRIO.
+struct TIntfInfo {
+  const char* Unit;
+  const char* Name;
+  const char* GUID;
+  std::unique_ptr<IInvokable> (*CreateProxy)(THTTPRIO&);
+};
+
+enum TIntfInvokeOption { ioDefault = 0, ioDocument = 1, ioLiteral = 2 };
+
+struct TParamEntry {
+  std::string Name, ExternalName;
+  TAttributeText Attributes;
+  unsigned Options = 0;
+  std::string WireName() const { return ExternalName.empty() ? Name : ExternalName; }
+};
+
+struct TMethodEntry {
+  std::string Name, ExternalName;
+  TAttributeText ReturnAttributes;
+  unsigned Options = 0;
+  std::vector<TParamEntry> Params;
+  std::string WireName() const { return ExternalName.empty() ? Name : ExternalName; }
+  const TParamEntry* FindParam(const std::string& name) const;
+};
+
+struct TInterfaceEntry {
+  const TIntfInfo* Info = nullptr;
+  std::string Namespace, WSDLEncoding, Doc, ExtName;
+  std::string SOAPActionTemplate;
+  bool HasSOAPAction = false;
+  unsigned InvokeOptions = 0;  // bit n set for option of ordinal n
+  std::vector<TMethodEntry> Methods;
+
+  bool HasOption(TIntfInvokeOption option) const { return InvokeOptions & (1u << option); }
+  const TMethodEntry* FindMethod(const std::string& name) const;
+  // The registered template with the operation's name in place of "%operationName%".
+  std::string SOAPAction(const std::string& operation) const;
+  std::size_t ParamCount() const;
+};
+
+class TInvokableClassRegistry {
+public:
+  void RegisterInterface(const TIntfInfo& Info, const std::string& Namespace = {},
+                         const std::string& WSDLEncoding = {}, const std::string& Doc = {},
+                         const std::string& ExtName = {});
+  void RegisterDefaultSOAPAction(const TIntfInfo& Info, const std::string& DefSOAPAction);
+  void RegisterInvokeOptions(const TIntfInfo& Info, TIntfInvokeOption InvokeOption);
+  // ReturnName is the return attribute text ("[ReturnName=\"...\"]"). Refused (ESOAPRegistryError)
+  // before the port is registered.
+  void RegisterMethodInfo(const TIntfInfo& Info, const std::string& InternalName,
+                          const std::string& ExternalName, const std::string& ReturnName,
+                          unsigned XMLOptions);
+  // Namespace is the parameter's attribute text. Refused before the method is registered.
+  void RegisterParamInfo(const TIntfInfo& Info, const std::string& MethodName,
+                         const std::string& InternalParamName,
+                         const std::string& ExternalParamName, const std::string& Namespace,
+                         unsigned XMLOptions);
+
+  // Lookups; the entries stay valid while the process runs (nothing is ever withdrawn).
+  const TInterfaceEntry* Find(const TIntfInfo& Info) const;
+  const TInterfaceEntry* FindByName(const std::string& name) const;
+  const TInterfaceEntry* FindByNamespace(const std::string& ns) const;
+  std::vector<std::string> InterfaceNames() const;
+  std::vector<std::string> InterfaceNames(const std::string& unit) const;
+  // Registration calls received so far (a repeated call counts again).
+  std::uint64_t CallCount() const;
+
+private:
+  TInterfaceEntry& Require(const TIntfInfo& Info, const char* what);
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<TInterfaceEntry>> entries_;
+  std::uint64_t calls_ = 0;
+};
+
+TInvokableClassRegistry& InvRegistry();
+
+}  // namespace soap

@@ -1,0 +1,84 @@
+#pragma once
+// The remotable-type registry: message classes, enumerations, array and text types with their
+// namespace and XML name, and the item names of array properties. One instance per process,
+// made on first use (RemClassRegistry()). Lookups by namespace and XML name are scoped to the
+// binding unit that asks, so that two bindings registering the same XML names never meet.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Remotable.h"
+
+namespace soap {
+
+enum TObjectMultiReference { ocDefault, ocMultiRef, ocNoMultiRef };
+
+struct TTypeEntry {
+  const TTypeInfo* Info = nullptr;
+  std::string URI, Name, ExtName;
+  bool IsScalar = false;
+  TObjectMultiReference MultiRefOpt = ocDefault;
+  // The name that travels: the external name where one is registered, else the name.
+  const std::string& XMLName() const { return ExtName.empty() ? Name : ExtName; }
+};
+
+struct TExternalPropEntry {
+  const TTypeInfo* Class = nullptr;
+  std::string Property, ExternalName, ItemName;
+};
+
+// One registration, as the registry received it for the first time.
+struct TRegistration {
+  enum TCall { XSClass, XSInfo, ExternalPropName } Call;
+  const TTypeInfo* Info;
+  std::string Name;  // the type's name, or for an item name the property's
+};
+
+class TRemotableTypeRegistry {
+public:
+  void RegisterXSClass(const TTypeInfo& AClass, const std::string& URI = {},
+                       const std::string& Name = {}, const std::string& ExtName = {},
+                       bool IsScalar = false, TObjectMultiReference MultiRefOpt = ocDefault);
+  void RegisterXSInfo(const TTypeInfo& Info, const std::string& URI = {},
+                      const std::string& Name = {}, const std::string& ExtName = {});
+  // ExternalName is the attribute text "[ArrayItemName=\"...\"]". Refused (ESOAPRegistryError)
+  // before the class is registered, or for a property that is not one of its arrays.
+  void RegisterExternalPropName(const TTypeInfo& Info, const std::string& InternalName,
+                                const std::string& ExternalName);
+
+  const TTypeEntry* Find(const TTypeInfo& info) const;
+  // The class registered in `unit` under the namespace and XML name; a type class wins over its
+  // element class. Null when the unit registered none.
+  const TTypeInfo* FindClass(const std::string& unit, const std::string& uri,
+                             const std::string& xmlName) const;
+  // Any registered type of the unit (class, enumeration, array, text) under the name.
+  const TTypeInfo* FindType(const std::string& unit, const std::string& uri,
+                            const std::string& xmlName) const;
+  // The registered item name of an array property, empty when none is registered.
+  std::string ItemName(const TTypeInfo& classInfo, const std::string& property) const;
+
+  // Introspection: the registrations of a unit (or of all units) in the order received.
+  std::vector<TRegistration> Registrations(const std::string& unit) const;
+  std::vector<TRegistration> Registrations() const;
+  std::uint64_t CallCount() const;
+
+private:
+  TTypeEntry* FindLocked(const TTypeInfo& info) const;
+  void Register(const TTypeInfo& info, TRegistration::TCall call, const std::string& uri,
+                const std::string& name, const std::string& extName, bool isScalar,
+                TObjectMultiReference multiRef);
+
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<TTypeEntry>> types_;
+  std::vector<TExternalPropEntry> props_;
+  std::vector<TRegistration> order_;
+  std::uint64_t calls_ = 0;
+};
+
+TRemotableTypeRegistry& RemClassRegistry();
+// The same registry under its other name.
+inline TRemotableTypeRegistry& RemTypeRegistry() { return RemClassRegistry(); }
+
+}  // namespace soap
