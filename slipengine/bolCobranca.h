@@ -1,5 +1,6 @@
 #pragma once
 // The slip engine (unit bolCobranca): titles, parties, bar codes, check digits and bank rules.
+#include "bolArquivos.h"
 #include "bolCodBar.h"
 #include "bolImagem.h"
 #include "bolPessoa.h"
