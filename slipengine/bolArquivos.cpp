@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "Utf8.h"
 #include "bolRegraBanco.h"
 #include "bolRotinas.h"
 
@@ -9,12 +10,41 @@ namespace {
 
 // Windows-1252 bytes, each line (the last too) ended by CR LF, no byte-order mark.
 void Grava(const TStringList& linhas, const std::string& nome) {
-  std::string bytes;
-  for (int i = 0; i < linhas.Count(); ++i) bytes += TEncoding::ANSI().GetBytes(linhas[i]) + "\r\n";
+  std::string texto;
+  for (int i = 0; i < linhas.Count(); ++i) texto.append(linhas[i]).append("\r\n");
+  // ASCII is the same in both encodings; remittances are ASCII, since their texts are folded.
+  std::string bytes = rtl::detail::IsAscii(texto) ? std::move(texto) : TEncoding::ANSI().GetBytes(texto);
   std::ofstream f(nome, std::ios::binary | std::ios::trunc);
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
+}
+
+// The lines of a return: Windows-1252 unless the file starts with a UTF-8 byte-order mark; lines
+// end at CR LF, LF or CR. Read here in one pass, since large returns are common.
+void Carrega(const std::string& nome, TStringList& linhas) {
+  std::ifstream f(nome, std::ios::binary);
+  if (!f) throw EFOpenError("Cannot open file \"%s\"", {nome});
+  f.seekg(0, std::ios::end);
+  std::string bytes(static_cast<std::size_t>(f.tellg()), '\0');
+  f.seekg(0);
+  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw EFOpenError("Cannot open file \"%s\"", {nome});
+  std::string texto = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3)
+                      : rtl::detail::IsAscii(bytes)       ? std::move(bytes)
+                                                          : TEncoding::ANSI().GetString(bytes);
+  linhas.BeginUpdate();
+  std::size_t inicio = 0, n = texto.size();
+  const char* p = texto.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (c != '\r' && c != '\n') continue;
+    linhas.Add(std::string(p + inicio, i - inicio));
+    if (c == '\r' && i + 1 < n && texto[i + 1] == '\n') ++i;
+    inicio = i + 1;
+  }
+  if (inicio < n) linhas.Add(texto.substr(inicio));
+  linhas.EndUpdate();
 }
 
 }  // namespace
@@ -36,7 +66,7 @@ bool TbolCobranca::LerRetorno() {
   TStringList retorno;
   titulos_.Clear();
   if (!FileExists(NomeArquivo)) throw Exception("O arquivo %s não foi localizado", {NomeArquivo});
-  retorno.LoadFromFile(NomeArquivo);
+  Carrega(NomeArquivo, retorno);
   if (retorno.Count() <= 2) return false;
   const std::string& primeira = retorno[0];
   std::string codigo;

@@ -382,12 +382,12 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
   LeRegistro(HeaderLote240(), Retorno[1], c);
   for (int i = 2; i < n - 2; ++i) {
     if (Copy(Retorno[i], 14, 1) != "T") continue;
-    TbolTitulo titulo;
-    titulo.Cedente.Assign(modelo.Cedente);
-    c.Titulo = &titulo;
+    auto titulo = std::make_unique<TbolTitulo>();
+    titulo->Cedente.Assign(modelo.Cedente);
+    c.Titulo = titulo.get();
     LeRegistro(SegmentoT(), Retorno[i], c);
     if (i + 1 < n - 2 && Copy(Retorno[i + 1], 14, 1) == "U") LeRegistro(SegmentoU(), Retorno[++i], c);
-    Acrescenta(ACobranca, titulo);
+    Acrescenta(ACobranca, std::move(titulo));
   }
 }
 

@@ -114,13 +114,13 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
   LeRegistro(Header, Retorno[0], c);
   for (int i = 1; i < Retorno.Count() - 1; ++i) {
     if (Copy(Retorno[i], 1, 1) != "1") continue;
-    TbolTitulo titulo;
-    titulo.Cedente.Nome = modelo.Cedente.Nome;
-    titulo.Cedente.ContaBancaria.Banco.SetCodigo(CodigoBanco);
-    c.Titulo = &titulo;
+    auto titulo = std::make_unique<TbolTitulo>();
+    titulo->Cedente.Nome = modelo.Cedente.Nome;
+    titulo->Cedente.ContaBancaria.Banco.SetCodigo(CodigoBanco);
+    c.Titulo = titulo.get();
     c.Indice = i;
     LeRegistro(Detalhe, Retorno[i], c);
-    Acrescenta(ACobranca, titulo);
+    Acrescenta(ACobranca, std::move(titulo));
   }
 }
 

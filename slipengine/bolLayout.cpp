@@ -11,11 +11,20 @@ namespace {
                   {r.Nome, f.Nome, f.Inicio, f.Inicio + f.Tamanho - 1, valor, f.Tamanho});
 }
 
-std::string Digitos(const TbolRegistro& r, const TbolCampo& f, std::string texto) {
+// X(w) of a number: zeros beyond the width are dropped, significant characters never.
+std::string Digitos(const TbolRegistro& r, const TbolCampo& f, const std::string& texto) {
   std::string_view t = texto;
-  while (!t.empty() && t.front() == '0' && t.size() > static_cast<std::size_t>(f.Tamanho)) t.remove_prefix(1);
-  if (Length(Trim(t)) > f.Tamanho) Largo(r, f, texto);
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  std::size_t w = static_cast<std::size_t>(f.Tamanho);
+  while (t.size() > w && t.front() == '0') t.remove_prefix(1);
+  if (t.size() > w && Length(t) > f.Tamanho) Largo(r, f, texto);
   return FormatarCampo(t, f.Tamanho, false, '0');
+}
+
+void DoisDigitos(char* p, int n) {
+  p[0] = static_cast<char>('0' + n / 10 % 10);
+  p[1] = static_cast<char>('0' + n % 10);
 }
 
 std::int64_t Centavos(Currency v) {
@@ -42,25 +51,42 @@ std::string Formata(const TbolRegistro& r, const TbolCampo& f, const TbolValor& 
       return std::string(static_cast<std::size_t>(f.Tamanho) - s.size(), '0') + s;
     }
     case TbolFormato::Data6:
-      return v.Data == 0 ? std::string(6, '0') : FormatDateTime("ddmmyy", v.Data);
-    case TbolFormato::Data8:
-      return v.Data == 0 ? std::string(8, '0') : FormatDateTime("ddmmyyyy", v.Data);
+    case TbolFormato::Data8: {
+      bool seis = f.Formato == TbolFormato::Data6;
+      if (v.Data == 0) return std::string(seis ? 6 : 8, '0');
+      Word a, m, d;
+      DecodeDate(v.Data, a, m, d);
+      char texto[9];
+      DoisDigitos(texto, d);
+      DoisDigitos(texto + 2, m);
+      if (seis) {
+        DoisDigitos(texto + 4, a % 100);
+        return std::string(texto, 6);
+      }
+      DoisDigitos(texto + 4, a / 100);
+      DoisDigitos(texto + 6, a % 100);
+      return std::string(texto, 8);
+    }
     case TbolFormato::Hora6: return FormatDateTime("hhnnss", v.Data);
   }
   return "";
 }
 
-int Inteiro(std::string_view s) {
-  std::string t(s);
-  return StrToInt(t);
+// The digits of s as a number; -1 when s is empty or holds anything else.
+std::int64_t NumeroLido(std::string_view s) {
+  if (s.empty() || s.size() > 17) return -1;
+  std::int64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n;
 }
 
 TDateTime LeData(std::string_view s, bool seis) {
   if (s.size() != (seis ? 6u : 8u)) throw EConvertError("'%s' is not a valid date", {s});
-  for (char c : s)
-    if (c < '0' || c > '9') throw EConvertError("'%s' is not a valid date", {s});
-  int dia = Inteiro(s.substr(0, 2)), mes = Inteiro(s.substr(2, 2));
-  int ano = seis ? Inteiro(s.substr(4, 2)) : Inteiro(s.substr(4, 4));
+  std::int64_t dia = NumeroLido(s.substr(0, 2)), mes = NumeroLido(s.substr(2, 2)), ano = NumeroLido(s.substr(4));
+  if (dia < 0 || mes < 0 || ano < 0) throw EConvertError("'%s' is not a valid date", {s});
   if (seis) ano += ano > 69 ? 1900 : 2000;
   TDateTime d;
   if (!TryEncodeDate(static_cast<Word>(ano), static_cast<Word>(mes), static_cast<Word>(dia), d))
@@ -69,12 +95,12 @@ TDateTime LeData(std::string_view s, bool seis) {
 }
 
 Currency LeValor(std::string_view s) {
-  std::string t = Trim(s);
-  if (t.empty()) throw EConvertError("'%s' is not a valid integer value", {s});
-  for (char c : t)
-    if (c < '0' || c > '9') throw EConvertError("'%s' is not a valid integer value", {s});
-  if (t.size() > 17) throw EConvertError("'%s' is not a valid integer value", {s});
-  return Currency::FromRaw(std::stoll(t) * 100);
+  std::string_view t = s;
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+  std::int64_t n = NumeroLido(t);
+  if (n < 0) throw EConvertError("'%s' is not a valid integer value", {s});
+  return Currency::FromRaw(n * 100);
 }
 
 }  // namespace
