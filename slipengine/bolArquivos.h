@@ -9,7 +9,7 @@
 #include "Component.h"
 #include "SysUtils.h"
 #include "bolTipos.h"
-#include "bolTitulo.h"
+#include "bolTituloList.h"
 
 class TbolCobranca : public TComponent {
  public:
