@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <fstream>
 #include <random>
 
 #include "ArquivosFixture.h"
@@ -144,6 +145,15 @@ TEST_F(RetornoTest, Itau400EscritoAMao) {
   EXPECT_EQ(t.ValorOutrosCreditos, StrToCurr("1,25"));
   EXPECT_EQ(t.DataCredito, EncodeDate(2069, 12, 31));
   EXPECT_EQ(Trim(t.Sacado.Nome), "PAGADOR ÚNICO");  // Windows-1252 in the file
+  // A file that starts with a UTF-8 byte-order mark is read as UTF-8.
+  {
+    std::ofstream f(Caminho("bom.txt"), std::ios::binary);
+    f << "\xEF\xBB\xBF" << header << "\n" << detalhe << "\r" << Linha(400, {{1, "9"}}) << "\r\n";
+  }
+  cobranca.NomeArquivo = Caminho("bom.txt");
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  EXPECT_EQ(Trim(cobranca.Titulos().Items(0)->Sacado.Nome), "PAGADOR ÚNICO");
   // A malformed amount fails the conversion.
   string ruim = detalhe;
   ruim.replace(152, 13, "00000000200X0");
