@@ -5,7 +5,9 @@
 #include <string>
 
 #include "SysUtils.h"
+#include "bolCaixa104.h"
 #include "bolCampos.h"
+#include "bolCnab400.h"
 #include "bolRotinas.h"
 #include "bolTitulo.h"
 
@@ -256,14 +258,14 @@ const TbolRegraBanco TbolBanco001{"TbolBanco001", "001", "Banco do Brasil SA", D
 const TbolRegraBanco TbolBanco004{"TbolBanco004", "004", "BANCO DO NORDESTE", D004, C004, F004, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco021{"TbolBanco021", "021", "BANESTES", D021, C021, F021, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco033{"TbolBanco033", "033", "Santander", D033, C033, F033, SemRemessa, SemRetorno};
-const TbolRegraBanco TbolBanco104{"TbolBanco104", "104", "Caixa Econ. Federal", D104, C104, F104, SemRemessa, SemRetorno};
+const TbolRegraBanco TbolBanco104{"TbolBanco104", "104", "Caixa Econ. Federal", D104, C104, F104, bolCaixa104::GerarRemessa, bolCaixa104::LerRetorno};
 const TbolRegraBanco TbolBanco212{"TbolBanco212", "212", " Banco Original S/A", D212, C212, F212, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco224{"TbolBanco224", "224", "BANCO FIBRA", D212, C212, F224, RemessaFalsa, RetornoFalso};
 const TbolRegraBanco TbolBanco237{"TbolBanco237", "237", "BRADESCO S.A.", D237, C237, F237, RemessaFalsa, RetornoFalso};
 const TbolRegraBanco TbolBanco246{"TbolBanco246", "246", "ABC do Brasil", D212, C212, F212, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco275{"TbolBanco275", "275", "Banco Real S.A.", D275, C275, F275, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco329{"TbolBanco329", "329", "QI SCD", D329, C329, F329, RemessaFalsa, RetornoFalso};
-const TbolRegraBanco TbolBanco341{"TbolBanco341", "341", "Banco Itaú S.A.", D341, C341, F341, SemRemessa, SemRetorno};
+const TbolRegraBanco TbolBanco341{"TbolBanco341", "341", "Banco Itaú S.A.", D341, C341, F341, bolCnab400::GerarRemessa, bolCnab400::LerRetorno};
 const TbolRegraBanco TbolBanco347{"TbolBanco347", "347", "SUDAMERIS", D347, C347, F347, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco356{"TbolBanco356", "356", "Banco Real ABN AMRO", D275, C356, F356, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco399{"TbolBanco399", "399", "HSBC", D399, C399, F399, SemRemessa, SemRetorno};
@@ -274,7 +276,7 @@ const TbolRegraBanco TbolBanco457{"TbolBanco457", "457", "UY3", D329, C329, F457
 const TbolRegraBanco TbolBanco479{"TbolBanco479", "479", "Bank Boston", D479, C479, F479, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco604{"TbolBanco604", "604", "BANCO INDUSTRIAL DO BRASIL", D212, C212, F604, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco643{"TbolBanco643", "643", "Banco Pine S/A", D212, C212, F643, SemRemessa, SemRetorno};
-const TbolRegraBanco TbolBanco653{"TbolBanco653", "653", "Banco Indusval S. A. - Voiter", D653, C653, F653, SemRemessa, SemRetorno};
+const TbolRegraBanco TbolBanco653{"TbolBanco653", "653", "Banco Indusval S. A. - Voiter", D653, C653, F653, bolCnab400::GerarRemessa, bolCnab400::LerRetorno};
 const TbolRegraBanco TbolBanco707{"TbolBanco707", "707", "DAYCOVAL", D212, C212, F707, RemessaFalsa, RetornoFalso};
 const TbolRegraBanco TbolBanco745{"TbolBanco745", "745", "CITIBANK", D745, C745, F745, SemRemessa, SemRetorno};
 const TbolRegraBanco TbolBanco748{"TbolBanco748", "748", "SICREDI", D748, C748, F748, RemessaFalsa, RetornoFalso};

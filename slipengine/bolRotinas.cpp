@@ -68,11 +68,13 @@ std::string CalcularFatorVencimento(TDateTime Data) {
 }
 
 std::string Modulo10(std::string_view Valor) {
-  int soma = 0, peso = 2;
-  for (std::size_t i = Valor.size(); i-- > 0;) {
-    int produto = Digito(Valor, i) * peso;
-    soma += produto / 10 + produto % 10;
-    peso = peso == 2 ? 1 : 2;
+  // The digit sum of 2 x d for d = 0..9.
+  static constexpr int dobro[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+  int soma = 0;
+  bool dois = true;
+  for (std::size_t i = Valor.size(); i-- > 0; dois = !dois) {
+    int d = Digito(Valor, i);
+    soma += dois ? dobro[d] : d;
   }
   int r = soma % 10;
   return Numero(r == 0 ? 0 : 10 - r);

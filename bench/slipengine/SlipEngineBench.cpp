@@ -1,3 +1,7 @@
+// Collection files: a CNAB400 remittance of 100 000 titles of bank 341 written to its file, and a
+// return of 100 000 titles read into titles, each against writing and reading the same bytes with
+// plain stream I/O ("x_stream").
+//
 // Bar code and typeable line of 1 000 000 titles (a pool of 1 000 distinct titles of six banks,
 // walked 1 000 times), against a loop that only writes the same 44 digits as text from their
 // parts. Each iteration times both, one after the other, and reports the ratio as "x_texto".
@@ -5,9 +9,15 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
+#include "DateUtils.h"
+#include "bolCnab400.h"
+#include "bolFontes.h"
 #include "bolCobranca.h"
 
 namespace {
@@ -101,5 +111,133 @@ void BM_CodigoELinha(benchmark::State& state) {
   state.counters["x_texto"] = motor / texto;
 }
 BENCHMARK(BM_CodigoELinha)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+}  // namespace
+
+namespace {
+
+constexpr int kArquivo = 100000;
+
+struct Arquivos {
+  std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("bench-slip-" + std::to_string(::getpid()));
+  TbolCobranca remessa;
+  std::string retorno;
+  std::string bytesRemessa, bytesRetorno;
+  Arquivos() {
+    slipengine::RegistraBancos();
+    std::filesystem::create_directories(pasta);
+    remessa.NomeArquivo = (pasta / "remessa.txt").string();
+    remessa.DataArquivo = EncodeDate(2025, 10, 2);
+    TbolTitulo t;
+    TbolContaBancaria& c = t.Cedente.ContaBancaria;
+    c.Banco.SetCodigo("341");
+    c.CodigoAgencia = "0057";
+    c.NumeroConta = "12345";
+    c.DigitoConta = "6";
+    t.Cedente.Nome = "Transportes Ação Ltda";
+    t.Cedente.NumeroCPFCGC = "11222333000181";
+    t.Carteira = "109";
+    t.DataDocumento = EncodeDate(2025, 10, 1);
+    t.Sacado.Nome = "José da Silva";
+    t.Sacado.Endereco.Rua = "Rua São João";
+    t.Sacado.Endereco.SetCEP("01310100");
+    t.Sacado.Endereco.Cidade = "São Paulo";
+    t.DataCredito = EncodeDate(2025, 11, 12);
+    t.OcorrenciaOriginal = "06";
+    for (int i = 0; i < kArquivo; ++i) {
+      t.NossoNumero = IntToStr(i + 1);
+      t.SeuNumero = "SN" + IntToStr(i);
+      t.DataVencimento = EncodeDate(2025, 11, 1) + i % 300;
+      t.ValorDocumento = Currency(static_cast<double>(i % 5000) + 0.5);
+      remessa.Titulos().Add(t);
+    }
+    // The return, written through the reader's own layouts.
+    TbolCobranca origem;
+    origem.DataArquivo = remessa.DataArquivo;
+    origem.NumeroArquivo = 1;
+    TbolContextoRegistro ctx;
+    ctx.Cobranca = &origem;
+    ctx.Titulo = remessa.Titulos().Items(0);
+    ctx.Titulos = kArquivo;
+    std::string texto = MontaRegistro(bolCnab400::HeaderRetorno(), ctx) + "\r\n";
+    for (int i = 0; i < kArquivo; ++i) {
+      ctx.Titulo = remessa.Titulos().Items(i);
+      texto += MontaRegistro(bolCnab400::DetalheRetorno(), ctx) + "\r\n";
+    }
+    texto += MontaRegistro(bolFontes::Trailer400(), ctx) + "\r\n";
+    retorno = (pasta / "retorno.txt").string();
+    std::ofstream(retorno, std::ios::binary) << texto;
+    bytesRetorno = texto;
+    remessa.GerarRemessa();
+    std::ifstream f(remessa.NomeArquivo, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    bytesRemessa = ss.str();
+  }
+  ~Arquivos() { std::filesystem::remove_all(pasta); }
+};
+
+Arquivos& A() {
+  static Arquivos a;
+  return a;
+}
+
+// The same bytes as lines through plain streams.
+double Streams(const std::string& bytes, const std::string& nome) {
+  auto t0 = std::chrono::steady_clock::now();
+  {
+    std::ofstream f(nome, std::ios::binary | std::ios::trunc);
+    std::size_t inicio = 0;
+    while (inicio < bytes.size()) {
+      std::size_t fim = bytes.find("\r\n", inicio);
+      f.write(bytes.data() + inicio, static_cast<std::streamsize>(fim - inicio));
+      f.write("\r\n", 2);
+      inicio = fim + 2;
+    }
+  }
+  std::ifstream f(nome, std::ios::binary);
+  std::vector<std::string> linhas;
+  for (std::string l; std::getline(f, l);) linhas.push_back(l);
+  benchmark::DoNotOptimize(linhas);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_RemessaCnab400(benchmark::State& state) {
+  A();
+  double motor = 0, stream = 0;
+  for (auto _ : state) {
+    stream += Streams(A().bytesRemessa, (A().pasta / "stream-remessa.txt").string());
+    auto t0 = std::chrono::steady_clock::now();
+    A().remessa.GerarRemessa();
+    double m = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    motor += m;
+    state.SetIterationTime(m);
+  }
+  state.counters["titulos"] = kArquivo;
+  state.counters["stream_ms"] = stream * 1000 / static_cast<double>(state.iterations());
+  state.counters["x_stream"] = motor / stream;
+}
+BENCHMARK(BM_RemessaCnab400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_RetornoCnab400(benchmark::State& state) {
+  A();
+  double motor = 0, stream = 0;
+  TbolCobranca leitura;
+  leitura.NomeArquivo = A().retorno;
+  for (auto _ : state) {
+    stream += Streams(A().bytesRetorno, (A().pasta / "stream-retorno.txt").string());
+    leitura.Titulos().Clear();  // the titles of the previous round go outside the timing
+    auto t0 = std::chrono::steady_clock::now();
+    leitura.LerRetorno();
+    double m = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    motor += m;
+    state.SetIterationTime(m);
+  }
+  if (leitura.Titulos().Count() != kArquivo) state.SkipWithError("not every title was read");
+  state.counters["titulos"] = kArquivo;
+  state.counters["stream_ms"] = stream * 1000 / static_cast<double>(state.iterations());
+  state.counters["x_stream"] = motor / stream;
+}
+BENCHMARK(BM_RetornoCnab400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -10,15 +10,6 @@ namespace {
 
 class FalhasTest : public SlipTest {};
 
-std::string Mensagem(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "";
-}
-
 TEST_F(FalhasTest, ValorAcimaDoCampoDeDezDigitos) {
   auto t = NovoTitulo("341");
   t->ValorDocumento = Currency::FromRaw(999999999999LL);  // 99.999.999,9999 rounds to 100.000.000,00

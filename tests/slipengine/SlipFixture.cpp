@@ -38,6 +38,15 @@ std::unique_ptr<TbolTitulo> NovoTitulo(const std::string& banco) {
   return t;
 }
 
+std::string Mensagem(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return "";
+}
+
 namespace {
 
 int Mod10(const std::string& s) {

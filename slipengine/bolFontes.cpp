@@ -1,0 +1,143 @@
+#include "bolFontes.h"
+
+#include "bolRotinas.h"
+
+namespace bolFontes {
+
+std::string Inscricao(TTipoInscricao t, bool doisDigitos, const char* outro) {
+  std::string c = t == tiPessoaFisica ? "1" : t == tiPessoaJuridica ? "2" : outro;
+  return doisDigitos ? "0" + c : c;
+}
+
+TTipoInscricao InscricaoLida(const std::string& codigo, bool doisDigitos) {
+  if (codigo == (doisDigitos ? "01" : "1")) return tiPessoaFisica;
+  if (codigo == (doisDigitos ? "02" : "2")) return tiPessoaJuridica;
+  return tiOutro;
+}
+
+std::string EnderecoSacado(const TbolTitulo& t) {
+  const TbolEndereco& e = t.Sacado.Endereco;
+  return e.Rua + " " + e.Numero + " " + e.Complemento;
+}
+
+std::string CodigoBanco(const TbolTitulo& t) { return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, '0'); }
+
+std::vector<TbolCampo> CamposSacado400(int NomeLargura) {
+  using F = TbolFormato;
+  return {
+      {219, 2, F::Numero, "TipoInscricaoSacado", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Sacado.TipoInscricao, true, "3"); }},
+      {221, 14, F::Numero, "NumeroCPFCGCSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.NumeroCPFCGC; }},
+      {235, NomeLargura, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; }},
+      {275, 40, F::Texto, "EnderecoSacado", [](const C& c, V& v) { v.Texto = EnderecoSacado(T(c)); }},
+      {315, 12, F::Texto, "BairroSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Bairro; }},
+      {327, 8, F::TextoZeros, "CEPSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.CEP(); }},
+      {335, 15, F::Texto, "CidadeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Cidade; }},
+      {350, 2, F::TextoBranco, "EstadoSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Estado(); }},
+  };
+}
+
+TbolCampo NomeCedente400() {
+  return {47, 30, TbolFormato::Texto, "NomeCedente", [](const C& c, V& v) { v.Texto = T(c).Cedente.Nome; },
+          [](C& c, const V& v) { T(c).Cedente.Nome = Trim(v.Texto); }};
+}
+
+TbolCampo DataArquivo400() {
+  return {95, 6, TbolFormato::Data6, "DataArquivo", [](const C& c, V& v) { v.Data = c.Cobranca->DataArquivo; },
+          [](C& c, const V& v) { c.Cobranca->DataArquivo = v.Data; }};
+}
+
+std::vector<TbolCampo> InicioDetalhe400() {
+  using F = TbolFormato;
+  return {
+      {1, 1, F::Fixo, "TipoRegistro", nullptr, nullptr, "1"},
+      {2, 2, F::Numero, "TipoInscricao", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Cedente.TipoInscricao, true, "3"); },
+       [](C& c, const V& v) { T(c).Cedente.TipoInscricao = InscricaoLida(v.Texto, true); }},
+      {4, 14, F::Numero, "NumeroCPFCGC", [](const C& c, V& v) { v.Texto = T(c).Cedente.NumeroCPFCGC; },
+       [](C& c, const V& v) { T(c).Cedente.NumeroCPFCGC = v.Texto; }},
+      {18, 4, F::Numero, "CodigoAgencia", [](const C& c, V& v) { v.Texto = Conta(c).CodigoAgencia; },
+       [](C& c, const V& v) { ContaLida(c).CodigoAgencia = v.Texto; }},
+  };
+}
+
+std::vector<TbolCampo> CamposValoresRetorno400() {
+  using F = TbolFormato;
+  return {
+      {176, 13, F::Valor, "ValorDespesaCobranca", [](const C& c, V& v) { v.Valor = T(c).ValorDespesaCobranca; },
+       [](C& c, const V& v) { T(c).ValorDespesaCobranca = v.Valor; }},
+      {215, 13, F::Valor, "ValorIOF", [](const C& c, V& v) { v.Valor = T(c).ValorIOF; },
+       [](C& c, const V& v) { T(c).ValorIOF = v.Valor; }},
+      {228, 13, F::Valor, "ValorAbatimento", [](const C& c, V& v) { v.Valor = T(c).ValorAbatimento; },
+       [](C& c, const V& v) { T(c).ValorAbatimento = v.Valor; }},
+      {241, 13, F::Valor, "ValorDesconto", [](const C& c, V& v) { v.Valor = T(c).ValorDesconto; },
+       [](C& c, const V& v) { T(c).ValorDesconto = v.Valor; }},
+      {267, 13, F::Valor, "ValorMoraJuros", [](const C& c, V& v) { v.Valor = T(c).ValorMoraJuros; },
+       [](C& c, const V& v) { T(c).ValorMoraJuros = v.Valor; }},
+      {280, 13, F::Valor, "ValorOutrosCreditos", [](const C& c, V& v) { v.Valor = T(c).ValorOutrosCreditos; },
+       [](C& c, const V& v) { T(c).ValorOutrosCreditos = v.Valor; }},
+  };
+}
+
+const TbolRegistro& Trailer400() {
+  using F = TbolFormato;
+  static const TbolRegistro r{"Trailer CNAB400", 400, {
+      {1, 1, F::Fixo, "TipoRegistro", nullptr, nullptr, "9"},
+      {395, 6, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(c.Titulos + 2); }},
+  }};
+  return r;
+}
+
+bool EscreveRemessa400(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, TStringList& Remessa,
+                       const TbolRegistro& Header, const TbolRegistro& Detalhe) {
+  Remessa.Clear();
+  TbolTituloList& titulos = ACobranca.Titulos();
+  C c;
+  c.Cobranca = &ACobranca;
+  c.Titulos = titulos.Count();
+  c.Titulo = titulos.Items(0);
+  Remessa.Add(MontaRegistro(Header, c));
+  for (int i = 0; i < titulos.Count(); ++i) {
+    c.Titulo = titulos.Items(i);
+    c.Indice = i;
+    ConfereBanco(ABanco, *c.Titulo);
+    Remessa.Add(MontaRegistro(Detalhe, c));
+  }
+  Remessa.Add(MontaRegistro(Trailer400(), c));
+  return true;
+}
+
+void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRegistro& Header,
+                  const TbolRegistro& Detalhe, const char* CodigoBanco) {
+  TbolTitulo modelo;
+  C c;
+  c.Cobranca = &ACobranca;
+  c.Titulo = &modelo;
+  LeRegistro(Header, Retorno[0], c);
+  for (int i = 1; i < Retorno.Count() - 1; ++i) {
+    if (Copy(Retorno[i], 1, 1) != "1") continue;
+    auto titulo = std::make_unique<TbolTitulo>();
+    titulo->Cedente.Nome = modelo.Cedente.Nome;
+    titulo->Cedente.ContaBancaria.Banco.SetCodigo(CodigoBanco);
+    c.Titulo = titulo.get();
+    c.Indice = i;
+    LeRegistro(Detalhe, Retorno[i], c);
+    Acrescenta(ACobranca, std::move(titulo));
+  }
+}
+
+void OcorrenciaInvalida(const TbolTitulo& t) {
+  throw Exception("Ocorrência inválida em remessa - Nosso número: %s / Seu número: %s", {t.NossoNumero, t.SeuNumero});
+}
+
+void ConfereBanco(const TbolRegraBanco& banco, const TbolTitulo& t) {
+  if (CodigoBanco(t) != banco.Codigo)
+    throw Exception("Titulo não pertence ao banco %s - %s", {banco.Codigo, banco.Nome});
+}
+
+void ConfereTrailer(const TbolCobranca& cobranca, const TStrings& retorno, int Posicao) {
+  int ultima = retorno.Count() - 1;
+  if (Copy(retorno[ultima], Posicao, 1) != "9")
+    throw Exception("O arquivo %s está incompleto: a linha %d, a última, não é o registro trailer (tipo 9)",
+                    {cobranca.NomeArquivo, ultima + 1});
+}
+
+}  // namespace bolFontes

@@ -1,0 +1,65 @@
+#pragma once
+// Sources and helpers shared by the collection-file layouts.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bolArquivos.h"
+#include "bolLayout.h"
+#include "bolRegraBanco.h"
+
+namespace bolFontes {
+
+using C = TbolContextoRegistro;
+using V = TbolValor;
+
+inline TbolTitulo& T(const C& c) { return *c.Titulo; }
+inline const TbolContaBancaria& Conta(const C& c) { return c.Titulo->Cedente.ContaBancaria; }
+inline TbolContaBancaria& ContaLida(C& c) { return c.Titulo->Cedente.ContaBancaria; }
+
+// "01" / "02" / "03" (or "1" / "2" / "3", and Outro as given) for the kind of tax number.
+std::string Inscricao(TTipoInscricao t, bool doisDigitos, const char* outro);
+TTipoInscricao InscricaoLida(const std::string& codigo, bool doisDigitos);
+// Rua + " " + Numero + " " + Complemento.
+std::string EnderecoSacado(const TbolTitulo& t);
+// The code of a title's bank, formatted to three digits.
+std::string CodigoBanco(const TbolTitulo& t);
+
+// The payer block of the CNAB400 details, positions 219 to 351, with the payer's name in
+// NomeLargura positions from 235.
+std::vector<TbolCampo> CamposSacado400(int NomeLargura);
+
+// Fields that every CNAB400 record of both banks has at the same place: the beneficiary's name
+// (47-76) and the file's date (95-100) of the headers, and the start of the details (1-21: record
+// type, inscription type and number, agency).
+TbolCampo NomeCedente400();
+TbolCampo DataArquivo400();
+std::vector<TbolCampo> InicioDetalhe400();
+
+// The amounts of the CNAB400 return details, positions 176 to 292.
+std::vector<TbolCampo> CamposValoresRetorno400();
+// The CNAB400 trailer: "9", blanks, the number of titles + 2.
+const TbolRegistro& Trailer400();
+// A CNAB400 remittance: the header, a detail for each title of the bank, the trailer.
+bool EscreveRemessa400(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, TStringList& Remessa,
+                       const TbolRegistro& Header, const TbolRegistro& Detalhe);
+// The titles of a CNAB400 return whose header and trailer were checked: the header's fields, then
+// every line between the first and the last whose record type is "1", as a title of the bank.
+void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRegistro& Header,
+                  const TbolRegistro& Detalhe, const char* CodigoBanco);
+
+// Refusals shared by the writers.
+[[noreturn]] void OcorrenciaInvalida(const TbolTitulo& t);
+void ConfereBanco(const TbolRegraBanco& banco, const TbolTitulo& t);  // "Titulo não pertence ao banco %s - %s"
+
+// The lines of a return, checked at the end: the last must be a trailer of record type "9" at
+// Posicao; raises naming the file and the line when it is not.
+void ConfereTrailer(const TbolCobranca& cobranca, const TStrings& retorno, int Posicao);
+// Appends a title read: a new title holding only the fields of its lines, which the list takes.
+inline void Acrescenta(TbolCobranca& cobranca, std::unique_ptr<TbolTitulo> t) {
+  TbolTituloList& lista = cobranca.Titulos();
+  lista.Insert(lista.Count(), t.get());
+  t.release();
+}
+
+}  // namespace bolFontes

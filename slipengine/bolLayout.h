@@ -1,0 +1,74 @@
+#pragma once
+// Fixed-width records of collection files, each written once as a table of fields: position,
+// width, format and the source the value comes from or goes to. The remittance writer and the
+// return reader both work from these tables, so a field's position is stated in one place.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Currency.h"
+#include "SysUtils.h"
+
+class TbolCobranca;
+class TbolTitulo;
+
+// What one record is written from or read into.
+struct TbolContextoRegistro {
+  TbolCobranca* Cobranca = nullptr;
+  TbolTitulo* Titulo = nullptr;
+  int Indice = 0;   // index of the title in the file
+  int Titulos = 0;  // titles in the file
+  int Linhas = 0;   // lines written before this one
+  // Counts read from the trailers of a return.
+  int RegistrosLote = 0;
+  int Lotes = 0;
+  int RegistrosArquivo = 0;
+};
+
+// A field's value on its way to or from the text.
+struct TbolValor {
+  std::string Texto;
+  Currency Valor;
+  TDateTime Data = 0;
+};
+
+enum class TbolFormato {
+  Fixo,        // the constant text, exactly the field's width
+  Numero,      // X(w): digits right-aligned with zeros; more significant digits than w raise
+  Texto,       // X(w, left): left-aligned with blanks, cut to w
+  TextoZeros,  // X(w, left zeros)
+  TextoBranco, // X(w, blank): right-aligned with blanks
+  Brancos,     // blanks
+  Zeros,       // zeros
+  Valor,       // an amount in whole cents, right-aligned with zeros; too large raises
+  Data6,       // ddmmyy; an unset date is written as zeros; read: 19yy above 69, else 20yy
+  Data8,       // ddmmyyyy; an unset date is written as zeros
+  Hora6,       // hhmmss
+};
+
+struct TbolCampo {
+  int Inicio;  // 1-based
+  int Tamanho;
+  TbolFormato Formato;
+  const char* Nome;  // the field's name, in messages
+  void (*Escreve)(const TbolContextoRegistro& c, TbolValor& v) = nullptr;  // source of the remittance
+  void (*Le)(TbolContextoRegistro& c, const TbolValor& v) = nullptr;      // target of the return
+  const char* Fixo = nullptr;                                             // for TbolFormato::Fixo
+};
+
+struct TbolRegistro {
+  const char* Nome;
+  int Tamanho;  // 240 or 400
+  std::vector<TbolCampo> Campos;
+};
+
+// The line of a record: every field in order; positions not covered are blanks. A number wider
+// than its field raises naming the record and the field.
+std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegistro& Contexto);
+// Reads the fields that have a target. A malformed number or date raises.
+void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto);
+// Fields must lie inside the record, in order and without overlapping; raises otherwise.
+void ConfereRegistro(const TbolRegistro& Registro);
+
+// Positions 1-based, as the layouts write them; empty past the end of the line.
+std::string_view Posicoes(std::string_view Linha, int Inicio, int Fim);

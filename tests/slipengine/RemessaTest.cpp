@@ -1,0 +1,240 @@
+// Remittance files compared position by position with lines written from the layouts.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "ArquivosFixture.h"
+#include "DateUtils.h"
+#include "bolCaixa104.h"
+#include "bolCnab400.h"
+#include "bolFontes.h"
+
+namespace {
+
+using std::string;
+
+string Z(int n) { return string(static_cast<std::size_t>(n), '0'); }
+string B(const string& s, int w) { return s + string(static_cast<std::size_t>(w) - s.size(), ' '); }
+
+class RemessaTest : public ArquivosTest {
+ protected:
+  TbolCobranca cobranca;
+  void SetUp() override {
+    ArquivosTest::SetUp();
+    cobranca.NomeArquivo = Caminho("remessa.txt");
+    cobranca.DataArquivo = EncodeDateTime(2025, 10, 2, 14, 30, 5, 0);
+    cobranca.NumeroArquivo = 7;
+  }
+};
+
+TEST_F(RemessaTest, LayoutsSemSobreposicao) {
+  for (const TbolRegistro* r :
+       {&bolCnab400::HeaderRemessa(), &bolCnab400::DetalheRemessa(), &bolFontes::Trailer400(),
+        &bolCnab400::HeaderRetorno(), &bolCnab400::DetalheRetorno(), &bolCaixa104::HeaderArquivo240(),
+        &bolCaixa104::HeaderLote240(), &bolCaixa104::SegmentoP(), &bolCaixa104::SegmentoQ(), &bolCaixa104::SegmentoT(),
+        &bolCaixa104::SegmentoU(), &bolCaixa104::TrailerLote240(), &bolCaixa104::TrailerArquivo240(),
+        &bolCaixa104::HeaderRemessa400(), &bolCaixa104::DetalheRemessa400(),
+        &bolCaixa104::HeaderRetorno400(), &bolCaixa104::DetalheRetorno400()})
+    EXPECT_NO_THROW(ConfereRegistro(*r)) << r->Nome;
+}
+
+TEST_F(RemessaTest, Itau400PosicaoAPosicao) {
+  cobranca.Titulos().Add(*TituloRemessa());
+  EXPECT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(cobranca.TipoMovimento, tmRemessa);
+  std::vector<string> linhas = LeLinhas(cobranca.NomeArquivo);
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(linhas[0], Linha(400, {{1, "01REMESSA01"}, {12, B("COBRANCA", 15)}, {27, "0057"}, {31, "00"},
+                                   {33, "12345"}, {38, "6"}, {47, B("TRANSPORTES ACAO LTDA", 30)}, {77, "341"},
+                                   {80, "BANCO ITAU S.A."}, {95, "021025"}, {395, "000001"}}));
+  EXPECT_EQ(linhas[1],
+            Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {22, "00"}, {24, "12345"},
+                        {29, "6"}, {38, B("SN-1", 25)}, {63, "12345678"}, {71, Z(13)}, {84, "109"}, {108, "I"},
+                        {109, "01"}, {111, B("NF123", 10)}, {121, "111125"}, {127, "0000000015000"}, {140, "341"},
+                        {143, Z(5)}, {148, "01"}, {150, "N"}, {151, "011025"}, {161, "0000000000050"},
+                        {174, "000000"}, {180, Z(13)}, {193, Z(13)}, {206, Z(13)}, {219, "01"},
+                        {221, "00012345678909"}, {235, "JOSE CONCEICAO DA SILVA ARAUJO"},
+                        {275, B("RUA SAO JOAO 100 APTO 5", 40)}, {315, B("CENTRO", 12)}, {327, "01310100"},
+                        {335, B("SAO PAULO", 15)}, {350, "SP"}, {395, "000002"}}));
+  EXPECT_EQ(linhas[2], Linha(400, {{1, "9"}, {395, "000003"}}));
+}
+
+TEST_F(RemessaTest, Indusval400ComSeuCodigoENome) {
+  auto t = TituloRemessa("653");
+  t->DataDesconto = EncodeDate(2025, 11, 1);
+  t->ValorDesconto = StrToCurr("1,25");
+  t->TipoOcorrencia = toRemessaDispensarJuros;
+  t->EspecieDocumento = edWarrant;
+  cobranca.Titulos().Add(*t);
+  cobranca.TipoMovimento = tmRemessaTeste;
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(cobranca.TipoMovimento, tmRemessaTeste);
+  std::vector<string> linhas = LeLinhas(cobranca.NomeArquivo);
+  EXPECT_EQ(linhas[0].substr(76, 18), "653BANCO INDUSVAL ");
+  EXPECT_EQ(linhas[1].substr(108, 2), "47");
+  EXPECT_EQ(linhas[1].substr(139, 3), "653");
+  EXPECT_EQ(linhas[1].substr(147, 2), "99");
+  EXPECT_EQ(linhas[1].substr(173, 19), "011125" "0000000000125");
+}
+
+TEST_F(RemessaTest, Recusas) {
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Não há títulos para gerar arquivo remessa. A coleção de títulos está vazia");
+  cobranca.Titulos().Add(*TituloRemessa("001"));
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Geração de arquivo remessa não está disponível para o banco 001 - Banco do Brasil SA");
+  cobranca.Titulos().Clear();
+  cobranca.Titulos().Add(*TituloRemessa("999"));
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Processamento de arquivos remessa / retorno para o banco 999 não está disponível");
+  cobranca.Titulos().Clear();
+  cobranca.Titulos().Add(*TituloRemessa("341"));
+  cobranca.Titulos().Add(*TituloRemessa("237"));
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }), "Titulo não pertence ao banco 341 - Banco Itaú S.A.");
+  EXPECT_FALSE(FileExists(cobranca.NomeArquivo));
+  cobranca.Titulos().Clear();
+  auto t = TituloRemessa();
+  t->TipoOcorrencia = toRemessaConcederDesconto;
+  cobranca.Titulos().Add(*t);
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: SN-1");
+  // A bank that answers false writes nothing.
+  cobranca.Titulos().Clear();
+  cobranca.Titulos().Add(*TituloRemessa("237"));
+  EXPECT_FALSE(cobranca.GerarRemessa());
+  EXPECT_FALSE(FileExists(cobranca.NomeArquivo));
+}
+
+TEST_F(RemessaTest, NumeroMaiorQueOCampoRecusadoTextoCortado) {
+  auto t = TituloRemessa();
+  t->NossoNumero = "123456789";
+  cobranca.Titulos().Add(*t);
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Detalhe de remessa CNAB400, campo NossoNumero (posições 63 a 70): o valor 123456789 não cabe em 8 posições");
+  // Leading zeros beyond the field are not digits lost.
+  cobranca.Titulos().Items(0)->NossoNumero = "0012345678";
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(LeLinhas(cobranca.NomeArquivo)[1].substr(62, 8), "12345678");
+  cobranca.Titulos().Items(0)->ValorDocumento = StrToCurr("100000000000");
+  EXPECT_THROW(cobranca.GerarRemessa(), Exception);
+}
+
+class Caixa240Test : public RemessaTest {
+ protected:
+  void Dois() {
+    auto a = TituloRemessa("104");
+    a->NossoNumero = "14000000001";
+    a->EmissaoBoleto = ebBancoReemite;
+    a->DataProtesto = a->DataVencimento + 10;
+    a->ValorMoraJuros = 0;
+    auto b = TituloRemessa("104");
+    b->NossoNumero = "14000000002";
+    b->SeuNumero = "SN-2";
+    b->TipoOcorrencia = toRemessaBaixar;
+    b->DataProtesto = b->DataVencimento;
+    b->DataMoraJuros = 0;
+    b->ValorMoraJuros = StrToCurr("0,33");
+    b->Sacado.TipoInscricao = tiOutro;
+    cobranca.Titulos().Add(*a);
+    cobranca.Titulos().Add(*b);
+    cobranca.LayoutArquivo = laCNAB240;
+  }
+};
+
+TEST_F(Caixa240Test, DoisTitulosOitoLinhas) {
+  Dois();
+  cobranca.TipoMovimento = tmRemessaTeste;
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  std::vector<string> l = LeLinhas(cobranca.NomeArquivo);
+  ASSERT_EQ(l.size(), 8u);
+  for (const string& x : l) EXPECT_EQ(x.size(), 240u);
+  // Agency 00057 and account 000000012345: digit of "00057000000012345" by modulo 11.
+  string dac = Modulo11("00057000000012345", 9, false);
+  EXPECT_EQ(l[0], Linha(240, {{1, "104"}, {4, "0000"}, {8, "0"}, {18, "2"}, {19, "11222333000181"},
+                              {33, "0000000000123456"}, {53, "00057"}, {58, "3"}, {59, "000000012345"}, {71, "6"},
+                              {72, dac}, {73, B("TRANSPORTES ACAO LTDA", 30)}, {103, B("CAIXA ECONOMICA FEDERAL", 30)},
+                              {143, "1"}, {144, "02102025"}, {152, "143005"}, {158, "000007"}, {164, "030"},
+                              {167, Z(5)}, {192, B("REMESSA-TESTE", 20)}}));
+  EXPECT_EQ(l[1], Linha(240, {{1, "104"}, {4, "0001"}, {8, "1"}, {9, "R"}, {10, "01"}, {12, "00"}, {14, "020"},
+                              {18, "2"}, {19, "011222333000181"}, {34, "0000000000123456"}, {54, "00057"}, {59, "3"},
+                              {60, "000000012345"}, {72, "6"}, {73, dac}, {74, B("TRANSPORTES ACAO LTDA", 30)},
+                              {184, "00000007"}, {192, "02102025"}}));
+  EXPECT_EQ(l[2], Linha(240, {{1, "104"}, {4, "0001"}, {8, "3"}, {9, "00001"}, {14, "P"}, {16, "01"}, {18, "00057"},
+                              {23, "3"}, {24, "000000012345"}, {36, "6"}, {37, dac}, {47, "14000000001"}, {58, "111"},
+                              {61, "41"}, {63, "0000000SN-1"}, {78, "11112025"}, {86, "000000000015000"}, {101, Z(5)},
+                              {107, "02"}, {109, "N"}, {110, "01102025"}, {118, "4"}, {119, Z(8)}, {127, Z(15)},
+                              {142, "0"}, {143, Z(8)}, {151, Z(15)}, {166, Z(15)}, {181, Z(15)},
+                              {196, B("SN-1", 25)}, {221, "110"}, {224, "2000"}, {228, "09"}}));
+  EXPECT_EQ(l[3], Linha(240, {{1, "104"}, {4, "0001"}, {8, "3"}, {9, "00002"}, {14, "Q"}, {16, "01"}, {18, "1"},
+                              {19, "000012345678909"}, {34, B("JOSE CONCEICAO DA SILVA ARAUJO JUNIOR", 40)},
+                              {74, B("RUA SAO JOAO 100 APTO 5", 40)}, {114, B("CENTRO", 15)}, {129, "01310100"},
+                              {137, B("SAO PAULO", 15)}, {152, "SP"}, {154, "0"}, {155, Z(15)}}));
+  EXPECT_EQ(l[4].substr(8, 9), "00003P 02");
+  EXPECT_EQ(l[4].substr(117, 24), "1" + Z(8) + "000000000000033");
+  EXPECT_EQ(l[4].substr(220, 3), "300");
+  EXPECT_EQ(l[5].substr(8, 6), "00004Q");
+  EXPECT_EQ(l[5].substr(17, 1), "9");
+  EXPECT_EQ(l[6], Linha(240, {{1, "104"}, {4, "0001"}, {8, "5"}, {18, "000006"}, {24, Z(23)}, {70, Z(23)}}));
+  EXPECT_EQ(l[7], Linha(240, {{1, "104"}, {4, "9999"}, {8, "9"}, {18, "000001"}, {24, "000008"}}));
+  // Any other movement leaves the test mark out.
+  cobranca.TipoMovimento = tmRetorno;
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(LeLinhas(cobranca.NomeArquivo)[0].substr(191, 20), string(20, ' '));
+}
+
+TEST_F(Caixa240Test, Recusas) {
+  cobranca.LayoutArquivo = laCNAB240;
+  auto t = TituloRemessa("104");
+  t->TipoOcorrencia = toRemessaAlterarNumeroControle;
+  cobranca.Titulos().Add(*t);
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Ocorrência inválida em remessa - Nosso número: 12345678 / Seu número: SN-1");
+  cobranca.Titulos().Clear();
+  cobranca.Titulos().Add(*TituloRemessa("104"));
+  cobranca.Titulos().Add(*TituloRemessa("341"));
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "O título (Nosso Número: 12345678) não pertence ao banco 104 (Caixa Econ. Federal)");
+  // Protest days beyond the two positions are refused, not cut.
+  cobranca.Titulos().Clear();
+  auto p = TituloRemessa("104");
+  p->DataProtesto = p->DataVencimento + 120;
+  cobranca.Titulos().Add(*p);
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Segmento P, campo DiasProtesto (posições 222 a 223): o valor 120 não cabe em 2 posições");
+  cobranca.LayoutArquivo = laOutro;
+  EXPECT_FALSE(cobranca.GerarRemessa());
+}
+
+TEST_F(RemessaTest, Caixa400ComOcorrenciaDoTitulo) {
+  cobranca.LayoutArquivo = laCNAB400;
+  auto t = TituloRemessa("104");
+  t->NossoNumero = "1234567890";
+  t->Carteira = "9";
+  t->TipoOcorrencia = toRemessaBaixar;
+  t->Instrucoes().Add("Não receber após");
+  t->Instrucoes().Add("o vencimento");
+  cobranca.Titulos().Add(*t);
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  std::vector<string> l = LeLinhas(cobranca.NomeArquivo);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], Linha(400, {{1, "01REMESSA01"}, {12, B("COBRANCA", 15)}, {27, "0057"}, {31, "00000012345"},
+                              {42, "6"}, {47, B("TRANSPORTES ACAO LTDA", 30)}, {77, "104"}, {80, B("C ECON FEDERAL", 15)},
+                              {95, "021025"}, {390, "00007"}, {395, "000001"}}));
+  string dv = t->CalcularDigitoNossoNumero();
+  EXPECT_EQ(l[1], Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {22, "00000012345"},
+                              {33, "6"}, {36, "00"}, {38, B("SN-1", 25)}, {63, "1234567890"}, {73, dv},
+                              {77, "NAO RECEBER APOS O VENCIMENTO "}, {107, "09"}, {109, "02"}, {111, B("SN-1", 10)},
+                              {121, "111125"}, {127, "0000000015000"}, {140, "104"}, {143, Z(5)}, {148, "09"},
+                              {150, "N"}, {151, "011025"}, {161, Z(58)}, {219, "01"}, {221, "00012345678909"},
+                              {235, B("JOSE CONCEICAO DA SILVA ARAUJO JUNIOR", 40)},
+                              {275, B("RUA SAO JOAO 100 APTO 5", 40)}, {315, B("CENTRO", 12)}, {327, "01310100"},
+                              {335, B("SAO PAULO", 15)}, {350, "SP"}, {352, Z(16)}, {390, "0000"}, {394, "1"},
+                              {395, "000002"}}));
+  EXPECT_EQ(l[2], Linha(400, {{1, "9"}, {395, "000003"}}));
+  // A command the bank's movement table does not know is refused, not sent as a new title.
+  cobranca.Titulos().Items(0)->TipoOcorrencia = toRemessaOutrasOcorrencias;
+  EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }),
+            "Ocorrência inválida em remessa - Nosso número: 1234567890 / Seu número: SN-1");
+}
+
+}  // namespace

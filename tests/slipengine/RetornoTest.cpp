@@ -1,0 +1,328 @@
+// Return files: written through the return layouts and read back, written by hand, cut short,
+// of another layout, and mutated at random.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fstream>
+#include <random>
+
+#include "ArquivosFixture.h"
+#include "DateUtils.h"
+#include "bolCaixa104.h"
+#include "bolCnab400.h"
+#include "bolFontes.h"
+
+namespace {
+
+using std::string;
+
+string Z(int n) { return string(static_cast<std::size_t>(n), '0'); }
+
+class RetornoTest : public ArquivosTest {
+ protected:
+  TbolCobranca cobranca;
+
+  // A return of the titles written through the layouts of the reader.
+  std::vector<string> Retorno341(const std::vector<TbolTitulo*>& titulos) {
+    TbolCobranca origem;
+    origem.DataArquivo = EncodeDate(2025, 10, 3);
+    origem.NumeroArquivo = 12;
+    TbolContextoRegistro c;
+    c.Cobranca = &origem;
+    c.Titulo = titulos[0];
+    std::vector<string> linhas{MontaRegistro(bolCnab400::HeaderRetorno(), c)};
+    for (TbolTitulo* t : titulos) {
+      c.Titulo = t;
+      linhas.push_back(MontaRegistro(bolCnab400::DetalheRetorno(), c));
+    }
+    c.Titulos = static_cast<int>(titulos.size());
+    linhas.push_back(MontaRegistro(bolFontes::Trailer400(), c));
+    return linhas;
+  }
+
+  std::vector<string> Retorno240(const std::vector<TbolTitulo*>& titulos) {
+    TbolCobranca origem;
+    origem.DataArquivo = EncodeDate(2025, 10, 4);
+    origem.NumeroArquivo = 3;
+    TbolContextoRegistro c;
+    c.Cobranca = &origem;
+    c.Titulo = titulos[0];
+    std::vector<string> linhas;
+    auto add = [&](const TbolRegistro& r) {
+      linhas.push_back(MontaRegistro(r, c));
+      c.Linhas = static_cast<int>(linhas.size());
+    };
+    add(bolCaixa104::HeaderArquivo240());
+    linhas[0].replace(142, 1, "2");
+    add(bolCaixa104::HeaderLote240());
+    linhas[1].replace(8, 3, "T01");
+    for (TbolTitulo* t : titulos) {
+      c.Titulo = t;
+      add(bolCaixa104::SegmentoT());
+      add(bolCaixa104::SegmentoU());
+    }
+    add(bolCaixa104::TrailerLote240());
+    add(bolCaixa104::TrailerArquivo240());
+    return linhas;
+  }
+
+  std::unique_ptr<TbolTitulo> Pago(const string& banco, const string& nosso, const string& ocorrencia) {
+    auto t = TituloRemessa(banco);
+    t->NossoNumero = nosso;
+    t->OcorrenciaOriginal = ocorrencia;
+    t->DataCredito = EncodeDate(2025, 11, 12);
+    t->ValorDespesaCobranca = StrToCurr("2,5");
+    t->ValorIOF = StrToCurr("0,1");
+    t->ValorAbatimento = StrToCurr("1");
+    t->ValorDesconto = StrToCurr("3");
+    t->ValorOutrosCreditos = StrToCurr("0,02");
+    t->ValorOutrasDespesas = StrToCurr("0,07");
+    t->MotivoRejeicaoComando = "A1";
+    t->Sacado.Nome = "JOSÉ DA SILVA";
+    return t;
+  }
+};
+
+TEST_F(RetornoTest, Itau400LidoDeVolta) {
+  auto a = Pago("341", "00000001", "06");
+  auto b = Pago("341", "00000002", "02");
+  b->EspecieDocumento = edOutros;
+  cobranca.NomeArquivo = GravaLinhas("ret341.txt", Retorno341({a.get(), b.get()}));
+  EXPECT_TRUE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.LayoutArquivo, laCNAB400);
+  EXPECT_EQ(cobranca.TipoMovimento, tmRetorno);
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2025, 10, 3));
+  EXPECT_EQ(cobranca.NumeroArquivo, 12);
+  ASSERT_EQ(cobranca.Titulos().Count(), 2);
+  const TbolTitulo& t = *cobranca.Titulos().Items(0);
+  EXPECT_EQ(t.Cedente.Nome, "TRANSPORTES ACAO LTDA");
+  EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "341");
+  EXPECT_EQ(t.Cedente.TipoInscricao, tiPessoaJuridica);
+  EXPECT_EQ(t.Cedente.NumeroCPFCGC, "11222333000181");
+  EXPECT_EQ(t.Cedente.ContaBancaria.CodigoAgencia, "0057");
+  EXPECT_EQ(t.Cedente.ContaBancaria.NumeroConta, "12345");
+  EXPECT_EQ(t.Cedente.CodigoCedente, "12345");
+  EXPECT_EQ(t.Cedente.DigitoCodigoCedente, "6");
+  EXPECT_EQ(t.NossoNumero, "00000001");
+  EXPECT_EQ(Trim(t.SeuNumero), "SN-1");
+  EXPECT_EQ(t.Carteira, "109");
+  EXPECT_EQ(t.TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(t.EspecieDocumento, edDuplicataMercantil);
+  EXPECT_EQ(t.ValorDocumento, StrToCurr("150"));
+  EXPECT_EQ(t.ValorDespesaCobranca, StrToCurr("2,5"));
+  EXPECT_EQ(t.ValorIOF, StrToCurr("0,1"));
+  EXPECT_EQ(t.ValorAbatimento, StrToCurr("1"));
+  EXPECT_EQ(t.ValorDesconto, StrToCurr("3"));
+  EXPECT_EQ(t.ValorMoraJuros, StrToCurr("0,5"));
+  EXPECT_EQ(t.ValorOutrosCreditos, StrToCurr("0,02"));
+  EXPECT_EQ(t.DataCredito, EncodeDate(2025, 11, 12));
+  EXPECT_EQ(Trim(t.Sacado.Nome), "JOSE DA SILVA");
+  EXPECT_EQ(t.Sacado.TipoInscricao, tiOutro);
+  const TbolTitulo& u = *cobranca.Titulos().Items(1);
+  EXPECT_EQ(u.TipoOcorrencia, toRetornoRegistroConfirmado);
+  EXPECT_EQ(u.EspecieDocumento, edOutros);
+}
+
+TEST_F(RetornoTest, Itau400EscritoAMao) {
+  string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {47, "TRANSPORTADORA  "}, {77, "341"}, {95, "010170"},
+                              {109, "  42 "}});
+  string detalhe = Linha(400, {{1, "1"}, {2, "01"}, {4, "00012345678909"}, {18, "0057"}, {24, "12345"}, {29, "6"},
+                               {38, "MEU-1"}, {63, "00000099"}, {83, "109"}, {109, "34"}, {153, "0000000020000"},
+                               {174, "99"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)},
+                               {280, "          125"}, {296, "311269"}, {325, "PAGADOR ÚNICO"}});
+  cobranca.NomeArquivo = GravaLinhas("mao.txt", {header, detalhe, Linha(400, {{1, "4"}}), Linha(400, {{1, "9"}})});
+  ASSERT_TRUE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(1970, 1, 1));
+  EXPECT_EQ(cobranca.NumeroArquivo, 42);
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  const TbolTitulo& t = *cobranca.Titulos().Items(0);
+  EXPECT_EQ(t.Cedente.Nome, "TRANSPORTADORA");
+  EXPECT_EQ(t.Cedente.TipoInscricao, tiPessoaFisica);
+  EXPECT_EQ(t.TipoOcorrencia, toRetornoDespesasProtesto);
+  EXPECT_EQ(t.EspecieDocumento, edOutros);
+  EXPECT_EQ(t.ValorDocumento, StrToCurr("200"));
+  EXPECT_EQ(t.ValorOutrosCreditos, StrToCurr("1,25"));
+  EXPECT_EQ(t.DataCredito, EncodeDate(2069, 12, 31));
+  EXPECT_EQ(Trim(t.Sacado.Nome), "PAGADOR ÚNICO");  // Windows-1252 in the file
+  // A file that starts with a UTF-8 byte-order mark is read as UTF-8.
+  {
+    std::ofstream f(Caminho("bom.txt"), std::ios::binary);
+    f << "\xEF\xBB\xBF" << header << "\n" << detalhe << "\r" << Linha(400, {{1, "9"}}) << "\r\n";
+  }
+  cobranca.NomeArquivo = Caminho("bom.txt");
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  EXPECT_EQ(Trim(cobranca.Titulos().Items(0)->Sacado.Nome), "PAGADOR ÚNICO");
+  // A malformed amount fails the conversion.
+  string ruim = detalhe;
+  ruim.replace(152, 13, "00000000200X0");
+  cobranca.NomeArquivo = GravaLinhas("ruim.txt", {header, ruim, Linha(400, {{1, "9"}})});
+  EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
+}
+
+TEST_F(RetornoTest, ArquivoCortadoRecusado) {
+  auto a = Pago("341", "00000001", "06");
+  std::vector<string> linhas = Retorno341({a.get(), a.get(), a.get()});
+  linhas.pop_back();  // the trailer is lost: the last title would be taken for it
+  cobranca.NomeArquivo = GravaLinhas("cortado.txt", linhas);
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "O arquivo " + cobranca.NomeArquivo + " está incompleto: a linha 4, a última, não é o registro trailer (tipo 9)");
+
+  auto t = Pago("104", "1400000001", "06");
+  std::vector<string> l240 = Retorno240({t.get(), t.get()});
+  std::vector<string> sem = l240;
+  sem.pop_back();
+  cobranca.NomeArquivo = GravaLinhas("c240.txt", sem);
+  EXPECT_THROW(cobranca.LerRetorno(), Exception);
+  // A file that lost two lines of its batch, trailers intact: the counts do not match.
+  std::vector<string> menos = l240;
+  menos.erase(menos.begin() + 4, menos.begin() + 6);
+  cobranca.NomeArquivo = GravaLinhas("m240.txt", menos);
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "O arquivo " + cobranca.NomeArquivo +
+                " está incompleto ou não confere na linha 5: o trailer de lote conta 6 registros e o lote tem 4");
+}
+
+TEST_F(RetornoTest, Caixa240LidoDeVolta) {
+  auto a = Pago("104", "1400000001", "06");
+  a->ValorDocumento = StrToCurr("1234,56");
+  auto b = Pago("104", "1400000002", "30");
+  cobranca.NomeArquivo = GravaLinhas("r240.txt", Retorno240({a.get(), b.get()}));
+  EXPECT_TRUE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.LayoutArquivo, laCNAB240);
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2025, 10, 4));
+  EXPECT_EQ(cobranca.NumeroArquivo, 3);
+  ASSERT_EQ(cobranca.Titulos().Count(), 2);
+  const TbolTitulo& t = *cobranca.Titulos().Items(0);
+  EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "104");
+  EXPECT_EQ(t.Cedente.Nome, "TRANSPORTES ACAO LTDA");
+  EXPECT_EQ(t.Cedente.CodigoCedente, "0000000000123456");
+  EXPECT_EQ(t.Cedente.ContaBancaria.NumeroConta, "000000012345");
+  EXPECT_EQ(t.NossoNumero, "1400000001");
+  EXPECT_EQ(t.TipoOcorrencia, toRetornoLiquidado);
+  EXPECT_EQ(t.DataVencimento, EncodeDate(2025, 11, 11));
+  EXPECT_EQ(t.ValorDocumento, StrToCurr("1234,56"));
+  EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
+  EXPECT_EQ(t.Sacado.Nome, "JOSE DA SILVA");
+  EXPECT_EQ(Trim(t.MotivoRejeicaoComando), "A1");
+  EXPECT_EQ(t.ValorMoraJuros, StrToCurr("0,5"));
+  EXPECT_EQ(t.ValorOutrasDespesas, StrToCurr("0,07"));
+  EXPECT_EQ(t.DataCredito, EncodeDate(2025, 11, 12));
+  EXPECT_EQ(cobranca.Titulos().Items(1)->TipoOcorrencia, toRetornoRegistroRecusado);
+}
+
+TEST_F(RetornoTest, Caixa240SegmentoTSemU) {
+  auto a = Pago("104", "1400000001", "02");
+  std::vector<string> l = Retorno240({a.get()});
+  l.erase(l.begin() + 3);  // the U segment
+  l[l.size() - 2].replace(17, 6, "000003");
+  l[l.size() - 1].replace(23, 6, "000005");
+  cobranca.NomeArquivo = GravaLinhas("tsemu.txt", l);
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  EXPECT_EQ(cobranca.Titulos().Items(0)->ValorMoraJuros, Currency(0));
+  // A batch that is not a collection return.
+  std::vector<string> t02 = Retorno240({a.get()});
+  t02[1].replace(8, 3, "T02");
+  cobranca.NomeArquivo = GravaLinhas("t02.txt", t02);
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }), "Este não é um lote de retorno de cobrança");
+}
+
+TEST_F(RetornoTest, Caixa400Codigo007) {
+  string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {47, "CEDENTE"}, {77, "104"}, {95, "311269"}, {390, "00009"}});
+  string detalhe = Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {22, "00000012345"},
+                               {33, "6"}, {38, "X"}, {63, "0000000123"}, {80, "007"}, {107, "09"},
+                               {153, "0000000010000"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)},
+                               {267, Z(13)}, {280, Z(13)}, {294, "010170"}, {325, "FULANO"}});
+  cobranca.NomeArquivo = GravaLinhas("c400.txt", {header, detalhe, Linha(400, {{1, "9"}})});
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  const TbolTitulo& t = *cobranca.Titulos().Items(0);
+  EXPECT_EQ(t.TipoOcorrencia, toRetornoDadosAlterados);
+  EXPECT_EQ(t.MotivoRejeicaoComando, "007");
+  EXPECT_EQ(t.ValorDocumento, StrToCurr("100"));
+  EXPECT_EQ(t.DataCredito, EncodeDate(1970, 1, 1));
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2069, 12, 31));
+  EXPECT_EQ(cobranca.NumeroArquivo, 9);
+  EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "104");
+}
+
+TEST_F(RetornoTest, OutrosLayoutsEBancosSemLeitor) {
+  string l400 = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "237"}});
+  cobranca.NomeArquivo = GravaLinhas("237.txt", {l400, l400, Linha(400, {{1, "9"}})});
+  EXPECT_FALSE(cobranca.LerRetorno());  // 237 has no return reader
+  l400.replace(76, 3, "399");
+  cobranca.NomeArquivo = GravaLinhas("399.txt", {l400, l400, Linha(400, {{1, "9"}})});
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "Processamento de arquivo retorno não está disponível para o banco 399 - HSBC");
+  l400.replace(76, 3, "998");
+  cobranca.NomeArquivo = GravaLinhas("998.txt", {l400, l400, l400});
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "Processamento de arquivos remessa / retorno para o banco 998 não está disponível");
+  string remessa = Linha(400, {{1, "01REMESSA01"}, {77, "341"}});
+  cobranca.NomeArquivo = GravaLinhas("rem.txt", {remessa, remessa, remessa});
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            cobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB400");
+  string l240 = Linha(240, {{1, "104"}, {8, "0"}, {143, "1"}});
+  cobranca.NomeArquivo = GravaLinhas("r240.txt", {l240, l240, l240});
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            cobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240");
+  cobranca.NomeArquivo = GravaLinhas("r300.txt", {string(300, 'x'), "a", "b"});
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            cobranca.NomeArquivo + " não é um arquivo de retorno de cobrança com layout CNAB240 ou CNAB400");
+  EXPECT_EQ(cobranca.LayoutArquivo, laOutro);
+  cobranca.NomeArquivo = GravaLinhas("curto.txt", {l400, l400});
+  EXPECT_FALSE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.Titulos().Count(), 0);
+  cobranca.NomeArquivo = Caminho("nao-existe.txt");
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }), "O arquivo " + cobranca.NomeArquivo + " não foi localizado");
+}
+
+// Generated and mutated returns: every one is read or refused with an error of the engine, never
+// a crash, a hang or another kind of failure.
+TEST_F(RetornoTest, LeitoresResistemAArquivosMutados) {
+  auto a = Pago("341", "00000001", "06");
+  auto c = Pago("104", "1400000001", "06");
+  std::vector<std::vector<string>> bases{Retorno341({a.get(), a.get()}), Retorno240({c.get(), c.get()})};
+  {
+    string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "104"}, {95, "010125"}, {390, "00001"}});
+    string detalhe = Linha(400, {{1, "1"}, {80, "002"}, {153, Z(13)}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)},
+                                 {241, Z(13)}, {267, Z(13)}, {280, Z(13)}, {294, "010125"}});
+    bases.push_back({header, detalhe, detalhe, Linha(400, {{1, "9"}})});
+  }
+  std::mt19937 gerador(20251217);
+  const string alfabeto = "0123456789 9T5U1PQ02RETORNO\xC3\xA9-";
+  int lidos = 0, recusados = 0;
+  for (int i = 0; i < 1000; ++i) {
+    std::vector<string> l = bases[static_cast<std::size_t>(i) % bases.size()];
+    int mutacoes = 1 + static_cast<int>(gerador() % 4);
+    for (int m = 0; m < mutacoes; ++m) {
+      std::size_t linha = gerador() % l.size();
+      switch (gerador() % 5) {
+        case 0:
+          if (!l[linha].empty())
+            l[linha][gerador() % l[linha].size()] = alfabeto[gerador() % alfabeto.size()];
+          break;
+        case 1: l[linha].resize(gerador() % (l[linha].size() + 1)); break;
+        case 2: l.insert(l.begin() + static_cast<std::ptrdiff_t>(linha), l[linha]); break;
+        case 3:
+          if (l.size() > 1) l.erase(l.begin() + static_cast<std::ptrdiff_t>(linha));
+          break;
+        default: l[linha] += string(gerador() % 5, '0'); break;
+      }
+    }
+    cobranca.NomeArquivo = GravaLinhas("fuzz.txt", l);
+    try {
+      cobranca.LerRetorno();
+      ++lidos;
+    } catch (const Exception& e) {
+      EXPECT_FALSE(e.Message().empty());
+      ++recusados;
+    }
+  }
+  EXPECT_GT(lidos, 0);
+  EXPECT_GT(recusados, 0);
+}
+
+}  // namespace
