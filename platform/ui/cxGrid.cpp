@@ -561,9 +561,8 @@ bool TcxCustomGridTableView::ColumnEditable(TcxGridDBColumn* c) const {
 
 TcxGridDBColumn* TcxCustomGridTableView::EditableColumn(int column) {
   TcxGridDBColumn* c = VisibleColumns(column);
-  if (!optionsData_.Editing || !c->Options().Editing || c->Properties()->ReadOnly())
-    throw ui::ScriptError("column " + c->Name() + " of " + Name() + " cannot be edited");
-  if (!c->Field()) throw ui::ScriptError("column " + c->Name() + " of " + Name() + " shows no field");
+  if (!ColumnEditable(c))
+    throw ui::ScriptError("column " + c->Name() + " of " + Name() + (c->Field() ? " cannot be edited" : " shows no field"));
   return c;
 }
 

@@ -70,6 +70,7 @@ void SetItems(TComponent* component, const std::string& lines) {
   if (auto* l = dynamic_cast<TCustomListBox*>(component)) index = l->ItemIndex();
   if (auto* g = dynamic_cast<TCustomRadioGroup*>(component)) index = g->ItemIndex();
   items->SetText(lines);
+  if (index < 0) return;
   if (auto* c = dynamic_cast<TCustomComboBox*>(component)) c->SetItemIndex(index);
   if (auto* l = dynamic_cast<TCustomListBox*>(component)) l->SetItemIndex(index);
   if (auto* g = dynamic_cast<TCustomRadioGroup*>(component); g && g->ItemIndex() != index) g->SetItemIndex(index);

@@ -70,7 +70,7 @@ class ToolButtonMirror : public WidgetMirror {
   }
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
-    if (p.empty() || p == "Text" || p == "Glyph" || p == "Hint" || p == "ShowHint" || p == "Font" || p == "Color") {
+    if (p.empty() || p == "Text" || p == "Glyph" || p == "Hint") {
       const QIcon icon = Icon();
       const bool captioned = !button_->Caption().empty();
       Button()->setIcon(icon);
@@ -79,8 +79,6 @@ class ToolButtonMirror : public WidgetMirror {
       Button()->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly
                                    : captioned   ? Qt::ToolButtonTextBesideIcon
                                                  : Qt::ToolButtonIconOnly);
-      // The hint of a picture-only button still tells what it does.
-      if (!captioned && !icon.isNull()) Button()->setToolTip(Q(button_->Hint()));
     }
     if (p.empty() || p == "Down") Button()->setChecked(button_->Down());
     RefreshKind(p);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -245,12 +246,14 @@ void GridMirror::SizeColumns() {
   table->setSelectionMode(source_->MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
   if (!fitted_ && model_.rowCount() > 0) {
+    // Once the model's action in progress is over, as a person's resize would come.
     fitted_ = true;
-    WidenFormFor(total);
+    QTimer::singleShot(0, this, [this, total] { WidenFormFor(total); });
   }
 }
 
 void GridMirror::WidenFormFor(int columnsWidth) {
+  if (!widget_) return;
   auto* table = static_cast<QTableView*>(widget_.data());
   TCustomForm* form = GetParentForm(control_);
   QScreen* screen = table->screen();
@@ -260,7 +263,15 @@ void GridMirror::WidenFormFor(int columnsWidth) {
   if (missing <= 0) return;
   const int available = screen->availableGeometry().width() - 16;
   const int width = std::min(form->Width() + missing, std::max(form->Width(), available));
-  if (width > form->Width()) Act([form, width] { form->SetWidth(width); });
+  if (width <= form->Width()) return;
+  Act([form, width] { form->SetWidth(width); });
+  // A window that grew past the screen's right edge moves back onto it.
+  if (!widget_) return;
+  QWidget* window = widget_->window();
+  const QRect area = screen->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  if (frame.right() > area.right())
+    window->move(std::max(area.left(), area.right() - frame.width() + 1) + (window->x() - frame.x()), window->y());
 }
 
 void GridMirror::ShowFocusedRow() {

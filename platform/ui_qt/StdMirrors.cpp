@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QPixmap>
 #include <QRadioButton>
 
 #include <Buttons.h>

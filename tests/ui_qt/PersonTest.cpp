@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -42,7 +43,10 @@ class TF_Pessoa : public TForm {
     b_Pesquisa = Make<TSpeedButton>("b_Pesquisa");
     b_Pesquisa->SetBounds(136, 36, 23, 22);
     b_Pesquisa->SetHint("Pesquisa");
+    b_Pesquisa->SetShowHint(true);
     b_Pesquisa->Glyph()->LoadFromResourceName("search");
+    memObs = Make<TMemo>("memObs");
+    memObs->SetBounds(8, 64, 300, 60);
     b_SemFigura = Make<TSpeedButton>("b_SemFigura");
     b_SemFigura->SetBounds(164, 36, 80, 22);
     b_SemFigura->SetHint("Inverter Seleção");
@@ -60,6 +64,7 @@ class TF_Pessoa : public TForm {
   TNumEdit* edtValor;
   TSpeedButton* b_Pesquisa;
   TSpeedButton* b_SemFigura;
+  TMemo* memObs;
 };
 
 class Person : public QtTest {
@@ -180,6 +185,23 @@ TEST_F(Person, TheNumericEditsDecimalsRuleWithASelection) {
   EXPECT_EQ(form_->edtValor->Text(), "9");
   QTest::keyClick(w, Qt::Key_A);  // no letters in a number
   EXPECT_EQ(form_->edtValor->Text(), "9");
+}
+
+TEST_F(Person, AMemoShowsItsLinesAndTypingReplacesASelectionAcrossThem) {
+  form_->memObs->Lines()->Add("Carga fracionada");
+  form_->memObs->Lines()->Add("Entrega em João Pessoa");
+  auto* w = window_->findChild<QPlainTextEdit*>("memObs");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->toPlainText(), QString::fromUtf8("Carga fracionada\nEntrega em João Pessoa"));
+  form_->memObs->SetFocus();
+  w->setFocus();
+  QTextCursor cursor = w->textCursor();
+  cursor.setPosition(6);  // "fracionada", the line break and "Entrega"
+  cursor.setPosition(24, QTextCursor::KeepAnchor);
+  w->setTextCursor(cursor);
+  QTest::keyClicks(w, "X");
+  EXPECT_EQ(form_->memObs->Text(), "Carga X em João Pessoa");
+  EXPECT_EQ(w->textCursor().position(), 7);
 }
 
 TEST_F(Person, ButtonsShowTheirPictureOrElseTheirHint) {
