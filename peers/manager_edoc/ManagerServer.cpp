@@ -1,13 +1,18 @@
 #include "ManagerServer.h"
 
 #include <httplib.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
 #include "AccessKey.h"
 #include "DocumentPdf.h"
+#include "Masking.h"
 #include "Operations.h"
 #include "ServerState.h"
 #include "Text.h"
@@ -21,11 +26,19 @@ using nlohmann::json;
 constexpr const char* kApi = "/ManagerAPIWeb/";
 constexpr const char* kFiles = "/ManagerAPIWeb/arquivos/";
 
-std::string mask_password(const std::string& value) {
-  size_t p = value.find("&senha=");
-  if (p == std::string::npos) return value;
-  size_t end = value.find(';', p);
-  return value.substr(0, p) + "&senha=***" + (end == std::string::npos ? "" : value.substr(end));
+// Compares two secrets looking at every byte whatever differs.
+bool same_secret(const std::string& a, const std::string& b) {
+  unsigned diff = a.size() == b.size() ? 0u : 1u;
+  for (size_t i = 0; i < a.size() || i < b.size(); ++i)
+    diff |= static_cast<unsigned char>(i < a.size() ? a[i] : 0) ^ static_cast<unsigned char>(i < b.size() ? b[i] : 0);
+  return diff == 0;
+}
+
+bool loopback_numeric(const sockaddr* sa) {
+  if (sa->sa_family == AF_INET)
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr) >> 24) == 127;
+  if (sa->sa_family == AF_INET6) return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr);
+  return false;
 }
 
 json document_json(const Document& d) {
@@ -66,44 +79,76 @@ json scenario_json(const Scenario& s) {
 
 }  // namespace
 
-bool is_loopback(const std::string& host) {
-  return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+std::string loopback_address(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return {};
+  std::string first;
+  bool all = true;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    if (!loopback_numeric(a->ai_addr)) all = false;
+    char name[INET6_ADDRSTRLEN] = {};
+    if (first.empty() && getnameinfo(a->ai_addr, a->ai_addrlen, name, sizeof name, nullptr, 0, NI_NUMERICHOST) == 0)
+      first = name;
+  }
+  freeaddrinfo(found);
+  return all ? first : std::string();
 }
+
+bool is_loopback(const std::string& host) { return !loopback_address(host).empty(); }
 
 class HttpFront {
  public:
   explicit HttpFront(ServerState& state) : state_(state), operations_(state) {}
 
-  void handle(const httplib::Request& req, httplib::Response& res) {
-    LoggedRequest entry;
-    entry.time = text::format_br(std::chrono::system_clock::now());
-    entry.method = req.method;
-    entry.target = req.target;
-    for (const auto& [k, v] : req.headers) {
-      if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
-      entry.headers.emplace_back(k, text::iequals(k, "Cookie") ? mask_password(v) : v);
-    }
-    entry.body = req.body;
-
+  // `body`: the request's body (POST bodies are read by the server's own reader, within its limit).
+  void handle(const httplib::Request& req, const std::string& body, httplib::Response& res) {
     // The control endpoint is the tests' own plumbing and stays out of the log.
-    if (req.path.rfind("/control/", 0) == 0) return control(req, res);
+    if (req.path.rfind("/control/", 0) == 0) return control(req, body, res);
     bool drop = false;
+    std::string account;
     if (req.path.rfind(kFiles, 0) == 0)
       download(req, res);
     else if (req.path.rfind(kApi, 0) == 0)
-      drop = api(req, res, entry.account);
+      drop = api(req, body, res, account);
     else
       text_answer(res, 404, "Recurso não encontrado");
+    log(req, body, res, drop, std::move(account));
+  }
 
+  // A body over the limit: refused, and the connection closed (its rest is never read).
+  void too_large(const httplib::Request& req, httplib::Response& res) {
+    text_answer(res, 413, "Corpo da requisição maior que " + std::to_string(state_.options.max_body_bytes) + " bytes");
+    res.set_header("Connection", "close");
+    log(req, {}, res, false, {});
+  }
+
+ private:
+  void log(const httplib::Request& req, const std::string& body, const httplib::Response& res, bool drop,
+           std::string account) {
+    const std::vector<std::string> secrets = state_.passwords();
+    const size_t limit = state_.options.log_entry_bytes;
+    LoggedRequest entry;
+    entry.time = text::format_br(std::chrono::system_clock::now());
+    entry.method = req.method;
+    entry.target = logged_text(req.target, secrets, limit);
+    for (const auto& [k, v] : req.headers) {
+      if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+      entry.headers.emplace_back(logged_text(k, secrets, limit),
+                                 text::iequals(k, "Authorization") ? mask_authorization(v) : logged_text(v, secrets, limit));
+    }
+    entry.body = logged_text(body, secrets, limit);
+    entry.account = std::move(account);
     entry.status = drop ? 0 : res.status;
     entry.answer = drop ? "[conexão derrubada]"
                         : res.get_header_value("Content-Type") == "application/pdf"
                               ? "[PDF " + std::to_string(res.body.size()) + " bytes]"
-                              : res.body;
+                              : logged_text(res.body, secrets, limit);
     state_.log(std::move(entry));
   }
 
- private:
   static void text_answer(httplib::Response& res, int status, const std::string& body,
                           const std::string& type = "text/plain; charset=utf-8") {
     res.status = status;
@@ -111,7 +156,7 @@ class HttpFront {
   }
 
   // Returns true when the connection is to be dropped.
-  bool api(const httplib::Request& req, httplib::Response& res, std::string& account_cnpj) {
+  bool api(const httplib::Request& req, const std::string& body, httplib::Response& res, std::string& account_cnpj) {
     const std::string& d = state_.options.delimiter;
     std::vector<std::string> parts = text::split(req.path.substr(std::string(kApi).size()), "/");
     while (!parts.empty() && parts.back().empty()) parts.pop_back();
@@ -149,7 +194,7 @@ class HttpFront {
 
     size_t q = req.target.find('?');
     std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
-    std::vector<std::string> keys = keys_in(percent_decode(query) + " " + percent_decode(req.body));
+    std::vector<std::string> keys = keys_in(percent_decode(query) + " " + percent_decode(body));
     if (auto rule = state_.scenarios.take_request(account->cnpj, keys)) {
       if (rule->action == Action::Drop) {
         res.set_content_provider(
@@ -166,8 +211,8 @@ class HttpFront {
     }
 
     r.query = parse_query(query);
-    r.body = req.body;
-    if (req.method == "POST") r.form = parse_body(req.body);
+    r.body = body;
+    if (req.method == "POST") r.form = parse_body(body);
     // One operation at a time, as the store's read-modify-write steps expect.
     std::lock_guard lock(operations_mutex_);
     try {
@@ -197,11 +242,14 @@ class HttpFront {
     text_answer(res, 404, "Arquivo não encontrado");
   }
 
-  void control(const httplib::Request& req, httplib::Response& res) {
+  void control(const httplib::Request& req, const std::string& body, httplib::Response& res) {
     std::string what = req.path.substr(std::string("/control/").size());
     auto send = [&](const json& j) {
       text_answer(res, 200, j.dump(2, ' ', false, json::error_handler_t::replace), "application/json");
     };
+    // only whoever read the token the server was started with may steer it
+    if (!same_secret(req.get_header_value("X-Control-Token"), state_.options.control_token))
+      return text_answer(res, 403, "{\"error\": \"X-Control-Token missing or wrong\"}", "application/json");
     try {
       if (what == "requests" && req.method == "GET") {
         json list = json::array();
@@ -221,7 +269,7 @@ class HttpFront {
         return send(list);
       }
       if (what == "scenarios" && req.method == "POST") {
-        json j = json::parse(req.body);
+        json j = json::parse(body);
         if (j.is_array())
           for (const json& item : j) state_.scenarios.add(scenario_from_json(item));
         else
@@ -233,7 +281,7 @@ class HttpFront {
         return send(json::object());
       }
       if (what == "accounts" && req.method == "POST") {
-        json j = json::parse(req.body);
+        json j = json::parse(body);
         Account a;
         a.cnpj = j.at("cnpj").get<std::string>();
         a.grupo = j.at("grupo").get<std::string>();
@@ -279,6 +327,7 @@ struct ManagerServer::Http {
 ManagerServer::ManagerServer(Options options) {
   if (!is_loopback(options.host))
     throw std::invalid_argument("manager-edoc stand-in listens on loopback only, not on " + options.host);
+  if (options.control_token.empty()) options.control_token = text::random_token(32);
   state_ = std::make_unique<ServerState>(std::move(options));
 }
 
@@ -287,20 +336,46 @@ ManagerServer::~ManagerServer() { stop(); }
 int ManagerServer::start() {
   if (http_) return http_->port;
   auto http = std::make_unique<Http>(*state_);
+  const Options& o = state_->options;
   auto handler = [front = &http->front](const httplib::Request& req, httplib::Response& res) {
-    front->handle(req, res);
+    front->handle(req, req.body, res);
   };
   http->server.Get(".*", handler);
-  http->server.Post(".*", handler);
   http->server.Delete(".*", handler);
-  http->server.set_payload_max_length(64u << 20);
+  // POST bodies are read here, so that one limit holds whatever their content type
+  http->server.Post(".*", [front = &http->front, limit = o.max_body_bytes](const httplib::Request& req, httplib::Response& res,
+                                                                            const httplib::ContentReader& read) {
+    std::string body;
+    const bool whole = read([&](const char* data, size_t length) {
+      if (body.size() + length > limit) return false;
+      body.append(data, length);
+      return true;
+    });
+    if (whole) front->handle(req, body, res);
+    else front->too_large(req, res);
+  });
+  http->server.set_payload_max_length(o.max_body_bytes);
   http->server.set_tcp_nodelay(true);
-  const Options& o = state_->options;
+  http->server.set_read_timeout(o.read_timeout_ms / 1000, (o.read_timeout_ms % 1000) * 1000);
+  http->server.set_write_timeout(o.write_timeout_ms / 1000, (o.write_timeout_ms % 1000) * 1000);
+  http->server.set_keep_alive_timeout(o.keep_alive_seconds);
+  http->server.new_task_queue = [n = static_cast<size_t>(std::max(1, o.workers))] { return new httplib::ThreadPool(n); };
+  // bound to the address the name resolved to when it was checked, not to the name again
+  const std::string address = loopback_address(o.host);
+  if (address.empty()) throw std::invalid_argument("manager-edoc stand-in listens on loopback only, not on " + o.host);
+  // The library listens with a backlog of 5, so a burst of clients would see connections dropped
+  // and retried by the kernel: the listening socket is given a deep queue once bound.
+  socket_t listener = INVALID_SOCKET;
+  http->server.set_socket_options([&listener](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listener = sock;
+  });
   int port = o.port;
   if (port == 0)
-    port = http->server.bind_to_any_port(o.host);
-  else if (!http->server.bind_to_port(o.host, port))
+    port = http->server.bind_to_any_port(address);
+  else if (!http->server.bind_to_port(address, port))
     port = -1;
+  if (port > 0 && listener != INVALID_SOCKET) ::listen(listener, 1024);
   if (port <= 0) throw std::runtime_error("manager-edoc stand-in cannot listen on " + o.host + ":" + std::to_string(o.port));
   http->port = port;
   std::string host = o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host;
@@ -320,6 +395,7 @@ void ManagerServer::stop() {
 
 int ManagerServer::port() const { return http_ ? http_->port : 0; }
 std::string ManagerServer::base_url() const { return state_->base_url; }
+const std::string& ManagerServer::control_token() const { return state_->options.control_token; }
 void ManagerServer::add_account(Account account) { state_->add_account(std::move(account)); }
 void ManagerServer::add_scenario(Scenario scenario) { state_->scenarios.add(std::move(scenario)); }
 void ManagerServer::clear_scenarios() { state_->scenarios.clear(); }

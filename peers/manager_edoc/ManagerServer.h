@@ -30,8 +30,19 @@ struct Options {
   std::string database = ":memory:";
   std::string delimiter = "|";     // of answers to requests without a valid account
   bool sat = false;                // the instance beside a SAT device (CF-e answers)
-  size_t log_capacity = 10000;
-  std::vector<Account> accounts;
+  size_t log_capacity = 10000;           // entries
+  size_t log_entry_bytes = 64u << 10;     // of each body and answer an entry keeps
+  size_t log_total_bytes = 64u << 20;     // of the whole log; the oldest entries go first
+  // The largest request body taken, form-encoded or not: a TX2 batch of many documents,
+  // URL-encoded, fits several times over.
+  size_t max_body_bytes = 16u << 20;
+  int workers = 64;                       // connections served at once; more wait their turn
+  int read_timeout_ms = 5000;             // of each read and write on a connection
+  int write_timeout_ms = 5000;
+  int keep_alive_seconds = 2;             // an idle kept-alive connection is closed after this
+  // What a request to /control/* sends in its X-Control-Token header; a random one when empty.
+  std::string control_token;
+  std::vector<Account> accounts;          // every one with a password
 };
 
 struct LoggedRequest {
@@ -39,8 +50,8 @@ struct LoggedRequest {
   std::string time;
   std::string method;
   std::string target;  // path and query as sent
-  std::vector<std::pair<std::string, std::string>> headers;  // the password in the cookie masked
-  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // passwords masked
+  std::string body;  // passwords masked, at most Options::log_entry_bytes of it
   int status = 0;
   std::string answer;
   std::string account;  // CNPJ of the account the cookie matched, empty when none
@@ -58,6 +69,7 @@ class ManagerServer {
   void stop();
   int port() const;
   std::string base_url() const;
+  const std::string& control_token() const;
 
   void add_account(Account account);
   void add_scenario(Scenario scenario);
@@ -82,7 +94,9 @@ class ManagerServer {
   std::unique_ptr<Http> http_;
 };
 
-// True for 127.0.0.0/8, ::1 and "localhost".
+// The loopback address `host` stands for (127.0.0.0/8 or ::1, "localhost" resolved), as numbers;
+// empty when it does not resolve or any address it resolves to is not loopback.
+std::string loopback_address(const std::string& host);
 bool is_loopback(const std::string& host);
 
 }  // namespace manager_edoc

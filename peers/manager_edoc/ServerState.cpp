@@ -1,6 +1,7 @@
 #include "ServerState.h"
 
 #include <ctime>
+#include <stdexcept>
 
 #include "Text.h"
 
@@ -16,6 +17,8 @@ ServerState::ServerState(Options opts) : options(std::move(opts)), store(options
 
 void ServerState::add_account(Account account) {
   account.cnpj = text::digits_only(account.cnpj);
+  if (account.senha.empty())
+    throw std::invalid_argument("account " + account.cnpj + " (" + account.usuario + ") has no password");
   if (account.delimitador.empty()) account.delimitador = options.delimiter;
   if (account.certificate_expiry.empty())
     account.certificate_expiry = text::format_br(started + std::chrono::hours(24 * 365));
@@ -35,6 +38,13 @@ std::optional<Account> ServerState::authenticate(const std::string& header) cons
     if (end == header.size() || header[end] == ';') return a;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> ServerState::passwords() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> list;
+  for (const Account& a : accounts_) list.push_back(a.senha);
+  return list;
 }
 
 std::optional<Account> ServerState::account_by_cnpj(const std::string& grupo, const std::string& cnpj) const {
@@ -80,11 +90,23 @@ std::optional<std::string> ServerState::file(const std::string& token) const {
   return it->second;
 }
 
+namespace {
+size_t size_of(const LoggedRequest& e) {
+  size_t n = sizeof e + e.time.size() + e.method.size() + e.target.size() + e.body.size() + e.answer.size() + e.account.size();
+  for (const auto& [k, v] : e.headers) n += k.size() + v.size();
+  return n;
+}
+}  // namespace
+
 void ServerState::log(LoggedRequest entry) {
   std::lock_guard lock(mutex_);
   entry.sequence = ++log_sequence_;
+  log_bytes_ += size_of(entry);
   log_.push_back(std::move(entry));
-  while (log_.size() > options.log_capacity) log_.pop_front();
+  while (!log_.empty() && (log_.size() > options.log_capacity || log_bytes_ > options.log_total_bytes)) {
+    log_bytes_ -= size_of(log_.front());
+    log_.pop_front();
+  }
 }
 
 std::vector<LoggedRequest> ServerState::log_entries() const {
@@ -95,6 +117,7 @@ std::vector<LoggedRequest> ServerState::log_entries() const {
 void ServerState::clear_log() {
   std::lock_guard lock(mutex_);
   log_.clear();
+  log_bytes_ = 0;
 }
 
 std::string ServerState::new_protocol(const std::string& uf) {

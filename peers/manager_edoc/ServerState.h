@@ -26,7 +26,8 @@ class ServerState {
 
   std::optional<Account> authenticate(const std::string& cookie_header) const;
   std::optional<Account> account_by_cnpj(const std::string& grupo, const std::string& cnpj) const;
-  void add_account(Account account);
+  void add_account(Account account);  // throws std::invalid_argument for one without a password
+  std::vector<std::string> passwords() const;  // of every account, for masking
 
   std::string mode(const std::string& grupo, Kind kind) const;
   void set_mode(const std::string& grupo, Kind kind, const std::string& word);
@@ -51,6 +52,7 @@ class ServerState {
   std::map<std::string, bool> taxable_unit_;
   std::map<std::string, std::string> files_;
   std::deque<LoggedRequest> log_;
+  size_t log_bytes_ = 0;
   long long log_sequence_ = 0;
 };
 

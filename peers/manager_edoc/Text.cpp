@@ -178,10 +178,11 @@ std::string valid_utf8(std::string_view s) {
 }
 
 std::string random_token(size_t length) {
-  static thread_local std::mt19937_64 gen{std::random_device{}()};
+  // tokens are secrets (download links, the control token): every digit from the system's source
+  static thread_local std::random_device source;
   static const char hex[] = "0123456789abcdef";
   std::string r;
-  for (size_t i = 0; i < length; ++i) r += hex[gen() % 16];
+  for (size_t i = 0; i < length; ++i) r += hex[source() % 16];
   return r;
 }
 

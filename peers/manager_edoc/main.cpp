@@ -2,6 +2,10 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +23,34 @@ namespace {
 void usage() {
   std::cerr << "usage: manager-edoc-stand-in [--host 127.0.0.1] [--port N] [--db FILE] [--sat]\n"
                "                             [--delimiter D] [--accounts FILE] [--account CNPJ:GRUPO:USUARIO]\n"
+               "                             [--control-token-file FILE] [--max-body BYTES]\n"
                "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
                "                   certificate_expiry}\n"
                "  --account ...    one account; its password is read from the environment variable\n"
-               "                   MANAGER_EDOC_SENHA\n";
+               "                   MANAGER_EDOC_SENHA\n"
+               "  --control-token-file FILE  where the token of /control/* is written at start (without\n"
+               "                   it /control/* answers no one)\n"
+               "  --max-body BYTES the largest request body taken (default 16777216)\n";
+}
+
+long long number_option(const std::string& name, const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    throw std::runtime_error(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+                             ", not '" + text + "'");
+  return value;
+}
+
+// The token goes to a file only its owner can read; the file is made anew.
+void write_token(const std::string& path, const std::string& token) {
+  ::unlink(path.c_str());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) throw std::runtime_error("cannot write the control token to " + path + ": " + std::strerror(errno));
+  const std::string line = token + "\n";
+  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  ::close(fd);
+  if (!written) throw std::runtime_error("cannot write the control token to " + path);
 }
 
 std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
@@ -49,6 +77,7 @@ std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
 
 int main(int argc, char** argv) {
   manager_edoc::Options options;
+  std::string token_file;
   try {
     for (int i = 1; i < argc; ++i) {
       std::string arg = argv[i];
@@ -59,7 +88,7 @@ int main(int argc, char** argv) {
       if (arg == "--host") {
         options.host = next();
       } else if (arg == "--port") {
-        options.port = std::stoi(next());
+        options.port = static_cast<int>(number_option(arg, next(), 0, 65535));
       } else if (arg == "--db") {
         options.database = next();
       } else if (arg == "--sat") {
@@ -78,6 +107,10 @@ int main(int argc, char** argv) {
         a.senha = senha ? senha : "";
         a.delimitador = options.delimiter;
         options.accounts.push_back(a);
+      } else if (arg == "--control-token-file") {
+        token_file = next();
+      } else if (arg == "--max-body") {
+        options.max_body_bytes = static_cast<size_t>(number_option(arg, next(), 1024, 1LL << 32));
       } else if (arg == "--help" || arg == "-h") {
         usage();
         return 0;
@@ -94,6 +127,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     manager_edoc::ManagerServer server(options);
     int port = server.start();
+    if (!token_file.empty()) write_token(token_file, server.control_token());
     std::printf("manager-edoc-stand-in listening on %s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
     int signal_number = 0;

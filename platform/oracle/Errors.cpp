@@ -78,10 +78,12 @@ Error MapSqliteError(sqlite3* db, int rc, const std::string& kind) {
     return Error(909, "ORA-00909: invalid number of arguments");
   if (msg.find("misuse of aggregate") != std::string::npos || msg.find("GROUP BY") != std::string::npos)
     return Error(979, "ORA-00979: not a GROUP BY expression");
-  if (primary == SQLITE_CORRUPT) {
-    const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
-    return Error(1578, "ORA-01578: ORACLE data block corrupted (file " + std::string(file && *file ? file : "in memory") +
-                           "): " + msg);
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    const std::string file = name && *name ? name : "in memory";
+    if (primary == SQLITE_NOTADB)
+      return Error(27048, "ORA-27048: file header information is invalid (file " + file + "): " + msg);
+    return Error(1578, "ORA-01578: ORACLE data block corrupted (file " + file + "): " + msg);
   }
   if (primary == SQLITE_READONLY) return Error(16000, "ORA-16000: database open for read-only access");
   return Error(600, "ORA-00600: internal error code, arguments: [sqlite " + std::to_string(rc) + "], [" + msg + "]");

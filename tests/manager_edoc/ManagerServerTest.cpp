@@ -210,6 +210,7 @@ TEST_F(EdocServer, RequestLogKeepsMethodPathHeadersAndBodyWithoutThePassword) {
 
 TEST_F(EdocServer, ControlEndpointSetsScenariosAndReadsTheLog) {
   httplib::Client control("127.0.0.1", peer.server->port());
+  control.set_default_headers({{"X-Control-Token", peer.server->control_token()}});
   std::string key = make_key("58", 9);
   auto r = control.Post("/control/scenarios",
                         nlohmann::json{{"action", "reject"}, {"chave", key}, {"cstat", 462}, {"text", "Rejeição: Código"}}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "EdocTestSupport.h"
@@ -73,4 +74,43 @@ TEST(EdocProgram, RefusesAnAddressOutsideLoopback) {
   Program p({"--host", "0.0.0.0", "--port", "0"});
   EXPECT_NE(p.first_line().find("loopback only"), std::string::npos);
   EXPECT_EQ(p.stop_and_wait(0), 2);
+}
+
+TEST(EdocProgram, WritesTheControlTokenToItsFileAndAnswersControlOnlyWithIt) {
+  const std::string accounts = ::testing::TempDir() + "edoc_accounts_token.json";
+  std::ofstream(accounts) << R"([{"cnpj": "12345678000195", "grupo": "GRUPO1", "usuario": "norva", "senha": "s&gredo"}])";
+  const std::string token_file = ::testing::TempDir() + "edoc_control_token";
+  Program p({"--port", "0", "--accounts", accounts, "--control-token-file", token_file});
+  std::string line = p.first_line();
+  const std::string prefix = "manager-edoc-stand-in listening on 127.0.0.1:";
+  ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+  httplib::Client control("127.0.0.1", std::stoi(line.substr(prefix.size())));
+  std::string token;
+  std::ifstream(token_file) >> token;
+  EXPECT_EQ(token.size(), 32u);
+  auto r = control.Get("/control/requests");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 403);
+  r = control.Get("/control/requests", {{"X-Control-Token", token}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  EXPECT_EQ(p.stop_and_wait(), 0);
+}
+
+TEST(EdocProgram, RefusesToStartOnBadOptions) {
+  const std::string accounts = ::testing::TempDir() + "edoc_accounts_empty.json";
+  std::ofstream(accounts) << R"([{"cnpj": "12345678000195", "grupo": "GRUPO1", "usuario": "norva", "senha": ""}])";
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--account", "12345678000195:GRUPO1:norva"}, "has no password"},
+      {{"--accounts", accounts}, "has no password"},
+      {{"--port", "99999999999999999999"}, "--port takes a number"},
+      {{"--port", "x"}, "--port takes a number"},
+      {{"--host", "127.attacker.example"}, "loopback only"},
+  };
+  unsetenv("MANAGER_EDOC_SENHA");
+  for (const auto& [args, says] : cases) {
+    Program p(args);
+    EXPECT_NE(p.first_line().find(says), std::string::npos) << says;
+    EXPECT_EQ(p.stop_and_wait(0), 2) << says;
+  }
 }

@@ -1,4 +1,5 @@
 // norva-sql, run as a program.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -98,9 +99,17 @@ TEST(ConsoleTest, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << r.out;
   EXPECT_NE(r.out.find("ORA-01578"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("cut.db"), std::string::npos) << r.out;
+  const std::string garbage = (dir / "garbage.db").string();
+  std::ofstream(garbage) << "this is no database, only text that is long enough to be read as a header";
+  const Result g = RunConsole("--db " + garbage + " -c \"SELECT 1 FROM DUAL\"");
+  EXPECT_EQ(g.status, 1);
+  EXPECT_EQ(g.out.find('\n'), g.out.size() - 1) << g.out;
+  EXPECT_NE(g.out.find("ORA-27048"), std::string::npos) << g.out;
+  EXPECT_NE(g.out.find("garbage.db"), std::string::npos) << g.out;
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"cut.db"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cut.db", "garbage.db"}));
 }
 
 }  // namespace
