@@ -16,8 +16,6 @@ struct SchemaFile {
 extern const SchemaFile kSchemaFiles[];
 extern const size_t kSchemaFileCount;
 
-namespace {
-
 bool StartsBlock(const std::vector<Token>& sig) {
   if (sig.empty()) return false;
   if (sig[0].Is("BEGIN") || sig[0].Is("DECLARE")) return true;
@@ -26,6 +24,8 @@ bool StartsBlock(const std::vector<Token>& sig) {
     if (sig[i].Is("PROCEDURE") || sig[i].Is("FUNCTION") || sig[i].Is("PACKAGE") || sig[i].Is("TRIGGER")) return true;
   return false;
 }
+
+namespace {
 
 bool SlashLine(std::string_view script, size_t offset) {
   size_t b = script.rfind('\n', offset);
