@@ -162,8 +162,9 @@ Decimal Decimal::RoundTo(int exponent, bool truncate) const {
   return out;
 }
 
-Decimal Decimal::Round(int scale) const { return RoundTo(-scale, false); }
-Decimal Decimal::Trunc(int scale) const { return RoundTo(-scale, true); }
+// Any place count: past the digits a number can have, every digit stays or every digit goes.
+Decimal Decimal::Round(int scale) const { return RoundTo(-std::clamp(scale, -1000, 1000), false); }
+Decimal Decimal::Trunc(int scale) const { return RoundTo(-std::clamp(scale, -1000, 1000), true); }
 
 Decimal Decimal::Floor() const {
   const Decimal t = Trunc(0);

@@ -86,6 +86,14 @@ double DateArg(sqlite3_context* ctx, sqlite3_value* v) {
   Fail(932, "inconsistent datatypes: expected DATE got NUMBER");
 }
 
+// The place count of ROUND and TRUNC: any integer, held within what a NUMBER's digits can reach.
+int Places(sqlite3_context* ctx, sqlite3_value* v) {
+  const Decimal d = Num(ctx, v).Trunc(0);
+  if (d.Compare(Decimal::FromInt(400)) > 0) return 400;
+  if (d.Compare(Decimal::FromInt(-400)) < 0) return -400;
+  return static_cast<int>(*d.ToInt64());
+}
+
 int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
   const auto i = Num(ctx, v).Trunc(0).ToInt64();
   return i ? *i : 0;
@@ -95,6 +103,9 @@ int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
 // number, in the exact form otherwise.
 void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
   if (auto i = d.ToInt64()) return sqlite3_result_int64(ctx, *i);
+  // Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130
+  if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
+  if (d.Digits() + d.Exponent() < -129) return sqlite3_result_int64(ctx, 0);
   if (d.FitsDouble()) return sqlite3_result_double(ctx, d.ToDouble());
   const std::string b = d.Exact();
   sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
@@ -105,7 +116,11 @@ void ResultText(sqlite3_context* ctx, const std::string& s) {
   else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// Days since 1899-12-30 of 0001-01-01 and of 10000-01-01.
+constexpr double kFirstDay = -693593, kEndDay = 2958466;
+
 void ResultDate(sqlite3_context* ctx, double days) {
+  if (!(days >= kFirstDay && days < kEndDay)) Fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
   const std::string b = dt::Encode(days);
   sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
@@ -285,7 +300,7 @@ double TruncDate(double days, const std::string& fmt) {
 void Trunc(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0]) || (n > 1 && IsNull(v[1]))) return sqlite3_result_null(ctx);
   if (IsDate(v[0])) return ResultDate(ctx, TruncDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : ""));
-  ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
+  ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? Places(ctx, v[1]) : 0));
 }
 
 // A value that already has no more than `scale` decimals (the usual case when storing numbers).
@@ -317,7 +332,7 @@ void Round(sqlite3_context* ctx, int n, Args v) {
     }
     return ResultDate(ctx, t);
   }
-  ResultDecimal(ctx, Num(ctx, v[0]).Round(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
+  ResultDecimal(ctx, Num(ctx, v[0]).Round(n > 1 ? Places(ctx, v[1]) : 0));
 }
 
 // ---- conversions ----
@@ -429,7 +444,11 @@ void AddMonths(sqlite3_context* ctx, int n, Args v) {
   const double d = DateArg(ctx, v[0]);
   dt::Civil c = dt::ToCivil(d);
   const bool lastDay = c.day == dt::DaysInMonth(c.year, c.month);
-  const int64_t total = static_cast<int64_t>(c.year) * 12 + (c.month - 1) + IntArg(ctx, v[1]);
+  const Decimal months = Num(ctx, v[1]).Trunc(0);
+  if (months.Compare(Decimal::FromInt(12 * 10000)) > 0 || months.Compare(Decimal::FromInt(-12 * 10000)) < 0)
+    Fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  const int64_t total = static_cast<int64_t>(c.year) * 12 + (c.month - 1) + *months.ToInt64();
+  if (total < 12 || total >= 12 * 10000) Fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
   c.year = static_cast<int>(total / 12);
   c.month = static_cast<int>(total % 12) + 1;
   const int dim = dt::DaysInMonth(c.year, c.month);

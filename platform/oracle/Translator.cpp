@@ -306,14 +306,14 @@ class Translator {
         Append(out, Query(i, e));
         break;
       }
-      const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && !prevIsOperand && StartsOperand(i + 1, e);
+      const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && (!prevIsOperand || afterComparison) && StartsOperand(i + 1, e);
       if (StartsOperand(i, e) || sign) {
         Operand op = Expr(i, e, 1);
         if (afterComparison && prevIsOperand) {
           NoteTarget(prev, op);
           if (!afterLike) {
             Coerce(prev, op);
-            if (MayBeExact(prev) || MayBeExact(op)) {
+            if (MayBeExact(prev) || MayBeExact(op) || (IsRange(comparison) && (WideNumber(prev) || WideNumber(op)))) {
               // computed numbers compare as numbers whatever form they come in
               out.resize(prevStart);
               while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -468,16 +468,25 @@ class Translator {
   }
 
   static bool MayBeExact(const Operand& o) { return o.exact && TargetOf(o.colType) != BindTarget::Date; }
+  static bool IsRange(const std::string& op) { return op == "<" || op == ">" || op == "<=" || op == ">="; }
+
+  // A column of NUMBER wider than a double's 15 digits: it may hold the exact form of long numbers.
+  static bool WideNumber(const Operand& o) {
+    if (!IsName(o) || TargetOf(o.colType) != BindTarget::Number) return false;
+    const auto size = NumberSize(UpperAscii(o.colType));
+    return !size || size->first > 15;
+  }
 
   // `a op b` over numbers that may come in the exact form. A bare column keeps a comparison of its
-  // own, against the nearest double (never narrower than the exact one), so that its index serves.
+  // own, against the nearest double (never narrower than the exact one) or any exact form it holds
+  // (a blob, which sorts after every number), so that its index serves.
   static std::string ExactComparison(const Operand& a, const std::string& op, const Operand& b) {
     const std::string exact = "ORA_CMP(" + a.text + ", " + b.text + ") " + op + " 0";
     if (IsName(a) == IsName(b) || op == "<>") return exact;
     const std::string wide = op == "<" ? "<=" : (op == ">" ? ">=" : op);
     const std::string left = IsName(a) ? a.text : "ORA_APPROX(" + a.text + ")";
     const std::string right = IsName(b) ? b.text : "ORA_APPROX(" + b.text + ")";
-    return "(" + left + " " + wide + " " + right + " AND " + exact + ")";
+    return "((" + left + " " + wide + " " + right + " OR " + (IsName(a) ? a.text : b.text) + " >= X'') AND " + exact + ")";
   }
 
   // The type of a + b, a - b ...: dates move by days, a date minus a date is a number.

@@ -128,7 +128,9 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
       // whole numbers go in as integers; the double of any other number is its nearest value
       int64_t whole = 0;
       const char* end = v.text.data() + v.text.size();
-      if (!v.text.empty() && std::from_chars(v.text.data(), end, whole).ptr == end) return (void)sqlite3_bind_int64(st, i, whole);
+      // whole numbers in range: a text past int64 reads as out of range, never as a number
+      if (const auto r = std::from_chars(v.text.data(), end, whole); !v.text.empty() && r.ec == std::errc() && r.ptr == end)
+        return (void)sqlite3_bind_int64(st, i, whole);
       if (v.text.empty() || ShortNumberText(v.text)) return (void)sqlite3_bind_double(st, i, v.number);
       if (const auto d = Decimal::Parse(v.text)) return BindDecimal(st, i, *d);
       sqlite3_bind_double(st, i, v.number);
