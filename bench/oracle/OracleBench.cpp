@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,5 +174,94 @@ void Insert100kSession(benchmark::State& state) {
   }
 }
 BENCHMARK(Insert100kSession)->Unit(benchmark::kMillisecond);
+
+// The session's work and the same work in raw SQLite, one after the other in every iteration:
+// both times and their ratio are reported.
+template <class Session, class Raw, class Reset>
+void Interleaved(benchmark::State& state, Session session, Raw raw, Reset reset) {
+  using Clock = std::chrono::steady_clock;
+  double sessionSeconds = 0, rawSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    session();
+    const auto t1 = Clock::now();
+    raw();
+    const auto t2 = Clock::now();
+    state.PauseTiming();
+    reset();
+    state.ResumeTiming();
+    sessionSeconds += std::chrono::duration<double>(t1 - t0).count();
+    rawSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["session_ms"] = sessionSeconds / n * 1e3;
+  state.counters["raw_ms"] = rawSeconds / n * 1e3;
+  state.counters["ratio"] = rawSeconds > 0 ? sessionSeconds / rawSeconds : 0;
+}
+
+// SUM(a / b) over 100 000 rows: exact decimal division and sum against SQLite's binary ones.
+void SumOfQuotients(benchmark::State& state) {
+  auto s = oracle::OpenSession(":memory:");
+  s->Execute("CREATE TABLE NORVA.T_DIV (ID NUMBER(10), A NUMBER(15,2), B NUMBER(10))");
+  s->StartTransaction();
+  std::vector<oracle::Bind> b{{"ID", {}}, {"A", {}}, {"B", {}}};
+  for (int i = 1; i <= 100000; ++i) {
+    b[0].value = oracle::Value::FromInteger(i);
+    b[1].value = oracle::Value::FromDecimal(std::to_string(i % 9973) + "." + std::to_string(i % 100));
+    b[2].value = oracle::Value::FromInteger(i % 97 + 1);
+    s->Execute("INSERT INTO NORVA.T_DIV (ID, A, B) VALUES (:ID, :A, :B)", b);
+  }
+  s->Commit();
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(Raw(*s), "SELECT SUM(A / B) FROM \"NORVA.T_DIV\"", -1, &raw, nullptr);
+  Interleaved(
+      state,
+      [&] {
+        auto c = s->Execute("SELECT SUM(A / B) FROM NORVA.T_DIV");
+        c->Next();
+        benchmark::DoNotOptimize(c->Get(0).text.size());
+      },
+      [&] {
+        sqlite3_step(raw);
+        benchmark::DoNotOptimize(sqlite3_column_double(raw, 0));
+        sqlite3_reset(raw);
+      },
+      [] {});
+  sqlite3_finalize(raw);
+}
+BENCHMARK(SumOfQuotients)->Unit(benchmark::kMillisecond);
+
+// A cursor FOR loop over 10 000 rows, each copied by an INSERT, against a plain SQLite loop doing
+// the same in one transaction.
+void CursorLoop(benchmark::State& state) {
+  auto s = Filled();
+  s->Execute("CREATE TABLE NORVA.T_COPIA (ID NUMBER(10), VALOR NUMBER(15,2))");
+  sqlite3* db = Raw(*s);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "SELECT ID, VALOR FROM \"NORVA.T_BENCH\"", -1, &select, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO \"NORVA.T_COPIA\" (ID, VALOR) VALUES (?1, ?2)", -1, &insert, nullptr);
+  Interleaved(
+      state,
+      [&] {
+        s->Execute("BEGIN FOR r IN (SELECT ID, VALOR FROM NORVA.T_BENCH) LOOP "
+                   "INSERT INTO NORVA.T_COPIA (ID, VALOR) VALUES (r.ID, r.VALOR); END LOOP; END;");
+      },
+      [&] {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+          sqlite3_bind_value(insert, 1, sqlite3_column_value(select, 0));
+          sqlite3_bind_value(insert, 2, sqlite3_column_value(select, 1));
+          sqlite3_step(insert);
+          sqlite3_reset(insert);
+        }
+        sqlite3_reset(select);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      },
+      [&] { sqlite3_exec(db, "DELETE FROM \"NORVA.T_COPIA\"", nullptr, nullptr, nullptr); });
+  sqlite3_finalize(select);
+  sqlite3_finalize(insert);
+}
+BENCHMARK(CursorLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,11 +38,20 @@ struct OpenOptions {
   std::string masterPath;                 // attached as the database link MASTER when not empty
   int busyTimeoutMs = 10000;
   bool createSchema = true;               // create or upgrade the NORVA schemas on open (false: as it is)
+  // SESSIONTIMEZONE, as Oracle prints it ("-03:00"); empty: the workstation's offset from UTC.
+  // ALTER SESSION SET TIME_ZONE = '...' changes it too.
+  std::string sessionTimeZone;
+  bool settingsLinks = true;  // attach the database links of the installation's settings
 };
 
 // The installation's role password: the environment variable NORVA_ROLE_PASSWORD, else the line
 // "role_password=..." of "norva-server.conf" in the folder of the database file. Empty when unset.
 std::string RolePasswordSetting(const std::string& databasePath);
+
+// The database links of the installation: each line "dblink.NAME=FILE" of "norva-server.conf" in
+// the folder of the database file (a relative FILE is taken from that folder). A session attaches
+// them when it opens; a link neither there nor attached is ORA-02019.
+std::vector<std::pair<std::string, std::string>> DatabaseLinkSettings(const std::string& databasePath);
 
 // A server session. Everything of ISession, plus what the host program and tests need.
 class Session : public ISession {
@@ -61,6 +70,9 @@ class Session : public ISession {
 // Splits a script into statements: ";" ends a statement (outside literals, comments and
 // PL/SQL blocks), a line holding only "/" ends a block.
 std::vector<std::string> SplitScript(std::string_view script);
+// Whether a statement's significant tokens start a PL/SQL block (BEGIN, DECLARE, CREATE PROCEDURE ...).
+struct Token;
+bool StartsBlock(const std::vector<Token>& significant);
 
 // The version of the NORVA schemas this build creates (the sum of the schema files' last steps),
 // known without opening a database.

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace oracle {
 
@@ -23,16 +25,21 @@ __int128 Pow10(int n) { return n <= 0 ? 1 : kPowers.p[n]; }  // n <= 38
 
 bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 
+// Without a 128-bit division: 2^64 leaves 1 divided by 5.
+bool DivisibleBy10(__int128 v) {
+  const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
+  const auto low = static_cast<uint64_t>(u), high = static_cast<uint64_t>(u >> 64);
+  return (low & 1) == 0 && (low % 5 + high % 5) % 5 == 0;
+}
+
+// From the bit length: floor(bits * log10(2)) digits, or one more.
 int DigitCount(__int128 v) {
-  if (v < 0) v = -v;
-  int n = 0;
-  if (v <= INT64_MAX) {
-    const auto small = static_cast<uint64_t>(v);
-    while (n < 19 && small >= static_cast<uint64_t>(kPowers.p[n])) ++n;
-    return n;
-  }
-  while (n < 39 && v >= kPowers.p[n]) ++n;
-  return n;
+  const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
+  if (u == 0) return 0;
+  const auto high = static_cast<uint64_t>(u >> 64), low = static_cast<uint64_t>(u);
+  const int bits = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low);
+  const int t = (bits * 1233) >> 12;
+  return t + (u >= static_cast<unsigned __int128>(kPowers.p[t]) ? 1 : 0);
 }
 
 }  // namespace
@@ -51,7 +58,7 @@ void Decimal::Normalize() {
     coef_ = c;
     return;
   }
-  while (coef_ % 10 == 0) {
+  while (DivisibleBy10(coef_)) {
     coef_ /= 10;
     ++exp_;
   }
@@ -66,6 +73,15 @@ Decimal Decimal::FromInt(int64_t v) { return Decimal(v, 0); }
 Decimal Decimal::FromDouble(double v) {
   if (!std::isfinite(v)) return Decimal();
   if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return FromInt(static_cast<int64_t>(v));
+  // the usual case, a few decimals: the fewest that read back as v
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (std::fabs(v) < 1e14) {
+    for (int scale = 1; scale <= 15; ++scale) {
+      const double scaled = std::nearbyint(v * kTens[scale]);
+      if (std::fabs(scaled) >= 1e15) break;
+      if (scaled / kTens[scale] == v) return Decimal(static_cast<int64_t>(scaled), -scale);
+    }
+  }
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return Parse(std::string_view(buf, static_cast<size_t>(res.ptr - buf))).value_or(Decimal());
@@ -146,8 +162,9 @@ Decimal Decimal::RoundTo(int exponent, bool truncate) const {
   return out;
 }
 
-Decimal Decimal::Round(int scale) const { return RoundTo(-scale, false); }
-Decimal Decimal::Trunc(int scale) const { return RoundTo(-scale, true); }
+// Any place count: past the digits a number can have, every digit stays or every digit goes.
+Decimal Decimal::Round(int scale) const { return RoundTo(-std::clamp(scale, -1000, 1000), false); }
+Decimal Decimal::Trunc(int scale) const { return RoundTo(-std::clamp(scale, -1000, 1000), true); }
 
 Decimal Decimal::Floor() const {
   const Decimal t = Trunc(0);
@@ -159,46 +176,84 @@ Decimal Decimal::Ceil() const {
   return (!IsNegative() && t.Compare(*this) != 0) ? t + FromInt(1) : t;
 }
 
+// The sum is exact while both operands, brought to the smaller exponent, fit 128 bits; beyond
+// that the operand with the smaller exponent is rounded first.
 Decimal Decimal::operator+(const Decimal& o) const {
   if (coef_ == 0) return o;
   if (o.coef_ == 0) return *this;
   Decimal a = *this, b = o;
   if (a.exp_ < b.exp_) std::swap(a, b);  // a has the larger exponent
-  int target = b.exp_;
-  const int room = kMaxDigits - 1 - a.Digits();
-  if (a.exp_ - target > room) {
-    target = a.exp_ - room;
-    b = b.RoundTo(target, false);
-    if (b.exp_ > target) {  // rounding may have shortened it
-      b.coef_ *= Pow10(b.exp_ - target);
-      b.exp_ = target;
-    }
+  int room = kMaxDigits - a.Digits();  // how far a's coefficient can grow
+  if (room < kMaxDigits && b.exp_ < a.exp_ - room) {
+    const __int128 magnitude = a.coef_ < 0 ? -a.coef_ : a.coef_;
+    if (static_cast<unsigned __int128>(magnitude) <= (~static_cast<unsigned __int128>(0) >> 1) / static_cast<unsigned __int128>(kPowers.p[room + 1])) ++room;
   }
-  const __int128 ca = a.coef_ * Pow10(a.exp_ - target);
-  const __int128 cb = b.coef_ * Pow10(b.exp_ - target);
-  return Decimal(ca + cb, target);
+  for (int target = std::max(b.exp_, a.exp_ - room);; ++target) {
+    const Decimal x = a.exp_ < target ? a.RoundTo(target, false) : a;
+    const Decimal y = b.exp_ < target ? b.RoundTo(target, false) : b;
+    const __int128 cx = x.coef_ * Pow10(x.exp_ - target), cy = y.coef_ * Pow10(y.exp_ - target);
+    __int128 sum = 0;
+    if (!__builtin_add_overflow(cx, cy, &sum)) return Decimal(sum, target);
+  }
 }
 
 Decimal Decimal::operator-(const Decimal& o) const { return *this + o.Negate(); }
 
 Decimal Decimal::operator*(const Decimal& o) const {
-  Decimal a = *this, b = o;
-  if (a.Digits() + b.Digits() > kMaxDigits) {
-    if (a.Digits() > 19) a = a.RoundTo(a.exp_ + a.Digits() - 19, false);
-    if (b.Digits() > 19) b = b.RoundTo(b.exp_ + b.Digits() - 19, false);
+  if (coef_ == 0 || o.coef_ == 0) return Decimal();
+  if (Digits() + o.Digits() <= kMaxDigits) return Decimal(coef_ * o.coef_, exp_ + o.exp_);
+  // the whole product in base-10^19 limbs, then rounded to 38 digits
+  using u128 = unsigned __int128;
+  const auto base = static_cast<u128>(kPowers.p[19]);
+  const auto a = static_cast<u128>(coef_ < 0 ? -coef_ : coef_), b = static_cast<u128>(o.coef_ < 0 ? -o.coef_ : o.coef_);
+  const u128 a1 = a / base, a0 = a % base, b1 = b / base, b0 = b % base;
+  const u128 low = a0 * b0, middle = a0 * b1 + a1 * b0, high = a1 * b1;
+  uint64_t limbs[4];
+  limbs[0] = static_cast<uint64_t>(low % base);
+  u128 t = middle + low / base;
+  limbs[1] = static_cast<uint64_t>(t % base);
+  t = high + t / base;
+  limbs[2] = static_cast<uint64_t>(t % base);
+  limbs[3] = static_cast<uint64_t>(t / base);
+  std::string digits;
+  for (int k = 3; k >= 0; --k) {
+    if (digits.empty() && limbs[k] == 0) continue;
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, limbs[k]);
+    if (!digits.empty()) digits.append(static_cast<size_t>(19 - (r.ptr - buf)), '0');
+    digits.append(buf, r.ptr);
   }
-  return Decimal(a.coef_ * b.coef_, a.exp_ + b.exp_);
+  const int drop = std::max(0, static_cast<int>(digits.size()) - kMaxDigits);
+  u128 c = 0;
+  for (size_t k = 0; k < digits.size() - static_cast<size_t>(drop); ++k) c = c * 10 + static_cast<u128>(digits[k] - '0');
+  if (drop > 0 && digits[kMaxDigits] >= '5') ++c;  // half away from zero: the first dropped digit decides
+  const bool negative = (coef_ < 0) != (o.coef_ < 0);
+  return Decimal(negative ? -static_cast<__int128>(c) : static_cast<__int128>(c), exp_ + o.exp_ + drop);
 }
 
+// Long division to 38 significant digits, rounded half away from zero. A divisor of 38 digits is
+// first rounded to 37, so that every remainder times a power of ten fits 128 bits.
 Decimal Decimal::Divide(const Decimal& o) const {
   if (coef_ == 0) return Decimal();
-  const int shift = 37 - Digits();
-  const __int128 n = coef_ * Pow10(shift);
-  __int128 q = n / o.coef_;
-  const __int128 r = n % o.coef_;
-  const __int128 absR = r < 0 ? -r : r, absD = o.coef_ < 0 ? -o.coef_ : o.coef_;
-  if (absR * 2 >= absD) q += ((n < 0) != (o.coef_ < 0)) ? -1 : 1;
-  return Decimal(q, exp_ - shift - o.exp_);
+  using u128 = unsigned __int128;
+  Decimal d = o;
+  if (d.Digits() > kMaxDigits - 1) d = d.RoundTo(d.exp_ + d.Digits() - (kMaxDigits - 1), false);
+  const bool negative = (coef_ < 0) != (d.coef_ < 0);
+  const auto b = static_cast<u128>(d.coef_ < 0 ? -d.coef_ : d.coef_);
+  const auto a = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
+  u128 q = a / b, r = a % b;
+  int exp = exp_ - d.exp_;
+  const int room = kMaxDigits - DigitCount(static_cast<__int128>(b));  // r * 10^room < 10^38
+  for (int qd = DigitCount(static_cast<__int128>(q)); r != 0 && qd < kMaxDigits;) {
+    const int k = std::min(kMaxDigits - qd, room);
+    const u128 scaled = r * static_cast<u128>(kPowers.p[k]);
+    q = q * static_cast<u128>(kPowers.p[k]) + scaled / b;
+    r = scaled % b;
+    exp -= k;
+    qd = DigitCount(static_cast<__int128>(q));
+  }
+  if (r != 0 && r * 2 >= b) ++q;
+  return Decimal(negative ? -static_cast<__int128>(q) : static_cast<__int128>(q), exp);
 }
 
 int Decimal::Compare(const Decimal& o) const {
@@ -270,6 +325,33 @@ double Decimal::ToDouble() const {
   }
   if (auto i = ToInt64()) return static_cast<double>(*i);
   return std::strtod(ToString().c_str(), nullptr);
+}
+
+bool Decimal::FitsDouble() const {
+  // up to 15 digits every decimal within the double's range reads back
+  const int digits = Digits();
+  if (digits <= 15 && exp_ + digits <= 300 && exp_ >= -300) return true;
+  if (digits > 17) return false;  // no double's shortest text is that long
+  return FromDouble(ToDouble()).Compare(*this) == 0;
+}
+
+std::string Decimal::Exact() const {
+  std::string b(static_cast<size_t>(kExactSize), '\0');
+  b[0] = static_cast<char>(kExactMarker);
+  const auto e = static_cast<int16_t>(exp_);
+  std::memcpy(b.data() + 1, &e, sizeof e);
+  std::memcpy(b.data() + 3, &coef_, sizeof coef_);
+  return b;
+}
+
+Decimal Decimal::FromExact(const void* data) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  int16_t e = 0;
+  Decimal d;
+  std::memcpy(&e, p + 1, sizeof e);
+  std::memcpy(&d.coef_, p + 3, sizeof d.coef_);
+  d.exp_ = e;
+  return d;
 }
 
 }  // namespace oracle

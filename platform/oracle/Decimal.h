@@ -39,6 +39,19 @@ class Decimal {
   int Digits() const;            // significant digits of the coefficient
   int Exponent() const { return exp_; }
   int Scale() const { return exp_ < 0 ? -exp_ : 0; }  // digits after the point
+  // True when the nearest double reads back as this number (its shortest text gives it again):
+  // such numbers travel through SQLite as doubles, the others in their exact form below.
+  bool FitsDouble() const;
+
+  // The exact form of a number inside SQLite: a blob of kExactSize bytes (a marker byte, the
+  // exponent, the coefficient), equal numbers equal bytes.
+  static constexpr int kExactSize = 19;
+  static constexpr unsigned char kExactMarker = 0xDC;
+  std::string Exact() const;
+  static bool IsExact(const void* data, int size) {
+    return size == kExactSize && static_cast<const unsigned char*>(data)[0] == kExactMarker;
+  }
+  static Decimal FromExact(const void* data);
 
  private:
   Decimal(__int128 c, int e) : coef_(c), exp_(e) { Normalize(); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "DateTime.h"
@@ -43,6 +44,16 @@ bool IsDate(sqlite3_value* v) {
 
 double DateOf(sqlite3_value* v) { return dt::Decode(sqlite3_value_blob(v)); }
 
+// A number too long for a double, in its exact form.
+bool IsExact(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_BLOB && Decimal::IsExact(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+}
+
+bool IsNumber(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT || IsExact(v);
+}
+
 std::string RawText(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
@@ -57,6 +68,7 @@ Decimal Num(sqlite3_context* ctx, sqlite3_value* v) {
     case SQLITE_TEXT:
       return TextToNumber(RawText(v), S(ctx).nls);
     default:
+      if (IsExact(v)) return Decimal::FromExact(sqlite3_value_blob(v));
       if (IsDate(v)) Fail(932, "inconsistent datatypes: expected NUMBER got DATE");
       Fail(1722, "invalid number");
   }
@@ -69,6 +81,7 @@ std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
       return NumberText(Num(ctx, v), S(ctx).nls);
     case SQLITE_BLOB:
       if (IsDate(v)) return FormatDate(DateOf(v), S(ctx).nls.dateFormat, S(ctx).nls);
+      if (IsExact(v)) return NumberText(Num(ctx, v), S(ctx).nls);
       return std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v)));
     case SQLITE_NULL:
       return {};
@@ -83,15 +96,30 @@ double DateArg(sqlite3_context* ctx, sqlite3_value* v) {
   Fail(932, "inconsistent datatypes: expected DATE got NUMBER");
 }
 
+// The place count of ROUND and TRUNC: any integer, held within what a NUMBER's digits can reach.
+int Places(sqlite3_context* ctx, sqlite3_value* v) {
+  const Decimal d = Num(ctx, v).Trunc(0);
+  if (d.Compare(Decimal::FromInt(400)) > 0) return 400;
+  if (d.Compare(Decimal::FromInt(-400)) < 0) return -400;
+  return static_cast<int>(*d.ToInt64());
+}
+
 int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
   if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
   const auto i = Num(ctx, v).Trunc(0).ToInt64();
   return i ? *i : 0;
 }
 
+// Whole numbers go back as integers, others as doubles when the double reads back as the same
+// number, in the exact form otherwise.
 void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
-  if (auto i = d.ToInt64()) sqlite3_result_int64(ctx, *i);
-  else sqlite3_result_double(ctx, d.ToDouble());
+  if (auto i = d.ToInt64()) return sqlite3_result_int64(ctx, *i);
+  // Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130
+  if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
+  if (d.Digits() + d.Exponent() < -129) return sqlite3_result_int64(ctx, 0);
+  if (d.FitsDouble()) return sqlite3_result_double(ctx, d.ToDouble());
+  const std::string b = d.Exact();
+  sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
 void ResultText(sqlite3_context* ctx, const std::string& s) {
@@ -99,7 +127,11 @@ void ResultText(sqlite3_context* ctx, const std::string& s) {
   else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
+// Days since 1899-12-30 of 0001-01-01 and of 10000-01-01.
+constexpr double kFirstDay = -693593, kEndDay = 2958466;
+
 void ResultDate(sqlite3_context* ctx, double days) {
+  if (!(days >= kFirstDay && days < kEndDay)) Fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
   const std::string b = dt::Encode(days);
   sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
@@ -114,6 +146,7 @@ Value ValueOf(sqlite3_value* v) {
       return Value::FromText(RawText(v));
     case SQLITE_BLOB:
       if (IsDate(v)) return Value::FromDate(DateOf(v));
+      if (IsExact(v)) return Value::FromDecimal(Decimal::FromExact(sqlite3_value_blob(v)).ToString());
       return Value::FromBlob(std::string(static_cast<const char*>(sqlite3_value_blob(v)), static_cast<size_t>(sqlite3_value_bytes(v))));
     default:
       return Value::Null();
@@ -136,9 +169,7 @@ void ResultValue(sqlite3_context* ctx, const Value& v) {
 
 // Oracle comparison of two values: numbers as numbers, dates as dates, otherwise text.
 int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
-  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-  const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT, nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
-  if (na || nb) return Num(ctx, a).Compare(Num(ctx, b));
+  if (IsNumber(a) || IsNumber(b)) return Num(ctx, a).Compare(Num(ctx, b));
   if (IsDate(a) || IsDate(b)) {
     const double x = DateArg(ctx, a), y = DateArg(ctx, b);
     return x < y ? -1 : (x > y ? 1 : 0);
@@ -284,7 +315,7 @@ double TruncDate(double days, const std::string& fmt) {
 void Trunc(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0]) || (n > 1 && IsNull(v[1]))) return sqlite3_result_null(ctx);
   if (IsDate(v[0])) return ResultDate(ctx, TruncDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : ""));
-  ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
+  ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? Places(ctx, v[1]) : 0));
 }
 
 // A value that already has no more than `scale` decimals (the usual case when storing numbers).
@@ -316,7 +347,7 @@ void Round(sqlite3_context* ctx, int n, Args v) {
     }
     return ResultDate(ctx, t);
   }
-  ResultDecimal(ctx, Num(ctx, v[0]).Round(n > 1 ? static_cast<int>(IntArg(ctx, v[1])) : 0));
+  ResultDecimal(ctx, Num(ctx, v[0]).Round(n > 1 ? Places(ctx, v[1]) : 0));
 }
 
 // ---- conversions ----
@@ -329,9 +360,40 @@ bool LooksLikeNumberModel(const std::string& fmt) {
   return f.find_first_of("90") != std::string::npos;
 }
 
+// The session's settings changed by the NLS parameters of TO_CHAR and TO_NUMBER (NLS_NUMERIC_CHARACTERS = '.,').
+Nls WithParameters(const Nls& session, const std::string& parameters) {
+  Nls nls = session;
+  const std::string u = UpperAscii(parameters);
+  size_t i = 0;
+  auto value = [&]() {
+    while (i < u.size() && (u[i] == ' ' || u[i] == '=')) ++i;
+    const bool quoted = i < u.size() && (u[i] == '\'' || u[i] == '"');
+    const char quote = quoted ? u[i++] : ' ';
+    const size_t begin = i;
+    while (i < u.size() && u[i] != quote) ++i;
+    const std::string v = parameters.substr(begin, i - begin);
+    if (i < u.size()) ++i;
+    return v;
+  };
+  while (i < u.size()) {
+    if (u[i] == ' ' || u[i] == ',') {
+      ++i;
+      continue;
+    }
+    const size_t begin = i;
+    while (i < u.size() && u[i] != ' ' && u[i] != '=') ++i;
+    const std::string name = u.substr(begin, i - begin);
+    const std::string v = value();
+    if (name == "NLS_NUMERIC_CHARACTERS" && v.size() == 2 && v[0] != v[1]) nls.decimal = v[0], nls.group = v[1];
+    else if (name == "NLS_CURRENCY" && !v.empty()) nls.currency = v;
+    else if (name != "NLS_DATE_LANGUAGE" && name != "NLS_ISO_CURRENCY") Fail(12702, "invalid NLS parameter string used in SQL function");
+  }
+  return nls;
+}
+
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0])) return sqlite3_result_null(ctx);
-  const Nls& nls = S(ctx).nls;
+  const Nls nls = n > 2 && !IsNull(v[2]) ? WithParameters(S(ctx).nls, Text(ctx, v[2])) : S(ctx).nls;
   if (n > 1 && IsNull(v[1])) return sqlite3_result_null(ctx);
   if (IsDate(v[0])) return ResultText(ctx, FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls));
   const int t = sqlite3_value_type(v[0]);
@@ -349,7 +411,10 @@ void ToDate(sqlite3_context* ctx, int n, Args v) {
 
 void ToNumber(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  if (n > 1 && sqlite3_value_type(v[0]) == SQLITE_TEXT) return ResultDecimal(ctx, ParseNumber(RawText(v[0]), Text(ctx, v[1]), S(ctx).nls));
+  if (n > 1 && sqlite3_value_type(v[0]) == SQLITE_TEXT) {
+    const Nls nls = n > 2 ? WithParameters(S(ctx).nls, Text(ctx, v[2])) : S(ctx).nls;
+    return ResultDecimal(ctx, ParseNumber(RawText(v[0]), Text(ctx, v[1]), nls));
+  }
   ResultDecimal(ctx, Num(ctx, v[0]));
 }
 
@@ -394,7 +459,11 @@ void AddMonths(sqlite3_context* ctx, int n, Args v) {
   const double d = DateArg(ctx, v[0]);
   dt::Civil c = dt::ToCivil(d);
   const bool lastDay = c.day == dt::DaysInMonth(c.year, c.month);
-  const int64_t total = static_cast<int64_t>(c.year) * 12 + (c.month - 1) + IntArg(ctx, v[1]);
+  const Decimal months = Num(ctx, v[1]).Trunc(0);
+  if (months.Compare(Decimal::FromInt(12 * 10000)) > 0 || months.Compare(Decimal::FromInt(-12 * 10000)) < 0)
+    Fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  const int64_t total = static_cast<int64_t>(c.year) * 12 + (c.month - 1) + *months.ToInt64();
+  if (total < 12 || total >= 12 * 10000) Fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
   c.year = static_cast<int>(total / 12);
   c.month = static_cast<int>(total % 12) + 1;
   const int dim = dt::DaysInMonth(c.year, c.month);
@@ -455,6 +524,9 @@ void InitCap(sqlite3_context* ctx, int n, Args v) {
 
 void Length(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  // a BLOB counts its bytes
+  if (sqlite3_value_type(v[0]) == SQLITE_BLOB && !IsDate(v[0]) && !IsExact(v[0]))
+    return sqlite3_result_int64(ctx, sqlite3_value_bytes(v[0]));
   const std::string s = Text(ctx, v[0]);
   if (s.empty()) return sqlite3_result_null(ctx);
   sqlite3_result_int64(ctx, static_cast<int64_t>(text::Length(s)));
@@ -595,6 +667,68 @@ void Ascii(sqlite3_context* ctx, int n, Args v) {
   sqlite3_result_int64(ctx, static_cast<int64_t>(cps[0]));
 }
 
+// DBMS_LOB.GETLENGTH: bytes of a BLOB, characters of a CLOB; an empty LOB is 0 long.
+void LobLength(sqlite3_context* ctx, int, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  if (sqlite3_value_type(v[0]) == SQLITE_BLOB && !IsDate(v[0]) && !IsExact(v[0]))
+    return sqlite3_result_int64(ctx, sqlite3_value_bytes(v[0]));
+  sqlite3_result_int64(ctx, static_cast<int64_t>(text::Length(Text(ctx, v[0]))));
+}
+
+// ---- storing into a column ----
+
+// A number stored into NUMBER(p,s): rounded to s decimals, at most p - s digits before the point.
+void StoreNumber(sqlite3_context* ctx, int, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  const int64_t precision = sqlite3_value_int64(v[1]), scale = sqlite3_value_int64(v[2]);
+  // the usual case: a whole number of a few digits
+  if (sqlite3_value_type(v[0]) == SQLITE_INTEGER && scale >= 0 && precision - scale >= 18) return sqlite3_result_value(ctx, v[0]);
+  if (sqlite3_value_type(v[0]) == SQLITE_INTEGER && scale >= 0 && precision - scale < 19) {
+    const int64_t x = sqlite3_value_int64(v[0]);
+    int64_t limit = 1;
+    for (int64_t k = 0; k < precision - scale; ++k) limit *= 10;
+    if (x < limit && x > -limit) return sqlite3_result_value(ctx, v[0]);
+  }
+  const Decimal d = Num(ctx, v[0]).Round(static_cast<int>(scale));
+  if (!d.IsZero() && d.Digits() + d.Exponent() > precision - scale)
+    Fail(1438, "value larger than specified precision allowed for this column");
+  ResultDecimal(ctx, d);
+}
+
+// A text stored into VARCHAR2(n) or CHAR(n): at most n characters.
+void StoreText(sqlite3_context* ctx, int, Args v) {
+  const int t = sqlite3_value_type(v[0]);
+  if (t == SQLITE_NULL || (t == SQLITE_BLOB && IsDate(v[0]))) return sqlite3_result_value(ctx, v[0]);
+  const int64_t maximum = sqlite3_value_int64(v[1]);
+  if (t == SQLITE_TEXT && sqlite3_value_bytes(v[0]) <= maximum) return sqlite3_result_value(ctx, v[0]);
+  const std::string s = Text(ctx, v[0]);
+  const auto actual = static_cast<int64_t>(text::Length(s));
+  if (actual > maximum)
+    Fail(12899, "value too large for column " + RawText(v[2]) + " (actual: " + std::to_string(actual) + ", maximum: " +
+                    std::to_string(maximum) + ")");
+  if (t == SQLITE_TEXT) return sqlite3_result_value(ctx, v[0]);
+  ResultText(ctx, s);
+}
+
+// ---- exact comparison ----
+
+void Cmp(sqlite3_context* ctx, int n, Args v) {
+  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  sqlite3_result_int(ctx, Compare(ctx, v[0], v[1]));
+}
+
+// The nearest double of a number in the exact form; any other value as it is.
+void Approx(sqlite3_context* ctx, int, Args v) {
+  if (IsExact(v[0])) return sqlite3_result_double(ctx, Num(ctx, v[0]).ToDouble());
+  sqlite3_result_value(ctx, v[0]);
+}
+
+void Raise(sqlite3_context* ctx, int, Args v) {
+  const int64_t code = sqlite3_value_int64(v[0]);
+  if (code == 1427) Fail(1427, "single-row subquery returns more than one row");
+  Fail(static_cast<int>(code), "error raised");
+}
+
 // ---- choices ----
 
 void Nvl2(sqlite3_context* ctx, int, Args v) { sqlite3_result_value(ctx, IsNull(v[0]) ? v[2] : v[1]); }
@@ -624,6 +758,8 @@ void Least(sqlite3_context* ctx, int n, Args v) { Extreme(ctx, n, v, -1); }
 // ---- session ----
 
 void User(sqlite3_context* ctx, int, Args) { ResultText(ctx, S(ctx).UserName()); }
+
+void SessionTimeZone(sqlite3_context* ctx, int, Args) { ResultText(ctx, S(ctx).TimeZone()); }
 
 void NextVal(sqlite3_context* ctx, int, Args v) {
   sqlite3_result_int64(ctx, S(ctx).NextVal(RawText(v[0]), RawText(v[1])));
@@ -699,6 +835,102 @@ void AvgValue(sqlite3_context* ctx) {
   ResultDecimal(ctx, s.total.Divide(Decimal::FromInt(s.count)));
 }
 
+// ---- MAX and MIN of computed numbers ----
+
+template <int Sign>
+void ExtremeStep(sqlite3_context* ctx, int, Args v) {
+  try {
+    if (IsNull(v[0])) return;
+    auto** best = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, static_cast<int>(sizeof(sqlite3_value*))));
+    if (!best) return;
+    if (*best && Compare(ctx, v[0], *best) * Sign <= 0) return;
+    sqlite3_value_free(*best);
+    *best = sqlite3_value_dup(v[0]);
+  } catch (const Error& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+void ExtremeFinal(sqlite3_context* ctx) {
+  auto** best = static_cast<sqlite3_value**>(sqlite3_aggregate_context(ctx, 0));
+  if (!best || !*best) return sqlite3_result_null(ctx);
+  sqlite3_result_value(ctx, *best);
+  sqlite3_value_free(*best);
+  *best = nullptr;
+}
+
+// ---- LISTAGG ----
+
+// Oracle's order of two values of one ORDER BY key: numbers, dates, then text by code point.
+int CompareValues(const Value& a, const Value& b) {
+  const bool na = a.type == ValueType::Integer || a.type == ValueType::Number;
+  const bool nb = b.type == ValueType::Integer || b.type == ValueType::Number;
+  if (na && nb) {
+    const auto x = Decimal::Parse(a.text), y = Decimal::Parse(b.text);
+    if (x && y) return x->Compare(*y);
+  }
+  if (a.type == ValueType::Date && b.type == ValueType::Date) return a.date < b.date ? -1 : (a.date > b.date ? 1 : 0);
+  return a.text < b.text ? -1 : (a.text > b.text ? 1 : 0);
+}
+
+struct ListAgg {
+  std::string separator;
+  std::string directions;
+  std::vector<std::pair<std::vector<Value>, std::string>> items;  // keys, text
+};
+
+ListAgg*& ListAggOf(sqlite3_context* ctx) {
+  return *static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, static_cast<int>(sizeof(ListAgg*))));
+}
+
+void ListAggStep(sqlite3_context* ctx, int n, Args v) {
+  try {
+    ListAgg*& agg = ListAggOf(ctx);
+    if (!agg) {
+      agg = new ListAgg;
+      agg->separator = Text(ctx, v[1]);
+      agg->directions = RawText(v[2]);
+    }
+    if (IsNull(v[0])) return;
+    std::vector<Value> keys;
+    for (int k = 3; k < n; ++k) keys.push_back(ValueOf(v[k]));
+    agg->items.emplace_back(std::move(keys), Text(ctx, v[0]));
+  } catch (const Error& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+void ListAggFinal(sqlite3_context* ctx) {
+  auto** slot = static_cast<ListAgg**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<ListAgg> agg(slot ? *slot : nullptr);
+  if (!agg || agg->items.empty()) return sqlite3_result_null(ctx);
+  const std::string& dirs = agg->directions;
+  std::stable_sort(agg->items.begin(), agg->items.end(), [&](const auto& x, const auto& y) {
+    for (size_t k = 0; k < x.first.size() && k < dirs.size(); ++k) {
+      const bool desc = dirs[k] == 'D' || dirs[k] == 'd';
+      const bool nullsFirst = dirs[k] == 'D' || dirs[k] == 'a';
+      const bool xn = x.first[k].IsNull(), yn = y.first[k].IsNull();
+      if (xn || yn) {
+        if (xn == yn) continue;
+        return xn == nullsFirst;
+      }
+      const int c = CompareValues(x.first[k], y.first[k]);
+      if (c != 0) return desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  std::string r;
+  for (size_t k = 0; k < agg->items.size(); ++k) {
+    if (k) r += agg->separator;
+    r += agg->items[k].second;
+    if (r.size() > 4000) {
+      sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too long", -1);
+      return;
+    }
+  }
+  ResultText(ctx, r);
+}
+
 }  // namespace
 
 void RegisterSqlFunctions(SqliteSession& session) {
@@ -745,6 +977,10 @@ void RegisterSqlFunctions(SqliteSession& session) {
       {"ORA_CALL", -1, Safe<Call>, false},
       {"ORA_TONUM", 1, Safe<ImplicitNumber>, true}, {"ORA_TODATE", 1, Safe<ImplicitDate>, true},
       {"ORA_IMPLICIT", 2, Safe<ImplicitAs>, true},
+      {"ORA_CMP", 2, Safe<Cmp>, true},          {"ORA_APPROX", 1, Safe<Approx>, true},
+      {"ORA_RAISE", 1, Safe<Raise>, false},     {"ORA_LOBLENGTH", 1, Safe<LobLength>, true},
+      {"ORA_STORE_NUMBER", 4, Safe<StoreNumber>, true}, {"ORA_STORE_TEXT", 3, Safe<StoreText>, true},
+      {"ORA_SESSIONTIMEZONE", 0, Safe<SessionTimeZone>, false},
   };
   sqlite3* db = session.Db();
   for (const Def& d : defs) {
@@ -752,6 +988,9 @@ void RegisterSqlFunctions(SqliteSession& session) {
     sqlite3_create_function_v2(db, d.name, d.args, flags, &session, d.fn, nullptr, nullptr, nullptr);
   }
   sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8, &session, SumStep, SumValue, SumValue, SumInverse, nullptr);
+  sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, &session, nullptr, ListAggStep, ListAggFinal, nullptr);
+  sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<1>, ExtremeFinal, nullptr);
+  sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<-1>, ExtremeFinal, nullptr);
   sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8, &session, SumStep, AvgValue, AvgValue, SumInverse, nullptr);
 }
 

@@ -1,9 +1,14 @@
 // Anonymous PL/SQL blocks: DECLARE ... BEGIN ... EXCEPTION ... END; with procedure calls, DML,
-// SELECT INTO, assignments, IF/ELSIF/ELSE, NULL, COMMIT, ROLLBACK, RAISE and
-// RAISE_APPLICATION_ERROR. Expressions and conditions are evaluated through SQL.
+// SELECT INTO, assignments, IF/ELSIF/ELSE, cursor FOR loops over a SELECT (with EXIT and
+// CONTINUE), NULL, COMMIT, ROLLBACK, user-declared exceptions, RAISE and RAISE_APPLICATION_ERROR.
+// Expressions and conditions are evaluated through SQL.
 #include <cctype>
+#include <cstdlib>
+#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "Routines.h"
 #include "SqliteSession.h"
@@ -25,18 +30,19 @@ struct Handler {
 
 struct Block {
   std::vector<std::pair<std::string, Range>> vars;  // name, initial value expression (may be empty)
+  std::map<std::string, int> exceptions;            // declared exceptions, with their PRAGMA EXCEPTION_INIT code (0: none)
   Body body;
   std::vector<Handler> handlers;
 };
 
-enum class Kind { Null, Commit, Rollback, Raise, Assign, Call, Sql, SelectInto, If, Nested };
+enum class Kind { Null, Commit, Rollback, Raise, Assign, Call, Sql, SelectInto, If, Nested, ForLoop, Exit, Continue };
 
 struct Stmt {
   Kind kind = Kind::Null;
   Range range{0, 0};          // Sql, Call, Assign expression, Raise name
   std::string target;         // Assign: variable name
   std::vector<std::string> intoTargets;  // SelectInto: variables or binds (":NAME")
-  std::vector<std::pair<Range, Body>> branches;  // If: condition, statements
+  std::vector<std::pair<Range, Body>> branches;  // If: condition, statements; ForLoop: the query, the body
   Body elseBody;
   std::unique_ptr<Block> block;
 };
@@ -44,6 +50,28 @@ struct Stmt {
 [[noreturn]] void Syntax(const std::string& near) {
   throw Error(6550, "ORA-06550: PLS-00103: Encountered the symbol \"" + near + "\"");
 }
+
+[[noreturn]] void UnsupportedLoop() {
+  throw Error(6550, "ORA-06550: PLS-00103: this loop is not supported by the embedded server "
+                    "(only FOR record IN (SELECT ...) LOOP ... END LOOP)");
+}
+
+// An exception declared in a block (name EXCEPTION;), as raised by RAISE name.
+class UserException : public Error {
+ public:
+  UserException(std::string name, int code)
+      : Error(code ? code : 6510, code ? "ORA-" + Padded(code) + ": User-Defined Exception"
+                                       : "ORA-06510: PL/SQL: unhandled user-defined exception"),
+        name_(std::move(name)) {}
+  const std::string& Name() const { return name_; }
+
+ private:
+  static std::string Padded(int code) {
+    std::string s = std::to_string(code);
+    return std::string(s.size() < 5 ? 5 - s.size() : 0, '0') + s;
+  }
+  std::string name_;
+};
 
 class Parser {
  public:
@@ -60,6 +88,7 @@ class Parser {
   const std::vector<Token>& t_;
   size_t i_ = 0;
   int nesting_ = 0;
+  int loops_ = 0;  // depth of the loops around the statement being read
 
   bool At(const char* w) const { return i_ < t_.size() && t_[i_].Is(w); }
   bool AtSymbol(const char* s) const { return i_ < t_.size() && t_[i_].IsSymbol(s); }
@@ -102,6 +131,21 @@ class Parser {
         if (i_ >= t_.size()) Syntax("end-of-file");
         const std::string name = t_[i_].upper;
         const size_t end = StatementEnd();
+        if (end == i_ + 2 && t_[i_ + 1].Is("EXCEPTION")) {
+          b->exceptions[name] = 0;
+          i_ = end + 1;
+          continue;
+        }
+        if (t_[i_].Is("PRAGMA")) {
+          // PRAGMA EXCEPTION_INIT(name, -code)
+          if (!(end == i_ + 8 && t_[i_ + 1].Is("EXCEPTION_INIT") && t_[i_ + 2].IsSymbol("(") && t_[i_ + 4].IsSymbol(",") &&
+                t_[i_ + 5].IsSymbol("-") && t_[i_ + 6].kind == TokenKind::Number && t_[i_ + 7].IsSymbol(")")) ||
+              !b->exceptions.count(t_[i_ + 3].upper))
+            Syntax(t_[i_].text);
+          b->exceptions[t_[i_ + 3].upper] = std::atoi(t_[i_ + 6].text.c_str());
+          i_ = end + 1;
+          continue;
+        }
         Range init{end, end};
         for (size_t k = i_ + 1; k < end; ++k)
           if (t_[k].IsSymbol(":=") || t_[k].Is("DEFAULT")) {
@@ -134,6 +178,35 @@ class Parser {
     if (i_ < t_.size() && t_[i_].kind == TokenKind::Word) ++i_;  // END label
     ExpectSemicolon();
     return b;
+  }
+
+  // FOR record IN (SELECT ...) LOOP ... END LOOP;
+  void ParseFor(Stmt& s) {
+    ++i_;
+    if (!(i_ + 3 < t_.size() && t_[i_].kind == TokenKind::Word && t_[i_ + 1].Is("IN") && t_[i_ + 2].IsSymbol("(") &&
+          (t_[i_ + 3].Is("SELECT") || t_[i_ + 3].Is("WITH"))))
+      UnsupportedLoop();
+    s.kind = Kind::ForLoop;
+    s.target = t_[i_].upper;
+    i_ += 2;
+    const size_t open = i_;
+    int depth = 0;
+    size_t close = open;
+    for (; close < t_.size(); ++close) {
+      if (t_[close].IsSymbol("(")) ++depth;
+      if (t_[close].IsSymbol(")") && --depth == 0) break;
+    }
+    if (close >= t_.size()) Syntax("end-of-file");
+    i_ = close + 1;
+    Expect("LOOP");
+    ++loops_;
+    Body body = ParseStatements();
+    --loops_;
+    Expect("END");
+    Expect("LOOP");
+    if (i_ < t_.size() && t_[i_].kind == TokenKind::Word) ++i_;  // END LOOP label
+    ExpectSemicolon();
+    s.branches.emplace_back(Range{open + 1, close}, std::move(body));
   }
 
   bool AtBodyEnd() const {
@@ -186,7 +259,20 @@ class Parser {
       ExpectSemicolon();
       return s;
     }
+    if (k.Is("FOR")) {
+      ParseFor(*s);
+      return s;
+    }
+    if (k.Is("LOOP") || k.Is("WHILE")) UnsupportedLoop();
     const size_t end = StatementEnd();
+    if ((k.Is("EXIT") || k.Is("CONTINUE")) && (end == i_ + 1 || t_[i_ + 1].Is("WHEN"))) {
+      if (loops_ == 0)
+        throw Error(6550, "ORA-06550: PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop");
+      s->kind = k.Is("EXIT") ? Kind::Exit : Kind::Continue;
+      s->range = {end == i_ + 1 ? end : i_ + 2, end};
+      i_ = end + 1;
+      return s;
+    }
     if (k.Is("NULL") && end == i_ + 1) {
       s->kind = Kind::Null;
     } else if (k.Is("COMMIT")) {
@@ -246,7 +332,7 @@ class Executor {
   Executor(SqliteSession& s, const std::vector<Token>& t, std::vector<Bind>& binds) : s_(s), t_(t), binds_(binds) {}
 
   void Run(const Block& b) {
-    // variables live in nested scopes; inner declarations hide outer ones
+    // variables and exceptions live in nested scopes; inner declarations hide outer ones
     std::map<std::string, Value> saved;
     std::vector<std::string> declared;
     for (const auto& [name, init] : b.vars) {
@@ -254,40 +340,75 @@ class Executor {
       vars_[name] = init.first < init.second ? Evaluate(init) : Value::Null();
       declared.push_back(name);
     }
+    const auto outerExceptions = exceptions_;
+    for (const auto& [name, code] : b.exceptions) exceptions_[name] = code;
     try {
       RunBody(b.body);
     } catch (const Error& e) {
       const Handler* h = nullptr;
       for (const auto& candidate : b.handlers)
         for (const auto& n : candidate.names)
-          if (!h && (n == "OTHERS" || ExceptionCode(n) == e.Code())) h = &candidate;
+          if (!h && Handles(n, e)) h = &candidate;
       if (!h) {
         Restore(declared, saved);
+        exceptions_ = outerExceptions;
         throw;
       }
-      const Error* outer = current_;
-      current_ = &e;
-      vars_["SQLCODE"] = Value::FromInteger(-e.Code());
-      vars_["SQLERRM"] = Value::FromText(e.what());
+      const std::exception_ptr outer = current_;
+      current_ = std::current_exception();
+      const auto* user = dynamic_cast<const UserException*>(&e);
+      vars_["SQLCODE"] = Value::FromInteger(user && e.Code() == 6510 ? 1 : -e.Code());
+      vars_["SQLERRM"] = Value::FromText(user && e.Code() == 6510 ? "User-Defined Exception" : e.what());
       try {
         RunBody(h->body);
       } catch (...) {
         current_ = outer;
         Restore(declared, saved);
+        exceptions_ = outerExceptions;
         throw;
       }
       current_ = outer;
     }
     Restore(declared, saved);
+    exceptions_ = outerExceptions;
   }
 
  private:
+  // How a statement's text is run: its tokens with the block's names turned into binds, made once.
+  struct Rewritten {
+    std::vector<Token> tokens;
+    std::string text;
+    struct Source {
+      std::string bind;    // the bind's name
+      std::string name;    // the variable or record; empty for SQL%ROWCOUNT
+      std::string field;   // the record's field
+    };
+    std::vector<Source> sources;
+  };
+  struct Record {
+    std::vector<std::string> fields;
+    std::vector<Value> values;
+  };
+
   SqliteSession& s_;
   const std::vector<Token>& t_;
   std::vector<Bind>& binds_;
   std::map<std::string, Value> vars_;
-  const Error* current_ = nullptr;
+  std::map<std::string, int> exceptions_;  // declared exceptions in scope, with their codes
+  std::map<std::string, Record> records_;  // the rows of the cursor FOR loops running
+  std::map<std::tuple<size_t, size_t, int>, Rewritten> rewritten_;
+  std::exception_ptr current_;  // the exception being handled
   int64_t rowCount_ = 0;
+  bool exit_ = false, continue_ = false;  // an EXIT or CONTINUE leaves the statements of its loop
+
+  bool Handles(const std::string& n, const Error& e) const {
+    if (n == "OTHERS") return true;
+    if (auto it = exceptions_.find(n); it != exceptions_.end()) {
+      const auto* user = dynamic_cast<const UserException*>(&e);
+      return (user && user->Name() == n) || (it->second != 0 && e.Code() == it->second);
+    }
+    return ExceptionCode(n) == e.Code();
+  }
 
   void Restore(const std::vector<std::string>& declared, const std::map<std::string, Value>& saved) {
     for (const auto& n : declared) {
@@ -298,7 +419,10 @@ class Executor {
   }
 
   void RunBody(const Body& body) {
-    for (const auto& st : body) RunStatement(*st);
+    for (const auto& st : body) {
+      RunStatement(*st);
+      if (exit_ || continue_) return;
+    }
   }
 
   void RunStatement(const Stmt& st) {
@@ -311,17 +435,8 @@ class Executor {
       case Kind::Rollback:
         s_.RollbackWork();
         return;
-      case Kind::Raise: {
-        if (st.range.first == st.range.second) {
-          if (!current_) throw Error(6550, "ORA-06550: PLS-00367: a RAISE statement with no exception name must be inside an exception handler");
-          throw *current_;
-        }
-        const std::string name = t_[st.range.first].upper;
-        const int code = ExceptionCode(name);
-        if (code == 1403) throw Error(1403, "ORA-01403: no data found");
-        if (code > 0) throw Error(code, "ORA-0" + std::to_string(code) + ": " + name);
-        throw Error(6510, "ORA-06510: PL/SQL: unhandled user-defined exception");
-      }
+      case Kind::Raise:
+        return Raise(st);
       case Kind::Assign:
         Store(st.target, Evaluate(st.range));
         return;
@@ -329,7 +444,7 @@ class Executor {
         return Call(st.range);
       case Kind::Sql: {
         std::vector<Bind> binds;
-        RunSql(st.range, {}, binds);
+        RunSql(st.range, 0, binds);
         rowCount_ = s_.RowsAffected();
         return;
       }
@@ -341,7 +456,59 @@ class Executor {
         return RunBody(st.elseBody);
       case Kind::Nested:
         return Run(*st.block);
+      case Kind::ForLoop:
+        return ForLoop(st);
+      case Kind::Exit:
+      case Kind::Continue: {
+        const bool leave = st.range.first == st.range.second || Condition(st.range);
+        (st.kind == Kind::Exit ? exit_ : continue_) = leave;
+        return;
+      }
     }
+  }
+
+  void Raise(const Stmt& st) {
+    if (st.range.first == st.range.second) {
+      if (!current_) throw Error(6550, "ORA-06550: PLS-00367: a RAISE statement with no exception name must be inside an exception handler");
+      std::rethrow_exception(current_);
+    }
+    const std::string name = t_[st.range.first].upper;
+    if (auto it = exceptions_.find(name); it != exceptions_.end()) throw UserException(name, it->second);
+    const int code = ExceptionCode(name);
+    if (code == 1403) throw Error(1403, "ORA-01403: no data found");
+    if (code > 0) throw Error(code, "ORA-0" + std::to_string(code) + ": " + name);
+    throw Error(6550, "ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
+  }
+
+  // The rows are read when the loop starts, as Oracle's cursor sees the data of that moment.
+  void ForLoop(const Stmt& st) {
+    std::vector<Bind> binds;
+    Record record;
+    std::vector<std::vector<Value>> rows;
+    {
+      auto c = RunSql(st.branches[0].first, 0, binds);
+      for (const auto& col : c->Columns()) record.fields.push_back(UpperAscii(col.name));
+      while (c->Next()) {
+        std::vector<Value> row;
+        for (size_t k = 0; k < record.fields.size(); ++k) row.push_back(c->Get(k));
+        rows.push_back(std::move(row));
+      }
+    }
+    const auto outer = records_.find(st.target);
+    std::optional<Record> hidden;
+    if (outer != records_.end()) hidden = outer->second;
+    for (auto& row : rows) {
+      record.values = std::move(row);
+      records_[st.target] = record;
+      RunBody(st.branches[0].second);
+      continue_ = false;
+      if (exit_) {
+        exit_ = false;
+        break;
+      }
+    }
+    if (hidden) records_[st.target] = *hidden;
+    else records_.erase(st.target);
   }
 
   void Store(const std::string& target, Value v) {
@@ -357,14 +524,6 @@ class Executor {
     vars_[target] = std::move(v);
   }
 
-  std::unique_ptr<Cursor> RunSql(Range r, const std::vector<Token>& prefix, std::vector<Bind>& binds,
-                                 const std::vector<Token>& suffix = {}) {
-    std::vector<Token> source = prefix;
-    source.insert(source.end(), t_.begin() + static_cast<long>(r.first), t_.begin() + static_cast<long>(r.second));
-    source.insert(source.end(), suffix.begin(), suffix.end());
-    return RunTokens(source, binds);
-  }
-
   static std::vector<Token> Words(std::initializer_list<const char*> words) {
     std::vector<Token> r;
     for (const char* w : words) {
@@ -375,16 +534,32 @@ class Executor {
     return r;
   }
 
+  // The statement of [r) as a query or DML: `form` 0 as written, 1 an expression, 2 a condition.
+  std::unique_ptr<Cursor> RunSql(Range r, int form, std::vector<Bind>& binds) {
+    const auto key = std::make_tuple(r.first, r.second, form);
+    auto it = rewritten_.find(key);
+    if (it == rewritten_.end()) {
+      std::vector<Token> source;
+      if (form == 1) source = Words({"SELECT"});
+      if (form == 2) source = Words({"SELECT", "CASE", "WHEN"});
+      source.insert(source.end(), t_.begin() + static_cast<long>(r.first), t_.begin() + static_cast<long>(r.second));
+      if (form == 1) for (auto& w : Words({"FROM", "DUAL"})) source.push_back(std::move(w));
+      if (form == 2) for (auto& w : Words({"THEN", "1", "ELSE", "0", "END", "FROM", "DUAL"})) source.push_back(std::move(w));
+      it = rewritten_.emplace(key, Rewrite(source)).first;
+    }
+    return RunRewritten(it->second, binds);
+  }
+
   Value Evaluate(Range r) {
     std::vector<Bind> binds;
-    auto c = RunSql(r, Words({"SELECT"}), binds, Words({"FROM", "DUAL"}));
+    auto c = RunSql(r, 1, binds);
     c->Next();
     return c->Get(0);
   }
 
   bool Condition(Range r) {
     std::vector<Bind> binds;
-    auto c = RunSql(r, Words({"SELECT", "CASE", "WHEN"}), binds, Words({"THEN", "1", "ELSE", "0", "END", "FROM", "DUAL"}));
+    auto c = RunSql(r, 2, binds);
     c->Next();
     return c->Get(0).integer == 1;
   }
@@ -393,9 +568,14 @@ class Executor {
     // the query without its INTO clause
     std::vector<Bind> binds;
     const Range from = st.branches[0].first;
-    std::vector<Token> source(t_.begin() + static_cast<long>(st.range.first), t_.begin() + static_cast<long>(st.range.second));
-    source.insert(source.end(), t_.begin() + static_cast<long>(from.first), t_.begin() + static_cast<long>(from.second));
-    auto c = RunTokens(source, binds);
+    const auto key = std::make_tuple(st.range.first, from.first, 3);
+    auto it = rewritten_.find(key);
+    if (it == rewritten_.end()) {
+      std::vector<Token> source(t_.begin() + static_cast<long>(st.range.first), t_.begin() + static_cast<long>(st.range.second));
+      source.insert(source.end(), t_.begin() + static_cast<long>(from.first), t_.begin() + static_cast<long>(from.second));
+      it = rewritten_.emplace(key, Rewrite(source)).first;
+    }
+    auto c = RunRewritten(it->second, binds);
     if (!c->Next()) throw Error(1403, "ORA-01403: no data found");
     std::vector<Value> row;
     for (size_t k = 0; k < st.intoTargets.size(); ++k) row.push_back(c->Get(k));
@@ -405,30 +585,57 @@ class Executor {
     rowCount_ = 1;
   }
 
-  // The statement with the block's variables as binds; SQL%ROWCOUNT is a bind too.
-  std::unique_ptr<Cursor> RunTokens(const std::vector<Token>& source, std::vector<Bind>& binds) {
-    std::vector<Token> tokens;
-    std::string text;
+  // The block's variables, the fields of the loops' records and SQL%ROWCOUNT become binds.
+  Rewritten Rewrite(const std::vector<Token>& source) const {
+    Rewritten r;
     for (size_t k = 0; k < source.size(); ++k) {
       const Token& t = source[k];
       const bool qualified = k > 0 && source[k - 1].IsSymbol(".");
+      const bool dotted = k + 1 < source.size() && source[k + 1].IsSymbol(".");
+      auto bind = [&](const std::string& name, const std::string& var, const std::string& field) {
+        r.tokens.push_back(Token{TokenKind::Bind, ":" + name, name, 0});
+        r.sources.push_back({name, var, field});
+      };
       if (t.Is("SQL") && k + 2 < source.size() && source[k + 1].IsSymbol("%") && source[k + 2].Is("ROWCOUNT")) {
-        tokens.push_back(Token{TokenKind::Bind, ":PLSQL_ROWCOUNT", "PLSQL_ROWCOUNT", 0});
-        binds.push_back({"PLSQL_ROWCOUNT", Value::FromInteger(rowCount_), BindDirection::In});
+        bind("PLSQL_ROWCOUNT", "", "");
         k += 2;
         continue;
       }
-      if (t.kind == TokenKind::Word && !qualified && vars_.count(t.upper) && !(k + 1 < source.size() && source[k + 1].IsSymbol("."))) {
-        const std::string name = "PLSQL_V_" + t.upper;
-        tokens.push_back(Token{TokenKind::Bind, ":" + name, name, 0});
-        binds.push_back({name, vars_[t.upper], BindDirection::In});
+      if (t.kind == TokenKind::Word && !qualified && dotted && k + 2 < source.size() && records_.count(t.upper) &&
+          source[k + 2].kind == TokenKind::Word) {
+        bind("PLSQL_R_" + t.upper + "_" + source[k + 2].upper, t.upper, source[k + 2].upper);
+        k += 2;
         continue;
       }
-      tokens.push_back(t);
+      if (t.kind == TokenKind::Word && !qualified && !dotted && vars_.count(t.upper)) {
+        bind("PLSQL_V_" + t.upper, t.upper, "");
+        continue;
+      }
+      r.tokens.push_back(t);
     }
-    for (const auto& t : tokens) text += t.text + " ";
+    for (const auto& t : r.tokens) r.text += t.text + " ";
+    return r;
+  }
+
+  std::unique_ptr<Cursor> RunRewritten(const Rewritten& r, std::vector<Bind>& binds) {
+    for (const auto& source : r.sources) {
+      Value v;
+      if (source.name.empty()) {
+        v = Value::FromInteger(rowCount_);
+      } else if (source.field.empty()) {
+        v = vars_[source.name];
+      } else {
+        const Record& rec = records_.at(source.name);
+        size_t k = 0;
+        while (k < rec.fields.size() && rec.fields[k] != source.field) ++k;
+        if (k == rec.fields.size())
+          throw Error(6550, "ORA-06550: PLS-00302: component '" + source.field + "' must be declared");
+        v = rec.values[k];
+      }
+      binds.push_back({source.bind, std::move(v), BindDirection::In});
+    }
     for (const auto& b : binds_) binds.push_back(b);
-    return s_.RunStatement(text, tokens, binds);
+    return s_.RunStatement(r.text, r.tokens, binds);
   }
 
   void Call(Range r) {

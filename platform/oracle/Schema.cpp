@@ -21,8 +21,6 @@ extern const int kSchemaVersion;
 
 int BuiltSchemaVersion() { return kSchemaVersion; }
 
-namespace {
-
 bool StartsBlock(const std::vector<Token>& sig) {
   if (sig.empty()) return false;
   if (sig[0].Is("BEGIN") || sig[0].Is("DECLARE")) return true;
@@ -31,6 +29,8 @@ bool StartsBlock(const std::vector<Token>& sig) {
     if (sig[i].Is("PROCEDURE") || sig[i].Is("FUNCTION") || sig[i].Is("PACKAGE") || sig[i].Is("TRIGGER")) return true;
   return false;
 }
+
+namespace {
 
 bool SlashLine(std::string_view script, size_t offset) {
   size_t b = script.rfind('\n', offset);

@@ -33,18 +33,47 @@ void ServerClock::Release() {
   offset_ = 0;
 }
 
-std::string RolePasswordSetting(const std::string& databasePath) {
-  if (const char* env = std::getenv("NORVA_ROLE_PASSWORD"); env && *env) return env;
+namespace {
+
+// The folder of the database file, empty for an in-memory database.
+std::string SettingsFolder(const std::string& databasePath) {
   if (databasePath.empty() || databasePath == ":memory:") return {};
   const size_t slash = databasePath.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : databasePath.substr(0, slash);
-  std::ifstream in(dir + "/norva-server.conf");
-  std::string line;
-  while (std::getline(in, line)) {
+  return slash == std::string::npos ? "." : databasePath.substr(0, slash);
+}
+
+// The lines of "norva-server.conf" beside the database, without line ends.
+std::vector<std::string> SettingLines(const std::string& folder) {
+  std::vector<std::string> lines;
+  if (folder.empty()) return lines;
+  std::ifstream in(folder + "/norva-server.conf");
+  for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("role_password=", 0) == 0) return line.substr(14);
+    lines.push_back(line);
   }
+  return lines;
+}
+
+}  // namespace
+
+std::string RolePasswordSetting(const std::string& databasePath) {
+  if (const char* env = std::getenv("NORVA_ROLE_PASSWORD"); env && *env) return env;
+  for (const auto& line : SettingLines(SettingsFolder(databasePath)))
+    if (line.rfind("role_password=", 0) == 0) return line.substr(14);
   return {};
+}
+
+std::vector<std::pair<std::string, std::string>> DatabaseLinkSettings(const std::string& databasePath) {
+  std::vector<std::pair<std::string, std::string>> links;
+  const std::string folder = SettingsFolder(databasePath);
+  for (const auto& line : SettingLines(folder)) {
+    const size_t eq = line.find('=');
+    if (line.rfind("dblink.", 0) != 0 || eq == std::string::npos || eq == 7 || eq + 1 == line.size()) continue;
+    std::string file = line.substr(eq + 1);
+    if (file[0] != '/') file = folder + "/" + file;
+    links.emplace_back(line.substr(7, eq - 7), file);
+  }
+  return links;
 }
 
 }  // namespace oracle

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <ctime>
 #include <mutex>
 
 #include "DateTime.h"
@@ -193,6 +194,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
     : path_(path), user_(UpperAscii(options.user)), catalog_(*this) {
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(path);
+  timeZone_ = options.sessionTimeZone;
   // a file that cannot be opened is left as it was found: no journal of ours stays beside it
   const bool file = path != ":memory:" && !path.empty();
   const Sidecars before = file ? Sidecars::Of(path) : Sidecars{};
@@ -233,6 +235,20 @@ void SqliteSession::Open(const OpenOptions& options, bool file) {
   }
   EnsureTempTables();
   if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
+  if (options.settingsLinks)
+    for (const auto& [name, file] : DatabaseLinkSettings(path_))
+      if (!links.count(UpperAscii(name))) AttachLink(name, file);
+}
+
+std::string SqliteSession::TimeZone() const {
+  if (!timeZone_.empty()) return timeZone_;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const long offset = local.tm_gmtoff / 60;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+  return buf;
 }
 
 SqliteSession::~SqliteSession() { Close(); }
@@ -278,6 +294,7 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
     options.user = user_;
     options.clock = clock_;
     options.rolePassword = "";
+    options.settingsLinks = false;
     SqliteSession linked(path, options);
   }
   sqlite3_stmt* st = nullptr;
@@ -510,8 +527,16 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
     Commit();
     return nullptr;
   }
+  if (first.Is("ROLLBACK") && tokens.size() > 2 && (tokens[1].Is("TO") || (tokens[1].Is("WORK") && tokens[2].Is("TO")))) {
+    RollbackTo(tokens);
+    return nullptr;
+  }
   if (first.Is("ROLLBACK")) {
     Rollback();
+    return nullptr;
+  }
+  if (first.Is("SAVEPOINT")) {
+    Savepoint(tokens);
     return nullptr;
   }
   if (first.Is("ALTER") && tokens.size() > 1 && tokens[1].Is("SESSION")) {
@@ -562,6 +587,28 @@ void SqliteSession::SetRole(std::string_view sql) {
   if (rolePassword_.empty() || !same) throw refused;
 }
 
+// SAVEPOINT name: a savepoint opens the transaction when none is open.
+void SqliteSession::Savepoint(const std::vector<Token>& t) {
+  if (t.size() != 2 || (t[1].kind != TokenKind::Word && t[1].kind != TokenKind::QuotedName))
+    throw Error(905, "ORA-00905: missing keyword");
+  if (!explicitTransaction_) StartTransaction();
+  Exec("SAVEPOINT " + QuoteName("ORA$SP " + t[1].upper));
+}
+
+// ROLLBACK [WORK] TO [SAVEPOINT] name: undoes what followed the savepoint, which stays.
+void SqliteSession::RollbackTo(const std::vector<Token>& t) {
+  size_t i = t[1].Is("WORK") ? 3 : 2;
+  if (i < t.size() && t[i].Is("SAVEPOINT")) ++i;
+  if (i + 1 != t.size()) throw Error(905, "ORA-00905: missing keyword");
+  const std::string name = t[i].upper;
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "ROLLBACK TO " + QuoteName("ORA$SP " + name);
+  int rc = SQLITE_ERROR;
+  if (!sqlite3_get_autocommit(db_) && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw Error(1086, "ORA-01086: savepoint '" + name + "' never established in this session or is invalid");
+}
+
 void SqliteSession::AlterSession(const std::vector<Token>& t) {
   // ALTER SESSION SET NLS_xxx = 'value' [NLS_yyy = 'value' ...]
   size_t i = 2;
@@ -573,6 +620,7 @@ void SqliteSession::AlterSession(const std::vector<Token>& t) {
     if (name == "NLS_DATE_FORMAT") nls.dateFormat = value;
     else if (name == "NLS_NUMERIC_CHARACTERS" && value.size() >= 2) nls.decimal = value[0], nls.group = value[1];
     else if (name == "NLS_CURRENCY") nls.currency = value;
+    else if (name == "TIME_ZONE") timeZone_ = value == "LOCAL" ? std::string() : value;
     i += 3;
   }
   if (i != t.size()) throw Error(922, "ORA-00922: missing or invalid option");

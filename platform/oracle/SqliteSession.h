@@ -25,17 +25,20 @@ class Catalog : public NameResolver {
   bool IsTable(const std::string& qualified, const std::string& link) const override;
   bool IsRoutine(const std::string& qualified) const override;
   std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const override;
+  std::vector<std::string> ColumnNames(const std::string& qualifiedTable) const override;
   std::string DefaultSchema() const override;
   std::string SchemaOfTable(const std::string& name) const override;
   void Invalidate();  // after DDL
 
  private:
   void Load() const;
+  bool DictionaryView(const std::string& qualified) const;
   SqliteSession& session_;
   mutable bool loaded_ = false;
   mutable std::set<std::string> tables_;  // "LINK|SCHEMA.NAME" ("|SCHEMA.NAME" for the main database)
   mutable std::set<std::string> schemas_;
   mutable std::map<std::string, std::map<std::string, std::string>> columns_;
+  mutable std::map<std::string, std::vector<std::string>> order_;  // column names in order, by table
 };
 
 // A prepared statement kept for its SQL text.
@@ -94,6 +97,7 @@ class SqliteSession final : public Session {
   std::map<std::string, std::map<std::string, Value>> linkState;  // package state at each database link
   std::set<std::string> links;
   double Now() const { return clock_->Now(); }
+  std::string TimeZone() const;  // SESSIONTIMEZONE
   int64_t NextVal(const std::string& sequence, const std::string& link);
   int64_t CurrVal(const std::string& sequence, const std::string& link) const;
   // Runs SQL of ours (no translation) and fails with the mapped ORA error.
@@ -130,10 +134,13 @@ class SqliteSession final : public Session {
   void Open(const OpenOptions& options, bool file);  // the set-up after the file is open
   void SetRole(std::string_view sql);
   void AlterSession(const std::vector<Token>& tokens);
+  void Savepoint(const std::vector<Token>& tokens);
+  void RollbackTo(const std::vector<Token>& tokens);
 
   std::string path_;
   std::string user_;
   std::string rolePassword_;
+  std::string timeZone_;  // empty: the workstation's offset
   std::shared_ptr<ServerClock> clock_;
   sqlite3* db_ = nullptr;
   Catalog catalog_;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "DateTime.h"
+#include "Decimal.h"
 #include "Session.h"
 
 namespace oracle {
@@ -62,22 +63,50 @@ BindTarget TargetOf(const std::string& declType) {
   return BindTarget::None;
 }
 
-// The scale a stored value of the column is rounded to (NUMBER(p) and NUMBER(p,s)); -1 for none.
-int StoredScale(const std::string& declType) {
-  const std::string u = UpperAscii(declType);
-  if (u.rfind("NUMBER(", 0) != 0) return -1;
+// The precision and scale of NUMBER(p) and NUMBER(p,s); nothing for other types.
+std::optional<std::pair<int, int>> NumberSize(const std::string& u) {
+  if (u.rfind("NUMBER(", 0) != 0) return std::nullopt;
+  const int precision = std::atoi(u.c_str() + 7);
   const size_t comma = u.find(',');
-  return comma == std::string::npos ? 0 : std::atoi(u.c_str() + comma + 1);
+  return std::make_pair(precision, comma == std::string::npos ? 0 : std::atoi(u.c_str() + comma + 1));
+}
+
+// The character length of VARCHAR2(n), CHAR(n) and the like; 0 for other types.
+int TextSize(const std::string& u) {
+  const size_t paren = u.find('(');
+  if (paren == std::string::npos || u.find("CHAR") >= paren) return 0;
+  return std::atoi(u.c_str() + paren + 1);
+}
+
+// "NORVA.T" and "NOME" as Oracle names the column in its errors: "NORVA"."T"."NOME".
+std::string ColumnLabel(const std::string& table, const std::string& column) {
+  std::string r;
+  size_t start = 0;
+  for (size_t dot = table.find('.'); ; dot = table.find('.', start)) {
+    r += "\"" + table.substr(start, dot == std::string::npos ? std::string::npos : dot - start) + "\".";
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return r + "\"" + column + "\"";
 }
 
 // A value stored into a column of `declType`: a text literal converts to a NUMBER or DATE column,
-// a number keeps the column's scale.
-std::string Stored(const std::string& value, const std::string& declType) {
+// a number takes the column's scale and must fit its precision (ORA-01438), a text must fit the
+// column's length in characters (ORA-12899).
+std::string Stored(const std::string& value, const std::string& declType, const std::string& label) {
   const BindTarget target = TargetOf(declType);
   if (!value.empty() && value[0] == '\'' && target == BindTarget::Date) return "ORA_TODATE(" + value + ")";
-  const std::string number = !value.empty() && value[0] == '\'' && target == BindTarget::Number ? "ORA_TONUM(" + value + ")" : value;
-  const int scale = StoredScale(declType);
-  return scale < 0 || value == "NULL" ? number : "ORA_ROUND(" + number + ", " + std::to_string(scale) + ")";
+  if (value == "NULL") return value;
+  const std::string u = UpperAscii(declType);
+  if (const auto size = NumberSize(u)) {
+    const std::string number = !value.empty() && value[0] == '\'' ? "ORA_TONUM(" + value + ")" : value;
+    return "ORA_STORE_NUMBER(" + number + ", " + std::to_string(size->first) + ", " + std::to_string(size->second) + ", " +
+           SqlLiteral(label) + ")";
+  }
+  if (const int length = TextSize(u); length > 0)
+    return "ORA_STORE_TEXT(" + value + ", " + std::to_string(length) + ", " + SqlLiteral(label) + ")";
+  if (!value.empty() && value[0] == '\'' && target == BindTarget::Number) return "ORA_TONUM(" + value + ")";
+  return value;
 }
 
 void Append(std::string& out, const std::string& piece) {
@@ -98,8 +127,9 @@ std::string HexBlob(const std::string& bytes) {
 
 struct Operand {
   std::string text;
-  std::string colType;  // declared type when the operand is a bare column
+  std::string colType;  // declared type of a bare column, or the type the expression gives
   std::string bind;     // bind name when the operand is a bare bind
+  bool exact = false;   // a computed number, which may come in the exact form of long numbers
 };
 
 struct FromItem {
@@ -154,10 +184,12 @@ class Translator {
     std::map<std::string, std::string> types;
     std::vector<std::string> tables;
     std::vector<std::string> order;  // the type of each item in order
+    std::vector<std::string> names;  // the name of each item in order
     bool star = false;
   };
   std::vector<Derived> derived_;
   Derived block_;  // the columns of the select list being translated, then of the last block
+  bool rownumColumn_ = false;  // ROWNUM of the block being translated is a column of its row source
   std::set<std::string> cteNames_;
   int nesting_ = 0;
 
@@ -270,6 +302,7 @@ class Translator {
     Operand prev;
     size_t prevStart = 0, prevLength = 0;  // where the text of `prev` lies in `out`
     bool prevIsOperand = false, afterComparison = false, afterLike = false;
+    std::string comparison;  // the operator of the comparison being read
     std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
     Operand beforeNot;        // the operand before a NOT (NOT IN, NOT BETWEEN), and where it lies in `out`
     size_t beforeNotStart = 0, beforeNotLength = 0;
@@ -291,14 +324,21 @@ class Translator {
         Append(out, Query(i, e));
         break;
       }
-      const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && !prevIsOperand && StartsOperand(i + 1, e);
+      const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && (!prevIsOperand || afterComparison) && StartsOperand(i + 1, e);
       if (StartsOperand(i, e) || sign) {
         Operand op = Expr(i, e, 1);
         if (afterComparison && prevIsOperand) {
           NoteTarget(prev, op);
           if (!afterLike) {
             Coerce(prev, op);
-            out.replace(prevStart, prevLength, prev.text);
+            if (MayBeExact(prev) || MayBeExact(op) || (IsRange(comparison) && (WideNumber(prev) || WideNumber(op)))) {
+              // computed numbers compare as numbers whatever form they come in
+              out.resize(prevStart);
+              while (!out.empty() && out.back() == ' ') out.pop_back();
+              op = Operand{ExactComparison(prev, comparison, op), "", ""};
+            } else {
+              out.replace(prevStart, prevLength, prev.text);
+            }
           }
         }
         if (betweenLeft > 0) {
@@ -317,6 +357,7 @@ class Translator {
       if (IsComparison(k)) {
         afterComparison = prevIsOperand;
         afterLike = k.Is("LIKE");
+        comparison = k.IsSymbol("^=") || k.IsSymbol("!=") ? "<>" : k.text;
         Append(out, k.IsSymbol("^=") ? "<>" : (k.kind == TokenKind::Word ? k.upper : k.text));
         ++i;
         continue;
@@ -444,6 +485,45 @@ class Translator {
     }
   }
 
+  static bool MayBeExact(const Operand& o) { return o.exact && TargetOf(o.colType) != BindTarget::Date; }
+  static bool IsRange(const std::string& op) { return op == "<" || op == ">" || op == "<=" || op == ">="; }
+
+  // A column of NUMBER wider than a double's 15 digits: it may hold the exact form of long numbers.
+  static bool WideNumber(const Operand& o) {
+    if (!IsName(o) || TargetOf(o.colType) != BindTarget::Number) return false;
+    const auto size = NumberSize(UpperAscii(o.colType));
+    return !size || size->first > 15;
+  }
+
+  // `a op b` over numbers that may come in the exact form. A bare column keeps a comparison of its
+  // own, against the nearest double (never narrower than the exact one) or any exact form it holds
+  // (a blob, which sorts after every number), so that its index serves.
+  static std::string ExactComparison(const Operand& a, const std::string& op, const Operand& b) {
+    const std::string exact = "ORA_CMP(" + a.text + ", " + b.text + ") " + op + " 0";
+    if (IsName(a) == IsName(b) || op == "<>") return exact;
+    const std::string wide = op == "<" ? "<=" : (op == ">" ? ">=" : op);
+    const std::string left = IsName(a) ? a.text : "ORA_APPROX(" + a.text + ")";
+    const std::string right = IsName(b) ? b.text : "ORA_APPROX(" + b.text + ")";
+    return "((" + left + " " + wide + " " + right + " OR " + (IsName(a) ? a.text : b.text) + " >= X'') AND " + exact + ")";
+  }
+
+  // The type of a + b, a - b ...: dates move by days, a date minus a date is a number.
+  static Operand Arithmetic(const std::string& op, const Operand& a, const Operand& b) {
+    Operand r{std::string(OperatorFunction(op)) + "(" + a.text + ", " + b.text + ")", "", ""};
+    if (op == "||") {
+      r.colType = "VARCHAR2(4000)";
+      return r;
+    }
+    const bool da = TargetOf(a.colType) == BindTarget::Date, db = TargetOf(b.colType) == BindTarget::Date;
+    if ((da && !db && (op == "+" || op == "-")) || (db && !da && op == "+")) {
+      r.colType = "DATE";
+      return r;
+    }
+    r.exact = true;
+    if ((da && db) || (!a.colType.empty() && !b.colType.empty())) r.colType = "NUMBER";
+    return r;
+  }
+
   static int Precedence(const Token& t) {
     if (t.kind != TokenKind::Symbol) return 0;
     if (t.text == "+" || t.text == "-" || t.text == "||") return 1;
@@ -470,7 +550,7 @@ class Translator {
       const std::string op = t_[i].text;
       ++i;
       Operand rhs = Expr(i, e, prec + 1);
-      lhs = Operand{std::string(OperatorFunction(op)) + "(" + lhs.text + ", " + rhs.text + ")", "", ""};
+      lhs = Arithmetic(op, lhs, rhs);
     }
     return lhs;
   }
@@ -481,7 +561,8 @@ class Translator {
       const bool minus = t_[i].IsSymbol("-");
       ++i;
       Operand o = Unary(i, e);
-      return Operand{minus ? "ORA_NEG(" + o.text + ")" : o.text, "", ""};
+      if (!minus) return o;
+      return Operand{"ORA_NEG(" + o.text + ")", o.colType.empty() ? "" : "NUMBER", "", true};
     }
     return Primary(i, e);
   }
@@ -489,9 +570,13 @@ class Translator {
   Operand Primary(size_t& i, size_t e) {
     const Token& k = t_[i];
     switch (k.kind) {
-      case TokenKind::Number:
+      case TokenKind::Number: {
         ++i;
+        // a literal longer than a double holds goes in whole
+        const auto d = Decimal::Parse(k.text);
+        if (d && !d->ToInt64() && !d->FitsDouble()) return {HexBlob(d->Exact()), "NUMBER", "", true};
         return {k.text, "NUMBER", ""};
+      }
       case TokenKind::String: {
         ++i;
         const std::string v = k.StringValue();
@@ -503,11 +588,30 @@ class Translator {
         return {":" + k.upper, "", k.upper};
       case TokenKind::Symbol: {
         const size_t c = Close(i);
-        std::string inner;
-        if (i + 1 < c && (t_[i + 1].Is("SELECT") || t_[i + 1].Is("WITH")))
-          inner = Query(i + 1, c);
-        else
-          inner = Seq(i + 1, c);
+        if (i + 1 < c && (t_[i + 1].Is("SELECT") || t_[i + 1].Is("WITH"))) {
+          const bool scalar = i == 0 || !(t_[i - 1].Is("IN") || t_[i - 1].Is("EXISTS") || t_[i - 1].Is("ANY") ||
+                                           t_[i - 1].Is("SOME") || t_[i - 1].Is("ALL"));
+          const std::string inner = Query(i + 1, c);
+          i = c + 1;
+          if (!scalar || block_.star || block_.names.size() != 1) return {"(" + inner + ")", "", ""};
+          // a scalar subquery gives one value: a second row is ORA-01427
+          const std::string v = QuoteName(block_.names[0]);
+          return {"(SELECT CASE WHEN COUNT(*) > 1 THEN ORA_RAISE(1427) ELSE MAX(" + v + ") END FROM (SELECT * FROM (" +
+                      inner + ") LIMIT 2))",
+                  block_.order[0], ""};
+        }
+        // a parenthesized expression keeps its type
+        size_t j = i + 1;
+        if (StartsOperand(j, c) || ((t_[j].IsSymbol("-") || t_[j].IsSymbol("+")) && StartsOperand(j + 1, c))) {
+          Operand o = Expr(j, c, 1);
+          if (j == c) {
+            i = c + 1;
+            o.text = "(" + o.text + ")";
+            o.bind.clear();
+            return o;
+          }
+        }
+        const std::string inner = Seq(i + 1, c);
         i = c + 1;
         return {"(" + inner + ")", "", ""};
       }
@@ -516,9 +620,10 @@ class Translator {
     }
     if (k.Is("CASE")) {
       const size_t end = CaseEnd(i, e);
+      const Operand result = CaseResult(i + 1, end);
       std::string body = Seq(i + 1, end);
       i = end + 1;
-      return {"CASE " + body + " END", "", ""};
+      return {"CASE " + body + " END", result.colType, "", result.exact};
     }
     if (k.Is("NULL")) {
       ++i;
@@ -601,7 +706,8 @@ class Translator {
       if (w == "SYSDATE" || w == "CURRENT_DATE" || w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP")
         return {"ORA_SYSDATE()", "DATE", ""};
       if (w == "USER") return {"ORA_USER()", "VARCHAR2(30)", ""};
-      if (w == "ROWNUM") return {"ROW_NUMBER() OVER ()", "NUMBER", ""};
+      if (w == "ROWNUM") return {rownumColumn_ ? QuoteName("ORA$ROWNUM") : "ROW_NUMBER() OVER ()", "NUMBER", ""};
+      if (w == "SESSIONTIMEZONE") return {"ORA_SESSIONTIMEZONE()", "VARCHAR2(75)", ""};
       if (w == "LEVEL") throw Error(997, "ORA-00997: hierarchical queries are not supported here");
     }
     if (std::string routine = RoutineName(parts); !routine.empty() && (n > 1 || !IsColumnInScope(Name(*parts[0]))))
@@ -617,19 +723,74 @@ class Translator {
 
   bool IsColumnInScope(const std::string& column) const { return !ColumnTypeOf("", column).empty(); }
 
-  std::string Args(size_t b, size_t e) {
+  // The operands of an argument list; an argument that is not one expression (COUNT(DISTINCT x))
+  // is kept as clause text, of no known type.
+  std::vector<Operand> ArgOperands(size_t b, size_t e) {
+    std::vector<Operand> args;
+    for (const auto& [ab, ae] : SplitCommas(b, e)) {
+      size_t j = ab;
+      const bool sign = ab < ae && (t_[ab].IsSymbol("-") || t_[ab].IsSymbol("+")) && StartsOperand(ab + 1, ae);
+      if (StartsOperand(ab, ae) || sign) {
+        Operand o = Expr(j, ae, 1);
+        if (j == ae) {
+          args.push_back(std::move(o));
+          continue;
+        }
+      }
+      args.push_back(Operand{Seq(ab, ae), "", ""});
+    }
+    return args;
+  }
+
+  static std::string Joined(const std::vector<Operand>& args) {
     std::string r;
-    for (const auto& [ab, ae] : SplitCommas(b, e)) r += (r.empty() ? "" : ", ") + Seq(ab, ae);
+    for (const auto& a : args) r += (r.empty() ? "" : ", ") + a.text;
     return r;
+  }
+
+  std::string Args(size_t b, size_t e) { return Joined(ArgOperands(b, e)); }
+
+  // The operand [b, e) would give, without leaving any trace in the translation.
+  Operand Probe(size_t b, size_t e) {
+    if (!StartsOperand(b, e)) return {};
+    const Translation saved = tr_;
+    const auto marks = outerMarks_;
+    const Derived block = block_;
+    Operand o;
+    try {
+      size_t j = b;
+      o = Expr(j, e, 1);
+      if (j != e) o = {};
+    } catch (const Error&) {
+      o = {};
+    }
+    tr_ = saved;
+    outerMarks_ = marks;
+    block_ = block;
+    return o;
+  }
+
+  // The first result of a CASE (between CASE and its END) of known type.
+  Operand CaseResult(size_t b, size_t e) {
+    const auto marks = TopLevel(b, e, [&](size_t k) { return t_[k].Is("THEN") || t_[k].Is("ELSE") || t_[k].Is("WHEN"); });
+    for (size_t m = 0; m < marks.size(); ++m) {
+      if (t_[marks[m]].Is("WHEN")) continue;
+      const size_t end = m + 1 < marks.size() ? marks[m + 1] : e;
+      Operand o = Probe(marks[m] + 1, end);
+      if (!o.colType.empty()) return o;
+    }
+    return {};
   }
 
   Operand Call(const std::vector<const Token*>& parts, size_t& i, size_t e) {
     const size_t open = i, close = Close(open);
     i = close + 1;
-    std::string text, type;
-    if (parts.size() == 1 && parts[0]->kind == TokenKind::Word && RoutineName(parts).empty()) {
-      text = BuiltinCall(parts[0]->upper, open + 1, close);
-      type = BuiltinType(parts[0]->upper, open + 1, close);
+    Operand r;
+    if (parts.size() == 2 && parts[0]->Is("DBMS_LOB") && parts[1]->Is("GETLENGTH")) {
+      r = {"ORA_LOBLENGTH(" + Args(open + 1, close) + ")", "NUMBER", ""};
+    } else if (parts.size() == 1 && parts[0]->kind == TokenKind::Word && RoutineName(parts).empty()) {
+      r = BuiltinCall(parts[0]->upper, open + 1, close);
+      if (parts[0]->Is("LISTAGG")) r.text = WithinGroup(r.text, i, e);
     } else {
       const std::string routine = RoutineName(parts);
       if (routine.empty()) {
@@ -638,36 +799,45 @@ class Translator {
         throw Error(904, "ORA-00904: " + shown + ": invalid identifier");
       }
       const std::string args = Args(open + 1, close);
-      text = "ORA_CALL(" + SqlLiteral(routine) + (args.empty() ? "" : ", " + args) + ")";
+      r.text = "ORA_CALL(" + SqlLiteral(routine) + (args.empty() ? "" : ", " + args) + ")";
     }
     if (i < e && t_[i].Is("OVER") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
       const size_t oc = Close(i + 1);
-      text += " OVER (" + Seq(i + 2, oc) + ")";
+      r.text += " OVER (" + Seq(i + 2, oc) + ")";
       i = oc + 1;
     }
-    return {text, type, ""};
+    return r;
   }
 
-  // The type Oracle gives a call of a built-in function, where the call alone tells it.
-  std::string BuiltinType(const std::string& name, size_t b, size_t e) const {
-    if (name == "RPAD" || name == "LPAD") {
-      auto commas = TopLevel(b, e, [&](size_t k) { return t_[k].IsSymbol(","); });
-      if (!commas.empty() && commas[0] + 2 == (commas.size() > 1 ? commas[1] : e) && t_[commas[0] + 1].kind == TokenKind::Number)
-        return "VARCHAR2(" + t_[commas[0] + 1].text + ")";
-      return "VARCHAR2(4000)";
+  // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ...): the keys follow
+  // the value and the separator, with their directions in a text ('A' ascending, 'D' descending;
+  // lower case when the nulls go the other way).
+  std::string WithinGroup(const std::string& call, size_t& i, size_t e) {
+    if (!(i + 4 < e && t_[i].Is("WITHIN") && t_[i + 1].Is("GROUP") && t_[i + 2].IsSymbol("(") && t_[i + 3].Is("ORDER") &&
+          t_[i + 4].Is("BY")))
+      throw Error(2000, "ORA-02000: missing WITHIN keyword");
+    const size_t close = Close(i + 2);
+    std::string directions, keys;
+    for (const auto& [kb, ke] : SplitCommas(i + 5, close)) {
+      size_t end = ke;
+      bool desc = false, nullsFirst = false, nullsGiven = false;
+      while (end > kb && t_[end - 1].kind == TokenKind::Word &&
+             (t_[end - 1].Is("ASC") || t_[end - 1].Is("DESC") || t_[end - 1].Is("FIRST") || t_[end - 1].Is("LAST") ||
+              t_[end - 1].Is("NULLS"))) {
+        desc = desc || t_[end - 1].Is("DESC");
+        if (t_[end - 1].Is("FIRST") || t_[end - 1].Is("LAST")) nullsGiven = true, nullsFirst = t_[end - 1].Is("FIRST");
+        --end;
+      }
+      const bool usual = !nullsGiven || nullsFirst == desc;
+      directions += desc ? (usual ? 'D' : 'd') : (usual ? 'A' : 'a');
+      keys += ", " + Seq(kb, end);
     }
-    static const std::set<std::string> text = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "INITCAP", "TRIM", "LTRIM", "RTRIM",
-                                               "REPLACE", "TRANSLATE", "CHR", "SUBSTRB"};
-    static const std::set<std::string> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
-    static const std::set<std::string> numbers = {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS",
-                                                  "SIGN", "CEIL", "FLOOR", "POWER", "SQRT", "MONTHS_BETWEEN", "ASCII", "EXTRACT"};
-    if (text.count(name)) return "VARCHAR2(4000)";
-    if (dates.count(name)) return "DATE";
-    if (numbers.count(name)) return "NUMBER";
-    return {};
+    i = close + 1;
+    return call + ", " + SqlLiteral(directions) + keys + ")";
   }
 
-  std::string BuiltinCall(const std::string& name, size_t b, size_t e) {
+  // A built-in function: its SQL and the type Oracle gives its result.
+  Operand BuiltinCall(const std::string& name, size_t b, size_t e) {
     if (name == "TRIM") {
       auto from = TopLevel(b, e, [&](size_t k) { return t_[k].Is("FROM"); });
       if (!from.empty()) {
@@ -677,31 +847,95 @@ class Translator {
         else if (t_[k].Is("TRAILING")) fn = "RTRIM", ++k;
         else if (t_[k].Is("BOTH")) ++k;
         const std::string set = k < from[0] ? Seq(k, from[0]) : "' '";
-        return fn + "(" + Seq(from[0] + 1, e) + ", " + set + ")";
+        return {fn + "(" + Seq(from[0] + 1, e) + ", " + set + ")", "VARCHAR2(4000)", ""};
       }
     }
     if (name == "EXTRACT") {
       auto from = TopLevel(b, e, [&](size_t k) { return t_[k].Is("FROM"); });
       if (from.empty() || from[0] != b + 1) throw Error(907, "ORA-00907: missing right parenthesis");
-      return "ORA_EXTRACT(" + SqlLiteral(t_[b].upper) + ", " + Seq(from[0] + 1, e) + ")";
+      return {"ORA_EXTRACT(" + SqlLiteral(t_[b].upper) + ", " + Seq(from[0] + 1, e) + ")", "NUMBER", ""};
     }
     if (name == "CAST") {
       auto as = TopLevel(b, e, [&](size_t k) { return t_[k].Is("AS"); });
       if (as.empty()) throw Error(905, "ORA-00905: missing keyword");
       std::string type;
       for (size_t k = as[0] + 1; k < e; ++k) type += t_[k].kind == TokenKind::Word ? t_[k].upper : t_[k].text;
-      return "ORA_CAST(" + Seq(b, as[0]) + ", " + SqlLiteral(type) + ")";
+      return {"ORA_CAST(" + Seq(b, as[0]) + ", " + SqlLiteral(type) + ")", type, "", TargetOf(type) == BindTarget::Number};
     }
-    const std::string args = Args(b, e);
+    std::vector<Operand> args = ArgOperands(b, e);
     static const std::map<std::string, std::string> renamed = {
         {"NVL", "IFNULL"}, {"GREATEST", "ORA_GREATEST"}, {"LEAST", "ORA_LEAST"}, {"SUM", "ORA_SUM"},
         {"AVG", "ORA_AVG"}, {"LENGTHB", "LENGTH"}, {"SUBSTRB", "SUBSTR"}, {"TRUNC", "ORA_TRUNC"},
         {"ROUND", "ORA_ROUND"}, {"REPLACE", "ORA_REPLACE"}, {"UPPER", "ORA_UPPER"}, {"LOWER", "ORA_LOWER"},
         {"SUBSTR", "ORA_SUBSTR"}, {"INSTR", "ORA_INSTR"}, {"LENGTH", "ORA_LENGTH"}, {"TRIM", "ORA_TRIM"},
         {"LTRIM", "ORA_LTRIM"}, {"RTRIM", "ORA_RTRIM"}, {"ABS", "ORA_ABS"}, {"MOD", "ORA_MOD"},
-        {"SIGN", "ORA_SIGN"}, {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}};
+        {"SIGN", "ORA_SIGN"}, {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}, {"LISTAGG", "ORA_LISTAGG"}};
     auto it = renamed.find(name);
-    return (it == renamed.end() ? name : it->second) + "(" + args + ")";
+    std::string text = (it == renamed.end() ? name : it->second) + "(" + Joined(args);
+    // SQLite orders the exact form of long numbers after every number: MAX and MIN of computed
+    // numbers compare as numbers
+    if ((name == "MAX" || name == "MIN") && args.size() == 1 && args[0].exact) text = "ORA_" + name + "(" + args[0].text;
+    if (name == "LISTAGG") {
+      if (args.empty() || args.size() > 2) throw Error(909, "ORA-00909: invalid number of arguments");
+      if (args.size() == 1) text += ", NULL";
+      return {text, "VARCHAR2(4000)", ""};
+    }
+    Operand r{text + ")", BuiltinType(name, b, e, args), ""};
+    r.exact = ExactResult(name, args);
+    return r;
+  }
+
+  static bool AnyExact(const std::vector<Operand>& args, size_t from = 0) {
+    for (size_t k = from; k < args.size(); ++k)
+      if (args[k].exact) return true;
+    return false;
+  }
+
+  // Whether a built-in's result may be a number in the exact form.
+  static bool ExactResult(const std::string& name, const std::vector<Operand>& args) {
+    static const std::set<std::string> computed = {"SUM", "AVG", "TO_NUMBER", "POWER", "SQRT", "MONTHS_BETWEEN"};
+    static const std::set<std::string> passing = {"NVL", "COALESCE", "NVL2", "DECODE", "GREATEST", "LEAST", "MAX", "MIN",
+                                                  "ROUND", "TRUNC", "ABS", "MOD", "CEIL", "FLOOR"};
+    if (computed.count(name)) return true;
+    return passing.count(name) && AnyExact(args);
+  }
+
+  // The first of the operands from `from` on, every second one, of known type.
+  static std::string FirstType(const std::vector<Operand>& args, size_t from, size_t step) {
+    for (size_t k = from; k < args.size(); k += step)
+      if (!args[k].colType.empty()) return args[k].colType;
+    return {};
+  }
+
+  // The type Oracle gives a call of a built-in function, where the call or its arguments tell it.
+  std::string BuiltinType(const std::string& name, size_t b, size_t e, const std::vector<Operand>& args) const {
+    if (name == "RPAD" || name == "LPAD") {
+      auto commas = TopLevel(b, e, [&](size_t k) { return t_[k].IsSymbol(","); });
+      if (!commas.empty() && commas[0] + 2 == (commas.size() > 1 ? commas[1] : e) && t_[commas[0] + 1].kind == TokenKind::Number)
+        return "VARCHAR2(" + t_[commas[0] + 1].text + ")";
+      return "VARCHAR2(4000)";
+    }
+    if (name == "NVL" || name == "COALESCE" || name == "GREATEST" || name == "LEAST" || name == "MAX" || name == "MIN")
+      return FirstType(args, 0, 1);
+    if (name == "NVL2") return FirstType(args, 1, 1);
+    if (name == "DECODE") {
+      // the results: the third argument, the fifth ..., and a default last when the count is even
+      std::string type = FirstType(args, 2, 2);
+      if (type.empty() && args.size() % 2 == 0 && !args.empty()) type = args.back().colType;
+      return type;
+    }
+    if (name == "ROUND" || name == "TRUNC")
+      return !args.empty() && TargetOf(args[0].colType) == BindTarget::Date ? "DATE" : (args.empty() || args[0].colType.empty() ? "" : "NUMBER");
+    static const std::set<std::string> text = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "INITCAP", "TRIM", "LTRIM", "RTRIM",
+                                               "REPLACE", "TRANSLATE", "CHR", "SUBSTRB"};
+    static const std::set<std::string> dates = {"TO_DATE", "ADD_MONTHS", "LAST_DAY"};
+    static const std::set<std::string> numbers = {"COUNT", "SUM", "AVG", "TO_NUMBER", "LENGTH", "INSTR", "MOD", "ABS",
+                                                  "SIGN", "CEIL", "FLOOR", "POWER", "SQRT", "MONTHS_BETWEEN", "ASCII", "EXTRACT",
+                                                  "LENGTHB", "ROW_NUMBER", "RANK", "DENSE_RANK"};
+    if (text.count(name)) return "VARCHAR2(4000)";
+    if (dates.count(name)) return "DATE";
+    if (numbers.count(name)) return "NUMBER";
+    return {};
   }
 
   // ---- queries ----
@@ -804,11 +1038,11 @@ class Translator {
       const bool hasOr = !TopLevel(wb, we, [&](size_t k) { return t_[k].Is("OR"); }).empty();
       std::vector<std::string> kept;
       for (const auto& [cb, ce] : hasOr ? std::vector<std::pair<size_t, size_t>>{{wb, we}} : Conjuncts(wb, we)) {
-        if (!hasOr && t_[cb].Is("ROWNUM") && cb + 2 < ce + 1 && cb + 1 < ce &&
-            (t_[cb + 1].IsSymbol("<=") || t_[cb + 1].IsSymbol("<") || t_[cb + 1].IsSymbol("="))) {
-          const std::string bound = Seq(cb + 2, ce);
-          limit = t_[cb + 1].IsSymbol("<") ? "(" + bound + ") - 1" : (t_[cb + 1].IsSymbol("=") ? "MIN(1, " + bound + ")" : bound);
-          continue;
+        if (!hasOr) {
+          if (std::string rows = RownumLimit(cb, ce); !rows.empty()) {
+            limit = limit.empty() ? rows : "MIN(" + limit + ", " + rows + ")";
+            continue;
+          }
         }
         outerMarks_.clear();
         std::string cond = Seq(cb, ce);
@@ -826,6 +1060,25 @@ class Translator {
         outerMarks_.clear();
       }
       for (const auto& c : kept) where += (where.empty() ? "" : " AND ") + c;
+    }
+
+    // ROWNUM numbers the rows the FROM and WHERE give, before grouping, DISTINCT and ORDER BY:
+    // such a block reads a row source that numbers and limits them (OFFSET 0 keeps SQLite from
+    // merging it into the block, which would let the block's ORDER BY choose the rows).
+    const bool grouped = Aggregates(i, itemsEnd) || findClause("GROUP") || findClause("HAVING") || head != "SELECT";
+    bool numbered = MentionsRownum(i, itemsEnd);  // ROWNUM as a value, outside the WHERE
+    for (size_t c : clauses)
+      if (!t_[c].Is("WHERE") && !t_[c].Is("FROM")) numbered = numbered || MentionsRownum(c, clauseEnd(c));
+    const bool sourceNeeded = (!limit.empty() && (grouped || findClause("ORDER"))) || (grouped && numbered);
+    const bool wrapped = sourceNeeded && from.size() == 1 && joinConditions.empty() && from[0].text.find(" JOIN ") == std::string::npos;
+    const bool outerRownum = rownumColumn_;
+    rownumColumn_ = wrapped && numbered;
+    if (wrapped) {
+      from[0].text = "(SELECT *" + (numbered ? ", ROW_NUMBER() OVER () AS " + QuoteName("ORA$ROWNUM") : std::string()) + " FROM " + from[0].text +
+                     (where.empty() ? "" : " WHERE " + where) + (limit.empty() ? "" : " LIMIT MAX(0, " + limit + ") OFFSET 0") + ") AS " +
+                     QuoteName(from[0].alias.empty() ? "ORA$SOURCE" : from[0].alias);
+      where.clear();
+      limit.clear();
     }
 
     std::string items;
@@ -852,10 +1105,67 @@ class Translator {
     if (auto h = findClause("HAVING")) out += " HAVING " + Seq(*h + 1, clauseEnd(*h));
     if (auto o = findClause("ORDER")) out += " ORDER BY " + OrderBy(*o + 2, clauseEnd(*o));
     if (!limit.empty()) out += " LIMIT MAX(0, " + limit + ")";
+    rownumColumn_ = outerRownum;
     scope_.resize(scopeMark);
     derived_.resize(derivedMark);
     block_ = std::move(columns);
     return out;
+  }
+
+  // The number of rows a condition on ROWNUM lets through, as SQL ("" when [b, e) is no such
+  // condition). Rows are numbered as they pass: ROWNUM = 2 or ROWNUM > 1 lets none through.
+  std::string RownumLimit(size_t b, size_t e) {
+    if (e < b + 3) return {};
+    std::string op;
+    std::string bound;
+    const Token& o = t_[b + 1];
+    const bool comparison = o.kind == TokenKind::Symbol && IsComparison(o);
+    if (t_[b].Is("ROWNUM") && comparison) {
+      op = o.text;
+      bound = Seq(b + 2, e);
+    } else if (t_[e - 1].Is("ROWNUM") && t_[e - 2].kind == TokenKind::Symbol && IsComparison(t_[e - 2])) {
+      static const std::map<std::string, std::string> mirrored = {{"<", ">"}, {">", "<"}, {"<=", ">="}, {">=", "<="}};
+      op = t_[e - 2].text;
+      if (auto m = mirrored.find(op); m != mirrored.end()) op = m->second;
+      bound = Seq(b, e - 2);
+    } else {
+      return {};
+    }
+    const std::string all = "9223372036854775807", n = "(" + bound + ")";
+    if (op == "<=") return "FLOOR(" + n + ")";
+    if (op == "<") return "CEIL(" + n + ") - 1";
+    if (op == "=") return "CASE WHEN ORA_CMP(" + n + ", 1) = 0 THEN 1 ELSE 0 END";
+    if (op == ">") return "CASE WHEN ORA_CMP(" + n + ", 1) < 0 THEN " + all + " ELSE 0 END";
+    if (op == ">=") return "CASE WHEN ORA_CMP(" + n + ", 1) <= 0 THEN " + all + " ELSE 0 END";
+    // ROWNUM <> n: the rows before the n-th
+    return "CASE WHEN ORA_CMP(" + n + ", 1) >= 0 AND ORA_CMP(" + n + ", FLOOR(" + n + ")) = 0 THEN " + n + " - 1 ELSE " + all + " END";
+  }
+
+  // Whether [b, e) (outside subqueries) calls an aggregate function.
+  bool Aggregates(size_t b, size_t e) const {
+    static const std::set<std::string> names = {"COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG"};
+    for (size_t k = b; k < e; ++k) {
+      if (t_[k].IsSymbol("(") && k + 1 < e && (t_[k + 1].Is("SELECT") || t_[k + 1].Is("WITH"))) {
+        k = Close(k);
+        continue;
+      }
+      if (t_[k].kind != TokenKind::Word || !names.count(t_[k].upper) || k + 1 >= e || !t_[k + 1].IsSymbol("(")) continue;
+      if (k > b && t_[k - 1].IsSymbol(".")) continue;
+      const size_t c = Close(k + 1);
+      if (!(c + 1 < e && t_[c + 1].Is("OVER"))) return true;
+    }
+    return false;
+  }
+
+  bool MentionsRownum(size_t b, size_t e) const {
+    for (size_t k = b; k < e; ++k) {
+      if (t_[k].IsSymbol("(") && k + 1 < e && (t_[k + 1].Is("SELECT") || t_[k + 1].Is("WITH"))) {
+        k = Close(k);
+        continue;
+      }
+      if (t_[k].Is("ROWNUM")) return true;
+    }
+    return false;
   }
 
   std::vector<std::pair<size_t, size_t>> Conjuncts(size_t b, size_t e) const {
@@ -881,11 +1191,22 @@ class Translator {
   std::string OrderBy(size_t b, size_t e) {
     std::string out;
     for (const auto& [ob, oe] : SplitCommas(b, e)) {
-      std::string item = Seq(ob, oe);
+      size_t ee = oe;  // the expression, before ASC / DESC / NULLS FIRST / NULLS LAST
+      while (ee > ob + 1 && (t_[ee - 1].Is("ASC") || t_[ee - 1].Is("DESC") || t_[ee - 1].Is("NULLS") ||
+                             t_[ee - 1].Is("FIRST") || t_[ee - 1].Is("LAST")))
+        --ee;
+      std::string item = Seq(ob, ee);
+      // computed numbers sort by their nearest double, as SQLite orders the exact form apart
+      for (const char* computed : {"ORA_ADD(", "ORA_SUB(", "ORA_MUL(", "ORA_DIV(", "ORA_NEG(", "ORA_SUM(", "ORA_AVG("})
+        if (item.rfind(computed, 0) == 0) {
+          item = "ORA_APPROX(" + item + ")";
+          break;
+        }
       bool nulls = false, desc = false;
-      for (size_t k = ob; k < oe; ++k) {
+      for (size_t k = ee; k < oe; ++k) {
         nulls = nulls || t_[k].Is("NULLS");
         desc = desc || t_[k].Is("DESC");
+        item += " " + t_[k].upper;
       }
       if (!nulls) item += desc ? " NULLS FIRST" : " NULLS LAST";
       out += (out.empty() ? "" : ", ") + item;
@@ -929,6 +1250,7 @@ class Translator {
         throw Error(923, "ORA-00923: FROM keyword not found where expected");
       columns.types[t_[i].upper] = op.colType;
       columns.order.push_back(op.colType);
+      columns.names.push_back(t_[i].upper);
       return op.text + " AS " + QuoteName(t_[i].upper);
     }
     // no alias: the name Oracle gives the column
@@ -939,6 +1261,7 @@ class Translator {
     const std::string heading = plainName ? t_[e - 1].upper : OracleHeading(b, e);
     columns.types[heading] = op.colType;
     columns.order.push_back(op.colType);
+    columns.names.push_back(heading);
     return op.text + " AS " + QuoteName(heading);
   }
 
@@ -1068,13 +1391,19 @@ class Translator {
       if (!columns.empty() && values.size() != columns.size())
         throw Error(values.size() < columns.size() ? 947 : 913,
                     values.size() < columns.size() ? "ORA-00947: not enough values" : "ORA-00913: too many values");
+      if (columns.empty()) {
+        // the table's columns in order
+        columns = r_.ColumnNames(tr_.targetTable);
+        if (values.size() != columns.size())
+          throw Error(values.size() < columns.size() ? 947 : 913,
+                      values.size() < columns.size() ? "ORA-00947: not enough values" : "ORA-00913: too many values");
+      }
       std::string list;
       for (size_t k = 0; k < values.size(); ++k) {
         const auto [vb, ve] = values[k];
-        if (!columns.empty() && ve == vb + 1 && t_[vb].kind == TokenKind::Bind)
-          NoteBind(t_[vb].upper, r_.ColumnType(tr_.targetTable, columns[k]));
-        const std::string value = Seq(vb, ve);
-        list += (list.empty() ? "" : ", ") + (columns.empty() ? value : Stored(value, r_.ColumnType(tr_.targetTable, columns[k])));
+        const std::string type = r_.ColumnType(tr_.targetTable, columns[k]);
+        if (ve == vb + 1 && t_[vb].kind == TokenKind::Bind) NoteBind(t_[vb].upper, type);
+        list += (list.empty() ? "" : ", ") + Stored(Seq(vb, ve), type, ColumnLabel(tr_.targetTable, columns[k]));
       }
       out += " VALUES (" + list + ")";
       i = c + 1;
@@ -1094,7 +1423,8 @@ class Translator {
     const size_t setEnd = where.empty() ? e : where[0];
     std::string out = "SET";
     for (auto [ab, ae] : SplitCommas(i + 1, setEnd)) {
-      // SET alias.column = ... : SQLite takes the column alone
+      // SET alias.column = ... and SET schema.table.column = ... : SQLite takes the column alone
+      if (ae > ab + 5 && t_[ab + 1].IsSymbol(".") && t_[ab + 3].IsSymbol(".") && t_[ab + 5].IsSymbol("=")) ab += 4;
       if (ae > ab + 3 && t_[ab + 1].IsSymbol(".") && t_[ab + 3].IsSymbol("=")) ab += 2;
       const bool simple = ae > ab + 2 && (t_[ab].kind == TokenKind::Word || t_[ab].kind == TokenKind::QuotedName) &&
                           t_[ab + 1].IsSymbol("=");
@@ -1104,7 +1434,7 @@ class Translator {
       }
       const std::string type = r_.ColumnType(tr_.targetTable, Name(t_[ab]));
       if (ae == ab + 3 && t_[ab + 2].kind == TokenKind::Bind) NoteBind(t_[ab + 2].upper, type);
-      out += (out == "SET" ? " " : ", ") + Ident(t_[ab]) + " = " + Stored(Seq(ab + 2, ae), type);
+      out += (out == "SET" ? " " : ", ") + Ident(t_[ab]) + " = " + Stored(Seq(ab + 2, ae), type, ColumnLabel(tr_.targetTable, Name(t_[ab])));
     }
     if (setEnd < e) out += " " + Seq(setEnd, e);
     return out;

@@ -20,6 +20,8 @@ class NameResolver {
   virtual bool IsRoutine(const std::string& qualified) const = 0;  // a function usable in SQL
   // Declared type of a column ("DATE", "NUMBER(15,2)"...), empty when unknown.
   virtual std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const = 0;
+  // The columns of a table, in their order.
+  virtual std::vector<std::string> ColumnNames(const std::string& qualifiedTable) const = 0;
   virtual std::string DefaultSchema() const = 0;
   // The schema that holds an unqualified table name (the current schema first), empty when none.
   virtual std::string SchemaOfTable(const std::string& name) const = 0;

@@ -40,6 +40,11 @@ void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
         v.type = ValueType::Date;
         v.date = dt::Decode(p);
         v.text.clear();
+      } else if (Decimal::IsExact(p, n)) {
+        const Decimal d = Decimal::FromExact(p);
+        v.type = ValueType::Number;
+        v.number = d.ToDouble();
+        v.text = d.ToString();
       } else {
         v.type = ValueType::Blob;
         v.text.assign(static_cast<const char*>(p), static_cast<size_t>(n));
@@ -90,8 +95,23 @@ Column DescribeColumn(sqlite3_stmt* st, int i, const std::string& inferred) {
 namespace {
 
 void BindDecimal(sqlite3_stmt* st, int i, const Decimal& d) {
-  if (auto v = d.ToInt64()) sqlite3_bind_int64(st, i, *v);
-  else sqlite3_bind_double(st, i, d.ToDouble());
+  if (auto v = d.ToInt64()) return (void)sqlite3_bind_int64(st, i, *v);
+  if (d.FitsDouble()) return (void)sqlite3_bind_double(st, i, d.ToDouble());
+  const std::string b = d.Exact();
+  sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+// Up to 15 significant digits a number's text is its double's text.
+bool ShortNumberText(const std::string& text) {
+  int digits = 0;
+  bool leading = true;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') return false;
+    if (c < '0' || c > '9' || (leading && c == '0')) continue;
+    leading = false;
+    ++digits;
+  }
+  return digits <= 15;
 }
 
 }  // namespace
@@ -108,7 +128,11 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
       // whole numbers go in as integers; the double of any other number is its nearest value
       int64_t whole = 0;
       const char* end = v.text.data() + v.text.size();
-      if (!v.text.empty() && std::from_chars(v.text.data(), end, whole).ptr == end) return (void)sqlite3_bind_int64(st, i, whole);
+      // whole numbers in range: a text past int64 reads as out of range, never as a number
+      if (const auto r = std::from_chars(v.text.data(), end, whole); !v.text.empty() && r.ec == std::errc() && r.ptr == end)
+        return (void)sqlite3_bind_int64(st, i, whole);
+      if (v.text.empty() || ShortNumberText(v.text)) return (void)sqlite3_bind_double(st, i, v.number);
+      if (const auto d = Decimal::Parse(v.text)) return BindDecimal(st, i, *d);
       sqlite3_bind_double(st, i, v.number);
       return;
     }

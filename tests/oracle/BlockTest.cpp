@@ -55,6 +55,47 @@ const BlockCase kBlocks[] = {
     {"BEGIN NORVA.SET_NLS_PARAMETERS; END;", "<no rows>"},
     {"BEGIN NORVA.PKG_NORVA.SET_EMPRESA(3); INSERT INTO NORVA.T_BLOCO VALUES (1, NORVA.PKG_NORVA.GET_EMPRESA); END;", "3"},
     {"DECLARE D DATE := sysdate; BEGIN INSERT INTO NORVA.T_BLOCO VALUES (1, TO_CHAR(D, 'YYYY')); END;", "2024"},
+    // cursor FOR loops
+    {"DECLARE T VARCHAR2(100); BEGIN FOR r IN (SELECT 1 N, 'a' L FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL) LOOP T := T || r.L; END LOOP; INSERT INTO NORVA.T_BLOCO VALUES (1, T); END;", "abc"},
+    {"DECLARE T VARCHAR2(100); BEGIN FOR r IN (SELECT 1 N, 'a' L FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL) LOOP EXIT WHEN r.N = 3; T := T || r.N; END LOOP; "
+     "INSERT INTO NORVA.T_BLOCO VALUES (1, T); END;",
+     "12"},
+    {"DECLARE T VARCHAR2(100); BEGIN FOR r IN (SELECT 1 N, 'a' L FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL) LOOP CONTINUE WHEN r.N = 2; T := T || r.N; END LOOP; "
+     "INSERT INTO NORVA.T_BLOCO VALUES (1, T); END;",
+     "13"},
+    {"DECLARE T VARCHAR2(100); BEGIN FOR r IN (SELECT 1 N FROM DUAL UNION ALL SELECT 2 FROM DUAL) LOOP "
+     "FOR s IN (SELECT 'a' L FROM DUAL UNION ALL SELECT 'b' FROM DUAL) LOOP T := T || r.N || s.L; END LOOP; END LOOP; "
+     "INSERT INTO NORVA.T_BLOCO VALUES (1, T); END;",
+     "1a1b2a2b"},
+    {"BEGIN FOR r IN (SELECT 1 N FROM DUAL WHERE 1 = 0) LOOP INSERT INTO NORVA.T_BLOCO VALUES (1, 'nunca'); END LOOP; "
+     "INSERT INTO NORVA.T_BLOCO VALUES (1, 'fim'); END;",
+     "fim"},
+    {"BEGIN FOR linha IN (SELECT 1 N, 'a' L FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL) LOOP INSERT INTO NORVA.T_BLOCO VALUES (linha.N, 'linha ' || linha.L); END LOOP; END;", "linha a"},
+    {"BEGIN INSERT INTO NORVA.T_BLOCO VALUES (1, 'a'); INSERT INTO NORVA.T_BLOCO VALUES (2, 'b'); "
+     "FOR r IN (SELECT ID FROM NORVA.T_BLOCO) LOOP INSERT INTO NORVA.T_BLOCO VALUES (r.ID + 10, 'x'); END LOOP; "
+     "UPDATE NORVA.T_BLOCO SET TEXTO = (SELECT COUNT(*) FROM NORVA.T_BLOCO) WHERE ID = 1; END;",
+     "4"},
+    {"DECLARE SOMA NUMBER := 0; BEGIN FOR r IN (SELECT 1 N, 'a' L FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL) LOOP SOMA := SOMA + r.N * 1.5; END LOOP; INSERT INTO NORVA.T_BLOCO VALUES (1, SOMA); END;",
+     "9"},
+    // user-declared exceptions
+    {"DECLARE e_falta EXCEPTION; BEGIN RAISE e_falta; EXCEPTION WHEN e_falta THEN INSERT INTO NORVA.T_BLOCO VALUES (1, 'pegou'); END;",
+     "pegou"},
+    {"DECLARE e EXCEPTION; BEGIN RAISE e; EXCEPTION WHEN OTHERS THEN INSERT INTO NORVA.T_BLOCO VALUES (1, SQLCODE || ' ' || SQLERRM); END;",
+     "1 User-Defined Exception"},
+    {"DECLARE e EXCEPTION; BEGIN BEGIN RAISE e; END; EXCEPTION WHEN e THEN INSERT INTO NORVA.T_BLOCO VALUES (1, 'externo'); END;",
+     "externo"},
+    {"DECLARE a EXCEPTION; b EXCEPTION; BEGIN BEGIN RAISE a; EXCEPTION WHEN b THEN INSERT INTO NORVA.T_BLOCO VALUES (1, 'errado'); END; "
+     "EXCEPTION WHEN a THEN INSERT INTO NORVA.T_BLOCO VALUES (1, 'certo'); END;",
+     "certo"},
+    {"DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -20001); BEGIN RAISE_APPLICATION_ERROR(-20001, 'x'); "
+     "EXCEPTION WHEN e THEN INSERT INTO NORVA.T_BLOCO VALUES (1, 'inicializada'); END;",
+     "inicializada"},
+    {"DECLARE e EXCEPTION; T VARCHAR2(10); BEGIN FOR r IN (SELECT 1 N, 'a' L FROM DUAL UNION ALL SELECT 2, 'b' FROM DUAL UNION ALL SELECT 3, 'c' FROM DUAL) LOOP T := T || r.N; IF r.N = 2 THEN RAISE e; END IF; END LOOP; "
+     "EXCEPTION WHEN e THEN INSERT INTO NORVA.T_BLOCO VALUES (1, T); END;",
+     "12"},
+    {"DECLARE e EXCEPTION; BEGIN BEGIN RAISE e; EXCEPTION WHEN e THEN RAISE; END; "
+     "EXCEPTION WHEN e THEN INSERT INTO NORVA.T_BLOCO VALUES (1, 'de novo'); END;",
+     "de novo"},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BlockCases, ::testing::ValuesIn(kBlocks));
 
@@ -106,6 +147,43 @@ TEST_F(BlockTest, RollbackInsideABlock) {
   s->Execute("BEGIN ROLLBACK; INSERT INTO NORVA.T_BLOCO VALUES (2, 'novo'); END;");
   s->Commit();
   EXPECT_EQ(One(*s, "SELECT ID FROM NORVA.T_BLOCO"), "2");
+}
+
+TEST_F(BlockTest, OtherLoopsAndUnknownNamesAreRefusedAndUndone) {
+  struct Refused {
+    const char* block;
+    int code;
+  } cases[] = {
+      {"DECLARE e EXCEPTION; BEGIN INSERT INTO NORVA.T_BLOCO VALUES (1, 'x'); RAISE e; END;", 6510},
+      {"BEGIN LOOP NULL; END LOOP; END;", 6550},
+      {"BEGIN FOR i IN 1..3 LOOP NULL; END LOOP; END;", 6550},
+      {"BEGIN WHILE 1 = 1 LOOP NULL; END LOOP; END;", 6550},
+      {"BEGIN EXIT; END;", 6550},
+      {"BEGIN RAISE nao_declarada; END;", 6550},
+      {"BEGIN FOR r IN (SELECT 1 N FROM DUAL) LOOP INSERT INTO NORVA.T_BLOCO VALUES (1, r.NADA); END LOOP; END;", 6550},
+      {"BEGIN FOR r IN (SELECT 1 N FROM DUAL UNION ALL SELECT 2 FROM DUAL) LOOP INSERT INTO NORVA.T_BLOCO VALUES (r.N, 'x'); "
+       "IF r.N = 2 THEN RAISE_APPLICATION_ERROR(-20005, 'parou'); END IF; END LOOP; END;",
+       20005},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    EXPECT_EQ(ErrorCode(*s, c.block, {}, &text), c.code) << c.block;
+    EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_BLOCO"), "0") << c.block;
+  }
+  std::string text;
+  ErrorCode(*s, "DECLARE e EXCEPTION; BEGIN RAISE e; END;", {}, &text);
+  EXPECT_EQ(text, "ORA-06510: PL/SQL: unhandled user-defined exception");
+}
+
+TEST_F(BlockTest, ALoopReadsItsRowsIntoBinds) {
+  s->Execute("INSERT INTO NORVA.T_BLOCO VALUES (1, 'um')");
+  s->Execute("INSERT INTO NORVA.T_BLOCO VALUES (2, 'dois')");
+  std::vector<Bind> b{{"TOTAL", Value::Null(), BindDirection::Out}, {"NOMES", Value::Null(), BindDirection::Out}};
+  s->Execute("DECLARE t NUMBER := 0; BEGIN :NOMES := ''; FOR r IN (SELECT ID, TEXTO FROM NORVA.T_BLOCO ORDER BY ID DESC) LOOP "
+             "t := t + r.ID; :NOMES := :NOMES || r.TEXTO || ';'; END LOOP; :TOTAL := t; END;",
+             b);
+  EXPECT_EQ(Render(b[0].value), "3");
+  EXPECT_EQ(Render(b[1].value), "dois;um;");
 }
 
 TEST_F(BlockTest, SysdateAsAProcedureArgument) {

@@ -1,6 +1,7 @@
 // norva-sql, run as a program.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,11 @@ struct Result {
   std::string out;
 };
 
-Result RunConsole(const std::string& args, const std::string& input = "") {
+// Runs a shell command line with `input` as its standard input.
+Result RunShell(const std::string& command, const std::string& input) {
   const std::string in = TempPath("console_input.sql");
   std::ofstream(in) << input;
-  const std::string cmd = std::string(NORVA_SQL_PROGRAM) + " " + args + " < " + in + " 2>&1";
+  const std::string cmd = command + " < " + in + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   Result r{0, {}};
   std::array<char, 4096> buf{};
@@ -28,6 +30,10 @@ Result RunConsole(const std::string& args, const std::string& input = "") {
   const int status = pclose(p);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+Result RunConsole(const std::string& args, const std::string& input = "") {
+  return RunShell(std::string(NORVA_SQL_PROGRAM) + " " + args, input);
 }
 
 TEST(ConsoleTest, PrintsAColumnUnderItsName) {
@@ -110,6 +116,131 @@ TEST(ConsoleTest, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"cut.db", "garbage.db"}));
+}
+
+}  // namespace
+}  // namespace oracle::test
+
+namespace oracle::test {
+namespace {
+
+std::string Between(const std::string& out, const std::string& from, const std::string& to) {
+  const size_t b = out.find(from);
+  if (b == std::string::npos) return "<" + from + " not found>";
+  const size_t e = out.find(to, b + from.size());
+  return out.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+// A DBA's session: what is rolled back is gone, a savepoint keeps what came before it, DESCRIBE
+// lists the columns, binds carry values between statements, the end of the input commits.
+TEST(ConsoleTest, ASessionWorksAsSqlPlusDoes) {
+  const std::string db = TempPath("console_session.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.T_DBA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(20), VALOR NUMBER(5,2));\n"
+                              "INSERT INTO NORVA.T_DBA VALUES (1, 'desfeito', 1);\n"
+                              "ROLLBACK;\n"
+                              "SELECT COUNT(*) DEPOIS_DO_ROLLBACK FROM NORVA.T_DBA;\n"
+                              "INSERT INTO NORVA.T_DBA VALUES (2, 'fica', 123.456);\n"
+                              "SAVEPOINT antes_do_tres;\n"
+                              "INSERT INTO NORVA.T_DBA VALUES (3, 'sai', 3);\n"
+                              "ROLLBACK TO antes_do_tres;\n"
+                              "SELECT ID, VALOR FROM NORVA.T_DBA ORDER BY ID;\n"
+                              "DESCRIBE NORVA.T_DBA\n"
+                              "VARIABLE qtde NUMBER\n"
+                              "VARIABLE nome VARCHAR2(20)\n"
+                              "EXEC SELECT COUNT(*) INTO :qtde FROM NORVA.T_DBA\n"
+                              "BEGIN\n  SELECT NOME INTO :nome FROM NORVA.T_DBA WHERE ID = :qtde + 1;\nEND;\n/\n"
+                              "PRINT qtde nome\n"
+                              "SELECT NOME FROM NORVA.T_DBA WHERE ID = :qtde * 2;\n"
+                              "INSERT INTO NORVA.T_DBA VALUES (4, 'sem commit', 4);\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Rollback complete."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DEPOIS_DO_ROLLBACK\n------------------\n                 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Savepoint created."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ID  VALOR\n-- ------\n 2 123,46\n\n1 row selected."), std::string::npos) << r.out;
+  EXPECT_EQ(Between(r.out, " Name", "\n\n"),
+            " Name                                      Null?    Type\n"
+            " ----------------------------------------- -------- ----------------------------\n"
+            " ID                                        NOT NULL NUMBER(10)\n"
+            " NOME                                               VARCHAR2(20)\n"
+            " VALOR                                              NUMBER(5,2)");
+  EXPECT_NE(r.out.find("QTDE\n----\n   1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NOME\n----\nfica\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NOME\n----\nfica\n\n1 row selected."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SQL>"), std::string::npos) << "no prompt when the input is not a terminal";
+  // the end of the input committed the last insert
+  const Result after = RunConsole("--db " + db + " -c \"SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) IDS FROM NORVA.T_DBA\"");
+  EXPECT_NE(after.out.find("IDS\n---\n2,4\n"), std::string::npos) << after.out;
+}
+
+TEST(ConsoleTest, AFailedCommandRollsBackWhatItsRunDid) {
+  const std::string db = TempPath("console_failure.db");
+  RunConsole("--db " + db + " -c \"CREATE TABLE NORVA.T_FALHA (ID NUMBER(10), NOME VARCHAR2(3))\"");
+  const Result failed = RunConsole("--db " + db + " -c \"INSERT INTO NORVA.T_FALHA VALUES (1, 'a'); INSERT INTO NORVA.T_FALHA VALUES (2, 'longo')\"");
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("ORA-12899: value too large for column \"NORVA\".\"T_FALHA\".\"NOME\" (actual: 5, maximum: 3)"),
+            std::string::npos)
+      << failed.out;
+  const Result ok = RunConsole("--db " + db + " -c \"INSERT INTO NORVA.T_FALHA VALUES (3, 'c')\"");
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  const Result rows = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N, MAX(ID) M FROM NORVA.T_FALHA\"");
+  EXPECT_NE(rows.out.find("N M\n- -\n1 3\n"), std::string::npos) << rows.out;
+}
+
+TEST(ConsoleTest, ExitCommitsAndEnds) {
+  const std::string db = TempPath("console_exit.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.T_SAIDA (ID NUMBER(10));\n"
+                              "INSERT INTO NORVA.T_SAIDA VALUES (1);\n"
+                              "EXIT\n"
+                              "INSERT INTO NORVA.T_SAIDA VALUES (2);\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const Result rows = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_SAIDA\"");
+  EXPECT_NE(rows.out.find("N\n-\n1\n"), std::string::npos) << rows.out;
+  const Result quit = RunConsole("--db " + db, "INSERT INTO NORVA.T_SAIDA VALUES (5);\nQUIT ROLLBACK\n");
+  EXPECT_EQ(quit.status, 0) << quit.out;
+  const Result still = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_SAIDA\"");
+  EXPECT_NE(still.out.find("N\n-\n1\n"), std::string::npos) << still.out;
+}
+
+TEST(ConsoleTest, TheDictionaryListsWhatExists) {
+  const std::string db = TempPath("console_dictionary.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.T_DIC (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(20));\n"
+                              "CREATE SEQUENCE NORVA.SQ_DIC START WITH 7;\n"
+                              "SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'T_DIC';\n"
+                              "SELECT OWNER || '.' || TABLE_NAME T FROM ALL_TABLES WHERE TABLE_NAME = 'T_DIC';\n"
+                              "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, NULLABLE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'T_DIC' ORDER BY COLUMN_ID;\n"
+                              "SELECT SEQUENCE_NAME, LAST_NUMBER FROM USER_SEQUENCES WHERE SEQUENCE_NAME = 'SQ_DIC';\n"
+                              "SELECT OBJECT_TYPE FROM ALL_OBJECTS WHERE OBJECT_NAME IN ('T_DIC', 'SQ_DIC') ORDER BY 1;\n"
+                              "DESC NORVA.NAO_EXISTE\n");
+  EXPECT_NE(r.out.find("TABLE_NAME\n----------\nT_DIC\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("T\n-----------\nNORVA.T_DIC\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("COLUMN_NAME DATA_TYPE DATA_LENGTH NULLABLE\n----------- --------- ----------- --------\n"
+                       "ID          NUMBER             22 N\nNOME        VARCHAR2           20 Y\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("SEQUENCE_NAME LAST_NUMBER\n------------- -----------\nSQ_DIC                  7\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("OBJECT_TYPE\n-----------\nSEQUENCE\nTABLE\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ORA-04043: object NORVA.NAO_EXISTE does not exist"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(ConsoleTest, ALinkIsAttachedByName) {
+  const std::string other = TempPath("console_link_other.db");
+  RunConsole("--db " + other + " -c \"CREATE TABLE NORVA.T_REMOTA (NOME VARCHAR2(10)); INSERT INTO NORVA.T_REMOTA VALUES ('remota')\"");
+  const Result r = RunConsole("--link FILIAL=" + other + " -c \"SELECT NOME FROM NORVA.T_REMOTA@FILIAL\"");
+  EXPECT_NE(r.out.find("NOME\n------\nremota\n"), std::string::npos) << r.out;
+  const Result unknown = RunConsole("-c \"SELECT NOME FROM NORVA.T_REMOTA@OUTRA\"");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.out.find("ORA-02019"), std::string::npos) << unknown.out;
+}
+
+TEST(ConsoleTest, APromptOnATerminal) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the console a terminal";
+  const std::string out = RunShell("script -qec '" + std::string(NORVA_SQL_PROGRAM) + "' /dev/null", "SELECT 1 UM\nFROM DUAL;\nEXIT\n").out;
+  EXPECT_NE(out.find("SQL> "), std::string::npos) << out;
+  EXPECT_NE(out.find("  2 "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST_P(DecimalOps, AreExact) {
 INSTANTIATE_TEST_SUITE_P(Cases, DecimalOps,
                          ::testing::Values(DecimalCase{"0.1", '+', "0.2", "0.3"}, DecimalCase{"1000000.01", '-', "0.02", "999999.99"},
                                            DecimalCase{"19.99", '*', "3", "59.97"}, DecimalCase{"1", '/', "8", "0.125"},
-                                           DecimalCase{"1", '/', "3", "0.333333333333333333333333333333333333"},
+                                           DecimalCase{"1", '/', "3", "0.33333333333333333333333333333333333333"},
                                            DecimalCase{"-2.5", 'r', "0", "-3"}, DecimalCase{"2.45", 'r', "1", "2.5"},
                                            DecimalCase{"-7.99", 't', "0", "-7"}, DecimalCase{"1234.5", 'r', "-2", "1200"},
                                            DecimalCase{"1e20", '+', "1e-10", "100000000000000000000.0000000001"},

@@ -158,7 +158,9 @@ TEST_F(MDFeWindow, EveryButtonShowsAPictureOrACaptionAndEveryColumnShows) {
   QWidget* list = OpenList(1);
   ASSERT_NE(list, nullptr);
   for (QAbstractButton* b : list->findChildren<QAbstractButton*>())
-    if (b->isVisibleTo(list)) EXPECT_FALSE(b->icon().isNull() && b->text().isEmpty()) << ui_qt::S(b->objectName());
+    if (b->isVisibleTo(list)) {
+      EXPECT_FALSE(b->icon().isNull() && b->text().isEmpty()) << ui_qt::S(b->objectName());
+    }
   auto* table = list->findChild<QTableView*>("grdMDFe");
   ASSERT_NE(table, nullptr);
   int columns = 0;
@@ -195,7 +197,9 @@ TEST_F(MDFeWindow, TheSearchDialogsColumnsShowTheirWholeTexts) {
         EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(text)) << ui_qt::S(text);
       }
     }
-    if (columns + 40 < dialog->screen()->availableGeometry().width()) EXPECT_LE(columns, table->viewport()->width());
+    if (columns + 40 < dialog->screen()->availableGeometry().width()) {
+      EXPECT_LE(columns, table->viewport()->width());
+    }
     F_PesquisaGlobal5->B_Cancela->Click();
   });
   search->click();
@@ -227,10 +231,13 @@ TEST_F(MDFeWindow, InEnglishNoPortugueseTextIsLeft) {
       auto* lang = dynamic_cast<TsiLang*>(F_MDFeDetalhe->Components(i));
       if (!lang) continue;
       for (const auto& [name, texts] : lang->Captions())
-        if (auto* c = dynamic_cast<TControl*>(F_MDFeDetalhe->FindComponent(name)))
+        if (auto* c = dynamic_cast<TControl*>(F_MDFeDetalhe->FindComponent(name))) {
           EXPECT_EQ(c->Caption(), texts[2]) << name;
+        }
       for (const auto& [name, texts] : lang->Hints())
-        if (auto* c = dynamic_cast<TControl*>(F_MDFeDetalhe->FindComponent(name))) EXPECT_EQ(c->Hint(), texts[2]) << name;
+        if (auto* c = dynamic_cast<TControl*>(F_MDFeDetalhe->FindComponent(name))) {
+          EXPECT_EQ(c->Hint(), texts[2]) << name;
+        }
     }
   });
 }

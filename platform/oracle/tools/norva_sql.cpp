@@ -1,10 +1,18 @@
 // norva-sql: the SQL console of the embedded database.
-//   norva-sql [--db FILE] [-c "SQL"]
-// Statements end with ";" or a line holding "/". Rows print as aligned columns under their
-// names; errors go to standard error, and in -c mode the first one ends the program with status 1.
+//   norva-sql [--db FILE] [--link NAME=FILE ...] [-c "SQL"]
+// Statements end with ";" or a line holding "/"; SQL*Plus commands (VARIABLE, PRINT, EXEC,
+// DESCRIBE, EXIT) take one line. Rows print as aligned columns under their names; errors go to
+// standard error, and in -c mode the first one rolls back what the run did and ends the program
+// with status 1.
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <iomanip>
 #include <iostream>
-#include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +50,28 @@ std::string Padded(const std::string& s, size_t width, bool right) {
   return right ? fill + s : s + fill;
 }
 
+void PrintTable(const std::vector<std::string>& names, const std::vector<bool>& numeric,
+                const std::vector<std::vector<std::string>>& rows) {
+  std::vector<size_t> width(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    width[i] = oracle::text::Length(names[i]);
+    for (const auto& r : rows) width[i] = std::max(width[i], oracle::text::Length(r[i]));
+  }
+  std::string header, rule;
+  for (size_t i = 0; i < names.size(); ++i) {
+    header += (i ? " " : "") + Padded(names[i], width[i], numeric[i]);
+    rule += (i ? " " : "") + std::string(width[i], '-');
+  }
+  while (!header.empty() && header.back() == ' ') header.pop_back();
+  std::cout << "\n" << header << "\n" << rule << "\n";
+  for (const auto& r : rows) {
+    std::string line;
+    for (size_t i = 0; i < names.size(); ++i) line += (i ? " " : "") + Padded(r[i], width[i], numeric[i]);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::cout << line << "\n";
+  }
+}
+
 void PrintRows(oracle::Cursor& c) {
   const oracle::Nls nls;
   const auto& cols = c.Columns();
@@ -60,24 +90,9 @@ void PrintRows(oracle::Cursor& c) {
     std::cout << "\nno rows selected\n\n";
     return;
   }
-  std::vector<size_t> width(cols.size());
-  for (size_t i = 0; i < cols.size(); ++i) {
-    width[i] = oracle::text::Length(cols[i].name);
-    for (const auto& r : rows) width[i] = std::max(width[i], oracle::text::Length(r[i]));
-  }
-  std::string header, rule;
-  for (size_t i = 0; i < cols.size(); ++i) {
-    header += (i ? " " : "") + Padded(cols[i].name, width[i], numeric[i]);
-    rule += (i ? " " : "") + std::string(width[i], '-');
-  }
-  while (!header.empty() && header.back() == ' ') header.pop_back();
-  std::cout << "\n" << header << "\n" << rule << "\n";
-  for (const auto& r : rows) {
-    std::string line;
-    for (size_t i = 0; i < cols.size(); ++i) line += (i ? " " : "") + Padded(r[i], width[i], numeric[i]);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    std::cout << line << "\n";
-  }
+  std::vector<std::string> names;
+  for (const auto& col : cols) names.push_back(col.name);
+  PrintTable(names, numeric, rows);
   std::cout << "\n" << rows.size() << (rows.size() == 1 ? " row selected.\n\n" : " rows selected.\n\n");
 }
 
@@ -91,54 +106,287 @@ std::string Feedback(const std::string& sql, int64_t rows) {
   if (first == "BEGIN" || first == "DECLARE") return "PL/SQL procedure successfully completed.";
   if (first == "COMMIT") return "Commit complete.";
   if (first == "ROLLBACK") return "Rollback complete.";
+  if (first == "SAVEPOINT") return "Savepoint created.";
   return "Statement processed.";
 }
 
 int Usage() {
-  std::cerr << "usage: norva-sql [--db FILE] [-c \"SQL\"]\n";
+  std::cerr << "usage: norva-sql [--db FILE] [--link NAME=FILE ...] [-c \"SQL\"]\n";
   return 2;
 }
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+// The console: statements and SQL*Plus commands, line by line, in one transaction at a time as on
+// Oracle. DML and blocks stay uncommitted until COMMIT; EXIT, QUIT and the end of the input commit.
+class Console {
+ public:
+  Console(oracle::Session& session, bool commandMode, bool prompt)
+      : session_(session), commandMode_(commandMode), prompt_(prompt) {}
+
+  // Runs every line; the exit status of the program.
+  int Run(std::istream& in) {
+    for (std::string line; !done_ && (Prompt(), std::getline(in, line));) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      Line(line);
+      if (failed_ && commandMode_) return Abort();
+    }
+    if (!done_ && !Trim(buffer_).empty()) RunBuffer();
+    if (failed_ && commandMode_) return Abort();
+    if (prompt_ && !done_) std::cout << "\n";
+    try {
+      session_.Commit();
+    } catch (const oracle::Error& e) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
+    return failed_ ? 1 : status_;
+  }
+
+ private:
+  struct Variable {
+    std::string type;  // as declared: NUMBER, VARCHAR2(30) ...
+    oracle::Value value;
+  };
+
+  oracle::Session& session_;
+  const bool commandMode_, prompt_;
+  std::string buffer_;  // the statement being read
+  int lines_ = 0;       // lines of it
+  std::map<std::string, Variable> variables_;
+  bool failed_ = false, done_ = false;
+  int status_ = 0;
+
+  // A failed run in -c mode leaves nothing behind.
+  int Abort() {
+    try {
+      session_.Rollback();
+    } catch (const oracle::Error& e) {
+      std::cerr << e.what() << "\n";
+    }
+    return 1;
+  }
+
+  void Prompt() const {
+    if (!prompt_) return;
+    if (buffer_.empty()) std::cout << "SQL> ";
+    else std::cout << std::setw(3) << lines_ + 1 << " ";
+    std::cout.flush();
+  }
+
+  void Fail(const std::string& text) {
+    std::cerr << text << "\n";
+    failed_ = true;
+  }
+
+  void Line(const std::string& line) {
+    const std::string trimmed = Trim(line);
+    if (buffer_.empty()) {
+      if (trimmed.empty() || trimmed.rfind("--", 0) == 0) return;
+      if (Command(trimmed)) return;
+    }
+    if (trimmed == "/") {
+      if (!Trim(buffer_).empty()) RunBuffer();
+      return;
+    }
+    buffer_ += line + "\n";
+    ++lines_;
+    // a statement ends with ";", a block only with a "/" line (or the end of the input)
+    std::vector<oracle::Token> tokens;
+    try {
+      tokens = oracle::SignificantTokens(buffer_);
+    } catch (const oracle::Error&) {
+      return;  // a literal still open: the statement goes on
+    }
+    if (!tokens.empty() && tokens.back().IsSymbol(";") && !oracle::StartsBlock(tokens)) RunBuffer();
+  }
+
+  void RunBuffer() {
+    const std::string text = buffer_;
+    buffer_.clear();
+    lines_ = 0;
+    std::vector<std::string> statements;
+    try {
+      statements = oracle::SplitScript(text);
+    } catch (const oracle::Error& e) {
+      return Fail(e.what());
+    }
+    for (const auto& sql : statements) {
+      Execute(sql);
+      if (failed_ && commandMode_) return;
+    }
+  }
+
+  // SQL*Plus commands, one line each; false when the line starts a statement.
+  bool Command(const std::string& line) {
+    std::string body = line;
+    while (!body.empty() && (body.back() == ';' || std::isspace(static_cast<unsigned char>(body.back())))) body.pop_back();
+    std::istringstream words(body);
+    std::string word;
+    words >> word;
+    const std::string w = oracle::UpperAscii(word);
+    std::string rest;
+    std::getline(words, rest);
+    rest = Trim(rest);
+    if (w == "EXIT" || w == "QUIT") return Exit(rest), true;
+    if (w == "VAR" || w == "VARIABLE") return DeclareVariable(rest), true;
+    if (w == "PRINT" || w == "PRI") return Print(rest), true;
+    if (w == "EXEC" || w == "EXECUTE") return Execute("BEGIN " + rest + "; END;"), true;
+    if (w == "DESC" || w == "DESCRIBE") return Describe(rest), true;
+    if (w == "REM" || w == "REMARK" || w == "PROMPT") {
+      if (w == "PROMPT") std::cout << rest << "\n";
+      return true;
+    }
+    return false;
+  }
+
+  // EXIT [SUCCESS | FAILURE | n] [COMMIT | ROLLBACK]: commits unless told to roll back.
+  void Exit(const std::string& rest) {
+    std::istringstream words(rest);
+    bool rollback = false;
+    for (std::string word; words >> word;) {
+      const std::string w = oracle::UpperAscii(word);
+      if (w == "ROLLBACK") rollback = true;
+      else if (w == "FAILURE") status_ = 1;
+      else if (w != "COMMIT" && w != "SUCCESS") status_ = std::atoi(w.c_str());
+    }
+    if (rollback) session_.Rollback();
+    done_ = true;
+  }
+
+  void DeclareVariable(const std::string& rest) {
+    std::istringstream words(rest);
+    std::string name, type;
+    words >> name;
+    std::getline(words, type);
+    type = oracle::UpperAscii(Trim(type));
+    const std::string base = type.substr(0, type.find('('));
+    static const std::set<std::string> types = {"NUMBER", "VARCHAR2", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "DATE",
+                                                "BINARY_FLOAT", "BINARY_DOUBLE"};
+    if (name.empty() || !types.count(Trim(base)))
+      return Fail("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |\n"
+                  "                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |\n"
+                  "                    NVARCHAR2 (n) | CLOB | NCLOB | BLOB | BFILE |\n"
+                  "                    REFCURSOR | BINARY_FLOAT | BINARY_DOUBLE ] ]");
+    variables_[oracle::UpperAscii(name)] = Variable{type, oracle::Value::Null()};
+  }
+
+  void Print(const std::string& rest) {
+    std::vector<std::string> names;
+    std::istringstream words(rest);
+    for (std::string word; words >> word;) names.push_back(oracle::UpperAscii(word[0] == ':' ? word.substr(1) : word));
+    if (names.empty())
+      for (const auto& [name, v] : variables_) names.push_back(name);
+    const oracle::Nls nls;
+    for (const auto& name : names) {
+      auto it = variables_.find(name);
+      if (it == variables_.end()) {
+        Fail("SP2-0552: Bind variable \"" + name + "\" not declared.");
+        continue;
+      }
+      const auto& v = it->second.value;
+      const bool numeric = v.type == oracle::ValueType::Integer || v.type == oracle::ValueType::Number;
+      PrintTable({name}, {numeric}, {{Shown(v, nls)}});
+      std::cout << "\n";
+    }
+  }
+
+  // DESCRIBE [schema.]table: its columns, as the data dictionary lists them.
+  void Describe(const std::string& rest) {
+    std::string owner, table = oracle::UpperAscii(rest);
+    if (const size_t dot = table.find('.'); dot != std::string::npos) owner = table.substr(0, dot), table = table.substr(dot + 1);
+    std::vector<oracle::Bind> binds{{"T", oracle::Value::FromText(table)}, {"O", oracle::Value::FromText(owner)}};
+    std::vector<std::vector<std::string>> rows;
+    try {
+      auto c = session_.Execute(
+          "SELECT COLUMN_NAME, NULLABLE, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE FROM ALL_TAB_COLUMNS "
+          "WHERE TABLE_NAME = :T AND OWNER = NVL(:O, (SELECT MIN(OWNER) KEEP_OWNER FROM ALL_TAB_COLUMNS "
+          "WHERE TABLE_NAME = :T AND (OWNER = USER OR NOT EXISTS (SELECT 1 FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = :T "
+          "AND OWNER = USER)))) ORDER BY COLUMN_ID",
+          binds);
+      while (c->Next()) {
+        const std::string type = c->Get(2).text;
+        std::string shown = type;
+        if (type.find("CHAR") != std::string::npos || type == "RAW") shown += "(" + c->Get(3).text + ")";
+        else if (type == "NUMBER" && !c->Get(4).IsNull())
+          shown += "(" + c->Get(4).text + (c->Get(5).IsNull() || c->Get(5).text == "0" ? "" : "," + c->Get(5).text) + ")";
+        rows.push_back({c->Get(0).text, c->Get(1).text == "N" ? "NOT NULL" : "", shown});
+      }
+    } catch (const oracle::Error& e) {
+      return Fail(e.what());
+    }
+    if (rows.empty()) return Fail("ERROR:\nORA-04043: object " + oracle::UpperAscii(rest) + " does not exist");
+    std::cout << " " << Padded("Name", 41, false) << " Null?    Type\n";
+    std::cout << " " << std::string(41, '-') << " -------- " << std::string(28, '-') << "\n";
+    for (const auto& r : rows) std::cout << " " << Padded(r[0], 41, false) << " " << Padded(r[1], 8, false) << " " << r[2] << "\n";
+    std::cout << "\n";
+  }
+
+  // One statement with the console's variables as its binds; DML and blocks open the transaction.
+  void Execute(const std::string& sql) {
+    std::vector<oracle::Bind> binds;
+    try {
+      const auto tokens = oracle::SignificantTokens(sql);
+      for (const auto& t : tokens) {
+        if (t.kind != oracle::TokenKind::Bind) continue;
+        auto it = variables_.find(t.upper);
+        if (it == variables_.end()) return Fail("SP2-0552: Bind variable \"" + t.upper + "\" not declared.");
+        bool known = false;
+        for (const auto& b : binds) known = known || b.name == t.upper;
+        if (!known) binds.push_back({t.upper, it->second.value, oracle::BindDirection::InOut});
+      }
+      static const std::set<std::string> writes = {"INSERT", "UPDATE", "DELETE", "MERGE", "BEGIN", "DECLARE", "LOCK"};
+      if (!tokens.empty() && writes.count(tokens[0].upper) && !session_.InTransaction()) session_.StartTransaction();
+      auto cursor = session_.Execute(sql, binds);
+      if (cursor) PrintRows(*cursor);
+      else std::cout << "\n" << Feedback(sql, session_.RowsAffected()) << "\n\n";
+      for (const auto& b : binds) variables_[b.name].value = b.value;
+    } catch (const oracle::Error& e) {
+      Fail(e.what());
+    }
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string db = ":memory:", command;
   bool haveCommand = false;
+  std::vector<std::pair<std::string, std::string>> links;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--db" && i + 1 < argc) db = argv[++i];
-    else if (a == "-c" && i + 1 < argc) command = argv[++i], haveCommand = true;
-    else if (a == "-h" || a == "--help") return Usage() - 2;
-    else return Usage();
+    if (a == "--db" && i + 1 < argc) {
+      db = argv[++i];
+    } else if (a == "-c" && i + 1 < argc) {
+      command = argv[++i], haveCommand = true;
+    } else if (a == "--link" && i + 1 < argc) {
+      const std::string link = argv[++i];
+      const size_t eq = link.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == link.size()) return Usage();
+      links.emplace_back(link.substr(0, eq), link.substr(eq + 1));
+    } else if (a == "-h" || a == "--help") {
+      return Usage() - 2;
+    } else {
+      return Usage();
+    }
   }
   std::unique_ptr<oracle::Session> session;
   try {
     session = oracle::OpenSession(db);
+    for (const auto& [name, file] : links) session->AttachLink(name, file);
   } catch (const oracle::Error& e) {
     std::cerr << e.what() << "\n";
     return 1;
   }
-  std::string script = command;
-  if (!haveCommand) script.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  bool failed = false;
-  std::vector<std::string> statements;
-  try {
-    statements = oracle::SplitScript(script);
-  } catch (const oracle::Error& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
+  Console console(*session, haveCommand, !haveCommand && isatty(STDIN_FILENO));
+  if (haveCommand) {
+    std::istringstream in(command);
+    return console.Run(in);
   }
-  for (const auto& sql : statements) {
-    try {
-      std::vector<oracle::Bind> binds;
-      auto cursor = session->Execute(sql, binds);
-      if (cursor) PrintRows(*cursor);
-      else std::cout << "\n" << Feedback(sql, session->RowsAffected()) << "\n\n";
-    } catch (const oracle::Error& e) {
-      std::cerr << e.what() << "\n";
-      failed = true;
-      if (haveCommand) return 1;
-    }
-  }
-  return failed ? 1 : 0;
+  return console.Run(std::cin);
 }
