@@ -12,8 +12,18 @@ namespace host {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Under AddressSanitizer the module stays mapped after dlclose, so that the leak check at exit still
+// sees what its globals hold (the data of an unloaded library would all count as leaked).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+}  // namespace
+
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
   if (!handle_) {
     const char* why = dlerror();
     throw HostError("cannot load the module library " + path + ": " + (why ? why : "unknown error"));

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -346,15 +347,21 @@ int ManagerServer::start() {
   http->server.Post(".*", [front = &http->front, limit = o.max_body_bytes](const httplib::Request& req, httplib::Response& res,
                                                                             const httplib::ContentReader& read) {
     std::string body;
+    bool over = false;
     const bool whole = read([&](const char* data, size_t length) {
-      if (body.size() + length > limit) return false;
+      over = body.size() + length > limit;
+      if (over) return false;
       body.append(data, length);
       return true;
     });
+    // a declared length past the limit is refused by the library before a byte is read
+    const std::string declared = req.get_header_value("Content-Length");
+    if (!whole && !declared.empty()) over = over || std::strtoull(declared.c_str(), nullptr, 10) > limit;
     if (whole) front->handle(req, body, res);
-    else front->too_large(req, res);
+    else if (over) front->too_large(req, res);
+    else res.status = 400;  // the client stopped sending before its body was whole
   });
-  http->server.set_payload_max_length(o.max_body_bytes);
+  http->server.set_payload_max_length(o.max_body_bytes + 1);  // the reader above refuses first
   http->server.set_tcp_nodelay(true);
   http->server.set_read_timeout(o.read_timeout_ms / 1000, (o.read_timeout_ms % 1000) * 1000);
   http->server.set_write_timeout(o.write_timeout_ms / 1000, (o.write_timeout_ms % 1000) * 1000);
