@@ -231,6 +231,39 @@ void SumOfQuotients(benchmark::State& state) {
 }
 BENCHMARK(SumOfQuotients)->Unit(benchmark::kMillisecond);
 
+// Arithmetic and SUM over 100 000 ordinary NUMBER(15,2) values: numbers that fit a double stay
+// SQLite numbers, whatever the exact form of long numbers costs elsewhere.
+void SumOfOrdinaryNumbers(benchmark::State& state) {
+  auto s = oracle::OpenSession(":memory:");
+  s->Execute("CREATE TABLE NORVA.T_ORD (ID NUMBER(10), VALOR NUMBER(15,2))");
+  s->StartTransaction();
+  std::vector<oracle::Bind> b{{"ID", {}}, {"VALOR", {}}};
+  for (int i = 1; i <= 100000; ++i) {
+    b[0].value = oracle::Value::FromInteger(i);
+    b[1].value = oracle::Value::FromDecimal(std::to_string(i % 99991) + "." + std::to_string(i % 100));
+    s->Execute("INSERT INTO NORVA.T_ORD (ID, VALOR) VALUES (:ID, :VALOR)", b);
+  }
+  s->Commit();
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(Raw(*s), "SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM \"NORVA.T_ORD\" WHERE VALOR > 0.5", -1,
+                     &raw, nullptr);
+  Interleaved(
+      state,
+      [&] {
+        auto c = s->Execute("SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM NORVA.T_ORD WHERE VALOR > 0.5");
+        c->Next();
+        benchmark::DoNotOptimize(c->Get(1).text.size());
+      },
+      [&] {
+        sqlite3_step(raw);
+        benchmark::DoNotOptimize(sqlite3_column_double(raw, 1));
+        sqlite3_reset(raw);
+      },
+      [] {});
+  sqlite3_finalize(raw);
+}
+BENCHMARK(SumOfOrdinaryNumbers)->Unit(benchmark::kMillisecond);
+
 // A cursor FOR loop over 10 000 rows, each copied by an INSERT, against a plain SQLite loop doing
 // the same in one transaction.
 void CursorLoop(benchmark::State& state) {

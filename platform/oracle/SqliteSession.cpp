@@ -167,9 +167,15 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   }
   EnsureTempTables();
   if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
+  // a link whose file cannot be opened stays unknown: naming it is ORA-02019, as for any other
   if (options.settingsLinks)
-    for (const auto& [name, file] : DatabaseLinkSettings(path))
-      if (!links.count(UpperAscii(name))) AttachLink(name, file);
+    for (const auto& [name, file] : DatabaseLinkSettings(path)) {
+      if (links.count(UpperAscii(name))) continue;
+      try {
+        AttachLink(name, file);
+      } catch (const Error&) {
+      }
+    }
 }
 
 std::string SqliteSession::TimeZone() const {

@@ -185,6 +185,7 @@ class Translator {
     std::vector<std::string> tables;
     std::vector<std::string> order;  // the type of each item in order
     std::vector<std::string> names;  // the name of each item in order
+    bool single = false;             // one row whatever the data: an aggregate without GROUP BY
     bool star = false;
   };
   std::vector<Derived> derived_;
@@ -575,6 +576,7 @@ class Translator {
           const std::string inner = Query(i + 1, c);
           i = c + 1;
           if (!scalar || block_.star || block_.names.size() != 1) return {"(" + inner + ")", "", ""};
+          if (block_.single) return {"(" + inner + ")", block_.order[0], ""};
           // a scalar subquery gives one value: a second row is ORA-01427
           const std::string v = QuoteName(block_.names[0]);
           return {"(SELECT CASE WHEN COUNT(*) > 1 THEN ORA_RAISE(1427) ELSE MAX(" + v + ") END FROM (SELECT * FROM (" +
@@ -962,6 +964,7 @@ class Translator {
       }
     }
     block_ = std::move(first);
+    block_.single = block_.single && ops.empty();
     return out;
   }
 
@@ -1063,6 +1066,7 @@ class Translator {
 
     std::string items;
     Derived columns;
+    columns.single = Aggregates(i, itemsEnd) && !findClause("GROUP");
     for (const auto& [sb, se] : SplitCommas(i, itemsEnd)) {
       items += (items.empty() ? "" : ", ") + SelectItem(sb, se, columns, scopeMark);
     }

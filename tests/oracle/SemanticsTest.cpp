@@ -338,12 +338,13 @@ TEST(SemanticsTest, DatabaseLinksComeFromTheInstallationsSettings) {
     filial->Execute("CREATE TABLE NORVA.T_ABATE (ID NUMBER(10), LOTE VARCHAR2(20))");
     filial->Execute("INSERT INTO NORVA.T_ABATE VALUES (1, 'L-77')");
   }
-  std::ofstream(dir + "/norva-server.conf") << "role_password=x\ndblink.FILIAL=filial.db\n";
+  std::ofstream(dir + "/norva-server.conf") << "role_password=x\ndblink.FILIAL=filial.db\ndblink.QUEBRADO=/nao/existe/x.db\n";
   auto s = NewSession(dir + "/norva.db");
   s->Execute("CREATE TABLE NORVA.T_UNIDADE (CODIGO NUMBER(10), DBLINK VARCHAR2(30))");
   s->Execute("INSERT INTO NORVA.T_UNIDADE VALUES (1, 'FILIAL')");
   s->Execute("INSERT INTO NORVA.T_UNIDADE VALUES (2, 'OUTRA')");
-  for (const char* code : {"1", "2"}) {
+  s->Execute("INSERT INTO NORVA.T_UNIDADE VALUES (3, 'QUEBRADO')");
+  for (const char* code : {"1", "2", "3"}) {
     const std::string link = One(*s, std::string("SELECT DBLINK FROM NORVA.T_UNIDADE WHERE CODIGO = ") + code);
     const std::string sql = "SELECT LOTE FROM NORVA.T_ABATE@" + link + " WHERE ID = 1";
     if (link == "FILIAL") EXPECT_EQ(One(*s, sql), "L-77");
