@@ -199,6 +199,26 @@ void Interleaved(benchmark::State& state, Session session, Raw raw, Reset reset)
   state.counters["ratio"] = rawSeconds > 0 ? sessionSeconds / rawSeconds : 0;
 }
 
+// A one-row query through the session against its SQLite form on the same table.
+void QueryAgainstRaw(benchmark::State& state, oracle::Session& s, const char* sql, const char* rawSql) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(Raw(s), rawSql, -1, &raw, nullptr);
+  Interleaved(
+      state,
+      [&] {
+        auto c = s.Execute(sql);
+        c->Next();
+        benchmark::DoNotOptimize(c->Get(0).text.size());
+      },
+      [&] {
+        sqlite3_step(raw);
+        benchmark::DoNotOptimize(sqlite3_column_double(raw, 0));
+        sqlite3_reset(raw);
+      },
+      [] {});
+  sqlite3_finalize(raw);
+}
+
 // SUM(a / b) over 100 000 rows: exact decimal division and sum against SQLite's binary ones.
 void SumOfQuotients(benchmark::State& state) {
   auto s = oracle::OpenSession(":memory:");
@@ -212,22 +232,7 @@ void SumOfQuotients(benchmark::State& state) {
     s->Execute("INSERT INTO NORVA.T_DIV (ID, A, B) VALUES (:ID, :A, :B)", b);
   }
   s->Commit();
-  sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(Raw(*s), "SELECT SUM(A / B) FROM \"NORVA.T_DIV\"", -1, &raw, nullptr);
-  Interleaved(
-      state,
-      [&] {
-        auto c = s->Execute("SELECT SUM(A / B) FROM NORVA.T_DIV");
-        c->Next();
-        benchmark::DoNotOptimize(c->Get(0).text.size());
-      },
-      [&] {
-        sqlite3_step(raw);
-        benchmark::DoNotOptimize(sqlite3_column_double(raw, 0));
-        sqlite3_reset(raw);
-      },
-      [] {});
-  sqlite3_finalize(raw);
+  QueryAgainstRaw(state, *s, "SELECT SUM(A / B) FROM NORVA.T_DIV", "SELECT SUM(A / B) FROM \"NORVA.T_DIV\"");
 }
 BENCHMARK(SumOfQuotients)->Unit(benchmark::kMillisecond);
 
@@ -244,23 +249,8 @@ void SumOfOrdinaryNumbers(benchmark::State& state) {
     s->Execute("INSERT INTO NORVA.T_ORD (ID, VALOR) VALUES (:ID, :VALOR)", b);
   }
   s->Commit();
-  sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(Raw(*s), "SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM \"NORVA.T_ORD\" WHERE VALOR > 0.5", -1,
-                     &raw, nullptr);
-  Interleaved(
-      state,
-      [&] {
-        auto c = s->Execute("SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM NORVA.T_ORD WHERE VALOR > 0.5");
-        c->Next();
-        benchmark::DoNotOptimize(c->Get(1).text.size());
-      },
-      [&] {
-        sqlite3_step(raw);
-        benchmark::DoNotOptimize(sqlite3_column_double(raw, 1));
-        sqlite3_reset(raw);
-      },
-      [] {});
-  sqlite3_finalize(raw);
+  QueryAgainstRaw(state, *s, "SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM NORVA.T_ORD WHERE VALOR > 0.5",
+                  "SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM \"NORVA.T_ORD\" WHERE VALOR > 0.5");
 }
 BENCHMARK(SumOfOrdinaryNumbers)->Unit(benchmark::kMillisecond);
 
