@@ -199,6 +199,26 @@ void Interleaved(benchmark::State& state, Session session, Raw raw, Reset reset)
   state.counters["ratio"] = rawSeconds > 0 ? sessionSeconds / rawSeconds : 0;
 }
 
+// A one-row query through the session against its SQLite form on the same table.
+void QueryAgainstRaw(benchmark::State& state, oracle::Session& s, const char* sql, const char* rawSql) {
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(Raw(s), rawSql, -1, &raw, nullptr);
+  Interleaved(
+      state,
+      [&] {
+        auto c = s.Execute(sql);
+        c->Next();
+        benchmark::DoNotOptimize(c->Get(0).text.size());
+      },
+      [&] {
+        sqlite3_step(raw);
+        benchmark::DoNotOptimize(sqlite3_column_double(raw, 0));
+        sqlite3_reset(raw);
+      },
+      [] {});
+  sqlite3_finalize(raw);
+}
+
 // SUM(a / b) over 100 000 rows: exact decimal division and sum against SQLite's binary ones.
 void SumOfQuotients(benchmark::State& state) {
   auto s = oracle::OpenSession(":memory:");
@@ -212,24 +232,27 @@ void SumOfQuotients(benchmark::State& state) {
     s->Execute("INSERT INTO NORVA.T_DIV (ID, A, B) VALUES (:ID, :A, :B)", b);
   }
   s->Commit();
-  sqlite3_stmt* raw = nullptr;
-  sqlite3_prepare_v2(Raw(*s), "SELECT SUM(A / B) FROM \"NORVA.T_DIV\"", -1, &raw, nullptr);
-  Interleaved(
-      state,
-      [&] {
-        auto c = s->Execute("SELECT SUM(A / B) FROM NORVA.T_DIV");
-        c->Next();
-        benchmark::DoNotOptimize(c->Get(0).text.size());
-      },
-      [&] {
-        sqlite3_step(raw);
-        benchmark::DoNotOptimize(sqlite3_column_double(raw, 0));
-        sqlite3_reset(raw);
-      },
-      [] {});
-  sqlite3_finalize(raw);
+  QueryAgainstRaw(state, *s, "SELECT SUM(A / B) FROM NORVA.T_DIV", "SELECT SUM(A / B) FROM \"NORVA.T_DIV\"");
 }
 BENCHMARK(SumOfQuotients)->Unit(benchmark::kMillisecond);
+
+// Arithmetic and SUM over 100 000 ordinary NUMBER(15,2) values: numbers that fit a double stay
+// SQLite numbers, whatever the exact form of long numbers costs elsewhere.
+void SumOfOrdinaryNumbers(benchmark::State& state) {
+  auto s = oracle::OpenSession(":memory:");
+  s->Execute("CREATE TABLE NORVA.T_ORD (ID NUMBER(10), VALOR NUMBER(15,2))");
+  s->StartTransaction();
+  std::vector<oracle::Bind> b{{"ID", {}}, {"VALOR", {}}};
+  for (int i = 1; i <= 100000; ++i) {
+    b[0].value = oracle::Value::FromInteger(i);
+    b[1].value = oracle::Value::FromDecimal(std::to_string(i % 99991) + "." + std::to_string(i % 100));
+    s->Execute("INSERT INTO NORVA.T_ORD (ID, VALOR) VALUES (:ID, :VALOR)", b);
+  }
+  s->Commit();
+  QueryAgainstRaw(state, *s, "SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM NORVA.T_ORD WHERE VALOR > 0.5",
+                  "SELECT SUM(VALOR), SUM(VALOR * 2 + ID), SUM(VALOR - 0.01) FROM \"NORVA.T_ORD\" WHERE VALOR > 0.5");
+}
+BENCHMARK(SumOfOrdinaryNumbers)->Unit(benchmark::kMillisecond);
 
 // A cursor FOR loop over 10 000 rows, each copied by an INSERT, against a plain SQLite loop doing
 // the same in one transaction.

@@ -335,13 +335,17 @@ bool Decimal::FitsDouble() const {
   return FromDouble(ToDouble()).Compare(*this) == 0;
 }
 
-std::string Decimal::Exact() const {
-  std::string b(static_cast<size_t>(kExactSize), '\0');
-  b[0] = static_cast<char>(kExactMarker);
+void Decimal::Exact(unsigned char (&out)[kExactSize]) const {
+  out[0] = kExactMarker;
   const auto e = static_cast<int16_t>(exp_);
-  std::memcpy(b.data() + 1, &e, sizeof e);
-  std::memcpy(b.data() + 3, &coef_, sizeof coef_);
-  return b;
+  std::memcpy(out + 1, &e, sizeof e);
+  std::memcpy(out + 3, &coef_, sizeof coef_);
+}
+
+std::string Decimal::Exact() const {
+  unsigned char b[kExactSize];
+  Exact(b);
+  return std::string(reinterpret_cast<const char*>(b), sizeof b);
 }
 
 Decimal Decimal::FromExact(const void* data) {

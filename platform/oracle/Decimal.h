@@ -48,6 +48,7 @@ class Decimal {
   static constexpr int kExactSize = 19;
   static constexpr unsigned char kExactMarker = 0xDC;
   std::string Exact() const;
+  void Exact(unsigned char (&out)[kExactSize]) const;
   static bool IsExact(const void* data, int size) {
     return size == kExactSize && static_cast<const unsigned char*>(data)[0] == kExactMarker;
   }

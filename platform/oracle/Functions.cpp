@@ -118,8 +118,9 @@ void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
   if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
   if (d.Digits() + d.Exponent() < -129) return sqlite3_result_int64(ctx, 0);
   if (d.FitsDouble()) return sqlite3_result_double(ctx, d.ToDouble());
-  const std::string b = d.Exact();
-  sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+  unsigned char b[Decimal::kExactSize];
+  d.Exact(b);
+  sqlite3_result_blob(ctx, b, sizeof b, SQLITE_TRANSIENT);
 }
 
 void ResultText(sqlite3_context* ctx, const std::string& s) {
@@ -689,6 +690,10 @@ void StoreNumber(sqlite3_context* ctx, int, Args v) {
     for (int64_t k = 0; k < precision - scale; ++k) limit *= 10;
     if (x < limit && x > -limit) return sqlite3_result_value(ctx, v[0]);
   }
+  // a double of no more decimals than the scale, well inside the precision
+  if (precision - scale <= 15 && AlreadyRounded(v[0], v[2]) &&
+      std::fabs(sqlite3_value_double(v[0])) < std::pow(10.0, static_cast<double>(precision - scale)) * 0.999)
+    return sqlite3_result_value(ctx, v[0]);
   const Decimal d = Num(ctx, v[0]).Round(static_cast<int>(scale));
   if (!d.IsZero() && d.Digits() + d.Exponent() > precision - scale)
     Fail(1438, "value larger than specified precision allowed for this column");

@@ -235,9 +235,15 @@ void SqliteSession::Open(const OpenOptions& options, bool file) {
   }
   EnsureTempTables();
   if (!options.masterPath.empty()) AttachLink("MASTER", options.masterPath);
+  // a link whose file cannot be opened stays unknown: naming it is ORA-02019, as for any other
   if (options.settingsLinks)
-    for (const auto& [name, file] : DatabaseLinkSettings(path_))
-      if (!links.count(UpperAscii(name))) AttachLink(name, file);
+    for (const auto& [name, file] : DatabaseLinkSettings(path_)) {
+      if (links.count(UpperAscii(name))) continue;
+      try {
+        AttachLink(name, file);
+      } catch (const Error&) {
+      }
+    }
 }
 
 std::string SqliteSession::TimeZone() const {

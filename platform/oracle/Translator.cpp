@@ -185,11 +185,16 @@ class Translator {
     std::vector<std::string> tables;
     std::vector<std::string> order;  // the type of each item in order
     std::vector<std::string> names;  // the name of each item in order
+    bool single = false;             // one row whatever the data: an aggregate without GROUP BY
     bool star = false;
   };
   std::vector<Derived> derived_;
   Derived block_;  // the columns of the select list being translated, then of the last block
   bool rownumColumn_ = false;  // ROWNUM of the block being translated is a column of its row source
+  // The columns of a join made a row source ("ORA$SOURCE"), by alias and name; the scope entries
+  // from sourceScope_ on are those of blocks inside it.
+  const std::map<std::pair<std::string, std::string>, std::string>* source_ = nullptr;
+  size_t sourceScope_ = 0;
   std::set<std::string> cteNames_;
   int nesting_ = 0;
 
@@ -594,6 +599,7 @@ class Translator {
           const std::string inner = Query(i + 1, c);
           i = c + 1;
           if (!scalar || block_.star || block_.names.size() != 1) return {"(" + inner + ")", "", ""};
+          if (block_.single) return {"(" + inner + ")", block_.order[0], ""};
           // a scalar subquery gives one value: a second row is ORA-01427
           const std::string v = QuoteName(block_.names[0]);
           return {"(SELECT CASE WHEN COUNT(*) > 1 THEN ORA_RAISE(1427) ELSE MAX(" + v + ") END FROM (SELECT * FROM (" +
@@ -712,6 +718,9 @@ class Translator {
     }
     if (std::string routine = RoutineName(parts); !routine.empty() && (n > 1 || !IsColumnInScope(Name(*parts[0]))))
       return {"ORA_CALL(" + SqlLiteral(routine) + ")", "", ""};
+    if (source_) {
+      if (auto column = SourceColumn(parts)) return *column;
+    }
     if (n == 3 && r_.IsSchema(Name(*parts[0])))
       return {Ident(*parts[1]) + "." + Ident(*parts[2]), ColumnTypeOf(Name(*parts[1]), Name(*parts[2])), ""};
     if (n == 2) return {Ident(*parts[0]) + "." + Ident(*parts[1]), ColumnTypeOf(Name(*parts[0]), Name(*parts[1])), ""};
@@ -722,6 +731,21 @@ class Translator {
   }
 
   bool IsColumnInScope(const std::string& column) const { return !ColumnTypeOf("", column).empty(); }
+
+  // A column of the join made a row source, unless a block inside it names its own.
+  std::optional<Operand> SourceColumn(const std::vector<const Token*>& parts) const {
+    const size_t n = parts.size();
+    std::string alias, column = Name(*parts[n - 1]);
+    if (n == 3 && r_.IsSchema(Name(*parts[0]))) alias = Name(*parts[1]);
+    else if (n == 2) alias = Name(*parts[0]);
+    else if (n != 1) return std::nullopt;
+    for (size_t k = sourceScope_; k < scope_.size(); ++k)
+      if (alias.empty() ? !r_.ColumnType(scope_[k].second, column).empty() : scope_[k].first == alias) return std::nullopt;
+    for (const auto& [key, name] : *source_)
+      if (key.second == column && (alias.empty() || key.first == alias))
+        return Operand{QuoteName("ORA$SOURCE") + "." + QuoteName(name), ColumnTypeOf(key.first, column), ""};
+    return std::nullopt;
+  }
 
   // The operands of an argument list; an argument that is not one expression (COUNT(DISTINCT x))
   // is kept as clause text, of no known type.
@@ -982,6 +1006,7 @@ class Translator {
       }
     }
     block_ = std::move(first);
+    block_.single = block_.single && ops.empty();
     return out;
   }
 
@@ -1070,42 +1095,49 @@ class Translator {
     for (size_t c : clauses)
       if (!t_[c].Is("WHERE") && !t_[c].Is("FROM")) numbered = numbered || MentionsRownum(c, clauseEnd(c));
     const bool sourceNeeded = (!limit.empty() && (grouped || findClause("ORDER"))) || (grouped && numbered);
-    const bool wrapped = sourceNeeded && from.size() == 1 && joinConditions.empty() && from[0].text.find(" JOIN ") == std::string::npos;
+    std::string fromText = FromText(from, joinConditions);
+    const bool alone = from.size() == 1 && joinConditions.empty() && from[0].text.find(" JOIN ") == std::string::npos;
+    const std::string rows = (numbered ? ", ROW_NUMBER() OVER () AS " + QuoteName("ORA$ROWNUM") : std::string()) + " FROM " +
+                             fromText + (where.empty() ? "" : " WHERE " + where) +
+                             (limit.empty() ? "" : " LIMIT MAX(0, " + limit + ") OFFSET 0") + ")";
+    // a join becomes a row source whose columns are named "alias.column"
+    std::map<std::pair<std::string, std::string>, std::string> joined;
+    const auto* outerSource = source_;
+    const size_t outerSourceScope = sourceScope_;
+    const bool wrapped = sourceNeeded && (alone || (JoinedColumns(scopeMark, derivedMark, joined) && !Stars(i, itemsEnd)));
     const bool outerRownum = rownumColumn_;
     rownumColumn_ = wrapped && numbered;
+    if (wrapped && alone) {
+      fromText = "(SELECT *" + rows + " AS " + QuoteName(from[0].alias.empty() ? "ORA$SOURCE" : from[0].alias);
+    } else if (wrapped) {
+      std::string list;
+      for (const auto& [key, name] : joined) list += (list.empty() ? "" : ", ") + QuoteName(key.first) + "." + QuoteName(key.second) + " AS " + QuoteName(name);
+      fromText = "(SELECT " + list + rows + " AS " + QuoteName("ORA$SOURCE");
+      source_ = &joined;
+      sourceScope_ = scope_.size();
+    }
     if (wrapped) {
-      from[0].text = "(SELECT *" + (numbered ? ", ROW_NUMBER() OVER () AS " + QuoteName("ORA$ROWNUM") : std::string()) + " FROM " + from[0].text +
-                     (where.empty() ? "" : " WHERE " + where) + (limit.empty() ? "" : " LIMIT MAX(0, " + limit + ") OFFSET 0") + ") AS " +
-                     QuoteName(from[0].alias.empty() ? "ORA$SOURCE" : from[0].alias);
       where.clear();
       limit.clear();
     }
 
     std::string items;
     Derived columns;
+    columns.single = Aggregates(i, itemsEnd) && !findClause("GROUP");
     for (const auto& [sb, se] : SplitCommas(i, itemsEnd)) {
       items += (items.empty() ? "" : ", ") + SelectItem(sb, se, columns, scopeMark);
     }
 
     std::string out = head + " " + items;
-    if (!from.empty()) {
-      std::string fromText;
-      for (size_t k = 0; k < from.size(); ++k)
-        if (!joinConditions.count(k)) fromText += (fromText.empty() ? "" : ", ") + from[k].text;
-      for (const auto& [k, conds] : joinConditions) {
-        std::string on;
-        for (const auto& c : conds) on += (on.empty() ? "" : " AND ") + c;
-        fromText += (fromText.empty() ? "" : " LEFT JOIN ") + from[k].text + " ON " + on;
-        if (fromText.rfind(from[k].text, 0) == 0) Fail(1416, "two tables cannot be outer-joined to each other");
-      }
-      out += " FROM " + fromText;
-    }
+    if (!from.empty()) out += " FROM " + fromText;
     if (!where.empty()) out += " WHERE " + where;
     if (auto g = findClause("GROUP")) out += " GROUP BY " + Seq(*g + 2, clauseEnd(*g));
     if (auto h = findClause("HAVING")) out += " HAVING " + Seq(*h + 1, clauseEnd(*h));
     if (auto o = findClause("ORDER")) out += " ORDER BY " + OrderBy(*o + 2, clauseEnd(*o));
     if (!limit.empty()) out += " LIMIT MAX(0, " + limit + ")";
     rownumColumn_ = outerRownum;
+    source_ = outerSource;
+    sourceScope_ = outerSourceScope;
     scope_.resize(scopeMark);
     derived_.resize(derivedMark);
     block_ = std::move(columns);
@@ -1165,6 +1197,40 @@ class Translator {
       }
       if (t_[k].Is("ROWNUM")) return true;
     }
+    return false;
+  }
+
+  std::string FromText(const std::vector<FromItem>& from, const std::map<size_t, std::vector<std::string>>& joinConditions) const {
+    std::string text;
+    for (size_t k = 0; k < from.size(); ++k)
+      if (!joinConditions.count(k)) text += (text.empty() ? "" : ", ") + from[k].text;
+    for (const auto& [k, conds] : joinConditions) {
+      std::string on;
+      for (const auto& c : conds) on += (on.empty() ? "" : " AND ") + c;
+      text += (text.empty() ? "" : " LEFT JOIN ") + from[k].text + " ON " + on;
+      if (text.rfind(from[k].text, 0) == 0) Fail(1416, "two tables cannot be outer-joined to each other");
+    }
+    return text;
+  }
+
+  // Every column of the block's tables and subqueries, by alias; false when some are not known.
+  bool JoinedColumns(size_t scopeMark, size_t derivedMark, std::map<std::pair<std::string, std::string>, std::string>& out) const {
+    for (size_t k = scopeMark; k < scope_.size(); ++k) {
+      const auto names = r_.ColumnNames(scope_[k].second);
+      if (names.empty()) return false;
+      for (const auto& c : names) out[{scope_[k].first, c}] = scope_[k].first + "." + c;
+    }
+    for (size_t k = derivedMark; k < derived_.size(); ++k) {
+      if (derived_[k].star || derived_[k].alias.empty()) return false;
+      for (const auto& c : derived_[k].names) out[{derived_[k].alias, c}] = derived_[k].alias + "." + c;
+    }
+    return !out.empty();
+  }
+
+  // Whether a select list holds * or alias.*.
+  bool Stars(size_t b, size_t e) const {
+    for (const auto& [sb, se] : SplitCommas(b, e))
+      if (t_[se - 1].IsSymbol("*") && (se == sb + 1 || t_[se - 2].IsSymbol("."))) return true;
     return false;
   }
 

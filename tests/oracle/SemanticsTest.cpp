@@ -55,6 +55,19 @@ const Case kRownum[] = {
     {"SELECT ROWNUM FROM NORVA.T_SEM ORDER BY ID DESC", "4"},
     {"SELECT ROWNUM FROM (SELECT ID FROM NORVA.T_SEM ORDER BY ID DESC) WHERE ID = 1", "1"},
     {"SELECT ID FROM NORVA.T_SEM WHERE ROWNUM = 1 ORDER BY ID DESC", "1"},
+    {"SELECT COUNT(*) FROM NORVA.T_SEM A, NORVA.T_SEM B WHERE A.ID = B.ID AND ROWNUM = 1", "1"},
+    {"SELECT MAX(B.ID) FROM NORVA.T_SEM A, NORVA.T_SEM B WHERE A.ID = B.ID AND ROWNUM <= 2", "2"},
+    {"SELECT COUNT(*) FROM NORVA.T_SEM A JOIN NORVA.T_SEM B ON B.ID = A.ID WHERE ROWNUM = 2", "0"},
+    {"SELECT A.ID FROM NORVA.T_SEM A, NORVA.T_SEM B WHERE B.ID = A.ID AND ROWNUM = 1 ORDER BY A.ID DESC", "1"},
+    {"SELECT COUNT(GRUPO) FROM NORVA.T_SEM A, DUAL WHERE ROWNUM <= 3", "3"},
+    {"SELECT COUNT(B.ID) + COUNT(*) FROM NORVA.T_SEM A, NORVA.T_SEM B WHERE B.ID(+) = A.ID + 10 AND ROWNUM <= 2", "2"},
+    {"SELECT MAX((SELECT C.GRUPO FROM NORVA.T_SEM C WHERE C.ID = A.ID)) FROM NORVA.T_SEM A, NORVA.T_SEM B "
+     "WHERE A.ID = B.ID AND ROWNUM <= 2",
+     "A"},
+    {"SELECT MAX(ROWNUM) FROM NORVA.T_SEM A, NORVA.T_SEM B WHERE A.ID = B.ID", "4"},
+    {"SELECT LISTAGG(X.ID || B.GRUPO, ',') WITHIN GROUP (ORDER BY X.ID) FROM (SELECT ID FROM NORVA.T_SEM) X, NORVA.T_SEM B "
+     "WHERE B.ID = X.ID AND ROWNUM <= 2",
+     "1A,2A"},
 };
 INSTANTIATE_TEST_SUITE_P(Rownum, SemanticsTest, ::testing::ValuesIn(kRownum));
 
@@ -338,12 +351,13 @@ TEST(SemanticsTest, DatabaseLinksComeFromTheInstallationsSettings) {
     filial->Execute("CREATE TABLE NORVA.T_ABATE (ID NUMBER(10), LOTE VARCHAR2(20))");
     filial->Execute("INSERT INTO NORVA.T_ABATE VALUES (1, 'L-77')");
   }
-  std::ofstream(dir + "/norva-server.conf") << "role_password=x\ndblink.FILIAL=filial.db\n";
+  std::ofstream(dir + "/norva-server.conf") << "role_password=x\ndblink.FILIAL=filial.db\ndblink.QUEBRADO=/nao/existe/x.db\n";
   auto s = NewSession(dir + "/norva.db");
   s->Execute("CREATE TABLE NORVA.T_UNIDADE (CODIGO NUMBER(10), DBLINK VARCHAR2(30))");
   s->Execute("INSERT INTO NORVA.T_UNIDADE VALUES (1, 'FILIAL')");
   s->Execute("INSERT INTO NORVA.T_UNIDADE VALUES (2, 'OUTRA')");
-  for (const char* code : {"1", "2"}) {
+  s->Execute("INSERT INTO NORVA.T_UNIDADE VALUES (3, 'QUEBRADO')");
+  for (const char* code : {"1", "2", "3"}) {
     const std::string link = One(*s, std::string("SELECT DBLINK FROM NORVA.T_UNIDADE WHERE CODIGO = ") + code);
     const std::string sql = "SELECT LOTE FROM NORVA.T_ABATE@" + link + " WHERE ID = 1";
     if (link == "FILIAL") EXPECT_EQ(One(*s, sql), "L-77");
