@@ -9,12 +9,8 @@
 // The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
 // manifest count and a hash of the schema and demo rows; delete the folder to build them again.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +25,7 @@
 #include "DBDatabase.h"
 #include "Database.h"
 #include "Forms.h"
+#include "HostProcess.h"
 #include "ScriptedUser.h"
 #include "U_Datamodule_Library.h"
 #include "U_MDFe.h"
@@ -225,21 +222,16 @@ double SqliteBytesPerManifest(const fs::path& file) {
 
 size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-// The process's resident peak, in bytes; ResetPeak starts it again from what is resident now.
-size_t ResidentPeak() {
+// A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
+size_t StatusBytes(const std::string& key) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
   return 0;
 }
-size_t Resident() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  return 0;
-}
+size_t Resident() { return StatusBytes("VmRSS:"); }
+size_t ResidentPeak() { return StatusBytes("VmHWM:"); }  // since ResetPeak
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_ListFirstScreen(benchmark::State& state) {
@@ -306,22 +298,11 @@ void BM_HostPeak(benchmark::State& state) {
   std::ofstream(script) << "close F_MDFe\n";
   long peakKb = 0;
   for (auto _ : state) {
-    const std::string db = file.string(), sc = script.string();
-    std::vector<std::string> args{NORVA_HOST_PROGRAM, "--db", db, "--headless", "--script", sc};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) state.SkipWithError("no norva-host");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("norva-host failed");
-    peakKb = std::max(peakKb, usage.ru_maxrss);
+    HostCall call;
+    call.args = {"--db", file.string(), "--headless", "--script", script.string()};
+    const HostRun run = RunHost(call);
+    if (run.status != 0) state.SkipWithError(("norva-host failed: " + run.err).c_str());
+    peakKb = std::max(peakKb, run.peakKb);
   }
   fs::remove(script);
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
