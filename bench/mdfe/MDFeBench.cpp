@@ -9,8 +9,12 @@
 // The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
 // manifest count and a hash of the schema and demo rows; delete the folder to build them again.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +29,6 @@
 #include "DBDatabase.h"
 #include "Database.h"
 #include "Forms.h"
-#include "HostProcess.h"
 #include "ScriptedUser.h"
 #include "U_Datamodule_Library.h"
 #include "U_MDFe.h"
@@ -298,11 +301,23 @@ void BM_HostPeak(benchmark::State& state) {
   std::ofstream(script) << "close F_MDFe\n";
   long peakKb = 0;
   for (auto _ : state) {
-    HostCall call;
-    call.args = {"--db", file.string(), "--headless", "--script", script.string()};
-    const HostRun run = RunHost(call);
-    if (run.status != 0) state.SkipWithError(("norva-host failed: " + run.err).c_str());
-    peakKb = std::max(peakKb, run.peakKb);
+    // spawned without a copy of this process's memory, which would count in the child's peak
+    const std::string db = file.string(), sc = script.string();
+    std::vector<std::string> args{NORVA_HOST_PROGRAM, "--db", db, "--headless", "--script", sc};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) state.SkipWithError("no norva-host");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("norva-host failed");
+    peakKb = std::max(peakKb, usage.ru_maxrss);
   }
   fs::remove(script);
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;

@@ -9,7 +9,6 @@ struct HostRun {
   int status = -1;  // exit code, or -1 when it did not exit normally
   std::string out;
   std::string err;
-  long peakKb = 0;  // the process's resident peak
 };
 
 struct HostCall {
