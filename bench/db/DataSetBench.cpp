@@ -1,7 +1,10 @@
 // Datasets against raw SQLite on the same database file: opening and walking a 100 000-row
 // query, Locate on it, and applying 10 000 cached updates. Each dataset benchmark also times the
-// same work through the SQLite API once and reports the ratio as "x_sqlite".
+// same work through the SQLite API and reports the ratio as "x_sqlite" (opening and walking runs
+// the two one after the other in every iteration, and prints the bytes the open dataset holds per
+// row beside the bytes a row takes in the SQLite file).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -105,11 +108,19 @@ void RawWalk() {
   benchmark::DoNotOptimize(chars);
 }
 
-void DataSetWalk() {
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Walks the query through a dataset; gives the heap bytes the open dataset held.
+size_t DataSetWalk() {
+  const size_t before = HeapInUse();
   TQuery q(nullptr);
   q.SetDatabaseName("Data_Base");
   q.SQL().SetText("select id, nome, valor, data from norva.db_bench order by id");
   q.Open();
+  const size_t held = HeapInUse() - before;
   TField* id = q.FieldByName("ID");
   TField* nome = q.FieldByName("NOME");
   TField* valor = q.FieldByName("VALOR");
@@ -127,19 +138,36 @@ void DataSetWalk() {
   q.EnableControls();
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
+  return held;
+}
+
+// Bytes a row of the table takes in the SQLite file (its pages over its rows).
+double SqliteBytesPerRow() {
+  RawDb raw(Db().path);
+  sqlite3_stmt* st = raw.Prepare("SELECT SUM(pgsize) * 1.0 / " + std::to_string(kRows) +
+                                 " FROM dbstat WHERE name = 'NORVA.DB_BENCH'");
+  double bytes = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
+  sqlite3_finalize(st);
+  return bytes;
 }
 
 void BM_OpenAndWalk(benchmark::State& state) {
   Db();
-  double raw = Time(RawWalk);
-  double total = 0;
+  double dataset = 0, raw = 0;
+  size_t held = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    DataSetWalk();
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    held = DataSetWalk();
+    auto t1 = std::chrono::steady_clock::now();
+    RawWalk();
+    auto t2 = std::chrono::steady_clock::now();
+    dataset += std::chrono::duration<double>(t1 - t0).count();
+    raw += std::chrono::duration<double>(t2 - t1).count();
   }
-  state.counters["x_sqlite"] = total / static_cast<double>(state.iterations()) / raw;
+  state.counters["x_sqlite"] = dataset / raw;
   state.counters["rows"] = kRows;
+  state.counters["B_row"] = static_cast<double>(held) / kRows;
+  state.counters["sqlite_B_row"] = SqliteBytesPerRow();
 }
 BENCHMARK(BM_OpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 

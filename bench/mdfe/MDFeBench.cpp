@@ -4,7 +4,8 @@
 // from the database file; "x_sqlite" is the ratio of the two sums. The memory the open list holds
 // and the peak the open reaches (above what the process held before) are printed per listed row,
 // beside the size of a manifest row in the SQLite file. BM_HostPeak runs norva-host on the same
-// database and prints its peak memory.
+// database and prints its peak memory; BM_FunctionsPerRow times the server functions the list
+// calls once a row.
 //
 // The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
 // manifest count and a hash of the schema and demo rows; delete the folder to build them again.
@@ -225,22 +226,51 @@ double SqliteBytesPerManifest(const fs::path& file) {
 
 size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-// The process's resident peak, in bytes; ResetPeak starts it again from what is resident now.
-size_t ResidentPeak() {
+// A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
+size_t StatusBytes(const std::string& key) {
   std::ifstream in("/proc/self/status");
   std::string line;
   while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
   return 0;
 }
-size_t Resident() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-  return 0;
-}
+size_t Resident() { return StatusBytes("VmRSS:"); }
+size_t ResidentPeak() { return StatusBytes("VmHWM:"); }  // since ResetPeak
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// norva-host on the database: the list shown headless and closed. Prints the host's peak memory.
+// It runs before the other benchmarks: a child's peak counts the memory its parent held when it
+// started, which is little at that point (and brought down to what this process uses now).
+void BM_HostPeak(benchmark::State& state) {
+  const int manifests = static_cast<int>(state.range(0));
+  const fs::path file = Database(manifests);
+  const fs::path script = fs::temp_directory_path() / ("norva-bench-mdfe-" + std::to_string(getpid()) + ".txt");
+  std::ofstream(script) << "close F_MDFe\n";
+  long peakKb = 0;
+  malloc_trim(0);
+  ResetPeak();
+  for (auto _ : state) {
+    const std::string db = file.string(), sc = script.string();
+    std::vector<std::string> args{NORVA_HOST_PROGRAM, "--db", db, "--headless", "--script", sc};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) state.SkipWithError("no norva-host");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("norva-host failed");
+    peakKb = std::max(peakKb, usage.ru_maxrss);
+  }
+  fs::remove(script);
+  state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+}
+BENCHMARK(BM_HostPeak)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ListFirstScreen(benchmark::State& state) {
   const int manifests = static_cast<int>(state.range(0));
@@ -298,35 +328,41 @@ void BM_ListWalkGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ListWalkGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// norva-host on the database: the list shown headless and closed. Prints the host's peak memory.
-void BM_HostPeak(benchmark::State& state) {
-  const int manifests = static_cast<int>(state.range(0));
-  const fs::path file = Database(manifests);
-  const fs::path script = fs::temp_directory_path() / ("norva-bench-mdfe-" + std::to_string(getpid()) + ".txt");
-  std::ofstream(script) << "close F_MDFe\n";
-  long peakKb = 0;
-  for (auto _ : state) {
-    const std::string db = file.string(), sc = script.string();
-    std::vector<std::string> args{NORVA_HOST_PROGRAM, "--db", db, "--headless", "--script", sc};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) state.SkipWithError("no norva-host");
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("norva-host failed");
-    peakKb = std::max(peakKb, usage.ru_maxrss);
-  }
-  fs::remove(script);
-  state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
-  state.counters["peak_B_listed_row"] = static_cast<double>(peakKb) * 1024.0 / (manifests / 5);
+
+// Reads every row of a query through the module's session; gives the milliseconds.
+double SessionRead(oracle::Session& s, const std::string& sql) {
+  const auto t0 = std::chrono::steady_clock::now();
+  auto rows = s.Execute(sql);
+  while (rows->Next()) benchmark::DoNotOptimize(rows->Get(0));
+  return Ms(std::chrono::steady_clock::now() - t0);
 }
-BENCHMARK(BM_HostPeak)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The server functions a list calls once a row, over the 100 000 manifests, against the same
+// query without them; "x_subquery" sets the equipment description against the same lookup as a
+// correlated subquery. Prints microseconds a call.
+void BM_FunctionsPerRow(benchmark::State& state) {
+  Screens& m = Module(100000);
+  oracle::Session& s = *m.session;
+  const std::string codes = "SELECT M.VEICULO1_CODIGO FROM NORVA_FIS.MDFE M";
+  const std::string names = "SELECT M.EMITENTE_RAZAO_SOCIAL FROM NORVA_FIS.MDFE M";
+  const std::string equipment = "SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(M.VEICULO1_CODIGO) FROM NORVA_FIS.MDFE M";
+  const std::string subquery =
+      "SELECT (SELECT E.DESCRICAO || ' - ' || E.PLACA FROM NORVA_FRO.EQUIPAMENTO E "
+      "WHERE E.CODIGO_EQUIPAMENTO = M.VEICULO1_CODIGO) FROM NORVA_FIS.MDFE M";
+  const std::string substr = "SELECT SUBSTR(M.EMITENTE_RAZAO_SOCIAL, 1, 30) FROM NORVA_FIS.MDFE M";
+  double code = 0, function = 0, lookup = 0, name = 0, cut = 0;
+  for (auto _ : state) {
+    code += SessionRead(s, codes);
+    function += SessionRead(s, equipment);
+    lookup += SessionRead(s, subquery);
+    name += SessionRead(s, names);
+    cut += SessionRead(s, substr);
+  }
+  const double calls = 100000.0 * static_cast<double>(state.iterations());
+  state.counters["us_equipment"] = (function - code) * 1000 / calls;
+  state.counters["us_substr"] = (cut - name) * 1000 / calls;
+  state.counters["x_subquery"] = (function - code) / (lookup - code);
+}
+BENCHMARK(BM_FunctionsPerRow)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

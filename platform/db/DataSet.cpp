@@ -176,6 +176,17 @@ bool TDataSet::CalculatedFieldsPresent() const {
 
 // ---- rows
 
+const TDataSet::RecordInfo& TDataSet::Info(int record) const {
+  static const RecordInfo unchanged;
+  const auto r = static_cast<size_t>(record);
+  return r < info_.size() ? info_[r] : unchanged;
+}
+
+TDataSet::RecordInfo& TDataSet::Changed(int record) {
+  if (info_.size() < store_.Rows()) info_.resize(store_.Rows());
+  return info_[static_cast<size_t>(record)];
+}
+
 TDataSet::RowRef TDataSet::RecordRow(int record) const {
   RowRef row;
   row.packed = store_.Row(static_cast<size_t>(record));
@@ -200,7 +211,7 @@ TDataSet::RowRef TDataSet::OldRow() const {
     r = CurrentRecord();
   }
   if (r < 0 || stride_ == 0) return {};
-  const RecordInfo& info = info_[static_cast<size_t>(r)];
+  const RecordInfo& info = Info(r);
   RowRef row = RecordRow(r);
   if (info.old) {
     row.packed = info.old;
@@ -386,7 +397,6 @@ void TDataSet::OpenRows() {
   store_.Trim();
   size_t rows = store_.Rows();
   info_.clear();
-  info_.resize(rows);
   order_.resize(rows);
   for (size_t r = 0; r < rows; ++r) order_[r] = static_cast<int>(r);
   BindFields();
@@ -791,10 +801,10 @@ void TDataSet::Post() {
     int r = static_cast<int>(store_.AddRow([this](size_t c) -> const oracle::Value& { return buffer_[c]; }));
     if (stride_ > ncols_)
       std::move(buffer_.begin() + static_cast<std::ptrdiff_t>(ncols_), buffer_.end(), calc_.AddRow());
-    info_.emplace_back();
     if (cachedUpdates_) {
-      info_.back().status = usInserted;
-      info_.back().changeSeq = ++changeSeq_;
+      RecordInfo& info = Changed(r);
+      info.status = usInserted;
+      info.changeSeq = ++changeSeq_;
     }
     if (insertAt_ < static_cast<int>(view_.size())) {
       auto at = std::find(order_.begin(), order_.end(), view_[static_cast<size_t>(insertAt_)]);
@@ -806,8 +816,8 @@ void TDataSet::Post() {
     cur_ = insertAt_;
   } else {
     int r = CurrentRecord();
-    RecordInfo& info = info_[static_cast<size_t>(r)];
     if (cachedUpdates_) {
+      RecordInfo& info = Changed(r);
       if (info.status == usUnmodified) {
         SaveOld(info, r);
         info.status = usModified;
@@ -847,7 +857,6 @@ void TDataSet::Delete() {
   Fire(BeforeDelete);
   Fire(BeforeScroll);
   int r = CurrentRecord();
-  RecordInfo& info = info_[static_cast<size_t>(r)];
   if (!cachedUpdates_) {
     {
       PeekGuard peek(*this, RecordRow(r), r);
@@ -855,6 +864,7 @@ void TDataSet::Delete() {
     }
     order_.erase(std::find(order_.begin(), order_.end(), r));
   } else {
+    RecordInfo& info = Changed(r);
     if (info.deleted) DatabaseError("Record already deleted", this);
     info.statusBeforeDelete = info.status;
     info.changeSeqBeforeDelete = info.changeSeq;
@@ -864,7 +874,7 @@ void TDataSet::Delete() {
     info.changeSeq = ++changeSeq_;
   }
   bool wasLast = cur_ == static_cast<int>(view_.size()) - 1;
-  if (!cachedUpdates_ || !InView(info)) view_.erase(view_.begin() + cur_);
+  if (!cachedUpdates_ || !InView(Info(r))) view_.erase(view_.begin() + cur_);
   SetState(dsBrowse);
   if (view_.empty()) {
     cur_ = -1;
@@ -945,7 +955,7 @@ void TDataSet::RebuildView() {
   view_.clear();
   view_.reserve(order_.size());
   for (int r : order_) {
-    if (!InView(info_[static_cast<size_t>(r)])) continue;
+    if (!InView(Info(r))) continue;
     if (filtering && !Accepts(r)) continue;
     view_.push_back(r);
   }
@@ -1021,7 +1031,7 @@ bool TDataSet::InView(const RecordInfo& info) const {
 
 bool TDataSet::UpdatesPending() const {
   for (int r : order_)
-    if (Pending(info_[static_cast<size_t>(r)])) return true;
+    if (Pending(Info(r))) return true;
   return false;
 }
 
@@ -1029,7 +1039,7 @@ TUpdateStatus TDataSet::UpdateStatus() const {
   if (state_ == dsInsert && !peek_) return usInserted;
   int r = peek_ ? peekRecord_ : CurrentRecord();
   if (r < 0) return usUnmodified;
-  return info_[static_cast<size_t>(r)].status;
+  return Info(r).status;
 }
 
 void TDataSet::ApplyRecord(int record, TUpdateKind kind) {
@@ -1065,12 +1075,12 @@ void TDataSet::ApplyUpdates() {
   CheckBrowseMode();
   std::vector<int> pending;
   for (int r : order_)
-    if (Pending(info_[static_cast<size_t>(r)])) pending.push_back(r);
+    if (Pending(Info(r))) pending.push_back(r);
   std::sort(pending.begin(), pending.end(), [this](int a, int b) {
-    return info_[static_cast<size_t>(a)].changeSeq < info_[static_cast<size_t>(b)].changeSeq;
+    return Info(a).changeSeq < Info(b).changeSeq;
   });
   for (int r : pending) {
-    TUpdateStatus s = info_[static_cast<size_t>(r)].status;
+    TUpdateStatus s = Info(r).status;
     ApplyRecord(r, s == usInserted ? ukInsert : (s == usDeleted ? ukDelete : ukModify));
   }
 }
@@ -1078,7 +1088,7 @@ void TDataSet::ApplyUpdates() {
 void TDataSet::CommitUpdates() {
   if (!Active()) return;
   order_.erase(std::remove_if(order_.begin(), order_.end(),
-                              [this](int r) { return info_[static_cast<size_t>(r)].deleted; }),
+                              [this](int r) { return Info(r).deleted; }),
                order_.end());
   for (RecordInfo& info : info_) {
     info.status = usUnmodified;
@@ -1093,18 +1103,19 @@ void TDataSet::CancelUpdates() {
   Cancel();
   order_.erase(std::remove_if(order_.begin(), order_.end(),
                               [this](int r) {
-                                const RecordInfo& info = info_[static_cast<size_t>(r)];
+                                const RecordInfo& info = Info(r);
                                 return info.status == usInserted ||
                                        (info.deleted && info.statusBeforeDelete == usInserted);
                               }),
                order_.end());
-  for (int r : order_) {
-    RecordInfo& info = info_[static_cast<size_t>(r)];
-    if (info.old) RestoreOld(info, r);
-    info.status = usUnmodified;
-    info.deleted = false;
-    info.statusBeforeDelete = usUnmodified;
-  }
+  if (!info_.empty())
+    for (int r : order_) {
+      RecordInfo& info = info_[static_cast<size_t>(r)];
+      if (info.old) RestoreOld(info, r);
+      info.status = usUnmodified;
+      info.deleted = false;
+      info.statusBeforeDelete = usUnmodified;
+    }
   for (RecordInfo& info : info_) info.status = usUnmodified;
   int keep = cur_;
   RebuildView();
@@ -1127,8 +1138,8 @@ void TDataSet::RevertRecord() {
   if (!cachedUpdates_) DatabaseError("Cached updates not enabled", this);
   Cancel();
   int r = CurrentRecord();
-  if (r < 0) return;
-  RecordInfo& info = info_[static_cast<size_t>(r)];
+  if (r < 0 || Info(r).status == usUnmodified) return;
+  RecordInfo& info = Changed(r);
   if (info.deleted) {
     info.deleted = false;
     info.status = info.statusBeforeDelete;

@@ -227,6 +227,8 @@ class TDataSet : public TComponent {
   std::vector<TField*> KeyFields(const std::string& keyFields) const;
   std::vector<oracle::Value> CopyRow(int record) const;
   RowRef RecordRow(int record) const;
+  const RecordInfo& Info(int record) const;  // an unchanged record's when none is kept
+  RecordInfo& Changed(int record);            // kept from now on
   void StoreBuffer(int record);  // the edit buffer becomes the record's values
   void SaveOld(RecordInfo& info, int record);     // keeps the record as read, before a cached change
   void RestoreOld(RecordInfo& info, int record);  // puts it back
@@ -260,7 +262,7 @@ class TDataSet : public TComponent {
   db::detail::ValueRows calc_;
   size_t stride_ = 0;
   size_t ncols_ = 0;
-  std::vector<RecordInfo> info_;
+  std::vector<RecordInfo> info_;  // empty until a record changes in the cache: then one per record
   std::vector<int> order_;  // every record that still belongs to the dataset, in display order
   std::vector<int> view_;   // the visible ones: not deleted, accepted by the filter
   int cur_ = -1;            // index in view_

@@ -170,6 +170,18 @@ void ResultValue(sqlite3_context* ctx, const Value& v) {
 
 // Oracle comparison of two values: numbers as numbers, dates as dates, otherwise text.
 int Compare(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    const int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  if (ta == SQLITE_TEXT && tb == SQLITE_TEXT) {
+    const auto* pa = reinterpret_cast<const char*>(sqlite3_value_text(a));
+    const std::string_view x(pa, static_cast<size_t>(sqlite3_value_bytes(a)));
+    const auto* pb = reinterpret_cast<const char*>(sqlite3_value_text(b));
+    const std::string_view y(pb, static_cast<size_t>(sqlite3_value_bytes(b)));
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
   if (IsNumber(a) || IsNumber(b)) return Num(ctx, a).Compare(Num(ctx, b));
   if (IsDate(a) || IsDate(b)) {
     const double x = DateArg(ctx, a), y = DateArg(ctx, b);

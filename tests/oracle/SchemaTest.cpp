@@ -47,6 +47,7 @@ TEST(SchemaTest, ReopeningKeepsDataAndVersion) {
     auto s = NewSession(path);
     version = s->SchemaVersion();
     EXPECT_GT(version, 0);
+    EXPECT_EQ(version, BuiltSchemaVersion());  // counted when the project was built
     s->Execute("INSERT INTO NORVA.PARAMETERS (NAME) VALUES ('norva transportes')");
   }
   OpenOptions asItIs;

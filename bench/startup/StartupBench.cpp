@@ -1,0 +1,74 @@
+// Start-up of the host: norva-host --headless with a one-line script on an existing demo database,
+// once with the module and once with the probe module (which only returns from its exports),
+// one after the other in every iteration. "x_probe" is the ratio of the two sums: what the module
+// and the schema check add to a host that opens the database and loads a library.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "HostProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path& Folder() {
+  static const fs::path folder = fs::temp_directory_path() / ("norva-bench-startup-" + std::to_string(getpid()));
+  return folder;
+}
+
+// Runs the host in `dir` with `args`; false when it fails.
+bool RunHost(const fs::path& dir, std::vector<std::string> args) {
+  HostCall call;
+  call.args = std::move(args);
+  call.cwd = dir.string();
+  return RunHost(call).status == 0;
+}
+
+// The demo database, made by the host itself on its first run without --db.
+struct Demo {
+  fs::path db, script;
+  bool ok = false;
+  Demo() {
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    script = Folder() / "one-line.txt";
+    std::ofstream(script) << "close F_MDFe\n";
+    ok = RunHost(Folder(), {"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", script.string()});
+    db = Folder() / "data" / "norva.db";
+  }
+  ~Demo() { fs::remove_all(Folder()); }
+};
+
+double Run(const Demo& demo, const char* module, bool& ok) {
+  const auto t0 = std::chrono::steady_clock::now();
+  ok = RunHost(Folder(), {"--db", demo.db.string(), "--module", module, "--headless", "--script", demo.script.string()}) && ok;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_HostStartUp(benchmark::State& state) {
+  static Demo demo;
+  if (!demo.ok) {
+    state.SkipWithError("the host could not make the demo database");
+    return;
+  }
+  double module = 0, probe = 0;
+  bool ok = true;
+  for (auto _ : state) {
+    module += Run(demo, NORVA_MODULE_LIBRARY, ok);
+    probe += Run(demo, NORVA_PROBE_MODULE, ok);
+  }
+  if (!ok) state.SkipWithError("a host run failed");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ms_module"] = module / n;
+  state.counters["ms_probe"] = probe / n;
+  state.counters["x_probe"] = module / probe;
+}
+BENCHMARK(BM_HostStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
