@@ -160,6 +160,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TDataSource* DS_OrdemCompra;
   TDataSource* DS_Viagem;
   TDataSource* DS_MDFe;
+  TQuery* Q_MDFeSelecionado;
+  TUpdateSQL* UPD_MDFe;
   TQuery* Q_Parametros;
   TQuery* Q_UsuarioPreferencias;
   TUpdateSQL* UPD_UsuarioPreferencias;
@@ -207,6 +209,9 @@ class TF_eDoc : public TF_Single_Form5 {
   void VerificaVencimentoCertificado(const std::string& tipo);
   std::string GetNomeDiretorioTemp();
 
+  // A query of its own on "Data_Base" over `sql`.
+  static std::unique_ptr<TQuery> ConsultaAvulsa(const std::string& sql);
+
   // ---- the Manager eDoc connection ----------------------------------------------------------
   // Points the client at the company of the active tab (cnpj Null: the company's own number).
   // A missing parameter shows its error box and aborts the calling entry or operation.
@@ -221,7 +226,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // The service status of the active family.
   void atualizarStatusFacade();
   bool ladoCTeAtivo();
-  bool abaMDFeAtiva();
 
   // ---- TX2 text -----------------------------------------------------------------------------
   void incluirCamposTX2(TStringList* lista, TDataSet* query);
@@ -263,6 +267,22 @@ class TF_eDoc : public TF_Single_Form5 {
   bool permiteContingenciaFSDA(double CodigoEmpresa);
   void desabilitarItemModo(TComboBox* Combo, int Indice, bool Desabilitar);
 
+  // ---- MDF-e entry, selection and status ---------------------------------------------------
+  // Shows only the MDF-e tab with the released manifests listed under key 16 and opens the screen
+  // modally; a warning instead when none is listed.
+  void gerenciarMDFe();
+  // The ticked manifests under key 1, and Q_MDFeSelecionado reopened on them.
+  TQuery* selecionarMDFe();
+  bool abaMDFeVisivel();
+  void remarcarSelecaoMDFe(TQuery* query);
+  bool validarSelecaoMDFe(const std::string& operacao);
+  void verificaSelecaoExportaXMLMDFe(TQuery* selecao);
+  void verificaSelecaoCancelamentoMDFe(TQuery* selecao);
+  void verificaSelecaoReenviarEmailMDFe(TQuery* selecao);
+  void verificaSelecaoObservacaoMDFe(TQuery* selecao);
+  void consultarStatusServicoMDFe();
+  void exibirStatusServicoMDFe(const std::string& retorno);
+
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
@@ -289,9 +309,11 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnContingenciaClick(TObject* Sender);
   virtual void DBText4Click(TObject* Sender);
   virtual void CopiarChaveAcesso1Click(TObject* Sender);
+  virtual void Q_MDFeAfterOpen(TDataSet* DataSet);
 
  private:
   void CriaConsultas();
+  void CriaConsultasMDFe();
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();
