@@ -283,6 +283,26 @@ class TF_eDoc : public TF_Single_Form5 {
   void consultarStatusServicoMDFe();
   void exibirStatusServicoMDFe(const std::string& retorno);
 
+  // ---- MDF-e answers applied to the manifests ----------------------------------------------
+  static const char* const kCamposConsultaMDFe;
+  void consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe);
+  bool empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo);
+  // The Manager's "NumeroAutomatico" for "NFCE", "NFE", "MDFE" or "CTE" (empty for other kinds),
+  // asked of the server of the previous request.
+  std::string verificarNumeracaoAutomatica(const std::string& tipo);
+  void setarFormaEmissaoMDFe(TMDFe& rec);
+  void setarSituacaoMDFeProcessamento(double id_mdfe);
+  void setarSituacaoMDFeAutorizado(const TRetornoManager& ret);
+  void setarSituacaoMDFeDenegado(double id_mdfe);
+  void setarSituacaoMDFeDigitacao(double id_mdfe);
+  void setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso);
+  void setarSituacaoMDFeEncerrado(const TRetornoManager& ret);
+  std::string buscarXMLCancelamentoMDFe(const std::string& chave);
+  void gravarXMLMDFe(const TRetornoManager& ret);
+  void descartarMDFe(const std::string& chave);
+  void aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo);
+  void exibirRetornoMDFe(const TRetornoManager& ret);
+
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;

@@ -153,7 +153,16 @@ std::vector<std::string> TF_eDoc::chavesRetornoEnvio(const std::string& retorno)
   linhas.SetText(retorno);
   for (int i = 0; i < linhas.Count(); ++i) {
     std::string linha = linhas[i];
-    if (!Contem(linha, "999") && !Contem(AnsiUpperCase(linha), "CONTINGÊNCIA")) {
+    // A contingency receipt starts with the key itself ("chave|999|motivo"); every other line with
+    // the Manager's handle. Only the code field or the reason tell them apart: a 999 elsewhere
+    // (inside a key or a handle) does not.
+    std::string resto = linha;
+    const std::string primeiro = Campo(resto, delimitador, 1);
+    const std::string codigo = Campo(resto, delimitador, 2);
+    const bool chaveNaFrente =
+        primeiro.size() == 44 && primeiro.find_first_not_of("0123456789") == std::string::npos;
+    const bool contingencia = codigo == "999" || (chaveNaFrente && Contem(AnsiUpperCase(resto), "CONTINGÊNCIA"));
+    if (!contingencia) {
       const size_t p = linha.find(delimitador);
       linha = p == std::string::npos ? std::string() : linha.substr(p + delimitador.size());
     }
