@@ -287,6 +287,13 @@ class TF_eDoc : public TF_Single_Form5 {
   static const char* const kCamposConsultaMDFe;
   void consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe);
   bool empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo);
+  // The date from which a technical note is in force (Null when none is known).
+  Variant consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                       const std::string& Ambiente, double Versao, double Empresa);
+  // The same for the company and model of one manifest; 01/01/2021 when it does not exist.
+  Variant retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe);
+  // In force: the date lies after 01/01/2021 and not after the server's date and time.
+  bool notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe);
   // The Manager's "NumeroAutomatico" for "NFCE", "NFE", "MDFE" or "CTE" (empty for other kinds),
   // asked of the server of the previous request.
   std::string verificarNumeracaoAutomatica(const std::string& tipo);

@@ -64,6 +64,35 @@ bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::str
   return true;
 }
 
+Variant TF_eDoc::consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                              const std::string& Ambiente, double Versao, double Empresa) {
+  auto q = ConsultaAvulsa(
+      "SELECT NORVA_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
+      "AS DATA_VIGENCIA FROM DUAL");
+  q->ParamByName("CODTECNICO")->SetAsString(CodigoNota);
+  q->ParamByName("EMPRESA")->SetAsFloat(Empresa);
+  q->ParamByName("MODELO_DOCUMENTO")->SetAsString(ModeloDocumento);
+  q->ParamByName("VERSAO")->SetAsFloat(Versao);
+  q->ParamByName("AMBIENTE")->SetAsString(Ambiente);
+  q->Open();
+  return q->FieldByName("DATA_VIGENCIA")->Value();
+}
+
+Variant TF_eDoc::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe) {
+  double empresa = 0;
+  std::string modelo;
+  if (!empresaModeloMDFe(IdMDFe, empresa, modelo)) return Variant(EncodeDate(2021, 1, 1));
+  const std::string rotulo = lblAmbiente->Caption();
+  return consultarVigenciaNotaTecnica(CodigoNota, modelo, rotulo.empty() ? "P" : rotulo.substr(0, 1), Versao, empresa);
+}
+
+bool TF_eDoc::notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe) {
+  const Variant data = retornarVigenciaNotaTecnicaMDFe(CodigoNota, Versao, IdMDFe);
+  if (VarIsNull(data)) return false;
+  const double dia = data.AsDouble();
+  return dia > static_cast<double>(EncodeDate(2021, 1, 1)) && dia <= static_cast<double>(RetornaDataServidor());
+}
+
 std::string TF_eDoc::verificarNumeracaoAutomatica(const std::string& tipo) {
   std::string caminho;
   if (tipo == "NFCE" || tipo == "NFE" || tipo == "MDFE" || tipo == "CTE")

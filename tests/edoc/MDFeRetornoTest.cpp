@@ -129,3 +129,36 @@ TEST_F(MDFeRetorno, AutomaticNumberingAskedOfThePreviousServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MDFeRetorno, TechnicalNotesInForce) {
+  Exec("INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA (CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, DATA_VIGENCIA) "
+       "VALUES ('2020.999', 1, '58', TO_DATE('01/01/2021', 'DD/MM/YYYY'))");
+  Exec("INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA (CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, DATA_VIGENCIA) "
+       "VALUES ('2099.001', 1, '58', TO_DATE('01/01/2099', 'DD/MM/YYYY'))");
+  struct Caso {
+    const char* nota;
+    double versao;
+    double mdfe;
+    bool vigente;
+  };
+  for (const Caso& c : {Caso{"2021.001", 1.01, 2, true}, Caso{"2021.002", 1.02, 2, true},
+                        Caso{"2022.001", 1.00, 2, true}, Caso{"2020.999", 1, 2, false},
+                        Caso{"2099.001", 1, 2, false}, Caso{"2021.001", 1.00, 2, false},
+                        Caso{"2021.001", 1.01, 4242, false}})
+    EXPECT_EQ(tela->notaTecnicaVigente(c.nota, c.versao, c.mdfe), c.vigente) << c.nota << " " << c.versao << " " << c.mdfe;
+
+  auto dia = [](const Variant& v) { return FormatDateTime("dd/mm/yyyy", v.AsDouble()); };
+  tela->lblAmbiente->SetCaption("1 - Produção");
+  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "03/04/2023");
+  tela->lblAmbiente->SetCaption("2 - Homologação");
+  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "01/02/2023");
+  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2021.001", 1.01, 4242)), "01/01/2021") << "no such manifest";
+  Exec("INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA (CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, CODIGO_EMPRESA, "
+       "DATA_VIGENCIA) VALUES ('2022.001', 1, '58', 1, TO_DATE('15/05/2023', 'DD/MM/YYYY'))");
+  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "15/05/2023") << "the company's own date";
+  EXPECT_TRUE(VarIsNull(tela->consultarVigenciaNotaTecnica("1999.001", "58", "P", 1, 1)));
+}
+
+}  // namespace
