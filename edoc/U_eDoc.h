@@ -358,3 +358,5 @@ class TF_eDoc : public TF_Single_Form5 {
 };
 
 extern TF_eDoc* F_eDoc;
+// Module-wide: the Manager eDoc's CT-e side answered in contingency at the last reachability check.
+extern bool CTeEmContingencia;
