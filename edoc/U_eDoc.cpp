@@ -104,6 +104,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
+  CriaConsultasMDFe();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -132,6 +133,13 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   TimerStandBy->SetInterval(60000);
   TimerStandBy->SetEnabled(false);
   LigaEventos();
+}
+
+std::unique_ptr<TQuery> TF_eDoc::ConsultaAvulsa(const std::string& sql) {
+  auto q = std::make_unique<TQuery>(nullptr);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  return q;
 }
 
 TF_eDoc::~TF_eDoc() {

@@ -160,6 +160,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TDataSource* DS_OrdemCompra;
   TDataSource* DS_Viagem;
   TDataSource* DS_MDFe;
+  TQuery* Q_MDFeSelecionado;
+  TUpdateSQL* UPD_MDFe;
   TQuery* Q_Parametros;
   TQuery* Q_UsuarioPreferencias;
   TUpdateSQL* UPD_UsuarioPreferencias;
@@ -207,6 +209,9 @@ class TF_eDoc : public TF_Single_Form5 {
   void VerificaVencimentoCertificado(const std::string& tipo);
   std::string GetNomeDiretorioTemp();
 
+  // A query of its own on "Data_Base" over `sql`.
+  static std::unique_ptr<TQuery> ConsultaAvulsa(const std::string& sql);
+
   // ---- the Manager eDoc connection ----------------------------------------------------------
   // Points the client at the company of the active tab (cnpj Null: the company's own number).
   // A missing parameter shows its error box and aborts the calling entry or operation.
@@ -221,7 +226,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // The service status of the active family.
   void atualizarStatusFacade();
   bool ladoCTeAtivo();
-  bool abaMDFeAtiva();
 
   // ---- TX2 text -----------------------------------------------------------------------------
   void incluirCamposTX2(TStringList* lista, TDataSet* query);
@@ -263,6 +267,49 @@ class TF_eDoc : public TF_Single_Form5 {
   bool permiteContingenciaFSDA(double CodigoEmpresa);
   void desabilitarItemModo(TComboBox* Combo, int Indice, bool Desabilitar);
 
+  // ---- MDF-e entry, selection and status ---------------------------------------------------
+  // Shows only the MDF-e tab with the released manifests listed under key 16 and opens the screen
+  // modally; a warning instead when none is listed.
+  void gerenciarMDFe();
+  // The ticked manifests under key 1, and Q_MDFeSelecionado reopened on them.
+  TQuery* selecionarMDFe();
+  bool abaMDFeVisivel();
+  void remarcarSelecaoMDFe(TQuery* query);
+  bool validarSelecaoMDFe(const std::string& operacao);
+  void verificaSelecaoExportaXMLMDFe(TQuery* selecao);
+  void verificaSelecaoCancelamentoMDFe(TQuery* selecao);
+  void verificaSelecaoReenviarEmailMDFe(TQuery* selecao);
+  void verificaSelecaoObservacaoMDFe(TQuery* selecao);
+  void consultarStatusServicoMDFe();
+  void exibirStatusServicoMDFe(const std::string& retorno);
+
+  // ---- MDF-e answers applied to the manifests ----------------------------------------------
+  static const char* const kCamposConsultaMDFe;
+  void consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe);
+  bool empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo);
+  // The date from which a technical note is in force (Null when none is known).
+  Variant consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                       const std::string& Ambiente, double Versao, double Empresa);
+  // The same for the company and model of one manifest; 01/01/2021 when it does not exist.
+  Variant retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe);
+  // In force: the date lies after 01/01/2021 and not after the server's date and time.
+  bool notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe);
+  // The Manager's "NumeroAutomatico" for "NFCE", "NFE", "MDFE" or "CTE" (empty for other kinds),
+  // asked of the server of the previous request.
+  std::string verificarNumeracaoAutomatica(const std::string& tipo);
+  void setarFormaEmissaoMDFe(TMDFe& rec);
+  void setarSituacaoMDFeProcessamento(double id_mdfe);
+  void setarSituacaoMDFeAutorizado(const TRetornoManager& ret);
+  void setarSituacaoMDFeDenegado(double id_mdfe);
+  void setarSituacaoMDFeDigitacao(double id_mdfe);
+  void setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso);
+  void setarSituacaoMDFeEncerrado(const TRetornoManager& ret);
+  std::string buscarXMLCancelamentoMDFe(const std::string& chave);
+  void gravarXMLMDFe(const TRetornoManager& ret);
+  void descartarMDFe(const std::string& chave);
+  void aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo);
+  void exibirRetornoMDFe(const TRetornoManager& ret);
+
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
@@ -289,9 +336,11 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnContingenciaClick(TObject* Sender);
   virtual void DBText4Click(TObject* Sender);
   virtual void CopiarChaveAcesso1Click(TObject* Sender);
+  virtual void Q_MDFeAfterOpen(TDataSet* DataSet);
 
  private:
   void CriaConsultas();
+  void CriaConsultasMDFe();
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();
@@ -309,3 +358,5 @@ class TF_eDoc : public TF_Single_Form5 {
 };
 
 extern TF_eDoc* F_eDoc;
+// Module-wide: the Manager eDoc's CT-e side answered in contingency at the last reachability check.
+extern bool CTeEmContingencia;

@@ -2,6 +2,7 @@
 // The records the manager's operations pass around: one parsed Manager eDoc answer, an emission
 // mode, and the origins and paths of the point-of-sale calls.
 #include <string>
+#include <vector>
 
 // One answer line of the Manager eDoc, parsed (fields in the order of the answer).
 struct TRetornoManager {
@@ -35,6 +36,17 @@ struct TFormaEmissao {
   short codigo = 1;
   std::string descricao;
   std::string MotivoContingencia;
+};
+
+// One manifest through sending: its TX2 lines and what the send learns of it.
+struct TMDFe {
+  int id_mdfe = 0;
+  std::vector<std::string> MDFe;
+  std::string chave_acesso;
+  std::string descricaoFormaEmissao;
+  std::string situacao;
+  std::string descricao_situacao;
+  std::string retorno_completo;
 };
 
 enum TTipoConexao { tcBDE, tcDBE };

@@ -161,11 +161,13 @@ std::string TF_eDoc::retornaModoCTe() {
 }
 
 void TF_eDoc::atualizarStatusFacade() {
-  // The NF-e side (invoice and load tabs); the CT-e and MDF-e status queries come with their
-  // families' send paths.
-  if (ladoCTeAtivo() || abaMDFeAtiva()) return;
+  // The CT-e status query comes with the CT-e family's send path.
+  if (ladoCTeAtivo()) return;
   try {
-    verificarStatusServico();
+    if (abaMDFeVisivel())
+      consultarStatusServicoMDFe();
+    else
+      verificarStatusServico();
   } catch (const std::exception& e) {
     exibirLog(e.what(), clRed);
   }

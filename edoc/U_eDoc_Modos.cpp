@@ -135,7 +135,7 @@ void TF_eDoc::solicitarModoEmissao() {
   if (ladoCTeAtivo()) {
     formaEmissaoCTe(forma);
     solicitarModoCTe(forma.descricao);
-  } else if (abaMDFeAtiva()) {
+  } else if (abaMDFeVisivel()) {
     formaEmissaoMDFe(forma);
     solicitarModoMDFe(forma.descricao);
   } else {
@@ -147,9 +147,10 @@ void TF_eDoc::solicitarModoEmissao() {
 
 namespace {
 
-// Sends the mode request; false (with the failure logged in red and shown) when it failed.
+// Sends the mode request and logs its answer; the failure's text (empty on success) otherwise,
+// after its error box.
 template <class Pedido>
-bool PedeModo(TF_eDoc* tela, Pedido pedido) {
+std::string PedeModo(TF_eDoc* tela, Pedido pedido) {
   try {
     tela->RichProgresso->Lines()->Clear();
     tela->exibirLog("Solicitando alteração de modo ...", clBlack);
@@ -157,13 +158,12 @@ bool PedeModo(TF_eDoc* tela, Pedido pedido) {
     tela->exibirLog("recuperando retorno ...", clBlack);
     tela->validaException(retorno);
     tela->validarModo(retorno);
-    return true;
+    return "";
   } catch (const std::exception& e) {
-    tela->exibirLog(e.what(), clRed);
     MessageDlg("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r" +
                    std::string(e.what()),
                mtError, {mbOK});
-    return false;
+    return e.what()[0] ? e.what() : "Falha ao alterar o modo";
   }
 }
 
@@ -171,10 +171,13 @@ bool PedeModo(TF_eDoc* tela, Pedido pedido) {
 
 void TF_eDoc::aplicarModo(const std::string& Endereco, bool Contingencia, const std::string& AvisoContingencia,
                           const std::string& AvisoNormal, bool RefrescaStatus) {
-  if (!PedeModo(this, [&] { return IdHTTP1->Get(Endereco); })) {
-    // The Manager keeps its mode: so does the selector.
+  const std::string falha = PedeModo(this, [&] { return IdHTTP1->Get(Endereco); });
+  if (!falha.empty()) {
+    // The Manager keeps its mode: so does the selector. The refresh clears the log, so the failure
+    // is written after it.
     comboModo->SetItemIndex(indiceModoAnterior_);
     if (RefrescaStatus) atualizarStatusFacade();
+    exibirLog(falha, clRed);
     return;
   }
   indiceModoAnterior_ = comboModo->ItemIndex();
@@ -209,9 +212,7 @@ void TF_eDoc::validarModo(const std::string& retorno) {
 
 void TF_eDoc::setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::string& TextoMotivo) {
   try {
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(
+    auto q = TF_eDoc::ConsultaAvulsa(
         "BEGIN\n"
         "  NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
         "  COMMIT;\n"
@@ -243,9 +244,7 @@ bool AbreParametros(TF_eDoc* tela) {
 void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao) {
   if (!AbreParametros(this)) return;
   if (Forma_Emissao.codigo != 1 || Q_Parametros->FieldByName("ATIVA_CONTROLE_EPEC")->AsInteger() != 1) return;
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(
+  auto q = TF_eDoc::ConsultaAvulsa(
       "SELECT COUNT(*) QTDE FROM NORVA_NFE.NOTA_FISCAL\n"
       " WHERE CHAVE_ACESSO IS NOT NULL AND SUBSTR(CHAVE_ACESSO, 21, 2) = '55'\n"
       "   AND SITUACAO = 'P' AND FORMA_EMISSAO = '4' AND CODIGO_EMPRESA = :CODIGO_EMPRESA");
@@ -276,9 +275,7 @@ void TF_eDoc::HabilitarControleContingenciaEPEC(bool Habilitar) {
 }
 
 bool TF_eDoc::permiteContingenciaFSDA(double CodigoEmpresa) {
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(
+  auto q = TF_eDoc::ConsultaAvulsa(
       "SELECT NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE FROM NORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
   q->ParamByName("codigo_empresa")->SetAsFloat(CodigoEmpresa);
   q->Open();

@@ -46,7 +46,7 @@ TRetornoManager TF_eDoc::interpretarRetornoManager(const std::string& linha, dou
     r.dataAutorizacao = Campo(resto, d, 9);
     r.numero_documento = Campo(resto, d, 10);
     r.serie_documento = Campo(resto, d, 11);
-    const bool mdfe = abaMDFeAtiva();
+    const bool mdfe = abaMDFeVisivel();
     if (mdfe) {
       r.protocoloCancelamento = Campo(resto, d, 12);
       r.dataEncerramento = Campo(resto, d, 13);
@@ -87,9 +87,7 @@ TRetornoManager TF_eDoc::interpretarRetornoManager(const std::string& linha, dou
       if (PageControl1->ActivePage() == TabSheetNFSe) {
         r.descricaoSituacao = r.situacao;
       } else {
-        auto q = std::make_unique<TQuery>(nullptr);
-        q->SetDatabaseName("Data_Base");
-        q->SQL().SetText("SELECT SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL");
+        auto q = TF_eDoc::ConsultaAvulsa("SELECT SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL");
         q->ParamByName("SITUACAO")->SetAsString(r.situacao);
         q->Open();
         r.descricaoSituacao = q->Fields(0)->AsString();
@@ -120,7 +118,7 @@ TRetornoManager TF_eDoc::tratarRetornoContingencia(int id, const std::string& ch
     std::string resposta = linha;
     if (consultarNovamente) {
       std::string caminho;
-      if (abaMDFeAtiva())
+      if (abaMDFeVisivel())
         caminho = "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,"
                   "email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,dtencerramento,nprotenc&Filtro=chave=";
       else if (ladoCTeAtivo())
@@ -155,7 +153,16 @@ std::vector<std::string> TF_eDoc::chavesRetornoEnvio(const std::string& retorno)
   linhas.SetText(retorno);
   for (int i = 0; i < linhas.Count(); ++i) {
     std::string linha = linhas[i];
-    if (!Contem(linha, "999") && !Contem(AnsiUpperCase(linha), "CONTINGÊNCIA")) {
+    // A contingency receipt starts with the key itself ("chave|999|motivo"); every other line with
+    // the Manager's handle. Only the code field or the reason tell them apart: a 999 elsewhere
+    // (inside a key or a handle) does not.
+    std::string resto = linha;
+    const std::string primeiro = Campo(resto, delimitador, 1);
+    const std::string codigo = Campo(resto, delimitador, 2);
+    const bool chaveNaFrente =
+        primeiro.size() == 44 && primeiro.find_first_not_of("0123456789") == std::string::npos;
+    const bool contingencia = codigo == "999" || (chaveNaFrente && Contem(AnsiUpperCase(resto), "CONTINGÊNCIA"));
+    if (!contingencia) {
       const size_t p = linha.find(delimitador);
       linha = p == std::string::npos ? std::string() : linha.substr(p + delimitador.size());
     }

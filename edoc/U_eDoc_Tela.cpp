@@ -3,6 +3,7 @@
 // preference and the access-key copy.
 #include "C_Componentes.h"
 #include "Dialogs.h"
+#include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocCaminhos.h"
@@ -125,10 +126,6 @@ bool TF_eDoc::ladoCTeAtivo() {
   return ativa == TabSheetCTe || (ativa == TabSheetViagem && TabSheetViagem->Showing());
 }
 
-bool TF_eDoc::abaMDFeAtiva() {
-  return PageControl1->ActivePage() == TabSheetMDFe && TabSheetMDFe->Showing();
-}
-
 void TF_eDoc::verificarManagerAtivo() {
   try {
     std::string modoCTe;
@@ -242,7 +239,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     LblDanfeDacte->SetLeft(350);
     btnImprime->SetLeft(351);
     if (TemLinhas(Q_MDFe)) {
-      configurarParametrosEDoc(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString());
+      configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
       preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
       preencherModosMDFe();
       atualizarStatusFacade();
@@ -317,9 +314,7 @@ void TF_eDoc::TimerStandByTimer(TObject*) {
 
 void TF_eDoc::carregarPreferenciasImpressao() {
   ComboBoxImpressoras->Clear();
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText("SELECT ID_ENTIDADE FROM NORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :USUARIO");
+  auto q = TF_eDoc::ConsultaAvulsa("SELECT ID_ENTIDADE FROM NORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :USUARIO");
   q->ParamByName("USUARIO")->SetAsString(AnsiUpperCase(Trim(RetornaUsuarioOracle())));
   q->Open();
   entidadeUsuario_ = q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
@@ -441,9 +436,7 @@ void TF_eDoc::VerificaVencimentoCertificado(const std::string& tipo) {
       return;
     }
     lblInfoDataCertificado->SetCaption(Trim(retorno));
-    auto q = std::make_unique<TQuery>(nullptr);
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(
+    auto q = TF_eDoc::ConsultaAvulsa(
         "SELECT TRUNC(TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS')) - TRUNC(SYSDATE) \"Dias\" FROM DUAL");
     q->ParamByName("data")->SetAsString(Trim(retorno));
     q->Open();

@@ -10,6 +10,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_MDFeDetalhe.h"
 #include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -949,15 +950,21 @@ void TF_MDFe::B_eDocClick(TObject*) {
     MessageDlg("Por favor selecione um MDFe para continuar!", mtInformation, {mbOK}, 0);
     Abort();
   }
-  try {
-    MessageDlg("Gerenciador e-Doc indisponível nesta versão.", mtInformation, {mbOK}, 0);
-  } catch (...) {
-    MainTable->Close();
-    MainTable->Open();
-    throw;
-  }
-  MainTable->Close();
-  MainTable->Open();
+  // The manager lives while it is shown; the list then reads its manifests again.
+  struct Libera {
+    TF_MDFe* lista;
+    ~Libera() {
+      if (F_eDoc) {
+        TF_eDoc* manager = F_eDoc;
+        F_eDoc = nullptr;
+        manager->Free();
+      }
+      lista->MainTable->Close();
+      lista->MainTable->Open();
+    }
+  } libera{this};
+  F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
+  F_eDoc->gerenciarMDFe();
 }
 
 // ---- services of the record editor ---------------------------------------------------------

@@ -77,11 +77,11 @@ void EdocTest::TearDown() {
   std::filesystem::remove_all(dir);
 }
 
-void EdocTest::CriaTela() {
+void EdocTest::CriaTela(bool consultasDaTela) {
   F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
   tela = F_eDoc;
   tela->Q_NFe->SQL().SetText(kNFe);
-  tela->Q_MDFe->SQL().SetText(kMDFe);
+  if (!consultasDaTela) tela->Q_MDFe->SQL().SetText(kMDFe);
   tela->Q_Cte->SQL().SetText(kCTe);
 }
 
@@ -94,6 +94,11 @@ void EdocTest::Configura(TTabSheet* aba) {
   q->Close();
   q->Open();
   tela->configurarParametrosEDoc(Null());
+}
+
+void EdocTest::Entrega(std::initializer_list<int> ids) {
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16");
+  for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (16, " + std::to_string(id) + ")");
 }
 
 void EdocTest::Mostra() {

@@ -20,8 +20,11 @@ class EdocTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Creates the manager; the tab's datasets read company 1 (MDF-e emitter 44555666000181).
-  void CriaTela();
+  // Creates the manager; the tab's datasets read company 1 (MDF-e emitter 44555666000181), or,
+  // with `consultasDaTela`, the MDF-e tab keeps its own statement over the demo manifests.
+  void CriaTela(bool consultasDaTela = false);
+  // Lists manifest ids under key 16, as the MDF-e list hands them over.
+  void Entrega(std::initializer_list<int> ids);
   // Makes `aba` the only tab, opens its dataset and points the connection at company 1.
   void Configura(TTabSheet* aba);
   // Shows the screen (its show handler runs the reachability check).

@@ -149,9 +149,14 @@ TEST_F(EdocTest, ContingencyAdjustmentByMode) {
 TEST_F(EdocTest, SendAnswerKeys) {
   CriaTela();
   Configura(tela->TabSheetMDFe);
-  const std::string resposta = "5|" + kMDFe + "|Enviado\r\n" + kNFe + "|999|Registrada\r\n|\r\nx|\r\n9|" +
-                               kNFeEPEC + "|Em Contingência\r\n";
-  EXPECT_EQ(tela->chavesRetornoEnvio(resposta), (std::vector<std::string>{kMDFe, kNFe, "9"}));
+  const std::string registrada = "41201244555666000181580010000009991000009996";
+  const std::string resposta = "5|" + kMDFe + "|100|Autorizado\r\n" + kNFe + "|999|Registrada\r\n|\r\nx|\r\n9|" +
+                               kNFeEPEC + "|124|Em Contingência\r\n" + "9990|" + registrada + "|100|ok\r\n" +
+                               registrada + "|135|MDF-e registrado em contingência\r\n";
+  // A 999 inside a handle or a key, or a reason that speaks of contingency after a handle, does
+  // not keep the handle as the key.
+  EXPECT_EQ(tela->chavesRetornoEnvio(resposta),
+            (std::vector<std::string>{kMDFe, kNFe, kNFeEPEC, registrada, registrada}));
 }
 
 }  // namespace

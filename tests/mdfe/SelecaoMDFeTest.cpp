@@ -2,6 +2,7 @@
 // hand-over of the ticked manifests through selection list 16.
 #include "DBDatabase.h"
 #include "MDFeFixture.h"
+#include "U_eDoc.h"
 
 namespace {
 
@@ -77,8 +78,20 @@ TEST_F(MDFeTest, EDocHandsOverExactlyTheTickedManifestsInList16) {
   Step("tick F_MDFe.grdMDFe 1");
   Step("tick F_MDFe.grdMDFe 3");
   Step("tick F_MDFe.grdMDFe 7");  // still being edited when the button is pressed
-  Step("click F_MDFe.B_eDoc");
-  EXPECT_EQ(Messages().back(), "MESSAGE information Informação: Gerenciador e-Doc indisponível nesta versão.");
+  // No Manager eDoc answers on this port: the manager opens with its failure panel.
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = 1");
+  std::vector<std::string> listados;
+  user->QueueAction(
+      [&] {
+        for (F_eDoc->Q_MDFe->First(); !F_eDoc->Q_MDFe->Eof(); F_eDoc->Q_MDFe->Next())
+          listados.push_back(F_eDoc->Q_MDFe->FieldByName("ID_MDFE")->AsString());
+      },
+      "manager's list");
+  user->Queue("close F_eDoc");
+  user->Step("click F_MDFe.B_eDoc");  // the queued steps run inside the manager's modal loop
+  EXPECT_EQ(listados, (std::vector<std::string>{"2", "4", "9"}));
+  EXPECT_EQ(F_eDoc, nullptr) << "the list releases the manager";
+  EXPECT_FALSE(Shown("Gerenciador e-Doc indisponível nesta versão."));
   std::vector<std::string> lista;
   auto cursor = session->Execute("SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO");
   while (cursor->Next()) lista.push_back(cursor->Get(0).text);
@@ -92,6 +105,6 @@ TEST_F(MDFeTest, EDocWithRowsAndNoTickHandsOverAnEmptyList) {
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (16, 777)");
   AbreLista();
   Step("click F_MDFe.B_eDoc");
-  EXPECT_TRUE(Shown("Gerenciador e-Doc indisponível nesta versão."));
+  EXPECT_TRUE(Shown("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16"), "0");
 }

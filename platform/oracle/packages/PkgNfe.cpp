@@ -1,6 +1,7 @@
 // NORVA_NFE.DESCRICAO_SITUACAO and DESCRICAO_FORMA_EMISSAO (the screens' texts of a document's
-// situation code and emission-type code) and NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO (the
-// emission form of an invoice being sent).
+// situation code and emission-type code), NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO (the
+// emission form of an invoice being sent) and NORVA_PDV.DATAVIGENCIANOTATECNICA (the date from
+// which a technical note is in force).
 #include "Database.h"
 #include "Packages.h"
 
@@ -36,6 +37,24 @@ const char* EmissionText(double code) {
 
 void RegisterPkgNfe() {
   auto& r = Routines::Instance();
+  // (codigo_tecnico, empresa, modelo, versao, ambiente): the most specific row of
+  // NORVA_PDV.NOTA_TECNICA_VIGENCIA (the company's own, then the environment's), null when none.
+  // The environment is a letter, 'P' or 'H'; the codes 1 and 2 stand for them.
+  r.Add({"NORVA_PDV.DATAVIGENCIANOTATECNICA", true, 5, 5, {}, [](RoutineCall& c) {
+           std::string ambiente = c.Text(4);
+           if (ambiente == "1") ambiente = "P";
+           if (ambiente == "2") ambiente = "H";
+           std::vector<Bind> binds = {{"CODIGO", c.Arg(0)}, {"EMPRESA", c.Arg(1)}, {"MODELO", c.Arg(2)},
+                                      {"VERSAO", c.Arg(3)}, {"AMBIENTE", Value::FromText(ambiente)}};
+           auto cur = c.session.Execute(
+               "SELECT DATA_VIGENCIA FROM NORVA_PDV.NOTA_TECNICA_VIGENCIA "
+               " WHERE CODIGO_TECNICO = :CODIGO AND MODELO_DOCUMENTO = :MODELO AND VERSAO = :VERSAO "
+               "   AND (CODIGO_EMPRESA IS NULL OR CODIGO_EMPRESA = :EMPRESA) "
+               "   AND (AMBIENTE IS NULL OR AMBIENTE = :AMBIENTE) "
+               " ORDER BY NVL2(CODIGO_EMPRESA, 0, 1), NVL2(AMBIENTE, 0, 1)",
+               binds);
+           return cur && cur->Next() ? cur->Get(0) : Value::Null();
+         }});
   r.Add({"NORVA_NFE.DESCRICAO_SITUACAO", true, 1, 1, {}, [](RoutineCall& c) {
            const char* s = SituationText(c.Text(0));
            return s ? Value::FromText(s) : Value::Null();

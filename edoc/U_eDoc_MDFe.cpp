@@ -1,0 +1,270 @@
+// The manager entered for electronic cargo manifests: the MDF-e tab's datasets, the entry, the
+// working selection under key 1, the re-ticking after an operation, the selection checks, and the
+// MDF-e service status.
+#include "C_Componentes.h"
+#include "Dialogs.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+namespace {
+
+// The columns of the MDF-e tab's datasets.
+const char* const kColunasMDFe = R"SQL(MDFE.ID_MDFE, MDFE.CODIGO_EMPRESA, MDFE.SITUACAO_FECHAMENTO, MDFE.SITUACAO_MDFE,
+       MDFE.EMITENTE_UF_CODIGO_IBGE, MDFE.TIPO_AMBIENTE, MDFE.TIPO_EMITENTE, MDFE.MODELO_ID_DOCUMENTO,
+       MDFE.MODELO_CODIGO_DOCUMENTO, MDFE.SERIE, MDFE.NUMERO_MDFE, MDFE.DATA_EMISSAO, MDFE.DATA_SAIDA,
+       MDFE.CHAVE_ACESSO_DIGITO, MDFE.MODALIDADE_TRANSPORTE, MDFE.FORMA_EMISSAO, MDFE.PROCESSO_EMISSAO,
+       MDFE.PROCESSO_EMISSAO_VERSAO, MDFE.CHAVE_ACESSO, MDFE.UF_CARREGAMENTO_INICIAL, MDFE.UF_CARREGAMENTO_INICIAL_CODIGO,
+       MDFE.UF_DESCARREGAMENTO_FINAL, MDFE.UF_DESCARREGAMENTO_FINAL_COD, MDFE.EMITENTE_ID_ENTIDADE, MDFE.EMITENTE_CNPJ,
+       MDFE.EMITENTE_INSCRICAO_ESTADUAL, MDFE.EMITENTE_RAZAO_SOCIAL, MDFE.EMITENTE_NOME_FANTASIA, MDFE.EMITENTE_CEP,
+       MDFE.EMITENTE_ENDERECO, MDFE.EMITENTE_UF, MDFE.TOTAL_QUANTIDADE_CTE, MDFE.TOTAL_QUANTIDADE_CT,
+       MDFE.TOTAL_QUANTIDADE_NFE, MDFE.TOTAL_QUANTIDADE_NF, MDFE.TOTAL_VALOR_MERCADORIA_TRANSP,
+       MDFE.TOTAL_UNIDADE_MEDIDA_CARGA, MDFE.TOTAL_PESO_BRUTO_CARGA, MDFE.INFORMACAO_FISCO, MDFE.INFORMACAO_COMPLEMENTAR,
+       MDFE.CIOT, MDFE.VEICULO1_CODIGO, MDFE.VEICULO2_CODIGO, MDFE.VEICULO3_CODIGO, MDFE.VEICULO4_CODIGO,
+       MDFE.VEICULO1_PLACA, MDFE.VEICULO2_PLACA, MDFE.VEICULO3_PLACA, MDFE.VEICULO4_PLACA,
+       MDFE.SEQUENCIAL_CATEGORIA_PEDIDO, MDFE.SEQUENCIAL_ROMANEIO, MDFE.DATA_CRIACAO, MDFE.USUARIO_CRIACAO,
+       MDFE.DATA_CANCELAMENTO, MDFE.USUARIO_CANCELAMENTO, MDFE.DATA_AUTORIZACAO, MDFE.USUARIO_TRANSMISSAO,
+       SUBSTR(NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(MDFE.SITUACAO_MDFE), 1, 100) DESCRICAO_SITUACAO,
+       SUBSTR(NORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO(MDFE.FORMA_EMISSAO), 1, 100) MODO,
+       SUBSTR(NORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE(MDFE.TIPO_EMITENTE), 1, 100) DESCRICAO_TIPO_EMITENTE,
+       NVL(MDFE.TOTAL_QUANTIDADE_CTE, 0) + NVL(MDFE.TOTAL_QUANTIDADE_CT, 0) + NVL(MDFE.TOTAL_QUANTIDADE_NFE, 0) +
+       NVL(MDFE.TOTAL_QUANTIDADE_NF, 0) TOTAL_QUANTIDADE_DOC)SQL";
+
+std::string SqlMDFe() {
+  return std::string("SELECT /*9038*/ 1 SEL, 'MDF' ESPECIE, ") + kColunasMDFe +
+         ",\n       '' LINHA_DIGITAVEL\n"
+         "  FROM NORVA_FIS.V_MDFE MDFE\n"
+         " WHERE MDFE.ID_MDFE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16)\n"
+         "   AND MDFE.SITUACAO_FECHAMENTO = 'F'\n"
+         " ORDER BY MDFE.NUMERO_MDFE";
+}
+
+std::string SqlMDFeSelecionado() {
+  return std::string("SELECT 1 SEL, 'MDF' ESPECIE, ") + kColunasMDFe +
+         ",\n       MDFE.NUMERO_PROTOCOLO,\n"
+         "       REPLACE(TO_CHAR(MDFE.DATA_AUTORIZACAO, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') DATA_HORA_EVENTO\n"
+         "  FROM NORVA_FIS.V_MDFE MDFE\n"
+         " WHERE MDFE.ID_MDFE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)";
+}
+
+// The numbers of the selection's manifests whose situation is not among `admitidas`, from the
+// current row on, joined by ","; `linhas` counts the rows walked.
+std::string Recusados(TQuery* selecao, const std::string& admitidas, int& linhas) {
+  std::string lista;
+  linhas = 0;
+  for (; !selecao->Eof(); selecao->Next()) {
+    ++linhas;
+    const std::string s = selecao->FieldByName("SITUACAO_MDFE")->AsString();
+    if (s.empty() || admitidas.find(s) == std::string::npos)
+      lista += (lista.empty() ? "" : ",") + selecao->FieldByName("NUMERO_MDFE")->AsString();
+  }
+  return lista;
+}
+
+}  // namespace
+
+void TF_eDoc::CriaConsultasMDFe() {
+  Q_MDFe->SQL().SetText(SqlMDFe());
+  UPD_MDFe = framework::Cria<TUpdateSQL>(this, "UPD_MDFe");  // holds no statements: ticks stay in memory
+  Q_MDFe->SetUpdateObject(UPD_MDFe);
+  Q_MDFe->AfterOpen = [this](TDataSet* d) { Q_MDFeAfterOpen(d); };
+  Q_MDFeSelecionado = framework::Cria<TQuery>(this, "Q_MDFeSelecionado");
+  Q_MDFeSelecionado->SetDatabaseName("Data_Base");
+  Q_MDFeSelecionado->SQL().SetText(SqlMDFeSelecionado());
+}
+
+void TF_eDoc::Q_MDFeAfterOpen(TDataSet*) {
+  if (TField* f = Q_MDFe->FindField("TOTAL_VALOR_MERCADORIA_TRANSP")) f->SetDisplayFormat("#,0.00");
+  if (TField* f = Q_MDFe->FindField("TOTAL_QUANTIDADE_DOC")) f->SetDisplayFormat("#,0");
+}
+
+bool TF_eDoc::abaMDFeVisivel() { return TabSheetMDFe->TabVisible() && TabSheetMDFe->Showing(); }
+
+void TF_eDoc::gerenciarMDFe() {
+  for (TTabSheet* t : {TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem})
+    t->SetTabVisible(false);
+  TabSheetMDFe->SetTabVisible(true);
+  PageControl1->SetActivePage(TabSheetMDFe);
+  Panel4->SetVisible(true);
+  for (TControl* c : {btnEncerra, btnPreview, btnExporta}) c->SetVisible(true);
+  for (TControl* c : {btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso,
+                      BtnCertificados})
+    c->SetVisible(false);
+  btnExportaRomaneioExcel->SetVisible(false);
+  LblDanfeDacte->SetCaption("DAMDFE");
+  LblDanfeDacte->SetLeft(350);
+  btnPreview->SetLeft(351);
+  btnImprime->SetLeft(429);
+  Q_MDFe->Close();
+  Q_MDFe->Open();
+  if (Q_MDFe->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
+    return;
+  }
+  Q_MDFe->First();
+  // The cookie carries the emitter's registration number as digits, as the Manager knows it.
+  configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+  VerificaVencimentoCertificado("mdfe");
+  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherModosMDFe();
+  comboModo->SetItemIndex(0);
+  ShowModal();
+}
+
+TQuery* TF_eDoc::selecionarMDFe() {
+  LimpaClausulaIn(1);
+  if (Q_MDFe->State() == dsEdit || Q_MDFe->State() == dsInsert) Q_MDFe->Post();
+  TcxGridDBTableView* v = cxGridDBTVMDFe;
+  const int sel = v->GetColumnByFieldName("SEL")->Index();
+  const int id = v->GetColumnByFieldName("ID_MDFE")->Index();
+  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
+    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
+    if (VarToStr(linha->Values(sel)) == "1") InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id)))));
+  }
+  Q_MDFeSelecionado->Close();
+  Q_MDFeSelecionado->Open();
+  return Q_MDFeSelecionado;
+}
+
+void TF_eDoc::remarcarSelecaoMDFe(TQuery* query) {
+  try {
+    TQuery* dados = datasetAbaAtiva(Q_MDFe);
+    dados->Close();
+    dados->Open();
+    for (query->First(); !query->Eof(); query->Next()) {
+      if (!dados->Locate("ID_MDFE", query->FieldByName("ID_MDFE")->Value())) continue;
+      dados->Edit();
+      dados->FieldByName("SEL")->SetAsInteger(1);
+      dados->Post();
+    }
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clBlack);
+  }
+}
+
+bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
+  bool valida = true;
+  if (Q_MDFeSelecionado->IsEmpty()) {
+    MessageDlg("Atenção! Selecione um MDFe para prosseguir! ", mtWarning, {mbOK});
+    valida = false;
+  }
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "SELECT NUMERO_MDFE, ID_MDFE FROM NORVA_FIS.MDFE\n"
+      " WHERE ID_MDFE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)\n"
+      "   AND ((:OPERACAO = 'E' AND NVL(SITUACAO_MDFE, 'D') <> 'D') OR (:OPERACAO = 'R' AND NVL(SITUACAO_MDFE, 'D') <> 'P'))");
+  q->ParamByName("OPERACAO")->SetAsString(operacao);
+  q->Open();
+  if (!q->IsEmpty()) {
+    MessageDlg(operacao == "E" ? "Atenção! Somente é permitido enviar MDFe em Digitação!\rUtilize o botão resolver caso "
+                                 "tenha MDFe em Processamento."
+                               : "Atenção! Somente é permitido resolver MDFe em Processamento!\rUtilize o botão enviar "
+                                 "caso tenha MDFe em Digitação.",
+               mtWarning, {mbOK});
+    valida = false;
+  }
+  if (operacao == "E") {
+    TFormaEmissao forma;
+    formaEmissaoMDFe(forma);
+    if (forma.codigo == 2 && Trim(lerMotivoContingencia()).empty()) {
+      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
+      valida = false;
+    }
+  }
+  return valida;
+}
+
+namespace {
+
+void Recusa(const std::string& texto) {
+  MessageDlg(texto, mtWarning, {mbOK});
+  Abort();
+}
+
+}  // namespace
+
+void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* selecao) {
+  int linhas = 0;
+  const std::string lista = Recusados(selecao, "AC", linhas);
+  if (!lista.empty())
+    Recusa("O(s) MDFe(s) " + lista + " selecionado(s) não podem ser exportados! Somente é permitido exportar XML de "
+           "MDFes Autorizados ou Cancelados! ");
+  if (linhas == 0) Recusa("Atenção! Selecione uma MDFe para prosseguir! ");
+}
+
+void TF_eDoc::verificaSelecaoCancelamentoMDFe(TQuery* selecao) {
+  int linhas = 0;
+  const std::string lista = Recusados(selecao, "AE", linhas);
+  if (!lista.empty())
+    Recusa("Não é permitido o cancelamento da(s) MDFe(s) " + lista +
+           " pois somente é permitido o cancelamento de MDFe Autorizadas! ");
+  if (linhas == 0) Recusa("Atenção! Selecione uma MDFe para prosseguir! ");
+}
+
+void TF_eDoc::verificaSelecaoReenviarEmailMDFe(TQuery* selecao) {
+  int linhas = 0;
+  const std::string lista = Recusados(selecao, "AC", linhas);
+  if (!lista.empty())
+    Recusa("Para a(s) mdfe(s) " + lista + " selecionada(s) não é permitido envio de email! Somente é permitido enviar "
+           "e-mail de MDFes Autorizadas ou Canceladas! ");
+  if (linhas == 0) Recusa("Atenção! Selecione uma MDFe para prosseguir! ");
+}
+
+void TF_eDoc::verificaSelecaoObservacaoMDFe(TQuery* selecao) {
+  int linhas = 0;
+  const std::string lista = Recusados(selecao, "D", linhas);
+  if (linhas == 0) Recusa("Selecione um mdfe para prosseguir!");
+  if (!lista.empty()) Recusa("Somente é permitido alterar observações de MDFe em digitaçao!");
+}
+
+void TF_eDoc::consultarStatusServicoMDFe() {
+  if (!btnAtualizaStatus->Enabled()) return;
+  try {
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kMDFeStatus);
+    if (verificarCertificadoVencido(retorno)) return;
+    validaException(retorno);
+    exibirStatusServicoMDFe(retorno);
+    RichProgresso->Lines()->Clear();
+    TimerAtualizaStatus->SetInterval(180000);
+    TimerAtualizaStatus->SetEnabled(true);
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+}
+
+namespace {
+
+std::string Limpo(std::string t) {
+  for (char& c : t)
+    if (c == '|' || c == ';') c = ' ';
+  return Trim(t);
+}
+
+// The text from just after `marca` on (all of it when absent).
+std::string Depois(const std::string& s, const std::string& marca, size_t alem = 0) {
+  const size_t p = s.find(marca);
+  if (p == std::string::npos) return s;
+  return s.substr(std::min(s.size(), p + marca.size() + alem));
+}
+
+std::string Antes(const std::string& s, const std::string& marca) {
+  const size_t p = s.find(marca);
+  return p == std::string::npos ? std::string() : s.substr(0, p);
+}
+
+}  // namespace
+
+void TF_eDoc::exibirStatusServicoMDFe(const std::string& retorno) {
+  std::string s = Depois(retorno, "AMBIENTE=");
+  lblAmbiente->SetCaption(Limpo(Antes(s, "MODOATUAL")));
+  s = Depois(s, "MODOATUAL=");
+  const bool normal = AnsiUpperCase(s.substr(0, 10)).find("NORMAL") != std::string::npos;
+  const std::string modo = Trim(s.substr(0, normal ? 6 : 12));
+  comboModo->SetItemIndex(modo != "Normal" ? 1 : 0);
+  indiceModoAnterior_ = comboModo->ItemIndex();
+  GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
+  s = Depois(s, "NORMAL=", 4);
+  lblSefaz->SetCaption(Limpo(Antes(s, "[Estatística]")));
+}

@@ -1,0 +1,243 @@
+// What every MDF-e operation shares of the Manager's answers: the consultation of one key, the
+// application of an answer to the manifest row with its situation setters and XML, the discard
+// at the Manager, the result line, the automatic-numbering question and the emission form.
+#include "FormEncoding.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+namespace {
+
+// Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
+void Bloco(const std::string& sql, const std::string& prefixo,
+           const std::vector<std::pair<std::string, Variant>>& valores) {
+  try {
+    auto q = TF_eDoc::ConsultaAvulsa(sql);
+    for (const auto& [nome, valor] : valores) q->ParamByName(nome)->SetValue(valor);
+    q->ExecSQL();
+  } catch (const std::exception& e) {
+    throw Exception(prefixo + e.what());
+  }
+}
+
+Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
+
+// The replication-mode frame of the denied and cancelled setters: the change is made with
+// replication on and turned off again also when it fails.
+std::string ComReplicacao(const std::string& alteracao) {
+  return "BEGIN\n"
+         "  BEGIN\n"
+         "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+         "    " + alteracao + "\n"
+         "    COMMIT;\n"
+         "    NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+         "  EXCEPTION\n"
+         "    WHEN OTHERS THEN\n"
+         "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+         "      RAISE;\n"
+         "  END;\n"
+         "  COMMIT;\n"
+         "END;";
+}
+
+}  // namespace
+
+const char* const TF_eDoc::kCamposConsultaMDFe =
+    "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
+    "dtencerramento,nprotenc";
+
+void TF_eDoc::consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe) {
+  configurarParametrosEDoc(Null());
+  const std::string resposta = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=" +
+                                            kCamposConsultaMDFe + "&Filtro=chave=" + chave);
+  ret = interpretarRetornoManager(resposta, id_mdfe);
+}
+
+bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo) {
+  auto q = ConsultaAvulsa(
+      "SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
+  q->Open();
+  if (q->IsEmpty()) return false;
+  codigo_empresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
+  modelo = q->FieldByName("MODELO")->AsString();
+  return true;
+}
+
+Variant TF_eDoc::consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                              const std::string& Ambiente, double Versao, double Empresa) {
+  auto q = ConsultaAvulsa(
+      "SELECT NORVA_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
+      "AS DATA_VIGENCIA FROM DUAL");
+  q->ParamByName("CODTECNICO")->SetAsString(CodigoNota);
+  q->ParamByName("EMPRESA")->SetAsFloat(Empresa);
+  q->ParamByName("MODELO_DOCUMENTO")->SetAsString(ModeloDocumento);
+  q->ParamByName("VERSAO")->SetAsFloat(Versao);
+  q->ParamByName("AMBIENTE")->SetAsString(Ambiente);
+  q->Open();
+  return q->FieldByName("DATA_VIGENCIA")->Value();
+}
+
+Variant TF_eDoc::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe) {
+  double empresa = 0;
+  std::string modelo;
+  if (!empresaModeloMDFe(IdMDFe, empresa, modelo)) return Variant(EncodeDate(2021, 1, 1));
+  const std::string rotulo = lblAmbiente->Caption();
+  return consultarVigenciaNotaTecnica(CodigoNota, modelo, rotulo.empty() ? "P" : rotulo.substr(0, 1), Versao, empresa);
+}
+
+bool TF_eDoc::notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe) {
+  const Variant data = retornarVigenciaNotaTecnicaMDFe(CodigoNota, Versao, IdMDFe);
+  if (VarIsNull(data)) return false;
+  const double dia = data.AsDouble();
+  return dia > static_cast<double>(EncodeDate(2021, 1, 1)) && dia <= static_cast<double>(RetornaDataServidor());
+}
+
+std::string TF_eDoc::verificarNumeracaoAutomatica(const std::string& tipo) {
+  std::string caminho;
+  if (tipo == "NFCE" || tipo == "NFE" || tipo == "MDFE" || tipo == "CTE")
+    caminho = std::string(edoc::caminhos::kRaiz) + LowerCase(tipo) + edoc::caminhos::kModoConfiguracao;
+  if (caminho.empty()) return "";
+  TStringList linhas;
+  linhas.SetText(IdHTTP1->Get(caminho));
+  return Trim(linhas.Values("NumeroAutomatico"));
+}
+
+void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
+  TFormaEmissao forma;
+  formaEmissaoMDFe(forma);
+  rec.descricaoFormaEmissao = forma.descricao;
+  const bool contingencia = forma.codigo == 2;
+  Bloco(
+      "BEGIN\n"
+      "  UPDATE NORVA_FIS.MDFE SET CONTINGENCIA_DATA = DECODE(:p_forma_emissao, 2, :p_data_contingencia, NULL),\n"
+      "         CONTINGENCIA_JUSTIFICATIVA = DECODE(:p_forma_emissao, 2, :p_justificativa, NULL),\n"
+      "         FORMA_EMISSAO = :p_forma_emissao\n"
+      "   WHERE ID_MDFE = :p_id_mdfe;\n"
+      "  COMMIT;\n"
+      "END;",
+      "Problemas ao setar a forma de Emissão do MDFe! ",
+      {{"p_forma_emissao", Variant(static_cast<int>(forma.codigo))},
+       {"p_data_contingencia", contingencia ? Variant(RetornaDataServidor()) : Null()},
+       {"p_justificativa", contingencia ? Texto(lerMotivoContingencia()) : Null()},
+       {"p_id_mdfe", Variant(rec.id_mdfe)}});
+}
+
+void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe) {
+  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :id_mdfe; "
+        "COMMIT; END;",
+        "Problemas ao setar a MDFe em processamento\r", {{"id_mdfe", Variant(id_mdfe)}});
+}
+
+void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
+  if (ret.situacao != "A") return;
+  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
+        "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
+        "WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+        "Problemas ao setar a MDFe para Autorizada\r",
+        {{"DATA_AUTORIZACAO", Texto(ret.dataAutorizacao)},
+         {"NUMERO_PROTOCOLO", Texto(ret.protocolo)},
+         {"ID_MDFE", Variant(ret.id_documento)}});
+}
+
+void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe) {
+  Bloco(ComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;"), "",
+        {{"ID_MDFE", Variant(id_mdfe)}});
+}
+
+void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe) {
+  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+        "Problemas ao setar a MDFe em digitação\r", {{"ID_MDFE", Variant(id_mdfe)}});
+}
+
+std::string TF_eDoc::buscarXMLCancelamentoMDFe(const std::string& chave) {
+  try {
+    const std::string resposta = IdHTTP1->Get(
+        ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=" +
+        chave);
+    validaException(resposta);
+    const std::string xml = resposta.size() > 9 ? resposta.substr(9) : std::string();
+    const std::string fim = "</procCancMDFe>";
+    const size_t p = xml.find(fim);
+    return p == std::string::npos ? xml : xml.substr(0, p + fim.size());
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso) {
+  TRetornoManager consulta;
+  consultarMDFe(chave_acesso, consulta, id_mdfe);
+  const std::string xml = buscarXMLCancelamentoMDFe(chave_acesso);
+  Bloco(ComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
+                      "XML_CANCELAMENTO = :XML_CANCELAMENTO, "
+                      "DATA_CANCELAMENTO = TO_DATE(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE;"),
+        "Problemas ao setar a MDFe Cancelado\r",
+        {{"XML_CANCELAMENTO", Texto(xml)},
+         {"DATA_CANCELAMENTO", Texto(consulta.dataCancelamento)},
+         {"ID_MDFE", Variant(id_mdfe)}});
+}
+
+void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
+  if (ret.situacao != "E") return;
+  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'E', "
+        "DATA_ENCERRAMENTO = TO_DATE(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'), "
+        "NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = USER WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+        "Problemas ao setar a MDFe para Encerrada\r",
+        {{"DATA_ENCERRAMENTO", Texto(ret.dataEncerramento)},
+         {"PROTOCOLO", Texto(ret.protocoloEncerramento)},
+         {"ID_MDFE", Variant(ret.id_documento)}});
+}
+
+void TF_eDoc::gravarXMLMDFe(const TRetornoManager& ret) {
+  std::string xml = ret.xmlDestinatario;
+  if (xml.empty()) {
+    try {
+      xml = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=" +
+                         ret.chaveAcesso);
+    } catch (const std::exception&) {
+      return;  // the stored XML stays as it is
+    }
+    if (validaExceptionSemRetornarExcecao(xml)) return;
+  }
+  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+        "Problemas ao setar o XML no MDFe!\r", {{"XML", Texto(xml)}, {"ID_MDFE", Variant(ret.id_documento)}});
+}
+
+void TF_eDoc::descartarMDFe(const std::string& chave) {
+  try {
+    validaException(IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/mdfe/descarta", {"chaveNota=" + net::FormEncode(chave)}));
+  } catch (const std::exception& e) {
+    throw Exception("Problemas ao descartar MDFe do Manager e-Doc!" + std::string(e.what()));
+  }
+}
+
+void TF_eDoc::aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo) {
+  gravarXMLMDFe(ret);
+  const std::string& s = ret.situacao;
+  if (s == "E")
+    setarSituacaoMDFeEncerrado(ret);
+  else if (s == "A")
+    setarSituacaoMDFeAutorizado(ret);
+  else if (s == "G")
+    setarSituacaoMDFeDenegado(ret.id_documento);
+  else if (s == "C")
+    setarSituacaoMDFeCancelado(ret.id_documento, ret.chaveAcesso);
+  else if (s == "P")
+    setarSituacaoMDFeProcessamento(ret.id_documento);
+  else if (s == "D" && resolvendo) {
+    setarSituacaoMDFeDigitacao(ret.id_documento);
+    descartarMDFe(ret.chaveAcesso);
+  }
+}
+
+void TF_eDoc::exibirRetornoMDFe(const TRetornoManager& ret) {
+  const std::string& s = ret.situacao;
+  const std::string inicio = "MDFe: " + ret.numero_documento + " : Resultado: ";
+  if (s == "C" || (s == "P" && ret.descricaoFormaEmissao == "CONTINGENCIA")) {
+    exibirLog(inicio + ret.descricaoRetorno, clGreen);
+    return;
+  }
+  const TColor cor = s == "P" || s == "D" || s == "G" ? clRed : s == "A" || s == "E" ? clGreen : clBlack;
+  exibirLog(inicio + Trim(ret.codigoRetorno) + "  " + ret.descricaoRetorno, cor);
+}
