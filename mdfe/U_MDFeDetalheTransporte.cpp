@@ -266,7 +266,8 @@ void TF_MDFeDetalhe::CriaVeiculos(TWinControl* p) {
   edtRNTRC->SetDataField("RNTRC");
 
   pgcMotoristaCiot = Cria<TPageControl>(this, "pgcMotoristaCiot", p);
-  pgcMotoristaCiot->SetBounds(8, 208, 950, 200);
+  pgcMotoristaCiot->SetBounds(8, 208, 950, 220);
+  pgcMotoristaCiot->SetAlign(alBottom);
   tabMotorista = Aba(this, pgcMotoristaCiot, "tabMotorista", "Motorista");
   tabCIOT = Aba(this, pgcMotoristaCiot, "tabCIOT", "CIOT");
   grdMotorista = Grade(this, tabMotorista, "grdMotorista", tvMotorista, ds_Motorista,

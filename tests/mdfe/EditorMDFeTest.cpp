@@ -264,3 +264,30 @@ TEST_F(EditorTest, AContractPairLeftHalfStopsTheClose) {
   });
   EXPECT_FALSE(ed()->Visible());
 }
+
+TEST_F(EditorTest, TheDateBoxesTakeDateAndTimeAndTheirTodayAndClearButtons) {
+  Edita(1, [&] {
+    Passos("type F_MDFeDetalhe.edtDataSaida 20/11/2026 14:35:10\n");
+    Check([&] {
+      EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", F_MDFe->MainTable->FieldByName("DATA_SAIDA")->AsDateTime()),
+                "20/11/2026 14:35:10");
+      ed()->edtDataSaida->ClearClick();
+      EXPECT_TRUE(F_MDFe->MainTable->FieldByName("DATA_SAIDA")->IsNull());
+      EXPECT_EQ(ed()->edtDataSaida->Text(), "");
+      const TDateTime antes = Now();
+      ed()->edtDataSaida->TodayClick();
+      EXPECT_GE(F_MDFe->MainTable->FieldByName("DATA_SAIDA")->AsDateTime(), antes - 1.0 / 86400);
+      EXPECT_EQ(ed()->edtDataSaida->ClassName(), "TcxDBDateEdit");
+    });
+    Passos("type F_MDFeDetalhe.edtDataSaida 31/02/2026\n");
+    Check([&] { EXPECT_EQ(ed()->ActiveControl(), ed()->edtDataSaida); });
+  });
+  // A released manifest's boxes are off, and so are their buttons.
+  Edita(2, [&] {
+    Check([&] {
+      const std::string antes = Campo("DATA_SAIDA");
+      ed()->edtDataSaida->ClearClick();
+      EXPECT_EQ(Campo("DATA_SAIDA"), antes);
+    });
+  });
+}

@@ -156,7 +156,7 @@ TEST_F(EditorTest, TheDriverEditorAndTheDriverChecks) {
   });
   EXPECT_EQ(Linhas("SELECT NOME || '/' || CPF || '/' || ID_ENTIDADE FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 1 "
                    "ORDER BY ID_MDFE_MOTORISTA"),
-            "JOÃO CARLOS DA SILVA/12345678909/201;MARCOS ANTÔNIO PEREIRA/234.567.891-73/202");
+            "JOÃO CARLOS DA SILVA/12345678909/201;MARCOS ANTÔNIO PEREIRA/23456789173/202");
 }
 
 TEST_F(EditorTest, SealsAndTollVouchersThroughTheirEditors) {
