@@ -291,3 +291,20 @@ TEST_F(EditorTest, TheDateBoxesTakeDateAndTimeAndTheirTodayAndClearButtons) {
     });
   });
 }
+
+TEST_F(EditorTest, AFailingReleaseProcedureIsToldAndTheManifestStaysOpen) {
+  Exec("INSERT INTO NORVA_FIS.MDFE_CONTRATANTE (ID_MDFE_CONTRATANTE, ID_MDFE, CNPJ_CONTRATANTE, NOME_CONTRATANTE) "
+       "VALUES (90, 1, '22334455000186', 'COOPERATIVA AGRÍCOLA CAMPOS GERAIS')");
+  Exec("INSERT INTO NORVA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO, NUMERO_AVERBACAO) "
+       "VALUES (90, 1, '05410000000190')");
+  Edita(1, [&] {
+    // A manifest without a number cannot get an access key.
+    Check([&] { F_MDFe->MainTable->FieldByName("NUMERO_MDFE")->Clear(); });
+    Passos("click F_MDFeDetalhe.b_Fechar\n");
+    Check([&] { EXPECT_EQ(ed()->b_Fechar->Caption(), "Liberar Emissão"); });
+  });
+  EXPECT_TRUE(Shown("MESSAGE error"));
+  EXPECT_TRUE(Shown("Problemas ao Fechar MDFe!"));
+  EXPECT_TRUE(Shown("ORA-20003"));
+  EXPECT_EQ(Scalar("SELECT SITUACAO_FECHAMENTO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "A");
+}

@@ -194,3 +194,20 @@ TEST_F(EditorTest, SealsAndTollVouchersThroughTheirEditors) {
   EXPECT_TRUE(Shown("Deseja excluir registro?"));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_LACRE WHERE ID_MDFE = 1"), "0");
 }
+
+TEST_F(EditorTest, AVehicleWhoseDriverIsAnInactiveEntityKeepsTheListedDrivers) {
+  std::string nomes;
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "type F_MDFeDetalhe.edtVeiculo 13\n");
+    Check([&] {
+      EXPECT_TRUE(Shown("MESSAGE error Erro: Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o "
+                        "Cadastro de Entidades! "));
+      nomes = ed()->Q_Motorista->FieldByName("NOME")->AsString();
+      EXPECT_FALSE(ed()->Q_Motorista->UpdatesPending());
+      EXPECT_EQ(ed()->Q_Motorista->State(), dsBrowse);
+    });
+  });
+  EXPECT_EQ(nomes, "JOÃO CARLOS DA SILVA");
+  EXPECT_EQ(Linhas("SELECT NOME FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 1"), "JOÃO CARLOS DA SILVA");
+}
