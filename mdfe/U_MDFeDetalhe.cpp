@@ -377,6 +377,7 @@ void TF_MDFeDetalhe::FormShow(TObject* Sender) {
   Reabre(Q_Modalidade);
   Reabre(Q_UFInicial);
   Reabre(Q_UFFinal);
+  PosicionaEstados();
   Reabre(Q_UnidadeMedida);
   ReabreFilhos();
   for (TcxGridDBTableView* v : {tvMotorista, tvCiot, tvValePedagio, tvPercurso, tvContratante, tvPagamentoFrete, tvLacre})
@@ -700,6 +701,15 @@ void TF_MDFeDetalhe::btnCEPFinalClick(TObject*) {
   if (btnCEPFinal->Enabled()) PesquisaCEP(edtCEPFinal, lcbUFFinal);
 }
 
+// The state lists stand on the record's states, as the lookup boxes show them: the list screen's
+// save takes the SEFAZ codes from their current rows.
+void TF_MDFeDetalhe::PosicionaEstados() {
+  const std::pair<TQuery*, const char*> estados[] = {{Q_UFInicial, "UF_CARREGAMENTO_INICIAL"},
+                                                     {Q_UFFinal, "UF_DESCARREGAMENTO_FINAL"}};
+  for (const auto& [lista, campo] : estados)
+    if (!Campo(campo)->IsNull()) lista->Locate("UF", Campo(campo)->Value());
+}
+
 void TF_MDFeDetalhe::lcbUFInicialCloseUp(TObject*) {
   if (!VarIsNull(lcbUFInicial->KeyValue())) Q_UFInicial->Locate("UF", lcbUFInicial->KeyValue());
 }
@@ -768,6 +778,7 @@ void TF_MDFeDetalhe::b_FecharClick(TObject*) {
   Main()->Locate("ID_MDFE", id);
   Main()->Edit();
   Reabre(Q_Contratante);
+  PosicionaEstados();
   ControlaEdicao();
   AbrePagamentosFrete();
 }

@@ -308,3 +308,16 @@ TEST_F(EditorTest, AFailingReleaseProcedureIsToldAndTheManifestStaysOpen) {
   EXPECT_TRUE(Shown("ORA-20003"));
   EXPECT_EQ(Scalar("SELECT SITUACAO_FECHAMENTO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "A");
 }
+
+TEST_F(EditorTest, SavingKeepsTheSefazCodesOfTheStatesShown) {
+  Edita(1, [&] { Passos("click F_MDFeDetalhe.B_Grava\n"); });
+  EXPECT_EQ(Scalar("SELECT UF_CARREGAMENTO_INICIAL || UF_CARREGAMENTO_INICIAL_CODIGO || UF_DESCARREGAMENTO_FINAL || "
+                   "UF_DESCARREGAMENTO_FINAL_COD FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
+            "PR41SC42");
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.lcbUFFinal RS\n"
+           "click F_MDFeDetalhe.B_Grava\n");
+  });
+  EXPECT_EQ(Scalar("SELECT UF_DESCARREGAMENTO_FINAL || UF_DESCARREGAMENTO_FINAL_COD FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
+            "RS43");
+}
