@@ -749,6 +749,9 @@ void TF_MDFeDetalhe::ControlaEdicao() {
   const bool aberto = fechamento == "A";
   HabilitaControles(pnlPrincipal, aberto);
   btnPesquisaEntidade->SetEnabled(false);
+  // The grids stay usable for browsing; those edited in place take changes only while open.
+  tvCiot->OptionsData().Editing = aberto;
+  tvContratante->OptionsData().Editing = aberto;
   if (aberto && Campo("ORIGEM")->AsString() == "A") {
     for (TWinControl* t : {static_cast<TWinControl*>(tabDados), static_cast<TWinControl*>(tabDocumentos),
                            static_cast<TWinControl*>(tabTransporte), static_cast<TWinControl*>(tabTotais)})

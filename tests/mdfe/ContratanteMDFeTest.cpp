@@ -294,3 +294,27 @@ TEST_F(EditorTest, TotalsOnTabEntryKeepTypedSumsAndTheUpdateReplacesThemAndSaves
     });
   });
 }
+
+TEST_F(EditorTest, ChangingTheInnerTabPostsAChangedContractingPartyButNotANewOne) {
+  Edita(2, [&] {
+    Check([&] { F_MDFe->MainTable->FieldByName("SITUACAO_FECHAMENTO")->SetAsString("A"); });
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Contratante\n");
+    Check([&] {
+      ed()->Q_Contratante->Edit();
+      ed()->Q_Contratante->FieldByName("NOME_CONTRATANTE")->SetAsString("COOPERATIVA CAMPOS GERAIS");
+    });
+    Passos("choose F_MDFeDetalhe.pgcTransporte Percurso\n");
+    Check([&] {
+      EXPECT_EQ(ed()->Q_Contratante->State(), dsBrowse);
+      ed()->Q_Contratante->Append();
+      ed()->Q_Contratante->FieldByName("NOME_CONTRATANTE")->SetAsString("NOVO");
+    });
+    Passos("choose F_MDFeDetalhe.pgcTransporte Contratante\n");
+    Check([&] {
+      EXPECT_EQ(ed()->Q_Contratante->State(), dsInsert);
+      ed()->Q_Contratante->Cancel();
+    });
+  });
+  EXPECT_EQ(Linhas("SELECT NOME_CONTRATANTE FROM NORVA_FIS.MDFE_CONTRATANTE WHERE ID_MDFE = 2"), "COOPERATIVA CAMPOS GERAIS");
+}

@@ -157,6 +157,8 @@ TEST_F(EditorTest, AReleasedManifestIsReadOnlyAndAnOpenOneFromAnotherProgramOnly
       // Read-only boxes keep their colour; grids stay usable.
       EXPECT_EQ(ed()->edtNumero->Color(), clWindow);
       EXPECT_TRUE(ed()->grdLacre->Enabled());
+      // The contracting parties are browsed, not changed in place.
+      EXPECT_THROW(ed()->tvContratante->UserEditCell(0, 3, "OUTRO NOME"), ui::ScriptError);
     });
   });
   Exec("UPDATE NORVA_FIS.MDFE SET ORIGEM = 'A' WHERE ID_MDFE = 1");
