@@ -890,17 +890,21 @@ void TF_MDFeDetalhe::AbrePagamentosFrete() {
 
 void TF_MDFeDetalhe::AcaoPagamento(int Acao) {
   if (!CriaEditorPagamentoFrete) throw Exception("Editor de pagamento de frete indisponível nesta versão.");
-  std::unique_ptr<TF_DetailGrid5> editor(CriaEditorPagamentoFrete(this));
-  struct Reabertura {
+  // The editor is this one's for the action only: freed, and the payments re-read, also on error.
+  struct Uso {
     TF_MDFeDetalhe* f;
-    ~Reabertura() { f->AbrePagamentosFrete(); }
-  } reabre{this};
+    TF_DetailGrid5* editor;
+    ~Uso() {
+      editor->Free();
+      f->AbrePagamentosFrete();
+    }
+  } uso{this, CriaEditorPagamentoFrete(this)};
   if (Acao == 0)
-    editor->NovoRegistro(Q_PagamentoFrete);
+    uso.editor->NovoRegistro(Q_PagamentoFrete);
   else if (Acao == 1)
-    editor->AlteraRegistro(Q_PagamentoFrete);
+    uso.editor->AlteraRegistro(Q_PagamentoFrete);
   else
-    editor->ExcluiRegistro(Q_PagamentoFrete, true, 0);
+    uso.editor->ExcluiRegistro(Q_PagamentoFrete, true, 0);
 }
 
 void TF_MDFeDetalhe::B_AddPagFreteClick(TObject*) {

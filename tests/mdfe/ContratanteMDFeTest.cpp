@@ -318,3 +318,27 @@ TEST_F(EditorTest, ChangingTheInnerTabPostsAChangedContractingPartyButNotANewOne
   });
   EXPECT_EQ(Linhas("SELECT NOME_CONTRATANTE FROM NORVA_FIS.MDFE_CONTRATANTE WHERE ID_MDFE = 2"), "COOPERATIVA CAMPOS GERAIS");
 }
+
+TEST_F(EditorTest, APaymentActionUsesAnEditorMadeForItAndReReadsThePayments) {
+  int feitos = 0;
+  TF_MDFeDetalhe::CriaEditorPagamentoFrete = [&feitos](TComponent* dono) {
+    ++feitos;
+    return TCustomForm::Create<TF_DetailGrid5>(dono);
+  };
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Pagamento de Frete\n"
+           "answer Yes\n"
+           "click F_MDFeDetalhe.B_ExcluiPagFrete\n");
+    Check([&] {
+      EXPECT_TRUE(ed()->B_AddPagFrete->Enabled());
+      EXPECT_FALSE(ed()->B_ModPagFrete->Enabled());
+      EXPECT_FALSE(ed()->B_ExcluiPagFrete->Enabled());
+    });
+  });
+  TF_MDFeDetalhe::CriaEditorPagamentoFrete = nullptr;
+  EXPECT_EQ(feitos, 1);
+  EXPECT_TRUE(Shown("Deseja excluir registro?"));
+  for (const char* tabela : {"MDFE_PAGAMENTO_FRETE", "MDFE_COMPONENTES_PAG_FRETE", "MDFE_PAGAMENTO_PRAZO"})
+    EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM NORVA_FIS.") + tabela), "0") << tabela;
+}
