@@ -342,3 +342,20 @@ TEST_F(EditorTest, APaymentActionUsesAnEditorMadeForItAndReReadsThePayments) {
   for (const char* tabela : {"MDFE_PAGAMENTO_FRETE", "MDFE_COMPONENTES_PAG_FRETE", "MDFE_PAGAMENTO_PRAZO"})
     EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM NORVA_FIS.") + tabela), "0") << tabela;
 }
+
+TEST_F(EditorTest, AContractingPartyChangedInItsGridIsWrittenWhenTheInnerTabChanges) {
+  Exec("INSERT INTO NORVA_FIS.MDFE_CONTRATANTE (ID_MDFE_CONTRATANTE, ID_MDFE, CNPJ_CONTRATANTE, NOME_CONTRATANTE) "
+       "VALUES (90, 1, '22334455000186', 'COOPERATIVA')");
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Contratante\n"
+           "cell F_MDFeDetalhe.grdContratante 0 Nome COOPERATIVA AGRÍCOLA CAMPOS GERAIS\n"
+           "cell F_MDFeDetalhe.grdContratante 0 colContratanteNUMERO_CONTRATO CT-9\n"
+           "cell F_MDFeDetalhe.grdContratante 0 colContratanteVALOR_GLOBAL_CONTRATO 1500,50\n"
+           "choose F_MDFeDetalhe.pgcTransporte Veículo\n");
+    Check([&] { EXPECT_EQ(ed()->Q_Contratante->State(), dsBrowse); });
+  });
+  EXPECT_EQ(Linhas("SELECT NOME_CONTRATANTE || '/' || NUMERO_CONTRATO || '/' || VALOR_GLOBAL_CONTRATO "
+                   "FROM NORVA_FIS.MDFE_CONTRATANTE WHERE ID_MDFE = 1"),
+            "COOPERATIVA AGRÍCOLA CAMPOS GERAIS/CT-9/1500,5");
+}
