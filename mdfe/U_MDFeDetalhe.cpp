@@ -180,23 +180,23 @@ void TF_MDFeDetalhe::CriaDados() {
   edtNumero->SetReadOnly(true);
   Rotulo(this, p, "lblDataEmissao", "Data Emissão", 164, 8);
   edtDataEmissao = Cria<TcxDBDateTimeEdit>(this, "edtDataEmissao", p);
-  edtDataEmissao->SetBounds(164, 23, 150, 21);
+  edtDataEmissao->SetBounds(164, 23, 190, 21);
   edtDataEmissao->SetDataField("DATA_EMISSAO");
-  Rotulo(this, p, "lblModalidade", "Modalidade", 322, 8);
+  Rotulo(this, p, "lblModalidade", "Modalidade", 362, 8);
   lcbModalidade = Lista(this, p, "lcbModalidade", "MODALIDADE_TRANSPORTE", DS_Modalidade, "CODIGO_MODALIDADE",
-                        "DESCRICAO_MODALIDADE", 322, 23, 140);
-  Rotulo(this, p, "lblModoEmissao", "Modo Emissão", 470, 8);
-  txtModoEmissao = Texto(this, p, "txtModoEmissao", "DESC_FORMA_EMISSAO", 470, 27, 110);
+                        "DESCRICAO_MODALIDADE", 362, 23, 140);
+  Rotulo(this, p, "lblModoEmissao", "Modo Emissão", 510, 8);
+  txtModoEmissao = Texto(this, p, "txtModoEmissao", "DESC_FORMA_EMISSAO", 510, 27, 110);
 
   Rotulo(this, p, "lblDataSaida", "Data Saída", 8, 52);
   edtDataSaida = Cria<TcxDBDateTimeEdit>(this, "edtDataSaida", p);
-  edtDataSaida->SetBounds(8, 67, 150, 21);
+  edtDataSaida->SetBounds(8, 67, 190, 21);
   edtDataSaida->SetDataField("DATA_SAIDA");
-  Rotulo(this, p, "lblTipoEmitente", "Tipo Emitente", 164, 52);
-  lcbTipoEmitente = Lista(this, p, "lcbTipoEmitente", "TIPO_EMITENTE", DS_TipoEmitente, "CODIGO", "DESCRICAO", 164, 67,
+  Rotulo(this, p, "lblTipoEmitente", "Tipo Emitente", 206, 52);
+  lcbTipoEmitente = Lista(this, p, "lcbTipoEmitente", "TIPO_EMITENTE", DS_TipoEmitente, "CODIGO", "DESCRICAO", 206, 67,
                           240);
-  Rotulo(this, p, "lblUFFinal", "UF Final", 412, 52);
-  lcbUFFinal = Lista(this, p, "lcbUFFinal", "UF_DESCARREGAMENTO_FINAL", DS_UFFinal, "UF", "UF", 412, 67, 60);
+  Rotulo(this, p, "lblUFFinal", "UF Final", 454, 52);
+  lcbUFFinal = Lista(this, p, "lcbUFFinal", "UF_DESCARREGAMENTO_FINAL", DS_UFFinal, "UF", "UF", 454, 67, 60);
 
   Rotulo(this, p, "lblTipoTransportador", "Tipo Transportador", 8, 96);
   lcbTipoTransportador = Lista(this, p, "lcbTipoTransportador", "TIPO_TRANSPORTADOR", DS_TipoTransportador, "CODIGO",
@@ -221,7 +221,7 @@ void TF_MDFeDetalhe::CriaDados() {
   edtGTIN = Caixa(this, p, "edtGTIN", "GTIN", 118, 243, 130);
 
   pnlCEPCarregamento = Cria<TPanel>(this, "pnlCEPCarregamento", p);
-  pnlCEPCarregamento->SetBounds(620, 4, 250, 90);
+  pnlCEPCarregamento->SetBounds(640, 4, 250, 90);
   pnlCEPCarregamento->SetBevelOuter(bvNone);
   Rotulo(this, pnlCEPCarregamento, "lblUFInicial", "UF Inicial", 8, 4);
   lcbUFInicial = Lista(this, pnlCEPCarregamento, "lcbUFInicial", "UF_CARREGAMENTO_INICIAL", DS_UFInicial, "UF", "UF", 8,
@@ -377,6 +377,7 @@ void TF_MDFeDetalhe::FormShow(TObject* Sender) {
   Reabre(Q_Modalidade);
   Reabre(Q_UFInicial);
   Reabre(Q_UFFinal);
+  PosicionaEstados();
   Reabre(Q_UnidadeMedida);
   ReabreFilhos();
   for (TcxGridDBTableView* v : {tvMotorista, tvCiot, tvValePedagio, tvPercurso, tvContratante, tvPagamentoFrete, tvLacre})
@@ -700,6 +701,15 @@ void TF_MDFeDetalhe::btnCEPFinalClick(TObject*) {
   if (btnCEPFinal->Enabled()) PesquisaCEP(edtCEPFinal, lcbUFFinal);
 }
 
+// The state lists stand on the record's states, as the lookup boxes show them: the list screen's
+// save takes the SEFAZ codes from their current rows.
+void TF_MDFeDetalhe::PosicionaEstados() {
+  const std::pair<TQuery*, const char*> estados[] = {{Q_UFInicial, "UF_CARREGAMENTO_INICIAL"},
+                                                     {Q_UFFinal, "UF_DESCARREGAMENTO_FINAL"}};
+  for (const auto& [lista, campo] : estados)
+    if (!Campo(campo)->IsNull()) lista->Locate("UF", Campo(campo)->Value());
+}
+
 void TF_MDFeDetalhe::lcbUFInicialCloseUp(TObject*) {
   if (!VarIsNull(lcbUFInicial->KeyValue())) Q_UFInicial->Locate("UF", lcbUFInicial->KeyValue());
 }
@@ -739,6 +749,9 @@ void TF_MDFeDetalhe::ControlaEdicao() {
   const bool aberto = fechamento == "A";
   HabilitaControles(pnlPrincipal, aberto);
   btnPesquisaEntidade->SetEnabled(false);
+  // The grids stay usable for browsing; those edited in place take changes only while open.
+  tvCiot->OptionsData().Editing = aberto;
+  tvContratante->OptionsData().Editing = aberto;
   if (aberto && Campo("ORIGEM")->AsString() == "A") {
     for (TWinControl* t : {static_cast<TWinControl*>(tabDados), static_cast<TWinControl*>(tabDocumentos),
                            static_cast<TWinControl*>(tabTransporte), static_cast<TWinControl*>(tabTotais)})
@@ -768,6 +781,7 @@ void TF_MDFeDetalhe::b_FecharClick(TObject*) {
   Main()->Locate("ID_MDFE", id);
   Main()->Edit();
   Reabre(Q_Contratante);
+  PosicionaEstados();
   ControlaEdicao();
   AbrePagamentosFrete();
 }

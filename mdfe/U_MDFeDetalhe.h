@@ -309,6 +309,7 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
   void DescricaoClassificacao(TQuery* q);
   void PesquisaCEP(TDBEdit* Caixa, TDBLookupComboBox* Estado);
   void VerificaCEP(TDBEdit* Caixa);
+  void PosicionaEstados();
   void ReabreFilhos();
   // A write that goes to the database at once is refused, as the editor's save would be, when
   // the user lacks the right.

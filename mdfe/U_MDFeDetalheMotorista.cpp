@@ -5,6 +5,7 @@
 #include "C_Componentes.h"
 #include "C_PesquisaGlobal5.h"
 #include "Dialogs.h"
+#include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 
 using framework::Cria;
@@ -91,7 +92,8 @@ void TF_MDFeDetalheMotorista::dbeMotoristaExit(TObject*) {
     if (dbeMotorista->CanFocus()) dbeMotorista->SetFocus();
     Abort();
   }
-  d->FieldByName("CPF")->SetValue(q->FieldByName("CPF_CNPJ")->Value());
+  // The CPF is kept in digits, as its edit mask writes it.
+  d->FieldByName("CPF")->SetAsString(SomenteNumeros(q->FieldByName("CPF_CNPJ")->AsString()));
   d->FieldByName("NOME")->SetValue(q->FieldByName("NOME")->Value());
   if (RetornaEntidadeAtiva(q->FieldByName("ID_ENTIDADE")->AsFloat()) == 0) {
     MessageDlg("Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",

@@ -266,7 +266,8 @@ void TF_MDFeDetalhe::CriaVeiculos(TWinControl* p) {
   edtRNTRC->SetDataField("RNTRC");
 
   pgcMotoristaCiot = Cria<TPageControl>(this, "pgcMotoristaCiot", p);
-  pgcMotoristaCiot->SetBounds(8, 208, 950, 200);
+  pgcMotoristaCiot->SetBounds(8, 208, 950, 220);
+  pgcMotoristaCiot->SetAlign(alBottom);
   tabMotorista = Aba(this, pgcMotoristaCiot, "tabMotorista", "Motorista");
   tabCIOT = Aba(this, pgcMotoristaCiot, "tabCIOT", "CIOT");
   grdMotorista = Grade(this, tabMotorista, "grdMotorista", tvMotorista, ds_Motorista,
@@ -889,17 +890,21 @@ void TF_MDFeDetalhe::AbrePagamentosFrete() {
 
 void TF_MDFeDetalhe::AcaoPagamento(int Acao) {
   if (!CriaEditorPagamentoFrete) throw Exception("Editor de pagamento de frete indisponível nesta versão.");
-  std::unique_ptr<TF_DetailGrid5> editor(CriaEditorPagamentoFrete(this));
-  struct Reabertura {
+  // The editor is this one's for the action only: freed, and the payments re-read, also on error.
+  struct Uso {
     TF_MDFeDetalhe* f;
-    ~Reabertura() { f->AbrePagamentosFrete(); }
-  } reabre{this};
+    TF_DetailGrid5* editor;
+    ~Uso() {
+      editor->Free();
+      f->AbrePagamentosFrete();
+    }
+  } uso{this, CriaEditorPagamentoFrete(this)};
   if (Acao == 0)
-    editor->NovoRegistro(Q_PagamentoFrete);
+    uso.editor->NovoRegistro(Q_PagamentoFrete);
   else if (Acao == 1)
-    editor->AlteraRegistro(Q_PagamentoFrete);
+    uso.editor->AlteraRegistro(Q_PagamentoFrete);
   else
-    editor->ExcluiRegistro(Q_PagamentoFrete, true, 0);
+    uso.editor->ExcluiRegistro(Q_PagamentoFrete, true, 0);
 }
 
 void TF_MDFeDetalhe::B_AddPagFreteClick(TObject*) {

@@ -25,7 +25,7 @@ void TcxDBDateTimeEdit::DoExit() {
     SelectAll();
     throw EConvertError("'" + t + "' is not a valid date and time");
   }
-  TCustomMaskEdit::DoExit();
+  CxTextEditor::DoExit();
 }
 
 void TcxDBDateTimeEdit::ShowField(TField* f, bool) { SetDateTime(f->IsNull() ? 0 : f->AsDateTime()); }

@@ -9,9 +9,9 @@
 // The inactive window border, a system colour the screens use for controls that are switched off.
 inline constexpr TColor clInactiveBorder = static_cast<TColor>(0xFF00000B);
 
-class TcxDBDateTimeEdit : public TcxDBDateEdit {
+class TcxDBDateTimeEdit : public ui::CxTextEditor<ui::DataEdit<TCustomMaskEdit>, TcxDateEditProperties> {
  public:
-  using TcxDBDateEdit::TcxDBDateEdit;
+  using CxTextEditor::CxTextEditor;
   std::string ClassName() const override { return "TcxDBDateEdit"; }
   // 0 when empty; EConvertError when the text is no date (a date without time reads as midnight).
   TDateTime DateTime() const;
@@ -20,6 +20,7 @@ class TcxDBDateTimeEdit : public TcxDBDateEdit {
   // written into the field at once; nothing happens while the box is read-only or disabled.
   void TodayClick();
   void ClearClick();
+  // Leaving with a text that is no date and time raises EConvertError and keeps the focus.
   void DoExit() override;
 
  protected:

@@ -294,3 +294,68 @@ TEST_F(EditorTest, TotalsOnTabEntryKeepTypedSumsAndTheUpdateReplacesThemAndSaves
     });
   });
 }
+
+TEST_F(EditorTest, ChangingTheInnerTabPostsAChangedContractingPartyButNotANewOne) {
+  Edita(2, [&] {
+    Check([&] { F_MDFe->MainTable->FieldByName("SITUACAO_FECHAMENTO")->SetAsString("A"); });
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Contratante\n");
+    Check([&] {
+      ed()->Q_Contratante->Edit();
+      ed()->Q_Contratante->FieldByName("NOME_CONTRATANTE")->SetAsString("COOPERATIVA CAMPOS GERAIS");
+    });
+    Passos("choose F_MDFeDetalhe.pgcTransporte Percurso\n");
+    Check([&] {
+      EXPECT_EQ(ed()->Q_Contratante->State(), dsBrowse);
+      ed()->Q_Contratante->Append();
+      ed()->Q_Contratante->FieldByName("NOME_CONTRATANTE")->SetAsString("NOVO");
+    });
+    Passos("choose F_MDFeDetalhe.pgcTransporte Contratante\n");
+    Check([&] {
+      EXPECT_EQ(ed()->Q_Contratante->State(), dsInsert);
+      ed()->Q_Contratante->Cancel();
+    });
+  });
+  EXPECT_EQ(Linhas("SELECT NOME_CONTRATANTE FROM NORVA_FIS.MDFE_CONTRATANTE WHERE ID_MDFE = 2"), "COOPERATIVA CAMPOS GERAIS");
+}
+
+TEST_F(EditorTest, APaymentActionUsesAnEditorMadeForItAndReReadsThePayments) {
+  int feitos = 0;
+  TF_MDFeDetalhe::CriaEditorPagamentoFrete = [&feitos](TComponent* dono) {
+    ++feitos;
+    return TCustomForm::Create<TF_DetailGrid5>(dono);
+  };
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Pagamento de Frete\n"
+           "answer Yes\n"
+           "click F_MDFeDetalhe.B_ExcluiPagFrete\n");
+    Check([&] {
+      EXPECT_TRUE(ed()->B_AddPagFrete->Enabled());
+      EXPECT_FALSE(ed()->B_ModPagFrete->Enabled());
+      EXPECT_FALSE(ed()->B_ExcluiPagFrete->Enabled());
+    });
+  });
+  TF_MDFeDetalhe::CriaEditorPagamentoFrete = nullptr;
+  EXPECT_EQ(feitos, 1);
+  EXPECT_TRUE(Shown("Deseja excluir registro?"));
+  for (const char* tabela : {"MDFE_PAGAMENTO_FRETE", "MDFE_COMPONENTES_PAG_FRETE", "MDFE_PAGAMENTO_PRAZO"})
+    EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM NORVA_FIS.") + tabela), "0") << tabela;
+}
+
+TEST_F(EditorTest, AContractingPartyChangedInItsGridIsWrittenWhenTheInnerTabChanges) {
+  Exec("INSERT INTO NORVA_FIS.MDFE_CONTRATANTE (ID_MDFE_CONTRATANTE, ID_MDFE, CNPJ_CONTRATANTE, NOME_CONTRATANTE) "
+       "VALUES (90, 1, '22334455000186', 'COOPERATIVA')");
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Contratante\n"
+           "cell F_MDFeDetalhe.grdContratante 0 Nome COOPERATIVA AGRÍCOLA CAMPOS GERAIS\n"
+           "cell F_MDFeDetalhe.grdContratante 0 colContratanteNUMERO_CONTRATO CT-9\n"
+           "cell F_MDFeDetalhe.grdContratante 0 colContratanteVALOR_GLOBAL_CONTRATO 1500,50\n"
+           "choose F_MDFeDetalhe.pgcTransporte Veículo\n");
+    Check([&] { EXPECT_EQ(ed()->Q_Contratante->State(), dsBrowse); });
+  });
+  EXPECT_EQ(Linhas("SELECT NOME_CONTRATANTE || '/' || NUMERO_CONTRATO || '/' || VALOR_GLOBAL_CONTRATO "
+                   "FROM NORVA_FIS.MDFE_CONTRATANTE WHERE ID_MDFE = 1"),
+            "COOPERATIVA AGRÍCOLA CAMPOS GERAIS/CT-9/1500,5");
+}

@@ -157,6 +157,8 @@ TEST_F(EditorTest, AReleasedManifestIsReadOnlyAndAnOpenOneFromAnotherProgramOnly
       // Read-only boxes keep their colour; grids stay usable.
       EXPECT_EQ(ed()->edtNumero->Color(), clWindow);
       EXPECT_TRUE(ed()->grdLacre->Enabled());
+      // The contracting parties are browsed, not changed in place.
+      EXPECT_THROW(ed()->tvContratante->UserEditCell(0, 3, "OUTRO NOME"), ui::ScriptError);
     });
   });
   Exec("UPDATE NORVA_FIS.MDFE SET ORIGEM = 'A' WHERE ID_MDFE = 1");
@@ -263,4 +265,61 @@ TEST_F(EditorTest, AContractPairLeftHalfStopsTheClose) {
     });
   });
   EXPECT_FALSE(ed()->Visible());
+}
+
+TEST_F(EditorTest, TheDateBoxesTakeDateAndTimeAndTheirTodayAndClearButtons) {
+  Edita(1, [&] {
+    Passos("type F_MDFeDetalhe.edtDataSaida 20/11/2026 14:35:10\n");
+    Check([&] {
+      EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", F_MDFe->MainTable->FieldByName("DATA_SAIDA")->AsDateTime()),
+                "20/11/2026 14:35:10");
+      ed()->edtDataSaida->ClearClick();
+      EXPECT_TRUE(F_MDFe->MainTable->FieldByName("DATA_SAIDA")->IsNull());
+      EXPECT_EQ(ed()->edtDataSaida->Text(), "");
+      const TDateTime antes = Now();
+      ed()->edtDataSaida->TodayClick();
+      EXPECT_GE(F_MDFe->MainTable->FieldByName("DATA_SAIDA")->AsDateTime(), antes - 1.0 / 86400);
+      EXPECT_EQ(ed()->edtDataSaida->ClassName(), "TcxDBDateEdit");
+    });
+    Passos("type F_MDFeDetalhe.edtDataSaida 31/02/2026\n");
+    Check([&] { EXPECT_EQ(ed()->ActiveControl(), ed()->edtDataSaida); });
+  });
+  // A released manifest's boxes are off, and so are their buttons.
+  Edita(2, [&] {
+    Check([&] {
+      const std::string antes = Campo("DATA_SAIDA");
+      ed()->edtDataSaida->ClearClick();
+      EXPECT_EQ(Campo("DATA_SAIDA"), antes);
+    });
+  });
+}
+
+TEST_F(EditorTest, AFailingReleaseProcedureIsToldAndTheManifestStaysOpen) {
+  Exec("INSERT INTO NORVA_FIS.MDFE_CONTRATANTE (ID_MDFE_CONTRATANTE, ID_MDFE, CNPJ_CONTRATANTE, NOME_CONTRATANTE) "
+       "VALUES (90, 1, '22334455000186', 'COOPERATIVA AGRÍCOLA CAMPOS GERAIS')");
+  Exec("INSERT INTO NORVA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO, NUMERO_AVERBACAO) "
+       "VALUES (90, 1, '05410000000190')");
+  Edita(1, [&] {
+    // A manifest without a number cannot get an access key.
+    Check([&] { F_MDFe->MainTable->FieldByName("NUMERO_MDFE")->Clear(); });
+    Passos("click F_MDFeDetalhe.b_Fechar\n");
+    Check([&] { EXPECT_EQ(ed()->b_Fechar->Caption(), "Liberar Emissão"); });
+  });
+  EXPECT_TRUE(Shown("MESSAGE error"));
+  EXPECT_TRUE(Shown("Problemas ao Fechar MDFe!"));
+  EXPECT_TRUE(Shown("ORA-20003"));
+  EXPECT_EQ(Scalar("SELECT SITUACAO_FECHAMENTO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "A");
+}
+
+TEST_F(EditorTest, SavingKeepsTheSefazCodesOfTheStatesShown) {
+  Edita(1, [&] { Passos("click F_MDFeDetalhe.B_Grava\n"); });
+  EXPECT_EQ(Scalar("SELECT UF_CARREGAMENTO_INICIAL || UF_CARREGAMENTO_INICIAL_CODIGO || UF_DESCARREGAMENTO_FINAL || "
+                   "UF_DESCARREGAMENTO_FINAL_COD FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
+            "PR41SC42");
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.lcbUFFinal RS\n"
+           "click F_MDFeDetalhe.B_Grava\n");
+  });
+  EXPECT_EQ(Scalar("SELECT UF_DESCARREGAMENTO_FINAL || UF_DESCARREGAMENTO_FINAL_COD FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
+            "RS43");
 }

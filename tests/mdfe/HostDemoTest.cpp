@@ -1,37 +1,12 @@
 // norva-host, headless, on a fresh demo database: the module's MDF-e list shows the demo rows.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "HostRun.h"
+
 #ifdef NORVA_HOST_PROGRAM
-
-namespace {
-
-std::string RodaHost(const std::filesystem::path& dir, const std::string& script, const std::string& options = "") {
-  std::ofstream(dir / "roteiro.txt") << script;
-  const std::string command = "cd '" + dir.string() + "' && '" NORVA_HOST_PROGRAM "' --module '" NORVA_MODULE_LIBRARY
-                              "' --company 1 " + options +
-                              " --headless --script roteiro.txt 2>&1";
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-std::filesystem::path PastaTemporaria(const std::string& nome) {
-  const auto dir = std::filesystem::temp_directory_path() / (nome + "-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-}  // namespace
 
 TEST(MDFeHostDemo, HeadlessScriptPrintsTheListOfTheDemoManifests) {
   const auto dir = PastaTemporaria("norva-mdfe-host");

@@ -156,7 +156,7 @@ TEST_F(EditorTest, TheDriverEditorAndTheDriverChecks) {
   });
   EXPECT_EQ(Linhas("SELECT NOME || '/' || CPF || '/' || ID_ENTIDADE FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 1 "
                    "ORDER BY ID_MDFE_MOTORISTA"),
-            "JOÃO CARLOS DA SILVA/12345678909/201;MARCOS ANTÔNIO PEREIRA/234.567.891-73/202");
+            "JOÃO CARLOS DA SILVA/12345678909/201;MARCOS ANTÔNIO PEREIRA/23456789173/202");
 }
 
 TEST_F(EditorTest, SealsAndTollVouchersThroughTheirEditors) {
@@ -193,4 +193,21 @@ TEST_F(EditorTest, SealsAndTollVouchersThroughTheirEditors) {
   });
   EXPECT_TRUE(Shown("Deseja excluir registro?"));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_LACRE WHERE ID_MDFE = 1"), "0");
+}
+
+TEST_F(EditorTest, AVehicleWhoseDriverIsAnInactiveEntityKeepsTheListedDrivers) {
+  std::string nomes;
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "type F_MDFeDetalhe.edtVeiculo 13\n");
+    Check([&] {
+      EXPECT_TRUE(Shown("MESSAGE error Erro: Atenção! Esse Motorista encontra-se inativado no Sistema. Verificar o "
+                        "Cadastro de Entidades! "));
+      nomes = ed()->Q_Motorista->FieldByName("NOME")->AsString();
+      EXPECT_FALSE(ed()->Q_Motorista->UpdatesPending());
+      EXPECT_EQ(ed()->Q_Motorista->State(), dsBrowse);
+    });
+  });
+  EXPECT_EQ(nomes, "JOÃO CARLOS DA SILVA");
+  EXPECT_EQ(Linhas("SELECT NOME FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 1"), "JOÃO CARLOS DA SILVA");
 }

@@ -1,0 +1,14 @@
+#pragma once
+// norva-host, headless, in a folder of its own (where it makes its demo database).
+#include <filesystem>
+#include <string>
+
+#ifdef NORVA_HOST_PROGRAM
+
+// Runs the host with the module on `script` in `dir` (company 1), and returns what it printed.
+std::string RodaHost(const std::filesystem::path& dir, const std::string& script, const std::string& options = "");
+// The output of norva-sql over the host's database in `dir`.
+std::string RodaSql(const std::filesystem::path& dir, const std::string& sql);
+std::filesystem::path PastaTemporaria(const std::string& nome);
+
+#endif

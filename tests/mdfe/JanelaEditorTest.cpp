@@ -1,0 +1,132 @@
+// The record editor in a real window (Qt): every caption of its labels, buttons, group boxes and
+// tabs is shown whole. With NORVA_EDITOR_PICTURES set to a folder, the tabs Dados and Transporte
+// are saved there as mdfe-editor.png and mdfe-editor-transporte.png (the README's pictures, taken
+// under Xvfb).
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "DBDatabase.h"
+#include "Display.h"
+#include "MDFeFixture.h"
+#include "U_MDFeDetalhe.h"
+
+namespace {
+
+class JanelaEditorTest : public MDFeTest {
+ protected:
+  void SetUp() override {
+    if (!QApplication::instance()) {
+      if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      static int argc = 1;
+      static char name[] = "mdfe_tests";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+    MDFeTest::SetUp();
+    ui_qt::AttachToDisplay();
+  }
+  void TearDown() override {
+    MDFeTest::TearDown();
+    ui_qt::DetachFromDisplay();
+  }
+
+  static QWidget* Janela(const QString& nome) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == nome && w->isVisible()) return w;
+    return nullptr;
+  }
+
+  // The captions of the visible page that do not fit their widget.
+  static std::vector<std::string> Cortados(QWidget* janela) {
+    std::vector<std::string> cortados;
+    auto verifica = [&](QWidget* w, const QString& texto, int largura) {
+      if (!w->isVisible() || texto.isEmpty()) return;
+      const int precisa = w->fontMetrics().horizontalAdvance(QString(texto).remove('&'));
+      if (precisa > largura) cortados.push_back(w->objectName().toStdString() + " \"" + texto.toStdString() + "\"");
+    };
+    for (QLabel* l : janela->findChildren<QLabel*>())
+      if (l->objectName().startsWith("lbl")) verifica(l, l->text(), l->contentsRect().width());
+    for (QAbstractButton* b : janela->findChildren<QAbstractButton*>()) verifica(b, b->text(), b->width() - 4);
+    for (QGroupBox* g : janela->findChildren<QGroupBox*>()) verifica(g, g->title(), g->width() - 16);
+    for (QTabBar* t : janela->findChildren<QTabBar*>())
+      for (int i = 0; i < t->count(); ++i) {
+        const int precisa = t->fontMetrics().horizontalAdvance(t->tabText(i));
+        if (t->isVisible() && precisa > t->tabRect(i).width())
+          cortados.push_back("tab \"" + t->tabText(i).toStdString() + "\"");
+      }
+    return cortados;
+  }
+};
+
+}  // namespace
+
+TEST_F(JanelaEditorTest, EveryCaptionOfTheEditorIsShownWhole) {
+  tela = F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+  tela->Show();
+  ASSERT_TRUE(tela->MainTable->Locate("ID_MDFE", 1));
+  tela->MainTable->Edit();
+  F_MDFeDetalhe->MainTable = tela->MainTable;
+  F_MDFeDetalhe->Show();
+  F_MDFeDetalhe->CarregaDadosEmitente();
+  QApplication::processEvents();
+  QWidget* janela = Janela("F_MDFeDetalhe");
+  ASSERT_NE(janela, nullptr);
+  // The page controls lay their tab strips out when their size changes: the window is resized
+  // as a person would, so that they show.
+  janela->resize(janela->width(), janela->height() + 1);
+  QApplication::processEvents();
+  const char* pasta = std::getenv("NORVA_EDITOR_PICTURES");
+  const struct {
+    TTabSheet* aba;
+    TTabSheet* interna;
+    const char* arquivo;
+  } paginas[] = {
+      {F_MDFeDetalhe->tabDados, nullptr, "mdfe-editor.png"},
+      {F_MDFeDetalhe->tabTransporte, F_MDFeDetalhe->tabVeiculo, "mdfe-editor-transporte.png"},
+      {F_MDFeDetalhe->tabTransporte, F_MDFeDetalhe->tabValePedagio, nullptr},
+      {F_MDFeDetalhe->tabTransporte, F_MDFeDetalhe->tabContratante, nullptr},
+      {F_MDFeDetalhe->tabTransporte, F_MDFeDetalhe->tabPagamentoFrete, nullptr},
+      {F_MDFeDetalhe->tabTotais, nullptr, nullptr},
+      {F_MDFeDetalhe->tabObservacao, nullptr, nullptr},
+  };
+  for (const auto& p : paginas) {
+    F_MDFeDetalhe->pgcPrincipal->UserSelectPage(p.aba);
+    if (p.interna) F_MDFeDetalhe->pgcTransporte->UserSelectPage(p.interna);
+    QApplication::processEvents();
+    EXPECT_EQ(Cortados(janela), std::vector<std::string>{}) << p.aba->Caption();
+    if (pasta && p.arquivo) janela->grab().save(QString(pasta) + "/" + p.arquivo);
+  }
+  // A date box shows its whole date and time beside its buttons.
+  for (const char* nome : {"edtDataEmissao", "edtDataSaida"}) {
+    auto* caixa = janela->findChild<QLineEdit*>(nome);
+    ASSERT_NE(caixa, nullptr);
+    EXPECT_LE(caixa->fontMetrics().horizontalAdvance(caixa->text()) + 2 * 22 + 8, caixa->width()) << nome;
+  }
+  // The date boxes carry the "Hoje" and "Limpar" buttons of their popup.
+  F_MDFeDetalhe->pgcPrincipal->UserSelectPage(F_MDFeDetalhe->tabDados);
+  QApplication::processEvents();
+  auto* data = janela->findChild<QLineEdit*>("edtDataSaida");
+  ASSERT_NE(data, nullptr);
+  const QList<QAction*> botoes = data->actions();
+  ASSERT_EQ(botoes.size(), 2);
+  EXPECT_EQ(botoes[0]->toolTip(), "Hoje");
+  EXPECT_EQ(botoes[1]->toolTip(), "Limpar");
+  botoes[1]->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(tela->MainTable->FieldByName("DATA_SAIDA")->IsNull());
+  EXPECT_EQ(data->text(), "");
+  botoes[0]->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(tela->MainTable->FieldByName("DATA_SAIDA")->IsNull());
+  EXPECT_FALSE(data->text().isEmpty());
+  F_MDFeDetalhe->Hide();
+  tela->MainTable->Cancel();
+}
