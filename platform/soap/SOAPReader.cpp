@@ -98,10 +98,11 @@ std::unique_ptr<TRemotable> TSOAPReader::ReadObject(pugi::xml_node element,
     const TTypeEntry* reg = RemClassRegistry().Find(*declared);
     if (!reg) throw ESOAPMessageError("the type %s is not registered", {declared->Name});
     const TTypeInfo* found = RemClassRegistry().FindClass(unit_, reg->URI, reg->XMLName());
-    if (!found || !InheritsFrom(found, declared))
+    if (!found)
       throw ESOAPMessageError("the unit %s registers no class %s of %s for the element %s",
                               {unit_, reg->XMLName(), reg->URI, name});
-    cls = found;
+    // An element class asked for by name is read as itself, not as its type class.
+    if (InheritsFrom(found, declared)) cls = found;
   }
   if (!cls || !cls->Create)
     throw ESOAPMessageError("no class to read the element %s into", {name});

@@ -10,12 +10,19 @@ TTypeEntry* TRemotableTypeRegistry::FindLocked(const TTypeInfo& info) const {
   return nullptr;
 }
 
+// Counts a call; the caller holds the lock.
+void TRemotableTypeRegistry::Counted(const TRegistration& call) {
+  ++calls_;
+  ++unitCalls_[call.Info->Unit];
+  if (observer_) observer_(call);
+}
+
 void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCall call,
                                       const std::string& uri, const std::string& name,
                                       const std::string& extName, bool isScalar,
                                       TObjectMultiReference multiRef) {
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted({call, &info, info.Name});
   TTypeEntry* entry = FindLocked(info);
   if (!entry) {
     types_.push_back(std::make_unique<TTypeEntry>());
@@ -51,7 +58,7 @@ void TRemotableTypeRegistry::RegisterExternalPropName(const TTypeInfo& Info,
                                                       const std::string& ExternalName) {
   TAttributeText attributes(ExternalName);
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted({TRegistration::ExternalPropName, &Info, InternalName});
   if (!FindLocked(Info) || Info.Kind != TTypeKind::Class)
     throw ESOAPRegistryError(
         "RegisterExternalPropName for %s.%s refused: the class is not registered",
@@ -134,6 +141,17 @@ std::vector<TRegistration> TRemotableTypeRegistry::Registrations() const {
 std::uint64_t TRemotableTypeRegistry::CallCount() const {
   std::lock_guard lock(mutex_);
   return calls_;
+}
+
+std::uint64_t TRemotableTypeRegistry::CallCount(const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  auto it = unitCalls_.find(unit);
+  return it == unitCalls_.end() ? 0 : it->second;
+}
+
+void TRemotableTypeRegistry::SetCallObserver(std::function<void(const TRegistration&)> observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
 }
 
 TRemotableTypeRegistry& RemClassRegistry() {

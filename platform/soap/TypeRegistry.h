@@ -4,6 +4,8 @@
 // made on first use (RemClassRegistry()). Lookups by namespace and XML name are scoped to the
 // binding unit that asks, so that two bindings registering the same XML names never meet.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,7 +64,12 @@ public:
   // Introspection: the registrations of a unit (or of all units) in the order received.
   std::vector<TRegistration> Registrations(const std::string& unit) const;
   std::vector<TRegistration> Registrations() const;
+  // Registration calls received so far (a repeated call counts again), in all or for one unit.
   std::uint64_t CallCount() const;
+  std::uint64_t CallCount(const std::string& unit) const;
+  // Sees every registration call as it is made, repeated ones included (tests follow the order
+  // of a unit's steps with it); it must not call the registry. An empty function stops it.
+  void SetCallObserver(std::function<void(const TRegistration&)> observer);
 
 private:
   TTypeEntry* FindLocked(const TTypeInfo& info) const;
@@ -74,7 +81,10 @@ private:
   std::vector<std::unique_ptr<TTypeEntry>> types_;
   std::vector<TExternalPropEntry> props_;
   std::vector<TRegistration> order_;
+  void Counted(const TRegistration& call);
   std::uint64_t calls_ = 0;
+  std::map<std::string, std::uint64_t> unitCalls_;
+  std::function<void(const TRegistration&)> observer_;
 };
 
 TRemotableTypeRegistry& RemClassRegistry();
