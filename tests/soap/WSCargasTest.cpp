@@ -6,6 +6,8 @@
 #include <cstring>
 #include <map>
 
+#include "HTTPRIO.h"
+#include "LoopbackServer.h"
 #include "SOAPReader.h"
 #include "SOAPWriter.h"
 #include "TypeRegistry.h"
@@ -404,6 +406,56 @@ TEST_F(Cargas, FreeingACTeReleasesItsArraysThenItsObjects) {
     if (std::find(expected.begin(), expected.end(), r) != expected.end()) own.push_back(r);
   EXPECT_EQ(own, expected);
   EXPECT_EQ(released.back(), expected.back());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Cargas, ACallThroughTheProxyInWCFForm) {
+  LoopbackSoapServer server;
+  server.Answer(200, Envelope(
+      "<VincularCargasResponse xmlns=\"http://tempuri.org/\"><VincularCargasResult "
+      "xmlns:a=\"http://schemas.datacontract.org/2004/07/ZIZ.WebService\" "
+      "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><a:CodigoMensagem>200"
+      "</a:CodigoMensagem><a:DataRetorno>17/12/2026 10:00:00</a:DataRetorno>"
+      "<a:Mensagem i:nil=\"true\"/><a:Objeto>true</a:Objeto><a:Status>true</a:Status>"
+      "</VincularCargasResult></VincularCargasResponse>"));
+  soap::THTTPRIO rio(server.URL());
+  auto port = rio.As<WSCargas::ICargas>();
+  WSCargas::ArrayOfProtocolos2 protocolos;
+  for (int p : {101, 102}) {
+    auto protocolo = std::make_unique<WSCargas::Protocolos4>();
+    protocolo->SetprotocoloIntegracaoCarga(p);
+    protocolos.push_back(std::move(protocolo));
+  }
+  std::unique_ptr<WSCargas::RetornoOfboolean2> reply = port->VincularCargas(protocolos);
+  ASSERT_NE(reply, nullptr);
+  EXPECT_EQ(reply->CodigoMensagem(), 200);
+  EXPECT_TRUE(reply->Objeto());
+  EXPECT_TRUE(reply->Mensagem_Specified());
+  EXPECT_EQ(reply->Mensagem(), "");
+  EXPECT_EQ(server.LastSOAPAction(), "\"http://tempuri.org/ICargas/VincularCargas\"");
+  EXPECT_NE(server.LastBody().find(
+                "<VincularCargas xmlns=\"http://tempuri.org/\"><protocolos><Protocolos xmlns=\"" +
+                DC + "Dominio.ObjetosDeValor.WebService.Carga\"><protocoloIntegracaoCarga>101<"),
+            std::string::npos)
+      << server.LastBody();
+
+  server.Answer(200, Envelope("<AverbarCargaResponse xmlns=\"http://tempuri.org/\">"
+                              "<AverbarCargaResult i:nil=\"true\" xmlns:i=\"http://www.w3.org/"
+                              "2001/XMLSchema-instance\"/></AverbarCargaResponse>"));
+  soap::TXSDecimal valor("1500.00");
+  EXPECT_EQ(port->AverbarCarga(1, 2, "B", 3, "OS", WSCargas::FormaAverbacaoCTE::Provisoria, &valor),
+            nullptr);
+  EXPECT_NE(server.LastBody().find("<forma>Provisoria</forma><novoValorMercadoria>1500.00<"),
+            std::string::npos)
+      << server.LastBody();
+  // The decimal is not registered as nillable: none to send is refused before anything is sent.
+  int before = server.Requests();
+  EXPECT_THROW(port->AverbarCarga(1, 2, "B", 3, "OS", WSCargas::FormaAverbacaoCTE::Definitiva, nullptr),
+               soap::ESOAPMessageError);
+  EXPECT_EQ(server.Requests(), before);
 }
 
 }  // namespace
