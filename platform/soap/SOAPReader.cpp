@@ -124,10 +124,11 @@ std::unique_ptr<TRemotable> TSOAPReader::ReadObject(pugi::xml_node element,
 void TSOAPReader::ReadProperties(pugi::xml_node element, TRemotable& object) const {
   const TTypeInfo* holder = &object.ClassInfo();
   while (holder->Parent) holder = holder->Parent;
+  // Elements are taken in order: a property is looked for only after the last one read.
   pugi::xml_node cursor = element.first_child();
   for (int i = 0; i < holder->PropCount; ++i) {
     const TPropInfo& p = holder->Props[i];
-    pugi::xml_node found = FindChild(element, p.Name, cursor);
+    pugi::xml_node found = cursor ? FindChild(element, p.Name, cursor) : pugi::xml_node();
     if (!found) {
       if (!(p.Options & xoOptional) && !(p.Options & xoUnbounded))
         throw ESOAPMessageError("the required element %s of %s is missing",

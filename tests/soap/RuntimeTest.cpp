@@ -251,3 +251,23 @@ TEST(XSTypes, DecimalTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Runtime, ElementsAreReadInTheirOrder) {
+  // Numero belongs before Versao: once Numero is read, Versao behind it is not looked for.
+  try {
+    soap::TSOAPReader::FromXML("<Pedido><Versao>1</Versao><Numero>5</Numero><Volume/></Pedido>",
+                               Pedido2::TypeInfo_);
+    FAIL() << "read out of order";
+  } catch (const soap::ESOAPMessageError& e) {
+    EXPECT_NE(e.Message().find("Versao"), std::string::npos) << e.Message();
+  }
+  // Unknown elements between are passed over.
+  auto back = soap::TSOAPReader::FromXML(
+      "<Pedido><Extra/><Numero>5</Numero><Outro>x</Outro><Versao>1</Versao><Volume/></Pedido>",
+      Pedido2::TypeInfo_);
+  EXPECT_EQ(static_cast<Pedido2&>(*back).Numero(), 5);
+}
+
+}  // namespace
