@@ -46,7 +46,7 @@ const TTypeInfo& TXSDateTime::ClassInfo() const { return dateTimeInfo; }
 
 void TXSDateTime::XSToNative(const std::string& text) {
   std::size_t p = 0;
-  int y, mo, d, h, mi, se, ms = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0, ms = 0;
   bool zone = false;
   int zoneMinutes = 0;
   bool ok = Digits(text, p, 4, y) && Expect(text, p, '-') && Digits(text, p, 2, mo) &&
@@ -72,10 +72,10 @@ void TXSDateTime::XSToNative(const std::string& text) {
     } else if (text[p] == '+' || text[p] == '-') {
       int sign = text[p] == '-' ? -1 : 1;
       ++p;
-      int zh, zm;
+      int zh = 0, zm = 0;
       ok = Digits(text, p, 2, zh) && Expect(text, p, ':') && Digits(text, p, 2, zm) && zh <= 14 &&
            zm < 60;
-      zoneMinutes = sign * (zh * 60 + zm);
+      if (ok) zoneMinutes = sign * (zh * 60 + zm);
     } else {
       ok = false;
     }

@@ -227,6 +227,8 @@ TEST(XSTypes, DateTimeTexts) {
       {"2026-12-17", nullptr},
       {"2026-12-17T24:00:00", nullptr},
       {"2026-12-17T10:20:30+3", nullptr},
+      {"2026-12-17T10:20:30-x3:00", nullptr},
+      {"2026-12-17T10:20:30+15:00", nullptr},
       {"", nullptr},
   };
   for (const Case& c : cases) {
