@@ -5,9 +5,27 @@
 namespace soap {
 
 TTypeEntry* TRemotableTypeRegistry::FindLocked(const TTypeInfo& info) const {
-  for (auto& e : types_)
-    if (e->Info == &info) return e.get();
-  return nullptr;
+  auto it = byInfo_.find(&info);
+  return it == byInfo_.end() ? nullptr : it->second;
+}
+
+std::string TRemotableTypeRegistry::Key(const char* unit, const std::string& uri,
+                                        const std::string& xmlName) {
+  std::string key = unit;
+  key += '\n';
+  key += uri;
+  key += '\n';
+  key += xmlName;
+  return key;
+}
+
+void TRemotableTypeRegistry::Unindex(TTypeEntry* entry) {
+  auto range = byName_.equal_range(Key(entry->Info->Unit, entry->URI, entry->XMLName()));
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == entry) {
+      byName_.erase(it);
+      return;
+    }
 }
 
 // Counts a call; the caller holds the lock.
@@ -24,10 +42,14 @@ void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCal
   std::lock_guard lock(mutex_);
   Counted({call, &info, info.Name});
   TTypeEntry* entry = FindLocked(info);
-  if (!entry) {
+  if (entry) {
+    Unindex(entry);
+  } else {
     types_.push_back(std::make_unique<TTypeEntry>());
     entry = types_.back().get();
     entry->Info = &info;
+    entry->Order = types_.size() - 1;
+    byInfo_[&info] = entry;
     order_.push_back({call, &info, info.Name});
   }
   entry->URI = uri;
@@ -35,6 +57,7 @@ void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCal
   entry->ExtName = extName;
   entry->IsScalar = isScalar;
   entry->MultiRefOpt = multiRef;
+  byName_.emplace(Key(info.Unit, entry->URI, entry->XMLName()), entry);
 }
 
 void TRemotableTypeRegistry::RegisterXSClass(const TTypeInfo& AClass, const std::string& URI,
@@ -93,15 +116,15 @@ const TTypeInfo* TRemotableTypeRegistry::FindClass(const std::string& unit,
                                                    const std::string& uri,
                                                    const std::string& xmlName) const {
   std::lock_guard lock(mutex_);
-  const TTypeInfo* found = nullptr;
-  for (auto& e : types_) {
-    if (e->Info->Kind != TTypeKind::Class || unit != e->Info->Unit || e->URI != uri ||
-        e->XMLName() != xmlName)
-      continue;
+  const TTypeEntry* found = nullptr;
+  auto range = byName_.equal_range(Key(unit.c_str(), uri, xmlName));
+  for (auto it = range.first; it != range.second; ++it) {
+    const TTypeEntry* e = it->second;
+    if (e->Info->Kind != TTypeKind::Class) continue;
     if (!e->Info->Parent) return e->Info;
-    if (!found) found = e->Info;
+    if (!found || e->Order < found->Order) found = e;
   }
-  return found;
+  return found ? found->Info : nullptr;
 }
 
 const TTypeInfo* TRemotableTypeRegistry::FindType(const std::string& unit,
@@ -109,11 +132,11 @@ const TTypeInfo* TRemotableTypeRegistry::FindType(const std::string& unit,
                                                   const std::string& xmlName) const {
   if (const TTypeInfo* cls = FindClass(unit, uri, xmlName)) return cls;
   std::lock_guard lock(mutex_);
-  for (auto& e : types_)
-    if (e->Info->Kind != TTypeKind::Class && unit == e->Info->Unit && e->URI == uri &&
-        e->XMLName() == xmlName)
-      return e->Info;
-  return nullptr;
+  const TTypeEntry* found = nullptr;
+  auto range = byName_.equal_range(Key(unit.c_str(), uri, xmlName));
+  for (auto it = range.first; it != range.second; ++it)
+    if (!found || it->second->Order < found->Order) found = it->second;
+  return found ? found->Info : nullptr;
 }
 
 std::string TRemotableTypeRegistry::ItemName(const TTypeInfo& classInfo,

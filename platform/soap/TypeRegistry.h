@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Remotable.h"
@@ -22,6 +23,7 @@ struct TTypeEntry {
   std::string URI, Name, ExtName;
   bool IsScalar = false;
   TObjectMultiReference MultiRefOpt = ocDefault;
+  std::size_t Order = 0;  // place among the registry's entries
   // The name that travels: the external name where one is registered, else the name.
   const std::string& XMLName() const { return ExtName.empty() ? Name : ExtName; }
 };
@@ -77,8 +79,13 @@ private:
                 const std::string& name, const std::string& extName, bool isScalar,
                 TObjectMultiReference multiRef);
 
+  static std::string Key(const char* unit, const std::string& uri, const std::string& xmlName);
+  void Unindex(TTypeEntry* entry);
+
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<TTypeEntry>> types_;
+  std::unordered_map<const TTypeInfo*, TTypeEntry*> byInfo_;
+  std::unordered_multimap<std::string, TTypeEntry*> byName_;  // unit, namespace and XML name
   std::vector<TExternalPropEntry> props_;
   std::vector<TRegistration> order_;
   void Counted(const TRegistration& call);
