@@ -1,8 +1,7 @@
-#include "XSTypes.h"
+#include "XSDateTime.h"
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 #include "DateUtils.h"
 
@@ -12,8 +11,6 @@ namespace {
 
 const TTypeInfo dateTimeInfo{.Kind = TTypeKind::Scalar, .Unit = "", .Name = "TXSDateTime",
                              .ItemKind = TKind::DateTime};
-const TTypeInfo decimalInfo{.Kind = TTypeKind::Scalar, .Unit = "", .Name = "TXSDecimal",
-                            .ItemKind = TKind::Decimal};
 
 // Reads exactly `width` digits at `p`.
 bool Digits(const std::string& s, std::size_t& p, int width, int& out) {
@@ -133,23 +130,5 @@ bool TXSDateTime::operator==(const TXSDateTime& o) const {
          minute_ == o.minute_ && second_ == o.second_ && msec_ == o.msec_ &&
          hasZone_ == o.hasZone_ && zoneMinutes_ == o.zoneMinutes_;
 }
-
-const TTypeInfo& TXSDecimal::ClassInfo() const { return decimalInfo; }
-
-void TXSDecimal::SetDecimalString(const std::string& text) {
-  std::size_t p = 0;
-  if (p < text.size() && (text[p] == '-' || text[p] == '+')) ++p;
-  std::size_t intDigits = 0, fracDigits = 0;
-  while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++intDigits;
-  if (p < text.size() && text[p] == '.') {
-    ++p;
-    while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++fracDigits;
-  }
-  if (p != text.size() || intDigits + fracDigits == 0)
-    throw EConvertError("'%s' is not a valid decimal", {text});
-  text_ = text;
-}
-
-double TXSDecimal::AsDouble() const { return std::strtod(text_.c_str(), nullptr); }
 
 }  // namespace soap
