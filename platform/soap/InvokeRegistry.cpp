@@ -58,7 +58,7 @@ void TInvokableClassRegistry::RegisterInterface(const TIntfInfo& Info,
                                                 const std::string& Doc,
                                                 const std::string& ExtName) {
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted(Info);
   TInterfaceEntry* entry = nullptr;
   for (auto& e : entries_) {
     if (e->Info == &Info) entry = e.get();
@@ -79,7 +79,7 @@ void TInvokableClassRegistry::RegisterInterface(const TIntfInfo& Info,
 void TInvokableClassRegistry::RegisterDefaultSOAPAction(const TIntfInfo& Info,
                                                         const std::string& DefSOAPAction) {
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted(Info);
   TInterfaceEntry& e = Require(Info, "RegisterDefaultSOAPAction");
   e.SOAPActionTemplate = DefSOAPAction;
   e.HasSOAPAction = true;
@@ -88,7 +88,7 @@ void TInvokableClassRegistry::RegisterDefaultSOAPAction(const TIntfInfo& Info,
 void TInvokableClassRegistry::RegisterInvokeOptions(const TIntfInfo& Info,
                                                     TIntfInvokeOption InvokeOption) {
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted(Info);
   Require(Info, "RegisterInvokeOptions").InvokeOptions |= 1u << InvokeOption;
 }
 
@@ -99,7 +99,7 @@ void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo& Info,
                                                  unsigned XMLOptions) {
   TAttributeText attributes(ReturnName);
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted(Info);
   TInterfaceEntry& e = Require(Info, "RegisterMethodInfo");
   TMethodEntry& method = FindOrAdd(e.Methods, InternalName);
   method.ExternalName = ExternalName;
@@ -115,7 +115,7 @@ void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo& Info,
                                                 unsigned XMLOptions) {
   TAttributeText attributes(Namespace);
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted(Info);
   TInterfaceEntry& e = Require(Info, "RegisterParamInfo");
   TMethodEntry* method = nullptr;
   for (TMethodEntry& m : e.Methods)
@@ -168,6 +168,18 @@ std::vector<std::string> TInvokableClassRegistry::InterfaceNames(const std::stri
 std::uint64_t TInvokableClassRegistry::CallCount() const {
   std::lock_guard lock(mutex_);
   return calls_;
+}
+
+std::uint64_t TInvokableClassRegistry::CallCount(const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  auto it = unitCalls_.find(unit);
+  return it == unitCalls_.end() ? 0 : it->second;
+}
+
+// Counts a call; the caller holds the lock.
+void TInvokableClassRegistry::Counted(const TIntfInfo& Info) {
+  ++calls_;
+  ++unitCalls_[Info.Unit];
 }
 
 TInvokableClassRegistry& InvRegistry() {

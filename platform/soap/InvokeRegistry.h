@@ -3,6 +3,7 @@
 // namespace, SOAP action template, invoke options, and the information of their operations and
 // parameters. One instance per process, made on first use (InvRegistry()).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,12 +89,15 @@ public:
   std::vector<std::string> InterfaceNames(const std::string& unit) const;
   // Registration calls received so far (a repeated call counts again).
   std::uint64_t CallCount() const;
+  std::uint64_t CallCount(const std::string& unit) const;
 
 private:
   TInterfaceEntry& Require(const TIntfInfo& Info, const char* what);
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<TInterfaceEntry>> entries_;
+  void Counted(const TIntfInfo& Info);
   std::uint64_t calls_ = 0;
+  std::map<std::string, std::uint64_t> unitCalls_;
 };
 
 TInvokableClassRegistry& InvRegistry();

@@ -98,10 +98,11 @@ std::unique_ptr<TRemotable> TSOAPReader::ReadObject(pugi::xml_node element,
     const TTypeEntry* reg = RemClassRegistry().Find(*declared);
     if (!reg) throw ESOAPMessageError("the type %s is not registered", {declared->Name});
     const TTypeInfo* found = RemClassRegistry().FindClass(unit_, reg->URI, reg->XMLName());
-    if (!found || !InheritsFrom(found, declared))
+    if (!found)
       throw ESOAPMessageError("the unit %s registers no class %s of %s for the element %s",
                               {unit_, reg->XMLName(), reg->URI, name});
-    cls = found;
+    // An element class asked for by name is read as itself, not as its type class.
+    if (InheritsFrom(found, declared)) cls = found;
   }
   if (!cls || !cls->Create)
     throw ESOAPMessageError("no class to read the element %s into", {name});
@@ -123,10 +124,11 @@ std::unique_ptr<TRemotable> TSOAPReader::ReadObject(pugi::xml_node element,
 void TSOAPReader::ReadProperties(pugi::xml_node element, TRemotable& object) const {
   const TTypeInfo* holder = &object.ClassInfo();
   while (holder->Parent) holder = holder->Parent;
+  // Elements are taken in order: a property is looked for only after the last one read.
   pugi::xml_node cursor = element.first_child();
   for (int i = 0; i < holder->PropCount; ++i) {
     const TPropInfo& p = holder->Props[i];
-    pugi::xml_node found = FindChild(element, p.Name, cursor);
+    pugi::xml_node found = cursor ? FindChild(element, p.Name, cursor) : pugi::xml_node();
     if (!found) {
       if (!(p.Options & xoOptional) && !(p.Options & xoUnbounded))
         throw ESOAPMessageError("the required element %s of %s is missing",

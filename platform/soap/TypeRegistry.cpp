@@ -5,9 +5,34 @@
 namespace soap {
 
 TTypeEntry* TRemotableTypeRegistry::FindLocked(const TTypeInfo& info) const {
-  for (auto& e : types_)
-    if (e->Info == &info) return e.get();
-  return nullptr;
+  auto it = byInfo_.find(&info);
+  return it == byInfo_.end() ? nullptr : it->second;
+}
+
+std::string TRemotableTypeRegistry::Key(const char* unit, const std::string& uri,
+                                        const std::string& xmlName) {
+  std::string key = unit;
+  key += '\n';
+  key += uri;
+  key += '\n';
+  key += xmlName;
+  return key;
+}
+
+void TRemotableTypeRegistry::Unindex(TTypeEntry* entry) {
+  auto range = byName_.equal_range(Key(entry->Info->Unit, entry->URI, entry->XMLName()));
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == entry) {
+      byName_.erase(it);
+      return;
+    }
+}
+
+// Counts a call; the caller holds the lock.
+void TRemotableTypeRegistry::Counted(const TRegistration& call) {
+  ++calls_;
+  ++unitCalls_[call.Info->Unit];
+  if (observer_) observer_(call);
 }
 
 void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCall call,
@@ -15,12 +40,16 @@ void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCal
                                       const std::string& extName, bool isScalar,
                                       TObjectMultiReference multiRef) {
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted({call, &info, info.Name});
   TTypeEntry* entry = FindLocked(info);
-  if (!entry) {
+  if (entry) {
+    Unindex(entry);
+  } else {
     types_.push_back(std::make_unique<TTypeEntry>());
     entry = types_.back().get();
     entry->Info = &info;
+    entry->Order = types_.size() - 1;
+    byInfo_[&info] = entry;
     order_.push_back({call, &info, info.Name});
   }
   entry->URI = uri;
@@ -28,6 +57,7 @@ void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCal
   entry->ExtName = extName;
   entry->IsScalar = isScalar;
   entry->MultiRefOpt = multiRef;
+  byName_.emplace(Key(info.Unit, entry->URI, entry->XMLName()), entry);
 }
 
 void TRemotableTypeRegistry::RegisterXSClass(const TTypeInfo& AClass, const std::string& URI,
@@ -51,7 +81,7 @@ void TRemotableTypeRegistry::RegisterExternalPropName(const TTypeInfo& Info,
                                                       const std::string& ExternalName) {
   TAttributeText attributes(ExternalName);
   std::lock_guard lock(mutex_);
-  ++calls_;
+  Counted({TRegistration::ExternalPropName, &Info, InternalName});
   if (!FindLocked(Info) || Info.Kind != TTypeKind::Class)
     throw ESOAPRegistryError(
         "RegisterExternalPropName for %s.%s refused: the class is not registered",
@@ -86,15 +116,15 @@ const TTypeInfo* TRemotableTypeRegistry::FindClass(const std::string& unit,
                                                    const std::string& uri,
                                                    const std::string& xmlName) const {
   std::lock_guard lock(mutex_);
-  const TTypeInfo* found = nullptr;
-  for (auto& e : types_) {
-    if (e->Info->Kind != TTypeKind::Class || unit != e->Info->Unit || e->URI != uri ||
-        e->XMLName() != xmlName)
-      continue;
+  const TTypeEntry* found = nullptr;
+  auto range = byName_.equal_range(Key(unit.c_str(), uri, xmlName));
+  for (auto it = range.first; it != range.second; ++it) {
+    const TTypeEntry* e = it->second;
+    if (e->Info->Kind != TTypeKind::Class) continue;
     if (!e->Info->Parent) return e->Info;
-    if (!found) found = e->Info;
+    if (!found || e->Order < found->Order) found = e;
   }
-  return found;
+  return found ? found->Info : nullptr;
 }
 
 const TTypeInfo* TRemotableTypeRegistry::FindType(const std::string& unit,
@@ -102,11 +132,11 @@ const TTypeInfo* TRemotableTypeRegistry::FindType(const std::string& unit,
                                                   const std::string& xmlName) const {
   if (const TTypeInfo* cls = FindClass(unit, uri, xmlName)) return cls;
   std::lock_guard lock(mutex_);
-  for (auto& e : types_)
-    if (e->Info->Kind != TTypeKind::Class && unit == e->Info->Unit && e->URI == uri &&
-        e->XMLName() == xmlName)
-      return e->Info;
-  return nullptr;
+  const TTypeEntry* found = nullptr;
+  auto range = byName_.equal_range(Key(unit.c_str(), uri, xmlName));
+  for (auto it = range.first; it != range.second; ++it)
+    if (!found || it->second->Order < found->Order) found = it->second;
+  return found ? found->Info : nullptr;
 }
 
 std::string TRemotableTypeRegistry::ItemName(const TTypeInfo& classInfo,
@@ -134,6 +164,17 @@ std::vector<TRegistration> TRemotableTypeRegistry::Registrations() const {
 std::uint64_t TRemotableTypeRegistry::CallCount() const {
   std::lock_guard lock(mutex_);
   return calls_;
+}
+
+std::uint64_t TRemotableTypeRegistry::CallCount(const std::string& unit) const {
+  std::lock_guard lock(mutex_);
+  auto it = unitCalls_.find(unit);
+  return it == unitCalls_.end() ? 0 : it->second;
+}
+
+void TRemotableTypeRegistry::SetCallObserver(std::function<void(const TRegistration&)> observer) {
+  std::lock_guard lock(mutex_);
+  observer_ = std::move(observer);
 }
 
 TRemotableTypeRegistry& RemClassRegistry() {

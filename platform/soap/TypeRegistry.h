@@ -4,9 +4,12 @@
 // made on first use (RemClassRegistry()). Lookups by namespace and XML name are scoped to the
 // binding unit that asks, so that two bindings registering the same XML names never meet.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Remotable.h"
@@ -20,6 +23,7 @@ struct TTypeEntry {
   std::string URI, Name, ExtName;
   bool IsScalar = false;
   TObjectMultiReference MultiRefOpt = ocDefault;
+  std::size_t Order = 0;  // place among the registry's entries
   // The name that travels: the external name where one is registered, else the name.
   const std::string& XMLName() const { return ExtName.empty() ? Name : ExtName; }
 };
@@ -62,7 +66,12 @@ public:
   // Introspection: the registrations of a unit (or of all units) in the order received.
   std::vector<TRegistration> Registrations(const std::string& unit) const;
   std::vector<TRegistration> Registrations() const;
+  // Registration calls received so far (a repeated call counts again), in all or for one unit.
   std::uint64_t CallCount() const;
+  std::uint64_t CallCount(const std::string& unit) const;
+  // Sees every registration call as it is made, repeated ones included (tests follow the order
+  // of a unit's steps with it); it must not call the registry. An empty function stops it.
+  void SetCallObserver(std::function<void(const TRegistration&)> observer);
 
 private:
   TTypeEntry* FindLocked(const TTypeInfo& info) const;
@@ -70,11 +79,19 @@ private:
                 const std::string& name, const std::string& extName, bool isScalar,
                 TObjectMultiReference multiRef);
 
+  static std::string Key(const char* unit, const std::string& uri, const std::string& xmlName);
+  void Unindex(TTypeEntry* entry);
+
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<TTypeEntry>> types_;
+  std::unordered_map<const TTypeInfo*, TTypeEntry*> byInfo_;
+  std::unordered_multimap<std::string, TTypeEntry*> byName_;  // unit, namespace and XML name
   std::vector<TExternalPropEntry> props_;
   std::vector<TRegistration> order_;
+  void Counted(const TRegistration& call);
   std::uint64_t calls_ = 0;
+  std::map<std::string, std::uint64_t> unitCalls_;
+  std::function<void(const TRegistration&)> observer_;
 };
 
 TRemotableTypeRegistry& RemClassRegistry();

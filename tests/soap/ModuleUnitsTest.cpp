@@ -10,7 +10,7 @@
 namespace {
 
 TEST(ModuleUnits, BindingUnitsInitializeInUnitOrderOnce) {
-  const std::vector<std::string> order{"WS_CEP", "InvoiceCareServices1", "WS_MDE", "WS_PamCard"};
+  const std::vector<std::string> order{"WS_CEP", "WSCargas", "InvoiceCareServices1", "WS_MDE", "WS_PamCard"};
   std::vector<std::string> found;
   for (const TUnidadeModulo& u : UnidadesModulo())
     if (std::find(order.begin(), order.end(), u.Nome) != order.end()) found.push_back(u.Nome);

@@ -49,13 +49,26 @@ TEST(ReaderGarbage, MutatedMessagesAreRefusedCleanly) {
       soap::TSOAPWriter::ToXML(p, "EnviarResult") + "</EnviarResponse>");
   const soap::TInterfaceEntry* port = soap::InvRegistry().Find(SoapProbe::IProbe::Info());
 
+  const std::string rpcReply = Envelope(
+      "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\" xmlns:NS2=\"urn:ActionWebService\">"
+      "<return xsi:type=\"NS2:CepStructArray\"><item xsi:type=\"NS2:CepStruct\"><cod_munic>1"
+      "</cod_munic><cep>2</cep><endereco/><uf/><nome_munic/><bairro/></item></return>"
+      "</NS1:ConsultaCepResponse>");
+  const soap::TInterfaceEntry* cepPort = soap::InvRegistry().Find(WS_CEP::ISDMCep::Info());
+
   std::mt19937 rng(20261217);
   int refused = 0, read = 0;
   for (int i = 0; i < 3000; ++i) {
-    bool asReply = i % 2;
-    std::string text = Mutate(asReply ? reply : message, rng);
+    int kind = i % 3;
+    std::string text = Mutate(kind == 0 ? message : kind == 1 ? reply : rpcReply, rng);
     try {
-      if (asReply) {
+      if (kind == 2) {
+        WS_CEP::CepStructArray result;
+        std::vector<soap::TParam> params{{"Result", soap::TKind::ObjectArray,
+                                          &WS_CEP::info::CepStructArray, soap::TParamDir::Result,
+                                          &result}};
+        soap::THTTPRIO::ReadReply(*cepPort, "ConsultaCep", text, params);
+      } else if (kind == 1) {
         SoapProbe::Pedido2* none = nullptr;
         soap::TOwned<SoapProbe::Pedido2> result;
         std::vector<soap::TParam> params{

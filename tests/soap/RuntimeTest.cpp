@@ -227,6 +227,8 @@ TEST(XSTypes, DateTimeTexts) {
       {"2026-12-17", nullptr},
       {"2026-12-17T24:00:00", nullptr},
       {"2026-12-17T10:20:30+3", nullptr},
+      {"2026-12-17T10:20:30-x3:00", nullptr},
+      {"2026-12-17T10:20:30+15:00", nullptr},
       {"", nullptr},
   };
   for (const Case& c : cases) {
@@ -248,6 +250,26 @@ TEST(XSTypes, DecimalTexts) {
     EXPECT_EQ(soap::TXSDecimal(ok).DecimalString(), ok);
   for (const char* bad : {"", "-", "1,5", "1e3", "abc", "1.2.3"})
     EXPECT_THROW(soap::TXSDecimal{bad}, EConvertError) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Runtime, ElementsAreReadInTheirOrder) {
+  // Numero belongs before Versao: once Numero is read, Versao behind it is not looked for.
+  try {
+    soap::TSOAPReader::FromXML("<Pedido><Versao>1</Versao><Numero>5</Numero><Volume/></Pedido>",
+                               Pedido2::TypeInfo_);
+    FAIL() << "read out of order";
+  } catch (const soap::ESOAPMessageError& e) {
+    EXPECT_NE(e.Message().find("Versao"), std::string::npos) << e.Message();
+  }
+  // Unknown elements between are passed over.
+  auto back = soap::TSOAPReader::FromXML(
+      "<Pedido><Extra/><Numero>5</Numero><Outro>x</Outro><Versao>1</Versao><Volume/></Pedido>",
+      Pedido2::TypeInfo_);
+  EXPECT_EQ(static_cast<Pedido2&>(*back).Numero(), 5);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "XSTypes.h"
+#include "XSDateTime.h"
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 #include "DateUtils.h"
 
@@ -12,8 +11,6 @@ namespace {
 
 const TTypeInfo dateTimeInfo{.Kind = TTypeKind::Scalar, .Unit = "", .Name = "TXSDateTime",
                              .ItemKind = TKind::DateTime};
-const TTypeInfo decimalInfo{.Kind = TTypeKind::Scalar, .Unit = "", .Name = "TXSDecimal",
-                            .ItemKind = TKind::Decimal};
 
 // Reads exactly `width` digits at `p`.
 bool Digits(const std::string& s, std::size_t& p, int width, int& out) {
@@ -46,7 +43,7 @@ const TTypeInfo& TXSDateTime::ClassInfo() const { return dateTimeInfo; }
 
 void TXSDateTime::XSToNative(const std::string& text) {
   std::size_t p = 0;
-  int y, mo, d, h, mi, se, ms = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0, ms = 0;
   bool zone = false;
   int zoneMinutes = 0;
   bool ok = Digits(text, p, 4, y) && Expect(text, p, '-') && Digits(text, p, 2, mo) &&
@@ -72,10 +69,10 @@ void TXSDateTime::XSToNative(const std::string& text) {
     } else if (text[p] == '+' || text[p] == '-') {
       int sign = text[p] == '-' ? -1 : 1;
       ++p;
-      int zh, zm;
+      int zh = 0, zm = 0;
       ok = Digits(text, p, 2, zh) && Expect(text, p, ':') && Digits(text, p, 2, zm) && zh <= 14 &&
            zm < 60;
-      zoneMinutes = sign * (zh * 60 + zm);
+      if (ok) zoneMinutes = sign * (zh * 60 + zm);
     } else {
       ok = false;
     }
@@ -133,23 +130,5 @@ bool TXSDateTime::operator==(const TXSDateTime& o) const {
          minute_ == o.minute_ && second_ == o.second_ && msec_ == o.msec_ &&
          hasZone_ == o.hasZone_ && zoneMinutes_ == o.zoneMinutes_;
 }
-
-const TTypeInfo& TXSDecimal::ClassInfo() const { return decimalInfo; }
-
-void TXSDecimal::SetDecimalString(const std::string& text) {
-  std::size_t p = 0;
-  if (p < text.size() && (text[p] == '-' || text[p] == '+')) ++p;
-  std::size_t intDigits = 0, fracDigits = 0;
-  while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++intDigits;
-  if (p < text.size() && text[p] == '.') {
-    ++p;
-    while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++fracDigits;
-  }
-  if (p != text.size() || intDigits + fracDigits == 0)
-    throw EConvertError("'%s' is not a valid decimal", {text});
-  text_ = text;
-}
-
-double TXSDecimal::AsDouble() const { return std::strtod(text_.c_str(), nullptr); }
 
 }  // namespace soap

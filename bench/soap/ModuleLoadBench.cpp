@@ -1,0 +1,75 @@
+// The module's load with every SOAP binding's registration against the same load without the
+// binding units, each in a fresh process (a load happens once per process), interleaved in one run.
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "Forms.h"
+#include "LibraryLoad.h"
+#include "LibraryUnits.h"
+
+namespace {
+
+const std::set<std::string> SoapUnits{"WS_CEP", "WSCargas", "InvoiceCareServices1", "WS_MDE",
+                                      "WS_PamCard"};
+
+void NoMainBlock() {}
+
+// Milliseconds the load took in a forked child.
+double LoadInChild(bool withSoap) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (withSoap) {
+      host::CarregaBiblioteca(&NoMainBlock);
+    } else {
+      // The same sequence as the load, without the binding units.
+      ui::Initialize();
+      for (const TUnidadeModulo& u : UnidadesModulo())
+        if (u.Inicializacao && !SoapUnits.count(u.Nome)) u.Inicializacao();
+      NoMainBlock();
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    (void)!write(fds[1], &ms, sizeof ms);
+    _exit(0);
+  }
+  close(fds[1]);
+  double ms = -1;
+  (void)!read(fds[0], &ms, sizeof ms);
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  return ms;
+}
+
+void BM_ModuleLoad(benchmark::State& state) {
+  double with = 0, without = 0;
+  int n = 0;
+  for (auto _ : state) {
+    double a, b;
+    if (n % 2) {
+      b = LoadInChild(false);
+      a = LoadInChild(true);
+    } else {
+      a = LoadInChild(true);
+      b = LoadInChild(false);
+    }
+    with += a;
+    without += b;
+    ++n;
+    state.SetIterationTime(a / 1000.0);
+  }
+  state.counters["with_soap_ms"] = with / n;
+  state.counters["without_soap_ms"] = without / n;
+  state.counters["added_ms"] = (with - without) / n;
+  state.counters["ratio"] = without > 0 ? with / without : 0;
+}
+BENCHMARK(BM_ModuleLoad)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
