@@ -197,6 +197,9 @@ class Translator {
   size_t sourceScope_ = 0;
   std::set<std::string> cteNames_;
   int nesting_ = 0;
+  // What each probed range gives: a CASE nested in a CASE result is probed once, not once per
+  // enclosing level (which would grow as two to the power of the depth).
+  std::map<std::pair<size_t, size_t>, Operand> probes_;
 
   // Each level of expression or query nesting holds one while it is translated: text nested
   // deeper than any statement of the module is refused before the recursion can exhaust the stack.
@@ -777,6 +780,7 @@ class Translator {
   // The operand [b, e) would give, without leaving any trace in the translation.
   Operand Probe(size_t b, size_t e) {
     if (!StartsOperand(b, e)) return {};
+    if (auto known = probes_.find({b, e}); known != probes_.end()) return known->second;
     const Translation saved = tr_;
     const auto marks = outerMarks_;
     const Derived block = block_;
@@ -785,12 +789,14 @@ class Translator {
       size_t j = b;
       o = Expr(j, e, 1);
       if (j != e) o = {};
-    } catch (const Error&) {
+    } catch (const Error& error) {
+      if (error.Code() == 36) throw;  // too deep for the translation too
       o = {};
     }
     tr_ = saved;
     outerMarks_ = marks;
     block_ = block;
+    probes_[{b, e}] = o;
     return o;
   }
 
