@@ -148,8 +148,8 @@ class PageControlMirror : public WidgetMirror {
   QWidget* ChildArea() const override { return area_; }
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
-    if (p.empty() || p == "Bounds" || p == "Pages") Layout();
-    if (p.empty() || p == "Pages" || p == "ActivePage" || p == "Controls") {
+    const bool tabsChange = p.empty() || p == "Pages" || p == "ActivePage" || p == "Controls";
+    if (tabsChange) {
       QSignalBlocker block(tabs_);
       while (tabs_->count() > 0) tabs_->removeTab(0);
       shown_.clear();
@@ -161,6 +161,8 @@ class PageControlMirror : public WidgetMirror {
         if (page == pages_->ActivePage()) tabs_->setCurrentIndex(tabs_->count() - 1);
       }
     }
+    // laid out once the tabs are in: an empty strip has no height
+    if (tabsChange || p == "Bounds") Layout();
   }
 
  protected:

@@ -429,4 +429,32 @@ TEST_F(UiQt, MenusShowTheModelsItemsAndRunTheirClicks) {
   EXPECT_EQ(popup->PopupComponent(), form_->edtEmitente);
 }
 
+
+// A page control of fixed size whose sheets exist before the window is made shows its tab strip.
+class UiQtPages : public QtTest {};
+
+TEST_F(UiQtPages, ATabStripShowsWithoutAResize) {
+  auto* form = TCustomForm::Create<TForm>(Application);
+  form->SetName("F_Paginas");
+  form->SetBounds(0, 0, 300, 200);
+  auto* pages = new TPageControl(form);
+  pages->SetName("pgcFixo");
+  pages->SetParent(form);
+  pages->SetBounds(10, 10, 280, 150);
+  for (const char* caption : {"Dados", "Transporte"}) {
+    auto* sheet = new TTabSheet(form);
+    sheet->SetCaption(caption);
+    sheet->SetPageControl(pages);
+  }
+  form->Show();
+  QApplication::processEvents();
+  QWidget* window = Window("F_Paginas");
+  ASSERT_NE(window, nullptr);
+  QTabBar* tabs = window->findChild<QWidget*>("pgcFixo")->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->count(), 2);
+  EXPECT_GT(tabs->height(), 0);
+  form->Free();
+}
+
 }  // namespace
