@@ -32,6 +32,8 @@ struct TextOp {
   Font font;
   Alignment alignment = Alignment::Left;
   bool wordWrap = false;
+  bool opaque = false;  // white background behind each line of text
+  uint8_t frame = 0;    // FrameSide bits of Items.h
 };
 
 struct LineOp {
@@ -50,6 +52,7 @@ struct ImageOp {
   double x = 0, y = 0, width = 0, height = 0;
   bool stretch = false;
   std::shared_ptr<const ImageData> image;
+  bool nearest = false;  // scaled pixel by pixel
 };
 
 using DrawOp = std::variant<TextOp, LineOp, RectOp, ImageOp>;

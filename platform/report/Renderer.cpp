@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "Items.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -60,7 +62,19 @@ std::vector<std::string> WrapLines(cairo_t* cr, const std::string& text, double 
   return lines;
 }
 
+void DrawFrame(cairo_t* cr, const TextOp& op) {
+  SetColor(cr, 0x000000);
+  cairo_set_line_width(cr, 1);
+  double l = op.x, t = op.y, r = op.x + op.width, b = op.y + op.height;
+  if (op.frame & FrameLeft) cairo_move_to(cr, l + 0.5, t), cairo_line_to(cr, l + 0.5, b);
+  if (op.frame & FrameRight) cairo_move_to(cr, r - 0.5, t), cairo_line_to(cr, r - 0.5, b);
+  if (op.frame & FrameTop) cairo_move_to(cr, l, t + 0.5), cairo_line_to(cr, r, t + 0.5);
+  if (op.frame & FrameBottom) cairo_move_to(cr, l, b - 0.5), cairo_line_to(cr, r, b - 0.5);
+  cairo_stroke(cr);
+}
+
 void Draw(cairo_t* cr, const TextOp& op) {
+  if (op.frame) DrawFrame(cr, op);
   if (op.text.empty()) return;
   cairo_save(cr);
   cairo_rectangle(cr, op.x, op.y, op.width, op.height);
@@ -79,6 +93,13 @@ void Draw(cairo_t* cr, const TextOp& op) {
     double x = op.x;
     if (op.alignment == Alignment::Right) x = op.x + op.width - advance;
     else if (op.alignment == Alignment::Center) x = op.x + (op.width - advance) / 2;
+    if (op.opaque) {
+      // The paper behind the line's text turns white; the rest of the box stays as it is.
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_rectangle(cr, x, y - fe.ascent, advance, fe.height);
+      cairo_fill(cr);
+      SetColor(cr, op.font.color);
+    }
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, line.c_str());
     y += fe.height;
@@ -113,6 +134,7 @@ void Draw(cairo_t* cr, const ImageOp& op) {
   cairo_translate(cr, op.x, op.y);
   if (op.stretch) cairo_scale(cr, op.width / iw, op.height / ih);
   cairo_set_source_surface(cr, img, 0, 0);
+  if (op.nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_restore(cr);
 }
