@@ -180,7 +180,7 @@ report::Label& TBoleto::AddLabel(report::Band& band, const std::string& nome, co
   l.transparent = false;
   // A box of one line shows its text on that line (cut at the box) rather than its first words.
   l.wordWrap = height >= 2 * size * report::kUnitsPerPoint * 1.15;
-  indexado_ = false;
+  Indexa(band, l);
   return l;
 }
 
@@ -195,7 +195,7 @@ report::Memo& TBoleto::AddMemo(report::Band& band, const std::string& nome, doub
   m.font.family = "Arial";
   m.font.size = size;
   m.transparent = false;
-  indexado_ = false;
+  Indexa(band, m);
   return m;
 }
 
@@ -221,7 +221,6 @@ void TBoleto::AddLinhas(report::Band& band, std::initializer_list<Regua> horizon
 
 void TBoleto::AddCorte(report::Band& band, double left, double top, double length) {
   auto& s = band.Add<report::Shape>();
-  s.name = "QRShapeCorte";
   s.kind = report::ShapeKind::HorizontalLine;
   s.left = left;
   s.top = top;
@@ -244,23 +243,19 @@ void TBoleto::AddSlot(report::Band& band, const std::string& nome, int banco, do
   int escala = stretch ? 2 : 1;
   img.SetData(LogotipoBanco(banco, static_cast<int>(width) * escala, static_cast<int>(height) * escala));
   originais_[&img] = img.Data();
-  indexado_ = false;
+  Indexa(band, img);
 }
 
 void TBoleto::RemoveLogotipos(report::Band& band) {
-  for (report::Image* img : Logotipos(band)) {
-    originais_.erase(img);
-    band.Remove(img);
-  }
-  indexado_ = false;
+  for (report::Image* img : Logotipos(band)) Remove(img->name);
 }
 
 void TBoleto::Remove(const std::string& nome) {
   report::Band& band = BandaDe(nome);
   report::Item* item = &Componente(nome);
   originais_.erase(item);
+  indice_.erase(nome);
   band.Remove(item);
-  indexado_ = false;
 }
 
 void TBoleto::Move(const std::string& nome, double left, double top, double width, double height) {
@@ -373,6 +368,7 @@ void TBoleto::MontaCompensacao() {
   barras.height = 49;
   barras.stretch = true;
   barras.smooth = false;
+  Indexa(b, barras);
   AddSlot(b, "imgNomeBanco03", 399, 17, 6, 108, 27, false);
   for (const S& s : kSlots) AddSlot(b, std::string("imgNomeBanco") + s.nome + "3", s.banco, s.l, s.t, s.w, s.h, true);
   AddLinhas(b,
@@ -393,23 +389,14 @@ report::Document TBoleto::Prepare() {
   return QuickRep.Prepare();
 }
 
-void TBoleto::Indexa() {
-  indice_.clear();
-  for (int i = 0; i < QuickRep.BandCount(); ++i) {
-    report::Band& band = QuickRep.Bands(i);
-    for (int j = 0; j < band.ItemCount(); ++j)
-      if (!band.Items(j).name.empty()) indice_.emplace(band.Items(j).name, std::make_pair(&band, &band.Items(j)));
-  }
-  indexado_ = true;
+void TBoleto::Indexa(report::Band& band, report::Item& item) {
+  if (!indice_.emplace(item.name, std::make_pair(&band, &item)).second)
+    throw Exception("O formulário %s já tem o componente %s", {ClassName(), item.name});
 }
 
-bool TBoleto::Existe(const std::string& nome) {
-  if (!indexado_) Indexa();
-  return indice_.count(nome) != 0;
-}
+bool TBoleto::Existe(const std::string& nome) const { return indice_.count(nome) != 0; }
 
 report::Item& TBoleto::Componente(const std::string& nome) {
-  if (!indexado_) Indexa();
   auto it = indice_.find(nome);
   if (it == indice_.end()) throw Exception("O formulário %s não tem o componente %s", {ClassName(), nome});
   return *it->second.second;

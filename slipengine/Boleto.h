@@ -28,7 +28,7 @@ class TBoleto : public TComponent {
   report::Label& Rotulo(const std::string& nome);
   report::Memo& Memo(const std::string& nome);
   report::Image& Imagem(const std::string& nome);
-  bool Existe(const std::string& nome);
+  bool Existe(const std::string& nome) const;
   // The band holding the component.
   report::Band& BandaDe(const std::string& nome);
   void BringToFront(const std::string& nome);
@@ -67,10 +67,9 @@ class TBoleto : public TComponent {
   void MontaRecibo();
   void MontaRegistro();
   void MontaCompensacao();
-  void Indexa();
+  void Indexa(report::Band& band, report::Item& item);
 
   std::unordered_map<std::string, std::pair<report::Band*, report::Item*>> indice_;
-  bool indexado_ = false;
   std::unordered_map<const report::Item*, std::shared_ptr<const report::ImageData>> originais_;
   report::OneRecordPipe registro_;
 };

@@ -1,6 +1,7 @@
 // The fill of the four slip forms from a title: working texts, instruction lines, captions, logos
 // and every field of the four bands.
 #include <cctype>
+#include <cstring>
 
 #include "Boleto.h"
 #include "Boleto021.h"
@@ -37,6 +38,18 @@ std::string Digitos(const std::string& s) {
   return d;
 }
 
+// The bar image as pixels, without a round trip through PNG. Its bars run the full height, so every
+// row is the same: one row, stretched pixel by pixel to the box, draws the same bars.
+std::shared_ptr<const report::ImageData> ImagemDasBarras(const TbolImagem& barras) {
+  const int w = barras.Width(), stride = w * 4;
+  std::vector<uint8_t> argb(static_cast<size_t>(stride));
+  for (int x = 0; x < w; ++x) {
+    const uint32_t p = barras.Preto(x, 0) ? 0xFF000000u : 0xFFFFFFFFu;
+    std::memcpy(&argb[static_cast<size_t>(x) * 4], &p, 4);
+  }
+  return std::make_shared<report::ImageData>(w, 1, stride, std::move(argb));
+}
+
 class Preenchimento {
  public:
   Preenchimento(TbolTitulo& t, TBoleto& f, Forma forma)
@@ -58,7 +71,7 @@ class Preenchimento {
     if (registro) Banda(F);
     Banda(Cp);
     Rotulo(std::string("txtLinhaDigitavel") + Cp, linha_);
-    f_.Imagem("imgCodigoBarras3").SetPng(codBar_->Imagem()->PNG());
+    f_.Imagem("imgCodigoBarras3").SetData(ImagemDasBarras(*codBar_->Imagem()));
     if (forma_ == Forma::B104) Rotulo("txtLinhaDigitavel4", linha_);
     if (forma_ == Forma::B021)
       for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"})

@@ -1,7 +1,8 @@
 // 1 000 slips (the general form, filled from 1 000 titles of six banks) laid out and written to one
 // PDF, against 1 000 pages drawing the same number of texts and lines straight with cairo (the
 // same fonts, the same strings). Each iteration times both, one after the other, and reports the
-// ratio as "x_cairo" and the slips' pages a second.
+// ratio as "x_cairo", the slips' pages a second, and the part of their time spent filling and laying
+// out the forms ("preparo_ms").
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -119,13 +120,14 @@ void BM_MilBoletosEmUmPdf(benchmark::State& state) {
   // The baseline draws what the slips draw, so take their texts once, outside the timing.
   const report::Document modelo = Boletos();
   const std::string pdf = D().pasta + "/boletos.pdf", direto = D().pasta + "/direto.pdf";
-  double boletos = 0, cairo = 0;
+  double boletos = 0, cairo = 0, preparo = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     DiretoComCairo(modelo, direto);
     cairo += Desde(t0);
     t0 = std::chrono::steady_clock::now();
     report::Document doc = Boletos();
+    preparo += Desde(t0);
     report::WritePdf(doc, pdf);
     double b = Desde(t0);
     boletos += b;
@@ -135,6 +137,7 @@ void BM_MilBoletosEmUmPdf(benchmark::State& state) {
   state.counters["paginas"] = static_cast<double>(modelo.PageCount());
   state.counters["paginas_s"] = modelo.PageCount() * n / boletos;
   state.counters["cairo_ms"] = cairo * 1000 / n;
+  state.counters["preparo_ms"] = preparo * 1000 / n;
   state.counters["x_cairo"] = boletos / cairo;
 }
 BENCHMARK(BM_MilBoletosEmUmPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
