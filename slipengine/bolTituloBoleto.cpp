@@ -151,7 +151,7 @@ class Preenchimento {
   bool Tem(const std::string& nome) const { return f_.Existe(nome); }
 
   std::string CodigoBanco() const {
-    if (forma_ == Forma::Geral) {
+    if (forma_ == Forma::Geral || forma_ == Forma::SemRegistro) {
       const std::string& corr = Conta().BancoCorrespondente;
       if (banco_ == "237" && corr == "229") return "237-2";
       if (banco_ == "237" && corr == "707") return "237-4";

@@ -97,7 +97,8 @@ std::string TbolTitulo::GerarPDF(const std::string& Operacao, const std::string&
     throw;
   }
   char operacao = Operacao.empty() ? ' ' : Operacao[0];
-  if (operacao == 'I') report::Spool::Print(doc, form->ReportTitle, form->PrinterName);
+  // The file just written is what goes to the printer: no second copy in a shared spool folder.
+  if (operacao == 'I') shell::Execute({"print", caminho, true}, form->PrinterName);
   else if (operacao == 'V') report::ShowPreview(std::move(doc), form->ReportTitle);
   return caminho;
 }

@@ -10,11 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "Bitmaps.h"
 #include "Boleto.h"
 #include "DateUtils.h"
+#include "PreviewForm.h"
 #include "Renderer.h"
+#include "ScriptedUser.h"
+#include "Spool.h"
 #include "Shell.h"
 #include "SlipFixture.h"
 
@@ -232,9 +236,43 @@ TEST_F(BoletoTest, OperacaoImprimeVisualizaOuSoGrava) {
   auto pedidos = shell::ReadRecordFile(registro);
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].verb, "print");
+  EXPECT_EQ(pedidos[0].file, pdf);
   std::ifstream linha(registro);
   std::string texto((std::istreambuf_iterator<char>(linha)), std::istreambuf_iterator<char>());
   EXPECT_NE(texto.find("\tCups-PDF\n"), std::string::npos) << texto;
+}
+
+// Visualizar shows the slip in the report preview, whose "Imprimir" spools it; GerarPDF "V" shows the
+// same preview after writing its file.
+TEST_F(BoletoTest, VisualizarNaPreviaDoRelatorio) {
+  ui::Initialize();
+  std::ostringstream saida;
+  auto user = std::make_unique<ui::ScriptedUser>(saida);
+  report::Spool::SetFolder((pasta_ / "spool").string());
+  std::string registro = (pasta_ / "shell.txt").string();
+  shell::SetRecordFile(registro);
+  auto t = Titulo("341");
+  std::vector<std::string> legendas;
+  auto legenda = [&] {
+    auto* previa = dynamic_cast<report::PreviewForm*>(Application->FindComponent("QRStandardPreview"));
+    legendas.push_back(previa ? previa->Caption() + " / " + std::to_string(previa->Model().PageCount()) : "none");
+  };
+  user->QueueAction(legenda, "preview");
+  user->QueueScript("click QRStandardPreview.Imprimir\nclick QRStandardPreview.Fechar");
+  t->Visualizar();
+  user->QueueAction(legenda, "preview");
+  user->QueueScript("click QRStandardPreview.Fechar");
+  TStringList m;
+  std::string pdf = t->GerarPDF("V", "A", m);
+  const std::string titulo = " Cobrança - NF4711  " + t->Cedente.ContaBancaria.Banco.Nome() + " - Sacado: Maria da Silva / 1";
+  EXPECT_EQ(legendas, (std::vector<std::string>{titulo, titulo}));
+  EXPECT_TRUE(fs::exists(pdf));
+  auto pedidos = shell::ReadRecordFile(registro);
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_NE(Saida("pdftotext '" + pedidos[0].file + "' -").find("MARIA DA SILVA"), std::string::npos);
+  report::Spool::SetFolder("");
+  user.reset();
+  ui::Finalize();
 }
 
 TEST_F(BoletoTest, ImpressoraPdf) {
@@ -332,6 +370,44 @@ TEST_F(BoletoTest, CamposDoPreenchimento) {
   EXPECT_EQ(f->Rotulo("txtParcela3").caption, "1/3");
   EXPECT_EQ(f->Rotulo("txtAgenciaCodigoCedente3").caption, "123456");
   EXPECT_EQ(f->Rotulo("txtCodigoBaixa3").caption, "");
+}
+
+// The bank-code box, the place label and the logo rule of the general form.
+TEST_F(BoletoTest, CodigoDoBancoLocalELogotipo) {
+  struct Caso {
+    const char* banco;
+    const char* correspondente;
+    const char* codigo;
+    const char* local;  // the start of the place label
+    int logotipo;       // the slot that shows a picture, 0: none
+    double tamanhoNome; // 0: the name is emptied
+  } casos[] = {
+      {"237", "229", "237-2", "Local de Pagamento", 0, 10},
+      {"748", "", "748-X", "Local de Pagamento (Pagável preferencialmente em qualquer Agência ", 748, 0},
+      {"356", "", "356-5", "Local de Pagamento (Pagável", 356, 10},
+      {"399", "", "399-9", "Local de Pagamento (Pagar preferencialmente em agência do HSBC)", 399, 10},
+      {"004", "", "004-3", "Local de Pagamento (Pagável", 0, 8},
+      {"001", "", "001-9", "Local de Pagamento", 0, 10},
+      {"033", "", "033-7", "Local de Pagamento (Pagável", 33, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.banco);
+    auto t = Titulo(c.banco);
+    t->Cedente.ContaBancaria.BancoCorrespondente = c.correspondente;
+    t->Cedente.CodigoCedente = "12345";
+    TBoleto form;
+    t->Preencher(form);
+    for (const char* s : {"", "3"}) {
+      EXPECT_EQ(form.Rotulo(std::string("txtCodigoBanco") + s).caption, c.codigo);
+      EXPECT_EQ(form.Rotulo(std::string("lblLocalPagamento") + s).caption.rfind(c.local, 0), 0u)
+          << form.Rotulo(std::string("lblLocalPagamento") + s).caption;
+      report::Label& nome = form.Rotulo(std::string("txtNomeBanco") + s);
+      if (c.tamanhoNome == 0) EXPECT_EQ(nome.caption, "");
+      else EXPECT_EQ(nome.font.size, c.tamanhoNome);
+      for (report::Image* img : form.Logotipos(form.BandaDe(std::string("txtNomeBanco") + s)))
+        EXPECT_EQ(!img->Empty(), img->tag == c.logotipo) << img->name;
+    }
+  }
 }
 
 TEST_F(BoletoTest, NossoNumeroInvalido) {
