@@ -72,5 +72,14 @@ int main(int argc, char** argv) {
     t->Preencher(*form);
     report::WritePng(form->Prepare(), 0, 1.25, std::string(argv[1]) + "/" + f.arquivo);
   }
+  // The general form with its optional bands: the delivery receipt and the registration slip on
+  // page 1, the compensation slip on page 2.
+  auto t = Exemplo("341", 1);
+  t->ImprimeComprovanteEntrega = aSim;
+  t->ImprimeFichaRegistro = tSim;
+  TBoleto form;
+  t->Preencher(form);
+  report::Document doc = form.Prepare();
+  report::WritePng(doc, 0, 1.25, std::string(argv[1]) + "/boleto-TBoleto-bandas-opcionais.png");
   return 0;
 }
