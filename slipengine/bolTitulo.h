@@ -12,6 +12,10 @@
 #include "bolTipos.h"
 
 class TbolCobCodBar;
+class TBoleto;
+namespace report {
+struct Bitmap;
+}
 
 class TbolTitulo : public TComponent {
  public:
@@ -75,6 +79,28 @@ class TbolTitulo : public TComponent {
   // Everything but DataJuliana and ChaveASBACE.
   void Assign(const TbolTitulo& Source);
 
+  // The printed slip, on the form chosen for the title's bank.
+  // Shows the filled form in the report preview window.
+  void Visualizar();
+  // Prints the filled form on the form's printer, without a dialog.
+  void Imprimir();
+  // Writes the slip as a PDF file and returns its path; Operacao "I" also prints it, "V" previews
+  // it. OrigemGeracao other than "A" points the form at a PDF printer first. MensagemInstrucao
+  // receives the instruction lines printed on the slip.
+  std::string GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao, TStrings& MensagemInstrucao);
+  // Page 1 of the general form filled from the title, black and white, one pixel a unit.
+  std::unique_ptr<report::Bitmap> ImagemBoleto();
+  // The compensation part cut from ImagemBoleto.
+  std::unique_ptr<report::Bitmap> ImagemFichaCompensacao();
+  // The form chosen for the title (the caller owns it), not yet filled.
+  std::unique_ptr<TBoleto> CriarFormulario() const;
+  // Fills the form with the fill of its class.
+  void Preencher(TBoleto& Form);
+
  private:
+  void PreencherBoleto(TBoleto& Form);
+  void PreencherBoleto021(TBoleto& Form);
+  void PreencherBoleto104(TBoleto& Form);
+  void PreencherBoletoSemRegistro(TBoleto& Form);
   TStringList instrucoes_;
 };

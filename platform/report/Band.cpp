@@ -16,6 +16,16 @@ Item* Band::Find(const std::string& name) const {
   return nullptr;
 }
 
+void Band::BringToFront(const Item* item) {
+  auto it = std::find_if(items_.begin(), items_.end(), [item](const std::unique_ptr<Item>& p) { return p.get() == item; });
+  if (it != items_.end()) std::rotate(it, it + 1, items_.end());
+}
+
+void Band::SendToBack(const Item* item) {
+  auto it = std::find_if(items_.begin(), items_.end(), [item](const std::unique_ptr<Item>& p) { return p.get() == item; });
+  if (it != items_.end()) std::rotate(items_.begin(), it, it + 1);
+}
+
 double Band::RightmostEdge() const {
   double right = 0;
   for (const auto& p : items_) right = std::max(right, p->Right());

@@ -4,11 +4,15 @@
 #include <memory>
 #include <vector>
 
+#include "DataPipe.h"
 #include "Items.h"
 
 namespace report {
 
-enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter };
+// A sub-detail band prints after each record's detail band (or once per record of the report's
+// data when there is no detail band, once when the report has no data), once per record of its
+// own pipe, or once when it has none.
+enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter, SubDetail };
 
 class Band {
  public:
@@ -20,6 +24,7 @@ class Band {
   double height;
   double width = 0;  // 0: the page's printable width
   bool enabled = true;
+  DataPipe* pipe = nullptr;  // a sub-detail band's own records; not owned
   // Runs before each printing of the band; clearing PrintBand skips this printing.
   std::function<void(Band& Sender, bool& PrintBand)> BeforePrint;
 
@@ -32,6 +37,9 @@ class Band {
   int ItemCount() const { return static_cast<int>(items_.size()); }
   Item& Items(int index) const { return *items_.at(static_cast<size_t>(index)); }
   Item* Find(const std::string& name) const;
+  // Drawing order: later items print over earlier ones.
+  void BringToFront(const Item* item);
+  void SendToBack(const Item* item);
   // Right edge of the rightmost item, 0 when the band is empty.
   double RightmostEdge() const;
 

@@ -13,4 +13,16 @@ class DataPipe {
   virtual std::string Text(const std::string& field) const = 0;
 };
 
+// Exactly one record without fields: what a report of one sheet prints over.
+class OneRecordPipe : public DataPipe {
+ public:
+  void First() override { eof_ = false; }
+  bool Eof() const override { return eof_; }
+  void Next() override { eof_ = true; }
+  std::string Text(const std::string&) const override { return {}; }
+
+ private:
+  bool eof_ = false;
+};
+
 }  // namespace report

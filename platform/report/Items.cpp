@@ -16,6 +16,8 @@ void TextItem::EmitText(std::string text, double x0, double y0, PageContent& pag
   op.font = font;
   op.alignment = alignment;
   op.wordWrap = wordWrap;
+  op.opaque = !transparent;
+  op.frame = frame;
   page.ops.emplace_back(std::move(op));
 }
 
@@ -25,6 +27,15 @@ void Label::Emit(const PrintContext&, double x0, double y0, PageContent& page) c
 
 void DataField::Emit(const PrintContext& ctx, double x0, double y0, PageContent& page) const {
   EmitText(ctx.data && !ctx.data->Eof() ? ctx.data->Text(field) : std::string(), x0, y0, page);
+}
+
+void Memo::Emit(const PrintContext&, double x0, double y0, PageContent& page) const {
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) text += '\n';
+    text += lines[i];
+  }
+  EmitText(std::move(text), x0, y0, page);
 }
 
 std::string SysData::Format(SysDataKind kind, const PrintContext& ctx) {
@@ -69,7 +80,7 @@ void Shape::Emit(const PrintContext&, double x0, double y0, PageContent& page) c
 
 void Image::Emit(const PrintContext&, double x0, double y0, PageContent& page) const {
   if (Empty()) return;
-  page.ops.emplace_back(ImageOp{x0 + left, y0 + top, width, height, stretch, image_});
+  page.ops.emplace_back(ImageOp{x0 + left, y0 + top, width, height, stretch, image_, !smooth});
 }
 
 }  // namespace report

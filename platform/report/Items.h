@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Document.h"
 
@@ -32,12 +33,16 @@ class Item {
   virtual void Emit(const PrintContext& ctx, double x0, double y0, PageContent& page) const = 0;
 };
 
+// Sides of a text box's frame.
+enum FrameSide : uint8_t { FrameNone = 0, FrameLeft = 1, FrameRight = 2, FrameTop = 4, FrameBottom = 8 };
+
 class TextItem : public Item {
  public:
   Font font;
   Alignment alignment = Alignment::Left;
-  bool transparent = true;
+  bool transparent = true;  // false: the text's lines are painted on white
   bool wordWrap = false;  // breaks the text into lines at blanks to fit the width
+  uint8_t frame = FrameNone;  // FrameSide bits, drawn with a thin black line
 
  protected:
   void EmitText(std::string text, double x0, double y0, PageContent& page) const;
@@ -53,6 +58,14 @@ class Label : public TextItem {
 class DataField : public TextItem {
  public:
   std::string field;
+  void Emit(const PrintContext& ctx, double x0, double y0, PageContent& page) const override;
+};
+
+// Several lines of fixed text, each wrapped at blanks to the width; what does not fit is cut.
+class Memo : public TextItem {
+ public:
+  Memo() { wordWrap = true; }
+  std::vector<std::string> lines;
   void Emit(const PrintContext& ctx, double x0, double y0, PageContent& page) const override;
 };
 
@@ -80,7 +93,9 @@ class Shape : public Item {
 class Image : public Item {
  public:
   bool stretch = true;
+  bool smooth = true;  // false: scaled pixel by pixel (nearest neighbour), so bars keep sharp edges
   void SetPng(std::string png) { image_ = std::make_shared<ImageData>(std::move(png)); }
+  void SetData(std::shared_ptr<const ImageData> data) { image_ = std::move(data); }
   void Clear() { image_.reset(); }
   bool Empty() const { return !image_ || image_->Empty(); }
   const std::shared_ptr<const ImageData>& Data() const { return image_; }

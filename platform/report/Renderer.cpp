@@ -1,8 +1,11 @@
 #include "Renderer.h"
 
+#include "Items.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -60,33 +63,100 @@ std::vector<std::string> WrapLines(cairo_t* cr, const std::string& text, double 
   return lines;
 }
 
-void Draw(cairo_t* cr, const TextOp& op) {
+void DrawFrame(cairo_t* cr, const TextOp& op) {
+  SetColor(cr, 0x000000);
+  cairo_set_line_width(cr, 1);
+  double l = op.x, t = op.y, r = op.x + op.width, b = op.y + op.height;
+  if (op.frame & FrameLeft) cairo_move_to(cr, l + 0.5, t), cairo_line_to(cr, l + 0.5, b);
+  if (op.frame & FrameRight) cairo_move_to(cr, r - 0.5, t), cairo_line_to(cr, r - 0.5, b);
+  if (op.frame & FrameTop) cairo_move_to(cr, l, t + 0.5), cairo_line_to(cr, r, t + 0.5);
+  if (op.frame & FrameBottom) cairo_move_to(cr, l, b - 0.5), cairo_line_to(cr, r, b - 0.5);
+  cairo_stroke(cr);
+}
+
+// What a page has drawn so far, as rectangles: an opaque text paints white only where it would
+// cover something.
+struct Box {
+  double x1, y1, x2, y2;
+  bool Meets(const Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
+};
+// What one page's drawing keeps between operations: the rectangles drawn so far and the font set.
+struct Drawn : std::vector<Box> {
+  const Font* font = nullptr;
+  cairo_font_extents_t extents{};
+};
+
+bool Covers(const Drawn& drawn, const Box& b) {
+  for (const Box& d : drawn)
+    if (d.Meets(b)) return true;
+  return false;
+}
+
+void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
+  if (op.frame) {
+    DrawFrame(cr, op);
+    drawn.push_back({op.x, op.y, op.x + op.width, op.y + op.height});
+  }
   if (op.text.empty()) return;
-  cairo_save(cr);
-  cairo_rectangle(cr, op.x, op.y, op.width, op.height);
-  cairo_clip(cr);
-  cairo_select_font_face(cr, op.font.family.c_str(),
-                         op.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         op.font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, op.font.size * kUnitsPerPoint);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  SetColor(cr, op.font.color);
+  const Font* last = drawn.font;
+  if (!last || last->family != op.font.family || last->bold != op.font.bold || last->italic != op.font.italic ||
+      last->size != op.font.size) {
+    cairo_select_font_face(cr, op.font.family.c_str(),
+                           op.font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           op.font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, op.font.size * kUnitsPerPoint);
+    cairo_font_extents(cr, &drawn.extents);
+    drawn.font = &op.font;
+  }
+  const cairo_font_extents_t fe = drawn.extents;
   std::vector<std::string> lines = op.wordWrap ? WrapLines(cr, op.text, op.width) : std::vector<std::string>{op.text};
+  struct Placed {
+    const std::string* text;
+    double x, y, advance;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(lines.size());
+  bool clip = false;
   double y = op.y + fe.ascent;
   for (const std::string& line : lines) {
     double advance = Advance(cr, line);
     double x = op.x;
     if (op.alignment == Alignment::Right) x = op.x + op.width - advance;
     else if (op.alignment == Alignment::Center) x = op.x + (op.width - advance) / 2;
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, line.c_str());
+    placed.push_back({&line, x, y, advance});
+    clip = clip || x < op.x || x + advance > op.x + op.width || y - fe.ascent + fe.height > op.y + op.height;
     y += fe.height;
   }
-  cairo_restore(cr);
+  // Clipped to the box only when some text would leave it.
+  if (clip) {
+    cairo_save(cr);
+    cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+    cairo_clip(cr);
+  }
+  std::vector<Box> boxes;
+  for (const Placed& p : placed) {
+    Box b{std::max(p.x, op.x), p.y - fe.ascent, std::min(p.x + p.advance, op.x + op.width),
+          std::min(p.y - fe.ascent + fe.height, op.y + op.height)};
+    if (b.x2 <= b.x1 || b.y2 <= b.y1) continue;
+    if (op.opaque && Covers(drawn, b)) {
+      // The paper behind the line's text turns white; the rest of the box stays as it is.
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_rectangle(cr, p.x, p.y - fe.ascent, p.advance, fe.height);
+      cairo_fill(cr);
+    }
+    SetColor(cr, op.font.color);
+    cairo_move_to(cr, p.x, p.y);
+    cairo_show_text(cr, p.text->c_str());
+    boxes.push_back(b);
+  }
+  if (clip) cairo_restore(cr);
+  drawn.insert(drawn.end(), boxes.begin(), boxes.end());
 }
 
-void Draw(cairo_t* cr, const LineOp& op) {
+void Draw(cairo_t* cr, const LineOp& op, Drawn& drawn) {
+  double h = op.penWidth / 2;
+  drawn.push_back({std::min(op.x1, op.x2) - h, std::min(op.y1, op.y2) - h, std::max(op.x1, op.x2) + h,
+                   std::max(op.y1, op.y2) + h});
   SetColor(cr, op.color);
   cairo_set_line_width(cr, op.penWidth);
   cairo_move_to(cr, op.x1, op.y1);
@@ -94,31 +164,35 @@ void Draw(cairo_t* cr, const LineOp& op) {
   cairo_stroke(cr);
 }
 
-void Draw(cairo_t* cr, const RectOp& op) {
+void Draw(cairo_t* cr, const RectOp& op, Drawn& drawn) {
+  drawn.push_back({op.x - op.penWidth, op.y - op.penWidth, op.x + op.width + op.penWidth, op.y + op.height + op.penWidth});
   SetColor(cr, op.color);
   cairo_set_line_width(cr, op.penWidth);
   cairo_rectangle(cr, op.x, op.y, op.width, op.height);
   cairo_stroke(cr);
 }
 
-void Draw(cairo_t* cr, const ImageOp& op) {
+void Draw(cairo_t* cr, const ImageOp& op, Drawn& drawn) {
   if (!op.image) return;
   auto* img = static_cast<cairo_surface_t*>(op.image->Surface());
   if (!img) return;
   double iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
   if (iw <= 0 || ih <= 0) return;
+  drawn.push_back({op.x, op.y, op.x + op.width, op.y + op.height});
   cairo_save(cr);
   cairo_rectangle(cr, op.x, op.y, op.width, op.height);
   cairo_clip(cr);
   cairo_translate(cr, op.x, op.y);
   if (op.stretch) cairo_scale(cr, op.width / iw, op.height / ih);
   cairo_set_source_surface(cr, img, 0, 0);
+  if (op.nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_restore(cr);
 }
 
 void DrawPage(cairo_t* cr, const PageContent& page) {
-  for (const DrawOp& op : page.ops) std::visit([cr](const auto& o) { Draw(cr, o); }, op);
+  Drawn drawn;
+  for (const DrawOp& op : page.ops) std::visit([cr, &drawn](const auto& o) { Draw(cr, o, drawn); }, op);
 }
 
 void Check(cairo_surface_t* s, const std::string& what) {
@@ -161,6 +235,13 @@ ImageData::~ImageData() {
 }
 
 void* ImageData::Surface() const {
+  if (!decoded_ && !argb_.empty()) {
+    decoded_ = true;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(const_cast<unsigned char*>(argb_.data()),
+                                                             CAIRO_FORMAT_ARGB32, width_, height_, stride_);
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) surface_ = s;
+    else cairo_surface_destroy(s);
+  }
   if (!decoded_) {
     decoded_ = true;
     std::string_view rest(png_);

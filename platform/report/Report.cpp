@@ -25,9 +25,17 @@ class Layout {
   void Run() {
     Band* detail = Active(BandKind::Detail);
     Band* summary = Active(BandKind::Summary);
+    std::vector<Band*> subDetails;
+    for (int i = 0; i < r_.BandCount(); ++i)
+      if (r_.Bands(i).Kind() == BandKind::SubDetail && r_.Bands(i).enabled) subDetails.push_back(&r_.Bands(i));
     StartPage();
-    if (detail && r_.data) {
-      for (r_.data->First(); !r_.data->Eof(); r_.data->Next()) Print(*detail);
+    if (r_.data && (detail || !subDetails.empty())) {
+      for (r_.data->First(); !r_.data->Eof(); r_.data->Next()) {
+        if (detail) Print(*detail);
+        PrintSubDetails(subDetails);
+      }
+    } else if (!r_.data) {
+      PrintSubDetails(subDetails);
     }
     if (summary) Print(*summary);
     EndPage(true);
@@ -49,6 +57,19 @@ class Layout {
     if (band.BeforePrint) band.BeforePrint(band, print);
     if (print) band.Emit(ctx_, r_.page.leftMargin, y, doc_.pages.back());
     return print;
+  }
+
+  void PrintSubDetails(const std::vector<Band*>& bands) {
+    for (Band* band : bands) {
+      if (!band->pipe) {
+        Print(*band);
+        continue;
+      }
+      DataPipe* master = ctx_.data;
+      ctx_.data = band->pipe;
+      for (band->pipe->First(); !band->pipe->Eof(); band->pipe->Next()) Print(*band);
+      ctx_.data = master;
+    }
   }
 
   // Detail and summary bands move to a new page when they do not fit.

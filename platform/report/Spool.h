@@ -13,6 +13,8 @@ class Spool {
   static std::string Folder();
   // Writes "<job>-<n>.pdf" into the folder, asks the shell to print it and returns its path.
   static std::string Print(const Document& doc, const std::string& jobName);
+  // The same on a named printer ("" for the print system's default).
+  static std::string Print(const Document& doc, const std::string& jobName, const std::string& printer);
 };
 
 }  // namespace report

@@ -79,11 +79,15 @@ void SetRecordFile(std::string path) {
   recordOverrideSet = !recordOverride.empty();
 }
 
-void Execute(const Request& request) {
+void Execute(const Request& request) { Execute(request, ""); }
+
+void Execute(const Request& request, const std::string& printer) {
   const std::string record = RecordFile();
   if (!record.empty()) {
     std::ofstream out(record, std::ios::app);
-    out << request.verb << '\t' << (request.hidden ? 1 : 0) << '\t' << request.file << '\n';
+    out << request.verb << '\t' << (request.hidden ? 1 : 0) << '\t' << request.file;
+    if (!printer.empty()) out << '\t' << printer;
+    out << '\n';
     return;
   }
   if (request.verb == "open") {
@@ -91,7 +95,9 @@ void Execute(const Request& request) {
     if (!program.empty()) SpawnDetached(program, {request.file});
   } else if (request.verb == "print") {
     std::string program = FindOnPath("lp");
-    if (!program.empty()) SpawnDetached(program, {"--", request.file});
+    if (program.empty()) return;
+    if (printer.empty()) SpawnDetached(program, {"--", request.file});
+    else SpawnDetached(program, {"-d", printer, "--", request.file});
   }
 }
 
@@ -103,7 +109,9 @@ std::vector<Request> ReadRecordFile(const std::string& path) {
     size_t a = line.find('\t');
     size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos) continue;
-    result.push_back({line.substr(0, a), line.substr(b + 1), line.substr(a + 1, b - a - 1) == "1"});
+    size_t c = line.find('\t', b + 1);  // a printer's name may follow
+    std::string file = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+    result.push_back({line.substr(0, a), file, line.substr(a + 1, b - a - 1) == "1"});
   }
   return result;
 }

@@ -21,9 +21,12 @@ struct Request {
 // PATH, without waiting and without a shell in between. With recording on, the request is only
 // recorded (see below). The shell's own failures are not reported, as on the desktop.
 void Execute(const Request& request);
+// The same, a "print" going to the named printer ("" for the print system's default).
+void Execute(const Request& request, const std::string& printer);
 
 // Recording, for tests: when the environment variable NORVA_SHELL_RECORD names a file, every
-// request is appended to it as one line "verb<TAB>hidden(0/1)<TAB>file" and nothing is run.
+// request is appended to it as one line "verb<TAB>hidden(0/1)<TAB>file" (then "<TAB>printer" when
+// one is named) and nothing is run.
 // SetRecordFile does the same for the calling process ("" turns recording off again).
 void SetRecordFile(std::string path);
 std::vector<Request> ReadRecordFile(const std::string& path);
