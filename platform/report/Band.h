@@ -8,7 +8,7 @@
 
 namespace report {
 
-enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter };
+enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter, GroupHeader, GroupFooter };
 
 class Band {
  public:
