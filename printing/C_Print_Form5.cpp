@@ -48,12 +48,11 @@ double Comprimento(const std::string& texto) { return static_cast<double>(ui::To
 
 TF_Print_Form5::TF_Print_Form5(TComponent* AOwner) : TForm(AOwner) {
   SetName("F_Print_Form5");
+  framework::CriaBarraFerramentas(this, Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel);
   SetCaption("Relatorio");
   SetBorderStyle(fbsSingle);
   SetKeyPreview(true);
-  SetPosition(poScreenCenter);
   SetBounds(0, 0, 481, 199);
-  framework::CriaBarraFerramentas(this, Panel_ToolBar, Panel_TopToolBar, ToolBar1, Bevel_Panel);
   B_Visualiza = Botao(this, "B_Visualiza", "&Visualiza", "Exibir o relatório em vídeo");
   B_Imprime = Botao(this, "B_Imprime", "&Imprime", "Imprimir o relatório");
   B_Exportar = Botao(this, "B_Exportar", "E&xportar", "Exportar");

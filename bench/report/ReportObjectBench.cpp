@@ -74,9 +74,23 @@ void Build(TppReport& r) {
   page.height = 16;
 }
 
+// One text as a drawing program that keeps each text inside its box would put it: the box as the
+// clip, the font and colour set for it.
+void BoxedText(cairo_t* cr, double x, double y, double w, double h, double size, const std::string& text) {
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_clip(cr);
+  cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size * report::kUnitsPerPoint);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_move_to(cr, x, y + 12);
+  cairo_show_text(cr, text.c_str());
+  cairo_restore(cr);
+}
+
 // The same pages straight onto a cairo PDF surface: the header, the six texts of each row, the
-// page number.
-void DrawDirectly(const std::string& path, int rows) {
+// page number; `boxed` clips each text to its box as the report does.
+void DrawDirectly(const std::string& path, int rows, bool boxed) {
   report::PageSetup page;
   cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), page.Width() * 0.75, page.Height() * 0.75);
   cairo_t* cr = cairo_create(surface);
@@ -85,6 +99,17 @@ void DrawDirectly(const std::string& path, int rows) {
   const int perPage = RowsPerPage();
   int row = 0;
   for (int p = 1; row < rows; ++p) {
+    const double footer = page.Height() - page.bottomMargin - 30;
+    if (boxed) {
+      BoxedText(cr, page.leftMargin, page.topMargin, 718, 24, 14, "Relatório de manifestos");
+      double y = page.topMargin + 40;
+      for (int k = 0; k < perPage && row < rows; ++k, ++row, y += kRowHeight)
+        for (int c = 0; c < 6; ++c)
+          BoxedText(cr, page.leftMargin + kLefts[c], y, kWidths[c], 16, 10, Rows::Cell(row, kFields[c][0]));
+      BoxedText(cr, page.leftMargin + 600, footer, 100, 16, 10, "Página: " + std::to_string(p));
+      cairo_show_page(cr);
+      continue;
+    }
     cairo_set_font_size(cr, 14 * report::kUnitsPerPoint);
     cairo_move_to(cr, page.leftMargin, page.topMargin + 18);
     cairo_show_text(cr, "Relatório de manifestos");
@@ -95,7 +120,7 @@ void DrawDirectly(const std::string& path, int rows) {
         cairo_move_to(cr, page.leftMargin + kLefts[c], y + 12);
         cairo_show_text(cr, Rows::Cell(row, kFields[c][0]).c_str());
       }
-    cairo_move_to(cr, page.leftMargin + 600, page.Height() - page.bottomMargin - 30 + 12);
+    cairo_move_to(cr, page.leftMargin + 600, footer + 12);
     cairo_show_text(cr, ("Página: " + std::to_string(p)).c_str());
     cairo_show_page(cr);
   }
@@ -118,22 +143,27 @@ void BM_Report500PagesToPdfAgainstDirectCairo(benchmark::State& state) {
   r.TextFileName = (dir / "bench_report_object.pdf").string();
   const std::string direct = (dir / "bench_report_cairo.pdf").string();
   Build(r);
-  double report = 0, cairo = 0;
+  double report = 0, cairo = 0, boxed = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     r.Print();
     report += Seconds(t0);
     auto t1 = std::chrono::steady_clock::now();
-    DrawDirectly(direct, rows);
+    DrawDirectly(direct, rows, false);
     cairo += Seconds(t1);
+    auto t2 = std::chrono::steady_clock::now();
+    DrawDirectly(direct, rows, true);
+    boxed += Seconds(t2);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["pages"] = r.AbsolutePageCount();
   state.counters["report_ms"] = report / n * 1000;
   state.counters["cairo_ms"] = cairo / n * 1000;
   state.counters["ratio"] = report / cairo;
-  std::printf("report object %.1f ms, direct cairo %.1f ms, ratio %.2f\n", report / n * 1000, cairo / n * 1000,
-              report / cairo);
+  state.counters["ratio_boxed"] = report / boxed;
+  std::printf("report object %.1f ms; direct cairo %.1f ms (ratio %.2f); direct cairo, each text clipped to its "
+              "box %.1f ms (ratio %.2f)\n",
+              report / n * 1000, cairo / n * 1000, report / cairo, boxed / n * 1000, report / boxed);
   std::filesystem::remove(r.TextFileName);
   std::filesystem::remove(direct);
 }

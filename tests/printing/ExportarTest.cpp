@@ -1,8 +1,6 @@
 // Export: the dialog's empty-path refusal, "x" as PDF written as "x.pdf", the overwrite question,
 // the spreadsheet typed by the fields (read back with openpyxl), one sheet per file, the real
 // error shown, and the open-afterwards question reaching the shell.
-#include <array>
-#include <cstdio>
 #include <fstream>
 
 #include "C_Print_Form5.h"
@@ -33,13 +31,7 @@ class Exportar : public Impressao {
   }
   // The workbook as le_planilha.py prints it.
   static std::string Planilha(const std::filesystem::path& arquivo) {
-    std::string comando = std::string("/usr/bin/python3 ") + NORVA_LE_PLANILHA + " '" + arquivo.string() + "' 2>&1";
-    std::string out;
-    FILE* p = popen(comando.c_str(), "r");
-    std::array<char, 512> buf{};
-    while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
-    if (p) pclose(p);
-    return out;
+    return Saida(std::string("/usr/bin/python3 ") + NORVA_LE_PLANILHA + " '" + arquivo.string() + "'");
   }
   TQuery* registros = nullptr;
 };

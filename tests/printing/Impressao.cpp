@@ -1,5 +1,7 @@
 #include "Impressao.h"
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -87,5 +89,14 @@ std::vector<std::string> Impressao::Impressoes() const {
   for (const shell::Request& r : shell::ReadRecordFile(registro))
     out.push_back(r.verb + " " + Nome(r) +
                   (r.printer.empty() ? "" : " " + r.printer) + (r.copies != 1 ? " x" + std::to_string(r.copies) : ""));
+  return out;
+}
+
+std::string Impressao::Saida(const std::string& comando) {
+  std::string out;
+  FILE* p = popen((comando + " 2>&1").c_str(), "r");
+  std::array<char, 512> buf{};
+  while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
+  if (p) pclose(p);
   return out;
 }

@@ -23,6 +23,9 @@ class Impressao : public Ambiente {
   // The shell's print and open requests: verb, file name (a spooled job without its number),
   // printer and copies when set.
   std::vector<std::string> Impressoes() const;
+  // What a command prints (standard output and error).
+  static std::string Saida(const std::string& comando);
+  static std::string PdfTexto(const std::string& arquivo) { return Saida("pdftotext -layout '" + arquivo + "' -"); }
   void Executa(const std::string& sql, std::vector<oracle::Bind> binds) { sessao->Execute(sql, binds); }
   using Ambiente::Executa;
 

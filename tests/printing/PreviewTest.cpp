@@ -102,3 +102,37 @@ TEST_F(Preview, PagingZoomKeysStatusEscAndCtrlPOnAThreePageReport) {
   EXPECT_EQ(Impressoes(), (std::vector<std::string>{"print Teste.pdf"}));
   f->Free();
 }
+
+TEST_F(Preview, EachWindowGeneratesTheReportAfreshAndPrintsTheCurrentPageWhenAskedTo) {
+  auto relatorio = RelatorioPorCodigo(TabelaT(3));
+  relatorio->DeviceType = dtScreen;
+  relatorio->PrinterSetup.PageRange = prCurrentPage;
+  int geracoes = 0;
+  relatorio->BeforePrint = [&](TObject*) { ++geracoes; };
+  for (int vez = 1; vez <= 2; ++vez) {
+    F_Preview = TCustomForm::Create<TF_PreviewTeste>(Application);
+    auto* f = static_cast<TF_PreviewTeste*>(F_Preview);
+    Roteiro(R"(
+      click F_Preview.SpeedButton5
+      click F_Preview.Imprime1
+      close F_Preview
+    )");
+    f->Execute(relatorio.get());
+    EXPECT_EQ(geracoes, vez);
+    // Opened on the first page at page width: the page fills the viewer less its dead space.
+    EXPECT_EQ(f->paginas.front(), 1);
+    EXPECT_EQ(f->AdrockComboBox1->ItemIndex(), 0);
+    EXPECT_EQ(f->ppViewer1->ZoomSetting(), zsPageWidth);
+    EXPECT_EQ(f->ppViewer1->ZoomPercentage(),
+              static_cast<int>((f->ppViewer1->Width() - 60) * 100 / relatorio->Pages().pages[0].width));
+    F_Preview->Release();
+    Application->ProcessMessages();
+  }
+  const auto pedidos = shell::ReadRecordFile(registro);
+  ASSERT_EQ(pedidos.size(), 2u);
+  for (const auto& p : pedidos) {
+    const std::string saidaPdf = PdfTexto(p.file);
+    EXPECT_NE(saidaPdf.find("Página 2"), std::string::npos) << saidaPdf;
+    EXPECT_EQ(saidaPdf.find("Página 1"), std::string::npos) << "only the page shown";
+  }
+}

@@ -1,9 +1,6 @@
 // The report object: groups around runs of equal values, sub-reports stretching their band, the
 // devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
 // and page lists.
-#include <array>
-#include <cstdio>
-
 #include "Field.h"
 #include "Impressao.h"
 #include "Items.h"
@@ -21,14 +18,6 @@ class ObjetoRelatorio : public Impressao {
       for (const report::DrawOp& op : p.ops)
         if (auto* t = std::get_if<report::TextOp>(&op)) out.back().push_back(t->text);
     }
-    return out;
-  }
-  static std::string PdfTexto(const std::string& arquivo) {
-    std::string out;
-    FILE* p = popen(("pdftotext -layout '" + arquivo + "' - 2>&1").c_str(), "r");
-    std::array<char, 512> buf{};
-    while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
-    if (p) pclose(p);
     return out;
   }
   static report::DataField& Campo(report::Band& band, const std::string& campo, double left = 0) {
@@ -135,4 +124,15 @@ TEST_F(ObjetoRelatorio, PageLists) {
   EXPECT_EQ(TppReport::PagesOfList("2-", 4), (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(TppReport::PagesOfList("0-9", 2), (std::vector<int>{1, 2}));
   EXPECT_EQ(TppReport::PagesOfList("5", 2), (std::vector<int>{}));
+}
+
+TEST_F(ObjetoRelatorio, TheScreenWithoutABoundViewerShowsThePreviewWindow) {
+  auto r = RelatorioPorCodigo(TabelaT(2));
+  r->DeviceType = dtScreen;
+  // The step fails the script when no such window shows.
+  Roteiro("close QRStandardPreview\n");
+  r->Print();
+  EXPECT_FALSE(user->Pending());
+  EXPECT_EQ(r->AbsolutePageCount(), 2);
+  EXPECT_TRUE(shell::ReadRecordFile(registro).empty()) << "nothing printed";
 }
