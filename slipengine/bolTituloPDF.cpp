@@ -77,7 +77,7 @@ void TbolTitulo::Visualizar() {
 void TbolTitulo::Imprimir() {
   std::unique_ptr<TBoleto> form = CriarFormulario();
   Preencher(*form);
-  report::Spool::Print(form->Prepare(), form->ReportTitle, form->PrinterName);
+  report::Spool::Print(form->Prepare(), form->ReportTitle, {form->PrinterName, 1});
 }
 
 std::string TbolTitulo::GerarPDF(const std::string& Operacao, const std::string& OrigemGeracao,
@@ -98,7 +98,7 @@ std::string TbolTitulo::GerarPDF(const std::string& Operacao, const std::string&
   }
   char operacao = Operacao.empty() ? ' ' : Operacao[0];
   // The file just written is what goes to the printer: no second copy in a shared spool folder.
-  if (operacao == 'I') shell::Execute({"print", caminho, true}, form->PrinterName);
+  if (operacao == 'I') shell::Execute({"print", caminho, true, form->PrinterName});
   else if (operacao == 'V') report::ShowPreview(std::move(doc), form->ReportTitle);
   return caminho;
 }

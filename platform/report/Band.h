@@ -12,7 +12,7 @@ namespace report {
 // A sub-detail band prints after each record's detail band (or once per record of the report's
 // data when there is no detail band, once when the report has no data), once per record of its
 // own pipe, or once when it has none.
-enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter, SubDetail };
+enum class BandKind { PageHeader, Title, ColumnHeader, Detail, Summary, PageFooter, SubDetail, GroupHeader, GroupFooter };
 
 class Band {
  public:

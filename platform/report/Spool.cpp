@@ -36,9 +36,9 @@ std::string Spool::Folder() {
   return (std::filesystem::temp_directory_path() / "norva-spool").string();
 }
 
-std::string Spool::Print(const Document& doc, const std::string& jobName) { return Print(doc, jobName, ""); }
+std::string Spool::Print(const Document& doc, const std::string& jobName) { return Print(doc, jobName, {}); }
 
-std::string Spool::Print(const Document& doc, const std::string& jobName, const std::string& printer) {
+std::string Spool::Print(const Document& doc, const std::string& jobName, const PrintSettings& settings) {
   std::filesystem::path dir = Folder();
   std::filesystem::create_directories(dir);
   std::filesystem::path file;
@@ -46,7 +46,10 @@ std::string Spool::Print(const Document& doc, const std::string& jobName, const 
     file = dir / (SafeJobName(jobName) + "-" + std::to_string(++jobCounter) + ".pdf");
   } while (std::filesystem::exists(file));
   WritePdf(doc, file.string());
-  shell::Execute({"print", file.string(), true}, printer);
+  shell::Request request{"print", file.string(), true};
+  request.printer = settings.printerName;
+  request.copies = settings.copies;
+  shell::Execute(request);
   return file.string();
 }
 

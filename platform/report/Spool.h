@@ -6,6 +6,12 @@
 
 namespace report {
 
+// Where and how often a job prints; an empty printer name is the default printer.
+struct PrintSettings {
+  std::string printerName;
+  int copies = 1;
+};
+
 class Spool {
  public:
   // The folder print jobs are written to; created when missing. Default: <temp folder>/norva-spool.
@@ -13,8 +19,8 @@ class Spool {
   static std::string Folder();
   // Writes "<job>-<n>.pdf" into the folder, asks the shell to print it and returns its path.
   static std::string Print(const Document& doc, const std::string& jobName);
-  // The same on a named printer ("" for the print system's default).
-  static std::string Print(const Document& doc, const std::string& jobName, const std::string& printer);
+  // The same, on the given printer with the given number of copies.
+  static std::string Print(const Document& doc, const std::string& jobName, const PrintSettings& settings);
 };
 
 }  // namespace report

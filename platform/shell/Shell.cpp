@@ -79,14 +79,12 @@ void SetRecordFile(std::string path) {
   recordOverrideSet = !recordOverride.empty();
 }
 
-void Execute(const Request& request) { Execute(request, ""); }
-
-void Execute(const Request& request, const std::string& printer) {
+void Execute(const Request& request) {
   const std::string record = RecordFile();
   if (!record.empty()) {
     std::ofstream out(record, std::ios::app);
     out << request.verb << '\t' << (request.hidden ? 1 : 0) << '\t' << request.file;
-    if (!printer.empty()) out << '\t' << printer;
+    if (!request.printer.empty() || request.copies != 1) out << '\t' << request.printer << '\t' << request.copies;
     out << '\n';
     return;
   }
@@ -96,9 +94,32 @@ void Execute(const Request& request, const std::string& printer) {
   } else if (request.verb == "print") {
     std::string program = FindOnPath("lp");
     if (program.empty()) return;
-    if (printer.empty()) SpawnDetached(program, {"--", request.file});
-    else SpawnDetached(program, {"-d", printer, "--", request.file});
+    std::vector<std::string> args;
+    if (!request.printer.empty()) args.insert(args.end(), {"-d", request.printer});
+    if (request.copies > 1) args.insert(args.end(), {"-n", std::to_string(request.copies)});
+    args.insert(args.end(), {"--", request.file});
+    SpawnDetached(program, args);
   }
+}
+
+bool OpenSpreadsheet(const std::string& file) {
+  if (!RecordFile().empty()) {
+    Execute({"open", file, false});
+    return true;
+  }
+  for (const char* name : {"localc", "libreoffice", "soffice", "gnumeric"}) {
+    std::string program = FindOnPath(name);
+    if (program.empty()) continue;
+    std::vector<std::string> args;
+    if (std::string(name) == "libreoffice" || std::string(name) == "soffice") args.push_back("--calc");
+    args.insert(args.end(), {"--", file});
+    SpawnDetached(program, args);
+    return true;
+  }
+  std::string opener = FindOnPath("xdg-open");
+  if (opener.empty()) return false;
+  SpawnDetached(opener, {file});
+  return true;
 }
 
 std::vector<Request> ReadRecordFile(const std::string& path) {
@@ -109,9 +130,16 @@ std::vector<Request> ReadRecordFile(const std::string& path) {
     size_t a = line.find('\t');
     size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
     if (b == std::string::npos) continue;
-    size_t c = line.find('\t', b + 1);  // a printer's name may follow
-    std::string file = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
-    result.push_back({line.substr(0, a), file, line.substr(a + 1, b - a - 1) == "1"});
+    Request r{line.substr(0, a), line.substr(b + 1), line.substr(a + 1, b - a - 1) == "1"};
+    size_t c = r.file.find('\t');
+    if (c != std::string::npos) {
+      std::string rest = r.file.substr(c + 1);
+      r.file.resize(c);
+      size_t d = rest.find('\t');
+      r.printer = rest.substr(0, d);
+      if (d != std::string::npos) r.copies = std::atoi(rest.c_str() + d + 1);
+    }
+    result.push_back(std::move(r));
   }
   return result;
 }

@@ -15,18 +15,23 @@ struct Request {
   std::string verb;  // "open" or "print"
   std::string file;
   bool hidden = false;  // the window the program should get
+  std::string printer = {};  // "print": the printer, empty for the default one
+  int copies = 1;       // "print": how many copies
 };
 
 // Hands the request to the desktop: "open" runs xdg-open, "print" runs lp, each when found on
 // PATH, without waiting and without a shell in between. With recording on, the request is only
 // recorded (see below). The shell's own failures are not reported, as on the desktop.
 void Execute(const Request& request);
-// The same, a "print" going to the named printer ("" for the print system's default).
-void Execute(const Request& request, const std::string& printer);
+
+// Opens a spreadsheet file: in a spreadsheet program found on PATH (LibreOffice Calc, Gnumeric),
+// else through the desktop's opener. False when neither is on the machine. With recording on, the
+// request is recorded as an "open" and true is returned.
+bool OpenSpreadsheet(const std::string& file);
 
 // Recording, for tests: when the environment variable NORVA_SHELL_RECORD names a file, every
-// request is appended to it as one line "verb<TAB>hidden(0/1)<TAB>file" (then "<TAB>printer" when
-// one is named) and nothing is run.
+// request is appended to it as one line "verb<TAB>hidden(0/1)<TAB>file" and nothing is run; a print
+// request on a named printer or of more than one copy adds "<TAB>printer<TAB>copies".
 // SetRecordFile does the same for the calling process ("" turns recording off again).
 void SetRecordFile(std::string path);
 std::vector<Request> ReadRecordFile(const std::string& path);

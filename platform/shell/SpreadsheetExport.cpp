@@ -50,9 +50,12 @@ constexpr size_t kBiff2MaxRows = 16384, kBiff2MaxColumns = 256, kBiff2MaxFormats
 }  // namespace
 
 void WriteXlsx(const SpreadsheetTable& table, const std::string& path) {
+  WriteXlsx(std::vector<SpreadsheetTable>{table}, path);
+}
+
+void WriteXlsx(const std::vector<SpreadsheetTable>& sheets, const std::string& path) {
   lxw_workbook* book = workbook_new(path.c_str());
   if (!book) throw EFCreateError("Cannot write " + path);
-  lxw_worksheet* sheet = workbook_add_worksheet(book, table.sheetName.c_str());
   lxw_format* header = workbook_add_format(book);
   format_set_bold(header);
   std::map<std::string, lxw_format*> formats;
@@ -65,17 +68,27 @@ void WriteXlsx(const SpreadsheetTable& table, const std::string& path) {
     }
     return f;
   };
-  for (size_t c = 0; c < table.captions.size(); ++c)
-    worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), table.captions[c].c_str(), header);
-  for (size_t r = 0; r < table.rows.size(); ++r) {
-    const auto row = static_cast<lxw_row_t>(r + 1);
-    for (size_t c = 0; c < table.rows[r].size(); ++c) {
-      const SpreadsheetCell& cell = table.rows[r][c];
-      const auto col = static_cast<lxw_col_t>(c);
-      if (cell.kind == SpreadsheetCell::Kind::Text)
-        worksheet_write_string(sheet, row, col, cell.text.c_str(), formatOf(cell.format));
-      else if (cell.kind == SpreadsheetCell::Kind::Number)
-        worksheet_write_number(sheet, row, col, cell.number, formatOf(cell.format));
+  for (const SpreadsheetTable& table : sheets) {
+    lxw_worksheet* sheet = workbook_add_worksheet(book, table.sheetName.c_str());
+    if (!sheet) {
+      workbook_close(book);
+      throw EFCreateError("Cannot write " + path + ": invalid worksheet name \"" + table.sheetName + "\"");
+    }
+    for (size_t c = 0; c < table.columnWidths.size(); ++c)
+      if (table.columnWidths[c] > 0)
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), table.columnWidths[c], nullptr);
+    for (size_t c = 0; c < table.captions.size(); ++c)
+      worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), table.captions[c].c_str(), header);
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+      const auto row = static_cast<lxw_row_t>(r + 1);
+      for (size_t c = 0; c < table.rows[r].size(); ++c) {
+        const SpreadsheetCell& cell = table.rows[r][c];
+        const auto col = static_cast<lxw_col_t>(c);
+        if (cell.kind == SpreadsheetCell::Kind::Text)
+          worksheet_write_string(sheet, row, col, cell.text.c_str(), formatOf(cell.format));
+        else if (cell.kind == SpreadsheetCell::Kind::Number)
+          worksheet_write_number(sheet, row, col, cell.number, formatOf(cell.format));
+      }
     }
   }
   CheckXlsx(workbook_close(book), path);

@@ -24,10 +24,13 @@ struct SpreadsheetTable {
   std::string sheetName = "Plan1";
   std::vector<std::string> captions;
   std::vector<std::vector<SpreadsheetCell>> rows;
+  std::vector<double> columnWidths;  // in characters, per column; absent or 0: the default width
 };
 
 // Both raise Exception when the file cannot be written or the table does not fit the format.
 void WriteXlsx(const SpreadsheetTable& table, const std::string& path);
+// One workbook with one worksheet per table, in order.
+void WriteXlsx(const std::vector<SpreadsheetTable>& sheets, const std::string& path);
 void WriteXls(const SpreadsheetTable& table, const std::string& path);
 
 }  // namespace shell

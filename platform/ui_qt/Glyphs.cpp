@@ -35,6 +35,10 @@ constexpr Glyph kGlyphs[] = {
     {"ok", "emblem-default", QStyle::SP_DialogOkButton},
     {"cancel", "window-close", QStyle::SP_DialogCancelButton},
     {"exit", "application-exit", QStyle::SP_DialogCloseButton},
+    {"first", "go-first", QStyle::SP_MediaSkipBackward},
+    {"prior", "go-previous", QStyle::SP_ArrowLeft},
+    {"next", "go-next", QStyle::SP_ArrowRight},
+    {"last", "go-last", QStyle::SP_MediaSkipForward},
 };
 
 // The desktop's icon theme; without one (a bare X server, Qt's offscreen platform) Adwaita,

@@ -18,4 +18,7 @@ std::unique_ptr<WidgetMirror> MakeExtMirror(QtBackend& backend, TControl* contro
 // The mirror of a grid, lookup box or navigator over a dataset; nullptr for another control.
 std::unique_ptr<WidgetMirror> MakeDataMirror(QtBackend& backend, TControl* control, QWidget* parent);
 
+// The mirror of a page viewer; nullptr for another control.
+std::unique_ptr<WidgetMirror> MakeViewerMirror(QtBackend& backend, TControl* control, QWidget* parent);
+
 }  // namespace ui_qt

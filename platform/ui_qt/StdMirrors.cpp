@@ -319,6 +319,7 @@ std::unique_ptr<WidgetMirror> MakeMirror(QtBackend& backend, TControl* control, 
   std::unique_ptr<WidgetMirror> m = MakeExtMirror(backend, control, parent);
   if (m) return m;
   if ((m = MakeDateTimeMirror(backend, control, parent))) return m;
+  if ((m = MakeViewerMirror(backend, control, parent))) return m;
   if (auto* c = dynamic_cast<TCustomLabel*>(control))
     m = std::make_unique<LabelMirror>(backend, c, parent);
   else if (auto* c = dynamic_cast<TCustomCheckBox*>(control))

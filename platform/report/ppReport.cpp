@@ -1,0 +1,240 @@
+#include "ppReport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+
+#include "Dialogs.h"
+#include "Exception.h"
+#include "PreviewForm.h"
+#include "Renderer.h"
+#include "Spool.h"
+#include "ppViewer.h"
+
+using report::Band;
+using report::BandKind;
+
+Band& TppBandSet::AddBand(BandKind kind, double height) {
+  bands_.push_back(std::make_unique<report::Band>(kind, height));
+  return *bands_.back();
+}
+
+Band* TppBandSet::Band(BandKind kind) const {
+  for (const auto& b : bands_)
+    if (b->Kind() == kind) return b.get();
+  return nullptr;
+}
+
+TppGroup& TppBandSet::AddGroup(const std::string& breakName, double headerHeight, double footerHeight) {
+  groups_.push_back(std::make_unique<TppGroup>(breakName, headerHeight, footerHeight));
+  return *groups_.back();
+}
+
+namespace {
+
+// Walks a report's bands down the pages: page header and footer on every page, the title on the
+// first, group headers and footers around runs of equal break values, one detail per record and
+// the summary at the end; sub-reports print their own records under the band that holds them.
+class Generator {
+ public:
+  Generator(const TppReport& report, report::Document& doc) : r_(report), doc_(doc) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    localtime_r(&now, &ctx_.printedAt);
+  }
+
+  void Run() {
+    StartPage();
+    Walk(r_, true);
+    EndPage();
+  }
+
+ private:
+  const report::PageSetup& Page() const { return r_.PrinterSetup.Page; }
+  static Band* Active(const TppBandSet& set, BandKind kind) {
+    Band* b = set.Band(kind);
+    return b && b->enabled ? b : nullptr;
+  }
+  double Bottom() const {
+    Band* f = Active(r_, BandKind::PageFooter);
+    return Page().Height() - Page().bottomMargin - (f ? f->height : 0);
+  }
+
+  void StartPage() {
+    doc_.pages.push_back({Page().Width(), Page().Height(), {}});
+    ctx_.pageNumber = doc_.PageCount();
+    y_ = Page().topMargin;
+    onPage_ = false;
+    if (Band* h = Active(r_, BandKind::PageHeader)) Emit(*h, nullptr);
+  }
+  void EndPage() {
+    if (Band* f = Active(r_, BandKind::PageFooter)) {
+      y_ = Bottom();
+      Emit(*f, nullptr);
+    }
+  }
+  void NewPage() {
+    EndPage();
+    StartPage();
+  }
+
+  // Prints one band at the cursor (a new page first when it does not fit), then its sub-reports.
+  void Print(Band& band, report::DataPipe* data) {
+    if (onPage_ && y_ + band.height > Bottom() + 1e-6) NewPage();
+    const double top = y_;
+    if (!Emit(band, data)) return;
+    onPage_ = true;
+    double end = top + band.height;
+    for (int i = 0; i < band.ItemCount(); ++i) {
+      auto* sub = dynamic_cast<TppSubReport*>(&band.Items(i));
+      if (!sub || !sub->enabled) continue;
+      const int page = doc_.PageCount();
+      y_ = top + sub->top;
+      Walk(sub->Report, false);
+      end = doc_.PageCount() == page ? std::max(end, y_) : y_;
+    }
+    y_ = std::max(y_, end);
+  }
+
+  bool Emit(Band& band, report::DataPipe* data) {
+    bool print = true;
+    if (band.BeforePrint) band.BeforePrint(band, print);
+    if (!print) return false;
+    ctx_.data = data;
+    band.Emit(ctx_, Page().leftMargin, y_, doc_.pages.back());
+    y_ += band.height;
+    return true;
+  }
+
+  void Walk(const TppBandSet& set, bool main) {
+    report::DataPipe* data = set.DataPipeline;
+    if (Band* t = Active(set, BandKind::Title)) Print(*t, data);
+    Band* detail = Active(set, BandKind::Detail);
+    const int groups = set.GroupCount();
+    std::vector<std::string> values(static_cast<size_t>(groups));
+    bool any = false;
+    if (data && (detail || groups > 0)) {
+      for (data->First(); !data->Eof(); data->Next()) {
+        int changed = any ? groups : 0;
+        for (int g = 0; any && g < groups; ++g)
+          if (data->Text(set.Groups(g).BreakName) != values[static_cast<size_t>(g)]) {
+            changed = g;
+            break;
+          }
+        if (any && changed < groups) CloseGroups(set, changed);
+        for (int g = changed; g < groups; ++g) {
+          TppGroup& group = set.Groups(g);
+          values[static_cast<size_t>(g)] = data->Text(group.BreakName);
+          if (group.NewPage && onPage_ && (any || !main)) NewPage();
+          if (group.HeaderBand.enabled) Print(group.HeaderBand, data);
+        }
+        any = true;
+        if (detail) Print(*detail, data);
+      }
+    }
+    if (any) CloseGroups(set, 0);
+    if (Band* s = Active(set, BandKind::Summary)) Print(*s, data);
+  }
+
+  // Footers of the groups from the innermost out to `outer`, for the run that just ended.
+  void CloseGroups(const TppBandSet& set, int outer) {
+    for (int g = set.GroupCount() - 1; g >= outer; --g)
+      if (set.Groups(g).FooterBand.enabled) Print(set.Groups(g).FooterBand, set.DataPipeline);
+  }
+
+  const TppReport& r_;
+  report::Document& doc_;
+  report::PrintContext ctx_;
+  double y_ = 0;
+  bool onPage_ = false;
+};
+
+}  // namespace
+
+TppReport::~TppReport() {
+  if (viewer_) viewer_->report_ = nullptr;
+}
+
+const report::Document& TppReport::Generate() {
+  auto doc = std::make_shared<report::Document>();
+  Generator(*this, *doc).Run();
+  pages_ = std::move(doc);
+  return *pages_;
+}
+
+void TppReport::Print() { PrintToDevices(); }
+
+void TppReport::PrintToDevices() {
+  if (BeforePrint) BeforePrint(this);
+  if (DeviceType == dtPrinter && ShowPrintDialog) {
+    TPrintDialog dialog(nullptr);
+    dialog.SetPrinterName(PrinterSetup.PrinterName);
+    dialog.SetCopies(PrinterSetup.Copies);
+    if (!dialog.Execute()) return;
+    PrinterSetup.PrinterName = dialog.PrinterName();
+    PrinterSetup.Copies = dialog.Copies();
+    if (dialog.PrintRange() == prPageNums) {
+      PrinterSetup.PageRange = prPageList;
+      PrinterSetup.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
+    }
+  }
+  Generate();
+  PrintTo(DeviceType, 1);
+  if (AfterPrint) AfterPrint(this);
+}
+
+void TppReport::PrintTo(const std::string& device, int currentPage) {
+  if (device == dtScreen) {
+    if (viewer_)
+      viewer_->ShowPages(pages_);
+    else
+      report::ShowPreview(*pages_, PrinterSetup.DocumentName);
+  } else if (device == dtPrinter) {
+    SendToPrinter(currentPage);
+  } else if (device == dtPDFFile) {
+    if (TextFileName.empty()) throw Exception("Informe o arquivo PDF do relatório.");
+    report::WritePdf(Selected(currentPage), TextFileName);
+  } else {
+    throw Exception("Dispositivo de impressão desconhecido: " + device);
+  }
+}
+
+void TppReport::SendToPrinter(int currentPage) {
+  report::Spool::Print(Selected(currentPage), PrinterSetup.DocumentName,
+                       {PrinterSetup.PrinterName, PrinterSetup.Copies});
+}
+
+report::Document TppReport::Selected(int currentPage) const {
+  const int count = pages_->PageCount();
+  if (PrinterSetup.PageRange == prAll) return *pages_;
+  std::vector<int> chosen;
+  if (PrinterSetup.PageRange == prCurrentPage)
+    chosen.push_back(std::clamp(currentPage, 1, std::max(1, count)));
+  else
+    chosen = PagesOfList(PrinterSetup.PageList, count);
+  report::Document out;
+  for (int p : chosen)
+    if (p >= 1 && p <= count) out.pages.push_back(pages_->pages[static_cast<size_t>(p - 1)]);
+  return out;
+}
+
+std::vector<int> TppReport::PagesOfList(const std::string& list, int pageCount) {
+  std::vector<int> out;
+  auto add = [&](int from, int to) {
+    for (int p = std::max(1, from); p <= std::min(to, pageCount); ++p) out.push_back(p);
+  };
+  if (list.find_first_not_of(" ") == std::string::npos) {
+    add(1, pageCount);
+    return out;
+  }
+  std::stringstream in(list);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    const size_t dash = part.find('-');
+    const int from = std::atoi(part.substr(0, dash).c_str());
+    const int to = dash == std::string::npos ? from : (part.size() > dash + 1 ? std::atoi(part.c_str() + dash + 1) : pageCount);
+    add(from, to);
+  }
+  return out;
+}

@@ -1,0 +1,138 @@
+// The report object: groups around runs of equal values, sub-reports stretching their band, the
+// devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
+// and page lists.
+#include "Field.h"
+#include "Impressao.h"
+#include "Items.h"
+#include "Shell.h"
+
+namespace {
+
+class ObjetoRelatorio : public Impressao {
+ protected:
+  // The texts of every page, page by page, in drawing order.
+  static std::vector<std::vector<std::string>> Textos(const report::Document& doc) {
+    std::vector<std::vector<std::string>> out;
+    for (const report::PageContent& p : doc.pages) {
+      out.emplace_back();
+      for (const report::DrawOp& op : p.ops)
+        if (auto* t = std::get_if<report::TextOp>(&op)) out.back().push_back(t->text);
+    }
+    return out;
+  }
+  static report::DataField& Campo(report::Band& band, const std::string& campo, double left = 0) {
+    auto& f = band.Add<report::DataField>();
+    f.field = campo;
+    f.left = left;
+    f.width = 200;
+    f.height = 16;
+    return f;
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjetoRelatorio, GroupsPrintHeadersAndFootersAroundRunsOfEqualValues) {
+  Executa("CREATE TABLE NORVA.TESTE_ITEM (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
+  for (auto [g, i] : std::vector<std::pair<const char*, const char*>>{{"A", "a1"}, {"A", "a2"}, {"B", "b1"}})
+    Executa("INSERT INTO NORVA.TESTE_ITEM VALUES (:G, :I)",
+                    {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
+  TQuery q(nullptr);
+  q.SetDatabaseName("Data_Base");
+  q.SQL().Add("SELECT * FROM NORVA.TESTE_ITEM ORDER BY GRUPO, ITEM");
+  TDataSource fonte(nullptr);
+  fonte.SetDataSet(&q);
+  TppDBPipeline dados(nullptr);
+  dados.SetDataSource(&fonte);
+  TppReport r(nullptr);
+  r.DataPipeline = &dados;
+  TppGroup& g = r.AddGroup("GRUPO", 16, 16);
+  Campo(g.HeaderBand, "GRUPO");
+  auto& fim = g.FooterBand.Add<report::Label>();
+  fim.caption = "fim";
+  fim.width = 50;
+  fim.height = 16;
+  Campo(r.AddBand(report::BandKind::Detail, 16), "ITEM");
+  std::vector<std::string> vistos;
+  g.HeaderBand.BeforePrint = [&](report::Band&, bool&) { vistos.push_back(q.FieldByName("ITEM")->AsString()); };
+  EXPECT_EQ(Textos(r.Generate()), (std::vector<std::vector<std::string>>{{"A", "a1", "a2", "fim", "B", "b1", "fim"}}));
+  EXPECT_EQ(vistos, (std::vector<std::string>{"a1", "b1"})) << "a band's code reads the pipeline's current row";
+  EXPECT_TRUE(q.Active()) << "the pipeline opened its dataset";
+}
+
+TEST_F(ObjetoRelatorio, ASubReportPrintsItsRecordsUnderTheBandAndStretchesIt) {
+  TQuery* t = TabelaT(2);
+  TQuery itens(nullptr);
+  itens.SetDatabaseName("Data_Base");
+  itens.SQL().Add("SELECT NOME FROM T ORDER BY NOME");
+  TDataSource fonteItens(nullptr);
+  fonteItens.SetDataSet(&itens);
+  TppDBPipeline dadosItens(nullptr);
+  dadosItens.SetDataSource(&fonteItens);
+  auto r = RelatorioPorCodigo(t);
+  r->Groups(0).NewPage = false;
+  report::Band& detalhe = *r->Band(report::BandKind::Detail);
+  auto& sub = detalhe.Add<TppSubReport>();
+  sub.top = 20;
+  sub.Report.DataPipeline = &dadosItens;
+  Campo(sub.Report.AddBand(report::BandKind::Detail, 16), "NOME", 40);
+  r->AddBand(report::BandKind::Summary, 16).Add<report::Label>().caption = "total";
+  const report::Document& doc = r->Generate();
+  ASSERT_EQ(doc.PageCount(), 1);
+  EXPECT_EQ(Textos(doc)[0], (std::vector<std::string>{"Relatório de T", "1", "Nome 2", "Nome 1", "Nome 2", "2",
+                                                      "Nome 1", "Nome 1", "Nome 2", "total", "Página 1"}));
+  // The second group header starts below the first detail's two sub-report rows.
+  std::vector<double> ys;
+  for (const report::DrawOp& op : doc.pages[0].ops)
+    if (auto* x = std::get_if<report::TextOp>(&op)) ys.push_back(x->y);
+  EXPECT_DOUBLE_EQ(ys[5] - ys[1], 24 + 20 + 16 + 16);
+}
+
+TEST_F(ObjetoRelatorio, DevicesPdfPrinterWithItsSettingsAndPageRange) {
+  auto r = RelatorioPorCodigo(TabelaT(3));
+  r->DeviceType = dtPDFFile;
+  r->TextFileName = (pasta / "r.pdf").string();
+  r->Print();
+  const std::string texto = PdfTexto(r->TextFileName);
+  EXPECT_NE(texto.find("Nome 3"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("Página 3"), std::string::npos) << texto;
+
+  r->DeviceType = dtPrinter;
+  r->PrinterSetup.PrinterName = "Epson LX-300";
+  r->PrinterSetup.Copies = 2;
+  r->PrinterSetup.PageRange = prPageList;
+  r->PrinterSetup.PageList = "2-3";
+  r->Print();
+  EXPECT_EQ(Impressoes(), (std::vector<std::string>{"print Teste.pdf Epson LX-300 x2"}));
+  const auto pedidos = shell::ReadRecordFile(registro);
+  ASSERT_EQ(pedidos.size(), 1u);
+  const std::string impresso = PdfTexto(pedidos[0].file);
+  EXPECT_EQ(impresso.find("Nome 3"), std::string::npos) << "page 1 (CODIGO 1, Nome 3) left out";
+  EXPECT_NE(impresso.find("Nome 1"), std::string::npos);
+
+  // The print dialog cancelled: nothing printed.
+  r->ShowPrintDialog = true;
+  user->QueueAnswer(mrCancel);
+  r->Print();
+  EXPECT_NE(saida.str().find("DIALOG print"), std::string::npos) << saida.str();
+  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 1u);
+}
+
+TEST_F(ObjetoRelatorio, PageLists) {
+  EXPECT_EQ(TppReport::PagesOfList("", 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(TppReport::PagesOfList("1,3", 3), (std::vector<int>{1, 3}));
+  EXPECT_EQ(TppReport::PagesOfList("2-", 4), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(TppReport::PagesOfList("0-9", 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(TppReport::PagesOfList("5", 2), (std::vector<int>{}));
+}
+
+TEST_F(ObjetoRelatorio, TheScreenWithoutABoundViewerShowsThePreviewWindow) {
+  auto r = RelatorioPorCodigo(TabelaT(2));
+  r->DeviceType = dtScreen;
+  // The step fails the script when no such window shows.
+  Roteiro("close QRStandardPreview\n");
+  r->Print();
+  EXPECT_FALSE(user->Pending());
+  EXPECT_EQ(r->AbsolutePageCount(), 2);
+  EXPECT_TRUE(shell::ReadRecordFile(registro).empty()) << "nothing printed";
+}
