@@ -229,6 +229,7 @@ void TF_eDoc::consultarStatusServicoMDFe() {
       return;
     }
     validaException(retorno);
+    certificadoVencidoMDFe_ = false;
     exibirStatusServicoMDFe(retorno);
     RichProgresso->Lines()->Clear();
     TimerAtualizaStatus->SetInterval(180000);

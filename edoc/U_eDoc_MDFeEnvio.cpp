@@ -72,7 +72,10 @@ void TF_eDoc::btnEnviaClick(TObject*) {
                                vCodigoEmpresa);
   }
   verificarSemControle("o o Envio do Documento Fiscal");
+  // The status check before the send keeps its own pace: Atualiza stays as it was.
+  const bool atualiza = btnAtualizaStatus->Enabled();
   habilitarBotoes(false, false);
+  btnAtualizaStatus->SetEnabled(atualiza);
   try {
     enviarFacade();
   } catch (...) {
@@ -165,7 +168,6 @@ void TF_eDoc::enviarMDFe(TQuery* selecao) {
     if (validarSelecaoMDFe("E")) {
       configurarParametrosMDFe(selecao);
       if (!selecao->IsEmpty()) {
-        certificadoVencidoMDFe_ = false;
         consultarStatusServicoMDFe();
         if (certificadoVencidoMDFe_) {
           exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
@@ -233,7 +235,11 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
                     " pode ter chegado ao Manager eDoc: os MDFe " + numeros +
                     " permanecem em Processamento. Utilize o botão Resolver.");
   }
-  validaException(resposta);
+  if (validaExceptionSemRetornarExcecao(resposta)) {
+    // The Manager refused the batch: it holds none of these manifests.
+    Restaura(anteriores);
+    validaException(resposta);
+  }
 
   std::vector<std::string> respostas;
   for (const std::string& chave : chavesRetornoEnvio(resposta))
