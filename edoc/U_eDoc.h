@@ -310,6 +310,51 @@ class TF_eDoc : public TF_Single_Form5 {
   void aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo);
   void exibirRetornoMDFe(const TRetornoManager& ret);
 
+  // ---- MDF-e sending ---------------------------------------------------------------------------
+  // The send of the active tab's family (the other families come with their own sends).
+  void enviarFacade();
+  void enviarMDFe(TQuery* selecao);
+  void enviarLoteMDFe(TQuery* selecao, TRetornoManager& result);
+  // Refuses (warning and abort) a selected manifest whose load has an invoice that is not
+  // authorised, cancelled or in contingency.
+  void verificarNotasCargaMDFe(TQuery* selecao);
+  // Points the connection at the selection's emitter; a selection of several emitters or
+  // companies is refused.
+  void configurarParametrosMDFe(TQuery* selecao);
+  // Points the connection at the emitter of one manifest (the company's own number when the
+  // manifest has none).
+  void configurarParametrosMDFe(double id_mdfe);
+  void gerarTX2MDFe(TMDFe& rec, double idLote);
+  void gravarTX2MDFe(const TMDFe& rec);
+  void incluirCIOTTX2(TMDFe& rec, TStringList* lista);
+  void incluirContratanteTX2(TMDFe& rec, TStringList* lista);
+  void incluirSeguroTX2(TMDFe& rec, TStringList* lista);
+  bool notaTecnica2021001Vigente(double IdMDFe);
+  // Stops (error box and abort) unless an invoice leaving on DataSaida may be billed on the
+  // company's billing date DataFaturamento.
+  void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida, double CodigoEmpresa);
+
+  TQuery* Q_TagsMDFe = nullptr;
+  TQuery* Q_TagsMDFeMunicipioCarregamento = nullptr;
+  TQuery* Q_TagsMDFePercurso = nullptr;
+  TQuery* Q_TagsMunicipioDescarga = nullptr;
+  TQuery* Q_TagsMDFeCTe = nullptr;
+  TQuery* Q_TagsMDFeCT = nullptr;
+  TQuery* Q_TagsMDFeNFe = nullptr;
+  TQuery* Q_TagsMDFeNF = nullptr;
+  TQuery* Q_TagsMDFeLacre = nullptr;
+  TQuery* Q_TagsMDFeModalRodoviario = nullptr;
+  TQuery* Q_TagsMDFeCiotRodoviario = nullptr;
+  TQuery* Q_TagsMDFeCondutor = nullptr;
+  TQuery* Q_TagsMDFeReboque = nullptr;
+  TQuery* Q_TagsMDFeValePedagio = nullptr;
+  TQuery* Q_TagsMDFeContratante = nullptr;
+  TQuery* Q_TagsMDFeSeguro = nullptr;
+  TQuery* Q_TagsMDFeAverbacao = nullptr;
+  TQuery* Q_TagsMDFeInfPag = nullptr;
+  TQuery* Q_TagsMDFeComp = nullptr;
+  TQuery* Q_TagsMDFeInfPrazo = nullptr;
+
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
@@ -341,6 +386,12 @@ class TF_eDoc : public TF_Single_Form5 {
  private:
   void CriaConsultas();
   void CriaConsultasMDFe();
+  void CriaConsultasTX2MDFe();
+  static std::string SqlReboques();
+  // One framed group per row of `q` (opened here, closed at the end).
+  void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);
+  // The last MDF-e status answer reported an expired certificate.
+  bool certificadoVencidoMDFe_ = false;
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();

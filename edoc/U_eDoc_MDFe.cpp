@@ -72,6 +72,7 @@ void TF_eDoc::CriaConsultasMDFe() {
   Q_MDFeSelecionado = framework::Cria<TQuery>(this, "Q_MDFeSelecionado");
   Q_MDFeSelecionado->SetDatabaseName("Data_Base");
   Q_MDFeSelecionado->SQL().SetText(SqlMDFeSelecionado());
+  CriaConsultasTX2MDFe();
 }
 
 void TF_eDoc::Q_MDFeAfterOpen(TDataSet*) {
@@ -223,8 +224,12 @@ void TF_eDoc::consultarStatusServicoMDFe() {
     btnAtualizaStatus->SetEnabled(false);
     exibirLog("Consultando Status do Serviço...", clBlack);
     const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kMDFeStatus);
-    if (verificarCertificadoVencido(retorno)) return;
+    if (verificarCertificadoVencido(retorno)) {
+      certificadoVencidoMDFe_ = true;
+      return;
+    }
     validaException(retorno);
+    certificadoVencidoMDFe_ = false;
     exibirStatusServicoMDFe(retorno);
     RichProgresso->Lines()->Clear();
     TimerAtualizaStatus->SetInterval(180000);

@@ -46,8 +46,19 @@ const char* const TF_eDoc::kCamposConsultaMDFe =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
     "dtencerramento,nprotenc";
 
+void TF_eDoc::configurarParametrosMDFe(double id_mdfe) {
+  auto q = ConsultaAvulsa("SELECT NORVA.SO_NUMERO(EMITENTE_CNPJ) CNPJ FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
+  q->Open();
+  const std::string cnpj = q->IsEmpty() ? std::string() : q->Fields(0)->AsString();
+  if (Q_MDFe->Active()) Q_MDFe->Locate("ID_MDFE", Variant(id_mdfe));
+  configurarParametrosEDoc(cnpj.empty() ? Null() : Variant(cnpj));
+}
+
 void TF_eDoc::consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe) {
-  configurarParametrosEDoc(Null());
+  // The manifest's own emitter, not the company's number: a later request of the same batch
+  // goes out under the account it belongs to.
+  configurarParametrosMDFe(id_mdfe);
   const std::string resposta = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=" +
                                             kCamposConsultaMDFe + "&Filtro=chave=" + chave);
   ret = interpretarRetornoManager(resposta, id_mdfe);

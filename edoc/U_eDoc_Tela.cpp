@@ -192,7 +192,6 @@ void TF_eDoc::verificarSemControle(const std::string& Operacao) {
   Abort();
 }
 
-void TF_eDoc::btnEnviaClick(TObject*) { verificarSemControle("o o Envio do Documento Fiscal"); }
 void TF_eDoc::btnCancelaClick(TObject*) { verificarSemControle("o o Cancelamento do Documento Fiscal"); }
 void TF_eDoc::btnResolveClick(TObject*) { verificarSemControle("o o Evento de Resolver"); }
 void TF_eDoc::btnAverbarSeguroClick(TObject*) { verificarSemControle("a a Averbação do Documento Fiscal"); }

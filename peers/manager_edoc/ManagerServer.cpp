@@ -291,6 +291,7 @@ class HttpFront {
         a.delimitador = j.value("delimitador", state_.options.delimiter);
         a.ambiente = j.value("ambiente", std::string("2"));
         a.certificate_expiry = j.value("certificate_expiry", std::string());
+    a.rejeicao_mdfe = j.value("rejeicao_mdfe", 0);
         state_.add_account(a);
         return send(json::object());
       }

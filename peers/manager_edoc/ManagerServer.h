@@ -22,6 +22,7 @@ struct Account {
   std::string delimitador = "|";
   std::string ambiente = "2";            // 1 production, 2 homologation
   std::string certificate_expiry;        // "dd/mm/yyyy hh:mm:ss"; empty: one year after start
+  int rejeicao_mdfe = 0;                 // when set, every MDF-e of the account is rejected with this code
 };
 
 struct Options {

@@ -180,6 +180,8 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
         return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
     }
   }
+  if (doc.kind == Kind::MDFe && r.account.rejeicao_mdfe)
+    return {"REJEITADA", std::to_string(r.account.rejeicao_mdfe), "Rejeição: Falha no Schema XML"};
   if (state_.scenarios.condition(r.account.cnpj, Action::Paralysed))
     return {"ENVIADA", "108", "Serviço Paralisado Momentaneamente (curto prazo)"};
   if (!ignore_mode && doc.kind != Kind::NFSe) {

@@ -1,0 +1,270 @@
+// Sending manifests: the Send button's guard and dispatch, the checks of the selection (the load
+// invoices of each manifest, one emitter), the status and certificate check, and the batch: TX2
+// texts built first, manifests marked in processing only when every text is ready, one post, one
+// consultation per key in the answer, and each result applied to its manifest.
+#include <cmath>
+
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+namespace {
+
+const char* const kCamposConsultaLote =
+    "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
+    "dtEncerramento,nprotenc,nlote";
+
+void Recusa(const std::string& texto) {
+  MessageDlg(texto, mtWarning, {mbOK});
+  Abort();
+}
+
+// What a manifest held before the batch touched it, to put back when the batch fails unposted.
+struct Anterior {
+  int id = 0;
+  Variant situacao, forma, data, justificativa;
+};
+
+std::vector<Anterior> LeAnteriores(TQuery* selecao) {
+  std::vector<Anterior> r;
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "SELECT ID_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA\n"
+      "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    q->Close();
+    q->ParamByName("ID_MDFE")->SetValue(selecao->FieldByName("ID_MDFE")->Value());
+    q->Open();
+    if (q->IsEmpty()) continue;
+    r.push_back({q->Fields(0)->AsInteger(), q->Fields(1)->Value(), q->Fields(2)->Value(), q->Fields(3)->Value(),
+                 q->Fields(4)->Value()});
+  }
+  return r;
+}
+
+void Restaura(const std::vector<Anterior>& anteriores) {
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "BEGIN\n"
+      "  UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = :SITUACAO, FORMA_EMISSAO = :FORMA, CONTINGENCIA_DATA = :DATA,\n"
+      "         CONTINGENCIA_JUSTIFICATIVA = :JUSTIFICATIVA\n"
+      "   WHERE ID_MDFE = :ID_MDFE;\n"
+      "  COMMIT;\n"
+      "END;");
+  for (const Anterior& a : anteriores) {
+    q->ParamByName("SITUACAO")->SetValue(a.situacao);
+    q->ParamByName("FORMA")->SetValue(a.forma);
+    q->ParamByName("DATA")->SetValue(a.data);
+    q->ParamByName("JUSTIFICATIVA")->SetValue(a.justificativa);
+    q->ParamByName("ID_MDFE")->SetAsInteger(a.id);
+    q->ExecSQL();
+  }
+}
+
+}  // namespace
+
+void TF_eDoc::btnEnviaClick(TObject*) {
+  if (vParametroDataFaturamento == 1 && Q_Romaneio->Active()) {
+    for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next())
+      if (Q_Romaneio->FieldByName("FORMA_EMISSAO")->AsInteger() == 1)
+        validarDataFaturamento(vDataFaturamento, Q_Romaneio->FieldByName("DATA_SAIDA_ENTRADA")->AsString(),
+                               vCodigoEmpresa);
+  }
+  verificarSemControle("o o Envio do Documento Fiscal");
+  // The status check before the send keeps its own pace: Atualiza stays as it was.
+  const bool atualiza = btnAtualizaStatus->Enabled();
+  habilitarBotoes(false, false);
+  btnAtualizaStatus->SetEnabled(atualiza);
+  try {
+    enviarFacade();
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc::enviarFacade() {
+  // The CT-e, NFS-e and NF-e sends come with their own families.
+  if (abaMDFeVisivel()) enviarMDFe(selecionarMDFe());
+}
+
+void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida,
+                                     double CodigoEmpresa) {
+  auto erro = [](const std::string& texto) {
+    MessageDlg(texto, mtError, {mbOK});
+    Abort();
+  };
+  auto q = ConsultaAvulsa(
+      "SELECT SITUACAO FROM NORVA_FIS.CONTROLE_DATA_FATURAMENTO\n"
+      " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA_FATURAMENTO, 'DD/MM/YYYY')");
+  q->ParamByName("CODIGO_EMPRESA")->SetAsFloat(CodigoEmpresa);
+  q->ParamByName("DATA_FATURAMENTO")->SetAsString(DataFaturamento);
+  q->Open();
+  const std::string situacao = q->IsEmpty() ? "" : q->Fields(0)->AsString();
+  if (situacao.empty() || situacao == "P")
+    erro("Operação não permitida! A Data de Faturamento escolhida não foi aberta! ");
+  if (situacao == "F") erro("Operação não permitida! A Data de Faturamento escolhida está Fechada! ");
+  const double saida = std::floor(static_cast<double>(StrToDateTime(DataSaida)));
+  const double faturamento = std::floor(static_cast<double>(StrToDateTime(DataFaturamento)));
+  if (saida < faturamento)
+    erro("Operação não permitida! A nota selecionada não pertence a mesma data de faturamento escolhida na tela "
+         "principal! (Data Saída Nota: " + DataSaida + " Data de Faturamento: " + DataFaturamento + ")");
+  if (saida > faturamento) erro("A Data Movimento " + DataSaida + " maior que a Data do Faturamento " + DataFaturamento);
+}
+
+void TF_eDoc::verificarNotasCargaMDFe(TQuery* selecao) {
+  auto q = ConsultaAvulsa(
+      "SELECT M.NUMERO_MDFE\n"
+      "  FROM NORVA_FIS.MDFE M, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
+      " WHERE M.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO\n"
+      "   AND N.ID_NOTA_FISCAL = F.ID_NOTA_FISCAL\n"
+      "   AND M.ID_MDFE = :ID_MDFE\n"
+      "   AND N.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO\n"
+      "   AND F.SITUACAO NOT IN ('A', 'T', 'C')\n"
+      "   AND NOT (F.SITUACAO = 'D' AND F.FORMA_EMISSAO = 2)\n"
+      "   AND ROWNUM = 1");
+  // Every manifest of the selection is checked, not only the first.
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    if (selecao->FieldByName("SEQUENCIAL_ROMANEIO")->IsNull()) continue;
+    q->Close();
+    q->ParamByName("ID_MDFE")->SetValue(selecao->FieldByName("ID_MDFE")->Value());
+    q->ParamByName("SEQUENCIAL_ROMANEIO")->SetValue(selecao->FieldByName("SEQUENCIAL_ROMANEIO")->Value());
+    q->Open();
+    if (!q->IsEmpty())
+      Recusa("Atenção! Não foi possível transmitir MDFe: Documento " +
+             selecao->FieldByName("NUMERO_MDFE")->AsString() + "\r" +
+             "Possui nota(s) em que a situação não está Autorizada, Cancelada ou Contingência.");
+  }
+  selecao->First();
+}
+
+void TF_eDoc::configurarParametrosMDFe(TQuery* selecao) {
+  std::string cnpj;
+  Variant empresa;
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    const std::string este = SomenteNumeros(selecao->FieldByName("EMITENTE_CNPJ")->AsString());
+    const Variant estaEmpresa = selecao->FieldByName("CODIGO_EMPRESA")->Value();
+    if (selecao->RecNo() > 1 && (este != cnpj || VarToStr(estaEmpresa) != VarToStr(empresa)))
+      Recusa("Atenção! Os MDFe selecionados são de emitentes diferentes!\rSelecione MDFe de um único emitente "
+             "para prosseguir.");
+    cnpj = este;
+    empresa = estaEmpresa;
+  }
+  selecao->First();
+  if (selecao->IsEmpty()) return;
+  if (cnpj.empty() || cnpj.find_first_not_of('0') == std::string::npos)
+    Recusa("Atenção! O MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString() +
+           " não possui o CNPJ do emitente!\rLibere o MDFe novamente para prosseguir.");
+  Q_MDFe->Locate("ID_MDFE", selecao->FieldByName("ID_MDFE")->Value());
+  configurarParametrosEDoc(Variant(cnpj));
+}
+
+void TF_eDoc::enviarMDFe(TQuery* selecao) {
+  selecao->First();
+  verificarNotasCargaMDFe(selecao);
+  try {
+    if (validarSelecaoMDFe("E")) {
+      configurarParametrosMDFe(selecao);
+      if (!selecao->IsEmpty()) {
+        consultarStatusServicoMDFe();
+        if (certificadoVencidoMDFe_) {
+          exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
+          remarcarSelecaoMDFe(selecao);
+          return;
+        }
+      }
+      RichProgresso->Lines()->Clear();
+      TRetornoManager retorno;
+      enviarLoteMDFe(selecao, retorno);
+      exibirLog("", clBlack);
+      remarcarSelecaoMDFe(selecao);
+    }
+  } catch (const EAbort&) {
+    remarcarSelecaoMDFe(selecao);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecaoMDFe(selecao);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
+  if (verificarNumeracaoAutomatica("MDFE") == "1")
+    throw Exception(
+        "Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no "
+        "ManagerEdoc.");
+  exibirLog("Montando lote de envio MDFe...", clBlack);
+  const double lote = RetornaSequence("norva_fis.sq_mdfe_numero_lote");
+  std::string texto = "Formato=tx2\r\n";
+  std::vector<TMDFe> registros;
+  std::string numeros;
+  // The texts are built before any manifest is marked: a failure on the way leaves all of them
+  // as they were.
+  const std::vector<Anterior> anteriores = LeAnteriores(selecao);
+  try {
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      TMDFe rec;
+      rec.id_mdfe = selecao->FieldByName("ID_MDFE")->AsInteger();
+      setarFormaEmissaoMDFe(rec);
+      gerarTX2MDFe(rec, lote);
+      for (const std::string& l : rec.MDFe) texto += l + "\r\n";
+      const std::string numero = std::to_string(selecao->FieldByName("NUMERO_MDFE")->AsInteger());
+      numeros += (numeros.empty() ? "" : ", ") + numero;
+      exibirLog("MDFe " + numero + " adicionado ao lote.", clBlack);
+      registros.push_back(std::move(rec));
+    }
+    for (const TMDFe& rec : registros) setarSituacaoMDFeProcessamento(rec.id_mdfe);
+  } catch (const std::exception& e) {
+    const std::string texto_erro = e.what();
+    try {
+      Restaura(anteriores);
+    } catch (const std::exception& r) {
+      throw Exception(texto_erro + "\r" + r.what());
+    }
+    throw Exception(texto_erro);
+  }
+
+  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
+  std::string resposta;
+  try {
+    resposta = IdHTTP1->Post(ServerURL + edoc::caminhos::kMDFeEnvia, {"arquivo=" + net::FormEncode(texto)});
+  } catch (const std::exception& e) {
+    throw Exception(std::string(e.what()) + "\rO lote " + std::to_string(static_cast<long long>(lote)) +
+                    " pode ter chegado ao Manager eDoc: os MDFe " + numeros +
+                    " permanecem em Processamento. Utilize o botão Resolver.");
+  }
+  if (validaExceptionSemRetornarExcecao(resposta)) {
+    // The Manager refused the batch: it holds none of these manifests.
+    Restaura(anteriores);
+    validaException(resposta);
+  }
+
+  std::vector<std::string> respostas;
+  for (const std::string& chave : chavesRetornoEnvio(resposta))
+    respostas.push_back(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?Campos=" + kCamposConsultaLote +
+                                     "&Filtro=chave=" + chave));
+
+  for (const std::string& bloco : respostas) {
+    TStringList linhas;
+    linhas.SetText(bloco);
+    for (int i = 0; i < linhas.Count(); ++i) {
+      try {
+        const std::string linha = linhas[i];
+        const std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+        const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
+        if (chave.empty() || !selecao->Locate("CHAVE_ACESSO", Variant(chave))) continue;
+        const TMDFe* rec = nullptr;
+        for (const TMDFe& r : registros)
+          if (r.chave_acesso == chave) rec = &r;
+        const std::string forma = rec ? rec->descricaoFormaEmissao : std::string();
+        result = tratarRetornoContingencia(selecao->FieldByName("ID_MDFE")->AsInteger(), chave, false, forma, linha);
+        aplicarRetornoMDFe(result, false);
+        exibirRetornoMDFe(result);
+      } catch (const std::exception& e) {
+        exibirLog(e.what(), clRed);
+      }
+    }
+  }
+}

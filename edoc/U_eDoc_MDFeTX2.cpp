@@ -1,0 +1,218 @@
+// The TX2 text of one manifest: the header, the loading and unloading municipalities with their
+// documents, the route, seals, the road modal with CIOT, drivers, trailers and toll vouchers, the
+// contracting parties, insurance and freight payment, each section framed by its markers.
+#include "C_Componentes.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDoc_MDFeTX2SQL.h"
+
+namespace {
+
+// A statement of the TX2 sections, opened once per manifest (and per municipality or insurance).
+TQuery* Secao(TF_eDoc* dono, const char* nome, const std::string& sql) {
+  auto* q = framework::Cria<TQuery>(dono, nome);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  return q;
+}
+
+std::string DocumentosDescarga(const char* colunas, int modelo) {
+  return std::string(colunas) + edoc::tx2mdfe::kDocumentosDescarga + std::to_string(modelo) +
+         "\n ORDER BY D.ID_MDFE_DOCUMENTO";
+}
+
+// Closes a section's dataset however its writing ends.
+struct Fecha {
+  TQuery* q;
+  ~Fecha() { q->Close(); }
+};
+
+}  // namespace
+
+void TF_eDoc::CriaConsultasTX2MDFe() {
+  using namespace edoc::tx2mdfe;
+  Q_TagsMDFe = Secao(this, "Q_TagsMDFe", kTagsMDFe);
+  Q_TagsMDFeMunicipioCarregamento = Secao(this, "Q_TagsMDFeMunicipioCarregamento", kMunicipioCarregamento);
+  Q_TagsMDFePercurso = Secao(this, "Q_TagsMDFePercurso", kPercurso);
+  Q_TagsMunicipioDescarga = Secao(this, "Q_TagsMunicipioDescarga", kMunicipioDescarga);
+  Q_TagsMDFeCTe = Secao(this, "Q_TagsMDFeCTe", DocumentosDescarga(kCTe, 1));
+  Q_TagsMDFeCT = Secao(this, "Q_TagsMDFeCT", DocumentosDescarga(kCT, 2));
+  Q_TagsMDFeNFe = Secao(this, "Q_TagsMDFeNFe", kNFe);
+  Q_TagsMDFeNF = Secao(this, "Q_TagsMDFeNF", DocumentosDescarga(kNF, 4));
+  Q_TagsMDFeLacre = Secao(this, "Q_TagsMDFeLacre", kLacre);
+  Q_TagsMDFeModalRodoviario = Secao(this, "Q_TagsMDFeModalRodoviario", kModalRodoviario);
+  Q_TagsMDFeCiotRodoviario = Secao(this, "Q_TagsMDFeCiotRodoviario", kCiotRodoviario);
+  Q_TagsMDFeCondutor = Secao(this, "Q_TagsMDFeCondutor", kCondutor);
+  Q_TagsMDFeReboque = Secao(this, "Q_TagsMDFeReboque", SqlReboques());
+  Q_TagsMDFeValePedagio = Secao(this, "Q_TagsMDFeValePedagio", kValePedagio);
+  Q_TagsMDFeContratante = Secao(this, "Q_TagsMDFeContratante", kContratante);
+  Q_TagsMDFeSeguro = Secao(this, "Q_TagsMDFeSeguro", kSeguro);
+  Q_TagsMDFeAverbacao = Secao(this, "Q_TagsMDFeAverbacao", kAverbacao);
+  Q_TagsMDFeInfPag = Secao(this, "Q_TagsMDFeInfPag", kInfPag);
+  Q_TagsMDFeComp = Secao(this, "Q_TagsMDFeComp", kComp);
+  Q_TagsMDFeInfPrazo = Secao(this, "Q_TagsMDFeInfPrazo", kInfPrazo);
+}
+
+// Vehicles 2, 3 and 4 of the manifest that are present, in that order.
+std::string TF_eDoc::SqlReboques() {
+  std::string sql;
+  for (int v = 2; v <= 4; ++v) {
+    const std::string p = "M.VEICULO" + std::to_string(v) + "_";
+    const std::string outro = "DECODE(" + p + "OUTRO_PROPRIETARIO, 1, ";
+    const std::string doc = "NORVA.SO_NUMERO(" + p + "PROPRIETARIO_CPF_CNPJ)";
+    if (!sql.empty()) sql += "\nUNION ALL\n";
+    sql += "SELECT " + p + "CODIGO cInt_rodo_16, " + p + "PLACA placa_rodo_17, " + p + "TARA tara_rodo_18, " + p +
+           "CAPACIDADEKG capKG_rodo_19, " + p + "CAPACIDADEM3 capM3_rodo_20,\n       " + outro + "DECODE(LENGTH(" +
+           doc + "), 11, " + doc + ", NULL), NULL) CPF_rodo_37,\n       " + outro + "DECODE(LENGTH(" + doc +
+           "), 14, " + doc + ", NULL), NULL) CNPJ_rodo_38,\n       " + outro + "LPAD(NORVA.SO_NUMERO(" + p +
+           "PROPRIETARIO_RNTC), 8, '0'), NULL) RNTRC_rodo_22,\n       " + outro + p +
+           "PROPRIETARIO_NOME, NULL) xNome_rodo_39, " + outro + p + "PROPRIETARIO_IE, NULL) IE_rodo_40,\n       " +
+           outro + p + "PROPRIETARIO_UF, NULL) UF_rodo_41, " + outro + "'2', NULL) tpProp_42,\n       " + p +
+           "TIPO_CARROCERIA tpCar_rodo_43, " + p + "UF UF_rodo_44, " + std::to_string(v) +
+           " VEICULO\n  FROM NORVA_FIS.V_MDFE M\n WHERE M.ID_MDFE = :ID_MDFE AND " + p + "CODIGO IS NOT NULL";
+  }
+  return sql + "\n ORDER BY 15";
+}
+
+void TF_eDoc::incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha) {
+  q->Open();
+  Fecha f{q};
+  for (q->First(); !q->Eof(); q->Next()) {
+    lista->Add(abre);
+    incluirCamposTX2(lista, q);
+    lista->Add(fecha);
+  }
+}
+
+namespace {
+
+void Parametros(TQuery* q, int id, std::initializer_list<std::pair<const char*, int>> outros = {}) {
+  q->Close();
+  q->ParamByName("ID_MDFE")->SetAsInteger(id);
+  for (const auto& [nome, valor] : outros) q->ParamByName(nome)->SetAsInteger(valor);
+}
+
+}  // namespace
+
+void TF_eDoc::incluirCIOTTX2(TMDFe& rec, TStringList* lista) {
+  Parametros(Q_TagsMDFeCiotRodoviario, rec.id_mdfe);
+  incluirSecaoTX2(lista, Q_TagsMDFeCiotRodoviario, "INCLUIRINFCIOT", "SALVARINFCIOT");
+}
+
+void TF_eDoc::incluirContratanteTX2(TMDFe& rec, TStringList* lista) {
+  const int nt = notaTecnicaVigente("2022.001", 1, rec.id_mdfe) ? 1 : 0;
+  Parametros(Q_TagsMDFeContratante, rec.id_mdfe, {{"NT_2022_001", nt}});
+  incluirSecaoTX2(lista, Q_TagsMDFeContratante, "INCLUIRINFCONTRATANTE", "SALVARINFCONTRATANTE");
+}
+
+void TF_eDoc::incluirSeguroTX2(TMDFe& rec, TStringList* lista) {
+  Parametros(Q_TagsMDFeSeguro, rec.id_mdfe);
+  Q_TagsMDFeSeguro->Open();
+  Fecha f{Q_TagsMDFeSeguro};
+  for (; !Q_TagsMDFeSeguro->Eof(); Q_TagsMDFeSeguro->Next()) {
+    lista->Add("incluirseg");
+    incluirCamposTX2(lista, Q_TagsMDFeSeguro);
+    Q_TagsMDFeAverbacao->Close();
+    Q_TagsMDFeAverbacao->ParamByName("ID_MDFE_SEGURO")->SetValue(Q_TagsMDFeSeguro->FieldByName("ID_MDFE_SEGURO")->Value());
+    incluirSecaoTX2(lista, Q_TagsMDFeAverbacao, "INCLUIRNAVER", "SALVARNAVER");
+    lista->Add("salvarseg");
+  }
+}
+
+bool TF_eDoc::notaTecnica2021001Vigente(double IdMDFe) { return notaTecnicaVigente("2021.001", 1.01, IdMDFe); }
+
+void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote) {
+  TStringList lista;
+  const int id = rec.id_mdfe;
+  if (!Q_Parametros->Active()) Q_Parametros->Open();
+  const int nt2021001 = notaTecnica2021001Vigente(id) ? 1 : 0;
+  const int nt2021002 = notaTecnicaVigente("2021.002", 1.02, id) ? 1 : 0;
+  const int nt2022001 = notaTecnicaVigente("2022.001", 1.00, id) ? 1 : 0;
+
+  Parametros(Q_TagsMDFe, id);
+  Q_TagsMDFe->ParamByName("hashCSRT")->SetAsString("");
+  Q_TagsMDFe->Open();
+  {
+    Fecha f{Q_TagsMDFe};
+    if (Q_TagsMDFe->IsEmpty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
+    rec.chave_acesso = extrairChaveAcesso(Q_TagsMDFe->FieldByName("id_3")->AsString(), "MDFe");
+    const std::string hash = hashCSRT(rec.chave_acesso);
+    if (!hash.empty()) {
+      Q_TagsMDFe->Close();
+      Q_TagsMDFe->ParamByName("hashCSRT")->SetAsString(hash);
+      Q_TagsMDFe->Open();
+    }
+    lista.Add("incluirenviMDFe");
+    lista.Add("idLote=" + std::to_string(static_cast<long long>(idLote)));
+    lista.Add("versao=3.00");
+    incluirCamposTX2(&lista, Q_TagsMDFe);
+    lista.Add("salvarenviMDFe");
+  }
+
+  Parametros(Q_TagsMDFeMunicipioCarregamento, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFeMunicipioCarregamento, "incluirinfMunCarrega", "salvarinfMunCarrega");
+  Parametros(Q_TagsMDFePercurso, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFePercurso, "incluirinfPercurso", "salvarinfPercurso");
+
+  Parametros(Q_TagsMunicipioDescarga, id);
+  Q_TagsMunicipioDescarga->Open();
+  {
+    Fecha f{Q_TagsMunicipioDescarga};
+    for (; !Q_TagsMunicipioDescarga->Eof(); Q_TagsMunicipioDescarga->Next()) {
+      lista.Add("incluirinfMunDescarga");
+      incluirCamposTX2(&lista, Q_TagsMunicipioDescarga);
+      const Variant municipio = Q_TagsMunicipioDescarga->FieldByName("cMunDescarga_46")->Value();
+      const struct {
+        TQuery* q;
+        const char* abre;
+        const char* fecha;
+      } documentos[] = {{Q_TagsMDFeCTe, "incluirinfCTe", "salvarinfCTe"},
+                        {Q_TagsMDFeCT, "incluirinfCT", "salvarinfCT"},
+                        {Q_TagsMDFeNFe, "incluirinfNFe", "salvarinfNFe"},
+                        {Q_TagsMDFeNF, "incluirinfNF", "salvarinfNF"}};
+      for (const auto& d : documentos) {
+        Parametros(d.q, id);
+        d.q->ParamByName("CODIGO_MUNICIPIO_IBGE")->SetValue(municipio);
+        incluirSecaoTX2(&lista, d.q, d.abre, d.fecha);
+      }
+      lista.Add("salvarinfMunDescarga");
+    }
+  }
+
+  Parametros(Q_TagsMDFeLacre, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFeLacre, "incluirlacres", "salvarlacres");
+  Parametros(Q_TagsMDFeModalRodoviario, id, {{"NT_2021_001", nt2021001}});
+  incluirSecaoTX2(&lista, Q_TagsMDFeModalRodoviario, "incluirRodo", "salvarRodo");
+  incluirCIOTTX2(rec, &lista);
+  Parametros(Q_TagsMDFeCondutor, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFeCondutor, "incluircondutor", "salvarcondutor");
+  Parametros(Q_TagsMDFeReboque, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFeReboque, "incluirveicReboque", "salvarveicReboque");
+  Parametros(Q_TagsMDFeValePedagio, id, {{"NT_2021_001", nt2021001}});
+  incluirSecaoTX2(&lista, Q_TagsMDFeValePedagio, "incluirdisp", "salvardisp");
+  incluirContratanteTX2(rec, &lista);
+  incluirSeguroTX2(rec, &lista);
+  Parametros(Q_TagsMDFeInfPag, id, {{"NT_2021_001", nt2021001}, {"NT_2021_002", nt2021002}, {"NT_2022_001", nt2022001}});
+  incluirSecaoTX2(&lista, Q_TagsMDFeInfPag, "incluirinfPag", "salvarinfPag");
+  Parametros(Q_TagsMDFeComp, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFeComp, "incluirComp", "salvarComp");
+  Parametros(Q_TagsMDFeInfPrazo, id);
+  incluirSecaoTX2(&lista, Q_TagsMDFeInfPrazo, "incluirinfPrazo", "salvarinfPrazo");
+
+  rec.MDFe.clear();
+  for (int i = 0; i < lista.Count(); ++i) rec.MDFe.push_back(lista.Strings(i));
+  gravarTX2MDFe(rec);
+}
+
+void TF_eDoc::gravarTX2MDFe(const TMDFe& rec) {
+  try {
+    std::string texto;
+    for (const std::string& l : rec.MDFe) texto += l + "\r\n";
+    auto q = ConsultaAvulsa("BEGIN\n  UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n  COMMIT;\nEND;");
+    q->ParamByName("TX2")->SetAsString(texto);
+    q->ParamByName("ID_MDFE")->SetAsInteger(rec.id_mdfe);
+    q->ExecSQL();
+  } catch (const std::exception&) {
+    // the stored text is a copy for the user; the batch goes on without it
+  }
+}
