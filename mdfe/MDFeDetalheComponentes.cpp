@@ -76,4 +76,52 @@ void Reabre(TDataSet* DataSet) {
 
 bool Vazio(const Variant& v) { return VarIsNull(v) || VarIsEmpty(v) || VarToStr(v).empty(); }
 
+TQuery* Filho(TComponent* Owner, const std::string& Name, const std::string& SQL, bool Cache, TUpdateSQL*& Upd,
+              const std::string& Insere, const std::string& Modifica, const std::string& Exclui) {
+  TQuery* q = Cria<TQuery>(Owner, Name);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(SQL);
+  q->SetCachedUpdates(Cache);
+  Upd = Cria<TUpdateSQL>(Owner, "UPD_" + Name.substr(2));
+  Upd->InsertSQL().SetText(Insere);
+  Upd->ModifySQL().SetText(Modifica);
+  Upd->DeleteSQL().SetText(Exclui);
+  q->SetUpdateObject(Upd);
+  return q;
+}
+
+
+
+TcxGrid* Grade(TComponent* Owner, TWinControl* Parent, const std::string& Name, TcxGridDBTableView*& View,
+               TDataSource* Source, std::initializer_list<Coluna> Colunas, bool Editavel) {
+  auto* g = Cria<TcxGrid>(Owner, Name, Parent);
+  View = Cria<TcxGridDBTableView>(Owner, "tv" + Name.substr(3));
+  View->DataController()->SetDataSource(Source);
+  View->OptionsView().GroupByBox = false;
+  View->OptionsData().Editing = Editavel;
+  View->OptionsData().Inserting = false;
+  View->OptionsData().Deleting = false;
+  TcxGridLevel* nivel = g->AddLevel();
+  nivel->SetName("lv" + Name.substr(3));
+  nivel->SetGridView(View);
+  for (const Coluna& c : Colunas) {
+    TcxGridDBColumn* col = View->CreateColumn();
+    col->SetName("col" + Name.substr(3) + c.campo);
+    col->SetCaption(c.titulo);
+    col->DataBinding()->SetFieldName(c.campo);
+    col->SetWidth(c.largura);
+    col->Options().Editing = Editavel;
+  }
+  return g;
+}
+
+TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
+                    int Left, int Top, int Width) {
+  auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
+  b->SetCaption(Caption);
+  b->SetHint(Caption);
+  b->SetBounds(Left, Top, Width, 25);
+  return b;
+}
+
 }  // namespace mdfe

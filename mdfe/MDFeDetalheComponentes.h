@@ -5,6 +5,8 @@
 
 #include "C_Componentes.h"
 #include "DBCtrls.h"
+#include "UpdateSQL.h"
+#include "cxGrid.h"
 #include "DataSource.h"
 #include "Query.h"
 #include "Variants.h"
@@ -25,6 +27,19 @@ TQuery* Consulta(TComponent* Owner, const std::string& Name, const std::string& 
 TDataSource* Fonte(TComponent* Owner, const std::string& Name, TDataSet* DataSet);
 TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, const std::string& Name, const std::string& Caption);
 void Reabre(TDataSet* DataSet);
+// A child dataset with its update object (named UPD_ + the name without "Q_").
+TQuery* Filho(TComponent* Owner, const std::string& Name, const std::string& SQL, bool Cache, TUpdateSQL*& Upd,
+              const std::string& Insere, const std::string& Modifica, const std::string& Exclui);
+struct Coluna {
+  const char* campo;
+  const char* titulo;
+  int largura;
+};
+// A grid with one table view (tv + the name without "grd") over Source.
+TcxGrid* Grade(TComponent* Owner, TWinControl* Parent, const std::string& Name, TcxGridDBTableView*& View,
+               TDataSource* Source, std::initializer_list<Coluna> Colunas, bool Editavel);
+TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
+                    int Left, int Top, int Width = 120);
 bool Vazio(const Variant& v);
 
 }  // namespace mdfe

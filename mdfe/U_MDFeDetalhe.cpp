@@ -383,7 +383,11 @@ void TF_MDFeDetalhe::FormShow(TObject* Sender) {
   for (TcxGridDBTableView* v : {tvMotorista, tvCiot, tvValePedagio, tvPercurso, tvContratante, tvPagamentoFrete, tvLacre})
     v->Styles()->SetStyleSheet(F_MDFe->Default2);
   ultimoMunicipio = 0;
-  edtProdutoPredominanteExit(edtProdutoPredominante);
+  // A stored manifest keeps its product data as saved: the show only locks the product boxes.
+  if (Main()->State() == dsInsert || Campo("CODIGO_PRODUTO")->AsString().empty())
+    edtProdutoPredominanteExit(edtProdutoPredominante);
+  else
+    LiberaCamposProduto(false);
   ControlaEdicao();
 }
 
@@ -563,8 +567,11 @@ void TF_MDFeDetalhe::LiberaCamposProduto(bool Liberar) {
 }
 
 void TF_MDFeDetalhe::DescricaoClassificacao(TQuery* q) {
-  Campo("DESCRICAO_CLASSIFICACAO_FISCAL")->SetAsString(q->FieldByName("DESCRICAO")->AsString().substr(
-      0, std::min<size_t>(q->FieldByName("DESCRICAO")->AsString().size(), 100)));
+  const std::string descricao = q->FieldByName("DESCRICAO")->AsString().substr(
+      0, std::min<size_t>(q->FieldByName("DESCRICAO")->AsString().size(), 100));
+  TField* f = Campo("DESCRICAO_CLASSIFICACAO_FISCAL");
+  // The same description in other letters is no change of the record.
+  if (AnsiUpperCase(f->AsString()) != descricao) f->SetAsString(descricao);
 }
 
 void TF_MDFeDetalhe::CarregaClassificacao(const Variant& IdClassificacao) {

@@ -23,62 +23,6 @@ namespace {
 // The selection list that carries the other slots' vehicles into the vehicle search.
 constexpr int kVeiculosInformados = 19;
 
-TQuery* Filho(TComponent* Owner, const std::string& Name, const std::string& SQL, bool Cache, TUpdateSQL*& Upd,
-              const std::string& Insere, const std::string& Modifica, const std::string& Exclui) {
-  TQuery* q = Cria<TQuery>(Owner, Name);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(SQL);
-  q->SetCachedUpdates(Cache);
-  Upd = Cria<TUpdateSQL>(Owner, "UPD_" + Name.substr(2));
-  Upd->InsertSQL().SetText(Insere);
-  Upd->ModifySQL().SetText(Modifica);
-  Upd->DeleteSQL().SetText(Exclui);
-  q->SetUpdateObject(Upd);
-  return q;
-}
-
-
-struct Coluna {
-  const char* campo;
-  const char* titulo;
-  int largura;
-};
-
-TcxGrid* Grade(TComponent* Owner, TWinControl* Parent, const std::string& Name, TcxGridDBTableView*& View,
-               TDataSource* Source, std::initializer_list<Coluna> Colunas, bool Editavel) {
-  auto* g = Cria<TcxGrid>(Owner, Name, Parent);
-  View = Cria<TcxGridDBTableView>(Owner, "tv" + Name.substr(3));
-  View->DataController()->SetDataSource(Source);
-  View->OptionsView().GroupByBox = false;
-  View->OptionsData().Editing = Editavel;
-  View->OptionsData().Inserting = false;
-  View->OptionsData().Deleting = false;
-  TcxGridLevel* nivel = g->AddLevel();
-  nivel->SetName("lv" + Name.substr(3));
-  nivel->SetGridView(View);
-  for (const Coluna& c : Colunas) {
-    TcxGridDBColumn* col = View->CreateColumn();
-    col->SetName("col" + Name.substr(3) + c.campo);
-    col->SetCaption(c.titulo);
-    col->DataBinding()->SetFieldName(c.campo);
-    col->SetWidth(c.largura);
-    col->Options().Editing = Editavel;
-  }
-  return g;
-}
-
-TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
-                    int Left, int Top, int Width = 120) {
-  auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
-  b->SetCaption(Caption);
-  b->SetHint(Caption);
-  b->SetBounds(Left, Top, Width, 25);
-  return b;
-}
-
-
-
-
 std::string Aparado(TField* f) { return f->IsNull() ? std::string() : Trim(f->AsString()); }
 
 
@@ -510,7 +454,10 @@ bool TF_MDFeDetalhe::VeiculoEmOutroSlot(int Slot) {
 
 void TF_MDFeDetalhe::PreencheSlot(int Slot) {
   const std::string n = "VEICULO" + std::to_string(Slot + 1) + "_";
-  if (EmEdicao()) {
+  // The snapshot of a vehicle the user did not change stays as it was saved.
+  TField* codigo = Campo(n + "CODIGO");
+  const bool mudou = Main()->State() == dsInsert || VarToStr(codigo->NewValue()) != VarToStr(codigo->OldValue());
+  if (EmEdicao() && mudou) {
     Campo(n + "NOME")->SetValue(Q_BuscaVeiculo->FieldByName("DESCRICAO_VEICULO")->Value());
     Campo(n + "PLACA")->SetValue(Q_BuscaVeiculo->FieldByName("PLACA")->Value());
     Campo(n + "RENAVAM")->SetValue(Q_BuscaVeiculo->FieldByName("RENAVAM")->Value());
