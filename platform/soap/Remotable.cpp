@@ -33,6 +33,7 @@ const char* KindName(TKind kind) {
     case TKind::DateTime: return "dateTime";
     case TKind::Decimal: return "decimal";
     case TKind::AnyType: return "anyType";
+    case TKind::ByteArray: return "base64Binary";
     case TKind::Enum: return "enumeration";
     case TKind::Object: return "class";
     case TKind::StringArray:

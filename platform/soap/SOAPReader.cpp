@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "Base64.h"
 #include "TypeRegistry.h"
 #include "Variants.h"
 #include "XMLNames.h"
@@ -164,6 +165,13 @@ void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TK
     case TKind::Int16: *static_cast<std::int16_t*>(slot) = nil ? 0 : Integer<std::int16_t>(name, text); break;
     case TKind::Byte: *static_cast<std::uint8_t*>(slot) = nil ? 0 : Integer<std::uint8_t>(name, text); break;
     case TKind::Double: *static_cast<double*>(slot) = nil ? 0 : Floating(name, text); break;
+    case TKind::ByteArray: {
+      auto& bytes = *static_cast<std::vector<std::uint8_t>*>(slot);
+      bytes.clear();
+      if (!nil && !Base64Decode(text, bytes))
+        throw ESOAPMessageError("the element %s holds no base64 text", {name});
+      break;
+    }
     case TKind::Boolean: *static_cast<bool*>(slot) = nil ? false : Boolean(name, text); break;
     case TKind::Enum: {
       std::int32_t ordinal = nil ? 0 : EnumOrdinal(*type, text);

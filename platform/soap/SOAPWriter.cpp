@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Base64.h"
 #include "TypeRegistry.h"
 #include "Variants.h"
 #include "XMLNames.h"
@@ -99,6 +100,7 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
     case TKind::Boolean: text = *static_cast<const bool*>(value) ? "true" : "false"; break;
     case TKind::DateTime: text = static_cast<const TXSDateTime*>(value)->NativeToXS(); break;
     case TKind::Decimal: text = static_cast<const TXSDecimal*>(value)->DecimalString(); break;
+    case TKind::ByteArray: text = Base64Encode(*static_cast<const std::vector<std::uint8_t>*>(value)); break;
     case TKind::Enum: {
       std::int32_t ordinal;
       std::memcpy(&ordinal, value, sizeof ordinal);

@@ -25,7 +25,7 @@ SIMPLE = {
     "int": ("Int32", "std::int32_t", "Int32Array"),
     "long": ("Int64", "std::int64_t", None),
     "short": ("Int16", "std::int16_t", None),
-    "unsignedByte": ("Byte", "std::uint8_t", None),
+    "unsignedByte": ("Byte", "std::uint8_t", "ByteArray"),
     "double": ("Double", "double", None),
     "boolean": ("Boolean", "bool", None),
     "dateTime": ("DateTime", "soap::TXSDateTime", None),

@@ -2,6 +2,7 @@
 // ownership, and the value objects of dateTime and decimal.
 #include <gtest/gtest.h>
 
+#include "Base64.h"
 #include "SOAPReader.h"
 #include "SOAPWriter.h"
 #include "Units.h"
@@ -270,6 +271,32 @@ TEST_F(Runtime, ElementsAreReadInTheirOrder) {
       "<Pedido><Extra/><Numero>5</Numero><Outro>x</Outro><Versao>1</Versao><Volume/></Pedido>",
       Pedido2::TypeInfo_);
   EXPECT_EQ(static_cast<Pedido2&>(*back).Numero(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Base64, BytesAndTextBothWays) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* text;
+  };
+  const Case cases[] = {{{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"},
+                        {{0x89, 'P', 'N', 'G'}, "iVBORw=="}, {{0xFF, 0xFE, 0x00}, "//4A"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(soap::Base64Encode(c.bytes), c.text);
+    std::vector<std::uint8_t> back;
+    EXPECT_TRUE(soap::Base64Decode(c.text, back)) << c.text;
+    EXPECT_EQ(back, c.bytes) << c.text;
+  }
+  std::vector<std::uint8_t> out;
+  EXPECT_TRUE(soap::Base64Decode("Zm9v\r\n Zg==", out));
+  EXPECT_EQ(out.size(), 4u);
+  for (const char* bad : {"Zm9v!", "Zg==Zg", "Z", "Zg==="}) {
+    out.clear();
+    EXPECT_FALSE(soap::Base64Decode(bad, out)) << bad;
+  }
 }
 
 }  // namespace
