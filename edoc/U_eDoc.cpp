@@ -105,6 +105,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   SetPosition(poScreenCenter);
   CriaConsultas();
   CriaConsultasMDFe();
+  CriaConsultasMDFeEventos();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -492,4 +493,10 @@ void TF_eDoc::LigaEventos() {
   btnContingencia->OnClick = [this](TObject* s) { btnContingenciaClick(s); };
   DBText4->OnClick = [this](TObject* s) { DBText4Click(s); };
   CopiarChaveAcesso1->OnClick = [this](TObject* s) { CopiarChaveAcesso1Click(s); };
+  btnEncerra->OnClick = [this](TObject* s) { btnEncerraClick(s); };
+  btnInserirCondutor->OnClick = [this](TObject* s) { btnInserirCondutorClick(s); };
+  btnObservacaoMDFe->OnClick = [this](TObject* s) { btnObservacaoMDFeClick(s); };
+  btnExporta->OnClick = [this](TObject* s) { btnExportaClick(s); };
+  btnReenvia->OnClick = [this](TObject* s) { btnReenviaClick(s); };
+  btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
 }

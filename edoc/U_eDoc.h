@@ -4,6 +4,7 @@
 // service situation, the communication-failure panel, the contingency strip, the certificate
 // warning and the user's printing preference. The manager never speaks to the tax authority: it
 // drives the Manager eDoc over HTTP (IdHTTP1, ServerURL, the cookie line, delimitador).
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -354,6 +355,61 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_TagsMDFeInfPag = nullptr;
   TQuery* Q_TagsMDFeComp = nullptr;
   TQuery* Q_TagsMDFeInfPrazo = nullptr;
+
+  // ---- MDF-e follow-up: resolve, cancel, close, driver, e-mail, XML export, preview -------------
+  TQuery* Q_CancelamentoMDFe = nullptr;
+  TQuery* Q_EncerramentoMDFe = nullptr;
+  TQuery* Q_DadosCondutorMDFe = nullptr;
+  TQuery* Q_MDFeEmail = nullptr;
+  TQuery* Q_Observacoes = nullptr;
+  TUpdateSQL* UPD_Observacoes = nullptr;
+  TDataSource* DS_Observacoes = nullptr;
+  // What the cancellation dialog handed over (dadosCancelamento), and the last cancellation answer.
+  std::string cancJustificativa;
+  std::string cancMotivo;
+  int cancReimprime = 0;
+  bool cancelamento_nota = false;
+  int cancRecepcaoProduto = 0;
+  int cancPedidoDestino = 0;
+  std::string reimprimeSelecao = "0";
+  std::string retornoCancelamentoMDFe;
+  void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                         int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
+  void resolverFacade();
+  void cancelarFacade();
+  void encerrarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void previewFacade();
+  void resolverMDFe(TQuery* selecao);
+  void resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret);
+  void gerenciaCancelamentoMDFe(TQuery* selecao);
+  void cancelarDocumentoMDFe(double id);
+  std::string validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe);
+  // Back to authorised, with the user who sent it, after a refused cancellation.
+  void RestauraAutorizada(double id, const Variant& transmissor);
+  void gerenciaEncerramentoMDFe(TQuery* selecao);
+  void encerrarDocumentoMDFe(double id);
+  void incluirCondutorMDFe();
+  Variant pesquisarCondutor();
+  void gravarCondutorMDFe(TQuery* condutor, double id);
+  void gerenciaReenvioEmailsMDFe(TQuery* selecao);
+  void reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero);
+  void exportarXMLMDFe(const std::string& chave, const std::string& pasta);
+  void previewMDFe();
+  // "ImprimirUnidadeTributada" for the NF-e listed under key 1, told to the Manager of the
+  // previous request.
+  void configurarImpressaoUnidadeTributada();
+  virtual void btnEncerraClick(TObject* Sender);
+  virtual void btnInserirCondutorClick(TObject* Sender);
+  virtual void btnObservacaoMDFeClick(TObject* Sender);
+  virtual void btnExportaClick(TObject* Sender);
+  virtual void btnReenviaClick(TObject* Sender);
+  virtual void btnPreviewClick(TObject* Sender);
+  void CriaConsultasMDFeEventos();
+  // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
+  // selection when `remarca`), and the action buttons are enabled again in every case.
+  void acaoComBotoes(bool remarca, const std::function<void()>& acao);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;

@@ -192,8 +192,22 @@ void TF_eDoc::verificarSemControle(const std::string& Operacao) {
   Abort();
 }
 
-void TF_eDoc::btnCancelaClick(TObject*) { verificarSemControle("o o Cancelamento do Documento Fiscal"); }
-void TF_eDoc::btnResolveClick(TObject*) { verificarSemControle("o o Evento de Resolver"); }
+void TF_eDoc::btnCancelaClick(TObject*) {
+  verificarSemControle("o o Cancelamento do Documento Fiscal");
+  cancelarFacade();
+}
+
+void TF_eDoc::btnResolveClick(TObject*) {
+  verificarSemControle("o o Evento de Resolver");
+  habilitarBotoes(false, false);
+  try {
+    resolverFacade();
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
 void TF_eDoc::btnAverbarSeguroClick(TObject*) { verificarSemControle("a a Averbação do Documento Fiscal"); }
 
 void TF_eDoc::PageControl1Change(TObject*) { ajustarAbaAtiva(); }

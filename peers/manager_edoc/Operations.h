@@ -79,6 +79,8 @@ class Operations {
                const std::string& protocolo = "", const std::string& dh_evento = "");
   // Checks shared by the MDF-e events on an authorised manifest; an answer when refused.
   std::optional<Answer> refuse_mdfe_event(const Document& doc, const ApiRequest& r);
+  // A second event of the same type with the same SequenciaEvento on one document (573).
+  std::optional<Answer> refuse_repeated_sequence(const Document& doc, const ApiRequest& r, const std::string& tipo);
   std::optional<Outcome> event_refusal(const Document& doc, const ApiRequest& r, bool closing_event);
   std::string event_answer(const ApiRequest& r, const std::string& protocol, const Outcome& o) const;
   void check_certificate(const ApiRequest& r) const;

@@ -96,6 +96,7 @@ Answer Operations::encerra(const ApiRequest& r) {
   std::string uf = required(f, {"CodUfEncerramento"});
   std::string municipio = required(f, {"CodMunicipioEncerramento"});
   if (auto refused = refuse_mdfe_event(doc, r)) return *refused;
+  if (auto repeated = refuse_repeated_sequence(doc, r, "encerramento")) return *repeated;
 
   std::string event_protocol = state_.new_protocol(doc.chave.substr(0, 2));
   std::string now = now_br();
@@ -112,6 +113,17 @@ Answer Operations::encerra(const ApiRequest& r) {
   return {200, event_answer(r, event_protocol, {"", "135", e.motivo})};
 }
 
+std::optional<Answer> Operations::refuse_repeated_sequence(const Document& doc, const ApiRequest& r,
+                                                           const std::string& tipo) {
+  const std::string sequence = "SequenciaEvento=" + text::trim(r.form.get("SequenciaEvento", "1"));
+  for (const Event& e : state_.store.events(doc.handle)) {
+    if (e.tipo != tipo || e.cstat != "135") continue;
+    for (const std::string& part : text::split(e.detalhe, ";"))
+      if (part == sequence) return Answer{200, event_answer(r, "", {"", "573", "Rejeição: Duplicidade de evento"})};
+  }
+  return std::nullopt;
+}
+
 Answer Operations::inccond(const ApiRequest& r) {
   check_certificate(r);
   const FormFields& f = r.form;
@@ -122,6 +134,7 @@ Answer Operations::inccond(const ApiRequest& r) {
   if (auto refused = refuse_mdfe_event(doc, r)) return *refused;
   if (cpf.size() != 11 || !text::all_digits(cpf))
     return {200, event_answer(r, "", {"", "237", "Rejeição: CPF do condutor inválido"})};
+  if (auto repeated = refuse_repeated_sequence(doc, r, "inclusao_condutor")) return *repeated;
 
   std::string event_protocol = state_.new_protocol(doc.chave.substr(0, 2));
   Event e = record(doc, "inclusao_condutor",

@@ -1,0 +1,652 @@
+// What the manager does with manifests already handed to the Manager eDoc: resolve those left in
+// processing, cancel, close and register another driver on authorised ones, have their e-mail
+// sent again, export their XML into a folder, and show their printed documents merged.
+#include "C_Componentes.h"
+#include "C_PesquisaGlobal5.h"
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "U_Datamodule_Library.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCancelamento.h"
+#include "U_eDocObservacao.h"
+
+namespace {
+
+// The event's date and time as the Manager takes it: "YYYY-MM-DDTHH24:MI:SS" and the time zone.
+const char* const kDataHoraEvento =
+    "REPLACE(TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE DATA_HORA_EVENTO";
+
+TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql) {
+  auto* q = framework::Cria<TQuery>(dono, nome);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  return q;
+}
+
+// One form field: the name as it stands, the value URL-encoded on its own.
+std::string Campo(const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); }
+
+TDatabase* Conexao() { return DataModule_Library->Database1; }
+
+void IniciaTransacao() {
+  if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
+}
+
+void ConfirmaTransacao() {
+  if (Conexao()->InTransaction()) Conexao()->Commit();
+}
+
+void DesfazTransacao() {
+  if (Conexao()->InTransaction()) Conexao()->Rollback();
+}
+
+// The fields of an event answer: protocol, return code, text.
+struct RetornoEvento {
+  std::string protocolo, codigo, texto;
+};
+
+RetornoEvento LeRetornoEvento(const std::string& retorno, const std::string& delimitador) {
+  RetornoEvento r;
+  std::string resto = Trim(retorno);
+  auto proximo = [&]() {
+    const size_t p = delimitador.empty() ? std::string::npos : resto.find(delimitador);
+    std::string campo = p == std::string::npos ? resto : resto.substr(0, p);
+    resto = p == std::string::npos ? std::string() : resto.substr(p + delimitador.size());
+    return campo;
+  };
+  r.protocolo = proximo();
+  r.codigo = Trim(proximo());
+  r.texto = resto;
+  return r;
+}
+
+// Whether an address lies on the server of `servidor` ("http://host:port"): same scheme, host
+// and port, followed by a path.
+bool MesmoServidor(const std::string& endereco, const std::string& servidor) {
+  const std::string prefixo = servidor + "/";
+  return endereco.size() > prefixo.size() && endereco.compare(0, prefixo.size(), prefixo) == 0;
+}
+
+}  // namespace
+
+void TF_eDoc::CriaConsultasMDFeEventos() {
+  Q_CancelamentoMDFe = NovaConsulta(
+      this, "Q_CancelamentoMDFe",
+      std::string("SELECT ID_MDFE, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO, SITUACAO_MDFE, CHAVE_ACESSO,\n"
+                  "       EMITENTE_CNPJ CNPJ, NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE,\n       ") +
+          kDataHoraEvento + "\n  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  Q_EncerramentoMDFe = NovaConsulta(
+      this, "Q_EncerramentoMDFe",
+      std::string("SELECT ID_MDFE, DATA_ENCERRAMENTO, SITUACAO_MDFE, CHAVE_ACESSO, EMITENTE_CNPJ CNPJ,\n       ") +
+          kDataHoraEvento +
+          ",\n       TO_CHAR(NVL(DATA_ENCERRAMENTO, SYSDATE), 'YYYY-MM-DD') DATA_ENCERRAMENTO_MDFE, NUMERO_PROTOCOLO,\n"
+          "       EMITENTE_UF_CODIGO_IBGE, EMITENTE_MUNICIPIO_CODIGO\n"
+          "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  Q_DadosCondutorMDFe = NovaConsulta(this, "Q_DadosCondutorMDFe",
+                                     "SELECT E.ID_ENTIDADE, E.CPF_CNPJ, E.NOME\n"
+                                     "  FROM NORVA_RH.FUNCIONARIO F, NORVA_VEN.ENTIDADE E\n"
+                                     " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE AND F.CODIGO_FUNCIONARIO = :CODIGO");
+  // The billing addresses of the documents' recipients and of the manifest's emitter; those of
+  // the CT-e and NF-e recipients come with the tables of those families.
+  Q_MDFeEmail = NovaConsulta(this, "Q_MDFeEmail",
+                             "SELECT DISTINCT EM.EMAIL\n"
+                             "  FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
+                             " WHERE EM.TIPO_MAIL = 'FA'\n"
+                             "   AND (EM.ID_ENTIDADE IN (SELECT D.DESTINATARIO_ID_ENTIDADE FROM NORVA_FIS.MDFE_DOCUMENTO D\n"
+                             "                            WHERE D.ID_MDFE = :ID_MDFE AND D.ID_CTE IS NULL\n"
+                             "                              AND D.ID_NOTA_FISCAL IS NULL)\n"
+                             "        OR EM.ID_ENTIDADE IN (SELECT M.EMITENTE_ID_ENTIDADE FROM NORVA_FIS.MDFE M\n"
+                             "                               WHERE M.ID_MDFE = :ID_MDFE))\n"
+                             " ORDER BY EM.EMAIL");
+  Q_Observacoes = NovaConsulta(this, "Q_Observacoes",
+                               "SELECT 'mdf' TIPO, ID_MDFE, INFORMACAO_COMPLEMENTAR OBSERVACOES\n"
+                               "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  UPD_Observacoes = framework::Cria<TUpdateSQL>(this, "UPD_Observacoes");  // never applied: the dialog writes
+  Q_Observacoes->SetCachedUpdates(true);
+  Q_Observacoes->SetUpdateObject(UPD_Observacoes);
+  DS_Observacoes = framework::Cria<TDataSource>(this, "DS_Observacoes");
+  DS_Observacoes->SetDataSet(Q_Observacoes);
+}
+
+void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                                int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado) {
+  cancJustificativa = justificativa;
+  cancMotivo = motivo;
+  cancReimprime = reimprime;
+  cancRecepcaoProduto = id_recepcao_produto;
+  cancPedidoDestino = sequencial_pedido_destino;
+  cancelamento_nota = confirmado;
+}
+
+// ---- resolve --------------------------------------------------------------------------------
+
+void TF_eDoc::resolverFacade() {
+  if (abaMDFeVisivel()) resolverMDFe(selecionarMDFe());
+}
+
+void TF_eDoc::resolverMDFe(TQuery* selecao) {
+  RichProgresso->Lines()->Clear();
+  TFormaEmissao forma;
+  formaEmissaoMDFe(forma);
+  if (forma.codigo != 1) {
+    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
+    return;
+  }
+  try {
+    if (!validarSelecaoMDFe("R")) return;
+    if (!selecao->IsEmpty()) consultarStatusServicoMDFe();
+    for (; !selecao->Eof(); selecao->Next()) {
+      TRetornoManager ret;
+      resolverDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat(),
+                            selecao->FieldByName("CHAVE_ACESSO")->AsString(), ret);
+      exibirLog("", clBlack);
+    }
+    remarcarSelecaoMDFe(selecao);
+  } catch (const EAbort&) {
+    remarcarSelecaoMDFe(selecao);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecaoMDFe(selecao);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {
+  try {
+    exibirLog("Consultando MDFe ...", clBlack);
+    consultarMDFe(chave, ret, id);
+    const std::string s = ret.situacao;
+    if (!s.empty() && s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "REJEITADA") {
+      if (ret.descricaoRetorno.empty()) ret.descricaoRetorno = "MDFe Resolvido, faça as correções e transmita novamente";
+    } else {
+      exibirLog("Setando parâmetros ...", clBlack);
+      exibirLog("Resolvendo MDFe...", clBlack);
+      try {
+        validaException(IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/mdfe/resolve", {Campo("chaveNota", chave)}));
+      } catch (const net::EHttpTransportError& e) {
+        // The authority may already hold the manifest: it stays in processing for a later resolve.
+        throw Exception("Falha de comunicação com o Manager eDoc ao resolver o MDFe; ele permanece em Processamento.\r" +
+                        std::string(e.what()));
+      } catch (const net::EHttpStatusError& e) {
+        throw Exception("O Manager eDoc não resolveu o MDFe; ele permanece em Processamento.\r" + std::string(e.what()));
+      } catch (const std::exception& e) {
+        // Only an answer that the Manager does not know the manifest sends it back to typing.
+        const std::string texto = e.what();
+        if (texto.find("EspdManMDFeHandleNotFoundException") != std::string::npos) {
+          setarSituacaoMDFeDigitacao(id);
+          throw;
+        }
+        throw Exception(texto + "\rO MDFe permanece em Processamento.");
+      }
+      ret = tratarRetornoContingencia(static_cast<int>(id), chave, true, "", "");
+    }
+    exibirLog("Processando retorno...", clBlack);
+    aplicarRetornoMDFe(ret, true);
+    exibirRetornoMDFe(ret);
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}
+
+namespace {
+
+Variant UsuarioTransmissao(double id) {
+  auto q = TF_eDoc::ConsultaAvulsa("SELECT USUARIO_TRANSMISSAO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id);
+  q->Open();
+  return q->FieldByName("USUARIO_TRANSMISSAO")->Value();
+}
+
+}  // namespace
+
+// ---- cancel ---------------------------------------------------------------------------------
+
+void TF_eDoc::cancelarFacade() {
+  if (!abaMDFeVisivel()) return;
+  acaoComBotoes(true, [this] {
+    verificaSelecaoCancelamentoMDFe(selecionarMDFe());
+    if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(this);
+    RichProgresso->Lines()->Clear();
+    cancJustificativa.clear();
+    cancelamento_nota = false;
+    habilitarBotoes(false, false);
+    try {
+      gerenciaCancelamentoMDFe(selecionarMDFe());
+    } catch (...) {
+      F_eDocCancelamento->Free();
+      F_eDocCancelamento = nullptr;
+      throw;
+    }
+    F_eDocCancelamento->Free();
+    F_eDocCancelamento = nullptr;
+  });
+}
+
+void TF_eDoc::acaoComBotoes(bool remarca, const std::function<void()>& acao) {
+  try {
+    acao();
+  } catch (const EAbort&) {
+    habilitarBotoes(true, false);
+    throw;
+  } catch (const std::exception& e) {
+    if (remarca) remarcarSelecaoMDFe(Q_MDFeSelecionado);
+    exibirLog("", clRed);
+    exibirLog(e.what(), clRed);
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc::gerenciaCancelamentoMDFe(TQuery* selecao) {
+  F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
+  F_eDocCancelamento->validaReimpressao(reimprimeSelecao);
+  F_eDocCancelamento->ShowModal();
+  if (!cancelamento_nota) return;
+  consultarStatusServicoMDFe();
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
+  remarcarSelecaoMDFe(selecao);
+}
+
+void TF_eDoc::cancelarDocumentoMDFe(double id) {
+  Q_CancelamentoMDFe->Close();
+  Q_CancelamentoMDFe->ParamByName("ID_MDFE")->SetAsFloat(id);
+  Q_CancelamentoMDFe->Open();
+  if (Q_CancelamentoMDFe->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
+    MessageDlg("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!", mtWarning, {mbOK});
+    return;
+  }
+  const Variant transmissor = UsuarioTransmissao(id);
+  setarSituacaoMDFeProcessamento(id);
+  retornoCancelamentoMDFe.clear();
+  bool respondeu = false;
+  try {
+    exibirLog("Configurando Cancelamento...", clBlack);
+    IniciaTransacao();
+    exibirLog("Carregando dados Cancelamento...", clBlack);
+    exibirLog("Recebendo Retorno...", clBlack);
+    const std::string retorno =
+        IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/mdfe/cancela",
+                      {Campo("ChaveNota", Q_CancelamentoMDFe->FieldByName("CHAVE_ACESSO")->AsString()),
+                       Campo("Justificativa", cancJustificativa),
+                       Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
+    respondeu = true;
+    validaException(retorno);
+    validaRetornoCancelamentoMDFe(retorno, id);
+    ConfirmaTransacao();
+  } catch (const std::exception& e) {
+    DesfazTransacao();
+    // A refusal the Manager answered leaves the manifest authorised as it was; without an answer
+    // it stays in processing, for Resolve to settle.
+    if (respondeu) RestauraAutorizada(id, transmissor);
+    throw Exception(e.what());
+  }
+}
+
+std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe) {
+  const RetornoEvento r = LeRetornoEvento(retorno, delimitador);
+  retornoCancelamentoMDFe = r.texto;
+  if (r.codigo != "135") throw Exception(r.texto);
+  auto q = ConsultaAvulsa(
+      "BEGIN\n"
+      "  UPDATE NORVA_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO,\n"
+      "         JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C'\n"
+      "   WHERE ID_MDFE = :ID_MDFE;\n"
+      "END;");
+  q->ParamByName("PROTOCOLO")->SetAsString(Trim(r.protocolo));
+  q->ParamByName("JUSTIFICATIVA")->SetAsString(cancJustificativa);
+  q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
+  q->ExecSQL();
+  exibirLog("", clGreen);
+  exibirLog(r.texto, clGreen);
+  return r.codigo;
+}
+
+void TF_eDoc::RestauraAutorizada(double id, const Variant& transmissor) {
+  auto q = ConsultaAvulsa(
+      "BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', USUARIO_TRANSMISSAO = :USUARIO WHERE ID_MDFE = :ID_MDFE; "
+      "COMMIT; END;");
+  q->ParamByName("USUARIO")->SetValue(transmissor);
+  q->ParamByName("ID_MDFE")->SetAsFloat(id);
+  q->ExecSQL();
+}
+
+// ---- close and driver inclusion ---------------------------------------------------------------
+
+namespace {
+
+// The refusal of an event answer: anything but the success code 135 raises its text.
+void ExigeEventoRegistrado(const std::string& retorno, const std::string& delimitador) {
+  const RetornoEvento r = LeRetornoEvento(retorno, delimitador);
+  if (r.codigo != "135") throw Exception(r.codigo.empty() ? retorno : r.codigo + " - " + r.texto);
+}
+
+}  // namespace
+
+void TF_eDoc::btnEncerraClick(TObject*) { encerrarFacade(); }
+
+void TF_eDoc::encerrarFacade() {
+  if (!abaMDFeVisivel()) return;
+  if (MessageDlg("Deseja realmente Encerrar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  acaoComBotoes(true, [this] {
+    RichProgresso->Lines()->Clear();
+    habilitarBotoes(false, false);
+    gerenciaEncerramentoMDFe(selecionarMDFe());
+  });
+}
+
+void TF_eDoc::gerenciaEncerramentoMDFe(TQuery* selecao) {
+  consultarStatusServicoMDFe();
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) encerrarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
+  remarcarSelecaoMDFe(selecao);
+}
+
+void TF_eDoc::encerrarDocumentoMDFe(double id) {
+  TQuery* q = Q_EncerramentoMDFe;
+  q->Close();
+  q->ParamByName("ID_MDFE")->SetAsFloat(id);
+  q->Open();
+  if (q->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
+    MessageDlg("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!", mtWarning, {mbOK});
+    return;
+  }
+  try {
+    exibirLog("Configurando Encerramento...", clBlack);
+    IniciaTransacao();
+    exibirLog("Carregando dados Encerramento...", clBlack);
+    exibirLog("Recebendo Retorno...", clBlack);
+    const std::string chave = q->FieldByName("CHAVE_ACESSO")->AsString();
+    const std::string retorno = IdHTTP1->Post(
+        ServerURL + "/ManagerAPIWeb/mdfe/encerra",
+        {Campo("ChaveNota", chave), Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
+         Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
+         Campo("DataEncerramento", q->FieldByName("DATA_ENCERRAMENTO_MDFE")->AsString()),
+         Campo("CodUfEncerramento", q->FieldByName("EMITENTE_UF_CODIGO_IBGE")->AsString()),
+         Campo("CodMunicipioEncerramento", q->FieldByName("EMITENTE_MUNICIPIO_CODIGO")->AsString())});
+    validaException(retorno);
+    ExigeEventoRegistrado(retorno, delimitador);
+    exibirLog("Processando retorno...", clBlack);
+    ConfirmaTransacao();
+    TRetornoManager ret;
+    consultarMDFe(chave, ret, id);
+    setarSituacaoMDFeEncerrado(ret);
+    exibirRetornoMDFe(ret);
+  } catch (const std::exception& e) {
+    Application->MessageBox(
+        "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no campo "
+        "\"Progresso\" !",
+        Caption(), MB_OK | MB_ICONERROR);
+    DesfazTransacao();
+    throw Exception(e.what());
+  }
+}
+
+void TF_eDoc::btnInserirCondutorClick(TObject*) {
+  selecionarMDFe();
+  incluirCondutorMDFe();
+}
+
+Variant TF_eDoc::pesquisarCondutor() {
+  auto* pesquisa = TCustomForm::Create<TF_PesquisaGlobal5>(this);
+  Variant codigo;
+  try {
+    codigo = pesquisa->Open(
+        "SELECT F.CODIGO_FUNCIONARIO \"Código\", E.CPF_CNPJ \"CPF\", E.NOME \"Nome\"\n"
+        "  FROM NORVA_RH.FUNCIONARIO F, NORVA_VEN.ENTIDADE E\n"
+        " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE\n"
+        "   AND F.CODIGO_FUNCAO = (SELECT CODIGO_FUNCAO_MOTORISTA FROM NORVA.CONFIG_NORVA)\n"
+        " ORDER BY F.CODIGO_FUNCIONARIO",
+        1, 2, 3, pgWordSearch, "");
+  } catch (...) {
+    pesquisa->Free();
+    throw;
+  }
+  pesquisa->Free();
+  return codigo;
+}
+
+void TF_eDoc::incluirCondutorMDFe() {
+  const Variant codigo = pesquisarCondutor();
+  if (VarIsNull(codigo) || VarIsEmpty(codigo)) return;
+  TQuery* condutor = Q_DadosCondutorMDFe;
+  condutor->Close();
+  condutor->ParamByName("CODIGO")->SetAsString(VarToStr(codigo));
+  condutor->Open();
+  exibirLog("Configurando a Inserção do Condutor...", clBlack);
+  if (condutor->IsEmpty()) {
+    exibirLog("Condutor " + VarToStr(codigo) + "não localizado...", clRed);
+    return;
+  }
+  TQuery* selecao = Q_MDFeSelecionado;
+  selecao->Close();
+  selecao->Open();
+  try {
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      if (selecao->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
+        MessageDlg("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!",
+                   mtWarning, {mbOK});
+        RichProgresso->Lines()->Clear();
+        return;
+      }
+      const double id = selecao->FieldByName("ID_MDFE")->AsFloat();
+      exibirLog("Configurando a Inserção do Condutor...", clBlack);
+      IniciaTransacao();
+      try {
+        TQuery* q = Q_EncerramentoMDFe;
+        q->Close();
+        q->ParamByName("ID_MDFE")->SetAsFloat(id);
+        q->Open();
+        exibirLog("Carregando dados Condutor...", clBlack);
+        exibirLog("Recebendo Retorno...", clBlack);
+        const std::string retorno = IdHTTP1->Post(
+            ServerURL + "/ManagerAPIWeb/mdfe/inccond",
+            {Campo("ChaveNota", selecao->FieldByName("CHAVE_ACESSO")->AsString()),
+             Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
+             Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
+             Campo("Documento", "ICO"), Campo("NomeCondutor", condutor->FieldByName("NOME")->AsString()),
+             Campo("CPFCondutor", SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString()))});
+        validaException(retorno);
+        ExigeEventoRegistrado(retorno, delimitador);
+        gravarCondutorMDFe(condutor, id);
+        ConfirmaTransacao();
+        exibirLog(LeRetornoEvento(retorno, delimitador).texto, clGreen);
+      } catch (const std::exception& e) {
+        DesfazTransacao();
+        throw Exception(e.what());
+      }
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id) {
+  if (condutor->IsEmpty()) return;
+  auto q = ConsultaAvulsa(
+      "INSERT INTO NORVA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
+      "VALUES (NORVA_FIS.SQ_MDFE_MOTORISTA.NEXTVAL, :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF)");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id);
+  q->ParamByName("ID_ENTIDADE")->SetValue(condutor->FieldByName("ID_ENTIDADE")->Value());
+  q->ParamByName("NOME")->SetAsString(condutor->FieldByName("NOME")->AsString());
+  q->ParamByName("CPF")->SetAsString(SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString()));
+  q->ExecSQL();
+}
+
+// ---- e-mail and XML export ----------------------------------------------------------------------
+
+void TF_eDoc::btnReenviaClick(TObject*) { reenviarEmailFacade(); }
+
+void TF_eDoc::reenviarEmailFacade() {
+  if (!abaMDFeVisivel()) return;
+  verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+  if (MessageDlg("Deseja reenviar o email da MDFe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+    RichProgresso->Lines()->Clear();
+    habilitarBotoes(false, false);
+    gerenciaReenvioEmailsMDFe(selecionarMDFe());
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc::gerenciaReenvioEmailsMDFe(TQuery* selecao) {
+  for (selecao->First(); !selecao->Eof(); selecao->Next())
+    reenviarEmailMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("ID_MDFE")->AsFloat(),
+                      selecao->FieldByName("NUMERO_MDFE")->AsString());
+}
+
+void TF_eDoc::reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero) {
+  try {
+    exibirLog("Configurando envio de email...", clBlack);
+    exibirLog("Carregando parâmetros...", clBlack);
+    Q_MDFeEmail->Close();
+    Q_MDFeEmail->ParamByName("ID_MDFE")->SetAsFloat(id);
+    Q_MDFeEmail->Open();
+    for (Q_MDFeEmail->First(); !Q_MDFeEmail->Eof(); Q_MDFeEmail->Next()) {
+      const std::string email = Q_MDFeEmail->FieldByName("EMAIL")->AsString();
+      exibirLog("Enviando email...", clBlack);
+      const std::string retorno = IdHTTP1->Post(
+          ServerURL + "/ManagerAPIWeb/mdfe/email",
+          {Campo("EmailDestinatario", email), Campo("ChaveNota", chave), Campo("EmailCCo", ""), Campo("EmailCC", ""),
+           Campo("Assunto", "Envio de Manifesto Eletrônico de Documentos Fiscais"),
+           Campo("Texto", "Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"),
+           Campo("AnexaPDF", "1")});
+      exibirLog("Recuperando retorno...", clBlack);
+      validaException(retorno);
+      exibirLog(retorno + "! MDFe: " + numero + " ! Destinatário :" + email, clGreen);
+    }
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, false);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::btnExportaClick(TObject*) { exportarXmlFacade(); }
+
+void TF_eDoc::exportarXmlFacade() {
+  if (!abaMDFeVisivel()) return;
+  verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+  if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  habilitarBotoes(false, false);
+  acaoComBotoes(false, [this] {
+    TFolderDialog siSelecionaPasta(this);
+    siSelecionaPasta.SetTitle("Selecione a pasta");
+    if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
+    const std::string pasta = siSelecionaPasta.Directory();
+    RichProgresso->Lines()->Clear();
+    TQuery* selecao = selecionarMDFe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+      exportarXMLMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), pasta);
+    exibirLog("", clGreen);
+    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
+  });
+}
+
+void TF_eDoc::exportarXMLMDFe(const std::string& chave, const std::string& pasta) {
+  try {
+    exibirLog("Recuperando XML", clBlack);
+    TStringList xml;
+    xml.SetText(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/xml?ChaveNota=" + net::FormEncode(chave)));
+    validaException(xml.Text());
+    xml.SaveToFile(pasta + "/" + chave + ".xml");
+  } catch (const std::exception& e) {
+    const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
+    Application->MessageBox(texto, Caption(), MB_OK | MB_ICONERROR);
+    habilitarBotoes(true, false);
+    throw Exception(texto);
+  }
+}
+
+// ---- observations ------------------------------------------------------------------------------
+
+void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
+  verificaSelecaoObservacaoMDFe(selecionarMDFe());
+  TQuery* selecao = selecionarMDFe();
+  selecao->First();
+  Q_Observacoes->Close();
+  Q_Observacoes->ParamByName("ID_MDFE")->SetAsFloat(selecao->FieldByName("ID_MDFE")->AsFloat());
+  Q_Observacoes->Open();
+  F_eDocObservacao = TCustomForm::Create<TF_eDocObservacao>(this);
+  try {
+    F_eDocObservacao->ShowModal();
+  } catch (...) {
+    F_eDocObservacao->Free();
+    F_eDocObservacao = nullptr;
+    throw;
+  }
+  F_eDocObservacao->Free();
+  F_eDocObservacao = nullptr;
+}
+
+// ---- preview -----------------------------------------------------------------------------------
+
+void TF_eDoc::btnPreviewClick(TObject*) { previewFacade(); }
+
+void TF_eDoc::previewFacade() {
+  if (!abaMDFeVisivel()) return;
+  try {
+    previewMDFe();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::previewMDFe() {
+  habilitarBotoes(false, false);
+  try {
+    TQuery* selecao = selecionarMDFe();
+    if (selecao->IsEmpty()) {
+      MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
+      Abort();
+    }
+    std::string recusados;
+    TStringList arquivos;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      const std::string s = selecao->FieldByName("SITUACAO_MDFE")->AsString();
+      if (s != "E" && s != "A" && s != "C" && selecao->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) {
+        recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName("NUMERO_MDFE")->AsString();
+        continue;
+      }
+      const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
+      const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
+      const std::string endereco =
+          Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1"));
+      validaException(endereco);
+      if (!MesmoServidor(endereco, ServerURL))
+        throw Exception("Atenção! O Manager eDoc indicou o documento do MDFe " +
+                        selecao->FieldByName("NUMERO_MDFE")->AsString() + " fora do seu endereço: " + endereco);
+      IdHTTP1->Download(endereco, arquivo);
+      arquivos.Add(arquivo);
+    }
+    const std::string aviso =
+        "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
+    if (arquivos.Count() == 0) {
+      MessageDlg(aviso, mtWarning, {mbOK});
+    } else {
+      if (!recusados.empty()) MessageDlg(aviso + "\rOS outros Documentos Selecionados foram impressos!", mtWarning, {mbOK});
+      AbreArquivo(MesclaPDFs(arquivos, "MDFe" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
+    }
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc::configurarImpressaoUnidadeTributada() {
+  auto q = ConsultaAvulsa(
+      "SELECT COUNT(*) QTD FROM NORVA_NFE.NOTA_FISCAL N, NORVA_NFE.ITEM_NOTA I\n"
+      " WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.UNIDADE_MEDIDA <> I.UNIDADE_TRIBUTAVEL\n"
+      "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)");
+  q->Open();
+  std::string valor = q->FieldByName("QTD")->AsInteger() > 0 ? "1" : "0";
+  if (const char* forcada = std::getenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
+      forcada && *forcada && RetornaNomeInstalacao() == forcada)
+    valor = "1";
+  validaException(IdHTTP1->Get("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=" + valor));
+}

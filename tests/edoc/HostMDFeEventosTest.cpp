@@ -1,0 +1,148 @@
+// norva-host, headless, on a fresh demo database and the Manager eDoc stand-in on loopback: a
+// person ticks manifests in the MDF-e list, opens the manager with e-Doc, cancels one and resolves
+// another; the list and norva-sql show the new situations.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "FormEncoding.h"
+#include "HttpClient.h"
+#include "ManagerServer.h"
+#include "Shell.h"
+#include "../mdfe/HostRun.h"
+
+#ifdef NORVA_HOST_PROGRAM
+
+namespace {
+
+const char* const kSenha = "demo-serra-azul";
+
+class HostMDFeEventos : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = PastaTemporaria("norva-edoc-host-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    RodaHost(dir, "close F_MDFe\n");  // makes the demo database
+    manager_edoc::Options o;
+    o.accounts.push_back({"44555666000181", "SERRAAZUL", "norva", kSenha, "|", "2", ""});
+    server = std::make_unique<manager_edoc::ManagerServer>(o);
+    port = server->start();
+    RodaSql(dir, "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port) + ";\nCOMMIT;\n");
+  }
+  void TearDown() override {
+    server.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Chave(int id) {
+    const std::string out = RodaSql(dir, "SELECT CHAVE_ACESSO FROM NORVA_FIS.MDFE WHERE ID_MDFE = " + std::to_string(id) + ";\n");
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("[0-9]{44}")) ? m.str() : std::string();
+  }
+  // The manifest as the send handed it to the Manager, which authorised it.
+  void Envia(int id) {
+    net::HttpClient http;
+    http.SetCustomHeader("Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=SERRAAZUL&usuario=norva&senha=" +
+                         std::string(kSenha) + ";");
+    const std::string tx2 = "Formato=tx2\r\nincluirenviMDFe\r\nidLote=7\r\nversao=3.00\r\nid_3=MDFe" + Chave(id) +
+                            "\r\nsalvarenviMDFe";
+    http.Post(server->base_url() + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
+  }
+  // The list's row of a manifest, as the grid shows it.
+  int Linha(const std::string& grade, int numero) {
+    std::istringstream in(grade);
+    std::string l;
+    int linha = -1;
+    bool dentro = false;
+    while (std::getline(in, l)) {
+      if (l.rfind("GRID F_MDFe.grdMDFe", 0) == 0) {
+        dentro = true;
+        linha = -1;
+        continue;
+      }
+      if (!dentro || l.find('\t') == std::string::npos) continue;
+      if (l.find("\tMDF\t1\t" + std::to_string(numero) + "\t") != std::string::npos) return linha;
+      ++linha;
+    }
+    return -1;
+  }
+  // Ticks the manifest of `numero` in the list, opens the manager with e-Doc and plays `passos`
+  // in it; the list is shown again after the manager closes.
+  std::string Joga(std::initializer_list<int> numeros, const std::string& passos) {
+    const std::string grade = RodaHost(dir, "grid F_MDFe.grdMDFe\nclose F_MDFe\n");
+    std::string marcas;
+    for (int numero : numeros) {
+      const int linha = Linha(grade, numero);
+      EXPECT_GE(linha, 0) << numero;
+      marcas += "tick F_MDFe.grdMDFe " + std::to_string(linha) + "\n";
+    }
+    return RodaHost(dir, "type F_MDFe.edtEmitente 1001\n" + marcas + "click F_MDFe.B_eDoc\n" + passos +
+                             "close F_eDoc\ngrid F_MDFe.grdMDFe\nclose F_MDFe\n");
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<manager_edoc::ManagerServer> server;
+  int port = 0;
+};
+
+TEST_F(HostMDFeEventos, CancelFromTheListThroughTheManager) {
+  Envia(4);
+  const std::string chave = Chave(4);
+  RodaSql(dir, "UPDATE NORVA_FIS.MDFE SET NUMERO_PROTOCOLO = '" + server->document(chave)->protocolo +
+                   "' WHERE ID_MDFE = 4;\nCOMMIT;\n");
+  const std::string out = Joga({104},
+                               "answer Yes\n"
+                               "click F_eDoc.btnCancela\n"
+                               "type F_eDocCancelamento.MemoJustificativaCancelamento Carga desviada\n"
+                               "click F_eDocCancelamento.SpeedButton3\n"
+                               "type F_eDocCancelamento.MemoJustificativaCancelamento Carga desviada.\n"
+                               "click F_eDocCancelamento.SpeedButton3\n");
+  EXPECT_NE(out.find("MESSAGE confirmation Confirmação: Deseja realmente Cancelar esta(s) MDFe(s)?"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("A justificativa deve conter mais de 15 caracteres!"), std::string::npos) << out;
+  EXPECT_NE(out.find("\tMDF\t1\t104\tCancelado\t"), std::string::npos) << out;
+  const std::string sql = RodaSql(dir,
+                                  "SELECT SITUACAO_MDFE || '/' || NUMERO_PROTOCOLO_CANCELAMENTO || '/' || "
+                                  "USUARIO_CANCELAMENTO || '/' || JUSTIFICATIVA_CANCELAMENTO R FROM NORVA_FIS.MDFE "
+                                  "WHERE ID_MDFE = 4;\n");
+  EXPECT_NE(sql.find("C/" + server->document(chave)->nprotcanc + "/NORVA/Carga desviada."), std::string::npos) << sql;
+}
+
+TEST_F(HostMDFeEventos, ResolveFromTheListThroughTheManager) {
+  Envia(3);
+  const std::string out = Joga({103}, "click F_eDoc.btnResolve\n");
+  EXPECT_NE(out.find("\tMDF\t1\t103\tEmitido\t"), std::string::npos) << out;
+  const std::string sql =
+      RodaSql(dir, "SELECT SITUACAO_MDFE || '/' || NUMERO_PROTOCOLO R FROM NORVA_FIS.MDFE WHERE ID_MDFE = 3;\n");
+  EXPECT_NE(sql.find("A/" + server->document(Chave(3))->protocolo), std::string::npos) << sql;
+}
+
+TEST_F(HostMDFeEventos, PreviewOfAnAuthorisedATypingAndAContingencyManifest) {
+  RodaSql(dir, "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 2 WHERE ID_MDFE = 3;\nCOMMIT;\n");
+  Envia(3);
+  Envia(4);
+  const std::string registro = (dir / "shell.txt").string();
+  // The downloads and the merged file go to the host's temporary folder, here the test's own.
+  const std::string antes = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
+  setenv("TMPDIR", dir.c_str(), 1);
+  const std::string out = Joga({102, 103, 104}, "click F_eDoc.btnPreview\n");
+  unsetenv("NORVA_SHELL_RECORD");
+  if (antes.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", antes.c_str(), 1);
+  EXPECT_NE(out.find("MESSAGE warning Aviso: Os Documentos 102 não serão impressos pois não se encontram Autorizados, "
+                     "Cancelados ou Denegados!\\nOS outros Documentos Selecionados foram impressos!"),
+            std::string::npos)
+      << out;
+  const auto pedidos = shell::ReadRecordFile(registro);
+  ASSERT_EQ(pedidos.size(), 1u) << out;
+  EXPECT_EQ(pedidos[0].verb, "open");
+  EXPECT_TRUE(std::regex_search(pedidos[0].file, std::regex("/MDFe[0-9]{14}\\.pdf$"))) << pedidos[0].file;
+  EXPECT_EQ(std::filesystem::path(pedidos[0].file).parent_path(), dir);
+  EXPECT_TRUE(std::filesystem::exists(pedidos[0].file));
+  int downloads = 0;
+  for (const auto& r : server->requests()) downloads += r.target.rfind("/ManagerAPIWeb/arquivos/", 0) == 0;
+  EXPECT_EQ(downloads, 2);
+}
+
+}  // namespace
+
+#endif
