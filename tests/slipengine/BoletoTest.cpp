@@ -237,9 +237,8 @@ TEST_F(BoletoTest, OperacaoImprimeVisualizaOuSoGrava) {
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].verb, "print");
   EXPECT_EQ(pedidos[0].file, pdf);
-  std::ifstream linha(registro);
-  std::string texto((std::istreambuf_iterator<char>(linha)), std::istreambuf_iterator<char>());
-  EXPECT_NE(texto.find("\tCups-PDF\n"), std::string::npos) << texto;
+  EXPECT_EQ(pedidos[0].printer, "Cups-PDF");
+  EXPECT_EQ(pedidos[0].copies, 1);
 }
 
 // Visualizar shows the slip in the report preview, whose "Imprimir" spools it; GerarPDF "V" shows the
