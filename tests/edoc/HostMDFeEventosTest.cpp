@@ -48,6 +48,17 @@ class HostMDFeEventos : public ::testing::Test {
                             "\r\nsalvarenviMDFe";
     http.Post(server->base_url() + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
   }
+  // As Envia, with the Manager's protocol stored as the send would store it.
+  void Autoriza(int id) {
+    Envia(id);
+    RodaSql(dir, "UPDATE NORVA_FIS.MDFE SET NUMERO_PROTOCOLO = '" + server->document(Chave(id))->protocolo +
+                     "' WHERE ID_MDFE = " + std::to_string(id) + ";\nCOMMIT;\n");
+  }
+  std::string Situacoes() {
+    return RodaSql(dir, "SELECT ID_MDFE || '=' || SITUACAO_MDFE || '/' || NVL(NUMERO_PROTOCOLO_CANCELAMENTO, '-') || '/' || "
+                        "NVL(NUMERO_PROTOCOLO_ENCERRAMENTO, '-') R FROM NORVA_FIS.MDFE WHERE ID_MDFE IN (2, 3, 4, 9) "
+                        "ORDER BY ID_MDFE;\n");
+  }
   // The list's row of a manifest, as the grid shows it.
   int Linha(const std::string& grade, int numero) {
     std::istringstream in(grade);
@@ -85,10 +96,8 @@ class HostMDFeEventos : public ::testing::Test {
 };
 
 TEST_F(HostMDFeEventos, CancelFromTheListThroughTheManager) {
-  Envia(4);
+  Autoriza(4);
   const std::string chave = Chave(4);
-  RodaSql(dir, "UPDATE NORVA_FIS.MDFE SET NUMERO_PROTOCOLO = '" + server->document(chave)->protocolo +
-                   "' WHERE ID_MDFE = 4;\nCOMMIT;\n");
   const std::string out = Joga({104},
                                "answer Yes\n"
                                "click F_eDoc.btnCancela\n"
@@ -114,6 +123,54 @@ TEST_F(HostMDFeEventos, ResolveFromTheListThroughTheManager) {
   const std::string sql =
       RodaSql(dir, "SELECT SITUACAO_MDFE || '/' || NUMERO_PROTOCOLO R FROM NORVA_FIS.MDFE WHERE ID_MDFE = 3;\n");
   EXPECT_NE(sql.find("A/" + server->document(Chave(3))->protocolo), std::string::npos) << sql;
+}
+
+TEST_F(HostMDFeEventos, RefusedCancellationThenCloseFromTheList) {
+  Autoriza(4);
+  manager_edoc::Scenario s;
+  s.chave = Chave(4);
+  s.action = manager_edoc::Action::Reject;
+  s.cstat = 573;
+  s.text = "Rejeicao";
+  server->add_scenario(s);
+  const std::string antes = Situacoes();
+  std::string out = Joga({104},
+                         "answer Yes\n"
+                         "click F_eDoc.btnCancela\n"
+                         "type F_eDocCancelamento.MemoJustificativaCancelamento Carga desviada.\n"
+                         "click F_eDocCancelamento.SpeedButton3\n"
+                         "dump F_eDoc\n");
+  EXPECT_EQ(Situacoes(), antes) << "a refused cancellation writes nothing";
+  EXPECT_NE(out.find("Rejeicao"), std::string::npos) << "the log says why: " << out;
+  EXPECT_NE(out.find("\tMDF\t1\t104\tEmitido\t"), std::string::npos) << out;
+  out = Joga({104}, "answer Yes\nclick F_eDoc.btnEncerra\n");
+  EXPECT_NE(out.find("MESSAGE confirmation Confirmação: Deseja realmente Encerrar esta(s) MDFe(s)?"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\tMDF\t1\t104\tEncerrado\t"), std::string::npos) << out;
+  EXPECT_NE(Situacoes().find("4=E/-/" + server->document(Chave(4))->nprotenc), std::string::npos) << Situacoes();
+}
+
+TEST_F(HostMDFeEventos, ResolveOfAManifestTheManagerDoesNotKnowAndInContingency) {
+  RodaSql(dir, "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE = 2;\nCOMMIT;\n");
+  // The Manager keeps the mode it was switched to: the person switches it back before leaving.
+  std::string out = Joga({102}, "choose F_eDoc.comboModo Contingência\nclick F_eDoc.btnResolve\n"
+                                "choose F_eDoc.comboModo Normal\n");
+  EXPECT_NE(out.find("Atenção! Somente é possível utilizar o Resolve no modo Normal!"), std::string::npos) << out;
+  EXPECT_NE(Situacoes().find("2=P/"), std::string::npos) << out;
+  out = Joga({102}, "click F_eDoc.btnResolve\n");
+  EXPECT_EQ(out.find("modo Normal"), std::string::npos) << out;
+  EXPECT_NE(Situacoes().find("2=D/"), std::string::npos) << Situacoes();
+}
+
+TEST_F(HostMDFeEventos, XmlExportOfTwoManifestsIntoAFolder) {
+  Autoriza(4);
+  Autoriza(9);
+  const auto pasta = dir / "xml";
+  std::filesystem::create_directories(pasta);
+  const std::string out =
+      Joga({104, 108}, "answer Yes\nanswer OK " + pasta.string() + "\nclick F_eDoc.btnExporta\n");
+  EXPECT_NE(out.find("DIALOG folder"), std::string::npos) << out;
+  for (int id : {4, 9}) EXPECT_TRUE(std::filesystem::exists(pasta / (Chave(id) + ".xml"))) << id << out;
 }
 
 TEST_F(HostMDFeEventos, PreviewOfAnAuthorisedATypingAndAContingencyManifest) {

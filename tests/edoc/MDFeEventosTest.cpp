@@ -9,6 +9,7 @@
 #include "EdocFixture.h"
 #include "FormEncoding.h"
 #include "Shell.h"
+#include "U_eDocCancelamento.h"
 
 namespace {
 
@@ -339,6 +340,58 @@ TEST_F(MDFeEventos, PreviewChecksTheAnswerFirstAndDownloadsOnlyFromTheManager) {
   Joga("click F_eDoc.btnPreview\n");
   EXPECT_TRUE(NoLog("red", "fora do seu endereço")) << ::testing::PrintToString(log);
   EXPECT_TRUE(Pedidos("/ManagerAPIWeb/arquivos/").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MDFeEventos, TheCancellationDialogOfAManifestShowsTheJustificationOnly) {
+  Abre({4});
+  F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(tela);
+  user->QueueAction([this] { F_eDocCancelamento->ShowModal(); }, "show");
+  user->QueueAction(
+      [this] {
+        for (TPanel* p : {F_eDocCancelamento->pnlMotivoCancelamento, F_eDocCancelamento->pnlRecepcaoFisica,
+                          F_eDocCancelamento->pnlPedidoDestino, F_eDocCancelamento->pnlDocumentosItensLeitor,
+                          F_eDocCancelamento->pnlRealizouTransferencia})
+          EXPECT_FALSE(p->Visible()) << p->Name();
+        EXPECT_TRUE(F_eDocCancelamento->pnlJustificativa->Visible());
+      },
+      "panels");
+  // The transfer panel is hidden for manifests; its step says the transfer comes later.
+  user->QueueAction([] { F_eDocCancelamento->btnTranferenciaExpedicaoClick(nullptr); }, "transfer");
+  user->Queue("type F_eDocCancelamento.MemoJustificativaCancelamento Desistência do cliente");
+  user->Queue("click F_eDocCancelamento.B_Sair");
+  user->Run();
+  EXPECT_TRUE(Shown("A transferência dos produtos expedidos estará disponível em uma próxima versão."));
+  EXPECT_FALSE(tela->cancelamento_nota) << "leaving hands over no confirmation";
+  EXPECT_EQ(tela->cancJustificativa, "Desistência do cliente");
+  EXPECT_EQ(tela->cancMotivo, "D");
+  F_eDocCancelamento->Free();
+  F_eDocCancelamento = nullptr;
+}
+
+TEST_F(MDFeEventos, TaxableUnitPrintingFollowsTheItemsAndTheInstallation) {
+  Abre({4});
+  Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO) VALUES (501, 1, 'A')");
+  Exec("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL) "
+       "VALUES (1, 501, 'KG', 'KG')");
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 501)");
+  auto ultimo = [this] { return server->requests().back().target; };
+  tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/mdfe/status");
+  tela->configurarImpressaoUnidadeTributada();
+  EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=0");
+  const std::string instalacao = Scalar("SELECT UPPER(MIN(NAME)) FROM NORVA.PARAMETERS");
+  setenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA", instalacao.c_str(), 1);
+  tela->configurarImpressaoUnidadeTributada();
+  unsetenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
+  EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=" + std::string(instalacao.empty() ? "0" : "1"));
+  Exec("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL) "
+       "VALUES (2, 501, 'SC', 'KG')");
+  tela->configurarImpressaoUnidadeTributada();
+  EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=1");
 }
 
 }  // namespace

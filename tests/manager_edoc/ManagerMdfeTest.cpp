@@ -186,6 +186,8 @@ TEST_F(EdocMdfe, DriverInclusionIsRecordedAsAnEvent) {
   EXPECT_EQ(events[0].tipo, "inclusao_condutor");
   EXPECT_NE(events[0].detalhe.find("NomeCondutor=João Pereira"), std::string::npos);
   EXPECT_EQ(consult(key)[4], "AUTORIZADA") << "a new driver does not change the situation";
+  EXPECT_EQ(fields_of(include("98765432100"), d)[1], "573") << "one sequence number, one event";
+  EXPECT_EQ(peer.server->events(key).size(), 1u);
 }
 
 TEST_F(EdocMdfe, ContingencyModeRegistersTheDocumentUntilResolvedInNormalMode) {
