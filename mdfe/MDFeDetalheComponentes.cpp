@@ -1,5 +1,9 @@
 #include "MDFeDetalheComponentes.h"
 
+#include "C_PesquisaGlobal5.h"
+#include "Dialogs.h"
+#include "U_RotinasGlobais.h"
+
 using framework::Cria;
 
 namespace mdfe {
@@ -122,6 +126,86 @@ TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& N
   b->SetHint(Caption);
   b->SetBounds(Left, Top, Width, 25);
   return b;
+}
+
+void LigaControles(TWinControl* Parent, TDataSource* Source) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* filho = Parent->Controls(i);
+    if (auto* d = dynamic_cast<ui::DataAware*>(filho); d && !d->DataField().empty()) d->SetDataSource(Source);
+    if (auto* w = dynamic_cast<TWinControl*>(filho)) LigaControles(w, Source);
+  }
+}
+
+TDBEdit* CaixaRotulada(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
+                       const std::string& Field, int Left, int Top, int Width, TSpeedButton** Busca) {
+  Rotulo(Owner, Parent, "lbl" + Name.substr(3), Caption, Left, Top);
+  TDBEdit* e = Caixa(Owner, Parent, Name, Field, Left, Top + 15, Width);
+  if (Busca) *Busca = Pesquisa(Owner, Parent, "btn" + Name.substr(3), Left + Width + 2, Top + 14);
+  return e;
+}
+
+void Libera(TDBEdit* Box, TSpeedButton* Button, bool Liberar) {
+  Box->SetReadOnly(!Liberar);
+  Box->SetColor(Liberar ? clWindow : clBtnFace);
+  if (Button) Button->SetEnabled(Liberar);
+}
+
+namespace {
+
+void Atribui(TField* f, const Variant& v) {
+  if (VarToStr(f->Value()) != VarToStr(v) || f->IsNull() != VarIsNull(v)) f->SetValue(v);
+}
+
+}  // namespace
+
+void SaidaMunicipio(TDataSet* Linha, const std::string& Prefixo, bool ComUF) {
+  TField* id = Linha->FieldByName(Prefixo + "_ID");
+  const Variant nome = id->IsNull() ? Null() : BuscaCampo("NORVA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", "", id->Value());
+  Atribui(Linha->FieldByName(Prefixo + "_NOM"), nome);
+  if (id->IsNull() || id->AsFloat() == 0) return;
+  Atribui(Linha->FieldByName(Prefixo + "_COD"),
+          BuscaCampo("NORVA_FIN.CIDADE", "CODIGO_MUNICIPIO_IBGE", "ID_CIDADE", "", id->Value()));
+  if (ComUF) Atribui(Linha->FieldByName("UF"), BuscaCampo("NORVA_FIN.CIDADE", "UF", "ID_CIDADE", "", id->Value()));
+}
+
+void SaidaDestinatario(TDataSet* Linha) {
+  TField* id = Linha->FieldByName("DESTINATARIO_ID_ENTIDADE");
+  const Variant nome = id->IsNull() ? Null() : BuscaCampo("NORVA_VEN.ENTIDADE", "NOME", "ID_ENTIDADE", "", id->Value());
+  Atribui(Linha->FieldByName("RAZAO_SOCIAL"), nome);
+  if (!id->IsNull() && id->AsFloat() != 0 && !VarIsNull(nome) && RetornaEntidadeAtiva(id->AsFloat()) == 0) {
+    MessageDlg("Atenção! Esse Destinatário encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+               mtError, {mbOK}, 0);
+    Abort();
+  }
+}
+
+namespace {
+
+void Escolhe(TDBEdit* Box, const std::string& sql, int Coluna) {
+  const Variant v = F_PesquisaGlobal5->Open(sql, Coluna, 2, 3, pgWordSearch, "");
+  if (Box->CanFocus()) Box->SetFocus();
+  if (VarIsNull(v) || VarIsEmpty(v)) return;
+  TDataSet* ds = Box->Field()->DataSet();
+  if (ds->State() != dsEdit && ds->State() != dsInsert) ds->Edit();
+  Box->Field()->SetValue(v);
+  if (Box->OnExit) Box->OnExit(Box);
+}
+
+}  // namespace
+
+void PesquisaMunicipio(TDBEdit* Box) {
+  if (Box->ReadOnly()) return;
+  Escolhe(Box, "SELECT ID_CIDADE \"Código\", DESCRICAO \"Descrição\" FROM NORVA_FIN.CIDADE ORDER BY ID_CIDADE", 1);
+}
+
+void PesquisaDestinatario(TDBEdit* Box) {
+  // The CT-e lines keep the entity's id; the NF-e line its code.
+  const bool porCodigo = Box->DataField() == "CODIGO_ENTIDADE";
+  Escolhe(Box,
+          std::string("SELECT ") + (porCodigo ? "CODIGO_ENTIDADE" : "ID_ENTIDADE") +
+              " \"Código\", NOME \"Razão Social\", CPF_CNPJ \"CNPJ\", FANTASIA \"Fantasia\"\n"
+              "  FROM NORVA_VEN.V_ENTIDADE",
+          1);
 }
 
 }  // namespace mdfe

@@ -38,6 +38,23 @@ struct Coluna {
 // A grid with one table view (tv + the name without "grd") over Source.
 TcxGrid* Grade(TComponent* Owner, TWinControl* Parent, const std::string& Name, TcxGridDBTableView*& View,
                TDataSource* Source, std::initializer_list<Coluna> Colunas, bool Editavel);
+// Every data-aware control under Parent that names a field shows Source.
+void LigaControles(TWinControl* Parent, TDataSource* Source);
+// A box with its label above and, when Busca, a search button at its right (named btn + the
+// box's name without "edt").
+TDBEdit* CaixaRotulada(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
+                       const std::string& Field, int Left, int Top, int Width, TSpeedButton** Busca = nullptr);
+// A box made editable (window colour) or read-only (button-face colour), with its button.
+void Libera(TDBEdit* Box, TSpeedButton* Button, bool Liberar);
+// A document line's city (unloading or loading, by its id field): name, IBGE code and, for the
+// unloading city, the state, from NORVA_FIN.CIDADE; a city that is not registered gives nulls.
+void SaidaMunicipio(TDataSet* Linha, const std::string& Prefixo, bool ComUF);
+// A document line's recipient by entity id: its name, and an inactive one refused.
+void SaidaDestinatario(TDataSet* Linha);
+// The search of a document line's city or recipient: the chosen value goes to Box, whose exit
+// then runs.
+void PesquisaMunicipio(TDBEdit* Box);
+void PesquisaDestinatario(TDBEdit* Box);
 TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
                     int Left, int Top, int Width = 120);
 bool Vazio(const Variant& v);

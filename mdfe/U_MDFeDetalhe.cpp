@@ -10,8 +10,13 @@
 #include "U_Datamodule_Library.h"
 #include "U_FuncoesTexto.h"
 #include "U_MDFe.h"
+#include "U_MDFeDetalheDocCt.h"
+#include "U_MDFeDetalheDocCte.h"
+#include "U_MDFeDetalheDocNfe.h"
 #include "U_MDFeDetalheLacre.h"
 #include "U_MDFeDetalheMotorista.h"
+#include "U_MDFeDetalheSeguro.h"
+#include "U_PagamentoFreteMDFe_Detalhe.h"
 #include "U_MDFeDetalheValePedagio.h"
 #include "U_RotinasGlobais.h"
 
@@ -60,12 +65,14 @@ TF_MDFeDetalhe::TF_MDFeDetalhe(TComponent* AOwner) : TF_DetailGrid5(AOwner) {
   tabTotais = aba("tabTotais", "Totais");
   tabObservacao = aba("tabObservacao", "Observações");
   CriaDados();
+  CriaDocumentos();
   CriaTransporte();
   CriaTotais();
   CriaObservacoes();
   CriaTraducao();
   LigaEventos();
   LigaEventosTransporte();
+  LigaEventosDocumentos();
 }
 
 void TF_MDFeDetalhe::CriaConsultas() {
@@ -309,6 +316,19 @@ void TF_MDFeDetalhe::FormCreate(TObject* Sender) {
   F_MDFeDetalheMotorista = TCustomForm::Create<TF_MDFeDetalheMotorista>(nullptr);
   F_MDFeDetalheValePedagio = TCustomForm::Create<TF_MDFeDetalheValePedagio>(nullptr);
   F_MDFeDetalheLacre = TCustomForm::Create<TF_MDFeDetalheLacre>(nullptr);
+  F_MDFeDetalheDocCte = TCustomForm::Create<TF_MDFeDetalheDocCte>(nullptr);
+  F_MDFeDetalheDocCt = TCustomForm::Create<TF_MDFeDetalheDocCt>(nullptr);
+  F_MDFeDetalheDocNfe = TCustomForm::Create<TF_MDFeDetalheDocNfe>(nullptr);
+  F_MDFeDetalheSeguro = TCustomForm::Create<TF_MDFeDetalheSeguro>(nullptr);
+  F_MDFeDetalheDocCte->Liga(DS_Documentos);
+  F_MDFeDetalheDocCt->Liga(DS_Documentos);
+  F_MDFeDetalheDocNfe->Liga(DS_Documentos);
+  F_MDFeDetalheSeguro->Liga(DS_mdfe_seguro);
+  if (!CriaEditorPagamentoFrete)
+    CriaEditorPagamentoFrete = [](TComponent* Owner) -> TF_DetailGrid5* {
+      F_PagamentoFreteMDFe_Detalhe = TCustomForm::Create<TF_PagamentoFreteMDFe_Detalhe>(Owner);
+      return F_PagamentoFreteMDFe_Detalhe;
+    };
   F_MDFeDetalheMotorista->Liga(ds_Motorista);
   F_MDFeDetalheValePedagio->Liga(ds_ValePedagio);
   F_MDFeDetalheLacre->Liga(ds_Lacre);
@@ -323,6 +343,10 @@ void TF_MDFeDetalhe::FormDestroy(TObject*) {
   libera(F_MDFeDetalheMotorista);
   libera(F_MDFeDetalheValePedagio);
   libera(F_MDFeDetalheLacre);
+  libera(F_MDFeDetalheDocCte);
+  libera(F_MDFeDetalheDocCt);
+  libera(F_MDFeDetalheDocNfe);
+  libera(F_MDFeDetalheSeguro);
 }
 
 TQuery* TF_MDFeDetalhe::Main() const { return F_MDFe->MainTable; }
@@ -380,9 +404,13 @@ void TF_MDFeDetalhe::FormShow(TObject* Sender) {
   PosicionaEstados();
   Reabre(Q_UnidadeMedida);
   ReabreFilhos();
-  for (TcxGridDBTableView* v : {tvMotorista, tvCiot, tvValePedagio, tvPercurso, tvContratante, tvPagamentoFrete, tvLacre})
+  for (TcxGridDBTableView* v : {tvMotorista, tvCiot, tvValePedagio, tvPercurso, tvContratante, tvPagamentoFrete, tvLacre,
+                                tvDocumentos, tvSeguro})
     v->Styles()->SetStyleSheet(F_MDFe->Default2);
   ultimoMunicipio = 0;
+  tbcDocumentos->SetTabIndex(0);
+  ConfiguraGradeDocumentos();
+  AbreDocumentos();
   // A stored manifest keeps its product data as saved: the show only locks the product boxes.
   if (Main()->State() == dsInsert || Campo("CODIGO_PRODUTO")->AsString().empty())
     edtProdutoPredominanteExit(edtProdutoPredominante);
@@ -393,7 +421,7 @@ void TF_MDFeDetalhe::FormShow(TObject* Sender) {
 
 void TF_MDFeDetalhe::ReabreFilhos() {
   const Variant id = Campo("ID_MDFE")->Value();
-  for (TQuery* q : {Q_Motorista, Q_ValePedagio, Q_Contratante, Q_MDfeCiot, Q_Lacre, Q_Percurso}) {
+  for (TQuery* q : {Q_Motorista, Q_ValePedagio, Q_Contratante, Q_MDfeCiot, Q_Lacre, Q_Percurso, Q_mdfe_seguro}) {
     q->Close();
     q->ParamByName("ID_MDFE")->SetValue(id);
     q->Open();
@@ -794,7 +822,9 @@ void TF_MDFeDetalhe::b_FecharClick(TObject*) {
 }
 
 void TF_MDFeDetalhe::pgcPrincipalChange(TObject*) {
-  if (pgcPrincipal->ActivePage() == tabTransporte) {
+  if (pgcPrincipal->ActivePage() == tabDocumentos) {
+    tbcDocumentosChange(tbcDocumentos);
+  } else if (pgcPrincipal->ActivePage() == tabTransporte) {
     edtVeiculoExit(edtVeiculo);
     edtVeiculo2Exit(edtVeiculo2);
     edtVeiculo3Exit(edtVeiculo3);

@@ -134,6 +134,29 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
   TSpeedButton* B_ModPagFrete;
   TSpeedButton* B_ExcluiPagFrete;
 
+  // ---- Documentos (U_MDFeDetalheDocumentos.cpp)
+  TTabControl* tbcDocumentos;
+  TcxGrid* grdDocumentos;
+  TcxGridDBTableView* tvDocumentos;
+  TSpeedButton* btnExcluirDoc;
+  TSpeedButton* btnAlterarDoc;
+  TSpeedButton* btnInserirDoc;
+  TSpeedButton* btnIncluirRomaneioViagem;
+  TQuery* Q_Documentos;
+  TUpdateSQL* UPD_Documentos;
+  TDataSource* DS_Documentos;
+  TQuery* Q_VinculoDocumento;
+
+  // ---- Seguro
+  TSpeedButton* btnNovoSeguro;
+  TSpeedButton* btnAlteraSeguro;
+  TSpeedButton* btnExcluiSeguro;
+  TcxGrid* grdSeguro;
+  TcxGridDBTableView* tvSeguro;
+  TQuery* Q_mdfe_seguro;
+  TUpdateSQL* UPD_mdfe_seguro;
+  TDataSource* DS_mdfe_seguro;
+
   // ---- Totais
   TDBText* txtQuantidadeCTe;
   TDBText* txtQuantidadeCT;
@@ -208,8 +231,8 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
 
   TsiLang* siLang_F_MDFeDetalhe;
 
-  // The freight-payment editor made for one payment action with this editor as owner; none is
-  // built into this version of the module (the buttons then say so).
+  // The freight-payment editor made for one payment action with this editor as owner (the
+  // module's own unless one is set before the editor is created).
   static std::function<TF_DetailGrid5*(TComponent*)> CriaEditorPagamentoFrete;
 
   double GeraNumeroMdfe(double vEntidade, const std::string& vSerie, const std::string& vEspecie);
@@ -221,6 +244,19 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
   void AbrePagamentosFrete();
   // The contract pair of the current contracting-party row: "" when it holds, else the message.
   std::string ValidaParContrato();
+
+  // Documents: the grid of the selected type, the line checks, imports and grouped deletions.
+  void ConfiguraGradeDocumentos();
+  void AbreDocumentos();
+  void IncluiRomaneioViagem(double Codigo);
+  void ExcluiDocumentosRomaneio(double Romaneio);
+  void ExcluiDocumentosViagem(double ViagemPedido);
+  void CopiaDadosCTe();
+  // MODELO_TIPO of the selected documents tab: 1 CT-e, 2 paper CT, 3 NF-e.
+  int TipoDocumento() const;
+  // A write that goes to the database at once is refused, as the editor's save would be, when
+  // the user lacks the right.
+  void VerificaDireito(bool Negado, TDataSet* DataSet);
 
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
@@ -283,6 +319,18 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
   virtual void Q_PagamentoFreteBeforePost(TDataSet* DataSet);
   virtual void Q_PagamentoFreteBeforeDelete(TDataSet* DataSet);
   virtual void Q_LacreAfterInsert(TDataSet* DataSet);
+  virtual void tbcDocumentosChange(TObject* Sender);
+  virtual void btnInserirDocClick(TObject* Sender);
+  virtual void btnAlterarDocClick(TObject* Sender);
+  virtual void btnExcluirDocClick(TObject* Sender);
+  virtual void btnIncluirRomaneioViagemClick(TObject* Sender);
+  virtual void Q_DocumentosAfterInsert(TDataSet* DataSet);
+  virtual void Q_DocumentosBeforePost(TDataSet* DataSet);
+  virtual void btnNovoSeguroClick(TObject* Sender);
+  virtual void btnAlteraSeguroClick(TObject* Sender);
+  virtual void btnExcluiSeguroClick(TObject* Sender);
+  virtual void Q_mdfe_seguroAfterInsert(TDataSet* DataSet);
+  virtual void Q_mdfe_seguroBeforePost(TDataSet* DataSet);
 
  private:
   // Building the form (U_MDFeDetalhe.cpp, U_MDFeDetalheTransporte.cpp).
@@ -293,6 +341,15 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
   void CriaTransporte();
   void CriaVeiculos(TWinControl* Parent);
   void CriaTotais();
+  void CriaDocumentos();
+  void CriaSeguro(TWinControl* Parent);
+  void LigaEventosDocumentos();
+  // The import's rows, each posted through its checks; false when a check refused one.
+  bool ImportaNotas(double Romaneio);
+  bool ImportaConhecimentos(double Viagem);
+  void ImportaMotoristas(TQuery* Motoristas, bool Viagem);
+  // The load's or trip's lines and drivers deleted in one transaction, then the totals.
+  void ExcluiGrupo(const std::string& Pergunta, const std::function<void(TQuery*)>& Exclui);
   void CriaDadosFilhos();
   void CriaTraducao();
   void LigaEventos();
@@ -311,9 +368,6 @@ class TF_MDFeDetalhe : public TF_DetailGrid5 {
   void VerificaCEP(TDBEdit* Caixa);
   void PosicionaEstados();
   void ReabreFilhos();
-  // A write that goes to the database at once is refused, as the editor's save would be, when
-  // the user lacks the right.
-  void VerificaDireito(bool Negado, TDataSet* DataSet);
   // Vehicle slots (U_MDFeDetalheTransporte.cpp).
   void PesquisaVeiculo(int Slot);
   void SaidaReboque(int Slot);

@@ -239,6 +239,7 @@ void TF_MDFeDetalhe::CriaTransporte() {
   tabPercurso = aba("tabPercurso", "Percurso");
   tabContratante = aba("tabContratante", "Contratante");
   tabSeguro = aba("tabSeguro", "Seguro");
+  CriaSeguro(tabSeguro);
   tabPagamentoFrete = aba("tabPagamentoFrete", "Pagamento de Frete");
   CriaVeiculos(tabVeiculo);
 
@@ -930,6 +931,7 @@ void TF_MDFeDetalhe::Q_PagamentoFreteBeforePost(TDataSet*) {
 
 void TF_MDFeDetalhe::AtualizaTotais() {
   // Drivers replaced by a vehicle change wait in the cache for the save; they are not re-read.
+  AbreDocumentos();
   if (!Q_Motorista->UpdatesPending()) Reabre(Q_Motorista);
   Reabre(Q_Lacre);
   if (!EmEdicao()) Main()->Edit();

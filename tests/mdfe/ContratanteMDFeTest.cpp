@@ -248,11 +248,7 @@ TEST_F(EditorTest, FreightPaymentDefaultsChecksAndDeletionWithItsComponentsAndIn
       editor->ExcluiRegistro(q, false, mrYes);
       editor->Free();
     });
-    // The payment editor itself is not part of this version: the buttons say so.
-    Passos("choose F_MDFeDetalhe.pgcTransporte Pagamento de Frete\n"
-           "click F_MDFeDetalhe.B_AddPagFrete\n");
   });
-  EXPECT_TRUE(Shown("Editor de pagamento de frete indisponível nesta versão."));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_PAGAMENTO_FRETE"), "0");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_COMPONENTES_PAG_FRETE"), "0");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_PAGAMENTO_PRAZO"), "0");
