@@ -117,6 +117,20 @@ TEST_F(MDFe, TheUnitHasItsOwnClassesUnderTheLoadPortsNames) {
 
 TEST_F(MDFe, EveryMessageTypeRoundTrips) { EXPECT_EQ(RoundTripEveryClass("WSMDFe"), 94); }
 
+TEST_F(MDFe, FreeingAMessageReleasesItsArraysThenItsObjects) {
+  auto manual = std::make_unique<WSMDFe::MDFeManual2>();
+  Fill(*manual, 3);
+  TReleased r = ExpectReleaseOrder(std::move(manual));
+  EXPECT_EQ(r.items, 6u);  // two of each list: CIOT, toll vouchers, drivers
+  EXPECT_EQ(r.objects, 1u);
+  auto aquaviario = std::make_unique<WSMDFe::MDFeAquaviario2>();
+  Fill(*aquaviario, 2);
+  r = ExpectReleaseOrder(std::move(aquaviario));
+  EXPECT_EQ(r.items, 4u);
+  EXPECT_EQ(r.objects, 7u);
+  EXPECT_EQ(ExpectReleaseOrder(std::make_unique<WSMDFe::MDFeManual2>()).objects, 0u);
+}
+
 TEST_F(MDFe, CallsThroughTheProxy) {
   LoopbackSoapServer server;
   server.Answer(200, Envelope(
