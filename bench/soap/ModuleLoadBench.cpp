@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::set<std::string> SoapUnits{"WS_CEP", "WSCargas", "InvoiceCareServices1", "WS_MDE",
-                                      "WS_PamCard"};
+const std::set<std::string> SoapUnits{"WS_CEP", "WSCargas", "WSNFe", "WSCTe", "WSMDFe",
+                                      "InvoiceCareServices1", "WS_MDE", "WS_PamCard"};
 
 void NoMainBlock() {}
 

@@ -7,6 +7,7 @@
 #include "Units.h"
 #include "WSCTe.h"
 #include "WSCargas.h"
+#include "WSMDFe.h"
 #include "WSNFe.h"
 
 void InitializeFiscalPorts() {
@@ -14,6 +15,7 @@ void InitializeFiscalPorts() {
   WSCargas::Initialization();
   WSNFe::Initialization();
   WSCTe::Initialization();
+  WSMDFe::Initialization();
 }
 
 std::vector<std::vector<soap::TRegistration>> CheckPieces(const std::string& unit,
@@ -26,13 +28,9 @@ std::vector<std::vector<soap::TRegistration>> CheckPieces(const std::string& uni
     soap::RemClassRegistry().SetCallObserver({});
     SCOPED_TRACE(unit + " piece " + std::to_string(all.size() + 1));
     int classes = 0, infos = 0, items = 0;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-      const soap::TRegistration& r = seen[i];
+    for (const soap::TRegistration& r : seen) {
       if (r.Call == soap::TRegistration::ExternalPropName) {
         ++items;
-        std::size_t j = i;
-        while (j > 0 && seen[j].Call == soap::TRegistration::ExternalPropName) --j;
-        EXPECT_EQ(seen[j].Info, r.Info) << r.Name;
       } else if (r.Call == soap::TRegistration::XSClass) {
         ++classes;
       } else {
@@ -44,15 +42,23 @@ std::vector<std::vector<soap::TRegistration>> CheckPieces(const std::string& uni
     EXPECT_EQ(items, piece.items);
     all.push_back(std::move(seen));
   }
+  CheckOrder(soap::RemClassRegistry().Registrations(unit));
+  return all;
+}
+
+void CheckOrder(const std::vector<soap::TRegistration>& regs) {
   std::map<const soap::TTypeInfo*, std::size_t> at;
-  auto regs = soap::RemClassRegistry().Registrations(unit);
-  for (std::size_t i = 0; i < regs.size(); ++i)
+  for (std::size_t i = 0; i < regs.size(); ++i) {
     if (regs[i].Call == soap::TRegistration::XSClass) at[regs[i].Info] = i;
+    if (regs[i].Call != soap::TRegistration::ExternalPropName) continue;
+    std::size_t j = i;
+    while (j > 0 && regs[j].Call == soap::TRegistration::ExternalPropName) --j;
+    EXPECT_EQ(regs[j].Info, regs[i].Info) << regs[i].Name;
+  }
   for (auto [info, i] : at)
     if (info->Parent) {
       EXPECT_LT(at.at(info->Parent), i) << info->Name;
     }
-  return all;
 }
 
 void CheckPlatformPort(const soap::TInterfaceEntry& port, const std::string& name) {

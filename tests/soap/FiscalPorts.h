@@ -20,10 +20,12 @@ struct TPiece {
   void (*Run)();
   int classes, infos, items;
 };
-// Runs each piece, checks its counts, that item names follow their class at once and that each
-// element class comes after its type class; answers what each piece registered.
+// Runs each piece and checks its counts and the unit's order (CheckOrder); answers what each
+// piece registered.
 std::vector<std::vector<soap::TRegistration>> CheckPieces(const std::string& unit,
                                                           const std::vector<TPiece>& pieces);
+// Item names follow their class at once; each element class comes after its type class.
+void CheckOrder(const std::vector<soap::TRegistration>& regs);
 
 // Namespace, encoding, document style, SOAP action template and the method and result
 // registrations that every operation of the platform's ports has.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -109,4 +110,40 @@ int RoundTripEveryClass(const std::string& unit) {
     EXPECT_EQ(soap::TSOAPWriter::ToXML(*backEmpty), none);
   }
   return classes;
+}
+
+namespace {
+std::vector<const soap::TRemotable*> released;
+void Record(const soap::TRemotable* o) { released.push_back(o); }
+}  // namespace
+
+TReleased ExpectReleaseOrder(std::unique_ptr<soap::TRemotable> object) {
+  const soap::TTypeInfo* info = &object->ClassInfo();
+  while (info->Parent) info = info->Parent;
+  std::vector<const soap::TRemotable*> items, objects;
+  for (int i = 0; i < info->PropCount; ++i) {
+    const soap::TPropInfo& p = info->Props[i];
+    void* f = p.Field(*object);
+    if (p.Kind == soap::TKind::ObjectArray) {
+      auto* a = static_cast<soap::TObjectArrayBase*>(f);
+      for (std::size_t j = 0; j < a->Length(); ++j)
+        if (a->Item(j)) items.push_back(a->Item(j));
+    } else if (p.Kind == soap::TKind::Object || p.Kind == soap::TKind::DateTime ||
+               p.Kind == soap::TKind::Decimal) {
+      if (auto* o = static_cast<soap::TOwnedBase*>(f)->Get()) objects.push_back(o);
+    }
+  }
+  std::vector<const soap::TRemotable*> expected = items;
+  expected.insert(expected.end(), objects.begin(), objects.end());
+  expected.push_back(object.get());
+  released.clear();
+  soap::SetDestroyObserver(&Record);
+  object.reset();
+  soap::SetDestroyObserver(nullptr);
+  std::vector<const soap::TRemotable*> own;
+  for (const soap::TRemotable* r : released)
+    if (std::find(expected.begin(), expected.end(), r) != expected.end()) own.push_back(r);
+  EXPECT_EQ(own, expected);
+  EXPECT_EQ(released.back(), expected.back());
+  return {items.size(), objects.size()};
 }

@@ -10,8 +10,8 @@
 namespace {
 
 TEST(ModuleUnits, BindingUnitsInitializeInUnitOrderOnce) {
-  const std::vector<std::string> order{"WS_CEP",    "WSCargas", "WSNFe", "WSCTe", "InvoiceCareServices1",
-                                       "WS_MDE",    "WS_PamCard"};
+  const std::vector<std::string> order{"WS_CEP", "WSCargas", "WSNFe", "WSCTe", "WSMDFe",
+                                       "InvoiceCareServices1", "WS_MDE", "WS_PamCard"};
   std::vector<std::string> found;
   for (const TUnidadeModulo& u : UnidadesModulo())
     if (std::find(order.begin(), order.end(), u.Nome) != order.end()) found.push_back(u.Nome);

@@ -37,7 +37,8 @@ const soap::TTypeInfo* TypeNamed(const std::string& unit, const std::string& nam
 }  // namespace
 
 std::map<std::string, int> CheckParamRegistrations(const std::string& unit,
-                                                   const soap::TInterfaceEntry& port) {
+                                                   const soap::TInterfaceEntry& port,
+                                                   const std::set<std::string>& unregistered) {
   std::map<std::string, int> kinds;
   for (const auto& row : Rows(std::string(SOAP_TABLES) + "/" + unit + "/port.tsv")) {
     if (row[0] == "op") {
@@ -54,7 +55,7 @@ std::map<std::string, int> CheckParamRegistrations(const std::string& unit,
     SCOPED_TRACE(row[1] + "." + row[2] + " " + type);
     std::string kind, attributes;
     unsigned options = 4;
-    if (type == "int" || type == "decimal") {
+    if (unregistered.count(type)) {
       kind = type;
       EXPECT_EQ(p, nullptr);
       ++kinds[kind];

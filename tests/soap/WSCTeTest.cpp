@@ -163,6 +163,17 @@ TEST_F(CTe, WhatTheMessagesWrite) {
     EXPECT_NE(xml.find(e), std::string::npos) << e << " in " << xml;
 }
 
+TEST_F(CTe, FreeingACTeReleasesItsArraysThenItsObjects) {
+  for (soap::TRemotable* cte : {static_cast<soap::TRemotable*>(new WSCTe::CTe3),
+                                static_cast<soap::TRemotable*>(new WSCTe::CTe4)}) {
+    std::unique_ptr<soap::TRemotable> owned(cte);
+    Fill(*owned, 2);
+    TReleased r = ExpectReleaseOrder(std::move(owned));
+    EXPECT_GT(r.items, 0u);
+    EXPECT_GT(r.objects, 0u);
+  }
+}
+
 TEST_F(CTe, ACallThroughTheProxy) {
   LoopbackSoapServer server;
   server.Answer(200, Envelope(

@@ -275,42 +275,10 @@ TEST_F(Cargas, WhatTheContractsWrite) {
   EXPECT_EQ(soap::EnumOrdinal(WSCargas::info::TipoEmbarcacao, "LançamentoDeLinhas"), 50);
 }
 
-std::vector<const soap::TRemotable*> released;
-void Record(const soap::TRemotable* o) { released.push_back(o); }
-
 TEST_F(Cargas, FreeingACTeReleasesItsArraysThenItsObjects) {
   auto cte = std::make_unique<WSCargas::CTe3>();
   Fill(*cte, 1);
-  std::vector<const soap::TRemotable*> arrays, objects;
-  const soap::TTypeInfo& info = WSCargas::CTe3::TypeInfo_;
-  for (int i = 0; i < info.PropCount; ++i) {
-    const soap::TPropInfo& p = info.Props[i];
-    void* f = p.Field(*cte);
-    if (p.Kind == soap::TKind::ObjectArray) {
-      auto* a = static_cast<soap::TObjectArrayBase*>(f);
-      for (std::size_t j = 0; j < a->Length(); ++j)
-        if (a->Item(j)) arrays.push_back(a->Item(j));
-    } else if (p.Kind == soap::TKind::Object || p.Kind == soap::TKind::DateTime ||
-               p.Kind == soap::TKind::Decimal) {
-      objects.push_back(static_cast<soap::TOwnedBase*>(f)->Get());
-    }
-  }
-  EXPECT_EQ(arrays.front(), cte->Containers()[0]);
-  EXPECT_EQ(objects.front(), cte->CTeAnulacao());
-  EXPECT_EQ(objects.size(), 25u);
-  std::vector<const soap::TRemotable*> expected = arrays;
-  expected.insert(expected.end(), objects.begin(), objects.end());
-  expected.push_back(cte.get());
-  released.clear();
-  soap::SetDestroyObserver(&Record);
-  cte.reset();
-  soap::SetDestroyObserver(nullptr);
-  // What the owned objects release in turn comes between; the order of the CT-e's own is this.
-  std::vector<const soap::TRemotable*> own;
-  for (const soap::TRemotable* r : released)
-    if (std::find(expected.begin(), expected.end(), r) != expected.end()) own.push_back(r);
-  EXPECT_EQ(own, expected);
-  EXPECT_EQ(released.back(), expected.back());
+  EXPECT_EQ(ExpectReleaseOrder(std::move(cte)).objects, 25u);
 }
 
 }  // namespace

@@ -121,6 +121,23 @@ TEST_F(NFe, ArrayItemsTravelUnderTheirRegisteredNames) {
   EXPECT_STREQ(soap::EnumText(WSNFe::info::TipoEmbarcacao, 50), "LançamentoDeLinhas");
 }
 
+TEST_F(NFe, FreeingAMessageReleasesItsArraysThenItsObjects) {
+  auto nota = std::make_unique<WSNFe::NotaFiscal3>();
+  Fill(*nota, 2);
+  TReleased r = ExpectReleaseOrder(std::move(nota));
+  EXPECT_EQ(r.items, 2u);    // the products, although Produtos stands after Peso
+  EXPECT_EQ(r.objects, 6u);  // DataEmissao, Destinatario, Emitente, Peso, Valor, ValorFrete
+  auto frete = std::make_unique<WSNFe::FreteValor2>();
+  Fill(*frete, 2);
+  r = ExpectReleaseOrder(std::move(frete));
+  EXPECT_EQ(r.items, 2u);
+  EXPECT_EQ(r.objects, 7u);
+  auto pedido = std::make_unique<WSNFe::Pedido2>();
+  Fill(*pedido, 3);
+  ExpectReleaseOrder(std::move(pedido));
+  EXPECT_EQ(ExpectReleaseOrder(std::make_unique<WSNFe::Banco2>()).objects, 0u);
+}
+
 TEST_F(NFe, CallsThroughTheProxy) {
   LoopbackSoapServer server;
   server.Answer(200, Envelope(
