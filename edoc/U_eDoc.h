@@ -191,6 +191,8 @@ class TF_eDoc : public TF_Single_Form5 {
   bool exceptionStandBy = false;
   int vParametroDataFaturamento = 0;
   int vCodigoEmpresa = 0;
+  // The CT-e emitter chosen on the manager (entity code; 0 for none): the CT-e voiding starts with it.
+  double FEmitente_CTe = 0;
   std::string vDataFaturamento;
 
   // ---- the screen ---------------------------------------------------------------------------

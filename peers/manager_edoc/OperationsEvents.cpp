@@ -68,6 +68,14 @@ Answer Operations::cancela(const ApiRequest& r) {
 }
 
 namespace {
+// The authority's schema takes a voiding justification of 15 to 255 characters.
+bool voiding_reason_fits(const std::string& text) {
+  size_t chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return chars >= 15 && chars <= 255;
+}
+
 // DataEncerramento "yyyy-mm-dd" as "dd/mm/yyyy"; empty when it is no date.
 std::string closing_date(const std::string& iso) {
   if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return {};
@@ -163,6 +171,7 @@ Answer Operations::inutiliza(const ApiRequest& r) {
   if (!text::all_digits(v.ano) || v.ano.size() > 2 || !text::all_digits(ini) || !text::all_digits(fim) ||
       ini.size() > 9 || fim.size() > 9 || !text::all_digits(v.serie))
     return refuse("206", "Rejeição: Faixa de numeração inválida");
+  if (!voiding_reason_fits(text::trim(v.justificativa))) return refuse("215", "Rejeição: Falha no Schema XML");
   v.inicio = std::stoll(ini);
   v.fim = std::stoll(fim);
   if (v.inicio > v.fim) return refuse("206", "Rejeição: Faixa de numeração inválida");

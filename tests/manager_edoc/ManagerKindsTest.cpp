@@ -174,8 +174,13 @@ TEST_F(EdocKinds, VoidingNumberRanges) {
   ASSERT_EQ(peer.server->voidings().size(), 1u);
 
   std::string lines = "Ano=26\r\ncnpj=" + std::string(kCnpj) + "\r\nSerie=2\r\nCTIni=1\r\nCTFin=3\r\nJustificativa=Falha na emissão do CT-e";
-  std::string cte = c.post("/ManagerAPIWeb/cte/inutiliza", "Ano=26&cnpj=" + std::string(kCnpj) +
-                                                               "&Serie=2&CTIni=1&CTFin=3&Justificativa=Falha&arquivo=" + form_encode(lines));
+  auto cte_voiding = [&](const std::string& reason) {
+    return c.post("/ManagerAPIWeb/cte/inutiliza", "Ano=26&cnpj=" + std::string(kCnpj) +
+                                                      "&Serie=2&CTIni=1&CTFin=3&Justificativa=" + form_encode(reason) +
+                                                      "&arquivo=" + form_encode(lines));
+  };
+  EXPECT_EQ(cte_voiding("Falha"), "|215|Rejeição: Falha no Schema XML") << "a justification under 15 characters";
+  std::string cte = cte_voiding("Falha na emissão do CT-e");
   EXPECT_NE(cte.find("|102|"), std::string::npos) << cte;
   EXPECT_EQ(c.post_form("/ManagerAPIWeb/nfe/inutiliza", {{"Ano", "26"}}),
             "EXCEPTION|EspdManParametroException|Parâmetro Serie não informado");
