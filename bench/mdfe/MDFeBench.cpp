@@ -65,7 +65,7 @@ void BuildDatabase(oracle::Session& s, int manifests) {
   for (int n = 1; n < manifests; n *= 10) ++digits;
   s.StartTransaction();
   LoadDemo(s);
-  for (const char* t : {"MDFE_DOCUMENTO", "MDFE_MOTORISTA", "MDFE_UF_PERCURSO", "MDFE_VALE_PEDAGIO", "MDFE_CIOT",
+  for (const char* t : {"MDFE_COMPONENTES_PAG_FRETE", "MDFE_PAGAMENTO_PRAZO", "MDFE_PAGAMENTO_FRETE", "MDFE_DOCUMENTO", "MDFE_MOTORISTA", "MDFE_UF_PERCURSO", "MDFE_VALE_PEDAGIO", "MDFE_CIOT",
                         "MDFE_CONTRATANTE", "MDFE_LACRE", "MDFE_SEGURO_AVERBACAO", "MDFE_SEGURO", "MDFE"})
     s.Execute(std::string("DELETE FROM NORVA_FIS.") + t);
   s.Execute("CREATE TABLE NORVA.BENCH_DIGITO (N NUMBER(1))");

@@ -23,7 +23,10 @@ constexpr int kKeepMapped = 0;
 }  // namespace
 
 ModuleLibrary::ModuleLibrary(const std::string& path) : path_(path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
+  // Functions bind on their first call: the module links with --no-undefined, so every symbol it
+  // calls is known to exist, and binding all of them (and its libraries') at load was most of the
+  // load's time.
+  handle_ = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | kKeepMapped);
   if (!handle_) {
     const char* why = dlerror();
     throw HostError("cannot load the module library " + path + ": " + (why ? why : "unknown error"));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "DateTime.h"
 #include "Decimal.h"
@@ -786,17 +787,81 @@ void CurrVal(sqlite3_context* ctx, int, Args v) {
   sqlite3_result_int64(ctx, S(ctx).CurrVal(RawText(v[0]), RawText(v[1])));
 }
 
-void Call(sqlite3_context* ctx, int n, Args v) {
-  const std::string name = RawText(v[0]);
+// What one call site of ORA_CALL keeps while its statement runs (SQLite's auxiliary data of the
+// routine's name, a literal of the statement): the routine found, so that a row's call looks
+// nothing up, and for a routine whose result follows from its arguments and the data, the
+// results of this run by arguments. The statement reads one snapshot, so those stay true until
+// the connection itself changes a row: results are kept only while no statement that writes is
+// running (a writing statement changes rows between its own calls), and dropped when a statement
+// run between two calls changed rows.
+struct CallSite {
+  const Routine* routine = nullptr;
+  bool keepsResults = false;
+  int64_t changes = 0;  // the connection's change count the results were read at
+  std::unordered_map<std::string, Value> results;
+};
+
+bool AWriterRuns(sqlite3* db) {
+  for (sqlite3_stmt* st = sqlite3_next_stmt(db, nullptr); st; st = sqlite3_next_stmt(db, st))
+    if (sqlite3_stmt_busy(st) && !sqlite3_stmt_readonly(st)) return true;
+  return false;
+}
+
+constexpr size_t kMaxKeptResults = 4096;
+
+const Routine* FindCalled(const std::string& name, int n) {
   const Routine* r = Routines::Instance().Find(name);
   if (!r || !r->function) Fail(904, "\"" + name + "\": invalid identifier");
   const size_t count = static_cast<size_t>(n - 1);
   if (count < r->minArgs || count > r->maxArgs)
     Fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name.substr(name.rfind('.') + 1) + "'");
+  return r;
+}
+
+// The arguments as one key: each one's type and its value.
+std::string ArgumentsKey(const std::vector<Value>& args) {
+  std::string key;
+  for (const Value& a : args) {
+    key += static_cast<char>('0' + static_cast<int>(a.type));
+    switch (a.type) {
+      case ValueType::Null: break;
+      case ValueType::Integer: key += std::to_string(a.integer); break;
+      case ValueType::Date: key.append(reinterpret_cast<const char*>(&a.date), sizeof a.date); break;
+      case ValueType::Number:
+        key.append(reinterpret_cast<const char*>(&a.number), sizeof a.number);
+        [[fallthrough]];
+      default:
+        key += std::to_string(a.text.size()) + ':' + a.text;
+    }
+  }
+  return key;
+}
+
+void Call(sqlite3_context* ctx, int n, Args v) {
+  auto* site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));
+  const Routine* r = site ? site->routine : FindCalled(RawText(v[0]), n);
+  if (!site) {
+    auto kept = std::make_unique<CallSite>();
+    kept->routine = r;
+    kept->keepsResults = r->sameResultInStatement && !AWriterRuns(S(ctx).Db());
+    sqlite3_set_auxdata(ctx, 0, kept.release(), [](void* p) { delete static_cast<CallSite*>(p); });
+    site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));  // null when SQLite could not keep it
+  }
   std::vector<Value> args;
+  args.reserve(static_cast<size_t>(n - 1));
   for (int i = 1; i < n; ++i) args.push_back(ValueOf(v[i]));
   RoutineCall call{S(ctx), args, S(ctx).packageState};
-  ResultValue(ctx, r->body(call));
+  if (!site || !site->keepsResults) return ResultValue(ctx, r->body(call));
+  const int64_t changes = sqlite3_total_changes64(S(ctx).Db());
+  if (changes != site->changes || site->results.size() >= kMaxKeptResults) {
+    site->results.clear();
+    site->changes = changes;
+  }
+  std::string key = ArgumentsKey(args);
+  if (auto it = site->results.find(key); it != site->results.end()) return ResultValue(ctx, it->second);
+  const Value result = r->body(call);
+  site->results.emplace(std::move(key), result);
+  ResultValue(ctx, result);
 }
 
 // ---- decimal aggregates ----

@@ -30,6 +30,9 @@ struct Routine {
   size_t minArgs = 0, maxArgs = 0;
   std::vector<size_t> outArgs;     // positions of Out / In Out parameters (procedures)
   std::function<Value(RoutineCall&)> body;
+  // The result follows from the arguments and the data alone (a lookup): within one statement,
+  // calls with the same arguments give the result of the first while the connection changes no row.
+  bool sameResultInStatement = false;
 };
 
 class Routines {

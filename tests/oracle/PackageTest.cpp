@@ -146,5 +146,33 @@ TEST(DescricaoEquipamentoTest, NamesTheVehicleByItsCode) {
     EXPECT_EQ(One(*s, "SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(:C) D FROM DUAL", {{"C", c.code}}), c.shown) << Render(c.code);
 }
 
+// A statement calls it once a row: every row gets its own vehicle, and a row the connection
+// changed meanwhile is read as it is now, also by the same statement.
+TEST(DescricaoEquipamentoTest, EachRowReadsTheVehicleAsItIsAtTheCall) {
+  auto s = NewSession();
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, PLACA) VALUES (1, 'CAVALO', 'ABC1D23')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO) VALUES (2, 'CARRETA')");
+  const std::string list =
+      "SELECT LISTAGG(NVL(NORVA_FRO.DESCRICAO_EQUIPAMENTO(C), '-'), '|') WITHIN GROUP (ORDER BY K) L FROM ("
+      "SELECT 1 K, 1 C FROM DUAL UNION ALL SELECT 2, 2 FROM DUAL UNION ALL SELECT 3, 1 FROM DUAL UNION ALL "
+      "SELECT 4, 3 FROM DUAL UNION ALL SELECT 5, NULL FROM DUAL UNION ALL SELECT 6, 2 FROM DUAL)";
+  EXPECT_EQ(One(*s, list), "CAVALO - ABC1D23|CARRETA|CAVALO - ABC1D23|-|-|CARRETA");
+  s->Execute("UPDATE NORVA_FRO.EQUIPAMENTO SET PLACA = 'XYZ9K87' WHERE CODIGO_EQUIPAMENTO = 1");
+  EXPECT_EQ(One(*s, list), "CAVALO - XYZ9K87|CARRETA|CAVALO - XYZ9K87|-|-|CARRETA");
+  // a change made while the query's cursor is open shows in the rows read after it
+  auto rows = s->Execute(
+      "SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(C) D FROM (SELECT 1 C FROM DUAL UNION ALL SELECT 1 FROM DUAL)");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Get(0).text, "CAVALO - XYZ9K87");
+  s->Execute("UPDATE NORVA_FRO.EQUIPAMENTO SET PLACA = 'JKL2M34' WHERE CODIGO_EQUIPAMENTO = 1");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Get(0).text, "CAVALO - JKL2M34");
+  rows.reset();
+  // vehicle 1 is changed first, and vehicle 2 then reads the changed vehicle 1
+  s->Execute("UPDATE NORVA_FRO.EQUIPAMENTO SET DESCRICAO = NORVA_FRO.DESCRICAO_EQUIPAMENTO(1) || '+'");
+  EXPECT_EQ(One(*s, "SELECT DESCRICAO FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 2"),
+            "CAVALO - JKL2M34+ - JKL2M34+");
+}
+
 }  // namespace
 }  // namespace oracle::test

@@ -283,7 +283,8 @@ void RegisterPkgMdfe() {
            std::string description = ColumnText(st, 0);
            if (sqlite3_column_type(st, 1) != SQLITE_NULL) description += " - " + ColumnText(st, 1);
            return Value::FromText(std::move(description));
-         }});
+         },
+         true});
 }
 
 }  // namespace oracle::packages
