@@ -239,6 +239,11 @@ void TF_Inutilizacao_CTe::sbEmitenteClick(TObject*) {
   edtEmitenteExit(edtEmitente);
 }
 
+void TF_Inutilizacao_CTe::FormClose(TObject* Sender, TCloseAction& Action) {
+  inutilizacao::DescartaEntrada(Q_inutilizacaoCTe);
+  TF_DetailGrid5::FormClose(Sender, Action);
+}
+
 void TF_Inutilizacao_CTe::B_GravaClick(TObject*) {
   if (Application->MessageBox("Deseja realmente Inutilizar essa faixa de numeração?", Caption(),
                               MB_YESNO | MB_ICONQUESTION) == IDYES)

@@ -62,6 +62,8 @@ class TF_Inutilizacao_CTe : public TF_DetailGrid5 {
 
   void FormShow(TObject* Sender) override;
   void B_GravaClick(TObject* Sender) override;
+  // A range is stored only once the Manager voided it: closing drops the entry row unasked.
+  void FormClose(TObject* Sender, TCloseAction& Action) override;
   virtual void Q_inutilizacaoCTeAfterInsert(TDataSet* DataSet);
   virtual void Q_inutilizacaoCTeBeforePost(TDataSet* DataSet);
   virtual void DBLookupComboBox1CloseUp(TObject* Sender);

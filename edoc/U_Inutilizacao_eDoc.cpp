@@ -110,6 +110,12 @@ void RotulaBotaoInutilizar(TF_DetailGrid5* Form) {
   Form->B_Grava->SetHint("Inutiliza faixa de numeração");
 }
 
+void DescartaEntrada(TQuery* q) {
+  if (!q->Active()) return;
+  if (q->State() == dsInsert || q->State() == dsEdit) q->Cancel();
+  q->CancelUpdates();
+}
+
 TcxGridDBTableView* GradeHistorico(TComponent* Owner, TWinControl* Parent, TDataSource* Fonte,
                                    std::initializer_list<ColunaHistorico> colunas) {
   auto* grid = Cria<TcxGrid>(Owner, "cxGridHistorico", Parent);
@@ -248,6 +254,11 @@ void TF_Inutilizacao_eDoc::Q_inutilizacaoEdocAfterInsert(TDataSet* DataSet) {
 void TF_Inutilizacao_eDoc::cmbOperacaoKeyPress(TObject*, char32_t& Key) { Key = 0; }
 
 void TF_Inutilizacao_eDoc::cmbOperacaoKeyDown(TObject*, TKey& Key, TShiftState) { Key = 0; }
+
+void TF_Inutilizacao_eDoc::FormClose(TObject* Sender, TCloseAction& Action) {
+  inutilizacao::DescartaEntrada(Q_inutilizacaoEdoc);
+  TF_DetailGrid5::FormClose(Sender, Action);
+}
 
 void TF_Inutilizacao_eDoc::B_GravaClick(TObject*) {
   if (Application->MessageBox("Deseja realmente Inutilizar essa faixa de numeração?", Caption(),

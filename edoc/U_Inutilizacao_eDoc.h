@@ -50,6 +50,8 @@ TQuery* CriaEntrada(TComponent* Owner, const std::string& Nome, const std::strin
                     TUpdateSQL*& Upd, TDataSource*& Fonte);
 // The record editor's Save button as the voiding's "&Inutilizar".
 void RotulaBotaoInutilizar(TF_DetailGrid5* Form);
+// Drops the entry row that was not voided (its insert and every pending change).
+void DescartaEntrada(TQuery* q);
 // A history grid over a dataset with the listed columns (field, caption, width).
 struct ColunaHistorico {
   const char* campo;
@@ -104,6 +106,8 @@ class TF_Inutilizacao_eDoc : public TF_DetailGrid5 {
 
   void FormShow(TObject* Sender) override;
   void B_GravaClick(TObject* Sender) override;
+  // A range is stored only once the Manager voided it: closing drops the entry row unasked.
+  void FormClose(TObject* Sender, TCloseAction& Action) override;
   virtual void Q_inutilizacaoEdocAfterInsert(TDataSet* DataSet);
   virtual void cmbOperacaoKeyPress(TObject* Sender, char32_t& Key);
   virtual void cmbOperacaoKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);

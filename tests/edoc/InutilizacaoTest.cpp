@@ -34,7 +34,7 @@ class InutilizacaoTest : public EdocTest {
   void Run(TCustomForm* f, const std::string& script, std::function<void()> antes = {}) {
     user->QueueScript(script);
     if (antes) user->QueueAction(antes, "look at the dialog");
-    user->QueueScript("answer No\nclose " + f->Name() + "\n");
+    user->QueueScript("close " + f->Name() + "\n");
     try {
       f->ShowModal();
       user->Run();
@@ -114,6 +114,17 @@ TEST_F(InutilizacaoTest, EntryChecksStopBeforeAnyRequest) {
   ASSERT_EQ(server->voidings().size(), 1u) << transcript.str();
   EXPECT_EQ(server->voidings()[0].inicio, 610);
   EXPECT_EQ(server->voidings()[0].fim, 610);
+}
+
+TEST_F(InutilizacaoTest, ClosingDropsARangeThatWasNotVoided) {
+  VoidNFe("type F_Inutilizacao_eDoc.edtSerie 1\ntype F_Inutilizacao_eDoc.edtFaixaInicial 650\n"
+          "type F_Inutilizacao_eDoc.edtFaixaFinal 651\ntype F_Inutilizacao_eDoc.edtMotivo " + std::string(kMotivo) +
+          "\nanswer Yes");
+  VoidCTe("type F_Inutilizacao_CTe.edtSerie 1\ntype F_Inutilizacao_CTe.edtFaixaInicial 650\nanswer Yes");
+  EXPECT_FALSE(Shown("Deseja gravar o registro?")) << transcript.str();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_MAT.INUTILIZACAO_NFE"), "1") << "the demo's range only";
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.CTE_INUTILIZACAO"), "1") << "the demo's range only";
+  EXPECT_TRUE(server->voidings().empty());
 }
 
 TEST_F(InutilizacaoTest, ReasonIsSentAsItsOwnEncodedField) {
