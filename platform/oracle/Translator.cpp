@@ -5,6 +5,7 @@
 
 #include "DateTime.h"
 #include "Decimal.h"
+#include "NonNullKeys.h"
 #include "Session.h"
 
 namespace oracle {
@@ -177,6 +178,7 @@ class Translator {
   const std::set<std::string>& numberBinds_;
   Translation tr_;
   std::vector<std::string> outerMarks_;  // qualifiers of the columns marked (+)
+  bool compound_ = false;                // the block being read is one of a UNION / MINUS / INTERSECT
   std::vector<std::pair<std::string, std::string>> scope_;  // alias -> qualified table
   // A subquery in FROM: the declared types of its columns, and the tables its `*` reads.
   struct Derived {
@@ -996,9 +998,12 @@ class Translator {
     });
     size_t start = i;
     Derived first;
+    const bool outerCompound = compound_;
     for (size_t k = 0; k <= ops.size(); ++k) {
       const size_t end = k < ops.size() ? ops[k] : e;
+      compound_ = !ops.empty();
       Append(out, Block(start, end));
+      compound_ = outerCompound;
       if (k == 0) first = block_;
       if (k < ops.size()) {
         const Token& op = t_[ops[k]];
@@ -1062,8 +1067,10 @@ class Translator {
       for (const auto& [fb, fe] : SplitCommas(*f + 1, clauseEnd(*f))) from.push_back(FromEntry(fb, fe));
     }
 
+    const bool compound = compound_;
     std::string where, limit;
     std::map<size_t, std::vector<std::string>> joinConditions;  // from index -> ON conditions
+    std::vector<std::pair<size_t, size_t>> filters;  // the conditions every row meets, as written
     if (auto w = findClause("WHERE")) {
       const size_t wb = *w + 1, we = clauseEnd(*w);
       const bool hasOr = !TopLevel(wb, we, [&](size_t k) { return t_[k].Is("OR"); }).empty();
@@ -1079,6 +1086,7 @@ class Translator {
         std::string cond = Seq(cb, ce);
         if (outerMarks_.empty()) {
           kept.push_back(cond);
+          if (!hasOr) filters.emplace_back(cb, ce);
           continue;
         }
         const std::string alias = outerMarks_[0];
@@ -1139,7 +1147,9 @@ class Translator {
     if (!where.empty()) out += " WHERE " + where;
     if (auto g = findClause("GROUP")) out += " GROUP BY " + Seq(*g + 2, clauseEnd(*g));
     if (auto h = findClause("HAVING")) out += " HAVING " + Seq(*h + 1, clauseEnd(*h));
-    if (auto o = findClause("ORDER")) out += " ORDER BY " + OrderBy(*o + 2, clauseEnd(*o));
+    // the ORDER BY of a compound query orders the rows of all its blocks
+    if (compound) filters.clear();
+    if (auto o = findClause("ORDER")) out += " ORDER BY " + OrderBy(*o + 2, clauseEnd(*o), filters);
     if (!limit.empty()) out += " LIMIT MAX(0, " + limit + ")";
     rownumColumn_ = outerRownum;
     source_ = outerSource;
@@ -1260,7 +1270,9 @@ class Translator {
     return parts;
   }
 
-  std::string OrderBy(size_t b, size_t e) {
+  // Oracle sorts NULL as the greatest value. A key the block's `filters` keep from being NULL is
+  // left without NULLS FIRST / LAST, which lets an index give the order.
+  std::string OrderBy(size_t b, size_t e, const std::vector<std::pair<size_t, size_t>>& filters) {
     std::string out;
     for (const auto& [ob, oe] : SplitCommas(b, e)) {
       size_t ee = oe;  // the expression, before ASC / DESC / NULLS FIRST / NULLS LAST
@@ -1280,7 +1292,7 @@ class Translator {
         desc = desc || t_[k].Is("DESC");
         item += " " + t_[k].upper;
       }
-      if (!nulls) item += desc ? " NULLS FIRST" : " NULLS LAST";
+      if (!nulls && !KeptFromNull(t_, ob, ee, filters)) item += desc ? " NULLS FIRST" : " NULLS LAST";
       out += (out.empty() ? "" : ", ") + item;
     }
     return out;

@@ -71,6 +71,41 @@ const Case kRownum[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rownum, SemanticsTest, ::testing::ValuesIn(kRownum));
 
+// NULL sorts as the greatest value, also where an index could give the order: only a key the
+// WHERE keeps from NULL loses Oracle's null order.
+TEST(NullOrderTest, NullsSortLastUnlessTheWhereExcludesThem) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_ORD (ID NUMBER(10) PRIMARY KEY, G VARCHAR2(5), N NUMBER(9))");
+  s->Execute("CREATE INDEX NORVA.IX_T_ORD ON NORVA.T_ORD (G, N)");
+  for (const char* row : {"1, 'A', 3", "2, 'A', NULL", "3, 'A', 1", "4, NULL, 2", "5, 'B', NULL", "6, 'B', 2"})
+    s->Execute(std::string("INSERT INTO NORVA.T_ORD (ID, G, N) VALUES (") + row + ")");
+  const Case cases[] = {
+      {"SELECT ID FROM NORVA.T_ORD O ORDER BY O.G, O.N", "3 1 2 6 5 4"},
+      {"SELECT ID FROM NORVA.T_ORD O ORDER BY O.G DESC, O.N DESC", "4 5 6 2 1 3"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.G = 'A' ORDER BY O.G, O.N", "3 1 2"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.N > 0 ORDER BY O.G, O.N", "3 1 6 4"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.N IS NOT NULL ORDER BY O.G DESC, O.N DESC", "4 6 1 3"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.N = DECODE(0, 0, O.N, 9) ORDER BY O.G, O.N", "3 1 6 4"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.ID > 1 AND (O.N = 2 OR O.N IS NULL) ORDER BY O.G, O.N", "2 6 5 4"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.N + 0 > 0 OR O.ID = 5 ORDER BY O.G, O.N", "3 1 6 5 4"},
+      {"SELECT O.ID FROM NORVA.T_ORD O, NORVA.T_ORD P WHERE P.ID(+) = O.N AND P.ID(+) < 3 ORDER BY P.ID, O.ID",
+       "3 4 6 1 2 5"},
+      {"SELECT ID FROM NORVA.T_ORD O WHERE O.N = 2 UNION ALL SELECT ID FROM NORVA.T_ORD O WHERE O.N IS NULL "
+       "ORDER BY 1",
+       "2 4 5 6"},
+      {"SELECT O.ID, DECODE(O.ID, 1, NULL, 6, 5, O.N) N FROM NORVA.T_ORD O WHERE N IS NOT NULL ORDER BY N", "3 4 6 1"},
+      {"SELECT N FROM NORVA.T_ORD O WHERE O.ID < 3 UNION ALL SELECT N FROM NORVA.T_ORD O WHERE O.N IS NOT NULL "
+       "ORDER BY N",
+       "1 2 2 3 3 <null>"},
+  };
+  for (const Case& c : cases) {
+    std::string ids;
+    auto rows = s->Execute(c.sql);
+    while (rows->Next()) ids += (ids.empty() ? "" : " ") + Render(rows->Get(0));
+    EXPECT_EQ(ids, c.expected) << c.sql;
+  }
+}
+
 const Case kListagg[] = {
     {"SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM NORVA.T_SEM", "1,2,3,4"},
     {"SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID DESC) FROM NORVA.T_SEM", "4,3,2,1"},

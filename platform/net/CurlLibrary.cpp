@@ -1,0 +1,105 @@
+// libcurl's functions that this program calls, loaded with the library when the first of them is
+// called: most runs of the module make no HTTP request, and libcurl with the libraries it needs
+// (TLS, LDAP, Kerberos ...) was most of the module's load time. The declarations are libcurl's own.
+#define CURL_DISABLE_TYPECHECK  // the functions are defined here, not only called
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+struct Curl {
+  CURLcode (*globalInit)(long);
+  CURL* (*easyInit)();
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...);
+  CURLcode (*easyPerform)(CURL*);
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
+  void (*easyCleanup)(CURL*);
+  const char* (*easyStrerror)(CURLcode);
+  curl_slist* (*slistAppend)(curl_slist*, const char*);
+  void (*slistFreeAll)(curl_slist*);
+};
+
+template <class F>
+void Bind(void* library, const char* name, F& into) {
+  into = reinterpret_cast<F>(dlsym(library, name));
+  if (!into) {
+    std::fprintf(stderr, "libcurl.so.4 has no %s\n", name);
+    std::abort();
+  }
+}
+
+// The library, loaded once; a machine without it cannot talk HTTP at all, which ends the program
+// as a missing library at start would have.
+const Curl& Library() {
+  static Curl curl;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      std::fprintf(stderr, "cannot load libcurl.so.4: %s\n", dlerror());
+      std::abort();
+    }
+    Bind(library, "curl_global_init", curl.globalInit);
+    Bind(library, "curl_easy_init", curl.easyInit);
+    Bind(library, "curl_easy_setopt", curl.easySetopt);
+    Bind(library, "curl_easy_perform", curl.easyPerform);
+    Bind(library, "curl_easy_getinfo", curl.easyGetinfo);
+    Bind(library, "curl_easy_cleanup", curl.easyCleanup);
+    Bind(library, "curl_easy_strerror", curl.easyStrerror);
+    Bind(library, "curl_slist_append", curl.slistAppend);
+    Bind(library, "curl_slist_free_all", curl.slistFreeAll);
+  });
+  return curl;
+}
+
+}  // namespace
+
+extern "C" {
+
+CURLcode curl_global_init(long flags) { return Library().globalInit(flags); }
+
+CURL* curl_easy_init() { return Library().easyInit(); }
+
+// An option's one argument has the type its number's range gives (libcurl reads it the same way).
+CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
+  va_list args;
+  va_start(args, option);
+  CURLcode rc;
+  if (option < CURLOPTTYPE_OBJECTPOINT) {
+    const long value = va_arg(args, long);
+    rc = Library().easySetopt(curl, option, value);
+  } else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB) {
+    const curl_off_t value = va_arg(args, curl_off_t);
+    rc = Library().easySetopt(curl, option, value);
+  } else {
+    void* value = va_arg(args, void*);
+    rc = Library().easySetopt(curl, option, value);
+  }
+  va_end(args);
+  return rc;
+}
+
+CURLcode curl_easy_perform(CURL* curl) { return Library().easyPerform(curl); }
+
+CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
+  va_list args;
+  va_start(args, info);
+  void* into = va_arg(args, void*);
+  va_end(args);
+  return Library().easyGetinfo(curl, info, into);
+}
+
+void curl_easy_cleanup(CURL* curl) { Library().easyCleanup(curl); }
+
+const char* curl_easy_strerror(CURLcode code) { return Library().easyStrerror(code); }
+
+curl_slist* curl_slist_append(curl_slist* list, const char* text) { return Library().slistAppend(list, text); }
+
+void curl_slist_free_all(curl_slist* list) { Library().slistFreeAll(list); }
+
+}  // extern "C"
