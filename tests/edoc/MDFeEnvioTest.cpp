@@ -192,17 +192,9 @@ TEST_F(MDFeEnvio, ASelectionOfTwoEmittersIsRefused) {
 }
 
 TEST_F(MDFeEnvio, TheLoadInvoicesOfEachSelectedManifestAreChecked) {
+  // Demo load 71 of manifest 1: authorised, and typed in contingency (form 2); load 72: one
+  // invoice in processing.
   Libera1();
-  Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO) "
-       "VALUES (801, 1, 801, 'A', '1')");
-  Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO) "
-       "VALUES (802, 1, 802, 'D', '2')");
-  Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO) "
-       "VALUES (803, 1, 803, 'P', '1')");
-  Exec("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_ROMANEIO, ID_NOTA_FISCAL) VALUES (1, 71, 801)");
-  Exec("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_ROMANEIO, ID_NOTA_FISCAL) VALUES (2, 71, 802)");
-  Exec("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_ROMANEIO, ID_NOTA_FISCAL) VALUES (3, 72, 803)");
-  Exec("UPDATE NORVA_FIS.MDFE SET SEQUENCIAL_ROMANEIO = 71 WHERE ID_MDFE = 1");
   Exec("UPDATE NORVA_FIS.MDFE SET SEQUENCIAL_ROMANEIO = 72 WHERE ID_MDFE = 2");
   Envia({1, 2});
   EXPECT_TRUE(Shown("Atenção! Não foi possível transmitir MDFe: Documento 102\rPossui nota(s) em que a situação não "
@@ -211,7 +203,7 @@ TEST_F(MDFeEnvio, TheLoadInvoicesOfEachSelectedManifestAreChecked) {
   EXPECT_TRUE(Envios().empty());
   tela->Free();
   tela = nullptr;
-  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 803");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 703");
   Envia({1, 2});
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE WHERE ID_MDFE IN (1, 2) AND SITUACAO_MDFE = 'A'"), "2")
       << "an invoice in typing with form 2 and a cancelled one let the manifests go";

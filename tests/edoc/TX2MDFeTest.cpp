@@ -65,6 +65,7 @@ TEST_F(TX2MDFe, HeaderFieldFormats) {
   }
   const auto tx2 = Gera();
   EXPECT_EQ(Valor(tx2, "cMDF_11"), "00000002");
+  EXPECT_EQ(chave.substr(35, 8), "00000002") << "the key's numeric code is the cMDF";
   EXPECT_EQ(Valor(tx2, "versao_2"), "3.00");
   EXPECT_EQ(Valor(tx2, "id_3"), "MDFe" + chave);
   EXPECT_EQ(chave.size(), 44u);
@@ -81,6 +82,7 @@ TEST_F(TX2MDFe, EmissionDateCarriesTheSessionTimeZone) {
 }
 
 TEST_F(TX2MDFe, SectionsInTheirOrderWithTheBatchNumber) {
+  Exec("DELETE FROM NORVA_FIS.MDFE_LOCAL_CARREGAMENTO WHERE ID_MDFE = 2");
   Exec("INSERT INTO NORVA_FIS.MDFE_LOCAL_CARREGAMENTO (ID_MDFE_LOCAL_CARREGAMENTO, ID_MDFE, MUNICIPIO_ID, "
        "MUNICIPIO_CODIGO_IBGE, MUNICIPIO_NOME) VALUES (901, 2, 3, 4119905, 'PONTA GROSSA')");
   Exec("INSERT INTO NORVA_FIS.MDFE_LOCAL_CARREGAMENTO (ID_MDFE_LOCAL_CARREGAMENTO, ID_MDFE, MUNICIPIO_ID, "

@@ -176,8 +176,8 @@ std::vector<Bind> ReleaseSnapshot(RoutineCall& c, const std::map<std::string, Va
   const Value forma = Get(mdfe, "FORMA_EMISSAO");
   const int64_t number = std::stoll(IntegerText(numero));
   const int64_t idNumber = std::stoll(IntegerText(id));
-  // The numeric code only has to differ between manifests of one emitter: derived from the key.
-  const int64_t codigo = (idNumber * 7919 + number * 104729) % 100000000;
+  // The numeric code is the manifest's id, the cMDF the TX2 text sends beside the key.
+  const int64_t codigo = idNumber % 100000000;
   const std::string uf = IntegerText(Get(emitter, "EMITENTE_UF_CODIGO_IBGE"));
   const std::string key =
       MdfeAccessKey(uf.empty() ? 0 : std::stoi(uf), day.year, day.month, Get(emitter, "EMITENTE_CNPJ").text,
