@@ -1,54 +1,34 @@
 #include "Base64.h"
 
+#include <openssl/evp.h>
+
 namespace soap {
 
-namespace {
-const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int Digit(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-}  // namespace
-
 std::string Base64Encode(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t n = std::uint32_t(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= std::uint32_t(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= bytes[i + 2];
-    out += Alphabet[(n >> 18) & 63];
-    out += Alphabet[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? Alphabet[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? Alphabet[n & 63] : '=';
-  }
+  std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
+                          static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(n));
   return out;
 }
 
 bool Base64Decode(std::string_view text, std::vector<std::uint8_t>& bytes) {
-  std::uint32_t n = 0;
-  int bits = 0, padding = 0;
-  for (char c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-    if (c == '=') {
-      ++padding;
-      continue;
-    }
-    int d = Digit(c);
-    if (d < 0 || padding) return false;
-    n = (n << 6) | std::uint32_t(d);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes.push_back(std::uint8_t((n >> bits) & 0xFF));
-    }
-  }
-  return padding <= 2 && bits < 6;
+  std::string compact;
+  for (char c : text)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
+  if (compact.size() % 4) return false;
+  std::size_t padding = 0;
+  while (padding < 2 && padding < compact.size() && compact[compact.size() - 1 - padding] == '=')
+    ++padding;
+  // '=' stands only at the end, and at most twice.
+  if (compact.find('=') < compact.size() - padding) return false;
+  std::vector<std::uint8_t> out(compact.size() / 4 * 3);
+  int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(compact.data()),
+                          static_cast<int>(compact.size()));
+  if (n < 0) return false;
+  out.resize(static_cast<std::size_t>(n) - padding);
+  bytes.insert(bytes.end(), out.begin(), out.end());
+  return true;
 }
 
 }  // namespace soap

@@ -7,6 +7,7 @@ Tables (tab-separated, '#' starts a comment line, a missing or empty field is an
   unit.tsv           unit NAME | parts N | namespace ALIAS URI (an ALIAS ending in ':' is a prefix)
   types.tsv          class NAME | prop CLASS NAME TYPE FLAGS | element NAME TYPECLASS |
                      enum NAME | value ENUM TEXT | array NAME ITEMTYPE | text NAME
+                     (an array of unsignedByte is a byte array: one base64Binary value)
   port.tsv           port NAME GUID | op NAME RESULTTYPE | arg OP NAME TYPE in|inout|out
   registrations.tsv  function NAME, then the registry calls in order (Register... rows) and
                      call FUNCTION rows; the first function is the unit's initialization.

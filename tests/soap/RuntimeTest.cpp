@@ -293,7 +293,7 @@ TEST(Base64, BytesAndTextBothWays) {
   std::vector<std::uint8_t> out;
   EXPECT_TRUE(soap::Base64Decode("Zm9v\r\n Zg==", out));
   EXPECT_EQ(out.size(), 4u);
-  for (const char* bad : {"Zm9v!", "Zg==Zg", "Z", "Zg==="}) {
+  for (const char* bad : {"Zm9v!", "Zg==Zg", "Z", "Zg===", "Zg==Zm9v", "Zm9v===="}) {
     out.clear();
     EXPECT_FALSE(soap::Base64Decode(bad, out)) << bad;
   }
