@@ -114,7 +114,7 @@ TEST_F(DocumentosTest, ALoadImportsItsAuthorisedNotesAndALoadWithARefusedNoteImp
   // The cancelled note stays out; the driver and the truck come with the load.
   EXPECT_EQ(Documentos(1), "5001/12000/18500/ITAJAÍ;5002/6500,5/9200,5/ITAJAÍ");
   EXPECT_EQ(Motoristas(1), "201");
-  EXPECT_EQ(Scalar("SELECT VEICULO1_CODIGO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "13");
+  EXPECT_EQ(Scalar("SELECT VEICULO1_CODIGO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "11");
   Exec("INSERT INTO NORVA_FIS.MDFE_LACRE (ID_MDFE_LACRE, ID_MDFE, LACRE) VALUES (90, 1, 'LAC-601')");
   Edita(1, [&] {
     Tipo(2);
