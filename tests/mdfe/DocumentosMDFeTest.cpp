@@ -285,3 +285,21 @@ TEST_F(DocumentosTest, TheLineEditorsFillFromTheKeyAndRefuseDocumentsThatAreNotA
   EXPECT_EQ(Contagem("Destinatário inválido ou não cadastrado."), 1);
   EXPECT_EQ(Documentos(1), "1001/509/1800/ITAJAÍ");
 }
+
+TEST_F(DocumentosTest, ImportsAndGroupedDeletionsNeedTheEditorsRights) {
+  Edita(1, [&] {
+    Tipo(0);
+    Check([&] {
+      ed()->NO_Insert = true;
+      EXPECT_THROW(ed()->IncluiRomaneioViagem(501), EAbort);
+      ed()->NO_Insert = false;
+      ed()->IncluiRomaneioViagem(501);
+      ed()->NO_Delete = true;
+      ASSERT_TRUE(ed()->Q_Documentos->Locate("ID_CTE", 1001));
+      EXPECT_THROW(ed()->btnExcluirDocClick(ed()->btnExcluirDoc), EAbort);
+      ed()->NO_Delete = false;
+    });
+  });
+  EXPECT_EQ(Contagem("o usuário não tem direito de gravar esta alteração!"), 2);
+  EXPECT_EQ(Documentos(1), "1001/2500/25000/ITAJAÍ;1002/1200/12000/JOINVILLE");
+}

@@ -87,6 +87,19 @@ TEST_F(EditorTest, ThePaymentChecksReadTheStoredRowsWithTheCentTolerance) {
       EXPECT_FALSE(p->validaVencimento(dia - 1, 0, 1));  // before a stored one
       EXPECT_TRUE(p->validaVencimento(dia - 1, 81, 1));  // the instalment itself
       EXPECT_TRUE(p->validaVencimento(dia - 1, 0, 0));
+      // A responsible party without a trade name is found by its id and shows its name.
+      ed()->AbrePagamentosFrete();
+      TQuery* q = ed()->Q_PagamentoFrete;
+      q->Edit();
+      q->FieldByName("ID_RESPONSAVEL_PAGAMENTO")->SetAsInteger(201);
+      p->DBEResponsavelExit(nullptr);
+      EXPECT_EQ(q->FieldByName("FANTASIA")->AsString(), "JOÃO CARLOS DA SILVA");
+      EXPECT_FALSE(Shown("Entidade não encontrada. Por favor, verifique!"));
+      q->FieldByName("ID_RESPONSAVEL_PAGAMENTO")->SetAsInteger(99999);
+      p->DBEResponsavelExit(nullptr);
+      EXPECT_TRUE(Shown("Entidade não encontrada. Por favor, verifique!"));
+      EXPECT_TRUE(q->FieldByName("ID_RESPONSAVEL_PAGAMENTO")->IsNull());
+      q->Cancel();
       p->Free();
     });
   });
