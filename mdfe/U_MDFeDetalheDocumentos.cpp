@@ -257,7 +257,7 @@ void TF_MDFeDetalhe::Q_DocumentosBeforePost(TDataSet*) {
   }
   if (Q_Documentos->State() == dsInsert && tipo != 2) {
     Q_VinculoDocumento->Close();
-    Q_VinculoDocumento->SQL().SetText(
+    const std::string vinculo =
         tipo == 1 ? "SELECT D.MODELO_TIPO, D.CHAVE_ACESSO\n"
                     "  FROM NORVA_FIS.MDFE_DOCUMENTO D\n"
                     " WHERE D.ID_MDFE = :ID_MDFE\n"
@@ -281,7 +281,9 @@ void TF_MDFeDetalhe::Q_DocumentosBeforePost(TDataSet*) {
                     " WHERE D.ID_MDFE = :ID_MDFE\n"
                     "   AND D.MODELO_TIPO = 1\n"
                     "   AND CD.ID_CTE = D.ID_CTE\n"
-                    "   AND CD.NFE_CHAVE_ACESSO = :CHAVE_ACESSO");
+                    "   AND CD.NFE_CHAVE_ACESSO = :CHAVE_ACESSO";
+    // The statement stays prepared while the type stays.
+    if (Q_VinculoDocumento->SQL().Text() != vinculo) Q_VinculoDocumento->SQL().SetText(vinculo);
     Q_VinculoDocumento->ParamByName("ID_MDFE")->SetValue(f("ID_MDFE")->Value());
     Q_VinculoDocumento->ParamByName("ID_DOCUMENTO")->SetValue(f(tipo == 1 ? "ID_CTE" : "ID_NOTA_FISCAL")->Value());
     Q_VinculoDocumento->ParamByName("CHAVE_ACESSO")->SetAsString(f("CHAVE_ACESSO")->AsString());

@@ -175,6 +175,10 @@ TF_PagamentoFreteMDFe_Detalhe::TF_PagamentoFreteMDFe_Detalhe(TComponent* AOwner)
   Q_InformacoesPagPrazo->BeforePost = [this](TDataSet* d) { Q_InformacoesPagPrazoBeforePost(d); };
 }
 
+TF_PagamentoFreteMDFe_Detalhe::~TF_PagamentoFreteMDFe_Detalhe() {
+  if (F_PagamentoFreteMDFe_Detalhe == this) F_PagamentoFreteMDFe_Detalhe = nullptr;
+}
+
 TDataSet* TF_PagamentoFreteMDFe_Detalhe::Pagamento() const { return F_MDFeDetalhe->Q_PagamentoFrete; }
 
 TField* TF_PagamentoFreteMDFe_Detalhe::Campo(const std::string& Nome) const { return Pagamento()->FieldByName(Nome); }

@@ -14,6 +14,7 @@
 class TF_PagamentoFreteMDFe_Detalhe : public TF_DetailGrid5 {
  public:
   explicit TF_PagamentoFreteMDFe_Detalhe(TComponent* AOwner);
+  ~TF_PagamentoFreteMDFe_Detalhe() override;
   std::string ClassName() const override { return "TF_PagamentoFreteMDFe_Detalhe"; }
 
   TPanel* PNLMain;
