@@ -3,7 +3,9 @@
 #include "Renderer.h"
 #include "ppReport.h"
 
-TppViewer::~TppViewer() { SetReport(nullptr); }
+TppViewer::~TppViewer() {
+  if (report_) report_->viewer_ = nullptr;
+}
 
 void TppViewer::SetReport(TppReport* report) {
   if (report_ == report) return;

@@ -29,7 +29,16 @@ class TF_PreviewTeste : public TF_Preview {
     teclas.push_back(std::to_string(ppViewer1->AbsolutePageNo()) + ":" +
                      (pos == 0 ? "topo" : pos == fundo ? "fundo" : "fundo-" + std::to_string(fundo - pos)));
   }
+  void Zoom1Click(TObject* Sender) override {
+    TF_Preview::Zoom1Click(Sender);
+    focos.push_back(ActiveControl()->Name());
+  }
+  void Irparapgina1Click(TObject* Sender) override {
+    TF_Preview::Irparapgina1Click(Sender);
+    focos.push_back(ActiveControl()->Name());
+  }
   std::vector<int> paginas;
+  std::vector<std::string> focos;
   std::vector<std::string> zooms;
   std::vector<std::string> teclas;
 };
@@ -68,6 +77,8 @@ TEST_F(Preview, PagingZoomKeysStatusEscAndCtrlPOnAThreePageReport) {
     choose F_Preview.AdrockComboBox1 100%
     choose F_Preview.AdrockComboBox1 50%
     choose F_Preview.AdrockComboBox1 Largura da Página
+    key F_Preview Ctrl+Z
+    key F_Preview Ctrl+G
     key F_Preview Ctrl+P
     key F_Preview Esc
   )");
@@ -97,6 +108,7 @@ TEST_F(Preview, PagingZoomKeysStatusEscAndCtrlPOnAThreePageReport) {
   EXPECT_EQ(f->zooms[3], "50%=2/50");
   EXPECT_EQ(f->zooms[4].substr(0, f->zooms[4].find('/')), "Largura da Página=1");
   EXPECT_EQ(f->zooms[0].substr(0, f->zooms[0].find('/')), "Página Inteira=0");
+  EXPECT_EQ(f->focos, (std::vector<std::string>{"AdrockComboBox1", "NumEdit1"}));
   EXPECT_EQ(f->L_Status->Caption(), "Página 1 de 3");
   EXPECT_EQ(f->NumEdit1->Value(), 1);
   EXPECT_EQ(Impressoes(), (std::vector<std::string>{"print Teste.pdf"}));
