@@ -13,13 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Database.h"
-#include "Forms.h"
-#include "ScriptedUser.h"
-#include "U_Datamodule_Library.h"
-#include "U_MDFe.h"
+#include "AmbienteTelaBench.h"
 #include "U_MDFeDetalhe.h"
 
 namespace {
@@ -34,22 +28,10 @@ std::filesystem::path PastaEditor() {
   return p;
 }
 
-void CarregaDemoEditor(oracle::Session& s) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
-    if (e.path().extension() == ".sql") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& st : oracle::SplitScript(text)) s.Execute(st);
-  }
-}
-
 // Manifest 1 of the demo with 500 document lines, 10 drivers (active employees) and 50 seals.
 void CriaManifesto(oracle::Session& s) {
   s.StartTransaction();
-  CarregaDemoEditor(s);
+  CarregaDemoBench(s);
   s.Execute("DELETE FROM NORVA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = 1");
   s.Execute("DELETE FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 1");
   s.Execute("CREATE TABLE NORVA.BENCH_NUMERO (N NUMBER(4))");
@@ -76,39 +58,8 @@ void CriaManifesto(oracle::Session& s) {
   s.Commit();
 }
 
-struct AmbienteEditor {
-  std::unique_ptr<oracle::Session> sessao;
-  std::ostringstream saida;
-  std::unique_ptr<ui::ScriptedUser> user;
-
-  AmbienteEditor() {
-    std::filesystem::remove_all(PastaEditor());
-    std::filesystem::create_directories(PastaEditor());
-    ui::Initialize();
-    sessao = oracle::OpenSession((PastaEditor() / "norva.db").string());
-    CriaManifesto(*sessao);
-    sessao->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
-    DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
-    DataModule_Library->Database1->SetHandle(sessao.get());
-    F_PesquisaGlobal5 = TCustomForm::Create<TF_PesquisaGlobal5>(nullptr);
-    user = std::make_unique<ui::ScriptedUser>(saida);
-    F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-    F_MDFe->Show();
-  }
-  ~AmbienteEditor() {
-    TF_MDFe* t = F_MDFe;
-    F_MDFe = nullptr;
-    t->Free();
-    user.reset();
-    F_PesquisaGlobal5->Free();
-    DataModule_Library->Free();
-    sessao.reset();
-    std::filesystem::remove_all(PastaEditor());
-  }
-};
-
-AmbienteEditor& BaseEditor() {
-  static AmbienteEditor a;
+AmbienteTelaBench& BaseEditor() {
+  static AmbienteTelaBench a(PastaEditor(), CriaManifesto);
   return a;
 }
 

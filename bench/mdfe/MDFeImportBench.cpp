@@ -5,20 +5,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Database.h"
-#include "Forms.h"
-#include "ScriptedUser.h"
-#include "U_Datamodule_Library.h"
-#include "U_MDFe.h"
+#include "AmbienteTelaBench.h"
 #include "U_MDFeDetalhe.h"
 
 namespace {
@@ -32,22 +22,10 @@ std::filesystem::path PastaImportacao() {
   return p;
 }
 
-void CarregaDemo(oracle::Session& s) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
-    if (e.path().extension() == ".sql") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& st : oracle::SplitScript(text)) s.Execute(st);
-  }
-}
-
 // A load of 2 000 authorised invoices to Itajaí, without a driver.
 void CriaCarga(oracle::Session& s) {
   s.StartTransaction();
-  CarregaDemo(s);
+  CarregaDemoBench(s);
   s.Execute("CREATE TABLE NORVA.BENCH_NUMERO (N NUMBER(5))");
   for (int i = 0; i < kNotas; ++i) s.Execute("INSERT INTO NORVA.BENCH_NUMERO (N) VALUES (" + std::to_string(i) + ")");
   s.Execute("INSERT INTO NORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, PLACA_VEICULO) VALUES (" +
@@ -63,39 +41,8 @@ void CriaCarga(oracle::Session& s) {
   s.Commit();
 }
 
-struct AmbienteImportacao {
-  std::unique_ptr<oracle::Session> sessao;
-  std::ostringstream saida;
-  std::unique_ptr<ui::ScriptedUser> user;
-
-  AmbienteImportacao() {
-    std::filesystem::remove_all(PastaImportacao());
-    std::filesystem::create_directories(PastaImportacao());
-    ui::Initialize();
-    sessao = oracle::OpenSession((PastaImportacao() / "norva.db").string());
-    CriaCarga(*sessao);
-    sessao->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
-    DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
-    DataModule_Library->Database1->SetHandle(sessao.get());
-    F_PesquisaGlobal5 = TCustomForm::Create<TF_PesquisaGlobal5>(nullptr);
-    user = std::make_unique<ui::ScriptedUser>(saida);
-    F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-    F_MDFe->Show();
-  }
-  ~AmbienteImportacao() {
-    TF_MDFe* t = F_MDFe;
-    F_MDFe = nullptr;
-    t->Free();
-    user.reset();
-    F_PesquisaGlobal5->Free();
-    DataModule_Library->Free();
-    sessao.reset();
-    std::filesystem::remove_all(PastaImportacao());
-  }
-};
-
-AmbienteImportacao& BaseImportacao() {
-  static AmbienteImportacao a;
+AmbienteTelaBench& BaseImportacao() {
+  static AmbienteTelaBench a(PastaImportacao(), CriaCarga);
   return a;
 }
 
@@ -145,7 +92,7 @@ void Limpa(oracle::Session& s) {
 // Also prints, as "x_sqlite", how many times the plain SQLite inserts of the same rows it takes
 // (both measured in the same run, one after the other).
 void BM_ImportaRomaneio(benchmark::State& state) {
-  AmbienteImportacao& a = BaseImportacao();
+  AmbienteTelaBench& a = BaseImportacao();
   std::chrono::steady_clock::duration editor{}, sqlite{};
   std::string erro;
   TQuery* lista = F_MDFe->MainTable;
