@@ -31,6 +31,7 @@ class MDFeEnvioHost : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("norva-edoc-host-" + std::to_string(getpid()));
+    fs::remove_all(dir);  // a folder left by an earlier process of the same number
     fs::create_directories(dir / "data");
     // The demo's accounts: company 1 authorised, company 2's MDF-e rejected.
     manager_edoc::Options o;

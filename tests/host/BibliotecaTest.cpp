@@ -21,6 +21,8 @@ class Biblioteca : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("norva-lib-" + std::to_string(getpid()));
+    // a folder left by an earlier process of the same number would hold its files
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     session = oracle::OpenSession((dir / "norva.db").string(), OwnClock());
     user = std::make_unique<ui::ScriptedUser>(transcript);

@@ -123,6 +123,8 @@ TEST(DataModuleConnect, AConnectionOfItsOwnGetsTheRoleTheNlsAndTheCompany) {
   if (!Application) ui::Initialize();
   unsetenv("NORVA_ROLE_PASSWORD");  // the installation's setting is the file below
   const auto dir = std::filesystem::temp_directory_path() / ("norva-connect-" + std::to_string(getpid()));
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "norva.db").string();
   oracle::OpenSession(path).reset();  // creates the schemas

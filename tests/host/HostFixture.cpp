@@ -23,6 +23,8 @@ void HostDatabaseTest::SetUpTestSuite() {
 void HostDatabaseTest::SetUp() {
   dir = std::filesystem::temp_directory_path() /
         ("norva-host-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   session = oracle::OpenSession((dir / "norva.db").string(), OwnClock());
   session->SetTrace([this](const std::string& sql) { trace.push_back(sql); });

@@ -31,6 +31,8 @@ class ModuleExports : public ::testing::Test {
     dir = fs::temp_directory_path() / ("norva-module-" + std::to_string(getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
+    // a folder left by an earlier process of the same number would hold its files
+    fs::remove_all(dir);
     fs::create_directories(dir);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();  // shifting it touches no other test

@@ -33,6 +33,8 @@ std::string RodaSql(const std::filesystem::path& dir, const std::string& sql) {
 
 std::filesystem::path PastaTemporaria(const std::string& nome) {
   const auto dir = std::filesystem::temp_directory_path() / (nome + "-" + std::to_string(getpid()));
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
 }

@@ -35,6 +35,8 @@ void MDFeTest::SetUp() {
   if (!Application) ui::Initialize();
   dir = std::filesystem::temp_directory_path() /
         ("norva-mdfe-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();

@@ -55,6 +55,7 @@ int ErrorCode(ISession& s, const std::string& sql, std::vector<Bind> binds, std:
 std::string TempPath(const std::string& name) {
   static const std::string dir = [] {
     auto p = std::filesystem::temp_directory_path() / ("oracle_tests_" + std::to_string(getpid()));
+    std::filesystem::remove_all(p);  // a folder left by an earlier process of the same number
     std::filesystem::create_directories(p);
     std::atexit([] {
       std::error_code ec;

@@ -15,6 +15,8 @@ void Impressao::SetUp() {
           ("norva-printing-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(pasta);
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(pasta);
   std::filesystem::create_directories(pasta);
   registro = (pasta / "shell.log").string();
   setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);

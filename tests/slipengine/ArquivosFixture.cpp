@@ -9,6 +9,8 @@ void ArquivosTest::SetUp() {
   pasta_ = std::filesystem::temp_directory_path() /
            ("slipengine-arquivos-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(pasta_);
   std::filesystem::create_directories(pasta_);
 }
 

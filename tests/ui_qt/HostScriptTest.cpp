@@ -17,6 +17,8 @@ std::string RunHost(const std::string& script, const std::string& options = "") 
   static int runs = 0;
   const auto dir = std::filesystem::temp_directory_path() /
                    ("norva-ui-host-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
+  // a folder left by an earlier process of the same number would hold its files
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "script.txt") << script;
   const std::string command = "cd '" + dir.string() + "' && '" NORVA_HOST_PROGRAM "' --module '" NORVA_MODULE_LIBRARY

@@ -73,6 +73,8 @@ class MDFeWindow : public QtTest {
     QtTest::SetUp();
     dir_ = std::filesystem::temp_directory_path() /
            ("norva-ui-qt-mdfe-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    // a folder left by an earlier process of the same number would hold its files
+    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();
