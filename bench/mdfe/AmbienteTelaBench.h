@@ -18,18 +18,9 @@
 #include "ScriptedUser.h"
 #include "U_Datamodule_Library.h"
 #include "U_MDFe.h"
+#include "../../tests/support/DemoFiles.h"
 
-inline void CarregaDemoBench(oracle::Session& s) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
-    if (e.path().extension() == ".sql") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& st : oracle::SplitScript(text)) s.Execute(st);
-  }
-}
+inline void CarregaDemoBench(oracle::Session& s) { LoadDemoFiles(s, NORVA_DEMO_DIR); }
 
 struct AmbienteTelaBench {
   std::filesystem::path pasta;

@@ -10,24 +10,11 @@
 #include "Backend.h"
 #include "Forms.h"
 #include "U_Datamodule_Library.h"
+#include "../support/DemoFiles.h"
 
 namespace {
 
 std::atomic<int> counter{0};
-
-void LoadDemo(oracle::Session& s) {
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
-    if (e.path().extension() == ".sql") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  s.StartTransaction();
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& statement : oracle::SplitScript(text)) s.Execute(statement);
-  }
-  s.Commit();
-}
 
 const char* const kNFe =
     "SELECT 1 SEL, 1 CODIGO_EMPRESA, 501 ID_NOTA_FISCAL, 'A' ORIGEM, 'A' SITUACAO, "
@@ -51,7 +38,7 @@ void EdocTest::SetUp() {
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();
   session = oracle::OpenSession((dir / "norva.db").string(), options);
-  LoadDemo(*session);
+  LoadDemoFiles(*session, NORVA_DEMO_DIR);
 
   manager_edoc::Options o;
   o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});

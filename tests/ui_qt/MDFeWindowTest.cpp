@@ -29,6 +29,7 @@
 
 #include "Convert.h"
 #include "QtFixture.h"
+#include "../support/DemoFiles.h"
 
 namespace {
 
@@ -79,17 +80,7 @@ class MDFeWindow : public QtTest {
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();
     session_ = oracle::OpenSession((dir_ / "norva.db").string(), options);
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(NORVA_DEMO_DIR))
-      if (e.path().extension() == ".sql") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    session_->StartTransaction();
-    for (const auto& f : files) {
-      std::ifstream in(f);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (const std::string& statement : oracle::SplitScript(text)) session_->Execute(statement);
-    }
-    session_->Commit();
+    LoadDemoFiles(*session_, NORVA_DEMO_DIR);
     session_->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
     DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
     DataModule_Library->Database1->SetHandle(session_.get());
