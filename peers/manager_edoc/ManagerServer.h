@@ -23,6 +23,10 @@ struct Account {
   std::string ambiente = "2";            // 1 production, 2 homologation
   std::string certificate_expiry;        // "dd/mm/yyyy hh:mm:ss"; empty: one year after start
   int rejeicao_mdfe = 0;                 // when set, every MDF-e of the account is rejected with this code
+  int rejeicao_cte = 0;                  // the same for every CT-e
+  // 108 or 109: the authority's CT-e service is paralysed for the account (briefly, or without
+  // forecast); its CT-e stay sent and unanswered, and a resolve answers the pause.
+  int paralisacao_cte = 0;
 };
 
 struct Options {
