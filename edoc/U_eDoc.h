@@ -14,6 +14,7 @@
 #include "DBTables.h"
 #include "HttpClient.h"
 #include "U_eDocTipos.h"
+#include "U_eDoc_CTeTipos.h"
 #include "UpdateSQL.h"
 #include "Variants.h"
 #include "cxGrid.h"
@@ -470,6 +471,94 @@ class TF_eDoc : public TF_Single_Form5 {
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
+  // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
+  // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
+  // warning instead when nothing is listed.
+  void gerenciarCTe();
+  void gerenciarViagem();
+  bool abaCTeVisivel();
+  // The ticked CT-e of the visible tab under key 1, and Q_CTeSelecionado reopened on them.
+  TQuery* selecionarCTe();
+  void coletarSelecaoCTe();
+  void coletarSelecaoViagem();
+  void enviarCTeFacade(TQuery* selecao);
+  void resolverCTeFacade(TQuery* selecao);
+  bool validarSelecaoCTe(const std::string& operacao);
+  void enviarLoteCTe(TQuery* selecao);
+  // Draws the batch number and writes the batch header into `lote`.
+  double gerarLoteCTe(TStringList* lote);
+  TRetornoManager consultarCTe(const std::string& chave, double id_cte);
+  void aplicarRetornoCTe(const TRetornoManager& ret, bool descartar);
+  void gravarXMLCTe(const TRetornoManager& ret);
+  void descartarCTe(const std::string& chave);
+  TRetornoManager resolverCTe(double id_cte, const std::string& chave);
+  void atualizarStatusCTe();
+  void interpretarStatusCTe(const std::string& retorno);
+  void setarFormaEmissaoCTe(TCTe& rec);
+  void setarSituacaoCTeProcessamento(double id_cte);
+  void setarSituacaoCTeDigitacao(double id_cte);
+  void setarSituacaoCTeDenegado(double id_cte);
+  void setarSituacaoCTeAutorizado(const TRetornoManager& ret);
+  void setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo);
+  std::string buscarXMLCancelamentoCTe(const std::string& chave);
+  void exibirRetornoCTe(const TRetornoManager& ret);
+  void remarcarSelecaoCTe(TQuery* selecao);
+  // After a send or resolve: the status again and the selection re-ticked.
+  void averbarCancelamentoCTe(TQuery* selecao);
+  void verificaSelecaoExportaXMLCTe(TQuery* selecao);
+  void verificaSelecaoReenviarEmailCTe(TQuery* selecao);
+  void exportarXMLCTe(const std::string& chave, const std::string& pasta);
+  // The category's outside-system flag of a CT-e (0 when none).
+  double documentoEmitidoForaSistemaCTe(double IdCTe);
+  void gerarTX2CTe(TCTe& rec);
+  void gravarTX2CTe(const TCTe& rec);
+  void incluirEmailDestinatarioCTe(TCTe& rec);
+  bool validarTagsCTe(const std::string& ChaveAcesso, double IdCTe);
+  static bool validarUF(const std::string& UF);
+  bool verificarServicoParalisado(const std::string& Resposta);
+  bool verificarSefazParalisada(const std::string& Resposta) { return verificarServicoParalisado(Resposta); }
+  // The cancellation event XML of an answer, up to its closing tag; false (Xml empty) when the
+  // answer has none.
+  bool extrairProcEventoCTe(const std::string& Resposta, std::string& Xml);
+  // The conference report's events: the header band, the document band, the dataset's formats.
+  void ppHeaderBand1BeforePrint(TObject* Sender);
+  void ppDetailBand6BeforePrint(TObject* Sender);
+  virtual void Q_DacteConferenciaAfterOpen(TDataSet* DataSet);
+  virtual void Q_CteAfterOpen(TDataSet* DataSet);
+  void CriaConsultasCTe();
+  void CriaConsultasTX2CTe();
+  TQuery* Q_CTeSelecionado = nullptr;
+  TUpdateSQL* UPD_Cte = nullptr;
+  TUpdateSQL* UPD_Viagem = nullptr;
+  TQuery* Q_ViagemMDFe = nullptr;
+  TQuery* Q_TagsCTe = nullptr;
+  TQuery* Q_TagsCTeVeiculos = nullptr;
+  TQuery* Q_TagsCTeDocumentosNF = nullptr;
+  TQuery* Q_TagsCTeOutros = nullptr;
+  TQuery* Q_TagsCTeComp = nullptr;
+  TQuery* Q_TagsCTeCarga = nullptr;
+  TQuery* Q_TagsCTeSeguro = nullptr;
+  TQuery* Q_TagsCTeChavesAnteriores = nullptr;
+  TQuery* Q_TagsCTeMultimodal = nullptr;
+  TQuery* Q_TagsCTeEmitenteAnterior = nullptr;
+  TQuery* Q_TagsCTeComplemento = nullptr;
+  TQuery* Q_TagsCTeComplementoComp = nullptr;
+  TQuery* Q_TagsCTeValePedagio = nullptr;
+  TQuery* Q_TagsCTeVeiculo = nullptr;
+  TQuery* Q_TagsCTeMotorista = nullptr;
+  // The conference report's datasets and what its bands show.
+  TQuery* Q_DacteConferencia = nullptr;
+  TQuery* Q_DacteDocumentos = nullptr;
+  TQuery* Q_DacteServicos = nullptr;
+  struct ConferenciaCTe {
+    bool logoVisivel = true;
+    int logoTag = 0;
+    std::string logo;  // the company logo's bytes once loaded
+    std::string paginaTexto;
+    bool cnpjEmitenteVisivel = false, descricaoDocumentoVisivel = false, chaveVisivel = false;
+  } conferenciaCTe;
+  // Module-wide count of the conference report's CT-e headers printed in one run.
+  static int contadorPaginaCTe;
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;

@@ -86,9 +86,11 @@ void TF_eDoc::btnEnviaClick(TObject*) {
 }
 
 void TF_eDoc::enviarFacade() {
-  // The CT-e and NFS-e sends come with their own families.
+  // The NFS-e send comes with its own family.
   if (abaMDFeVisivel())
     enviarMDFe(selecionarMDFe());
+  else if (abaCTeVisivel())
+    enviarCTeFacade(selecionarCTe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
     enviarNFe(selecionarNFe());
 }

@@ -123,7 +123,10 @@ void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::str
 // ---- resolve --------------------------------------------------------------------------------
 
 void TF_eDoc::resolverFacade() {
-  if (abaMDFeVisivel()) resolverMDFe(selecionarMDFe());
+  if (abaMDFeVisivel())
+    resolverMDFe(selecionarMDFe());
+  else if (abaCTeVisivel())
+    resolverCTeFacade(selecionarCTe());
 }
 
 void TF_eDoc::resolverMDFe(TQuery* selecao) {

@@ -25,7 +25,7 @@ void usage() {
                "                             [--delimiter D] [--accounts FILE] [--account CNPJ:GRUPO:USUARIO]\n"
                "                             [--control-token-file FILE] [--max-body BYTES]\n"
                "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
-               "                   certificate_expiry, rejeicao_mdfe,\n"
+               "                   certificate_expiry, rejeicao_mdfe, rejeicao_cte, paralisacao_cte,\n"
                "                   respostas_nfe}\n"
                "  --account ...    one account; its password is read from the environment variable\n"
                "                   MANAGER_EDOC_SENHA\n"
@@ -70,6 +70,8 @@ std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
     a.certificate_expiry = item.value("certificate_expiry", std::string());
     a.rejeicao_mdfe = item.value("rejeicao_mdfe", 0);
     a.respostas_nfe = item.value("respostas_nfe", std::map<std::string, std::string>());
+    a.rejeicao_cte = item.value("rejeicao_cte", 0);
+    a.paralisacao_cte = item.value("paralisacao_cte", 0);
     list.push_back(a);
   }
   return list;

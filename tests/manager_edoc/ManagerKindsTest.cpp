@@ -84,7 +84,8 @@ TEST_F(EdocKinds, CteBatchWithItsFrameAndAttachedSections) {
   std::string k1 = make_key("57", 41), k2 = make_key("57", 42);
   std::vector<std::string> lines = {"incluirenviCTe", "idLote=88", "versao=3.00", "salvarenviCTe", "Formato=tx2"};
   for (const auto& k : {k1, k2})
-    for (const auto& l : {std::string("incluirCTe"), "id_3=CTe" + k, std::string("xNome_97=Transportadora"),
+    for (const auto& l : {std::string("incluirCTe"), std::string("versao_2=3.00"), "id_3=CTe" + k,
+                          std::string("xNome_97=Transportadora"),
                           std::string("vTPrest_228=350.00"), std::string("salvarCTe"), std::string("incluirInfNFe"),
                           "chave_156=" + make_key("55", 90), std::string("salvarInfNFe"), std::string("incluiremiDocAnt"),
                           std::string("CNPJ_284=11222333000181"), std::string("incluiridDocAntEle"),
