@@ -247,8 +247,13 @@ void Operations::apply(Document& doc, const Outcome& o) {
   auto now = std::chrono::system_clock::now();
   if (doc.dt_recebimento.empty()) doc.dt_recebimento = text::format_br(now);
   if (o.situacao == "AUTORIZADA" || o.situacao == "DENEGADA") {
-    doc.protocolo = doc.kind == Kind::NFSe ? std::to_string(state_.store.next_value("nfse:" + doc.cnpj))
-                                           : state_.new_protocol(doc.chave.substr(0, 2));
+    if (doc.kind != Kind::NFSe) {
+      doc.protocolo = state_.new_protocol(doc.chave.substr(0, 2));
+    } else if (doc.protocolo.empty()) {
+      // a protocol typed in by hand (the city hall's key) stays
+      doc.protocolo = std::to_string(state_.store.next_value("nfse:" + doc.cnpj));
+      if (doc.nnota.empty()) doc.nnota = doc.protocolo;
+    }
     doc.dt_autorizacao = text::format_br(now);
   }
 }
