@@ -431,7 +431,7 @@ void TF_ExportacaoProdutosExpedidos::reabrirLista(TQuery* lista) {
 
 void TF_ExportacaoProdutosExpedidos::sairItem(const Lado& lado) {
   const double pedido = Numero(lado.pedido);
-  if (lado.ehOrigem && pedido == 0) return;
+  if (pedido == 0) return;
   const std::string codigo = CodigoItem(lado.item);
   std::string achadoEm;
   for (const char* link : {kLocal, kRemoto}) {

@@ -52,6 +52,20 @@ TEST_F(TransferenciaHost, ACancellationMovesTheLocalBoxesToTheMasterOrder) {
   EXPECT_NE(rows.find("REGISTROS\n---------\n        5"), std::string::npos) << rows;
 }
 
+// An origin with a composed product is left to the person: item by item, with the screen open.
+TEST_F(TransferenciaHost, AKitOrderIsMovedByItsItemWithTheScreenOpen) {
+  const std::string tela = "F_ExportacaoProdutosExpedidos";
+  const std::string out = Transferencia("8105,8103", "type " + tela + ".Edt_ItemOrigem 1003\ntype " + tela +
+                                                         ".Edt_ItemDestino 1003\nclick " + tela +
+                                                         ".b_InsereTodos\ngrid " + tela + ".cxGridDestino\nclose " +
+                                                         tela + "\n");
+  EXPECT_NE(out.find("GRID F_ExportacaoProdutosExpedidos.cxGridDestino 2 rows"), std::string::npos) << out;
+  EXPECT_NE(out.find("700012\t00001005 - PICANHA BOVINA RESFRIADA CX 10KG"), std::string::npos) << out;
+  EXPECT_EQ(out.find("MESSAGE"), std::string::npos) << out;
+  const std::string rows = Sql("SELECT COUNT(*) CAIXAS FROM NORVA_VEN.ITEM_PEDIDO_LOTE WHERE SEQUENCIAL_ITEM_PEDIDO = 81031;\n");
+  EXPECT_NE(rows.find("CAIXAS\n------\n     2"), std::string::npos) << rows;
+}
+
 TEST_F(TransferenciaHost, ANamedMasterFileMustExist) {
   const std::string out = RodaHost(dir, "close F_MDFe\n", "--db data/norva.db --master data/outro.db");
   EXPECT_NE(out.find("norva-host: master database file not found: data/outro.db"), std::string::npos) << out;

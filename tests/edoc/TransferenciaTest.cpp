@@ -112,7 +112,7 @@ TEST_F(TransferenciaTest, LocalBoxesMoveToAMasterOrderAndBack) {
        ".nedtPedDestino 9101\ntype " + tela + ".Edt_ItemDestino 0\nanswer Yes\nclick " + tela + ".b_RetornaTodos\n");
   EXPECT_EQ(Caixas("9101", "@MASTER"), "");
   EXPECT_EQ(Caixas("8101"),
-            "700001:7:81011,700002:8:81011,700003:9:81011,700004:10:81012,700005:11:81012");
+            "700001:9:81011,700002:10:81011,700003:11:81011,700004:12:81012,700005:13:81012");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.CONTROLE_ETIQUETA"), "0");
   EXPECT_EQ(Scalar("SELECT QUANTIDADE_EXPEDIDA FROM NORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 81012"), "2");
   EXPECT_EQ(ModosReplicacao(), kModosDesligados);
@@ -123,7 +123,7 @@ TEST_F(TransferenciaTest, MasterBoxesMoveToALocalOrder) {
   Roda("type " + tela + ".nedtPedOrigem 9102\ntype " + tela + ".Edt_ItemOrigem 0\ntype " + tela +
        ".nedtPedDestino 8102\ntype " + tela + ".Edt_ItemDestino 0\nanswer Yes\nclick " + tela + ".b_InsereTodos\n");
   EXPECT_EQ(Caixas("9102", "@MASTER"), "");
-  EXPECT_EQ(Caixas("8102"), "710001:7:81021,710002:8:81021");
+  EXPECT_EQ(Caixas("8102"), "710001:9:81021,710002:10:81021");
   EXPECT_EQ(Scalar("SELECT EXPEDIDO || ';' || QUANTIDADE_EXPEDIDA FROM NORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_ITEM_PEDIDO = 81021"),
             "1;2");
   // a remote source keeps its item's totals: the master updates its own
@@ -147,18 +147,15 @@ TEST_F(TransferenciaTest, ProductsMissingInTheDestinationStayAndNoRecordIsWritte
             "700004");
 }
 
-TEST_F(TransferenciaTest, ABoxTakesTheItemOfTheKitHoldingItsProductTwoLevelsDown) {
-  Exec("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO) VALUES (8105, 1, 301, 'A')");
-  Exec("INSERT INTO NORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (81051, 8105, 305)");
-  Exec("INSERT INTO NORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
-       "QUANTIDADE, PESO) VALUES (NORVA_VEN.SQ_ITEM_PEDIDO_LOTE.NEXTVAL, 81051, 720001, 305, 1, 10)");
+// 8105's kit is expedited as a 1004 pack (a child of the kit) and a 1005 box (a grandchild).
+TEST_F(TransferenciaTest, KitBoxesTakeTheItemOfTheKitHoldingTheirProductOneOrTwoLevelsDown) {
   const std::string tela = "F_ExportacaoProdutosExpedidos";
-  Roda("type " + tela + ".nedtPedOrigem 8105\ntype " + tela + ".Edt_ItemOrigem 0\ntype " + tela +
-       ".nedtPedDestino 8103\ntype " + tela + ".Edt_ItemDestino 0\nanswer Yes\nclick " + tela + ".b_InsereTodos\n");
-  EXPECT_EQ(Caixas("8103"), "720001:7:81031");
-  EXPECT_EQ(Scalar("SELECT SEQUENCIAL_PEDIDO_ORIGEM || '>' || SEQUENCIAL_PEDIDO_DESTINO FROM NORVA_VEN.CONTROLE_ETIQUETA "
-                   "WHERE NUMERO_CAIXA = 720001"),
-            "8105>8103");
+  Roda("type " + tela + ".nedtPedOrigem 8105\ntype " + tela + ".Edt_ItemOrigem 1003\ntype " + tela +
+       ".nedtPedDestino 8103\ntype " + tela + ".Edt_ItemDestino 1003\nanswer Yes\nclick " + tela + ".b_InsereTodos\n");
+  EXPECT_EQ(Caixas("8103"), "700011:7:81031,700012:8:81031");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) || ';' || MIN(SEQUENCIAL_PEDIDO_ORIGEM) || '>' || MIN(SEQUENCIAL_PEDIDO_DESTINO) "
+                   "FROM NORVA_VEN.CONTROLE_ETIQUETA"),
+            "2;8105>8103");
 }
 
 TEST_F(TransferenciaTest, SelectedBoxesMoveAndTheRecordFollowsTheLastOne) {
