@@ -106,6 +106,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultas();
   CriaConsultasMDFe();
   CriaConsultasMDFeEventos();
+  CriaConsultasNFe();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -336,7 +337,7 @@ void TF_eDoc::CriaAbas() {
                           {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
                            {"Situacao", "Situação", "DESCRICAO_SITUACAO", 90},
                            {"RazaoSocial", "Razão Social", "RAZAO_SOCIAL", 240},
-                           {"ID", "ID", "ID", 60}},
+                           {"ID", "ID", "ID_NOTA_FISCAL", 60}},
                           cxGridOrdemCompra);
   btnObservacoesCompraGado = Botao(this, Rodape(this, TabSheetOrdemCompra), "btnObservacoesCompraGado", "Observações", 4, 4);
 

@@ -413,6 +413,64 @@ class TF_eDoc : public TF_Single_Form5 {
   // selection when `remarca`), and the action buttons are enabled again in every case.
   void acaoComBotoes(bool remarca, const std::function<void()>& acao);
 
+  // ---- NF-e issuing: entries, selection, send, answers and TX2 text ---------------------------
+  // Open the manager on one invoice, on the invoices of a cattle purchase order, or on the exit
+  // invoices of the loads listed under key 14 (key 14 is cleared on return).
+  TNFe gerenciarNFe(int id_nota_fiscal);
+  void gerenciarOrdemCompra(int id_ordem_compra);
+  void gerenciarRomaneio();
+  TQuery* Q_NFeSelecionada = nullptr;
+  TUpdateSQL* UPD_NFeSelecionada = nullptr;
+  TQuery* Q_ParametrosVendas = nullptr;
+  TQuery* selecionarNFe();
+  void coletarSelecaoRomaneio();
+  void coletarSelecaoOrdemCompra();
+  bool verificarEnvioResolucaoNFe(const std::string& Operacao);
+  void remarcarSelecao(TQuery* query);
+  virtual void Q_NFeAfterOpen(TDataSet* DataSet);
+  void enviarNFe(TQuery* query);
+  void enviarLoteNFe(TQuery* query, TRetornoManager& retorno);
+  void gerarTX2NFe(TNFe& NFe);
+  double gerarNumeroLoteNFe(TStringList* lista);
+  void aplicarFormaEmissaoNFe(int id_nota);
+  void aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
+  void setarSituacaoNFeProcessamento(double id);
+  void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
+  void setarSituacaoNFeDigitacao(double id);
+  void setarSituacaoNFeDenegada(double id);
+  void setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo, const std::string& data,
+                                 double id);
+  void validarRegraTransportadora(double id);
+  void consultarNFe(const std::string& chave, TRetornoManager& retorno, double id);
+  void descartarNFe(const std::string& chave);
+  void reenviarNFeIgnorandoModo(const std::string& id, const std::string& chave, TRetornoManager& retorno);
+  void gravarXMLNFe(const TRetornoManager& retorno);
+  std::string modeloDocumentoNota(double id_nota_fiscal);
+  double tipoDocumentoNota(double id_nota_fiscal);
+  bool romaneioTemItemComLote(double sequencial_romaneio);
+  void validarCategoriaNotaEntrada(double id_nota_fiscal);
+  void validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica);
+  void incluirAutorizadosXML(TStringList* lista, int id_nota);
+  void incluirTagsExportacaoItem(TStringList* lista, int id_item_nota);
+  void incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota);
+  void incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal);
+  std::string retornaCNPJIntermediadorNFe(double idNotaFiscal);
+  std::string retornaPerfilNFe(double idNotaFiscal);
+  void buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero, std::string& Transportadoras);
+  void incluirEmailNFe(TNFe& NFe);
+  // The hooks into financial documents, card payments, trip monitoring and traceability around
+  // the send: each does nothing while its feature is off in the company's parameters.
+  void validarPreAutorizacoesSupplierPay(TQuery* query);
+  void consultarPagamentosCartao(TQuery* query);
+  void enviarFaturamentoSupplierPay(TQuery* query);
+  void solicitarBoletosSupplierPay(TQuery* query);
+  void capturarPagamentosCartao(TQuery* query);
+  void gerarBoletosNotasEnviadas(TQuery* query);
+  void enviarXMLMonitoramentoRomaneios(TQuery* query);
+  void enviarXMLSafeTraceRomaneios(TQuery* query);
+  void enviarMonitoramentoViagemRomaneios(TQuery* query);
+  std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
+
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
@@ -445,6 +503,16 @@ class TF_eDoc : public TF_Single_Form5 {
   void CriaConsultas();
   void CriaConsultasMDFe();
   void CriaConsultasTX2MDFe();
+  void CriaConsultasNFe();
+  TQuery* SecaoNFe(const std::string& nome);
+  // Whether the company of the active tab's current row has the commercial parameter `coluna` at 1.
+  bool parametroVendasAtivo(const std::string& coluna);
+  void integracaoIndisponivel(const std::string& coluna, const std::string& operacao);
+  void abrirParametrosVendas();
+  void lerIntegracoesNFe();
+  // The operations panel and the Manager eDoc connection, or the printing panel when the company
+  // prints its invoices on paper.
+  void configurarPaineisNFe(int altura);
   static std::string SqlReboques();
   // One framed group per row of `q` (opened here, closed at the end).
   void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in of the Manager eDoc document server: HTTP on loopback, the paths under
 // "/ManagerAPIWeb/", a document store of its own, scenario control and a request log.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct Account {
   std::string ambiente = "2";            // 1 production, 2 homologation
   std::string certificate_expiry;        // "dd/mm/yyyy hh:mm:ss"; empty: one year after start
   int rejeicao_mdfe = 0;                 // when set, every MDF-e of the account is rejected with this code
+  // What the authority answers for an NF-e of the account, by invoice number ("*": any other):
+  // "autorizada", "denegada", "rejeitada", "processamento" or "epec" (received as an EPEC event
+  // until it is sent again ignoring the mode).
+  std::map<std::string, std::string> respostas_nfe = {};
 };
 
 struct Options {

@@ -180,6 +180,18 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
         return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
     }
   }
+  if (doc.kind == Kind::NFe) {
+    auto it = r.account.respostas_nfe.find(doc.numero);
+    if (it == r.account.respostas_nfe.end()) it = r.account.respostas_nfe.find("*");
+    if (it != r.account.respostas_nfe.end()) {
+      const std::string& w = it->second;
+      if (w == "denegada") return {"DENEGADA", "302", "Uso Denegado: Irregularidade fiscal do destinatário"};
+      if (w == "rejeitada") return {"REJEITADA", "225", "Rejeição: Falha no Schema XML da NFe"};
+      if (w == "processamento") return {"ENVIADA", "105", "Lote em processamento"};
+      if (w == "epec" && !ignore_mode)
+        return {"ENVIADA", "124", "EPEC recebido pelo Ambiente Nacional, aguardando autorização"};
+    }
+  }
   if (doc.kind == Kind::MDFe && r.account.rejeicao_mdfe)
     return {"REJEITADA", std::to_string(r.account.rejeicao_mdfe), "Rejeição: Falha no Schema XML"};
   if (state_.scenarios.condition(r.account.cnpj, Action::Paralysed))

@@ -25,7 +25,8 @@ void usage() {
                "                             [--delimiter D] [--accounts FILE] [--account CNPJ:GRUPO:USUARIO]\n"
                "                             [--control-token-file FILE] [--max-body BYTES]\n"
                "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
-               "                   certificate_expiry, rejeicao_mdfe}\n"
+               "                   certificate_expiry, rejeicao_mdfe,\n"
+               "                   respostas_nfe}\n"
                "  --account ...    one account; its password is read from the environment variable\n"
                "                   MANAGER_EDOC_SENHA\n"
                "  --control-token-file FILE  where the token of /control/* is written at start (without\n"
@@ -68,6 +69,7 @@ std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
     a.ambiente = item.value("ambiente", std::string("2"));
     a.certificate_expiry = item.value("certificate_expiry", std::string());
     a.rejeicao_mdfe = item.value("rejeicao_mdfe", 0);
+    a.respostas_nfe = item.value("respostas_nfe", std::map<std::string, std::string>());
     list.push_back(a);
   }
   return list;
