@@ -1,6 +1,6 @@
--- Sales orders with their items and expedited boxes (labels), the products' compositions and
--- similar groups, the record of boxes moved between orders, and the receiving consistency of a
--- box. A master database reached through a database link is a NORVA database as well: it gets
+-- The customers of the sales orders, what the orders, items and expedited boxes (labels) carry
+-- for their transfer, the products' compositions and similar groups, the record of boxes moved
+-- between orders, and the receiving consistency of a box. A master database reached through a database link is a NORVA database as well: it gets
 -- these tables and sequences from the same steps when it is opened.
 -- version 1
 
@@ -12,40 +12,28 @@ CREATE TABLE NORVA_FIN.CLIENTE (
   CONSTRAINT PK_CLIENTE PRIMARY KEY (CODIGO_CLIENTE)
 );
 
--- SITUACAO: 'A' approved, 'F' invoiced, 'C' cancelled
-CREATE TABLE NORVA_VEN.PEDIDO (
-  SEQUENCIAL_PEDIDO           NUMBER(10) NOT NULL,
-  NUMERO_PEDIDO               VARCHAR2(20),
-  CODIGO_EMPRESA              NUMBER(5),
-  CODIGO_CLIENTE              NUMBER(10),
-  SITUACAO                    VARCHAR2(1) DEFAULT 'A',
-  DATA_EMISSAO                DATE,
-  SEQUENCIAL_ROMANEIO         NUMBER(10),
-  SEQUENCIAL_CATEGORIA_PEDIDO NUMBER(10),
-  CONSTRAINT PK_PEDIDO PRIMARY KEY (SEQUENCIAL_PEDIDO)
+-- What the orders, their items and their expedited boxes (the batch lines of an item, its labels)
+-- carry beyond the invoice model: SITUACAO 'A' approved, 'F' invoiced, 'C' cancelled; an item's
+-- product with its expedited totals (EXPEDIDO 1 once boxes were expedited for it).
+ALTER TABLE NORVA_VEN.PEDIDO ADD (
+  NUMERO_PEDIDO  VARCHAR2(20),
+  CODIGO_CLIENTE NUMBER(10),
+  SITUACAO       VARCHAR2(1) DEFAULT 'A',
+  DATA_EMISSAO   DATE
 );
-CREATE INDEX NORVA_VEN.IX_PEDIDO_ROMANEIO ON NORVA_VEN.PEDIDO (SEQUENCIAL_ROMANEIO);
 
--- MODO_EMBARQUE 'L': shipped by the box reader; EXPEDIDO 1 once boxes were expedited for it
-CREATE TABLE NORVA_VEN.ITEM_PEDIDO (
-  SEQUENCIAL_ITEM_PEDIDO NUMBER(10) NOT NULL,
-  SEQUENCIAL_PEDIDO      NUMBER(10) NOT NULL,
-  SEQUENCIAL_PRODUTO     NUMBER(10) NOT NULL,
-  QUANTIDADE             NUMBER(15,4),
-  PESO                   NUMBER(15,4),
-  QUANTIDADE_EXPEDIDA    NUMBER(15,4) DEFAULT 0,
-  PESO_EXPEDIDO          NUMBER(15,4) DEFAULT 0,
-  EXPEDIDO               NUMBER(1) DEFAULT 0,
-  MODO_EMBARQUE          VARCHAR2(1),
-  CONSTRAINT PK_ITEM_PEDIDO PRIMARY KEY (SEQUENCIAL_ITEM_PEDIDO),
-  CONSTRAINT FK_ITEM_PEDIDO_PEDIDO FOREIGN KEY (SEQUENCIAL_PEDIDO) REFERENCES NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO)
+ALTER TABLE NORVA_VEN.ITEM_PEDIDO ADD (
+  SEQUENCIAL_PRODUTO  NUMBER(10),
+  QUANTIDADE          NUMBER(15,4),
+  PESO                NUMBER(15,4),
+  QUANTIDADE_EXPEDIDA NUMBER(15,4) DEFAULT 0,
+  PESO_EXPEDIDO       NUMBER(15,4) DEFAULT 0,
+  EXPEDIDO            NUMBER(1) DEFAULT 0
 );
 CREATE INDEX NORVA_VEN.IX_ITEM_PEDIDO_PEDIDO ON NORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_PEDIDO);
 
--- one expedited box (its label) of an order item
-CREATE TABLE NORVA_VEN.ITEM_PEDIDO_LOTE (
-  ID_ITEM_PEDIDO_LOTE       NUMBER(10) NOT NULL,
-  SEQUENCIAL_ITEM_PEDIDO    NUMBER(10) NOT NULL,
+-- one expedited box of an order item
+ALTER TABLE NORVA_VEN.ITEM_PEDIDO_LOTE ADD (
   ID_LOTE                   NUMBER(10),
   PESO                      NUMBER(15,4),
   NUMERO_CAIXA              NUMBER(15),
@@ -64,10 +52,7 @@ CREATE TABLE NORVA_VEN.ITEM_PEDIDO_LOTE (
   ID_ITEM_SAIDA_PRODUTO     NUMBER(10),
   CONTA_CORRENTE_CANCELADA  NUMBER(1),
   LIBERADO                  NUMBER(1),
-  USUARIO_CRIACAO           VARCHAR2(30),
-  CONSTRAINT PK_ITEM_PEDIDO_LOTE PRIMARY KEY (ID_ITEM_PEDIDO_LOTE),
-  CONSTRAINT FK_ITEM_PEDIDO_LOTE_ITEM FOREIGN KEY (SEQUENCIAL_ITEM_PEDIDO)
-    REFERENCES NORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO)
+  USUARIO_CRIACAO           VARCHAR2(30)
 );
 CREATE INDEX NORVA_VEN.IX_ITEM_PEDIDO_LOTE_ITEM ON NORVA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO);
 CREATE SEQUENCE NORVA_VEN.SQ_ITEM_PEDIDO_LOTE START WITH 1 NOCACHE;
