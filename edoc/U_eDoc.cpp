@@ -499,4 +499,6 @@ void TF_eDoc::LigaEventos() {
   btnExporta->OnClick = [this](TObject* s) { btnExportaClick(s); };
   btnReenvia->OnClick = [this](TObject* s) { btnReenviaClick(s); };
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
+  btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
+  btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

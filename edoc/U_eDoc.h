@@ -378,11 +378,7 @@ class TF_eDoc : public TF_Single_Form5 {
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
   void resolverFacade();
-  void cancelarFacade();
   void encerrarFacade();
-  void exportarXmlFacade();
-  void reenviarEmailFacade();
-  void previewFacade();
   void resolverMDFe(TQuery* selecao);
   void resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret);
   void gerenciaCancelamentoMDFe(TQuery* selecao);
@@ -405,13 +401,32 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnEncerraClick(TObject* Sender);
   virtual void btnInserirCondutorClick(TObject* Sender);
   virtual void btnObservacaoMDFeClick(TObject* Sender);
-  virtual void btnExportaClick(TObject* Sender);
-  virtual void btnReenviaClick(TObject* Sender);
-  virtual void btnPreviewClick(TObject* Sender);
   void CriaConsultasMDFeEventos();
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
   void acaoComBotoes(bool remarca, const std::function<void()>& acao);
+
+  // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
+  void inutilizarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void imprimeFacade();
+  void cancelarFacade();
+  void previewFacade();
+  // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
+  // ticked and an item other than the first is chosen, else empty (the Manager's default).
+  std::string impressoraManager();
+  // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
+  // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
+  void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The closing message of a print run: the refused numbers (", "), and whether any was printed.
+  void avisarImpressao(const std::string& recusados, int impressos);
+  void imprimirMDFe();
+  virtual void btnImprimeClick(TObject* Sender);
+  virtual void btnInutilizaClick(TObject* Sender);
+  virtual void btnExportaClick(TObject* Sender);
+  virtual void btnReenviaClick(TObject* Sender);
+  virtual void btnPreviewClick(TObject* Sender);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
