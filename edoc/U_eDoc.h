@@ -19,6 +19,8 @@
 #include "cxGrid.h"
 
 class TStringList;
+class TppDBPipeline;
+class TppReport;
 
 class TF_eDoc : public TF_Single_Form5 {
  public:
@@ -422,6 +424,31 @@ class TF_eDoc : public TF_Single_Form5 {
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();
+  // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
+  TQuery* Q_email = nullptr;
+  void gerenciaReenvioEmailsCte(TQuery* selecao);
+  void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
+                        double id_entidade);
+  // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
+  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  TQuery* Q_DanfeConferencia = nullptr;
+  TQuery* Q_DanfeConferenciaItem = nullptr;
+  TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TQuery* Q_DacteConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferenciaItem = nullptr;
+  TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
+  TppDBPipeline* ppDacteConferencia = nullptr;
+  TppReport* Relatorio = nullptr;
+  TppReport* RelatorioNFSe = nullptr;
+  TppReport* DacteConferencia = nullptr;
+  TppReport* ppRCT = nullptr;
+  void CriaRelatoriosConferencia();
+  // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
+  void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
+  void RelatorioBeforePrint();
+  // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
+  void mostrarRelatorioConferencia(TppReport* relatorio);
   virtual void btnImprimeClick(TObject* Sender);
   virtual void btnInutilizaClick(TObject* Sender);
   virtual void btnExportaClick(TObject* Sender);

@@ -1,7 +1,9 @@
 // The row of action buttons every family shares: each facade looks at the tab that is showing and
 // runs that family's operation (the MDF-e tab first, then the CT-e side, then the NFS-e tab, else
 // the NF-e path of the invoice, load and purchase-order tabs).
+#include "C_Componentes.h"
 #include "Dialogs.h"
+#include "FormEncoding.h"
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
 #include "U_eDoc.h"
@@ -114,6 +116,63 @@ void TF_eDoc::previewFacade() {
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}
+
+// ---- CT-e e-mail ---------------------------------------------------------------------------------
+
+void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* selecao) {
+  static const char* const kPapeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    const int papel = selecao->FieldByName("TOMADOR_PAPEL")->AsInteger();
+    double entidade = 0;
+    std::string nome;
+    if (!selecao->FieldByName("TOMADOR_PAPEL")->IsNull() && papel >= 0 && papel <= 4) {
+      const std::string prefixo = kPapeis[papel];
+      entidade = selecao->FieldByName(prefixo + "_ID_ENTIDADE")->AsFloat();
+      nome = selecao->FieldByName(prefixo + "_RAZAO_SOCIAL")->AsString();
+    }
+    reenviarEmailCTe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), nome,
+                     selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), entidade);
+  }
+}
+
+void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
+                               double id_entidade) {
+  auto campo = [](const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); };
+  try {
+    exibirLog("Configurando envio de email...", clBlack);
+    exibirLog("Carregando parâmetros...", clBlack);
+    if (!Q_email) {
+      Q_email = framework::Cria<TQuery>(this, "Q_email");
+      Q_email->SetDatabaseName("Data_Base");
+      Q_email->SQL().SetText(
+          "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
+          " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
+          " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
+    }
+    Q_email->Close();
+    Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
+    Q_email->Open();
+    if (Q_email->IsEmpty())
+      exibirLog("Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero, clRed);
+    for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
+      exibirLog("Enviando email...", clBlack);
+      const std::string retorno = IdHTTP1->Post(
+          ServerURL + "/ManagerAPIWeb/cte/email",
+          {campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), campo("ChaveNota", chave),
+           campo("EmailCCo", ""), campo("EmailCC", ""),
+           campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
+           campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"), campo("AnexaPDF", "1")});
+      exibirLog("Recuperando retorno...", clBlack);
+      validaException(retorno);
+      exibirLog(retorno + "! CTe: " + numero + " ! Destinatário :" + destinatario, clGreen);
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, false);
     exibirLog(e.what(), clRed);
   }
 }
