@@ -106,7 +106,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultas();
   CriaConsultasMDFe();
   CriaConsultasMDFeEventos();
-  CriaRelatoriosConferencia();
+  CriaConsultasImpressao();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);

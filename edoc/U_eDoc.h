@@ -443,7 +443,7 @@ class TF_eDoc : public TF_Single_Form5 {
   TppReport* RelatorioNFSe = nullptr;
   TppReport* DacteConferencia = nullptr;
   TppReport* ppRCT = nullptr;
-  void CriaRelatoriosConferencia();
+  void CriaConsultasImpressao();
   // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
   void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
   void RelatorioBeforePrint();

@@ -1,7 +1,6 @@
 // The row of action buttons every family shares: each facade looks at the tab that is showing and
 // runs that family's operation (the MDF-e tab first, then the CT-e side, then the NFS-e tab, else
 // the NF-e path of the invoice, load and purchase-order tabs).
-#include "C_Componentes.h"
 #include "Dialogs.h"
 #include "FormEncoding.h"
 #include "U_Inutilizacao_CTe.h"
@@ -144,14 +143,6 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
   try {
     exibirLog("Configurando envio de email...", clBlack);
     exibirLog("Carregando parâmetros...", clBlack);
-    if (!Q_email) {
-      Q_email = framework::Cria<TQuery>(this, "Q_email");
-      Q_email->SetDatabaseName("Data_Base");
-      Q_email->SQL().SetText(
-          "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
-          " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
-          " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
-    }
     Q_email->Close();
     Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
     Q_email->Open();

@@ -153,7 +153,13 @@ const char* const kColunasNota =
 
 }  // namespace
 
-void TF_eDoc::CriaRelatoriosConferencia() {
+void TF_eDoc::CriaConsultasImpressao() {
+  Q_email = framework::Cria<TQuery>(this, "Q_email");
+  Q_email->SetDatabaseName("Data_Base");
+  Q_email->SQL().SetText(
+      "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
+      " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
+      " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
   TDataSource* fonte = nullptr;
   Q_DanfeConferencia = NovaConsulta(this, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
                                     fonte, ppDanfeConferencia);
