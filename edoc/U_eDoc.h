@@ -20,6 +20,8 @@
 #include "cxGrid.h"
 
 class TStringList;
+class TppDBPipeline;
+class TppReport;
 
 class TF_eDoc : public TF_Single_Form5 {
  public:
@@ -379,11 +381,7 @@ class TF_eDoc : public TF_Single_Form5 {
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
   void resolverFacade();
-  void cancelarFacade();
   void encerrarFacade();
-  void exportarXmlFacade();
-  void reenviarEmailFacade();
-  void previewFacade();
   void resolverMDFe(TQuery* selecao);
   void resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret);
   void gerenciaCancelamentoMDFe(TQuery* selecao);
@@ -406,9 +404,6 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnEncerraClick(TObject* Sender);
   virtual void btnInserirCondutorClick(TObject* Sender);
   virtual void btnObservacaoMDFeClick(TObject* Sender);
-  virtual void btnExportaClick(TObject* Sender);
-  virtual void btnReenviaClick(TObject* Sender);
-  virtual void btnPreviewClick(TObject* Sender);
   void CriaConsultasMDFeEventos();
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
@@ -559,6 +554,52 @@ class TF_eDoc : public TF_Single_Form5 {
   } conferenciaCTe;
   // Module-wide count of the conference report's CT-e headers printed in one run.
   static int contadorPaginaCTe;
+  // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
+  void inutilizarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void imprimeFacade();
+  void cancelarFacade();
+  void previewFacade();
+  // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
+  // ticked and an item other than the first is chosen, else empty (the Manager's default).
+  std::string impressoraManager();
+  // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
+  // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
+  void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The closing message of a print run: the refused numbers (", "), and whether any was printed.
+  void avisarImpressao(const std::string& recusados, int impressos);
+  void imprimirMDFe();
+  // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
+  TQuery* Q_email = nullptr;
+  void gerenciaReenvioEmailsCte(TQuery* selecao);
+  void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
+                        double id_entidade);
+  // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
+  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  TQuery* Q_DanfeConferencia = nullptr;
+  TQuery* Q_DanfeConferenciaItem = nullptr;
+  TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TQuery* Q_DacteConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferenciaItem = nullptr;
+  TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
+  TppDBPipeline* ppDacteConferencia = nullptr;
+  TppReport* Relatorio = nullptr;
+  TppReport* RelatorioNFSe = nullptr;
+  TppReport* DacteConferencia = nullptr;
+  TppReport* ppRCT = nullptr;
+  void CriaConsultasImpressao();
+  // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
+  void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
+  void RelatorioBeforePrint();
+  // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
+  void mostrarRelatorioConferencia(TppReport* relatorio);
+  virtual void btnImprimeClick(TObject* Sender);
+  virtual void btnInutilizaClick(TObject* Sender);
+  virtual void btnExportaClick(TObject* Sender);
+  virtual void btnReenviaClick(TObject* Sender);
+  virtual void btnPreviewClick(TObject* Sender);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;

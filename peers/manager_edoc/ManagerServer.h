@@ -53,6 +53,8 @@ struct Options {
   // What a request to /control/* sends in its X-Control-Token header; a random one when empty.
   std::string control_token;
   std::vector<Account> accounts;          // every one with a password
+  // The printers the Manager's machine drives; a print job naming another is refused. Empty: any name.
+  std::vector<std::string> printers;
 };
 
 struct LoggedRequest {

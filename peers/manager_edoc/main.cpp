@@ -23,7 +23,7 @@ namespace {
 void usage() {
   std::cerr << "usage: manager-edoc-stand-in [--host 127.0.0.1] [--port N] [--db FILE] [--sat]\n"
                "                             [--delimiter D] [--accounts FILE] [--account CNPJ:GRUPO:USUARIO]\n"
-               "                             [--control-token-file FILE] [--max-body BYTES]\n"
+               "                             [--control-token-file FILE] [--max-body BYTES] [--printers A;B]\n"
                "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
                "                   certificate_expiry, rejeicao_mdfe, rejeicao_cte, paralisacao_cte,\n"
                "                   respostas_nfe}\n"
@@ -31,7 +31,8 @@ void usage() {
                "                   MANAGER_EDOC_SENHA\n"
                "  --control-token-file FILE  where the token of /control/* is written at start (without\n"
                "                   it /control/* answers no one)\n"
-               "  --max-body BYTES the largest request body taken (default 16777216)\n";
+               "  --max-body BYTES the largest request body taken (default 16777216)\n"
+               "  --printers A;B   the printers the Manager drives; print jobs naming another are refused\n";
 }
 
 long long number_option(const std::string& name, const std::string& text, long long low, long long high) {
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
         options.port = static_cast<int>(number_option(arg, next(), 0, 65535));
       } else if (arg == "--db") {
         options.database = next();
+      } else if (arg == "--printers") {
+        std::stringstream parts(next());
+        for (std::string name; std::getline(parts, name, ';');)
+          if (!name.empty()) options.printers.push_back(name);
       } else if (arg == "--sat") {
         options.sat = true;
       } else if (arg == "--delimiter") {
