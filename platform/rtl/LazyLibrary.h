@@ -1,7 +1,7 @@
 #pragma once
 // A shared library opened when one of its functions is first wanted, not with the program: the
-// libraries behind printing, PDF merging, spreadsheets, HTTP and hashing cost the module's load
-// more than they are used. A library that cannot be opened raises Exception at that use.
+// libraries behind drawing, printing, PDF merging, spreadsheets, HTTP and hashing cost the module's
+// load more than they are used. A library that cannot be opened raises Exception at that use.
 #include <mutex>
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-// What loading the module library brings into the process: the libraries behind printing, PDF
-// merging, spreadsheets, HTTP and hashing are opened at their first use, not with the module.
+// What loading the module library brings into the process: the libraries behind drawing pages,
+// printing, PDF merging, spreadsheets, HTTP and hashing are opened at their first use, not with it.
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(ModuleLoad, LeavesTheLibrariesOfRarelyUsedFeaturesUnopened) {
   const std::vector<std::string> loaded = LoadedWithModule();
   ASSERT_THAT(loaded, ::testing::Contains(::testing::HasSubstr("libnorva_mdfe.so")));
   for (const char* lazy : {"libqpdf.", "libgnutls.", "libxlsxwriter.", "libQt6PrintSupport.", "libcrypto.",
-                           "libcurl.", "libnorva_qpdf.", "libnorva_xlsx.", "libnorva_qtprint."})
+                           "libcurl.", "libcairo.", "libpixman-1.", "libnorva_qpdf.", "libnorva_xlsx.", "libnorva_qtprint."})
     EXPECT_THAT(loaded, ::testing::Not(::testing::Contains(::testing::HasSubstr(lazy)))) << lazy;
 }
 #endif
