@@ -1,6 +1,7 @@
 #include "LazyLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 
@@ -15,10 +16,15 @@ namespace fs = std::filesystem;
 // The folder of the object file (program or shared library) this function was linked into.
 std::string FolderOfThisCode() {
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<const void*>(&FolderOfThisCode), &info) || !info.dli_fname || !*info.dli_fname)
+  link_map* object = nullptr;
+  if (!dladdr1(reinterpret_cast<const void*>(&FolderOfThisCode), &info, reinterpret_cast<void**>(&object),
+               RTLD_DL_LINKMAP) ||
+      !object)
     return {};
+  // The program itself has no name in the loader's list.
+  const fs::path file = *object->l_name ? fs::path(object->l_name) : fs::path("/proc/self/exe");
   std::error_code ec;
-  fs::path self = fs::canonical(info.dli_fname, ec);
+  fs::path self = fs::canonical(file, ec);
   if (ec) return {};
   return self.parent_path().string();
 }
