@@ -378,18 +378,18 @@ int64_t SqliteSession::NextVal(const std::string& sequence, const std::string& l
                           ".\"ORA$SEQUENCE\" SET LAST_VALUE = CASE WHEN STARTED = 0 THEN START_WITH "
                           "WHEN LAST_VALUE + INCREMENT_BY > MAX_VALUE AND CYCLE = 1 THEN MIN_VALUE "
                           "ELSE LAST_VALUE + INCREMENT_BY END, STARTED = 1 WHERE NAME = ?1 RETURNING LAST_VALUE, MAX_VALUE";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) ThrowSqlite(SQLITE_ERROR);
+  // prepared once per database and kept: an import takes a number for every row
+  sqlite3_stmt* st = RoutineStatement(sql);
   sqlite3_bind_text(st, 1, sequence.c_str(), -1, SQLITE_TRANSIENT);
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) {
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     if (rc == SQLITE_DONE) throw Error(2289, "ORA-02289: sequence does not exist");
     ThrowSqlite(rc);
   }
   const int64_t v = sqlite3_column_int64(st, 0), max = sqlite3_column_int64(st, 1);
   sqlite3_step(st);
-  sqlite3_finalize(st);
+  sqlite3_reset(st);
   if (v > max) throw Error(8004, "ORA-08004: sequence " + sequence + ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
   currval_[link + "|" + sequence] = v;
   return v;
