@@ -112,4 +112,17 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/framework/CMakeLists.txt)
   target_link_options(norva_mdfe PRIVATE
     -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _norva_host_module_units)
+
+  # The test build, libnorva_mdfe_teste.so: the same library with a fourth export that opens the
+  # manager on one document family (norva-host --edoc FAMILY:IDS). It is never shipped.
+  add_library(norva_mdfe_teste SHARED NorvaMDFe.cpp NorvaMDFeTeste.cpp EntradasTeste.cpp)
+  target_link_libraries(norva_mdfe_teste PRIVATE norva_host_module)
+  set_target_properties(norva_mdfe_teste PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    OUTPUT_NAME norva_mdfe_teste
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports_teste.map)
+  target_link_options(norva_mdfe_teste PRIVATE
+    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports_teste.map -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 endif()

@@ -21,7 +21,8 @@ std::optional<T> ParseNumber(const std::string& text) {
 
 const char* HostUsage() {
   return "usage: norva-host [--db FILE] [--language 1|2|3] [--company N] [--modeless]\n"
-         "                  [--server-clock-offset HOURS] [--headless --script FILE] [--module FILE]\n";
+         "                  [--server-clock-offset HOURS] [--headless --script FILE] [--module FILE]\n"
+         "                  [--edoc FAMILY[:ID,ID...]]   (test build of the module only)\n";
 }
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args) {
@@ -58,6 +59,12 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       o.script = value();
     } else if (a == "--module") {
       o.module = value();
+    } else if (a == "--edoc") {
+      const std::string& v = value();
+      const size_t colon = v.find(':');
+      o.edocFamily = v.substr(0, colon);
+      o.edocIds = colon == std::string::npos ? "" : v.substr(colon + 1);
+      if (o.edocFamily.empty()) throw HostError("option --edoc takes a family such as nfe:12,13, not '" + v + "'");
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {

@@ -25,6 +25,8 @@ struct HostOptions {
   bool headless = false;
   std::string script;               // --script FILE (headless only)
   std::string module;               // --module FILE; empty: NORVA_MODULE or beside the program
+  std::string edocFamily;           // --edoc FAMILY[:IDS]: the test build opens the manager instead
+  std::string edocIds;
   bool help = false;
 };
 

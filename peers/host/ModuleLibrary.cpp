@@ -58,6 +58,15 @@ void ModuleLibrary::Ex_F_MDFe(bool modal) { exFMDFe_(0, modal); }
 
 void ModuleLibrary::LibExit() { libExit_(); }
 
+void ModuleLibrary::Ex_eDoc_Teste(const std::string& family, const std::string& ids) {
+  dlerror();
+  auto entry = reinterpret_cast<Ex_eDoc_TesteProc>(dlsym(handle_, "Ex_eDoc_Teste"));
+  if (!entry)
+    throw HostError("--edoc needs the test build of the module (libnorva_mdfe_teste.so); " + path_ +
+                    " does not export Ex_eDoc_Teste");
+  entry(family.c_str(), ids.c_str());
+}
+
 std::string ModuleLibrary::Locate(const std::string& named, const std::string& programPath) {
   if (!named.empty()) {
     if (!fs::exists(named)) throw HostError("module library not found: " + named);

@@ -24,6 +24,8 @@ class ModuleLibrary {
   void DORude(oracle::ISession* session);
   void Ex_F_MDFe(bool modal);
   void LibExit();
+  // The test build's fourth export; throws HostError when the library does not have it.
+  void Ex_eDoc_Teste(const std::string& family, const std::string& ids);
 
   // The library file to load: the named one, else $NORVA_MODULE, else the build's module beside
   // this program. Throws HostError when none exists.
@@ -33,6 +35,7 @@ class ModuleLibrary {
   using DORudeProc = void (*)(intptr_t, void*, intptr_t);
   using Ex_F_MDFeProc = void (*)(intptr_t, bool);
   using LibExitProc = void (*)();
+  using Ex_eDoc_TesteProc = void (*)(const char*, const char*);
 
   void* Resolve(const char* symbol);
 

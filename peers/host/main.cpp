@@ -48,8 +48,12 @@ int Run(int argc, char** argv) {
   };
   try {
     module.DORude(session.get());
-    module.Ex_F_MDFe(options.modal);
-    status = display.RunUntilDone(options.modal);
+    if (options.edocFamily.empty()) {
+      module.Ex_F_MDFe(options.modal);
+      status = display.RunUntilDone(options.modal);
+    } else {
+      module.Ex_eDoc_Teste(options.edocFamily, options.edocIds);  // modal: returns when it closes
+    }
     exited = true;
     module.LibExit();  // the scripted user plays what is left of its script here
   } catch (const std::exception& e) {

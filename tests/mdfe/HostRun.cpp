@@ -26,6 +26,12 @@ std::string RodaHost(const std::filesystem::path& dir, const std::string& script
                "' --company 1 " + options + " --headless --script roteiro.txt 2>&1");
 }
 
+#ifdef NORVA_MODULE_TESTE
+std::string RodaGerenciador(const std::filesystem::path& dir, const std::string& familia, const std::string& script) {
+  return RodaHost(dir, script, "--module '" NORVA_MODULE_TESTE "' --edoc '" + familia + "'");
+}
+#endif
+
 std::string RodaSql(const std::filesystem::path& dir, const std::string& sql) {
   std::ofstream(dir / "consulta.sql") << sql;
   return Saida("cd '" + dir.string() + "' && '" NORVA_SQL_PROGRAM "' --db data/norva.db < consulta.sql 2>&1");

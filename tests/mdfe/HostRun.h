@@ -11,4 +11,9 @@ std::string RodaHost(const std::filesystem::path& dir, const std::string& script
 std::string RodaSql(const std::filesystem::path& dir, const std::string& sql);
 std::filesystem::path PastaTemporaria(const std::string& nome);
 
+#ifdef NORVA_MODULE_TESTE
+// As RodaHost, with the test build of the module opening the manager on `familia` ("nfe:12,13").
+std::string RodaGerenciador(const std::filesystem::path& dir, const std::string& familia, const std::string& script);
+#endif
+
 #endif
