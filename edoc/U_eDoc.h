@@ -330,8 +330,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // Points the connection at the emitter of one manifest (the company's own number when the
   // manifest has none).
   void configurarParametrosMDFe(double id_mdfe);
-  void gerarTX2MDFe(TMDFe& rec, double idLote);
+  // Without `gravar` the text stays in rec, for the batch's gravarTX2MDFe of all its texts.
+  void gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar = true);
   void gravarTX2MDFe(const TMDFe& rec);
+  // The texts of a batch, stored in one transaction; a failure there is ignored, as for one text.
+  void gravarTX2MDFe(const std::vector<TMDFe>& registros);
   void incluirCIOTTX2(TMDFe& rec, TStringList* lista);
   void incluirContratanteTX2(TMDFe& rec, TStringList* lista);
   void incluirSeguroTX2(TMDFe& rec, TStringList* lista);
@@ -648,6 +651,20 @@ class TF_eDoc : public TF_Single_Form5 {
   void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);
   // The last MDF-e status answer reported an expired certificate.
   bool certificadoVencidoMDFe_ = false;
+  // ---- technical notes while one manifest's TX2 is built ---------------------------------------
+  // Its groups ask for the notes of the same manifest several times: its company and model, the
+  // server's date and each note's validity are read once per text.
+  struct VigenciasTX2 {
+    double idMDFe = 0;
+    bool lido = false;  // the manifest's company and model
+    bool achado = false;
+    double empresa = 0;
+    std::string modelo;
+    double hoje = -1;  // the server's date, once read
+    std::vector<std::pair<std::pair<std::string, double>, Variant>> notas;
+  };
+  VigenciasTX2* vigenciasTX2_ = nullptr;
+  struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();
