@@ -1,6 +1,7 @@
 // The grid and the lookup box of the Qt widget set over a query of the embedded database.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -212,6 +213,23 @@ TEST_F(Grid, AnAppendedRowShowsFocusedTakesAnEditAndEnterOrDownPostsItEscCancels
     EXPECT_EQ(form_->view->UserRowCount(), rows);
   }
   EXPECT_EQ(table_->model()->data(Cell(rows - 1, 2)).toString(), "Digitado");
+  // Typed on the new row's editable cell, characters open its editor; Enter there puts the text
+  // into the field, Enter again posts the row.
+  form_->MainTable->Append();
+  QApplication::processEvents();
+  table_->setCurrentIndex(Cell(rows, 2));
+  QTest::keyClick(table_, 'N');
+  auto* editor = table_->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "N");
+  QTest::keyClicks(editor, "ovo");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the table closes its editor once the key is over
+  EXPECT_EQ(form_->MainTable->State(), dsInsert);
+  EXPECT_EQ(form_->MainTable->FieldByName("SITUACAO")->AsString(), "Novo");
+  QTest::keyClick(table_, Qt::Key_Return);
+  EXPECT_EQ(form_->MainTable->State(), dsBrowse);
+  EXPECT_EQ(form_->MainTable->RecordCount(), rows + 1);
 }
 
 TEST_F(Grid, ATitleClickSortsTheModelsRows) {
