@@ -109,6 +109,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultasNFe();
   CriaConsultasCTe();
   CriaConsultasImpressao();
+  CriaConsultasNFSe();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -299,10 +300,18 @@ void TF_eDoc::CriaAbas() {
   btnAverbarSeguroManual = Botao(this, Rodape(this, TabSheetCTe), "btnAverbarSeguroManual", "Averbar Seguro", 4, 4);
 
   cxGridNFSeDBTb = Grade(this, TabSheetNFSe, "cxGridNFSe", "cxGridNFSeDBTb", DS_NFSe, "ID",
-                         {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
+                         {{"Mod", "Mod", "MODELO", 40},
+                          {"Esp", "Esp", "ESPECIE", 40},
+                          {"Serie", "Série", "SERIE", 40},
+                          {"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
                           {"Situacao", "Situação", "DESCRICAO_SITUACAO", 90},
+                          {"Modo", "Modo", "DESCRICAO_FORMA_EMISSAO", 80},
+                          {"Categoria", "Categoria", "CATEGORIA", 90},
+                          {"Destinatario", "Destinatário", "CODIGO_DESTINATARIO", 80},
                           {"RazaoSocial", "Razão Social", "RAZAO_SOCIAL", 240},
                           {"Emissao", "Emissão", "DATA_EMISSAO", 90},
+                          {"ValorTotal", "Valor Total", "VALOR_TOTAL", 90},
+                          {"UsuarioCriacao", "Usuário Criação", "USUARIO_CRIACAO", 90},
                           {"ID", "ID", "ID", 60, false}},
                          cxGridNFSe);
 

@@ -18,6 +18,9 @@
 #include "UpdateSQL.h"
 #include "Variants.h"
 #include "cxGrid.h"
+#include "Items.h"
+#include "ppDBPipeline.h"
+#include "ppReport.h"
 
 class TStringList;
 class TppDBPipeline;
@@ -602,6 +605,65 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaClick(TObject* Sender);
   virtual void btnReenviaClick(TObject* Sender);
   virtual void btnPreviewClick(TObject* Sender);
+  // ---- NFS-e: entry, selection, RPS text, sending, resolve, discard, e-mail, fuelling report ------
+  static const char* const kCamposConsultaNFSe;
+  TUpdateSQL* UPD_NFSe = nullptr;
+  TQuery* Q_NFSeDadosImpressao = nullptr;
+  TQuery* Q_TagsNFSe = nullptr;
+  TQuery* Q_TagsNFSeBirigui = nullptr;
+  TQuery* Q_TagsNFSeFaturas = nullptr;
+  TQuery* Q_TagsNFSeServicos = nullptr;
+  TQuery* Q_AbastecimentoViagem = nullptr;
+  TDataSource* DS_AbastecimentoViagem = nullptr;
+  TppDBPipeline* ppDBAbastecimentoViagem = nullptr;
+  TppReport* ppRViagemAbastecimento = nullptr;
+  report::Image* ppImageLogo = nullptr;
+  report::Shape* ppLineDivisao = nullptr;
+  // Shows only the NFS-e tab with the invoices listed under key `chave` and opens the screen
+  // modally; a warning instead when none is listed.
+  void gerenciarNFSe(int chave);
+  bool abaNFSeVisivel();
+  // The ticked NFS-e under key 1, and the selected-invoice dataset reopened on them.
+  TQuery* selecionarNFSe();
+  virtual void Q_NFSeAfterOpen(TDataSet* DataSet);
+  // The company of the connection is in the municipal layout (its city is "BIRIGUI").
+  bool municipioVarianteNFSe();
+  // The company's city, as the NFS-e requests name it.
+  std::string cidadeNFSe();
+  void enviarNFSeFacade(TQuery* selecao);
+  void enviarLoteNFSe(TQuery* selecao);
+  // Copies the invoice's number, series and key from the database into the grid and the selection.
+  void atualizarNumeracaoNFSe(TQuery* selecao, int id);
+  // The NFS-e key dialog for one NFS-e number.
+  void informarChaveNFSe(const std::string& numero);
+  void resolverNFSeFacade(TQuery* selecao);
+  void atualizarStatusNFSe();
+  void gerarNFSe(TNFe& NFe);
+  void incluirImpressoraNFSe(TStringList* lista);
+  // The NFS-e's e-mail lines of the TX2: the customer's and the carrier's billing addresses.
+  void incluirEmailNFSe(TNFe& NFe);
+  TRetornoManager lerRetornoNFSe(const std::string& linha);
+  void aplicarRetornoNFSe(const TRetornoManager& ret);
+  // GET of the NFS-e consultation with `filtro` ("handle=...", "idintegracao=..."); `visao` is the
+  // spelling of the view parameter the request uses.
+  std::string consultarNFSe(const std::string& filtro, const std::string& visao);
+  std::string consultarRPSNFSe(const std::string& numero, const std::string& serie);
+  std::string buscarHandleNFSe(int id);
+  void descartarNFSe(int id);
+  void enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade);
+  void gerenciaReenvioemailsNFSe(TQuery* selecao);
+  void verificaSelecaoReenviarEmailNFSe(TQuery* selecao);
+  // The sales order of the invoice's outgoing note has a return occurrence.
+  bool VerificaBO(double AID_NFe);
+  // A receivable title of the CT-e has an amount received.
+  bool verificarTituloRecebidoCTe(double id_cte);
+  void previewAbastecimentoViagem(bool p_imprimir);
+  virtual void ppRViagemAbastecimentoBeforePrint(TObject* Sender);
+  virtual void ppDetailBand12BeforePrint(TObject* Sender);
+  void CriaConsultasNFSe();
+  void CriaConsultasTX2NFSe();
+  void CriaConsultasAbastecimento();
+
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;

@@ -80,6 +80,8 @@ void TF_eDoc::reenviarEmailFacade() {
       habilitarBotoes(false, false);
       gerenciaReenvioEmailsMDFe(selecionarMDFe());
     }
+  } else if (abaNFSeVisivel()) {
+    gerenciaReenvioemailsNFSe(selecionarNFSe());
   }
   habilitarBotoes(true, false);
 }

@@ -37,6 +37,15 @@ void AbreRomaneio(TF_eDoc* manager, const std::vector<double>& chaves) {
   manager->gerenciarRomaneio();
 }
 
+// The service invoices a caller lists under a key of its own before opening the manager on them.
+constexpr int kChaveNFSe = 18;
+
+void AbreNFSe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  LimpaClausulaIn(kChaveNFSe);
+  for (double id : chaves) InsereClausulaIn(kChaveNFSe, Variant(id));
+  manager->gerenciarNFSe(kChaveNFSe);
+}
+
 std::vector<double> LeChaves(const std::string& texto) {
   std::vector<double> chaves;
   size_t inicio = 0;
@@ -72,6 +81,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"ordemcompra", &AbreOrdemCompra},
       {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
+      {"nfse", &AbreNFSe},
   };
   return entradas;
 }

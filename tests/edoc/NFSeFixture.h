@@ -6,6 +6,9 @@
 
 #include "EdocFixture.h"
 
+// The services branch in Birigui, which issues the municipal RPS layout.
+inline const char* const kCnpjEmpresa3 = "66887799000198";
+
 class NFSeTest : public EdocTest {
  protected:
   void SetUp() override;

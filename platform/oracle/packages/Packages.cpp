@@ -12,6 +12,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgNfe();
   packages::RegisterPkgCte();
   packages::RegisterPkgItemPedidoLote();
+  packages::RegisterPkgNfse();
 }
 
 }  // namespace oracle
