@@ -86,8 +86,13 @@ void TF_eDoc::btnEnviaClick(TObject*) {
 }
 
 void TF_eDoc::enviarFacade() {
-  // The CT-e, NFS-e and NF-e sends come with their own families.
-  if (abaMDFeVisivel()) enviarMDFe(selecionarMDFe());
+  // The NFS-e send comes with its own family.
+  if (abaMDFeVisivel())
+    enviarMDFe(selecionarMDFe());
+  else if (abaCTeVisivel())
+    enviarCTeFacade(selecionarCTe());
+  else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
+    enviarNFe(selecionarNFe());
 }
 
 void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida,

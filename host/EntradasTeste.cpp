@@ -5,6 +5,7 @@
 
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
+#include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDoc.h"
 #include "Variants.h"
 
@@ -17,6 +18,23 @@ void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
   LimpaClausulaIn(16);
   for (double id : chaves) InsereClausulaIn(16, Variant(id));
   manager->gerenciarMDFe();
+}
+
+// One invoice: the first id.
+void AbreNFe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  manager->gerenciarNFe(chaves.empty() ? 0 : static_cast<int>(chaves.front()));
+}
+
+// The invoices of one cattle purchase order: the first id.
+void AbreOrdemCompra(TF_eDoc* manager, const std::vector<double>& chaves) {
+  manager->gerenciarOrdemCompra(chaves.empty() ? 0 : static_cast<int>(chaves.front()));
+}
+
+// The loads, listed under key 14.
+void AbreRomaneio(TF_eDoc* manager, const std::vector<double>& chaves) {
+  LimpaClausulaIn(14);
+  for (double id : chaves) InsereClausulaIn(14, Variant(id));
+  manager->gerenciarRomaneio();
 }
 
 std::vector<double> LeChaves(const std::string& texto) {
@@ -36,11 +54,24 @@ std::vector<double> LeChaves(const std::string& texto) {
   return chaves;
 }
 
+// The expedited-products transfer of a cancellation, from the origin order to the destination one,
+// as the cancellation dialog opens it over the manager.
+void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
+  if (chaves.size() != 2) throw std::invalid_argument("transferencia takes the origin and the destination order");
+  NaTelaDeTransferencia(manager, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    tela.SetarPedidoOrigemDestino(chaves[0], chaves[1]);
+  });
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
   static const std::vector<EntradaTeste> entradas = {
       {"mdfe", &AbreMDFe},
+      {"nfe", &AbreNFe},
+      {"ordemcompra", &AbreOrdemCompra},
+      {"romaneio", &AbreRomaneio},
+      {"transferencia", &AbreTransferencia},
   };
   return entradas;
 }
