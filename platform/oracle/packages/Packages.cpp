@@ -11,6 +11,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgMdfe();
   packages::RegisterPkgNfe();
   packages::RegisterPkgItemPedidoLote();
+  packages::RegisterPkgGeracaoNfe();
 }
 
 }  // namespace oracle

@@ -17,6 +17,7 @@ void RegisterPkgMdfe();  // NORVA_FIS.PKG_MDFE, PKG_CTE.DESCRICAO_SITUACAO_TELAS
 void RegisterPkgNfe();   // NORVA_NFE.DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO, PKG_NOTA_FISCAL,
                          // NORVA_PDV.DATAVIGENCIANOTATECNICA
 void RegisterPkgItemPedidoLote();  // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE, NORVA_MAT.COMPOSICAO_VIRTUAL
+void RegisterPkgGeracaoNfe();      // PKG_NOTA_FISCAL.GERAR_NFE, PKG_ITEM_NOTA.GERAR_ITEM_NFE
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {
