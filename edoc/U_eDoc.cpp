@@ -107,6 +107,8 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultasMDFe();
   CriaConsultasMDFeEventos();
   CriaConsultasNFe();
+  CriaConsultasCTe();
+  CriaConsultasImpressao();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -500,4 +502,6 @@ void TF_eDoc::LigaEventos() {
   btnExporta->OnClick = [this](TObject* s) { btnExportaClick(s); };
   btnReenvia->OnClick = [this](TObject* s) { btnReenviaClick(s); };
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
+  btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
+  btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

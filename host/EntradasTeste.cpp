@@ -20,6 +20,23 @@ void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
   manager->gerenciarMDFe();
 }
 
+// One invoice: the first id.
+void AbreNFe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  manager->gerenciarNFe(chaves.empty() ? 0 : static_cast<int>(chaves.front()));
+}
+
+// The invoices of one cattle purchase order: the first id.
+void AbreOrdemCompra(TF_eDoc* manager, const std::vector<double>& chaves) {
+  manager->gerenciarOrdemCompra(chaves.empty() ? 0 : static_cast<int>(chaves.front()));
+}
+
+// The loads, listed under key 14.
+void AbreRomaneio(TF_eDoc* manager, const std::vector<double>& chaves) {
+  LimpaClausulaIn(14);
+  for (double id : chaves) InsereClausulaIn(14, Variant(id));
+  manager->gerenciarRomaneio();
+}
+
 std::vector<double> LeChaves(const std::string& texto) {
   std::vector<double> chaves;
   size_t inicio = 0;
@@ -51,6 +68,9 @@ void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
 const std::vector<EntradaTeste>& EntradasTeste() {
   static const std::vector<EntradaTeste> entradas = {
       {"mdfe", &AbreMDFe},
+      {"nfe", &AbreNFe},
+      {"ordemcompra", &AbreOrdemCompra},
+      {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
   };
   return entradas;

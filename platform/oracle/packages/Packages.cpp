@@ -10,6 +10,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgRpl();
   packages::RegisterPkgMdfe();
   packages::RegisterPkgNfe();
+  packages::RegisterPkgCte();
   packages::RegisterPkgItemPedidoLote();
   packages::RegisterPkgGeracaoNfe();
 }
