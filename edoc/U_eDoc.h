@@ -665,6 +665,15 @@ class TF_eDoc : public TF_Single_Form5 {
   void CriaConsultasAbastecimento();
 
 
+  // ---- NF-e resolve, over the selected invoices or the EPEC screen's list --------------------
+  // Resolves the invoices of Q_Notas from its current row on (only the ticked ones of a list with
+  // a SEL column); refused outside Normal mode and when the selection is not all in processing.
+  void resolverNFeFacade(TQuery* Q_Notas);
+  // Consults one invoice and resolves it at the Manager while it is pending; a refusal puts it back
+  // to typing (after a discard unless the Manager no longer knows it or the certificate expired),
+  // no answer at all leaves it in processing. Errors are logged, not raised.
+  void resolverNFe(int id, const std::string& chave, TRetornoManager& retorno);
+
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;

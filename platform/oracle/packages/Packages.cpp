@@ -13,6 +13,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgCte();
   packages::RegisterPkgItemPedidoLote();
   packages::RegisterPkgNfse();
+  packages::RegisterPkgGeracaoNfe();
 }
 
 }  // namespace oracle
