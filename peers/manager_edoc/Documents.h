@@ -53,6 +53,7 @@ struct Document {
   std::string email_destino;  // recipient e-mail lines of the TX2
   std::string tx2;
   std::string token;          // secret part of the download links
+  std::string rejeicao;       // why the authority refuses the text as sent (kept with the answer only)
 };
 
 struct Event {

@@ -44,6 +44,33 @@ bool registering_mode(const std::string& mode) {
   return mode == "FSDA" || mode == "CONTINGENCIA" || mode == "OFFLINE";
 }
 
+// What an NF-e authorisation (layout 4.00) cannot go without, in the document and in each item.
+const char* const kCamposNFe[] = {"natOp_B04", "mod_B06",    "serie_B07",     "nNF_B08",      "dhEmi_B09",
+                                  "tpNF_B11",  "idDest_B11a", "cMunFG_B12",   "tpImp_B21",    "tpEmis_B22",
+                                  "cDV_B23",   "tpAmb_B24",  "finNFe_B25",    "indFinal_B25a", "indPres_B25b",
+                                  "procEmi_B26", "verProc_B27", "xNome_C03",   "cMun_C10",     "UF_C12",
+                                  "IE_C17",    "CRT_C21",    "indIEDest_E16a", "vProd_W07",    "vNF_W16",
+                                  "modFrete_X02"};
+const char* const kCamposItemNFe[] = {"nItem_H02", "cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05",
+                                      "CFOP_I08",  "uCom_I09",  "qCom_I10", "vUnCom_I10a", "vProd_I11",
+                                      "uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "indTot_I17b", "orig_N11"};
+
+// The schema rejection of an NF-e text that lacks a required field; empty when it has them all.
+std::string missing_nfe_field(const Tx2Section& h) {
+  for (const char* c : kCamposNFe)
+    if (text::trim(h.value(c)).empty()) return std::string("Rejeição: Falha no Schema XML da NFe: ") + c + " não informado";
+  int items = 0;
+  for (const Tx2Section& s : h.sections) {
+    if (!text::iequals(s.name, "ITEM")) continue;
+    ++items;
+    for (const char* c : kCamposItemNFe)
+      if (text::trim(s.value(c)).empty())
+        return "Rejeição: Falha no Schema XML da NFe: " + std::string(c) + " não informado no item " +
+               std::to_string(items);
+  }
+  return items == 0 ? "Rejeição: Falha no Schema XML da NFe: nenhum item (det) informado" : std::string();
+}
+
 std::string render(const Tx2Section& s) {
   std::string t = "INCLUIR" + s.name + "\r\n";
   for (const Tx2Field& f : s.fields) t += f.name + "=" + f.value + "\r\n";
@@ -154,6 +181,7 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
       doc.numero = key->numero();
       doc.serie = key->serie();
       doc.tp_emis = key->tp_emis();
+      if (kind == Kind::NFe) doc.rejeicao = missing_nfe_field(h);
       if (kind == Kind::MDFe) doc.lote = strip_zeros(text::trim(h.value("idLote")));
     }
     std::string identity = doc.chave.empty() ? doc.serie + "/" + doc.numero : doc.chave;
@@ -180,6 +208,7 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
         return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
     }
   }
+  if (!doc.rejeicao.empty()) return {"REJEITADA", "225", doc.rejeicao};
   if (doc.kind == Kind::NFe) {
     auto it = r.account.respostas_nfe.find(doc.numero);
     if (it == r.account.respostas_nfe.end()) it = r.account.respostas_nfe.find("*");

@@ -278,4 +278,23 @@ TEST_F(NFeTX2, ExportDetailOfAnItem) {
   EXPECT_EQ(nada.Count(), 0);
 }
 
+TEST_F(NFeTX2, TheCTeRecipientLineListsTheTakersBillingAddresses) {
+  // CT-e 9101 taken by its recipient (role 3, entity 301 with two billing addresses); 9102 by the
+  // sender, entity 201, who has none.
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, TOMADOR_PAPEL, "
+       "REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE) VALUES (9101, 1, 9101, 'D', 3, 201, 301)");
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, TOMADOR_PAPEL, "
+       "REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE) VALUES (9102, 1, 9102, 'D', 0, 201, 301)");
+  std::vector<std::string> dois, nenhum;
+  tela->incluirEmailDestinatarioCTe(9101, dois);
+  EXPECT_EQ(dois, std::vector<std::string>{"emaildestinatario=nfe@cooperativacg.com.br,fiscal@cooperativacg.com.br"});
+  tela->RichProgresso->Lines()->Clear();
+  tela->incluirEmailDestinatarioCTe(9102, nenhum);
+  EXPECT_EQ(nenhum, std::vector<std::string>{"emaildestinatario="});
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "red+bold: Email não enviado ao Remetente",
+                       "red+bold: Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"",
+                       "red+bold: Remetente: 201 - JOÃO CARLOS DA SILVA"}));
+}
+
 }  // namespace
