@@ -107,6 +107,8 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultasMDFe();
   CriaConsultasMDFeEventos();
   CriaConsultasNFe();
+  CriaConsultasCTe();
+  CriaConsultasImpressao();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -502,4 +504,6 @@ void TF_eDoc::LigaEventos() {
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
   btnObservacoesRomaneio->OnClick = [this](TObject* s) { btnObservacoesRomaneioClick(s); };
   btnObservacoesCompraGado->OnClick = [this](TObject* s) { btnObservacoesCompraGadoClick(s); };
+  btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
+  btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

@@ -14,11 +14,14 @@
 #include "DBTables.h"
 #include "HttpClient.h"
 #include "U_eDocTipos.h"
+#include "U_eDoc_CTeTipos.h"
 #include "UpdateSQL.h"
 #include "Variants.h"
 #include "cxGrid.h"
 
 class TStringList;
+class TppDBPipeline;
+class TppReport;
 
 class TF_eDoc : public TF_Single_Form5 {
  public:
@@ -327,8 +330,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // Points the connection at the emitter of one manifest (the company's own number when the
   // manifest has none).
   void configurarParametrosMDFe(double id_mdfe);
-  void gerarTX2MDFe(TMDFe& rec, double idLote);
+  // Without `gravar` the text stays in rec, for the batch's gravarTX2MDFe of all its texts.
+  void gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar = true);
   void gravarTX2MDFe(const TMDFe& rec);
+  // The texts of a batch, stored in one transaction; a failure there is ignored, as for one text.
+  void gravarTX2MDFe(const std::vector<TMDFe>& registros);
   void incluirCIOTTX2(TMDFe& rec, TStringList* lista);
   void incluirContratanteTX2(TMDFe& rec, TStringList* lista);
   void incluirSeguroTX2(TMDFe& rec, TStringList* lista);
@@ -378,11 +384,7 @@ class TF_eDoc : public TF_Single_Form5 {
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
   void resolverFacade();
-  void cancelarFacade();
   void encerrarFacade();
-  void exportarXmlFacade();
-  void reenviarEmailFacade();
-  void previewFacade();
   void resolverMDFe(TQuery* selecao);
   void resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret);
   void gerenciaCancelamentoMDFe(TQuery* selecao);
@@ -405,9 +407,6 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnEncerraClick(TObject* Sender);
   virtual void btnInserirCondutorClick(TObject* Sender);
   virtual void btnObservacaoMDFeClick(TObject* Sender);
-  virtual void btnExportaClick(TObject* Sender);
-  virtual void btnReenviaClick(TObject* Sender);
-  virtual void btnPreviewClick(TObject* Sender);
   void CriaConsultasMDFeEventos();
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
@@ -482,6 +481,139 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
+  // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
+  // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
+  // warning instead when nothing is listed.
+  void gerenciarCTe();
+  void gerenciarViagem();
+  bool abaCTeVisivel();
+  // The ticked CT-e of the visible tab under key 1, and Q_CTeSelecionado reopened on them.
+  TQuery* selecionarCTe();
+  void coletarSelecaoCTe();
+  void coletarSelecaoViagem();
+  void enviarCTeFacade(TQuery* selecao);
+  void resolverCTeFacade(TQuery* selecao);
+  bool validarSelecaoCTe(const std::string& operacao);
+  void enviarLoteCTe(TQuery* selecao);
+  // Draws the batch number and writes the batch header into `lote`.
+  double gerarLoteCTe(TStringList* lote);
+  TRetornoManager consultarCTe(const std::string& chave, double id_cte);
+  void aplicarRetornoCTe(const TRetornoManager& ret, bool descartar);
+  void gravarXMLCTe(const TRetornoManager& ret);
+  void descartarCTe(const std::string& chave);
+  TRetornoManager resolverCTe(double id_cte, const std::string& chave);
+  void atualizarStatusCTe();
+  void interpretarStatusCTe(const std::string& retorno);
+  void setarFormaEmissaoCTe(TCTe& rec);
+  void setarSituacaoCTeProcessamento(double id_cte);
+  void setarSituacaoCTeDigitacao(double id_cte);
+  void setarSituacaoCTeDenegado(double id_cte);
+  void setarSituacaoCTeAutorizado(const TRetornoManager& ret);
+  void setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo);
+  std::string buscarXMLCancelamentoCTe(const std::string& chave);
+  void exibirRetornoCTe(const TRetornoManager& ret);
+  void remarcarSelecaoCTe(TQuery* selecao);
+  // After a send or resolve: the status again and the selection re-ticked.
+  void averbarCancelamentoCTe(TQuery* selecao);
+  void verificaSelecaoExportaXMLCTe(TQuery* selecao);
+  void verificaSelecaoReenviarEmailCTe(TQuery* selecao);
+  void exportarXMLCTe(const std::string& chave, const std::string& pasta);
+  // The category's outside-system flag of a CT-e (0 when none).
+  double documentoEmitidoForaSistemaCTe(double IdCTe);
+  void gerarTX2CTe(TCTe& rec);
+  void gravarTX2CTe(const TCTe& rec);
+  void incluirEmailDestinatarioCTe(TCTe& rec);
+  bool validarTagsCTe(const std::string& ChaveAcesso, double IdCTe);
+  static bool validarUF(const std::string& UF);
+  bool verificarServicoParalisado(const std::string& Resposta);
+  bool verificarSefazParalisada(const std::string& Resposta) { return verificarServicoParalisado(Resposta); }
+  // The cancellation event XML of an answer, up to its closing tag; false (Xml empty) when the
+  // answer has none.
+  bool extrairProcEventoCTe(const std::string& Resposta, std::string& Xml);
+  // The conference report's events: the header band, the document band, the dataset's formats.
+  void ppHeaderBand1BeforePrint(TObject* Sender);
+  void ppDetailBand6BeforePrint(TObject* Sender);
+  virtual void Q_DacteConferenciaAfterOpen(TDataSet* DataSet);
+  virtual void Q_CteAfterOpen(TDataSet* DataSet);
+  void CriaConsultasCTe();
+  void CriaConsultasTX2CTe();
+  TQuery* Q_CTeSelecionado = nullptr;
+  TUpdateSQL* UPD_Cte = nullptr;
+  TUpdateSQL* UPD_Viagem = nullptr;
+  TQuery* Q_ViagemMDFe = nullptr;
+  TQuery* Q_TagsCTe = nullptr;
+  TQuery* Q_TagsCTeVeiculos = nullptr;
+  TQuery* Q_TagsCTeDocumentosNF = nullptr;
+  TQuery* Q_TagsCTeOutros = nullptr;
+  TQuery* Q_TagsCTeComp = nullptr;
+  TQuery* Q_TagsCTeCarga = nullptr;
+  TQuery* Q_TagsCTeSeguro = nullptr;
+  TQuery* Q_TagsCTeChavesAnteriores = nullptr;
+  TQuery* Q_TagsCTeMultimodal = nullptr;
+  TQuery* Q_TagsCTeEmitenteAnterior = nullptr;
+  TQuery* Q_TagsCTeComplemento = nullptr;
+  TQuery* Q_TagsCTeComplementoComp = nullptr;
+  TQuery* Q_TagsCTeValePedagio = nullptr;
+  TQuery* Q_TagsCTeVeiculo = nullptr;
+  TQuery* Q_TagsCTeMotorista = nullptr;
+  // The conference report's datasets and what its bands show.
+  TQuery* Q_DacteConferencia = nullptr;
+  TQuery* Q_DacteDocumentos = nullptr;
+  TQuery* Q_DacteServicos = nullptr;
+  struct ConferenciaCTe {
+    bool logoVisivel = true;
+    int logoTag = 0;
+    std::string logo;  // the company logo's bytes once loaded
+    std::string paginaTexto;
+    bool cnpjEmitenteVisivel = false, descricaoDocumentoVisivel = false, chaveVisivel = false;
+  } conferenciaCTe;
+  // Module-wide count of the conference report's CT-e headers printed in one run.
+  static int contadorPaginaCTe;
+  // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
+  void inutilizarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void imprimeFacade();
+  void cancelarFacade();
+  void previewFacade();
+  // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
+  // ticked and an item other than the first is chosen, else empty (the Manager's default).
+  std::string impressoraManager();
+  // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
+  // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
+  void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The closing message of a print run: the refused numbers (", "), and whether any was printed.
+  void avisarImpressao(const std::string& recusados, int impressos);
+  void imprimirMDFe();
+  // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
+  TQuery* Q_email = nullptr;
+  void gerenciaReenvioEmailsCte(TQuery* selecao);
+  void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
+                        double id_entidade);
+  // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
+  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  TQuery* Q_DanfeConferencia = nullptr;
+  TQuery* Q_DanfeConferenciaItem = nullptr;
+  TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TppDBPipeline* ppDanfeConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferenciaItem = nullptr;
+  TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
+  TppDBPipeline* ppDacteConferencia = nullptr;
+  TppReport* Relatorio = nullptr;
+  TppReport* RelatorioNFSe = nullptr;
+  TppReport* DacteConferencia = nullptr;
+  TppReport* ppRCT = nullptr;
+  void CriaConsultasImpressao();
+  // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
+  void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
+  void RelatorioBeforePrint();
+  // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
+  void mostrarRelatorioConferencia(TppReport* relatorio);
+  virtual void btnImprimeClick(TObject* Sender);
+  virtual void btnInutilizaClick(TObject* Sender);
+  virtual void btnExportaClick(TObject* Sender);
+  virtual void btnReenviaClick(TObject* Sender);
+  virtual void btnPreviewClick(TObject* Sender);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -530,6 +662,20 @@ class TF_eDoc : public TF_Single_Form5 {
   void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);
   // The last MDF-e status answer reported an expired certificate.
   bool certificadoVencidoMDFe_ = false;
+  // ---- technical notes while one manifest's TX2 is built ---------------------------------------
+  // Its groups ask for the notes of the same manifest several times: its company and model, the
+  // server's date and each note's validity are read once per text.
+  struct VigenciasTX2 {
+    double idMDFe = 0;
+    bool lido = false;  // the manifest's company and model
+    bool achado = false;
+    double empresa = 0;
+    std::string modelo;
+    double hoje = -1;  // the server's date, once read
+    std::vector<std::pair<std::pair<std::string, double>, Variant>> notas;
+  };
+  VigenciasTX2* vigenciasTX2_ = nullptr;
+  struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();

@@ -161,11 +161,13 @@ std::string TF_eDoc::retornaModoCTe() {
 }
 
 void TF_eDoc::atualizarStatusFacade() {
-  // The CT-e status query comes with the CT-e family's send path.
-  if (ladoCTeAtivo()) return;
+  Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
+  if (!VarIsNull(pais) && pais.AsDouble() == 5860) return;
   try {
     if (abaMDFeVisivel())
       consultarStatusServicoMDFe();
+    else if (abaCTeVisivel())
+      atualizarStatusCTe();
     else
       verificarStatusServico();
   } catch (const std::exception& e) {

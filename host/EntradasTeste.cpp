@@ -5,6 +5,7 @@
 
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
+#include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDoc.h"
 #include "Variants.h"
 
@@ -53,6 +54,15 @@ std::vector<double> LeChaves(const std::string& texto) {
   return chaves;
 }
 
+// The expedited-products transfer of a cancellation, from the origin order to the destination one,
+// as the cancellation dialog opens it over the manager.
+void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
+  if (chaves.size() != 2) throw std::invalid_argument("transferencia takes the origin and the destination order");
+  NaTelaDeTransferencia(manager, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    tela.SetarPedidoOrigemDestino(chaves[0], chaves[1]);
+  });
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -61,6 +71,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"nfe", &AbreNFe},
       {"ordemcompra", &AbreOrdemCompra},
       {"romaneio", &AbreRomaneio},
+      {"transferencia", &AbreTransferencia},
   };
   return entradas;
 }

@@ -28,6 +28,10 @@ struct Account {
   // "autorizada", "denegada", "rejeitada", "processamento" or "epec" (received as an EPEC event
   // until it is sent again ignoring the mode).
   std::map<std::string, std::string> respostas_nfe = {};
+  int rejeicao_cte = 0;                  // the same for every CT-e
+  // 108 or 109: the authority's CT-e service is paralysed for the account (briefly, or without
+  // forecast); its CT-e stay sent and unanswered, and a resolve answers the pause.
+  int paralisacao_cte = 0;
 };
 
 struct Options {
@@ -49,6 +53,8 @@ struct Options {
   // What a request to /control/* sends in its X-Control-Token header; a random one when empty.
   std::string control_token;
   std::vector<Account> accounts;          // every one with a password
+  // The printers the Manager's machine drives; a print job naming another is refused. Empty: any name.
+  std::vector<std::string> printers;
 };
 
 struct LoggedRequest {

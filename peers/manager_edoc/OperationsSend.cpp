@@ -71,6 +71,24 @@ std::string missing_nfe_field(const Tx2Section& h) {
   return items == 0 ? "Rejeição: Falha no Schema XML da NFe: nenhum item (det) informado" : std::string();
 }
 
+// CT-e before layout 4.00 travel in a numbered batch ("incluirenviCTe" with idLote and versao);
+// from 4.00 on the authority takes one CT-e per request, without a batch.
+void check_cte_layout(const Tx2Section& head, const Tx2Section* frame, size_t documents, const std::string& where) {
+  std::string versao = text::trim(head.value("versao_2"));
+  if (versao.empty()) malformed(where + "versão do CT-e não informada (campo versao_2)");
+  if (versao != "2.00" && versao != "3.00" && versao != "4.00") malformed(where + "versão do CT-e inválida: " + versao);
+  if (versao == "4.00") {
+    if (frame) malformed(where + "CT-e na versão 4.00 não é aceito em lote: envie um CT-e por requisição");
+    if (documents > 1) malformed("CT-e na versão 4.00: envie um CT-e por requisição");
+    return;
+  }
+  if (!frame) malformed(where + "CT-e na versão " + versao + " deve ser enviado em lote (incluirenviCTe)");
+  std::string lote = text::trim(frame->value("idLote"));
+  if (lote.empty() || !text::all_digits(lote)) malformed("idLote do lote de CT-e não informado ou inválido");
+  if (text::trim(frame->value("versao")) != versao)
+    malformed(where + "versão do CT-e (" + versao + ") difere da versão do lote (" + text::trim(frame->value("versao")) + ")");
+}
+
 std::string render(const Tx2Section& s) {
   std::string t = "INCLUIR" + s.name + "\r\n";
   for (const Tx2Field& f : s.fields) t += f.name + "=" + f.value + "\r\n";
@@ -184,6 +202,7 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
       if (kind == Kind::NFe) doc.rejeicao = missing_nfe_field(h);
       if (kind == Kind::MDFe) doc.lote = strip_zeros(text::trim(h.value("idLote")));
     }
+    if (kind == Kind::CTe) check_cte_layout(h, frame, groups.size(), where);
     std::string identity = doc.chave.empty() ? doc.serie + "/" + doc.numero : doc.chave;
     if (!seen.insert(identity).second) malformed(where + "documento repetido no lote: " + identity);
     batch.documents.push_back(std::move(doc));
@@ -223,6 +242,12 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
   }
   if (doc.kind == Kind::MDFe && r.account.rejeicao_mdfe)
     return {"REJEITADA", std::to_string(r.account.rejeicao_mdfe), "Rejeição: Falha no Schema XML"};
+  if (doc.kind == Kind::CTe && r.account.rejeicao_cte)
+    return {"REJEITADA", std::to_string(r.account.rejeicao_cte), "Rejeição: Falha no Schema XML"};
+  if (doc.kind == Kind::CTe && r.account.paralisacao_cte == 109)
+    return {"ENVIADA", "109", "Serviço Paralisado sem Previsão"};
+  if (doc.kind == Kind::CTe && r.account.paralisacao_cte)
+    return {"ENVIADA", "108", "Serviço Paralisado Momentaneamente (curto prazo)"};
   if (state_.scenarios.condition(r.account.cnpj, Action::Paralysed))
     return {"ENVIADA", "108", "Serviço Paralisado Momentaneamente (curto prazo)"};
   if (!ignore_mode && doc.kind != Kind::NFSe) {
@@ -251,8 +276,13 @@ void Operations::apply(Document& doc, const Outcome& o) {
   auto now = std::chrono::system_clock::now();
   if (doc.dt_recebimento.empty()) doc.dt_recebimento = text::format_br(now);
   if (o.situacao == "AUTORIZADA" || o.situacao == "DENEGADA") {
-    doc.protocolo = doc.kind == Kind::NFSe ? std::to_string(state_.store.next_value("nfse:" + doc.cnpj))
-                                           : state_.new_protocol(doc.chave.substr(0, 2));
+    if (doc.kind != Kind::NFSe) {
+      doc.protocolo = state_.new_protocol(doc.chave.substr(0, 2));
+    } else if (doc.protocolo.empty()) {
+      // a protocol typed in by hand (the city hall's key) stays
+      doc.protocolo = std::to_string(state_.store.next_value("nfse:" + doc.cnpj));
+      if (doc.nnota.empty()) doc.nnota = doc.protocolo;
+    }
     doc.dt_autorizacao = text::format_br(now);
   }
 }
@@ -334,7 +364,7 @@ Answer Operations::resolve(const ApiRequest& r) {
     throw ManagerError("EspdManContingenciaException", "O ManagerEdoc está em modo de contingência");
   if (pending) {
     Outcome o = authority(*doc, r, true);
-    if (o.cstat == "108") {
+    if (o.cstat == "108" || o.cstat == "109") {
       doc->cstat = o.cstat;
       doc->motivo = o.motivo;
     } else {

@@ -13,6 +13,12 @@ class NFeEnvio : public EdocTest {
     EdocTest::SetUp();
     F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
     tela = F_eDoc;
+    // the recipient 301's billing addresses, as these cases need them
+    Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (801, 301, 'nfe@cooperativacg.com.br', 'FA')");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (802, 301, 'fiscal@cooperativacg.com.br', 'FA')");
   }
   void Respostas(std::map<std::string, std::string> r) {
     manager_edoc::Account a{kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""};

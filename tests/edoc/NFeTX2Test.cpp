@@ -15,6 +15,12 @@ class NFeTX2 : public EdocTest {
     EdocTest::SetUp();
     F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
     tela = F_eDoc;
+    // the recipient 301's billing addresses, as these cases need them
+    Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (801, 301, 'nfe@cooperativacg.com.br', 'FA')");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (802, 301, 'fiscal@cooperativacg.com.br', 'FA')");
     tela->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
     Configura(tela->TabSheetNFe);
     tela->lblAmbiente->SetCaption("2 - Homologação");  // as the stand-in's status gives it

@@ -160,8 +160,8 @@ TEST_F(EdocServer, ExpiredCertificateAndParalysedService) {
   peer.server->add_scenario(s);
   EXPECT_NE(c.get("/ManagerAPIWeb/cte/status").find("NORMAL=108|Serviço Paralisado"), std::string::npos);
   std::string key = make_key("57", 4);
-  std::vector<std::string> cte = {"incluirenviCTe", "idLote=9", "versao=4.00", "salvarenviCTe", "Formato=tx2",
-                                  "incluirCTe", "id_3=CTe" + key, "salvarCTe"};
+  std::vector<std::string> cte = {"incluirenviCTe", "idLote=9", "versao=3.00", "salvarenviCTe", "Formato=tx2",
+                                  "incluirCTe", "versao_2=3.00", "id_3=CTe" + key, "salvarCTe"};
   c.post_form("/ManagerAPIWeb/cte/envia", {{"arquivo", join_lines(cte)}});
   std::string resolved = c.post_form("/ManagerAPIWeb/cte/resolve", {{"chaveNota", key}});
   EXPECT_NE(resolved.find("108"), std::string::npos);

@@ -10,6 +10,8 @@ void RegisterServerPackages() {
   packages::RegisterPkgRpl();
   packages::RegisterPkgMdfe();
   packages::RegisterPkgNfe();
+  packages::RegisterPkgCte();
+  packages::RegisterPkgItemPedidoLote();
 }
 
 }  // namespace oracle

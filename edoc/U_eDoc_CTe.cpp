@@ -1,0 +1,446 @@
+// The manager entered for CT-e and trips: the tabs' datasets, the two entries, the working
+// selection under key 1 and its re-ticking, the situation setters, the export and e-mail
+// selection checks, the XML export, and the events of the CT-e conference report.
+#include "C_Componentes.h"
+#include "Dialogs.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+
+int TF_eDoc::contadorPaginaCTe = 0;
+
+namespace {
+
+// The columns the CT-e and trip tabs list.
+const char* const kColunasCTe = R"SQL(C.ID_CTE, C.ID_CTE ID, C.CODIGO_EMPRESA, C.MODELO, 'CTE' ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO,
+       C.SITUACAO, SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
+       C.FORMA_EMISSAO, SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) DESCRICAO_FORMA_EMISSAO,
+       DECODE(C.TIPO_CTE, 0, 'Normal', 1, 'Complemento', 2, 'Anulação', 3, 'Substituto') DESCRICAO_TIPO_CTE,
+       NVL2(S.NUMERO_AVERBACAO, 'Averbado', 'Não Averbado') DESCRICAO_AVERBACAO,
+       C.TOMADOR_ID_ENTIDADE CODIGO_DESTINATARIO, C.TOMADOR_RAZAO_SOCIAL RAZAO_SOCIAL, C.DATA_EMISSAO,
+       C.VALOR_PRESTACAO_SERVICO_TOTAL, C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_PREST_SERVICO_TOTAL, C.VALOR_TOTAL_CARGA,
+       C.USUARIO_CRIACAO, C.CHAVE_ACESSO, C.FECHADO, C.DOCUMENTO_MANUAL, C.ID_CTE_VIAGEM, C.VERSAO_MODAL,
+       CAT.DESCRICAO CATEGORIA, E.NOME EMITENTE_NOME, NORVA.SO_NUMERO(E.CPF_CNPJ) CNPJ)SQL";
+
+std::string JuncoesCTe() {
+  return "  FROM NORVA_FIS.CTE C\n"
+         "  LEFT JOIN NORVA_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE\n"
+         "  LEFT JOIN NORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE\n"
+         "  LEFT JOIN NORVA_FIS.CTE_SEGURO S ON S.ID_CTE = C.ID_CTE AND S.RESPONSAVEL_SEGURO = 4\n"
+         "       AND S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM NORVA_FIS.CTE_SEGURO S2\n"
+         "                               WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL_SEGURO = 4)\n";
+}
+
+// Ticked for CT-e in typing or processing that are not manual documents.
+const char* const kMarca = "CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(C.DOCUMENTO_MANUAL, 0) = 0 THEN 1 ELSE 0 END SEL";
+
+std::string SqlCTe() {
+  return std::string("SELECT /*PRG# 9201*/ ") + kMarca + ", " + kColunasCTe + "\n" + JuncoesCTe() +
+         " WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 15)\n"
+         "   AND C.FECHADO = 1\n"
+         " ORDER BY C.NUMERO_DOCUMENTO";
+}
+
+std::string SqlViagem() {
+  return std::string("SELECT /*PRG# 9202*/ ") + kMarca + ", " + kColunasCTe + "\n" + JuncoesCTe() +
+         " WHERE C.FECHADO = 1\n"
+         "   AND C.ID_CTE IN (SELECT P.ID_CTE\n"
+         "                      FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_FIS.CTE_VIAGEM V, NORVA_VEN.ENTIDADE EV,\n"
+         "                           NORVA_FIS.CTE CP, NORVA_VEN.ENTIDADE EC\n"
+         "                     WHERE V.ID_CTE_VIAGEM = P.ID_CTE_VIAGEM AND EV.ID_ENTIDADE = V.ID_EMITENTE\n"
+         "                       AND CP.ID_CTE = P.ID_CTE AND EC.ID_ENTIDADE = CP.EMITENTE_ID_ENTIDADE\n"
+         "                       AND NORVA.SO_NUMERO(EC.CPF_CNPJ) = NORVA.SO_NUMERO(EV.CPF_CNPJ)\n"
+         "                       AND V.ID_CTE_VIAGEM IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14)\n"
+         "                    UNION\n"
+         "                    SELECT CV.ID_CTE FROM NORVA_FIS.CTE CV\n"
+         "                     WHERE CV.ID_CTE_VIAGEM IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14))\n"
+         " ORDER BY C.NUMERO_DOCUMENTO";
+}
+
+const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, 'CTE' ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,
+       C.CHAVE_ACESSO, SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
+       SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) DESCRICAO_FORMA_EMISSAO,
+       C.EMITENTE_ID_ENTIDADE, C.EMITENTE_RAZAO_SOCIAL, C.REMETENTE_ID_ENTIDADE, C.REMETENTE_RAZAO_SOCIAL,
+       C.DESTINATARIO_ID_ENTIDADE, C.DESTINATARIO_RAZAO_SOCIAL, C.TOMADOR_ID_ENTIDADE, C.TOMADOR_RAZAO_SOCIAL,
+       C.FORMA_EMISSAO, C.TOMADOR_PAPEL,
+       DECODE(C.TOMADOR_PAPEL, 0, C.REMETENTE_ID_ENTIDADE, 1, C.EXPEDIDOR_ID_ENTIDADE, 2, C.RECEBEDOR_ID_ENTIDADE,
+              3, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE) ID_ENTIDADE_TOMADOR,
+       C.FECHADO, NVL(C.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(C.IMPORTADO_OUTRO_EMISSOR, 0) IMPORTADO_OUTRO_EMISSOR,
+       C.ID_CTE_VIAGEM, NORVA.SO_NUMERO(E.CPF_CNPJ) CNPJ
+  FROM NORVA_FIS.CTE C
+  LEFT JOIN NORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+ WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)
+ ORDER BY C.NUMERO_DOCUMENTO)SQL";
+
+// The manifests of the trip of a CT-e row (or of load 0).
+const char* const kViagemMDFe = R"SQL(SELECT M.ID_MDFE FROM NORVA_FIS.MDFE M
+ WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM NORVA_FIS.MDFE_DOCUMENTO D, NORVA_FIS.CTE_VIAGEM_PEDIDO P
+                      WHERE D.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO AND P.ID_CTE_VIAGEM = :ID_CTE_VIAGEM)
+    OR NVL(M.SEQUENCIAL_ROMANEIO, -1) = 0)SQL";
+
+// The conference report: the selected CT-e (key 5 issued, key 25 manual), their documents and
+// their services with the tariff line of the cargo in kg and t.
+const char* const kDacteConferencia = R"SQL(SELECT C.*, C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_PREST_SERVICO_TOTAL,
+       C.CTESUB_VALOR_DOCUMENTO CTESUB_VALOR_DOC, C.EMITENTE_NOME RAZAO_SOCIAL
+  FROM NORVA_FIS.V_CTE C
+ WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = DECODE(:manual, 1, 25, 5))
+ ORDER BY C.NUMERO_DOCUMENTO, C.ID_CTE)SQL";
+const char* const kDacteDocumentos = R"SQL(SELECT D.ID_CTE_DOCUMENTO, D.MODELO, D.NFE_CHAVE_ACESSO, D.EMITENTE_CNPJ,
+       CASE WHEN D.NFE_CHAVE_ACESSO IS NOT NULL
+            THEN 'CHAVE: ' || D.NFE_CHAVE_ACESSO || ' NF ' || SUBSTR(D.NFE_CHAVE_ACESSO, 26, 9)
+            ELSE D.DESCRICAO END DESCRICAO
+  FROM NORVA_FIS.CTE_DOCUMENTO D
+ WHERE D.ID_CTE = :ID_CTE
+ ORDER BY D.ID_CTE_DOCUMENTO)SQL";
+const char* const kDacteServicos = R"SQL(SELECT M.DESCRICAO, S.VALOR, S.ID_CTE_SERVICO_COMPONENTE ORDEM
+  FROM NORVA_FIS.CTE_SERVICO_COMPONENTE S
+  LEFT JOIN NORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = S.CODIGO_MATERIAL
+ WHERE S.ID_CTE = :ID_CTE
+UNION ALL
+SELECT 'TARIFA', SUM(DECODE(G.CODIGO_UNIDADE_MEDIDA, '02', G.QUANTIDADE * 1000, G.QUANTIDADE)), 999999999
+  FROM NORVA_FIS.CTE_CARGA G
+ WHERE G.ID_CTE = :ID_CTE AND G.CODIGO_UNIDADE_MEDIDA IN ('01', '02')
+ ORDER BY 3)SQL";
+
+TQuery* Consulta(TF_eDoc* dono, const char* nome, const std::string& sql) {
+  auto* q = framework::Cria<TQuery>(dono, nome);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  return q;
+}
+
+void Recusa(const std::string& texto) {
+  MessageDlg(texto, mtWarning, {mbOK});
+  Abort();
+}
+
+// Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
+void Bloco(const std::string& sql, const std::string& prefixo,
+           const std::vector<std::pair<std::string, Variant>>& valores) {
+  try {
+    auto q = TF_eDoc::ConsultaAvulsa(sql);
+    for (const auto& [nome, valor] : valores) q->ParamByName(nome)->SetValue(valor);
+    q->ExecSQL();
+  } catch (const std::exception& e) {
+    throw Exception(prefixo + e.what());
+  }
+}
+
+Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
+
+}  // namespace
+
+void TF_eDoc::CriaConsultasCTe() {
+  Q_Cte->SQL().SetText(SqlCTe());
+  UPD_Cte = framework::Cria<TUpdateSQL>(this, "UPD_Cte");  // ticks stay in memory
+  Q_Cte->SetUpdateObject(UPD_Cte);
+  Q_Cte->AfterOpen = [this](TDataSet* d) { Q_CteAfterOpen(d); };
+  Q_Viagem->SQL().SetText(SqlViagem());
+  UPD_Viagem = framework::Cria<TUpdateSQL>(this, "UPD_Viagem");
+  Q_Viagem->SetUpdateObject(UPD_Viagem);
+  Q_Viagem->AfterOpen = [this](TDataSet* d) { Q_CteAfterOpen(d); };
+  Q_CTeSelecionado = Consulta(this, "Q_CTeSelecionado", kCTeSelecionado);
+  Q_ViagemMDFe = Consulta(this, "Q_ViagemMDFe", kViagemMDFe);
+  Q_DacteConferencia = Consulta(this, "Q_DacteConferencia", kDacteConferencia);
+  Q_DacteConferencia->AfterOpen = [this](TDataSet* d) { Q_DacteConferenciaAfterOpen(d); };
+  Q_DacteDocumentos = Consulta(this, "Q_DacteDocumentos", kDacteDocumentos);
+  Q_DacteServicos = Consulta(this, "Q_DacteServicos", kDacteServicos);
+  CriaConsultasTX2CTe();
+}
+
+void TF_eDoc::Q_CteAfterOpen(TDataSet* DataSet) {
+  for (const char* c : {"VALOR_PREST_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
+    if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
+}
+
+bool TF_eDoc::abaCTeVisivel() {
+  return TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Showing());
+}
+
+namespace {
+
+// What both entries do to the layout: only `aba` of the document tabs, the CT-e buttons.
+void LayoutCTe(TF_eDoc* f, TTabSheet* aba) {
+  for (TTabSheet* t : {f->TabSheetMDFe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetRomaneio, f->TabSheetNFe,
+                       f->TabSheetViagem, f->TabSheetCTe})
+    t->SetTabVisible(t == aba);
+  for (TControl* c : {static_cast<TControl*>(f->btnExportaRomaneioExcel), static_cast<TControl*>(f->BtnCertificados),
+                      static_cast<TControl*>(f->btnTermoCompromisso), static_cast<TControl*>(f->btnComprovante)})
+    c->SetVisible(false);
+  f->btnDocumentos->SetVisible(true);
+  f->Panel4->SetVisible(true);
+  f->LblDanfeDacte->SetCaption("DACTE");
+}
+
+}  // namespace
+
+void TF_eDoc::gerenciarCTe() {
+  LayoutCTe(this, TabSheetCTe);
+  PageControl1->SetActivePage(TabSheetCTe);
+  Q_Cte->Close();
+  Q_Cte->Open();
+  if (Q_Cte->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
+    return;
+  }
+  Q_Cte->First();
+  configurarParametrosEDoc(Variant(Q_Cte->FieldByName("CNPJ")->AsString()));
+  VerificaVencimentoCertificado("cte");
+  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherModosCTe();
+  comboModo->SetItemIndex(0);
+  ShowModal();
+}
+
+void TF_eDoc::gerenciarViagem() {
+  LayoutCTe(this, TabSheetViagem);
+  // The trip tab is the only one left to show.
+  PageControl1->SetActivePage(TabSheetViagem);
+  Q_Viagem->Close();
+  Q_Viagem->Open();
+  if (Q_Viagem->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico a ser gerenciado", mtWarning, {mbOK});
+    return;
+  }
+  Q_Viagem->First();
+  configurarParametrosEDoc(Variant(Q_Viagem->FieldByName("CNPJ")->AsString()));
+  VerificaVencimentoCertificado("cte");
+  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherModosCTe();
+  comboModo->SetItemIndex(0);
+  Q_ViagemMDFe->Close();
+  Q_ViagemMDFe->ParamByName("ID_CTE_VIAGEM")->SetValue(Q_Viagem->FieldByName("ID_CTE_VIAGEM")->Value());
+  Q_ViagemMDFe->Open();
+  if (!Q_ViagemMDFe->IsEmpty()) {
+    LimpaClausulaIn(16);
+    for (Q_ViagemMDFe->First(); !Q_ViagemMDFe->Eof(); Q_ViagemMDFe->Next())
+      InsereClausulaIn(16, Q_ViagemMDFe->FieldByName("ID_MDFE")->Value());
+    Q_MDFe->Close();
+    Q_MDFe->Open();
+    if (!Q_MDFe->IsEmpty()) TabSheetMDFe->SetTabVisible(true);
+  }
+  Q_ViagemMDFe->Close();
+  ShowModal();
+}
+
+namespace {
+
+// The ids of the ticked rows of a tab's grid, under key 1.
+void Coleta(TQuery* dados, TcxGridDBTableView* v) {
+  if (dados->State() == dsEdit || dados->State() == dsInsert) dados->Post();
+  if (!dados->Active()) return;
+  const int sel = v->GetColumnByFieldName("SEL")->Index();
+  const int id = v->GetColumnByFieldName("ID_CTE")->Index();
+  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
+    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
+    if (VarToStr(linha->Values(sel)) == "1") InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id)))));
+  }
+}
+
+}  // namespace
+
+void TF_eDoc::coletarSelecaoCTe() { Coleta(Q_Cte, cxGridDBTCTeAvulso); }
+
+void TF_eDoc::coletarSelecaoViagem() { Coleta(Q_Viagem, cxGridDBTViagem); }
+
+TQuery* TF_eDoc::selecionarCTe() {
+  LimpaClausulaIn(1);
+  if (TabSheetCTe->TabVisible())
+    coletarSelecaoCTe();
+  else
+    coletarSelecaoViagem();
+  Q_CTeSelecionado->Close();
+  Q_CTeSelecionado->Open();
+  return Q_CTeSelecionado;
+}
+
+void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao) {
+  try {
+    TQuery* dados = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+    dados->Close();
+    dados->Open();
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      if (!dados->Locate("ID_CTE", selecao->FieldByName("ID_CTE")->Value())) continue;
+      dados->Edit();
+      dados->FieldByName("SEL")->SetAsInteger(1);
+      dados->Post();
+    }
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clBlack);
+  }
+}
+
+void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte) {
+  Bloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :id_cte; "
+        "COMMIT; END;",
+        "Problemas ao setar a CTe em processamento\r", {{"id_cte", Variant(id_cte)}});
+}
+
+void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
+  Bloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :id_cte; COMMIT; END;",
+        "Problemas ao setar a CTe em digitação\r", {{"id_cte", Variant(id_cte)}});
+}
+
+void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
+  Bloco("BEGIN\n"
+        "  BEGIN\n"
+        "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+        "    UPDATE NORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :id_cte;\n"
+        "    COMMIT;\n"
+        "    NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+        "  EXCEPTION\n"
+        "    WHEN OTHERS THEN\n"
+        "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+        "      RAISE;\n"
+        "  END;\n"
+        "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'G');\n"
+        "  COMMIT;\n"
+        "END;",
+        "", {{"id_cte", Variant(id_cte)}});
+}
+
+void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
+  if (ret.situacao != "A") return;
+  Bloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'A', "
+        "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
+        "WHERE ID_CTE = :ID_CTE; COMMIT; END;",
+        "Problemas ao setar a CTe para Autorizada\r",
+        {{"DATA_AUTORIZACAO", Texto(ret.dataAutorizacao)},
+         {"NUMERO_PROTOCOLO", Texto(ret.protocolo)},
+         {"ID_CTE", Variant(ret.id_documento)}});
+}
+
+std::string TF_eDoc::buscarXMLCancelamentoCTe(const std::string& chave) {
+  try {
+    const std::string resposta = IdHTTP1->Get(
+        ServerURL + "/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=" + chave);
+    validaException(resposta);
+    std::string xml;
+    if (!extrairProcEventoCTe(resposta, xml))
+      exibirLog("CTe " + chave + ": o Manager eDoc não devolveu o XML do evento de cancelamento; nada foi gravado.",
+                clRed);
+    return xml;
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo) {
+  const TRetornoManager consulta = consultarCTe(chave_acesso, id_cte);
+  const std::string xml = buscarXMLCancelamentoCTe(chave_acesso);
+  Bloco(std::string("BEGIN\n"
+                    "  BEGIN\n"
+                    "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                    "    UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = NVL(:xml_cancelamento, XML_CANCELAMENTO),\n"
+                    "           DATA_CANCELAMENTO = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
+                    "     WHERE ID_CTE = :id_cte;\n"
+                    "    COMMIT;\n"
+                    "    NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                    "  EXCEPTION\n"
+                    "    WHEN OTHERS THEN\n"
+                    "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
+                    "      RAISE;\n"
+                    "  END;\n") +
+            (tipo == "R" ? "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'C');\n  COMMIT;\n" : "") + "END;",
+        "Problemas ao setar a CTe Cancelada\r",
+        {{"xml_cancelamento", Texto(xml)},
+         {"data_cancelamento", Texto(consulta.dataCancelamento)},
+         {"id_cte", Variant(id_cte)}});
+}
+
+double TF_eDoc::documentoEmitidoForaSistemaCTe(double IdCTe) {
+  auto q = ConsultaAvulsa(
+      "SELECT NVL(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FROM NORVA_FIS.CTE C, NORVA_FIS.CATEGORIA_CTE CAT\n"
+      " WHERE CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE AND C.ID_CTE = :ID_CTE");
+  q->ParamByName("ID_CTE")->SetAsFloat(IdCTe);
+  q->Open();
+  return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
+}
+
+namespace {
+
+// The numbers of the selection's CT-e (from the current row on) not authorised or cancelled.
+std::string NaoAutorizadas(TQuery* selecao, int& linhas) {
+  std::string lista;
+  linhas = 0;
+  for (; !selecao->Eof(); selecao->Next()) {
+    ++linhas;
+    const std::string s = selecao->FieldByName("SITUACAO")->AsString();
+    if (s.empty() || (s[0] != 'A' && s[0] != 'C'))
+      lista += (lista.empty() ? "" : ",") + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  }
+  return lista;
+}
+
+}  // namespace
+
+void TF_eDoc::verificaSelecaoExportaXMLCTe(TQuery* selecao) {
+  int linhas = 0;
+  const std::string lista = NaoAutorizadas(selecao, linhas);
+  if (!lista.empty())
+    Recusa("A(s) CTe(s) " + lista + " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de "
+           "CTes Autorizadas ou Canceladas! ");
+  if (linhas == 0) Recusa("Atenção! Selecione uma CTe para prosseguir! ");
+}
+
+void TF_eDoc::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
+  int linhas = 0;
+  const std::string lista = NaoAutorizadas(selecao, linhas);
+  if (!lista.empty())
+    Recusa("Para a(s) cte(s) " + lista + " selecionada(s) não é permitido envio de email! Somente é permitido enviar "
+           "e-mail de CTes Autorizadas ou Canceladas! ");
+  if (linhas == 0) Recusa("Atenção! Selecione uma CTe para prosseguir! ");
+}
+
+void TF_eDoc::exportarXMLCTe(const std::string& chave, const std::string& pasta) {
+  try {
+    exibirLog("Recuperando XML", clBlack);
+    if (!Q_Parametros->Active()) Q_Parametros->Open();
+    const std::string resposta =
+        IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/xml?" + "Grupo=" + Q_Parametros->FieldByName("EDOC_GRUPO")->AsString() +
+                     "&" + "CNPJ=" + Q_Parametros->FieldByName("CNPJ")->AsString() + "&chavenota=" + chave);
+    validaException(resposta);
+    TStringList linhas;
+    linhas.SetText(resposta);
+    linhas.SaveToFile(pasta + "/" + chave + ".xml");
+  } catch (const std::exception& e) {
+    const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
+    MessageDlg(texto, mtError, {mbOK});
+    habilitarBotoes(true, false);
+    throw Exception(texto);
+  }
+}
+
+void TF_eDoc::Q_DacteConferenciaAfterOpen(TDataSet* DataSet) {
+  for (const char* c : {"ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "ICMS_ALIQUOTA_REDUCAO", "ICMS_VALOR", "VALOR_TOTAL_CARGA",
+                        "CTESUB_VALOR_DOCUMENTO", "VALOR_PRESTACAO_SERV_RECEBER", "VALOR_PREST_SERVICO_TOTAL"})
+    if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
+}
+
+void TF_eDoc::ppHeaderBand1BeforePrint(TObject*) {
+  ConferenciaCTe& r = conferenciaCTe;
+  if (r.logoVisivel && r.logoTag == 0) {
+    try {
+      if (auto logo = RetornaLogotipoEmpresa()) r.logo = logo->Data();
+      r.logoTag = 1;
+    } catch (const std::exception&) {
+      // the report prints without the logo
+    }
+  }
+  const Variant id = Q_DacteConferencia->Active() ? Q_DacteConferencia->FieldByName("ID_CTE")->Value() : Null();
+  for (TQuery* q : {Q_DacteDocumentos, Q_DacteServicos}) {
+    q->Close();
+    q->ParamByName("ID_CTE")->SetValue(id);
+    q->Open();
+  }
+  ++contadorPaginaCTe;
+  r.paginaTexto = "1/" + std::to_string(contadorPaginaCTe);
+}
+
+void TF_eDoc::ppDetailBand6BeforePrint(TObject*) {
+  const bool semChave = !Q_DacteDocumentos->Active() || Q_DacteDocumentos->IsEmpty() ||
+                        Q_DacteDocumentos->FieldByName("NFE_CHAVE_ACESSO")->IsNull();
+  conferenciaCTe.cnpjEmitenteVisivel = semChave;
+  conferenciaCTe.descricaoDocumentoVisivel = semChave;
+  conferenciaCTe.chaveVisivel = !semChave;
+}

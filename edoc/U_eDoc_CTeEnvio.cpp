@@ -1,0 +1,554 @@
+// Sending and resolving CT-e: the checks of the selection, the batch mode and the one-document-
+// per-request mode (layout 4.00), the consultation of the results and their application to
+// NORVA_FIS.CTE, resolve and discard at the Manager, the result lines and the service status.
+// A CT-e's text is built before it is marked in processing, and what the send changed is put
+// back when its text cannot be built or the Manager refuses the request.
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+
+namespace {
+
+const char* const kCamposConsultaLoteCTe =
+    "nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,nct,serie,nprotcanc,"
+    "xmlcteautorizado";
+const char* const kConsultaChaveCTe =
+    "/ManagerAPIWeb/cte/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,"
+    "dtCancelamento,dtAutorizacao,numero,serie&Filtro=chave=";
+
+bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+// What a CT-e held before the send touched it.
+struct Anterior {
+  double id = 0;
+  Variant situacao, forma, data, justificativa, usuario;
+};
+
+Anterior LeAnterior(double id) {
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "SELECT SITUACAO, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA, USUARIO_TRANSMISSAO\n"
+      "  FROM NORVA_FIS.CTE WHERE ID_CTE = :ID_CTE");
+  q->ParamByName("ID_CTE")->SetAsFloat(id);
+  q->Open();
+  Anterior a;
+  a.id = id;
+  if (q->IsEmpty()) return a;
+  a.situacao = q->Fields(0)->Value();
+  a.forma = q->Fields(1)->Value();
+  a.data = q->Fields(2)->Value();
+  a.justificativa = q->Fields(3)->Value();
+  a.usuario = q->Fields(4)->Value();
+  return a;
+}
+
+void Restaura(const std::vector<Anterior>& anteriores) {
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "BEGIN\n"
+      "  UPDATE NORVA_FIS.CTE SET SITUACAO = :SITUACAO, FORMA_EMISSAO = :FORMA, CONTINGENCIA_DATA = :DATA,\n"
+      "         CONTINGENCIA_JUSTIFICATIVA = :JUSTIFICATIVA, USUARIO_TRANSMISSAO = :USUARIO\n"
+      "   WHERE ID_CTE = :ID_CTE;\n"
+      "  COMMIT;\n"
+      "END;");
+  for (const Anterior& a : anteriores) {
+    q->ParamByName("SITUACAO")->SetValue(a.situacao);
+    q->ParamByName("FORMA")->SetValue(a.forma);
+    q->ParamByName("DATA")->SetValue(a.data);
+    q->ParamByName("JUSTIFICATIVA")->SetValue(a.justificativa);
+    q->ParamByName("USUARIO")->SetValue(a.usuario);
+    q->ParamByName("ID_CTE")->SetAsFloat(a.id);
+    q->ExecSQL();
+  }
+}
+
+// Puts the CT-e back and raises the failure; a failing restore adds its own text.
+[[noreturn]] void RestauraELanca(const std::vector<Anterior>& anteriores, const std::string& texto) {
+  try {
+    Restaura(anteriores);
+  } catch (const std::exception& r) {
+    throw Exception(texto + "\r" + r.what());
+  }
+  throw Exception(texto);
+}
+
+std::string Texto(const TStringList& l) {
+  std::string t;
+  for (int i = 0; i < l.Count(); ++i) t += l.Strings(i) + "\r\n";
+  return t;
+}
+
+}  // namespace
+
+// ---- send --------------------------------------------------------------------------------------
+
+bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
+  bool valida = true;
+  if (Q_CTeSelecionado->IsEmpty()) {
+    MessageDlg("Atenção! Selecione um CTe para prosseguir! ", mtWarning, {mbOK});
+    valida = false;
+  }
+  auto q = ConsultaAvulsa(
+      "SELECT ID_CTE FROM NORVA_FIS.CTE\n"
+      " WHERE ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)\n"
+      "   AND ((:OPERACAO = 'E' AND NVL(SITUACAO, 'D') <> 'D') OR (:OPERACAO = 'R' AND NVL(SITUACAO, 'D') <> 'P')\n"
+      "        OR NVL(FECHADO, 0) = 0)");
+  q->ParamByName("OPERACAO")->SetAsString(operacao);
+  q->Open();
+  if (!q->IsEmpty()) {
+    MessageDlg(operacao == "E" ? "Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o botão "
+                                 "resolver caso tenha CTe em Processamento."
+                               : "Atenção! Somente é permitido resolver CTe em Processamento!\rUtilize o botão enviar "
+                                 "caso tenha CTe em Digitação.",
+               mtWarning, {mbOK});
+    valida = false;
+  }
+  if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty()) {
+    auto notas = ConsultaAvulsa(
+        "SELECT F.NUMERO_DOCUMENTO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
+        " WHERE P.ID_CTE = :ID_CTE AND N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+        "   AND F.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND NVL(F.SITUACAO, 'D') <> 'A'\n"
+        " ORDER BY F.NUMERO_DOCUMENTO");
+    std::string lista;
+    for (Q_CTeSelecionado->First(); !Q_CTeSelecionado->Eof(); Q_CTeSelecionado->Next()) {
+      notas->Close();
+      notas->ParamByName("ID_CTE")->SetValue(Q_CTeSelecionado->FieldByName("ID_CTE")->Value());
+      notas->Open();
+      for (; !notas->Eof(); notas->Next())
+        lista += (lista.empty() ? "" : ",") + std::string("CTe ") +
+                 Q_CTeSelecionado->FieldByName("NUMERO_DOCUMENTO")->AsString() + " - NFe " + notas->Fields(0)->AsString();
+    }
+    Q_CTeSelecionado->First();
+    if (operacao == "E" && !lista.empty()) {
+      MessageDlg("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r" + lista,
+                 mtWarning, {mbOK});
+      valida = false;
+    }
+  }
+  if (operacao == "E") {
+    TFormaEmissao forma;
+    formaEmissaoCTe(forma);
+    if (forma.codigo == 5 && Trim(lerMotivoContingencia()).empty()) {
+      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
+      valida = false;
+    }
+  }
+  return valida;
+}
+
+void TF_eDoc::enviarCTeFacade(TQuery* selecao) {
+  try {
+    if (!validarSelecaoCTe("E")) return;
+    if (!selecao->IsEmpty()) atualizarStatusCTe();
+    RichProgresso->Lines()->Clear();
+    enviarLoteCTe(selecao);
+    exibirLog("", clBlack);
+    averbarCancelamentoCTe(selecao);
+  } catch (const EAbort&) {
+    remarcarSelecaoCTe(selecao);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecaoCTe(selecao);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::averbarCancelamentoCTe(TQuery* selecao) {
+  try {
+    if (!selecao->IsEmpty()) atualizarStatusCTe();
+    remarcarSelecaoCTe(selecao);
+  } catch (const std::exception& e) {
+    remarcarSelecaoCTe(selecao);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::setarFormaEmissaoCTe(TCTe& rec) {
+  TFormaEmissao forma;
+  formaEmissaoCTe(forma);
+  const bool fsda = forma.codigo == 5;
+  const std::string motivo = lerMotivoContingencia();
+  try {
+    auto q = ConsultaAvulsa(
+        "BEGIN\n"
+        "  UPDATE NORVA_FIS.CTE SET FORMA_EMISSAO = :FORMA_EMISSAO,\n"
+        "         CONTINGENCIA_DATA = DECODE(:FORMA_EMISSAO, 5, SYSDATE, NULL),\n"
+        "         CONTINGENCIA_JUSTIFICATIVA = :CONTINGENCIA_JUSTIFICATIVA\n"
+        "   WHERE ID_CTE = :ID_CTE;\n"
+        "  COMMIT;\n"
+        "END;");
+    q->ParamByName("FORMA_EMISSAO")->SetAsInteger(forma.codigo);
+    q->ParamByName("CONTINGENCIA_JUSTIFICATIVA")->SetValue(fsda && !motivo.empty() ? Variant(motivo) : Null());
+    q->ParamByName("ID_CTE")->SetAsInteger(rec.id_cte);
+    q->ExecSQL();
+  } catch (const std::exception& e) {
+    throw Exception("Problemas ao setar a forma de Emissão do CTe! " + std::string(e.what()));
+  }
+  rec.descricaoFormaEmissao = forma.descricao;
+}
+
+double TF_eDoc::gerarLoteCTe(TStringList* lote) {
+  const double numero = RetornaSequence("norva_fis.sq_cte_numero_lote");
+  const std::string versao = Trim(Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString());
+  lote->Clear();
+  lote->Add("incluirenviCTe");
+  lote->Add("idLote=" + std::to_string(static_cast<long long>(numero)));
+  lote->Add("versao=" + versao);
+  lote->Add("salvarenviCTe");
+  lote->Add("Formato=tx2");
+  return numero;
+}
+
+void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
+  if (verificarNumeracaoAutomatica("CTE") == "1")
+    throw Exception(
+        "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      automática ativa no "
+        "ManagerEdoc.");
+  if (!Q_Parametros->Active()) Q_Parametros->Open();
+  const bool porDocumento = Trim(Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString()) == "4.00";
+
+  if (porDocumento) {
+    // One request per CT-e, in the order the visible tab's grid shows them.
+    TcxGridDBTableView* grade = TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem;
+    grade->ViewData()->Expand(true);
+    const int coluna = grade->GetColumnByFieldName("NUMERO_DOCUMENTO")->Index();
+    for (int i = 0; i < grade->ViewData()->RowCount(); ++i) {
+      const Variant numero = grade->ViewData()->Rows(i)->Values(coluna);
+      if (!selecao->Locate("NUMERO_DOCUMENTO", numero)) continue;
+      TStringList texto;
+      texto.Add("Formato=tx2");
+      TCTe rec;
+      rec.id_cte = selecao->FieldByName("ID_CTE")->AsInteger();
+      rec.chave_acesso = selecao->FieldByName("CHAVE_ACESSO")->AsString();
+      const std::string n = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
+      std::vector<Anterior> anterior;
+      if (validarTagsCTe(n, rec.id_cte)) {
+        anterior.push_back(LeAnterior(rec.id_cte));
+        try {
+          setarFormaEmissaoCTe(rec);
+          gerarTX2CTe(rec);
+          setarSituacaoCTeProcessamento(rec.id_cte);
+        } catch (const std::exception& e) {
+          RestauraELanca(anterior, e.what());
+        }
+        for (const std::string& l : rec.CTe) texto.Add(l);
+        exibirLog("CTe " + n + " enviado a SEFAZ.", clBlack);
+        exibirLog("CTe " + n + " aguardando retorno da SEFAZ", clBlack);
+      }
+      const std::string resposta =
+          IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(Texto(texto))});
+      if (validaExceptionSemRetornarExcecao(resposta)) {
+        // The Manager refused the request: it holds no such CT-e.
+        Restaura(anterior);
+        validaException(resposta);
+      }
+      if (anterior.empty()) continue;
+      const TRetornoManager ret = consultarCTe(rec.chave_acesso, rec.id_cte);
+      if (ret.situacao != "A") continue;  // stays in processing for a later resolve
+      try {
+        aplicarRetornoCTe(ret, false);
+        exibirRetornoCTe(ret);
+        exibirLog("", clBlack);
+      } catch (const std::exception& e) {
+        exibirLog(e.what(), clRed);
+      }
+    }
+    return;
+  }
+
+  exibirLog("Montando lote de envio CTe...", clBlack);
+  TStringList lote;
+  const double numeroLote = gerarLoteCTe(&lote);
+  std::vector<Anterior> anteriores;
+  std::vector<TCTe> registros;
+  try {
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      TCTe rec;
+      rec.id_cte = selecao->FieldByName("ID_CTE")->AsInteger();
+      if (!registros.empty()) rec.chave_acesso = registros.back().chave_acesso;
+      const std::string n = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
+      if (!validarTagsCTe(n, rec.id_cte)) continue;
+      anteriores.push_back(LeAnterior(rec.id_cte));
+      setarFormaEmissaoCTe(rec);
+      gerarTX2CTe(rec);
+      for (const std::string& l : rec.CTe) lote.Add(l);
+      exibirLog("CTe " + n + " adicionado ao lote.", clBlack);
+      registros.push_back(std::move(rec));
+    }
+    // Only once every text is ready are the CT-e marked in processing.
+    for (const TCTe& rec : registros) setarSituacaoCTeProcessamento(rec.id_cte);
+  } catch (const std::exception& e) {
+    RestauraELanca(anteriores, e.what());
+  }
+
+  if (!registros.empty()) exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
+  std::string resposta;
+  try {
+    resposta = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(Texto(lote))});
+  } catch (const std::exception& e) {
+    throw Exception(std::string(e.what()) + "\rO lote " + std::to_string(static_cast<long long>(numeroLote)) +
+                    " pode ter chegado ao Manager eDoc: os CTe permanecem em Processamento. Utilize o botão Resolver.");
+  }
+  if (validaExceptionSemRetornarExcecao(resposta)) {
+    Restaura(anteriores);
+    validaException(resposta);
+  }
+  const std::string consulta =
+      IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/consulta?Campos=" + kCamposConsultaLoteCTe +
+                   "&Visao=TspdCTe&Filtro=lote=" + std::to_string(static_cast<long long>(numeroLote)));
+  validaException(consulta);
+
+  selecao->Close();
+  selecao->Open();
+  TStringList linhas;
+  linhas.SetText(consulta);
+  for (int i = 0; i < linhas.Count(); ++i) {
+    const std::string linha = linhas[i];
+    std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+    const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
+    if (chave.empty() || !selecao->Locate("CHAVE_ACESSO", Variant(chave))) continue;
+    const double id = selecao->FieldByName("ID_CTE")->AsFloat();
+    std::string modo;
+    for (const TCTe& r : registros)
+      if (r.id_cte == static_cast<int>(id)) modo = r.descricaoFormaEmissao;
+    try {
+      const TRetornoManager ret = tratarRetornoContingencia(static_cast<int>(id), chave, false, modo, linha);
+      aplicarRetornoCTe(ret, false);
+      exibirRetornoCTe(ret);
+    } catch (const std::exception& e) {
+      try {
+        TCTe rec;
+        rec.id_cte = static_cast<int>(id);
+        setarFormaEmissaoCTe(rec);
+      } catch (const std::exception&) {
+        // the line's own failure is the one reported
+      }
+      exibirLog(e.what(), clRed);
+    }
+  }
+}
+
+// ---- answers -------------------------------------------------------------------------------------
+
+TRetornoManager TF_eDoc::consultarCTe(const std::string& chave, double id_cte) {
+  const std::string resposta = IdHTTP1->Get(ServerURL + kConsultaChaveCTe + chave);
+  validaException(resposta);
+  return interpretarRetornoManager(resposta, id_cte);
+}
+
+void TF_eDoc::gravarXMLCTe(const TRetornoManager& ret) {
+  std::string xml = ret.xmlDestinatario;
+  if (xml.empty()) {
+    try {
+      xml = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/xml?ChaveNota=" + ret.chaveAcesso);
+    } catch (const std::exception&) {
+      return;  // the stored XML stays as it is
+    }
+  }
+  if (Contem(AnsiUpperCase(xml), "EXCEPTION")) return;
+  auto q = ConsultaAvulsa("UPDATE NORVA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID_CTE");
+  q->ParamByName("XML")->SetAsString(xml);
+  q->ParamByName("ID_CTE")->SetAsFloat(ret.id_documento);
+  q->ExecSQL();
+}
+
+void TF_eDoc::aplicarRetornoCTe(const TRetornoManager& ret, bool descartar) {
+  gravarXMLCTe(ret);
+  const std::string& s = ret.situacao;
+  if (s == "A")
+    setarSituacaoCTeAutorizado(ret);
+  else if (s == "G")
+    setarSituacaoCTeDenegado(ret.id_documento);
+  else if (s == "C")
+    setarSituacaoCTeCancelado(ret.id_documento, ret.chaveAcesso, "R");
+  else if (s == "P")
+    setarSituacaoCTeProcessamento(ret.id_documento);
+  else if (s == "D" && descartar) {
+    descartarCTe(ret.chaveAcesso);
+    setarSituacaoCTeDigitacao(ret.id_documento);
+  }
+}
+
+void TF_eDoc::descartarCTe(const std::string& chave) {
+  try {
+    const std::string resposta =
+        IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/descarta", {"chaveNota=" + net::FormEncode(chave)});
+    try {
+      validaException(resposta);
+    } catch (const std::exception&) {
+      if (Contem(resposta, "não foi encontrad")) return;
+      throw;
+    }
+  } catch (const std::exception& e) {
+    throw Exception("Problemas ao descartar CTe do Manager e-Doc!" + std::string(e.what()));
+  }
+}
+
+void TF_eDoc::exibirRetornoCTe(const TRetornoManager& ret) {
+  const std::string& s = ret.situacao;
+  const std::string inicio = "CTe: " + ret.numero_documento + " : Resultado: ";
+  if ((s == "P" && ret.descricaoFormaEmissao == "FS-DA") || s == "C") {
+    exibirLog(inicio + ret.descricaoRetorno, clGreen);
+    return;
+  }
+  const TColor cor = s == "P" || s == "D" || s == "G" ? clRed : s == "A" ? clGreen : clBlack;
+  exibirLog(inicio + Trim(ret.codigoRetorno) + "  " + ret.descricaoRetorno, cor);
+}
+
+// ---- resolve -------------------------------------------------------------------------------------
+
+void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
+  RichProgresso->Lines()->Clear();
+  TFormaEmissao forma;
+  formaEmissaoCTe(forma);
+  if (forma.codigo != 1) {
+    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
+    return;
+  }
+  try {
+    if (!validarSelecaoCTe("R")) return;
+    if (!selecao->IsEmpty()) atualizarStatusCTe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      resolverCTe(selecao->FieldByName("ID_CTE")->AsFloat(), selecao->FieldByName("CHAVE_ACESSO")->AsString());
+      exibirLog("", clBlack);
+    }
+    averbarCancelamentoCTe(selecao);
+  } catch (const EAbort&) {
+    remarcarSelecaoCTe(selecao);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecaoCTe(selecao);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+TRetornoManager TF_eDoc::resolverCTe(double id_cte, const std::string& chave) {
+  TRetornoManager ret;
+  try {
+    exibirLog("Consultando CTe ...", clBlack);
+    ret = consultarCTe(chave, id_cte);
+    const std::string s = ret.situacao;
+    if (!s.empty() && s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "REJEITADA") {
+      if (ret.descricaoRetorno.empty()) ret.descricaoRetorno = "CTe Resolvido, faça as correções e transmita novamente";
+    } else {
+      exibirLog("Setando parâmetros ...", clBlack);
+      exibirLog("Resolvendo CTe...", clBlack);
+      std::string resposta;
+      try {
+        resposta = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/resolve", {"chaveNota=" + net::FormEncode(chave)});
+      } catch (const net::EHttpTransportError& e) {
+        // The authority may already hold the CT-e: it stays in processing for a later resolve.
+        throw Exception("Falha de comunicação com o Manager eDoc ao resolver o CTe; ele permanece em Processamento.\r" +
+                        std::string(e.what()));
+      }
+      try {
+        if (verificarServicoParalisado(resposta)) Abort();
+        validaException(resposta);
+      } catch (const std::exception& e) {
+        const std::string texto = dynamic_cast<const EAbort*>(&e) ? std::string("Operation aborted") : e.what();
+        if (!Contem(texto, "EspdManCTeHandleNotFoundException")) descartarCTe(chave);
+        setarSituacaoCTeDigitacao(id_cte);
+        throw Exception(texto);
+      }
+      ret = tratarRetornoContingencia(static_cast<int>(id_cte), chave, true, "", resposta);
+    }
+    exibirLog("Processando retorno...", clBlack);
+    aplicarRetornoCTe(ret, true);
+    exibirRetornoCTe(ret);
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+  return ret;
+}
+
+// ---- service status ------------------------------------------------------------------------------
+
+void TF_eDoc::atualizarStatusCTe() {
+  if (!btnAtualizaStatus->Enabled()) return;
+  try {
+    btnAtualizaStatus->SetEnabled(false);
+    exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/status");
+    const bool vencido = verificarCertificadoVencido(retorno);
+    // The warning's panel enables the buttons again; Atualiza waits for the status timer.
+    btnAtualizaStatus->SetEnabled(false);
+    if (vencido) return;
+    validaException(retorno);
+    interpretarStatusCTe(retorno);
+    RichProgresso->Lines()->Clear();
+    TimerAtualizaStatus->SetEnabled(true);
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+}
+
+namespace {
+
+std::string Limpo(std::string t) {
+  for (char& c : t)
+    if (c == '|' || c == ';') c = ' ';
+  return Trim(t);
+}
+
+// The text between the end of `de` (plus `alem` characters) and `ate`.
+std::string Entre(const std::string& s, const std::string& de, size_t alem, const std::string& ate) {
+  const size_t p = s.find(de);
+  if (p == std::string::npos) return "";
+  const size_t inicio = std::min(s.size(), p + de.size() + alem);
+  const size_t fim = s.find(ate, inicio);
+  return s.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+}
+
+}  // namespace
+
+void TF_eDoc::interpretarStatusCTe(const std::string& retorno) {
+  lblAmbiente->SetCaption(Limpo(Entre(retorno, "AMBIENTE=", 0, "MODOATUAL")));
+  const size_t p = retorno.find("MODOATUAL=");
+  if (p != std::string::npos) {
+    const std::string resto = retorno.substr(p + 10);
+    const std::string dez = AnsiUpperCase(resto.substr(0, 10));
+    size_t tamanho = 0;
+    if (Contem(dez, "NORMAL"))
+      tamanho = 6;
+    else if (Contem(dez, "FSDA"))
+      tamanho = 4;
+    else if (Contem(dez, "SVCRS") || Contem(dez, "SVCSP"))
+      tamanho = 5;
+    const std::string modo = Trim(resto.substr(0, tamanho));
+    if (modo == "Normal")
+      comboModo->SetItemIndex(0);
+    else if (modo == "FSDA")
+      comboModo->SetItemIndex(1);
+    else if (modo == "SVCRS")
+      comboModo->SetItemIndex(2);
+    else if (modo == "SVCSP")
+      comboModo->SetItemIndex(3);
+  }
+  GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
+  lblScan->SetCaption(Limpo(Entre(retorno, "SCAN=", 4, "NORMAL=")));
+  lblSefaz->SetCaption(Limpo(Entre(retorno, "NORMAL=", 4, "[Estatística]")));
+}
+
+// ---- the tax authority's answers -----------------------------------------------------------------
+
+bool TF_eDoc::verificarServicoParalisado(const std::string& Resposta) {
+  const bool paralisado = Contem(AnsiUpperCase(Resposta), "PARALISADO");
+  if (paralisado && Contem(Resposta, "108")) {
+    exibirLog("SEFAZ: Serviço paralizado Momentaneamente", clRed);
+    return true;
+  }
+  if (paralisado && Contem(Resposta, "109")) {
+    exibirLog("SEFAZ: Serviço paralizado sem Previsão", clRed);
+    return true;
+  }
+  return false;
+}
+
+bool TF_eDoc::extrairProcEventoCTe(const std::string& Resposta, std::string& Xml) {
+  const std::string resto = Resposta.size() > 9 ? Resposta.substr(9) : std::string();
+  const std::string fim = "</procEventoCTe>";
+  const size_t p = resto.find(fim);
+  // Without the closing tag there is no event XML to keep.
+  Xml = p == std::string::npos ? std::string() : resto.substr(0, p + fim.size());
+  return !Xml.empty();
+}
