@@ -511,6 +511,8 @@ void TF_eDoc::LigaEventos() {
   btnExporta->OnClick = [this](TObject* s) { btnExportaClick(s); };
   btnReenvia->OnClick = [this](TObject* s) { btnReenviaClick(s); };
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
+  btnObservacoesRomaneio->OnClick = [this](TObject* s) { btnObservacoesRomaneioClick(s); };
+  btnObservacoesCompraGado->OnClick = [this](TObject* s) { btnObservacoesCompraGadoClick(s); };
   btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
   btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

@@ -460,6 +460,8 @@ class TF_eDoc : public TF_Single_Form5 {
   std::string retornaPerfilNFe(double idNotaFiscal);
   void buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero, std::string& Transportadoras);
   void incluirEmailNFe(TNFe& NFe);
+  // The "emaildestinatario=" line of a CT-e's TX2 lines (`CTe`): the billing e-mails of its taker.
+  void incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& CTe);
   // The hooks into financial documents, card payments, trip monitoring and traceability around
   // the send: each does nothing while its feature is off in the company's parameters.
   void validarPreAutorizacoesSupplierPay(TQuery* query);
@@ -471,6 +473,16 @@ class TF_eDoc : public TF_Single_Form5 {
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
+  void verificaSelecaoExportaXml(TQuery* query);
+  void verificaSelecaoReenviarEmail(TQuery* query);
+  // The notes left out of the cancellation (those with a return occurrence) come back.
+  std::vector<int> verificaSelecaoCancelamento(TQuery* query);
+  void verificaSelecaoObservacoes(TQuery* query);
+  void verificaSelecaoAutorizada(TQuery* query);
+  void verificaSelecaoFaturamento(TQuery* query);
+  void observacoes();
+  virtual void btnObservacoesRomaneioClick(TObject* Sender);
+  virtual void btnObservacoesCompraGadoClick(TObject* Sender);
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
   // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
   // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
