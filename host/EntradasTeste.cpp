@@ -19,6 +19,20 @@ void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
   manager->gerenciarMDFe();
 }
 
+// The CT-e a caller hands over under key 15.
+void AbreCTe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  LimpaClausulaIn(15);
+  for (double id : chaves) InsereClausulaIn(15, Variant(id));
+  manager->gerenciarCTe();
+}
+
+// The trips a caller hands over under key 14.
+void AbreViagem(TF_eDoc* manager, const std::vector<double>& chaves) {
+  LimpaClausulaIn(14);
+  for (double id : chaves) InsereClausulaIn(14, Variant(id));
+  manager->gerenciarViagem();
+}
+
 std::vector<double> LeChaves(const std::string& texto) {
   std::vector<double> chaves;
   size_t inicio = 0;
@@ -41,6 +55,8 @@ std::vector<double> LeChaves(const std::string& texto) {
 const std::vector<EntradaTeste>& EntradasTeste() {
   static const std::vector<EntradaTeste> entradas = {
       {"mdfe", &AbreMDFe},
+      {"cte", &AbreCTe},
+      {"viagem", &AbreViagem},
   };
   return entradas;
 }
