@@ -49,3 +49,25 @@ function(norva_embed_sql var)
   endforeach()
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
+
+# Shared libraries of our own that the module opens at their first use (rtl::LazyLibrary), all in
+# one folder beside the module library; the build tree's copy is found from any program of it.
+set(NORVA_LAZY_LIBRARY_DIR ${CMAKE_BINARY_DIR}/host)
+
+# norva_lazy_library(NAME SOURCES... [DEPS libs...] FOR static-library): libNAME.so, exporting only
+# what its sources mark visible; built before the static library that opens it.
+function(norva_lazy_library name)
+  cmake_parse_arguments(ARG "" "FOR" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX "lib"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${NORVA_LAZY_LIBRARY_DIR})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  add_dependencies(${ARG_FOR} ${name})
+endfunction()

@@ -106,7 +106,9 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultas();
   CriaConsultasMDFe();
   CriaConsultasMDFeEventos();
+  CriaConsultasNFe();
   CriaConsultasCTe();
+  CriaConsultasImpressao();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -337,7 +339,7 @@ void TF_eDoc::CriaAbas() {
                           {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
                            {"Situacao", "Situação", "DESCRICAO_SITUACAO", 90},
                            {"RazaoSocial", "Razão Social", "RAZAO_SOCIAL", 240},
-                           {"ID", "ID", "ID", 60}},
+                           {"ID", "ID", "ID_NOTA_FISCAL", 60}},
                           cxGridOrdemCompra);
   btnObservacoesCompraGado = Botao(this, Rodape(this, TabSheetOrdemCompra), "btnObservacoesCompraGado", "Observações", 4, 4);
 
@@ -500,4 +502,6 @@ void TF_eDoc::LigaEventos() {
   btnExporta->OnClick = [this](TObject* s) { btnExportaClick(s); };
   btnReenvia->OnClick = [this](TObject* s) { btnReenviaClick(s); };
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
+  btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
+  btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

@@ -20,6 +20,8 @@
 #include "cxGrid.h"
 
 class TStringList;
+class TppDBPipeline;
+class TppReport;
 
 class TF_eDoc : public TF_Single_Form5 {
  public:
@@ -334,8 +336,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // Points the connection at the emitter of one manifest (the company's own number when the
   // manifest has none).
   void configurarParametrosMDFe(double id_mdfe);
-  void gerarTX2MDFe(TMDFe& rec, double idLote);
+  // Without `gravar` the text stays in rec, for the batch's gravarTX2MDFe of all its texts.
+  void gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar = true);
   void gravarTX2MDFe(const TMDFe& rec);
+  // The texts of a batch, stored in one transaction; a failure there is ignored, as for one text.
+  void gravarTX2MDFe(const std::vector<TMDFe>& registros);
   void incluirCIOTTX2(TMDFe& rec, TStringList* lista);
   void incluirContratanteTX2(TMDFe& rec, TStringList* lista);
   void incluirSeguroTX2(TMDFe& rec, TStringList* lista);
@@ -385,11 +390,7 @@ class TF_eDoc : public TF_Single_Form5 {
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
   void resolverFacade();
-  void cancelarFacade();
   void encerrarFacade();
-  void exportarXmlFacade();
-  void reenviarEmailFacade();
-  void previewFacade();
   void resolverMDFe(TQuery* selecao);
   void resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret);
   void gerenciaCancelamentoMDFe(TQuery* selecao);
@@ -412,14 +413,68 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnEncerraClick(TObject* Sender);
   virtual void btnInserirCondutorClick(TObject* Sender);
   virtual void btnObservacaoMDFeClick(TObject* Sender);
-  virtual void btnExportaClick(TObject* Sender);
-  virtual void btnReenviaClick(TObject* Sender);
-  virtual void btnPreviewClick(TObject* Sender);
   void CriaConsultasMDFeEventos();
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
   void acaoComBotoes(bool remarca, const std::function<void()>& acao);
 
+  // ---- NF-e issuing: entries, selection, send, answers and TX2 text ---------------------------
+  // Open the manager on one invoice, on the invoices of a cattle purchase order, or on the exit
+  // invoices of the loads listed under key 14 (key 14 is cleared on return).
+  TNFe gerenciarNFe(int id_nota_fiscal);
+  void gerenciarOrdemCompra(int id_ordem_compra);
+  void gerenciarRomaneio();
+  TQuery* Q_NFeSelecionada = nullptr;
+  TUpdateSQL* UPD_NFeSelecionada = nullptr;
+  TQuery* Q_ParametrosVendas = nullptr;
+  TQuery* selecionarNFe();
+  void coletarSelecaoRomaneio();
+  void coletarSelecaoOrdemCompra();
+  bool verificarEnvioResolucaoNFe(const std::string& Operacao);
+  void remarcarSelecao(TQuery* query);
+  virtual void Q_NFeAfterOpen(TDataSet* DataSet);
+  void enviarNFe(TQuery* query);
+  void enviarLoteNFe(TQuery* query, TRetornoManager& retorno);
+  void gerarTX2NFe(TNFe& NFe);
+  double gerarNumeroLoteNFe(TStringList* lista);
+  void aplicarFormaEmissaoNFe(int id_nota);
+  void aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
+  void setarSituacaoNFeProcessamento(double id);
+  void setarSituacaoNFeAutorizada(const TRetornoManager& retorno);
+  void setarSituacaoNFeDigitacao(double id);
+  void setarSituacaoNFeDenegada(double id);
+  void setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo, const std::string& data,
+                                 double id);
+  void validarRegraTransportadora(double id);
+  void consultarNFe(const std::string& chave, TRetornoManager& retorno, double id);
+  void descartarNFe(const std::string& chave);
+  void reenviarNFeIgnorandoModo(const std::string& id, const std::string& chave, TRetornoManager& retorno);
+  void gravarXMLNFe(const TRetornoManager& retorno);
+  std::string modeloDocumentoNota(double id_nota_fiscal);
+  double tipoDocumentoNota(double id_nota_fiscal);
+  bool romaneioTemItemComLote(double sequencial_romaneio);
+  void validarCategoriaNotaEntrada(double id_nota_fiscal);
+  void validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica);
+  void incluirAutorizadosXML(TStringList* lista, int id_nota);
+  void incluirTagsExportacaoItem(TStringList* lista, int id_item_nota);
+  void incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota);
+  void incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal);
+  std::string retornaCNPJIntermediadorNFe(double idNotaFiscal);
+  std::string retornaPerfilNFe(double idNotaFiscal);
+  void buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero, std::string& Transportadoras);
+  void incluirEmailNFe(TNFe& NFe);
+  // The hooks into financial documents, card payments, trip monitoring and traceability around
+  // the send: each does nothing while its feature is off in the company's parameters.
+  void validarPreAutorizacoesSupplierPay(TQuery* query);
+  void consultarPagamentosCartao(TQuery* query);
+  void enviarFaturamentoSupplierPay(TQuery* query);
+  void solicitarBoletosSupplierPay(TQuery* query);
+  void capturarPagamentosCartao(TQuery* query);
+  void gerarBoletosNotasEnviadas(TQuery* query);
+  void enviarXMLMonitoramentoRomaneios(TQuery* query);
+  void enviarXMLSafeTraceRomaneios(TQuery* query);
+  void enviarMonitoramentoViagemRomaneios(TQuery* query);
+  std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
   // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
   // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
   // warning instead when nothing is listed.
@@ -508,6 +563,52 @@ class TF_eDoc : public TF_Single_Form5 {
   } conferenciaCTe;
   // Module-wide count of the conference report's CT-e headers printed in one run.
   static int contadorPaginaCTe;
+  // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
+  void inutilizarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void imprimeFacade();
+  void cancelarFacade();
+  void previewFacade();
+  // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
+  // ticked and an item other than the first is chosen, else empty (the Manager's default).
+  std::string impressoraManager();
+  // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
+  // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
+  void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The closing message of a print run: the refused numbers (", "), and whether any was printed.
+  void avisarImpressao(const std::string& recusados, int impressos);
+  void imprimirMDFe();
+  // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
+  TQuery* Q_email = nullptr;
+  void gerenciaReenvioEmailsCte(TQuery* selecao);
+  void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
+                        double id_entidade);
+  // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
+  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  TQuery* Q_DanfeConferencia = nullptr;
+  TQuery* Q_DanfeConferenciaItem = nullptr;
+  TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TQuery* Q_DacteConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferencia = nullptr;
+  TppDBPipeline* ppDanfeConferenciaItem = nullptr;
+  TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
+  TppDBPipeline* ppDacteConferencia = nullptr;
+  TppReport* Relatorio = nullptr;
+  TppReport* RelatorioNFSe = nullptr;
+  TppReport* DacteConferencia = nullptr;
+  TppReport* ppRCT = nullptr;
+  void CriaConsultasImpressao();
+  // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
+  void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
+  void RelatorioBeforePrint();
+  // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
+  void mostrarRelatorioConferencia(TppReport* relatorio);
+  virtual void btnImprimeClick(TObject* Sender);
+  virtual void btnInutilizaClick(TObject* Sender);
+  virtual void btnExportaClick(TObject* Sender);
+  virtual void btnReenviaClick(TObject* Sender);
+  virtual void btnPreviewClick(TObject* Sender);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -541,11 +642,35 @@ class TF_eDoc : public TF_Single_Form5 {
   void CriaConsultas();
   void CriaConsultasMDFe();
   void CriaConsultasTX2MDFe();
+  void CriaConsultasNFe();
+  TQuery* SecaoNFe(const std::string& nome);
+  // Whether the company of the active tab's current row has the commercial parameter `coluna` at 1.
+  bool parametroVendasAtivo(const std::string& coluna);
+  void integracaoIndisponivel(const std::string& coluna, const std::string& operacao);
+  void abrirParametrosVendas();
+  void lerIntegracoesNFe();
+  // The operations panel and the Manager eDoc connection, or the printing panel when the company
+  // prints its invoices on paper.
+  void configurarPaineisNFe(int altura);
   static std::string SqlReboques();
   // One framed group per row of `q` (opened here, closed at the end).
   void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);
   // The last MDF-e status answer reported an expired certificate.
   bool certificadoVencidoMDFe_ = false;
+  // ---- technical notes while one manifest's TX2 is built ---------------------------------------
+  // Its groups ask for the notes of the same manifest several times: its company and model, the
+  // server's date and each note's validity are read once per text.
+  struct VigenciasTX2 {
+    double idMDFe = 0;
+    bool lido = false;  // the manifest's company and model
+    bool achado = false;
+    double empresa = 0;
+    std::string modelo;
+    double hoje = -1;  // the server's date, once read
+    std::vector<std::pair<std::pair<std::string, double>, Variant>> notas;
+  };
+  VigenciasTX2* vigenciasTX2_ = nullptr;
+  struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();

@@ -2,6 +2,7 @@
 
 #include "C_Componentes.h"
 #include "Dialogs.h"
+#include "U_ExportacaoProdutosExpedidos.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 
@@ -92,6 +93,7 @@ TF_eDocCancelamento::TF_eDocCancelamento(TComponent* AOwner) : TF_Single_Form5(A
   rdbDesistenciaVenda->OnClick = [this](TObject* s) { rdbDesistenciaVendaClick(s); };
   rdbNovoFaturamento->OnClick = [this](TObject* s) { rdbNovoFaturamentoClick(s); };
   btnTranferenciaExpedicao->OnClick = [this](TObject* s) { btnTranferenciaExpedicaoClick(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 }
 
 void TF_eDocCancelamento::FormCreate(TObject* Sender) {
@@ -139,11 +141,55 @@ void TF_eDocCancelamento::aplicarRegrasMotivo() {
   pnlRealizouTransferencia->SetVisible(transferencia);
 }
 
-void TF_eDocCancelamento::rdbDesistenciaVendaClick(TObject*) { aplicarRegrasMotivo(); }
+void TF_eDocCancelamento::rdbDesistenciaVendaClick(TObject*) {
+  if (!desfazerTransferencias()) {
+    rdbNovoFaturamento->SetChecked(true);
+    Abort();
+  }
+  aplicarRegrasMotivo();
+}
+
 void TF_eDocCancelamento::rdbNovoFaturamentoClick(TObject*) { aplicarRegrasMotivo(); }
 
+TDataSet* TF_eDocCancelamento::notasSelecionadas() const {
+  return F_eDoc ? dynamic_cast<TDataSet*>(F_eDoc->FindComponent("Q_NFeSelecionada")) : nullptr;
+}
+
 void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(TObject*) {
-  MessageDlg("A transferência dos produtos expedidos estará disponível em uma próxima versão.", mtInformation, {mbOK});
+  const int destino = Numero(edtPedidoDestino->Text());
+  TDataSet* notas = notasSelecionadas();
+  if (destino <= 0 || !notas || !notas->Active()) return;
+  const double origem = notas->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat();
+  bool finalizada = false;
+  NaTelaDeTransferencia(this, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    tela.SetarPedidoOrigemDestino(origem, destino);
+    finalizada = tela.vFinalizadaTransferencia;
+  });
+  ckbRealizaTransferencia->SetChecked(finalizada);
+  oldPedido = destino;
+  if (finalizada)
+    MessageDlg("Transferência Concluída", mtInformation, {mbOK});
+  else
+    MessageDlg("Não é possível prosseguir com o Cancelamento porque restaram itens da expedição pra serem "
+               "transferidos para o Pedido de Destino! Por favor, clique novamente em \"Transferência Expedição\"",
+               mtWarning, {mbOK});
+}
+
+bool TF_eDocCancelamento::desfazerTransferencias() {
+  TDataSet* notas = notasSelecionadas();
+  if (!vNotaFaturamento || vConfirma || !notas || !notas->Active()) return true;
+  const int destino = Numero(edtPedidoDestino->Text());
+  if (!edtPedidoDestino->CanFocus() || destino <= 0) return true;
+  const double origem = notas->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat();
+  bool desfeita = false;
+  NaTelaDeTransferencia(this, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    desfeita = tela.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
+  });
+  return desfeita;
+}
+
+void TF_eDocCancelamento::FormClose(TObject*, TCloseAction& Action) {
+  if (!desfazerTransferencias()) Action = caNone;
 }
 
 void TF_eDocCancelamento::validaReimpressao(const std::string&) {}

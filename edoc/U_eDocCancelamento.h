@@ -7,6 +7,8 @@
 #include "C_Form5.h"
 #include "StdCtrls.h"
 
+class TDataSet;
+
 class TF_eDocCancelamento : public TF_Single_Form5 {
  public:
   explicit TF_eDocCancelamento(TComponent* AOwner);
@@ -48,6 +50,8 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
 
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
+  // Undoes the transfers done in the dialog unless it was confirmed; a failed undo keeps it open.
+  virtual void FormClose(TObject* Sender, TCloseAction& Action);
   void B_SairClick(TObject* Sender) override;
   virtual void SpeedButton3Click(TObject* Sender);
   virtual void rdbDesistenciaVendaClick(TObject* Sender);
@@ -58,6 +62,11 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   // The motive rules: which edits and lookups the chosen motive opens.
   void aplicarRegrasMotivo();
   void entregar(bool confirmado);
+  // The manager's selected invoices, whose current row is the note being cancelled; null when the
+  // manager has none.
+  TDataSet* notasSelecionadas() const;
+  // Moves the boxes of a finished transfer back to the note's order; false when that failed.
+  bool desfazerTransferencias();
 };
 
 extern TF_eDocCancelamento* F_eDocCancelamento;

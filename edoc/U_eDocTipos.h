@@ -49,5 +49,15 @@ struct TMDFe {
   std::string retorno_completo;
 };
 
+// One invoice (NF-e or NFS-e) through sending: its TX2 lines and what the send learns of it.
+struct TNFe {
+  int id_nota = 0;
+  std::vector<std::string> NFe;
+  std::string chave_acesso;
+  std::string descricaoFormaEmissao;
+  std::string situacao;
+  std::string descricao_situacao;
+};
+
 enum TTipoConexao { tcBDE, tcDBE };
 enum TOrigemEnvio_Log { oePDV, oeGerenciadoreDOC, oeThreadEnvio };

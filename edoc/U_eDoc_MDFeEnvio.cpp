@@ -86,11 +86,13 @@ void TF_eDoc::btnEnviaClick(TObject*) {
 }
 
 void TF_eDoc::enviarFacade() {
-  // The NFS-e and NF-e sends come with their own families.
+  // The NFS-e send comes with its own family.
   if (abaMDFeVisivel())
     enviarMDFe(selecionarMDFe());
   else if (abaCTeVisivel())
     enviarCTeFacade(selecionarCTe());
+  else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
+    enviarNFe(selecionarNFe());
 }
 
 void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida,
@@ -206,21 +208,26 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   // The texts are built before any manifest is marked: a failure on the way leaves all of them
   // as they were.
   const std::vector<Anterior> anteriores = LeAnteriores(selecao);
+  bool textosGravados = false;
   try {
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       TMDFe rec;
       rec.id_mdfe = selecao->FieldByName("ID_MDFE")->AsInteger();
       setarFormaEmissaoMDFe(rec);
-      gerarTX2MDFe(rec, lote);
+      gerarTX2MDFe(rec, lote, false);
       for (const std::string& l : rec.MDFe) texto += l + "\r\n";
       const std::string numero = std::to_string(selecao->FieldByName("NUMERO_MDFE")->AsInteger());
       numeros += (numeros.empty() ? "" : ", ") + numero;
       exibirLog("MDFe " + numero + " adicionado ao lote.", clBlack);
       registros.push_back(std::move(rec));
     }
+    // the texts of the batch in one transaction, then the manifests in processing
+    gravarTX2MDFe(registros);
+    textosGravados = true;
     for (const TMDFe& rec : registros) setarSituacaoMDFeProcessamento(rec.id_mdfe);
   } catch (const std::exception& e) {
     const std::string texto_erro = e.what();
+    if (!textosGravados) gravarTX2MDFe(registros);  // the texts built before the failure
     try {
       Restaura(anteriores);
     } catch (const std::exception& r) {

@@ -62,13 +62,6 @@ RetornoEvento LeRetornoEvento(const std::string& retorno, const std::string& del
   return r;
 }
 
-// Whether an address lies on the server of `servidor` ("http://host:port"): same scheme, host
-// and port, followed by a path.
-bool MesmoServidor(const std::string& endereco, const std::string& servidor) {
-  const std::string prefixo = servidor + "/";
-  return endereco.size() > prefixo.size() && endereco.compare(0, prefixo.size(), prefixo) == 0;
-}
-
 }  // namespace
 
 void TF_eDoc::CriaConsultasMDFeEventos() {
@@ -207,28 +200,6 @@ Variant UsuarioTransmissao(double id) {
 }  // namespace
 
 // ---- cancel ---------------------------------------------------------------------------------
-
-void TF_eDoc::cancelarFacade() {
-  if (!abaMDFeVisivel()) return;
-  acaoComBotoes(true, [this] {
-    verificaSelecaoCancelamentoMDFe(selecionarMDFe());
-    if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-    F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(this);
-    RichProgresso->Lines()->Clear();
-    cancJustificativa.clear();
-    cancelamento_nota = false;
-    habilitarBotoes(false, false);
-    try {
-      gerenciaCancelamentoMDFe(selecionarMDFe());
-    } catch (...) {
-      F_eDocCancelamento->Free();
-      F_eDocCancelamento = nullptr;
-      throw;
-    }
-    F_eDocCancelamento->Free();
-    F_eDocCancelamento = nullptr;
-  });
-}
 
 void TF_eDoc::acaoComBotoes(bool remarca, const std::function<void()>& acao) {
   try {
@@ -482,19 +453,6 @@ void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id) {
 
 // ---- e-mail and XML export ----------------------------------------------------------------------
 
-void TF_eDoc::btnReenviaClick(TObject*) { reenviarEmailFacade(); }
-
-void TF_eDoc::reenviarEmailFacade() {
-  if (!abaMDFeVisivel()) return;
-  verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
-  if (MessageDlg("Deseja reenviar o email da MDFe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
-    RichProgresso->Lines()->Clear();
-    habilitarBotoes(false, false);
-    gerenciaReenvioEmailsMDFe(selecionarMDFe());
-  }
-  habilitarBotoes(true, false);
-}
-
 void TF_eDoc::gerenciaReenvioEmailsMDFe(TQuery* selecao) {
   for (selecao->First(); !selecao->Eof(); selecao->Next())
     reenviarEmailMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("ID_MDFE")->AsFloat(),
@@ -525,27 +483,6 @@ void TF_eDoc::reenviarEmailMDFe(const std::string& chave, double id, const std::
     habilitarBotoes(true, false);
     exibirLog(e.what(), clRed);
   }
-}
-
-void TF_eDoc::btnExportaClick(TObject*) { exportarXmlFacade(); }
-
-void TF_eDoc::exportarXmlFacade() {
-  if (!abaMDFeVisivel()) return;
-  verificaSelecaoExportaXMLMDFe(selecionarMDFe());
-  if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-  habilitarBotoes(false, false);
-  acaoComBotoes(false, [this] {
-    TFolderDialog siSelecionaPasta(this);
-    siSelecionaPasta.SetTitle("Selecione a pasta");
-    if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
-    const std::string pasta = siSelecionaPasta.Directory();
-    RichProgresso->Lines()->Clear();
-    TQuery* selecao = selecionarMDFe();
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-      exportarXMLMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), pasta);
-    exibirLog("", clGreen);
-    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
-  });
 }
 
 void TF_eDoc::exportarXMLMDFe(const std::string& chave, const std::string& pasta) {
@@ -586,19 +523,6 @@ void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
 
 // ---- preview -----------------------------------------------------------------------------------
 
-void TF_eDoc::btnPreviewClick(TObject*) { previewFacade(); }
-
-void TF_eDoc::previewFacade() {
-  if (!abaMDFeVisivel()) return;
-  try {
-    previewMDFe();
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
-  }
-}
-
 void TF_eDoc::previewMDFe() {
   habilitarBotoes(false, false);
   try {
@@ -620,10 +544,7 @@ void TF_eDoc::previewMDFe() {
       const std::string endereco =
           Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1"));
       validaException(endereco);
-      if (!MesmoServidor(endereco, ServerURL))
-        throw Exception("Atenção! O Manager eDoc indicou o documento do MDFe " +
-                        selecao->FieldByName("NUMERO_MDFE")->AsString() + " fora do seu endereço: " + endereco);
-      IdHTTP1->Download(endereco, arquivo);
+      baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
       arquivos.Add(arquivo);
     }
     const std::string aviso =

@@ -88,18 +88,39 @@ Variant TF_eDoc::consultarVigenciaNotaTecnica(const std::string& CodigoNota, con
 }
 
 Variant TF_eDoc::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe) {
+  VigenciasTX2* memo = vigenciasTX2_ && vigenciasTX2_->idMDFe == IdMDFe ? vigenciasTX2_ : nullptr;
+  if (memo)
+    for (const auto& [nota, data] : memo->notas)
+      if (nota.first == CodigoNota && nota.second == Versao) return data;
   double empresa = 0;
   std::string modelo;
-  if (!empresaModeloMDFe(IdMDFe, empresa, modelo)) return Variant(EncodeDate(2021, 1, 1));
+  bool achado = false;
+  if (memo && memo->lido) {
+    achado = memo->achado;
+    empresa = memo->empresa;
+    modelo = memo->modelo;
+  } else {
+    achado = empresaModeloMDFe(IdMDFe, empresa, modelo);
+    if (memo) *memo = {IdMDFe, true, achado, empresa, modelo, memo->hoje, {}};
+  }
+  if (!achado) return Variant(EncodeDate(2021, 1, 1));
   const std::string rotulo = lblAmbiente->Caption();
-  return consultarVigenciaNotaTecnica(CodigoNota, modelo, rotulo.empty() ? "P" : rotulo.substr(0, 1), Versao, empresa);
+  const Variant data =
+      consultarVigenciaNotaTecnica(CodigoNota, modelo, rotulo.empty() ? "P" : rotulo.substr(0, 1), Versao, empresa);
+  if (memo) memo->notas.push_back({{CodigoNota, Versao}, data});
+  return data;
 }
 
 bool TF_eDoc::notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe) {
   const Variant data = retornarVigenciaNotaTecnicaMDFe(CodigoNota, Versao, IdMDFe);
   if (VarIsNull(data)) return false;
   const double dia = data.AsDouble();
-  return dia > static_cast<double>(EncodeDate(2021, 1, 1)) && dia <= static_cast<double>(RetornaDataServidor());
+  if (dia <= static_cast<double>(EncodeDate(2021, 1, 1))) return false;
+  VigenciasTX2* memo = vigenciasTX2_ && vigenciasTX2_->idMDFe == IdMDFe ? vigenciasTX2_ : nullptr;
+  if (memo && memo->hoje >= 0) return dia <= memo->hoje;
+  const double hoje = static_cast<double>(RetornaDataServidor());
+  if (memo) memo->hoje = hoje;
+  return dia <= hoje;
 }
 
 std::string TF_eDoc::verificarNumeracaoAutomatica(const std::string& tipo) {

@@ -1,7 +1,10 @@
 // The TX2 text of one manifest: the header, the loading and unloading municipalities with their
 // documents, the route, seals, the road modal with CIOT, drivers, trailers and toll vouchers, the
 // contracting parties, insurance and freight payment, each section framed by its markers.
+#include <optional>
+
 #include "C_Componentes.h"
+#include "DBDatabase.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFeTX2SQL.h"
@@ -121,9 +124,23 @@ void TF_eDoc::incluirSeguroTX2(TMDFe& rec, TStringList* lista) {
 
 bool TF_eDoc::notaTecnica2021001Vigente(double IdMDFe) { return notaTecnicaVigente("2021.001", 1.01, IdMDFe); }
 
-void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote) {
+// While one manifest's text is built: its reads share one snapshot of the data, and the notes'
+// validity it asks for is read once.
+struct TF_eDoc::LeituraTX2 {
+  TF_eDoc& tela;
+  oracle::ReadSnapshot leitura;
+  VigenciasTX2 vigencias;
+  LeituraTX2(TF_eDoc& t, int id) : tela(t), leitura(t.Q_TagsMDFe->Database()->Session()) {
+    vigencias.idMDFe = id;
+    tela.vigenciasTX2_ = &vigencias;
+  }
+  ~LeituraTX2() { tela.vigenciasTX2_ = nullptr; }
+};
+
+void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
   TStringList lista;
   const int id = rec.id_mdfe;
+  std::optional<LeituraTX2> leitura(std::in_place, *this, id);
   if (!Q_Parametros->Active()) Q_Parametros->Open();
   const int nt2021001 = notaTecnica2021001Vigente(id) ? 1 : 0;
   const int nt2021002 = notaTecnicaVigente("2021.002", 1.02, id) ? 1 : 0;
@@ -199,20 +216,54 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote) {
   Parametros(Q_TagsMDFeInfPrazo, id);
   incluirSecaoTX2(&lista, Q_TagsMDFeInfPrazo, "incluirinfPrazo", "salvarinfPrazo");
 
+  leitura.reset();
   rec.MDFe.clear();
   for (int i = 0; i < lista.Count(); ++i) rec.MDFe.push_back(lista.Strings(i));
-  gravarTX2MDFe(rec);
+  if (gravar) gravarTX2MDFe(rec);
 }
+
+namespace {
+
+std::string TextoTX2(const TMDFe& rec) {
+  size_t tamanho = 0;
+  for (const std::string& l : rec.MDFe) tamanho += l.size() + 2;
+  std::string texto;
+  texto.reserve(tamanho);
+  for (const std::string& l : rec.MDFe) texto.append(l).append("\r\n");
+  return texto;
+}
+
+}  // namespace
 
 void TF_eDoc::gravarTX2MDFe(const TMDFe& rec) {
   try {
-    std::string texto;
-    for (const std::string& l : rec.MDFe) texto += l + "\r\n";
     auto q = ConsultaAvulsa("BEGIN\n  UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n  COMMIT;\nEND;");
-    q->ParamByName("TX2")->SetAsString(texto);
+    q->ParamByName("TX2")->SetAsString(TextoTX2(rec));
     q->ParamByName("ID_MDFE")->SetAsInteger(rec.id_mdfe);
     q->ExecSQL();
   } catch (const std::exception&) {
     // the stored text is a copy for the user; the batch goes on without it
+  }
+}
+
+void TF_eDoc::gravarTX2MDFe(const std::vector<TMDFe>& registros) {
+  if (registros.empty()) return;
+  auto q = ConsultaAvulsa("UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE");
+  TDatabase* db = q->Database();
+  const bool proprio = !db->InTransaction();
+  try {
+    if (proprio) db->StartTransaction();
+    for (const TMDFe& rec : registros) {
+      q->ParamByName("TX2")->SetAsString(TextoTX2(rec));
+      q->ParamByName("ID_MDFE")->SetAsInteger(rec.id_mdfe);
+      q->ExecSQL();
+    }
+    if (proprio) db->Commit();
+  } catch (const std::exception&) {
+    // as for one text: the copies are for the user, the batch goes on without them
+    try {
+      if (proprio && db->InTransaction()) db->Rollback();
+    } catch (const std::exception&) {
+    }
   }
 }

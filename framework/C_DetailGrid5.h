@@ -5,6 +5,7 @@
 // the right to change records.
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "C_Form5.h"
@@ -23,7 +24,19 @@ struct TSavedObject {
   TNotifyEvent OnExit;
   TKeyEvent OnKeyDown;
 };
-using TSavedObjects = std::array<TSavedObject, 513>;
+// The 513 saved states of a read-only run, made at the first one saved or read: most editors never
+// run read-only, and the whole array is the larger part of a new editor.
+class TSavedObjects {
+ public:
+  TSavedObject& operator[](size_t i) {
+    if (!items_) items_ = std::make_unique<std::array<TSavedObject, 513>>();
+    return (*items_)[i];
+  }
+  static constexpr size_t size() { return 513; }
+
+ private:
+  std::unique_ptr<std::array<TSavedObject, 513>> items_;
+};
 
 class TF_DetailGrid5 : public TF_Global_Form5 {
  public:

@@ -5,6 +5,7 @@
 
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
+#include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDoc.h"
 #include "Variants.h"
 
@@ -12,25 +13,44 @@ namespace host {
 
 namespace {
 
+// The ids under one selection key.
+void Lista(int chave, const std::vector<double>& chaves) {
+  LimpaClausulaIn(chave);
+  for (double id : chaves) InsereClausulaIn(chave, Variant(id));
+}
+
 // The manifests the list hands over under key 16.
 void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
-  LimpaClausulaIn(16);
-  for (double id : chaves) InsereClausulaIn(16, Variant(id));
+  Lista(16, chaves);
   manager->gerenciarMDFe();
 }
 
 // The CT-e a caller hands over under key 15.
 void AbreCTe(TF_eDoc* manager, const std::vector<double>& chaves) {
-  LimpaClausulaIn(15);
-  for (double id : chaves) InsereClausulaIn(15, Variant(id));
+  Lista(15, chaves);
   manager->gerenciarCTe();
 }
 
 // The trips a caller hands over under key 14.
 void AbreViagem(TF_eDoc* manager, const std::vector<double>& chaves) {
-  LimpaClausulaIn(14);
-  for (double id : chaves) InsereClausulaIn(14, Variant(id));
+  Lista(14, chaves);
   manager->gerenciarViagem();
+}
+
+// One invoice: the first id.
+void AbreNFe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  manager->gerenciarNFe(chaves.empty() ? 0 : static_cast<int>(chaves.front()));
+}
+
+// The invoices of one cattle purchase order: the first id.
+void AbreOrdemCompra(TF_eDoc* manager, const std::vector<double>& chaves) {
+  manager->gerenciarOrdemCompra(chaves.empty() ? 0 : static_cast<int>(chaves.front()));
+}
+
+// The loads, listed under key 14.
+void AbreRomaneio(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(14, chaves);
+  manager->gerenciarRomaneio();
 }
 
 std::vector<double> LeChaves(const std::string& texto) {
@@ -50,6 +70,15 @@ std::vector<double> LeChaves(const std::string& texto) {
   return chaves;
 }
 
+// The expedited-products transfer of a cancellation, from the origin order to the destination one,
+// as the cancellation dialog opens it over the manager.
+void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
+  if (chaves.size() != 2) throw std::invalid_argument("transferencia takes the origin and the destination order");
+  NaTelaDeTransferencia(manager, [&](TF_ExportacaoProdutosExpedidos& tela) {
+    tela.SetarPedidoOrigemDestino(chaves[0], chaves[1]);
+  });
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -57,6 +86,10 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"mdfe", &AbreMDFe},
       {"cte", &AbreCTe},
       {"viagem", &AbreViagem},
+      {"nfe", &AbreNFe},
+      {"ordemcompra", &AbreOrdemCompra},
+      {"romaneio", &AbreRomaneio},
+      {"transferencia", &AbreTransferencia},
   };
   return entradas;
 }

@@ -1,10 +1,16 @@
 # Units with work at load and unload time, in unit order (later subsystems call this from their
 # own CMakeLists.txt, which the build reads after this one):
-#   norva_module_unit(<static library> <unit name> [INITIALIZATION <function>] [FINALIZATION <function>])
-# The functions are free functions `void f()`, optionally qualified by namespaces (`ns::f`).
+#   norva_module_unit(<static library> <unit name> [INITIALIZATION <function>] [FINALIZATION <function>]
+#                     [DEFERRED_BY <function>])
+# The functions are free functions `void f()`, optionally qualified by namespaces (`ns::f`). With
+# DEFERRED_BY, the load hands the initialization to `void d(void (*)())`, which runs it when it is
+# needed instead of at once.
 function(norva_module_unit library unit)
-  cmake_parse_arguments(ARG "" "INITIALIZATION;FINALIZATION" "" ${ARGN})
-  foreach(fn IN ITEMS "${ARG_INITIALIZATION}" "${ARG_FINALIZATION}")
+  cmake_parse_arguments(ARG "" "INITIALIZATION;FINALIZATION;DEFERRED_BY" "" ${ARGN})
+  if(ARG_DEFERRED_BY AND NOT ARG_INITIALIZATION)
+    message(FATAL_ERROR "norva_module_unit(${unit}): DEFERRED_BY without INITIALIZATION")
+  endif()
+  foreach(fn IN ITEMS "${ARG_INITIALIZATION}" "${ARG_FINALIZATION}" "${ARG_DEFERRED_BY}")
     if(fn AND NOT fn MATCHES "^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
       message(FATAL_ERROR "norva_module_unit(${unit}): '${fn}' is not a function name")
     endif()
@@ -12,6 +18,7 @@ function(norva_module_unit library unit)
   set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_NAMES "${unit}")
   set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_INITS "-${ARG_INITIALIZATION}")
   set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_FINALS "-${ARG_FINALIZATION}")
+  set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_DEFERRERS "-${ARG_DEFERRED_BY}")
   set_property(GLOBAL APPEND PROPERTY NORVA_MODULE_UNIT_LIBRARIES "${library}")
 endfunction()
 
@@ -26,11 +33,12 @@ endfunction()
 set_property(GLOBAL PROPERTY NORVA_HOST_SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
 set_property(GLOBAL PROPERTY NORVA_HOST_BINARY_DIR "${CMAKE_CURRENT_BINARY_DIR}")
 
-# "void f();" for "f", "namespace a { void f(); }" for "a::f".
+# "void f();" for "f", "namespace a { void f(); }" for "a::f"; `parameters` go between the parentheses.
 function(_norva_unit_declaration fn out)
+  set(parameters "${ARGN}")
   string(REPLACE "::" ";" parts "${fn}")
   list(POP_BACK parts name)
-  set(text "void ${name}();")
+  set(text "void ${name}(${parameters});")
   list(REVERSE parts)
   foreach(ns IN LISTS parts)
     set(text "namespace ${ns} { ${text} }")
@@ -46,6 +54,7 @@ function(_norva_host_module_units)
   get_property(names GLOBAL PROPERTY NORVA_MODULE_UNIT_NAMES)
   get_property(inits GLOBAL PROPERTY NORVA_MODULE_UNIT_INITS)
   get_property(finals GLOBAL PROPERTY NORVA_MODULE_UNIT_FINALS)
+  get_property(deferrers GLOBAL PROPERTY NORVA_MODULE_UNIT_DEFERRERS)
   get_property(libraries GLOBAL PROPERTY NORVA_MODULE_UNIT_LIBRARIES)
   set(NORVA_UNIT_DECLARATIONS "")
   set(NORVA_UNIT_ENTRIES "")
@@ -56,14 +65,21 @@ function(_norva_host_module_units)
       list(GET names ${i} name)
       list(GET inits ${i} init)
       list(GET finals ${i} final)
+      list(GET deferrers ${i} deferrer)
       string(SUBSTRING "${init}" 1 -1 init)
       string(SUBSTRING "${final}" 1 -1 final)
+      string(SUBSTRING "${deferrer}" 1 -1 deferrer)
       set(init_ref "nullptr")
       set(final_ref "nullptr")
       if(init)
         _norva_unit_declaration("${init}" decl)
         string(APPEND NORVA_UNIT_DECLARATIONS "${decl}\n")
         set(init_ref "&${init}")
+      endif()
+      if(deferrer)
+        _norva_unit_declaration("${deferrer}" decl "void (*)()")
+        string(APPEND NORVA_UNIT_DECLARATIONS "${decl}\n")
+        set(init_ref "+[] { ${deferrer}(&${init}); }")
       endif()
       if(final)
         _norva_unit_declaration("${final}" decl)
@@ -109,8 +125,10 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/framework/CMakeLists.txt)
     OUTPUT_NAME norva_mdfe
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+  # Packed relative relocations: the loader reads some 8 KB of them instead of 800 KB.
   target_link_options(norva_mdfe PRIVATE
-    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/exports.map -Wl,--exclude-libs,ALL -Wl,--no-undefined
+    -Wl,-z,pack-relative-relocs)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _norva_host_module_units)
 
   # The test build, libnorva_mdfe_teste.so: the same library with a fourth export that opens the

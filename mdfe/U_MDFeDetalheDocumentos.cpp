@@ -391,29 +391,37 @@ void TF_MDFeDetalhe::IncluiRomaneioViagem(double Codigo) {
   const bool proprio = !db->InTransaction();
   if (proprio) db->StartTransaction();
   bool completo = false;
-  try {
-    completo = romaneio ? ImportaNotas(Codigo) : ImportaConhecimentos(Codigo);
-    if (completo) {
-      if (Q_Documentos->UpdatesPending()) Q_Documentos->ApplyUpdates();
-      if (Q_Motorista->UpdatesPending()) Q_Motorista->ApplyUpdates();
-      if (proprio) db->Commit();
-      Q_Documentos->CommitUpdates();
-      Q_Motorista->CommitUpdates();
-    }
-  } catch (...) {
-    completo = false;
-  }
-  if (!completo) {
-    if (proprio && db->InTransaction()) db->Rollback();
-    for (TQuery* q : {Q_Documentos, Q_Motorista}) {
-      if (q->State() == dsInsert || q->State() == dsEdit) q->Cancel();
-      q->CancelUpdates();
-    }
-    if (EmEdicao())
-      for (int i = 0; i < 4; ++i) {
-        TField* f = Campo("VEICULO" + std::to_string(i + 1) + "_CODIGO");
-        if (VarToStr(f->Value()) != VarToStr(veiculos[i])) f->SetValue(veiculos[i]);
+  {
+    // The grid and the line's controls follow once, when the import ends, not at every row.
+    struct Controles {
+      TQuery* q;
+      explicit Controles(TQuery* d) : q(d) { q->DisableControls(); }
+      ~Controles() { q->EnableControls(); }
+    } controles(Q_Documentos);
+    try {
+      completo = romaneio ? ImportaNotas(Codigo) : ImportaConhecimentos(Codigo);
+      if (completo) {
+        if (Q_Documentos->UpdatesPending()) Q_Documentos->ApplyUpdates();
+        if (Q_Motorista->UpdatesPending()) Q_Motorista->ApplyUpdates();
+        if (proprio) db->Commit();
+        Q_Documentos->CommitUpdates();
+        Q_Motorista->CommitUpdates();
       }
+    } catch (...) {
+      completo = false;
+    }
+    if (!completo) {
+      if (proprio && db->InTransaction()) db->Rollback();
+      for (TQuery* q : {Q_Documentos, Q_Motorista}) {
+        if (q->State() == dsInsert || q->State() == dsEdit) q->Cancel();
+        q->CancelUpdates();
+      }
+      if (EmEdicao())
+        for (int i = 0; i < 4; ++i) {
+          TField* f = Campo("VEICULO" + std::to_string(i + 1) + "_CODIGO");
+          if (VarToStr(f->Value()) != VarToStr(veiculos[i])) f->SetValue(veiculos[i]);
+        }
+    }
   }
   AbreDocumentos();
   AtualizaTotais();

@@ -1,6 +1,8 @@
 // The TX2 text of 1 000 manifests with 20 documents each (the manager's gerarTX2MDFe, each text
 // also stored in ARQUIVO_TX2), against a plain SQLite read of the same manifest and document rows
-// from the database file in the same run; "x_sqlite" is the ratio of the two sums.
+// from the database file in the same run; "x_sqlite" is the ratio of the two sums. The texts are
+// stored as the send stores them (all in one transaction) and, in the second benchmark, each
+// committed by itself.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "DBDatabase.h"
 #include "Database.h"
@@ -110,18 +113,23 @@ int64_t LeituraSqlite(const fs::path& file) {
   return linhas;
 }
 
-void BM_TX2MilManifestos(benchmark::State& state) {
+// The texts of 1 000 manifests, stored as the send stores them (`juntos`: all in one transaction
+// once built) or each committed as it is built, as gerarTX2MDFe alone does.
+void TX2MilManifestos(benchmark::State& state, bool juntos) {
   static Ambiente a;
   double tx2 = 0, sqlite = 0;
   size_t linhas = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    std::vector<TMDFe> registros;
     for (int i = 1; i <= kManifestos; ++i) {
       TMDFe rec;
       rec.id_mdfe = 1000 + i;
-      a.tela->gerarTX2MDFe(rec, 1);
+      a.tela->gerarTX2MDFe(rec, 1, !juntos);
       linhas += rec.MDFe.size();
+      if (juntos) registros.push_back(std::move(rec));
     }
+    a.tela->gravarTX2MDFe(registros);
     auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(LeituraSqlite(a.file));
     auto t2 = std::chrono::steady_clock::now();
@@ -133,7 +141,12 @@ void BM_TX2MilManifestos(benchmark::State& state) {
   state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
   state.counters["tx2_lines"] = static_cast<double>(linhas) / state.iterations();
 }
-BENCHMARK(BM_TX2MilManifestos)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_TX2MilManifestos(benchmark::State& state) { TX2MilManifestos(state, true); }
+BENCHMARK(BM_TX2MilManifestos)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TX2MilManifestosUmAUm(benchmark::State& state) { TX2MilManifestos(state, false); }
+BENCHMARK(BM_TX2MilManifestosUmAUm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The module's load with every SOAP binding's registration against the same load without the
 // binding units, each in a fresh process (a load happens once per process), interleaved in one run.
+// The load only queues the registrations; they are made at the first use of a registry, which the
+// "with" side makes right after the load, so that their whole cost is measured.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "Forms.h"
+#include "InvokeRegistry.h"
 #include "LibraryLoad.h"
 #include "LibraryUnits.h"
 
@@ -29,6 +32,7 @@ double LoadInChild(bool withSoap) {
     auto t0 = std::chrono::steady_clock::now();
     if (withSoap) {
       host::CarregaBiblioteca(&NoMainBlock);
+      soap::InvRegistry();
     } else {
       // The same sequence as the load, without the binding units.
       ui::Initialize();

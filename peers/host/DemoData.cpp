@@ -6,10 +6,10 @@
 
 namespace host {
 
-void LoadDemoData(oracle::ISession& session) {
+void LoadDemoData(oracle::ISession& session, const std::vector<DemoScript>& scripts) {
   session.StartTransaction();
   try {
-    for (const DemoScript& script : DemoScripts()) {
+    for (const DemoScript& script : scripts) {
       for (const std::string& statement : oracle::SplitScript(script.sql)) {
         try {
           session.Execute(statement);

@@ -16,9 +16,11 @@ struct DemoScript {
 };
 
 const std::vector<DemoScript>& DemoScripts();
+// The rows of the demo's master database, the one reached through the database link MASTER.
+const std::vector<DemoScript>& MasterDemoScripts();
 
-// Runs every demo script in one transaction; on failure nothing stays and the error names the
-// script and the statement.
-void LoadDemoData(oracle::ISession& session);
+// Runs the scripts in one transaction; on failure nothing stays and the error names the script
+// and the statement.
+void LoadDemoData(oracle::ISession& session, const std::vector<DemoScript>& scripts = DemoScripts());
 
 }  // namespace host

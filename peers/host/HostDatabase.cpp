@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
+// Builds a database file with the schemas and the scripts' rows.
+void CreateDemoFile(const std::string& path, const std::vector<DemoScript>& scripts) {
   const fs::path target(path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path());
   // Built beside the target and moved in place once complete, so a failed run leaves no half file.
@@ -24,7 +25,7 @@ std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
   try {
     {
       auto session = oracle::OpenSession(draft.string());
-      LoadDemoData(*session);
+      LoadDemoData(*session, scripts);
       session->Close();
     }
     // A journal the closed session left belongs to the file and moves with it.
@@ -35,16 +36,22 @@ std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path) {
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
     throw;
   }
+}
+
+std::unique_ptr<oracle::Session> CreateDemoDatabase(const std::string& path, const std::string& master) {
+  CreateDemoFile(path, DemoScripts());
   oracle::OpenOptions open;
   open.createSchema = false;
+  open.masterPath = master;
   return oracle::OpenSession(path, open);
 }
 
 // The database file as it is, nothing written to it; throws HostError when the file is no NORVA
 // database.
-std::unique_ptr<oracle::Session> OpenAsItIs(const std::string& path) {
+std::unique_ptr<oracle::Session> OpenAsItIs(const std::string& path, const std::string& master = {}) {
   oracle::OpenOptions asItIs;
   asItIs.createSchema = false;
+  asItIs.masterPath = master;
   std::unique_ptr<oracle::Session> session;
   try {
     session = oracle::OpenSession(path, asItIs);
@@ -59,6 +66,28 @@ std::unique_ptr<oracle::Session> OpenAsItIs(const std::string& path) {
   return session;
 }
 
+// The master database the options name, made with the demo's master rows when it is the default
+// one and absent; "" when there is none. A named file must exist and be a NORVA database.
+std::string MasterDatabase(const HostOptions& options) {
+  const std::string& path = options.master;
+  if (path.empty()) return path;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    if (options.masterGiven) throw HostError("master database file not found: " + path);
+    try {
+      CreateDemoFile(path, MasterDemoScripts());
+    } catch (const HostError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw HostError("cannot create the master database " + path + ": " + e.what());
+    }
+    return path;
+  }
+  if (!fs::is_regular_file(path, ec)) throw HostError("master database " + path + " is not a file");
+  OpenAsItIs(path);
+  return path;
+}
+
 }  // namespace
 
 int CurrentSchemaVersion() { return oracle::BuiltSchemaVersion(); }
@@ -67,10 +96,11 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   const std::string& path = options.database;
   std::error_code ec;
   const bool present = fs::exists(path, ec);
+  if (!present && options.databaseGiven) throw HostError("database file not found: " + path);
+  const std::string master = MasterDatabase(options);
   if (!present) {
-    if (options.databaseGiven) throw HostError("database file not found: " + path);
     try {
-      return CreateDemoDatabase(path);
+      return CreateDemoDatabase(path, master);
     } catch (const HostError&) {
       throw;
     } catch (const std::exception& e) {
@@ -84,7 +114,7 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   // An older schema is what the versions are for: the file is upgraded as it opens. A newer one
   // belongs to a later program and is left as it is.
   // The file is opened once; only an upgrade opens it again, to write the new steps.
-  std::unique_ptr<oracle::Session> session = OpenAsItIs(path);
+  std::unique_ptr<oracle::Session> session = OpenAsItIs(path, master);
   const int version = session->SchemaVersion();
   if (version > CurrentSchemaVersion())
     throw HostError("database " + path + " has schema version " + std::to_string(version) + ", newer than the " +
@@ -92,7 +122,9 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   if (version == CurrentSchemaVersion()) return session;
   session.reset();
   try {
-    session = oracle::OpenSession(path);
+    oracle::OpenOptions upgrade;
+    upgrade.masterPath = master;
+    session = oracle::OpenSession(path, upgrade);
   } catch (const std::exception& e) {
     throw HostError("cannot upgrade the database " + path + ": " + e.what());
   }

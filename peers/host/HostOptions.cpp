@@ -22,7 +22,8 @@ std::optional<T> ParseNumber(const std::string& text) {
 const char* HostUsage() {
   return "usage: norva-host [--db FILE] [--language 1|2|3] [--company N] [--modeless]\n"
          "                  [--server-clock-offset HOURS] [--headless --script FILE] [--module FILE]\n"
-         "                  [--edoc FAMILY[:ID,ID...]]   (test build of the module only)\n";
+         "                  [--edoc FAMILY[:ID,ID...]]   (test build of the module only)\n"
+         "                  [--master FILE]\n";
 }
 
 HostOptions ParseHostOptions(const std::vector<std::string>& args) {
@@ -65,6 +66,10 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
       o.edocFamily = v.substr(0, colon);
       o.edocIds = colon == std::string::npos ? "" : v.substr(colon + 1);
       if (o.edocFamily.empty()) throw HostError("option --edoc takes a family such as nfe:12,13, not '" + v + "'");
+    } else if (a == "--master") {
+      o.master = value();
+      o.masterGiven = true;
+      if (o.master.empty()) throw HostError("option --master needs a file name");
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -72,6 +77,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help) return o;
+  if (!o.masterGiven && !o.databaseGiven) o.master = HostOptions::kDefaultMaster;
   if (o.headless && o.script.empty()) throw HostError("--headless needs --script FILE");
   if (!o.headless && !o.script.empty()) throw HostError("--script runs only with --headless");
   return o;

@@ -15,6 +15,7 @@ class HostError : public std::runtime_error {
 
 struct HostOptions {
   static constexpr const char* kDefaultDatabase = "data/norva.db";
+  static constexpr const char* kDefaultMaster = "data/norva-master.db";
 
   std::string database = kDefaultDatabase;
   bool databaseGiven = false;       // --db was named; only the default file is created when absent
@@ -27,6 +28,10 @@ struct HostOptions {
   std::string module;               // --module FILE; empty: NORVA_MODULE or beside the program
   std::string edocFamily;           // --edoc FAMILY[:IDS]: the test build opens the manager instead
   std::string edocIds;
+  // --master FILE: the master database, attached as the database link MASTER. Without it the
+  // default demo database gets the demo's master database kDefaultMaster; a named database none.
+  std::string master;
+  bool masterGiven = false;
   bool help = false;
 };
 

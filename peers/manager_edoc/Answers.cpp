@@ -43,6 +43,8 @@ std::string field_value(const Document& doc, const std::string& campo) {
   if (c == "serie") return doc.serie;
   if (c == "nprotcanc") return doc.nprotcanc;
   if (c == "nprotenc") return doc.nprotenc;
+  if (c == "nnota") return doc.nnota;
+  if (c == "codverificacao") return doc.codverificacao;
   if (c == "nlote" || c == "lote") return doc.lote;
   if (c == "cnpj") return doc.cnpj;
   if (c == "xml") return document_xml(doc);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace manager_edoc {
@@ -11,6 +12,8 @@ namespace {
 struct Column {
   const char* name;
   std::string Document::*member;
+  const char* nfse_name = nullptr;  // its name in the NFS-e table, when another
+  bool nfse_only = false;
 };
 
 const Column kColumns[] = {
@@ -19,16 +22,16 @@ const Column kColumns[] = {
     {"chave", &Document::chave},
     {"idintegracao", &Document::idintegracao},
     {"lote", &Document::lote},
-    {"numero", &Document::numero},
+    {"numero", &Document::numero, "nrps"},
     {"serie", &Document::serie},
     {"tp_emis", &Document::tp_emis},
     {"ambiente", &Document::ambiente},
     {"situacao", &Document::situacao},
     {"cstat", &Document::cstat},
     {"motivo", &Document::motivo},
-    {"protocolo", &Document::protocolo},
+    {"protocolo", &Document::protocolo, "nprotocolo"},
     {"dt_recebimento", &Document::dt_recebimento},
-    {"dt_autorizacao", &Document::dt_autorizacao},
+    {"dt_autorizacao", &Document::dt_autorizacao, "dtautorizacao"},
     {"dt_cancelamento", &Document::dt_cancelamento},
     {"nprotcanc", &Document::nprotcanc},
     {"justificativa", &Document::justificativa},
@@ -43,17 +46,43 @@ const Column kColumns[] = {
     {"email_destino", &Document::email_destino},
     {"tx2", &Document::tx2},
     {"token", &Document::token},
+    {"nnota", &Document::nnota, nullptr, true},
+    {"codverificacao", &Document::codverificacao, nullptr, true},
 };
+
+// NFS-e are kept in a table of their own, named and shaped as the Manager's NFS-e view, which
+// outside programs read and write as well.
+constexpr const char* kNFSeTable = "TspdNFSe";
+
+const char* table_of(Kind kind) { return kind == Kind::NFSe ? kNFSeTable : "documents"; }
+
+bool in_table(Kind kind, const Column& c) { return kind == Kind::NFSe || !c.nfse_only; }
+
+std::string name_in(Kind kind, const Column& c) { return kind == Kind::NFSe && c.nfse_name ? c.nfse_name : c.name; }
+
+std::string create_table(Kind kind) {
+  std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table_of(kind) + " (handle INTEGER PRIMARY KEY, kind TEXT";
+  for (const Column& c : kColumns)
+    if (in_table(kind, c)) sql += ", " + name_in(kind, c) + " TEXT";
+  return sql + ")";
+}
+
+std::string column_list(Kind kind) {
+  std::string s = "handle, kind";
+  for (const Column& c : kColumns)
+    if (in_table(kind, c)) s += ", " + name_in(kind, c);
+  return s;
+}
+
+std::vector<Document> by_handle_order(std::vector<Document> a, std::vector<Document> b) {
+  for (Document& d : b) a.push_back(std::move(d));
+  std::sort(a.begin(), a.end(), [](const Document& x, const Document& y) { return x.handle < y.handle; });
+  return a;
+}
 
 std::optional<Document> first(std::vector<Document> docs) {
   if (docs.empty()) return std::nullopt;
   return std::move(docs.front());
-}
-
-std::string column_list() {
-  std::string s = "handle, kind";
-  for (const Column& c : kColumns) s += std::string(", ") + c.name;
-  return s;
 }
 
 }  // namespace
@@ -98,11 +127,22 @@ DocumentStore::DocumentStore(const std::string& path) {
     sqlite3_close(db_);
     throw std::runtime_error("store: cannot open " + path + ": " + msg);
   }
-  std::string documents = "CREATE TABLE IF NOT EXISTS documents (handle INTEGER PRIMARY KEY, kind TEXT";
-  for (const Column& c : kColumns) documents += std::string(", ") + c.name + " TEXT";
-  documents += ")";
-  exec(documents.c_str());
+  // other programs open the same file (the NFS-e table): wait for their locks
+  sqlite3_busy_timeout(db_, 10000);
+  exec(create_table(Kind::NFe).c_str());
   exec("CREATE INDEX IF NOT EXISTS documents_key ON documents (grupo, kind, chave)");
+  exec(create_table(Kind::NFSe).c_str());
+  exec("CREATE INDEX IF NOT EXISTS nfse_rps ON TspdNFSe (grupo, cnpj, nrps, serie)");
+  // a store of an earlier version kept its NFS-e among the other documents
+  std::string moved = std::string("INSERT INTO TspdNFSe (handle, kind");
+  std::string from = "handle, kind";
+  for (const Column& c : kColumns)
+    if (!c.nfse_only) {
+      moved += ", " + name_in(Kind::NFSe, c);
+      from += std::string(", ") + c.name;
+    }
+  exec((moved + ") SELECT " + from + " FROM documents WHERE kind = 'nfse'").c_str());
+  exec("DELETE FROM documents WHERE kind = 'nfse'");
   exec(
       "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, handle INTEGER, tipo TEXT, "
       "protocolo TEXT, cstat TEXT, motivo TEXT, dh_evento TEXT, detalhe TEXT, criado TEXT)");
@@ -133,27 +173,35 @@ bool DocumentStore::is_column(const std::string& column) {
 
 long long DocumentStore::insert(Document& doc) {
   std::lock_guard lock(mutex_);
-  std::string sql = "INSERT INTO documents (kind";
-  std::string values = "?";
-  for (const Column& c : kColumns) {
-    sql += std::string(", ") + c.name;
-    values += ", ?";
-  }
+  // one handle sequence over both tables: events name documents by handle
+  Statement next(db_,
+                 "SELECT MAX(h) FROM (SELECT MAX(handle) h FROM documents UNION ALL SELECT MAX(handle) FROM TspdNFSe)");
+  next.step();
+  doc.handle = next.integer(0) + 1;
+  std::string sql = std::string("INSERT INTO ") + table_of(doc.kind) + " (handle, kind";
+  std::string values = "?, ?";
+  for (const Column& c : kColumns)
+    if (in_table(doc.kind, c)) {
+      sql += ", " + name_in(doc.kind, c);
+      values += ", ?";
+    }
   Statement st(db_, sql + ") VALUES (" + values + ")");
-  st.bind(std::string(kind_info(doc.kind).path));
-  for (const Column& c : kColumns) st.bind(doc.*c.member);
+  st.bind(doc.handle).bind(std::string(kind_info(doc.kind).path));
+  for (const Column& c : kColumns)
+    if (in_table(doc.kind, c)) st.bind(doc.*c.member);
   st.step();
-  doc.handle = sqlite3_last_insert_rowid(db_);
   return doc.handle;
 }
 
 void DocumentStore::update(const Document& doc) {
   std::lock_guard lock(mutex_);
-  std::string sql = "UPDATE documents SET kind = ?";
-  for (const Column& c : kColumns) sql += std::string(", ") + c.name + " = ?";
+  std::string sql = std::string("UPDATE ") + table_of(doc.kind) + " SET kind = ?";
+  for (const Column& c : kColumns)
+    if (in_table(doc.kind, c)) sql += ", " + name_in(doc.kind, c) + " = ?";
   Statement st(db_, sql + " WHERE handle = ?");
   st.bind(std::string(kind_info(doc.kind).path));
-  for (const Column& c : kColumns) st.bind(doc.*c.member);
+  for (const Column& c : kColumns)
+    if (in_table(doc.kind, c)) st.bind(doc.*c.member);
   st.bind(doc.handle);
   st.step();
 }
@@ -162,20 +210,22 @@ void DocumentStore::remove(long long handle) {
   std::lock_guard lock(mutex_);
   Statement(db_, "DELETE FROM events WHERE handle = ?").bind(handle).step();
   Statement(db_, "DELETE FROM documents WHERE handle = ?").bind(handle).step();
+  Statement(db_, "DELETE FROM TspdNFSe WHERE handle = ?").bind(handle).step();
 }
 
-std::vector<Document> DocumentStore::select_documents(const std::string& where,
+std::vector<Document> DocumentStore::select_documents(Kind kind, const std::string& where,
                                                       const std::vector<std::string>& binds) {
   std::lock_guard lock(mutex_);
-  Statement st(db_, "SELECT " + column_list() + " FROM documents " + where);
+  Statement st(db_, "SELECT " + column_list(kind) + " FROM " + table_of(kind) + " " + where);
   for (const std::string& b : binds) st.bind(b);
   std::vector<Document> docs;
   while (st.step()) {
     Document d;
     d.handle = st.integer(0);
-    d.kind = kind_from_path(st.text(1)).value_or(Kind::NFe);
+    d.kind = kind_from_path(st.text(1)).value_or(kind);
     int col = 2;
-    for (const Column& c : kColumns) d.*c.member = st.text(col++);
+    for (const Column& c : kColumns)
+      if (in_table(kind, c)) d.*c.member = st.text(col++);
     docs.push_back(std::move(d));
   }
   return docs;
@@ -183,19 +233,20 @@ std::vector<Document> DocumentStore::select_documents(const std::string& where,
 
 std::optional<Document> DocumentStore::by_key(const std::string& grupo, Kind kind,
                                               const std::string& chave) {
-  return first(select_documents("WHERE grupo = ? AND kind = ? AND chave = ? LIMIT 1",
+  return first(select_documents(kind, "WHERE grupo = ? AND kind = ? AND chave = ? LIMIT 1",
                                 {grupo, kind_info(kind).path, chave}));
 }
 
 std::optional<Document> DocumentStore::by_handle(const std::string& grupo, Kind kind,
                                                  long long handle) {
-  return first(select_documents("WHERE grupo = ? AND kind = ? AND handle = ?",
+  return first(select_documents(kind, "WHERE grupo = ? AND kind = ? AND handle = ?",
                                 {grupo, kind_info(kind).path, std::to_string(handle)}));
 }
 
 std::optional<Document> DocumentStore::by_token(const std::string& token) {
   if (token.empty()) return std::nullopt;
-  return first(select_documents("WHERE token = ?", {token}));
+  return first(by_handle_order(select_documents(Kind::NFe, "WHERE token = ?", {token}),
+                               select_documents(Kind::NFSe, "WHERE token = ?", {token})));
 }
 
 std::vector<Document> DocumentStore::query(const std::string& grupo, Kind kind,
@@ -205,16 +256,22 @@ std::vector<Document> DocumentStore::query(const std::string& grupo, Kind kind,
   std::vector<std::string> binds{grupo, kind_info(kind).path};
   for (const auto& [column, value] : conditions) {
     if (!is_column(column)) throw std::invalid_argument("store: no column " + column);
-    where += " AND " + column + " = ?";
+    std::string name = column;
+    for (const Column& c : kColumns)
+      if (column == c.name) name = name_in(kind, c);
+    where += " AND " + name + " = ?";
     binds.push_back(value);
   }
   where += descending ? " ORDER BY handle DESC" : " ORDER BY handle";
   where += " LIMIT " + std::to_string(limit < 0 ? -1 : limit) + " OFFSET " +
            std::to_string(offset < 0 ? 0 : offset);
-  return select_documents(where, binds);
+  return select_documents(kind, where, binds);
 }
 
-std::vector<Document> DocumentStore::all() { return select_documents("ORDER BY handle", {}); }
+std::vector<Document> DocumentStore::all() {
+  return by_handle_order(select_documents(Kind::NFe, "ORDER BY handle", {}),
+                         select_documents(Kind::NFSe, "ORDER BY handle", {}));
+}
 
 long long DocumentStore::add_event(Event& e) {
   std::lock_guard lock(mutex_);

@@ -1,5 +1,7 @@
 #pragma once
-// The server's own document store: an SQLite database (a file, or ":memory:").
+// The server's own document store: an SQLite database (a file, or ":memory:"). The NFS-e are
+// kept in the table "TspdNFSe" (nprotocolo, dtautorizacao, nnota, codverificacao, situacao,
+// nrps ... ), which programs beside the server may update; every other kind in "documents".
 // All members are safe to call from several threads.
 #include <mutex>
 #include <optional>
@@ -51,7 +53,7 @@ class DocumentStore {
  private:
   class Statement;
   void exec(const char* sql);
-  std::vector<Document> select_documents(const std::string& where,
+  std::vector<Document> select_documents(Kind kind, const std::string& where,
                                          const std::vector<std::string>& binds);
 
   sqlite3* db_ = nullptr;

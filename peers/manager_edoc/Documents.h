@@ -53,6 +53,8 @@ struct Document {
   std::string email_destino;  // recipient e-mail lines of the TX2
   std::string tx2;
   std::string token;          // secret part of the download links
+  std::string nnota;          // NFS-e: the city hall's invoice number
+  std::string codverificacao; // NFS-e: the city hall's verification code
 };
 
 struct Event {

@@ -292,6 +292,7 @@ class HttpFront {
         a.ambiente = j.value("ambiente", std::string("2"));
         a.certificate_expiry = j.value("certificate_expiry", std::string());
         a.rejeicao_mdfe = j.value("rejeicao_mdfe", 0);
+        a.respostas_nfe = j.value("respostas_nfe", std::map<std::string, std::string>());
         a.rejeicao_cte = j.value("rejeicao_cte", 0);
         a.paralisacao_cte = j.value("paralisacao_cte", 0);
         state_.add_account(a);

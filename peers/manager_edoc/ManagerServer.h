@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in of the Manager eDoc document server: HTTP on loopback, the paths under
 // "/ManagerAPIWeb/", a document store of its own, scenario control and a request log.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct Account {
   std::string ambiente = "2";            // 1 production, 2 homologation
   std::string certificate_expiry;        // "dd/mm/yyyy hh:mm:ss"; empty: one year after start
   int rejeicao_mdfe = 0;                 // when set, every MDF-e of the account is rejected with this code
+  // What the authority answers for an NF-e of the account, by invoice number ("*": any other):
+  // "autorizada", "denegada", "rejeitada", "processamento" or "epec" (received as an EPEC event
+  // until it is sent again ignoring the mode).
+  std::map<std::string, std::string> respostas_nfe = {};
   int rejeicao_cte = 0;                  // the same for every CT-e
   // 108 or 109: the authority's CT-e service is paralysed for the account (briefly, or without
   // forecast); its CT-e stay sent and unanswered, and a resolve answers the pause.
@@ -48,6 +53,8 @@ struct Options {
   // What a request to /control/* sends in its X-Control-Token header; a random one when empty.
   std::string control_token;
   std::vector<Account> accounts;          // every one with a password
+  // The printers the Manager's machine drives; a print job naming another is refused. Empty: any name.
+  std::vector<std::string> printers;
 };
 
 struct LoggedRequest {

@@ -336,6 +336,11 @@ Answer Operations::imprime(const ApiRequest& r) {
   }
   if (text::iequals(r.query.get("ModoImpressao"), "impressora")) {
     std::string printer = text::trim(r.query.get("Impressora"));
+    const auto& known = state_.options.printers;
+    if (!printer.empty() && !known.empty() && std::find(known.begin(), known.end(), printer) == known.end())
+      throw ManagerError("EspdManImpressoraException", "Impressora \"" + printer + "\" não encontrada no Manager eDoc");
+    if (number_or(r.query.get("quantidade", "1"), 0) < 1)
+      throw ManagerError("EspdManImpressaoException", "Quantidade de cópias inválida: " + r.query.get("quantidade"));
     record(*doc, "impressao", "Impressora=" + printer + ";Quantidade=" + r.query.get("quantidade", "1"));
     return {200, "OK" + d(r) + "Documento enviado para a impressora " + (printer.empty() ? "padrão" : printer)};
   }

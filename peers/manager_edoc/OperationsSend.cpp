@@ -199,6 +199,18 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
         return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
     }
   }
+  if (doc.kind == Kind::NFe) {
+    auto it = r.account.respostas_nfe.find(doc.numero);
+    if (it == r.account.respostas_nfe.end()) it = r.account.respostas_nfe.find("*");
+    if (it != r.account.respostas_nfe.end()) {
+      const std::string& w = it->second;
+      if (w == "denegada") return {"DENEGADA", "302", "Uso Denegado: Irregularidade fiscal do destinatário"};
+      if (w == "rejeitada") return {"REJEITADA", "225", "Rejeição: Falha no Schema XML da NFe"};
+      if (w == "processamento") return {"ENVIADA", "105", "Lote em processamento"};
+      if (w == "epec" && !ignore_mode)
+        return {"ENVIADA", "124", "EPEC recebido pelo Ambiente Nacional, aguardando autorização"};
+    }
+  }
   if (doc.kind == Kind::MDFe && r.account.rejeicao_mdfe)
     return {"REJEITADA", std::to_string(r.account.rejeicao_mdfe), "Rejeição: Falha no Schema XML"};
   if (doc.kind == Kind::CTe && r.account.rejeicao_cte)
@@ -235,8 +247,13 @@ void Operations::apply(Document& doc, const Outcome& o) {
   auto now = std::chrono::system_clock::now();
   if (doc.dt_recebimento.empty()) doc.dt_recebimento = text::format_br(now);
   if (o.situacao == "AUTORIZADA" || o.situacao == "DENEGADA") {
-    doc.protocolo = doc.kind == Kind::NFSe ? std::to_string(state_.store.next_value("nfse:" + doc.cnpj))
-                                           : state_.new_protocol(doc.chave.substr(0, 2));
+    if (doc.kind != Kind::NFSe) {
+      doc.protocolo = state_.new_protocol(doc.chave.substr(0, 2));
+    } else if (doc.protocolo.empty()) {
+      // a protocol typed in by hand (the city hall's key) stays
+      doc.protocolo = std::to_string(state_.store.next_value("nfse:" + doc.cnpj));
+      if (doc.nnota.empty()) doc.nnota = doc.protocolo;
+    }
     doc.dt_autorizacao = text::format_br(now);
   }
 }

@@ -23,6 +23,12 @@ void ServerState::add_account(Account account) {
   if (account.certificate_expiry.empty())
     account.certificate_expiry = text::format_br(started + std::chrono::hours(24 * 365));
   std::lock_guard lock(mutex_);
+  // the same login given again replaces the earlier one
+  for (Account& a : accounts_)
+    if (a.cnpj == account.cnpj && a.grupo == account.grupo && a.usuario == account.usuario) {
+      a = std::move(account);
+      return;
+    }
   accounts_.push_back(std::move(account));
 }
 

@@ -23,14 +23,16 @@ namespace {
 void usage() {
   std::cerr << "usage: manager-edoc-stand-in [--host 127.0.0.1] [--port N] [--db FILE] [--sat]\n"
                "                             [--delimiter D] [--accounts FILE] [--account CNPJ:GRUPO:USUARIO]\n"
-               "                             [--control-token-file FILE] [--max-body BYTES]\n"
+               "                             [--control-token-file FILE] [--max-body BYTES] [--printers A;B]\n"
                "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
-               "                   certificate_expiry, rejeicao_mdfe, rejeicao_cte, paralisacao_cte}\n"
+               "                   certificate_expiry, rejeicao_mdfe, rejeicao_cte, paralisacao_cte,\n"
+               "                   respostas_nfe}\n"
                "  --account ...    one account; its password is read from the environment variable\n"
                "                   MANAGER_EDOC_SENHA\n"
                "  --control-token-file FILE  where the token of /control/* is written at start (without\n"
                "                   it /control/* answers no one)\n"
-               "  --max-body BYTES the largest request body taken (default 16777216)\n";
+               "  --max-body BYTES the largest request body taken (default 16777216)\n"
+               "  --printers A;B   the printers the Manager drives; print jobs naming another are refused\n";
 }
 
 long long number_option(const std::string& name, const std::string& text, long long low, long long high) {
@@ -68,6 +70,7 @@ std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
     a.ambiente = item.value("ambiente", std::string("2"));
     a.certificate_expiry = item.value("certificate_expiry", std::string());
     a.rejeicao_mdfe = item.value("rejeicao_mdfe", 0);
+    a.respostas_nfe = item.value("respostas_nfe", std::map<std::string, std::string>());
     a.rejeicao_cte = item.value("rejeicao_cte", 0);
     a.paralisacao_cte = item.value("paralisacao_cte", 0);
     list.push_back(a);
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
         options.port = static_cast<int>(number_option(arg, next(), 0, 65535));
       } else if (arg == "--db") {
         options.database = next();
+      } else if (arg == "--printers") {
+        std::stringstream parts(next());
+        for (std::string name; std::getline(parts, name, ';');)
+          if (!name.empty()) options.printers.push_back(name);
       } else if (arg == "--sat") {
         options.sat = true;
       } else if (arg == "--delimiter") {

@@ -5,6 +5,7 @@
 
 #include "../oracle/Database.h"
 #include "DBDataSet.h"
+#include "DataSources.h"
 #include "Param.h"
 
 using namespace db::detail;
@@ -86,9 +87,26 @@ void TDatabase::Detach() {
   own_.reset();  // closes only a session of its own; an adopted one stays with its owner
 }
 
+namespace {
+
+// The file of the installation's database: that of the first live connection to one.
+std::string InstallationDatabase() {
+  for (TDatabase* db : Registry())
+    if (auto* s = dynamic_cast<oracle::Session*>(db->Handle()); s && !s->Path().empty() && s->Path() != ":memory:")
+      return s->Path();
+  return {};
+}
+
+}  // namespace
+
 std::unique_ptr<oracle::ISession> TDatabase::Connect() {
   std::string path = params_.Values("SERVER NAME");
-  if (path.empty()) DatabaseError("Cannot connect to database '" + databaseName_ + "': no SERVER NAME parameter", this);
+  if (path.empty()) {
+    const std::string fonte = aliasName_.empty() ? databaseName_ : aliasName_;
+    if (auto file = db::DataSourceFile(fonte, InstallationDatabase()))
+      return CallServer([&] { return db::OpenDataSource(fonte, *file); });
+    DatabaseError("Cannot connect to database '" + databaseName_ + "': no SERVER NAME parameter", this);
+  }
   oracle::OpenOptions options;
   std::string user = params_.Values("USER NAME");
   if (!user.empty()) options.user = user;

@@ -5,7 +5,9 @@
 // A database either adopts a session that is already open (SetHandle: no connecting, no
 // AfterConnect; SetHandle(nullptr) or Close only detaches and never closes it), or connects by
 // itself from its Params when a query needs it ("SERVER NAME" is the database file, "USER NAME"
-// the Oracle user); then AfterConnect runs, and Close ends that session.
+// the Oracle user); then AfterConnect runs, and Close ends that session. Without "SERVER NAME" it
+// connects to the installation's data source named by AliasName, or by DatabaseName when it has
+// no alias (DataSources.h).
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,11 @@ class TDatabase : public TComponent {
 
   const std::string& DatabaseName() const { return databaseName_; }
   void SetDatabaseName(const std::string& name);  // only while not connected; names are unique
+  const std::string& AliasName() const { return aliasName_; }
+  void SetAliasName(const std::string& name) {
+    CheckInactive();
+    aliasName_ = name;
+  }
   const std::string& DriverName() const { return driverName_; }
   void SetDriverName(std::string name) { driverName_ = std::move(name); }
   bool LoginPrompt() const { return loginPrompt_; }
@@ -82,6 +89,7 @@ class TDatabase : public TComponent {
   void Detach();
 
   std::string databaseName_;
+  std::string aliasName_;
   std::string driverName_;
   std::string sessionName_ = "Default";
   bool loginPrompt_ = true;

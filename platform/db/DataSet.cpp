@@ -124,6 +124,7 @@ TDataSet::~TDataSet() {
 void TDataSet::AddField(TField* field) {
   persistent_.push_back(field);
   if (!Active()) fields_ = persistent_;
+  fieldIndex_.clear();
 }
 
 void TDataSet::RemoveField(TField* field) {
@@ -131,6 +132,7 @@ void TDataSet::RemoveField(TField* field) {
   drop(persistent_);
   drop(fields_);
   drop(spare_);
+  fieldIndex_.clear();
   field->slot_ = -1;
 }
 
@@ -140,9 +142,25 @@ TField* TDataSet::Fields(int index) const {
   return fields_[static_cast<size_t>(index)];
 }
 
+size_t TDataSet::NameHash::operator()(const std::string& name) const {
+  size_t h = 14695981039346656037ULL;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) * 1099511628211ULL;
+  return h;
+}
+
+bool TDataSet::SameName::operator()(const std::string& a, const std::string& b) const { return SameText(a, b); }
+
 TField* TDataSet::FindField(const std::string& name) const {
-  for (TField* f : fields_)
-    if (SameText(f->FieldName(), name)) return f;
+  if (auto it = fieldIndex_.find(name); it != fieldIndex_.end()) {
+    if (it->second < fields_.size() && SameText(fields_[it->second]->FieldName(), name)) return fields_[it->second];
+    fieldIndex_.erase(it);
+  }
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (SameText(fields_[i]->FieldName(), name)) {
+      if (fieldIndex_.size() >= 4 * fields_.size() + 16) fieldIndex_.clear();
+      fieldIndex_.emplace(name, i);
+      return fields_[i];
+    }
   return nullptr;
 }
 
@@ -477,6 +495,7 @@ void TDataSet::BindFields() {
     }
   }
   fields_ = std::move(bound);
+  fieldIndex_.clear();
 }
 
 void TDataSet::DropRows() {
@@ -486,6 +505,7 @@ void TDataSet::DropRows() {
   }
   for (TField* f : persistent_) f->slot_ = -1;
   fields_ = persistent_;
+  fieldIndex_.clear();
   store_.Reset(0);
   calc_.Release();
   info_.clear();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Component.h"
@@ -252,6 +253,15 @@ class TDataSet : public TComponent {
   TDataEvent enableEvent_ = deDataSetChange;
 
   std::vector<TField*> fields_;      // in order: the result's columns, then calculated fields
+  // Where FindField found each name last (an index into fields_, checked at every use, so that a
+  // renamed or moved field only costs one search); emptied whenever fields_ is rebuilt.
+  struct NameHash {
+    size_t operator()(const std::string& name) const;
+  };
+  struct SameName {
+    bool operator()(const std::string& a, const std::string& b) const;
+  };
+  mutable std::unordered_map<std::string, size_t, NameHash, SameName> fieldIndex_;
   std::vector<TField*> persistent_;  // fields created by code, in creation order
   std::vector<TField*> spare_;       // dynamic fields of an earlier opening, reused by name
   std::vector<oracle::Column> columns_;

@@ -1,6 +1,7 @@
 #include "SysUtils.h"
 #include "SqlText.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "DB.h"
@@ -64,8 +65,10 @@ ParsedSql ParseSqlParams(const std::string& sql) {
       i = end;
       continue;
     }
-    out.text += c;
-    ++i;
+    // Up to the next character that may start a literal, a comment or a parameter, in one piece.
+    const size_t next = std::min(sql.find_first_of("'\"/-:", i + 1), sql.size());
+    out.text.append(sql, i, next - i);
+    i = next;
   }
   return out;
 }

@@ -3,12 +3,10 @@
 // (TLS, LDAP, Kerberos ...) was most of the module's load time. The declarations are libcurl's own.
 #define CURL_DISABLE_TYPECHECK  // the functions are defined here, not only called
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
+
+#include "LazyLibrary.h"
 
 namespace {
 
@@ -24,36 +22,20 @@ struct Curl {
   void (*slistFreeAll)(curl_slist*);
 };
 
-template <class F>
-void Bind(void* library, const char* name, F& into) {
-  into = reinterpret_cast<F>(dlsym(library, name));
-  if (!into) {
-    std::fprintf(stderr, "libcurl.so.4 has no %s\n", name);
-    std::abort();
-  }
-}
-
-// The library, loaded once; a machine without it cannot talk HTTP at all, which ends the program
-// as a missing library at start would have.
+// The library, loaded once; without it no request can be made, which the first one reports.
 const Curl& Library() {
-  static Curl curl;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-      std::fprintf(stderr, "cannot load libcurl.so.4: %s\n", dlerror());
-      std::abort();
-    }
-    Bind(library, "curl_global_init", curl.globalInit);
-    Bind(library, "curl_easy_init", curl.easyInit);
-    Bind(library, "curl_easy_setopt", curl.easySetopt);
-    Bind(library, "curl_easy_perform", curl.easyPerform);
-    Bind(library, "curl_easy_getinfo", curl.easyGetinfo);
-    Bind(library, "curl_easy_cleanup", curl.easyCleanup);
-    Bind(library, "curl_easy_strerror", curl.easyStrerror);
-    Bind(library, "curl_slist_append", curl.slistAppend);
-    Bind(library, "curl_slist_free_all", curl.slistFreeAll);
-  });
+  static rtl::LazyLibrary library(rtl::LazyLibrary::Kind::System, "libcurl.so.4", "HTTP requests");
+  static const Curl curl{
+      library.Function<decltype(Curl::globalInit)>("curl_global_init"),
+      library.Function<decltype(Curl::easyInit)>("curl_easy_init"),
+      library.Function<decltype(Curl::easySetopt)>("curl_easy_setopt"),
+      library.Function<decltype(Curl::easyPerform)>("curl_easy_perform"),
+      library.Function<decltype(Curl::easyGetinfo)>("curl_easy_getinfo"),
+      library.Function<decltype(Curl::easyCleanup)>("curl_easy_cleanup"),
+      library.Function<decltype(Curl::easyStrerror)>("curl_easy_strerror"),
+      library.Function<decltype(Curl::slistAppend)>("curl_slist_append"),
+      library.Function<decltype(Curl::slistFreeAll)>("curl_slist_free_all"),
+  };
   return curl;
 }
 

@@ -132,16 +132,15 @@ std::string Catalog::ColumnType(const std::string& table, const std::string& col
   if (it == columns_.end()) {
     std::map<std::string, std::string> cols;
     std::vector<std::string> order;
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = "SELECT name, type FROM pragma_table_info(?1)";
-    if (sqlite3_prepare_v2(session_.Db(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        order.push_back(UpperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
-        cols[order.back()] = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-      }
-      sqlite3_finalize(st);
+    // Prepared once per session: a statement names a dozen tables or more the first time.
+    sqlite3_stmt* st = session_.RoutineStatement("SELECT name, type FROM pragma_table_info(?1)");
+    sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      order.push_back(UpperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+      cols[order.back()] = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     it = columns_.emplace(table, std::move(cols)).first;
     order_[table] = std::move(order);
   }

@@ -53,6 +53,11 @@ std::string RolePasswordSetting(const std::string& databasePath);
 // them when it opens; a link neither there nor attached is ORA-02019.
 std::vector<std::pair<std::string, std::string>> DatabaseLinkSettings(const std::string& databasePath);
 
+// The data sources of the installation: each line "datasource.NAME=FILE" of the same settings
+// (a relative FILE is taken from that folder): databases of other programs that a connection
+// reaches by name.
+std::vector<std::pair<std::string, std::string>> DataSourceSettings(const std::string& databasePath);
+
 // A server session. Everything of ISession, plus what the host program and tests need.
 class Session : public ISession {
  public:

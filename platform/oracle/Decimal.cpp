@@ -32,6 +32,55 @@ bool DivisibleBy10(__int128 v) {
   return (low & 1) == 0 && (low % 5 + high % 5) % 5 == 0;
 }
 
+using u128 = unsigned __int128;
+
+constexpr uint64_t kTens64[20] = {1ULL,
+                                  10ULL,
+                                  100ULL,
+                                  1000ULL,
+                                  10000ULL,
+                                  100000ULL,
+                                  1000000ULL,
+                                  10000000ULL,
+                                  100000000ULL,
+                                  1000000000ULL,
+                                  10000000000ULL,
+                                  100000000000ULL,
+                                  1000000000000ULL,
+                                  10000000000000ULL,
+                                  100000000000000ULL,
+                                  1000000000000000ULL,
+                                  10000000000000000ULL,
+                                  100000000000000000ULL,
+                                  1000000000000000000ULL,
+                                  10000000000000000000ULL};
+
+// (high * 2^64 + low) / d for high < d, so that the quotient fits 64 bits: one hardware division
+// where there is one, in place of the general 128-bit routine.
+inline uint64_t Divide128By64(uint64_t high, uint64_t low, uint64_t d, uint64_t& rem) {
+#if defined(__x86_64__)
+  uint64_t q;
+  __asm__("divq %[d]" : "=a"(q), "=d"(rem) : [d] "rm"(d), "a"(low), "d"(high) : "cc");
+  return q;
+#else
+  const u128 n = (static_cast<u128>(high) << 64) | low;
+  rem = static_cast<uint64_t>(n % d);
+  return static_cast<uint64_t>(n / d);
+#endif
+}
+
+// Quotient and remainder of a 128-bit magnitude by a 64-bit divisor.
+inline u128 DivMod64(u128 n, uint64_t d, uint64_t& rem) {
+  const auto high = static_cast<uint64_t>(n >> 64), low = static_cast<uint64_t>(n);
+  if (high == 0) {
+    rem = low % d;
+    return low / d;
+  }
+  const uint64_t qh = high / d;
+  const uint64_t ql = Divide128By64(high % d, low, d, rem);
+  return (static_cast<u128>(qh) << 64) | ql;
+}
+
 // From the bit length: floor(bits * log10(2)) digits, or one more.
 int DigitCount(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
@@ -144,19 +193,33 @@ Decimal Decimal::Negate() const {
   return r;
 }
 
+// The coefficient divided by 10^drop (drop <= 38), rounded half away from zero or truncated.
+__int128 Decimal::ShiftRight(__int128 coef, int drop, bool truncate) {
+  const bool negative = coef < 0;
+  const auto magnitude = static_cast<u128>(negative ? -coef : coef);
+  u128 q = 0;
+  bool up = false;
+  if (drop <= 19) {
+    const uint64_t div = kTens64[drop];
+    uint64_t r = 0;
+    q = DivMod64(magnitude, div, r);
+    up = !truncate && r >= div - r;
+  } else {
+    const auto div = static_cast<u128>(Pow10(drop));
+    q = magnitude / div;
+    const u128 r = magnitude - q * div;
+    up = !truncate && r >= div - r;
+  }
+  if (up) ++q;
+  return negative ? -static_cast<__int128>(q) : static_cast<__int128>(q);
+}
+
 Decimal Decimal::RoundTo(int exponent, bool truncate) const {
   if (coef_ == 0 || exponent <= exp_) return *this;
   const int drop = exponent - exp_;
   if (drop > kMaxDigits) return Decimal();  // every digit goes, and less than half of 10^drop
-  const __int128 div = Pow10(drop);
-  __int128 q = coef_ / div;
-  const __int128 r = coef_ % div;
-  if (!truncate) {
-    const __int128 twice = (r < 0 ? -r : r) * 2;
-    if (twice >= div) q += coef_ < 0 ? -1 : 1;
-  }
   Decimal out;
-  out.coef_ = q;
+  out.coef_ = ShiftRight(coef_, drop, truncate);
   out.exp_ = exponent;
   out.Normalize();
   return out;
@@ -186,12 +249,17 @@ Decimal Decimal::operator+(const Decimal& o) const {
   int room = kMaxDigits - a.Digits();  // how far a's coefficient can grow
   if (room < kMaxDigits && b.exp_ < a.exp_ - room) {
     const __int128 magnitude = a.coef_ < 0 ? -a.coef_ : a.coef_;
-    if (static_cast<unsigned __int128>(magnitude) <= (~static_cast<unsigned __int128>(0) >> 1) / static_cast<unsigned __int128>(kPowers.p[room + 1])) ++room;
+    __int128 grown = 0;
+    if (!__builtin_mul_overflow(magnitude, kPowers.p[room + 1], &grown)) ++room;
   }
+  // each operand's coefficient at the target exponent, rounded where digits go
+  auto at = [](const Decimal& d, int target) -> __int128 {
+    if (d.exp_ >= target) return d.coef_ * Pow10(d.exp_ - target);
+    const int drop = target - d.exp_;
+    return drop > kMaxDigits ? 0 : ShiftRight(d.coef_, drop, false);
+  };
   for (int target = std::max(b.exp_, a.exp_ - room);; ++target) {
-    const Decimal x = a.exp_ < target ? a.RoundTo(target, false) : a;
-    const Decimal y = b.exp_ < target ? b.RoundTo(target, false) : b;
-    const __int128 cx = x.coef_ * Pow10(x.exp_ - target), cy = y.coef_ * Pow10(y.exp_ - target);
+    const __int128 cx = at(a, target), cy = at(b, target);
     __int128 sum = 0;
     if (!__builtin_add_overflow(cx, cy, &sum)) return Decimal(sum, target);
   }
@@ -235,14 +303,29 @@ Decimal Decimal::operator*(const Decimal& o) const {
 // first rounded to 37, so that every remainder times a power of ten fits 128 bits.
 Decimal Decimal::Divide(const Decimal& o) const {
   if (coef_ == 0) return Decimal();
-  using u128 = unsigned __int128;
   Decimal d = o;
   if (d.Digits() > kMaxDigits - 1) d = d.RoundTo(d.exp_ + d.Digits() - (kMaxDigits - 1), false);
   const bool negative = (coef_ < 0) != (d.coef_ < 0);
   const auto b = static_cast<u128>(d.coef_ < 0 ? -d.coef_ : d.coef_);
   const auto a = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
-  u128 q = a / b, r = a % b;
   int exp = exp_ - d.exp_;
+  if (b <= UINT64_MAX) {
+    // the usual divisor: up to 19 digits of the quotient per hardware division
+    const auto b64 = static_cast<uint64_t>(b);
+    uint64_t r = 0;
+    u128 q = DivMod64(a, b64, r);
+    for (int qd = DigitCount(static_cast<__int128>(q)); r != 0 && qd < kMaxDigits;) {
+      const int k = std::min(kMaxDigits - qd, 19);
+      const u128 scaled = static_cast<u128>(r) * kTens64[k];  // below b * 2^64
+      const uint64_t chunk = Divide128By64(static_cast<uint64_t>(scaled >> 64), static_cast<uint64_t>(scaled), b64, r);
+      q = q * kTens64[k] + chunk;
+      exp -= k;
+      qd = DigitCount(static_cast<__int128>(q));
+    }
+    if (r != 0 && r >= b64 - r) ++q;
+    return Decimal(negative ? -static_cast<__int128>(q) : static_cast<__int128>(q), exp);
+  }
+  u128 q = a / b, r = a % b;
   const int room = kMaxDigits - DigitCount(static_cast<__int128>(b));  // r * 10^room < 10^38
   for (int qd = DigitCount(static_cast<__int128>(q)); r != 0 && qd < kMaxDigits;) {
     const int k = std::min(kMaxDigits - qd, room);

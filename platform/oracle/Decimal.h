@@ -58,6 +58,7 @@ class Decimal {
   Decimal(__int128 c, int e) : coef_(c), exp_(e) { Normalize(); }
   void Normalize();
   Decimal RoundTo(int exponent, bool truncate) const;
+  static __int128 ShiftRight(__int128 coef, int drop, bool truncate);
 
   __int128 coef_ = 0;
   int exp_ = 0;

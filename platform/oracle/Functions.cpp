@@ -407,7 +407,10 @@ Nls WithParameters(const Nls& session, const std::string& parameters) {
 
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0])) return sqlite3_result_null(ctx);
-  const Nls nls = n > 2 && !IsNull(v[2]) ? WithParameters(S(ctx).nls, Text(ctx, v[2])) : S(ctx).nls;
+  // the session's settings are copied only when the call gives its own
+  std::optional<Nls> own;
+  if (n > 2 && !IsNull(v[2])) own = WithParameters(S(ctx).nls, Text(ctx, v[2]));
+  const Nls& nls = own ? *own : S(ctx).nls;
   if (n > 1 && IsNull(v[1])) return sqlite3_result_null(ctx);
   if (IsDate(v[0])) return ResultText(ctx, FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls));
   const int t = sqlite3_value_type(v[0]);

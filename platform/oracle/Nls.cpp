@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "DateTime.h"
@@ -73,6 +74,14 @@ std::vector<DateElement> ParseDateModel(const std::string& model) {
   return out;
 }
 
+// The elements of a model, read once: a statement formats every row with the same few models.
+const std::vector<DateElement>& DateModel(const std::string& model) {
+  thread_local std::unordered_map<std::string, std::vector<DateElement>> models;
+  if (auto it = models.find(model); it != models.end()) return it->second;
+  if (models.size() >= 256) models.clear();
+  return models.emplace(model, ParseDateModel(model)).first->second;
+}
+
 std::string Styled(const std::string& upperName, int style) {
   if (style == 2) return text::Lower(upperName);
   if (style == 1) return text::InitCap(upperName);
@@ -128,7 +137,7 @@ std::string FormatDate(double days, const std::string& model, const Nls& nls) {
   const dt::Civil c = dt::ToCivil(days);
   bool fm = false;
   std::string out;
-  for (const auto& el : ParseDateModel(model.empty() ? nls.dateFormat : model)) {
+  for (const auto& el : DateModel(model.empty() ? nls.dateFormat : model)) {
     const std::string& k = el.code;
     if (k.empty()) out += el.literal;
     else if (k == "FM") fm = !fm;
@@ -180,7 +189,7 @@ double ParseDate(const std::string& input, const std::string& model, const Nls& 
     if (p == start || (negative && p == start + 1)) Fail(1858, "a non-numeric character was found where a numeric was expected");
     return negative ? -v : v;
   };
-  for (const auto& el : ParseDateModel(model.empty() ? nls.dateFormat : model)) {
+  for (const auto& el : DateModel(model.empty() ? nls.dateFormat : model)) {
     if (p >= s.size()) break;
     const std::string& k = el.code;
     if (k.empty()) {

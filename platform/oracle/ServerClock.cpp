@@ -63,17 +63,33 @@ std::string RolePasswordSetting(const std::string& databasePath) {
   return {};
 }
 
-std::vector<std::pair<std::string, std::string>> DatabaseLinkSettings(const std::string& databasePath) {
-  std::vector<std::pair<std::string, std::string>> links;
+namespace {
+
+// The lines "PREFIX.NAME=FILE" of the settings beside the database, a relative FILE taken from
+// that folder.
+std::vector<std::pair<std::string, std::string>> NamedFileSettings(const std::string& databasePath,
+                                                                   const std::string& prefix) {
+  std::vector<std::pair<std::string, std::string>> named;
   const std::string folder = SettingsFolder(databasePath);
+  const size_t n = prefix.size();
   for (const auto& line : SettingLines(folder)) {
     const size_t eq = line.find('=');
-    if (line.rfind("dblink.", 0) != 0 || eq == std::string::npos || eq == 7 || eq + 1 == line.size()) continue;
+    if (line.rfind(prefix, 0) != 0 || eq == std::string::npos || eq == n || eq + 1 == line.size()) continue;
     std::string file = line.substr(eq + 1);
     if (file[0] != '/') file = folder + "/" + file;
-    links.emplace_back(line.substr(7, eq - 7), file);
+    named.emplace_back(line.substr(n, eq - n), file);
   }
-  return links;
+  return named;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> DatabaseLinkSettings(const std::string& databasePath) {
+  return NamedFileSettings(databasePath, "dblink.");
+}
+
+std::vector<std::pair<std::string, std::string>> DataSourceSettings(const std::string& databasePath) {
+  return NamedFileSettings(databasePath, "datasource.");
 }
 
 }  // namespace oracle

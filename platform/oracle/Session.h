@@ -116,6 +116,25 @@ class ISession {
 
   virtual std::string UserName() const = 0;  // the Oracle user, as `USER` gives it
   virtual bool Connected() const = 0;        // false once the connection is lost or closed
+
+  // Queries that belong together (the texts of one document) read one snapshot of the data until
+  // the matching end, in place of one each; nested pairs count. Any statement that writes ends the
+  // snapshot first and then runs, and commits, as it would without one; inside a transaction the
+  // pair changes nothing.
+  virtual void BeginReadSnapshot() {}
+  virtual void EndReadSnapshot() {}
+};
+
+// A read snapshot for the lifetime of the object.
+class ReadSnapshot {
+ public:
+  explicit ReadSnapshot(ISession& session) : session_(session) { session_.BeginReadSnapshot(); }
+  ~ReadSnapshot() { session_.EndReadSnapshot(); }
+  ReadSnapshot(const ReadSnapshot&) = delete;
+  ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+ private:
+  ISession& session_;
 };
 
 }  // namespace oracle

@@ -159,6 +159,16 @@ bool StartsSetRole(std::string_view sql) {
   return TakeWord(sql, i, "SET") && TakeWord(sql, i, "ROLE");
 }
 
+// A query by its first word; what this does not recognise counts as a statement that may write.
+bool StartsQuery(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && (IsBlank(sql[i]) || sql[i] == '(')) ++i;
+  size_t end = i;
+  while (end < sql.size() && IsWordChar(sql[end])) ++end;
+  const std::string_view word = sql.substr(i, end - i);
+  return SameName(word, "SELECT") || SameName(word, "WITH");
+}
+
 bool SameSecret(std::string_view given, std::string_view expected) {
   // every byte of both is looked at whatever differs, so the time taken tells nothing
   unsigned diff = given.size() == expected.size() ? 0u : 1u;
@@ -260,6 +270,8 @@ std::string SqliteSession::TimeZone() const {
 SqliteSession::~SqliteSession() { Close(); }
 
 void SqliteSession::Close() {
+  snapshotOpen_ = false;
+  snapshotDepth_ = 0;
   last_.reset();
   cache_.clear();
   for (auto& [sql, st] : routineStatements_) sqlite3_finalize(st);
@@ -318,18 +330,45 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
 // that another session committed since its first read.
 void SqliteSession::StartTransaction() {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
+  LeaveSnapshot();
   if (sqlite3_get_autocommit(db_)) Exec("BEGIN IMMEDIATE");
   explicitTransaction_ = true;
 }
 
 void SqliteSession::Commit() {
+  LeaveSnapshot();
   if (db_ && !sqlite3_get_autocommit(db_)) Exec("COMMIT");
   explicitTransaction_ = false;
 }
 
 void SqliteSession::Rollback() {
+  LeaveSnapshot();
   if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   explicitTransaction_ = false;
+}
+
+// Outside a transaction each query would take and drop the database's read locks (system calls
+// on a file database); a snapshot takes them once, with a deferred transaction that only reads.
+void SqliteSession::BeginReadSnapshot() { ++snapshotDepth_; }
+
+void SqliteSession::EndReadSnapshot() {
+  if (snapshotDepth_ == 0) return;
+  if (--snapshotDepth_ == 0) LeaveSnapshot();
+}
+
+void SqliteSession::LeaveSnapshot() {
+  if (!snapshotOpen_) return;
+  snapshotOpen_ = false;
+  if (db_ && !sqlite3_get_autocommit(db_)) Exec("COMMIT");
+}
+
+void SqliteSession::BeforeStatement(bool writes) {
+  if (snapshotOpen_ && (writes || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)) LeaveSnapshot();
+  if (!writes && !snapshotOpen_ && snapshotDepth_ > 0 && !explicitTransaction_ && blockDepth_ == 0 &&
+      sqlite3_get_autocommit(db_)) {
+    Exec("BEGIN");
+    snapshotOpen_ = true;
+  }
 }
 
 void SqliteSession::CommitWork() {
@@ -378,18 +417,18 @@ int64_t SqliteSession::NextVal(const std::string& sequence, const std::string& l
                           ".\"ORA$SEQUENCE\" SET LAST_VALUE = CASE WHEN STARTED = 0 THEN START_WITH "
                           "WHEN LAST_VALUE + INCREMENT_BY > MAX_VALUE AND CYCLE = 1 THEN MIN_VALUE "
                           "ELSE LAST_VALUE + INCREMENT_BY END, STARTED = 1 WHERE NAME = ?1 RETURNING LAST_VALUE, MAX_VALUE";
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) ThrowSqlite(SQLITE_ERROR);
+  // prepared once per database and kept: an import takes a number for every row
+  sqlite3_stmt* st = RoutineStatement(sql);
   sqlite3_bind_text(st, 1, sequence.c_str(), -1, SQLITE_TRANSIENT);
   const int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) {
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     if (rc == SQLITE_DONE) throw Error(2289, "ORA-02289: sequence does not exist");
     ThrowSqlite(rc);
   }
   const int64_t v = sqlite3_column_int64(st, 0), max = sqlite3_column_int64(st, 1);
   sqlite3_step(st);
-  sqlite3_finalize(st);
+  sqlite3_reset(st);
   if (v > max) throw Error(8004, "ORA-08004: sequence " + sequence + ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
   currval_[link + "|" + sequence] = v;
   return v;
@@ -502,15 +541,21 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   Trace(sql);
-  if (last_ && !last_->busy && sql == lastSql_ && Fits(*last_, binds)) return Run(last_, binds);
+  const bool snapshot = snapshotDepth_ > 0;
+  if (last_ && !last_->busy && sql == lastSql_ && Fits(*last_, binds)) {
+    if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
+    return Run(last_, binds);
+  }
   auto it = cache_.find(sql);
   if (it != cache_.end() && !Fits(*it->second, binds))
     it = cache_.find(VariantKey(sql, NumberBinds(it->second->translation, binds)));
   if (it != cache_.end() && !it->second->busy) {
     last_ = it->second;
     lastSql_.assign(sql);
+    if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
     return Run(last_, binds);
   }
+  if (snapshot) BeforeStatement(!StartsQuery(sql));
   return Dispatch(sql, binds);
 }
 

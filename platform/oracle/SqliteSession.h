@@ -78,6 +78,8 @@ class SqliteSession final : public Session {
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override { return explicitTransaction_; }
+  void BeginReadSnapshot() override;
+  void EndReadSnapshot() override;
   std::string UserName() const override { return user_; }
   bool Connected() const override { return db_ != nullptr; }
 
@@ -136,6 +138,10 @@ class SqliteSession final : public Session {
   void AlterSession(const std::vector<Token>& tokens);
   void Savepoint(const std::vector<Token>& tokens);
   void RollbackTo(const std::vector<Token>& tokens);
+  // Ends the snapshot's read transaction (the writes of a query that wrote commit with it); the
+  // snapshot itself stays asked for and resumes at the next query.
+  void LeaveSnapshot();
+  void BeforeStatement(bool writes);
 
   std::string path_;
   std::string user_;
@@ -156,6 +162,8 @@ class SqliteSession final : public Session {
   std::function<void(const std::string&)> trace_;
   int64_t rowsAffected_ = 0;
   bool explicitTransaction_ = false;
+  int snapshotDepth_ = 0;   // BeginReadSnapshot calls not yet ended
+  bool snapshotOpen_ = false;  // the snapshot's read transaction is open
   int blockDepth_ = 0;
   int schemaVersion_ = 0;
   friend class SqliteCursor;

@@ -29,11 +29,16 @@ std::string Token::StringValue() const {
   return r;
 }
 
-std::vector<Token> Tokenize(std::string_view s) {
+namespace {
+
+// Every token, or only the significant ones (no spaces, no comments).
+std::vector<Token> Scan(std::string_view s, bool significantOnly) {
   std::vector<Token> out;
+  out.reserve(s.size() / 4 + 8);  // about one significant token in four characters of SQL
   size_t i = 0;
   const size_t n = s.size();
   auto push = [&](TokenKind k, size_t begin, size_t end, std::string upper = {}) {
+    if (significantOnly && (k == TokenKind::Space || k == TokenKind::Comment)) return;
     out.push_back(Token{k, std::string(s.substr(begin, end - begin)), std::move(upper), begin});
   };
   while (i < n) {
@@ -102,13 +107,10 @@ std::vector<Token> Tokenize(std::string_view s) {
   return out;
 }
 
-std::vector<Token> SignificantTokens(std::string_view sql) {
-  std::vector<Token> all = Tokenize(sql);
-  std::vector<Token> out;
-  out.reserve(all.size());
-  for (auto& t : all)
-    if (t.kind != TokenKind::Space && t.kind != TokenKind::Comment) out.push_back(std::move(t));
-  return out;
-}
+}  // namespace
+
+std::vector<Token> Tokenize(std::string_view sql) { return Scan(sql, false); }
+
+std::vector<Token> SignificantTokens(std::string_view sql) { return Scan(sql, true); }
 
 }  // namespace oracle

@@ -152,16 +152,18 @@ std::string TStrings::Text() const {
 void TStrings::SetText(const std::string& text) {
     BeginUpdate();
     Clear();
+    // One pass: a line ends at CR LF, LF or CR; a break at the very end opens no further line.
+    const char* p = text.data();
+    const std::size_t n = text.size();
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            Add(text.substr(start));
-            break;
-        }
-        Add(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\n' && c != '\r') continue;
+        Add(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+        start = i + 1;
     }
+    if (start < n) Add(text.substr(start));
     EndUpdate();
 }
 

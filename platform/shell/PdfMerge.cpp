@@ -1,13 +1,10 @@
 #include "PdfMerge.h"
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
-
-#include <memory>
 #include <vector>
 
 #include "Exception.h"
+#include "LazyEntries.h"
+#include "LazyLibrary.h"
 
 namespace shell {
 
@@ -31,26 +28,12 @@ std::vector<std::string> SplitAtBar(const std::string& text) {
 void MergePdfs(const std::string& inputsSeparatedByBar, const std::string& output) {
   std::vector<std::string> inputs = SplitAtBar(inputsSeparatedByBar);
   if (inputs.empty()) throw Exception("PDF merge: no input file");
-  try {
-    // Every source stays open until the output is written: its pages are copied lazily.
-    std::vector<std::unique_ptr<QPDF>> sources;
-    QPDF merged;
-    merged.emptyPDF();
-    QPDFPageDocumentHelper target(merged);
-    for (const auto& path : inputs) {
-      auto source = std::make_unique<QPDF>();
-      source->processFile(path.c_str());
-      for (auto& page : QPDFPageDocumentHelper(*source).getAllPages())
-        target.addPage(page, false);
-      sources.push_back(std::move(source));
-    }
-    QPDFWriter writer(merged, output.c_str());
-    writer.write();
-  } catch (const Exception&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw Exception(std::string("PDF merge: ") + e.what());
-  }
+  static rtl::LazyLibrary library(rtl::LazyLibrary::Kind::Own, "libnorva_qpdf.so", "the PDF merge");
+  static const auto merge = library.Function<MergePdfsEntry>(kMergePdfsEntry);
+  std::vector<const char*> paths;
+  for (const auto& path : inputs) paths.push_back(path.c_str());
+  std::string error;
+  if (!merge(paths.data(), paths.size(), output.c_str(), &error)) throw Exception("PDF merge: " + error);
 }
 
 }  // namespace shell

@@ -1,7 +1,5 @@
 #include "SpreadsheetExport.h"
 
-#include <xlsxwriter.h>
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -9,15 +7,12 @@
 
 #include "Encoding.h"
 #include "Exception.h"
+#include "LazyEntries.h"
+#include "LazyLibrary.h"
 
 namespace shell {
 
 namespace {
-
-void CheckXlsx(lxw_error err, const std::string& path) {
-  if (err != LXW_NO_ERROR)
-    throw EFCreateError("Cannot write " + path + ": " + lxw_strerror(err));
-}
 
 // The record stream of an Excel 2.1 worksheet (BIFF2): one record is a 16-bit id, a 16-bit length
 // and the data, all little-endian.
@@ -54,44 +49,10 @@ void WriteXlsx(const SpreadsheetTable& table, const std::string& path) {
 }
 
 void WriteXlsx(const std::vector<SpreadsheetTable>& sheets, const std::string& path) {
-  lxw_workbook* book = workbook_new(path.c_str());
-  if (!book) throw EFCreateError("Cannot write " + path);
-  lxw_format* header = workbook_add_format(book);
-  format_set_bold(header);
-  std::map<std::string, lxw_format*> formats;
-  auto formatOf = [&](const std::string& numFormat) -> lxw_format* {
-    if (numFormat.empty()) return nullptr;
-    auto& f = formats[numFormat];
-    if (!f) {
-      f = workbook_add_format(book);
-      format_set_num_format(f, numFormat.c_str());
-    }
-    return f;
-  };
-  for (const SpreadsheetTable& table : sheets) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, table.sheetName.c_str());
-    if (!sheet) {
-      workbook_close(book);
-      throw EFCreateError("Cannot write " + path + ": invalid worksheet name \"" + table.sheetName + "\"");
-    }
-    for (size_t c = 0; c < table.columnWidths.size(); ++c)
-      if (table.columnWidths[c] > 0)
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), table.columnWidths[c], nullptr);
-    for (size_t c = 0; c < table.captions.size(); ++c)
-      worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), table.captions[c].c_str(), header);
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-      const auto row = static_cast<lxw_row_t>(r + 1);
-      for (size_t c = 0; c < table.rows[r].size(); ++c) {
-        const SpreadsheetCell& cell = table.rows[r][c];
-        const auto col = static_cast<lxw_col_t>(c);
-        if (cell.kind == SpreadsheetCell::Kind::Text)
-          worksheet_write_string(sheet, row, col, cell.text.c_str(), formatOf(cell.format));
-        else if (cell.kind == SpreadsheetCell::Kind::Number)
-          worksheet_write_number(sheet, row, col, cell.number, formatOf(cell.format));
-      }
-    }
-  }
-  CheckXlsx(workbook_close(book), path);
+  static rtl::LazyLibrary library(rtl::LazyLibrary::Kind::Own, "libnorva_xlsx.so", "the spreadsheet export");
+  static const auto write = library.Function<WriteXlsxEntry>(kWriteXlsxEntry);
+  std::string error;
+  if (!write(&sheets, path.c_str(), &error)) throw EFCreateError(error);
 }
 
 void WriteXls(const SpreadsheetTable& table, const std::string& path) {

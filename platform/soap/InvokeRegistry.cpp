@@ -1,5 +1,6 @@
 #include "InvokeRegistry.h"
 
+#include "DeferredRegistration.h"
 #include "Remotable.h"
 
 namespace soap {
@@ -183,6 +184,7 @@ void TInvokableClassRegistry::Counted(const TIntfInfo& Info) {
 }
 
 TInvokableClassRegistry& InvRegistry() {
+  detail::RunDeferredRegistrations();
   static TInvokableClassRegistry registry;
   return registry;
 }

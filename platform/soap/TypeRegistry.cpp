@@ -1,6 +1,7 @@
 #include "TypeRegistry.h"
 
 #include "AttributeText.h"
+#include "DeferredRegistration.h"
 
 namespace soap {
 
@@ -178,6 +179,7 @@ void TRemotableTypeRegistry::SetCallObserver(std::function<void(const TRegistrat
 }
 
 TRemotableTypeRegistry& RemClassRegistry() {
+  detail::RunDeferredRegistrations();
   static TRemotableTypeRegistry registry;
   return registry;
 }

@@ -182,6 +182,9 @@ class TWinControl : public TControl {
 
   // The control keeps this key for itself instead of letting the form handle it (Tab, Enter, Esc, arrows).
   virtual bool WantsKey(TKey key, TShiftState shift) const { return false; }
+  // The control takes this key even before the menus' short cuts and the form's dialog keys
+  // (a grid whose row is being edited takes Esc and Enter).
+  virtual bool WantsKeyFirst(TKey key, TShiftState shift) const { return false; }
   // What the control does with a key nobody swallowed; true when it used it.
   virtual bool DefaultKeyDown(TKey key, TShiftState shift) { return false; }
   virtual void DefaultKeyPress(char32_t key) {}

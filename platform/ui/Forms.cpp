@@ -358,8 +358,9 @@ bool TCustomForm::DialogKey(TKey key, TShiftState shift) {
 
 void TCustomForm::PressKey(TKey key, TShiftState shift) {
   TWinControl* target = activeControl_ ? activeControl_ : this;
-  if (IsShortCut(key, shift)) return;
-  if (IsDialogKey(key) && !(target != this && target->WantsKey(key, shift)) && DialogKey(key, shift)) return;
+  const bool first = target != this && target->WantsKeyFirst(key, shift);
+  if (!first && IsShortCut(key, shift)) return;
+  if (!first && IsDialogKey(key) && !(target != this && target->WantsKey(key, shift)) && DialogKey(key, shift)) return;
   TKey k = key;
   if (keyPreview_ && target != this) {
     if (OnKeyDown) OnKeyDown(this, k, shift);

@@ -94,7 +94,8 @@ class TCustomForm : public TScrollingWinControl {
   // menus of the control and its parents, the form's main menu and action lists, the form's
   // dialog keys (Tab, Enter on a default button, Esc on a cancel button), then the form's
   // OnKeyDown (key preview) and the control's, then the character: the form's OnKeyPress
-  // (key preview), the control's, and the control's own handling.
+  // (key preview), the control's, and the control's own handling. A key the focused control
+  // wants first skips the menus and the dialog keys.
   void PressKey(TKey key, TShiftState shift);
   // One typed character through the key-press route.
   void TypeChar(char32_t ch);

@@ -13,7 +13,9 @@
 //   select FORM.EDIT START LENGTH   focus an edit box and select LENGTH characters from START
 //                                   (0-based; a negative LENGTH selects leftwards)
 //   select FORM.EDIT all            focus it and select its whole text
-//   cell FORM.GRID ROW COLUMN TEXT  edit a grid cell (COLUMN: name, caption or 0-based index)
+//   cell FORM.GRID ROW COLUMN TEXT  edit a grid cell (COLUMN: name, caption or 0-based index); a row
+//                                   being inserted is among the rows, where the grid shows it (last
+//                                   when appended), until Enter or Down posts it or Esc cancels it
 //   answer RESULT [TEXT]            queue the answer of the next box (OK, Cancel, Yes, No, Abort,
 //                                   Retry, Ignore); TEXT is the input of an input or file dialog,
 //                                   or "checked"/"unchecked" for a box with a check box

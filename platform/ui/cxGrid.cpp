@@ -402,8 +402,12 @@ void TcxCustomGridTableView::Rebuild() {
   if (dataController_.updating_ > 0) return;
   rows_.clear();
   TDataSet* ds = dataController_.DataSet();
-  int n = ds && ds->Active() ? ds->RecordCount() : 0;
-  for (int r = 1; r <= n; ++r) rows_.push_back(r);
+  // A record being inserted is numbered among the dataset's records until it is posted or
+  // cancelled; it shows where it was inserted, outside the sort.
+  const int inserted = ds && ds->Active() && ds->State() == dsInsert ? ds->RecNo() : 0;
+  int n = ds && ds->Active() ? ds->RecordCount() + (inserted ? 1 : 0) : 0;
+  for (int r = 1; r <= n; ++r)
+    if (r != inserted) rows_.push_back(r);
   std::vector<TcxGridDBColumn*> sorted;
   for (TcxGridDBColumn* c : columns_)
     if (c->SortOrder() != soNone && c->Field()) sorted.push_back(c);
@@ -424,6 +428,11 @@ void TcxCustomGridTableView::Rebuild() {
       }
       return false;
     });
+  }
+  if (inserted) {
+    // Before the record it was inserted in front of, or last when appended.
+    auto at = inserted < n ? std::find(rows_.begin(), rows_.end(), inserted + 1) : rows_.end();
+    rows_.insert(at, inserted);
   }
   rowOfRecNo_.assign(static_cast<size_t>(n) + 1, -1);
   for (size_t i = 0; i < rows_.size(); ++i) rowOfRecNo_[static_cast<size_t>(rows_[i])] = static_cast<int>(i);
@@ -680,22 +689,48 @@ bool TcxGrid::DefaultKeyDown(TKey key, TShiftState shift) {
   TcxCustomGridTableView* view = ActiveView();
   if (!view || view->RowCount() == 0) return false;
   int row = view->Controller()->FocusedRowIndex();
+  TcxGridDBDataController* data = view->DataController();
   switch (key) {
     case VK_UP: if (row > 0) view->FocusRow(row - 1); return true;
-    case VK_DOWN: if (row + 1 < view->RowCount()) view->FocusRow(row + 1); return true;
+    case VK_DOWN:
+      // Down from the last row posts the row being edited there.
+      if (row + 1 < view->RowCount()) view->FocusRow(row + 1);
+      else data->Post();
+      return true;
     case VK_HOME: view->FocusRow(0); return true;
     case VK_END: view->FocusRow(view->RowCount() - 1); return true;
+    case VK_ESCAPE:
+      if (!EditingRow(view, false) || shift) return false;
+      data->Cancel();
+      return true;
     case VK_RETURN:
-      if (!view->OnDblClick || shift) return false;
+      if (shift) return false;
+      if (EditingRow(view, true)) {
+        data->Post();
+        return true;
+      }
+      if (!view->OnDblClick) return false;
       DblClick();
       return true;
     default: return false;
   }
 }
 
+bool TcxGrid::EditingRow(TcxCustomGridTableView* view, bool inserting) {
+  TDataSet* ds = view ? view->DataController()->DataSet() : nullptr;
+  if (!ds || !ds->Active()) return false;
+  return ds->State() == dsInsert || (!inserting && ds->State() == dsEdit);
+}
+
 bool TcxGrid::WantsKey(TKey key, TShiftState shift) const {
   TcxCustomGridTableView* view = ActiveView();
-  return key == VK_RETURN && !shift && view && view->OnDblClick;
+  return (key == VK_RETURN && !shift && view && view->OnDblClick) || WantsKeyFirst(key, shift);
+}
+
+bool TcxGrid::WantsKeyFirst(TKey key, TShiftState shift) const {
+  if (shift) return false;
+  TcxCustomGridTableView* view = ActiveView();
+  return (key == VK_ESCAPE && EditingRow(view, false)) || (key == VK_RETURN && EditingRow(view, true));
 }
 
 void TcxGrid::DefaultKeyPress(char32_t key) {

@@ -3,7 +3,8 @@
 // table view (TcxGridDBTableView) or banded table view (TcxGridDBBandedTableView) has columns
 // bound to fields, a check-box column kind, sorting by column title, focused and selected rows,
 // a footer with summaries, styles by name and a custom-draw hook for the look of each cell.
-// Rows are the dataset's records in display order (the view's sort, else the dataset's order).
+// Rows are the dataset's records in display order (the view's sort, else the dataset's order),
+// with a record being inserted where it was inserted (last when appended) until it is posted.
 #include <map>
 #include <memory>
 #include <string>
@@ -494,7 +495,12 @@ class TcxGrid : public TCustomControl, public ui::GridHolder {
   void KeyDown(TKey& key, TShiftState shift) override;
   // Enter runs the view's double-click handler, when it has one, instead of a default button.
   bool WantsKey(TKey key, TShiftState shift) const override;
-  // The arrows, Home and End move the focused row; Enter is a double click.
+  // While a row is being edited, Esc is the grid's before any menu or button; so is Enter while
+  // a row is being inserted.
+  bool WantsKeyFirst(TKey key, TShiftState shift) const override;
+  // The arrows, Home and End move the focused row (leaving a row posts it; Down on the last row
+  // posts it too); Enter posts a row being inserted, else is a double click; Esc cancels the
+  // edit of the row.
   bool DefaultKeyDown(TKey key, TShiftState shift) override;
   // Space ticks the focused row's check column.
   void DefaultKeyPress(char32_t key) override;
@@ -503,5 +509,7 @@ class TcxGrid : public TCustomControl, public ui::GridHolder {
   ui::GridAccess* UserGrid() override { return ActiveView(); }
 
  private:
+  // The view's record is in edit or insert (only insert, when `inserting`).
+  static bool EditingRow(TcxCustomGridTableView* view, bool inserting);
   std::vector<TcxGridLevel*> levels_;
 };

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStringList>
 
 #include <Dialogs.h>
+#include <LazyLibrary.h>
 
 #include "Convert.h"
+#include "PrintDialogEntry.h"
 
 namespace ui_qt {
 
@@ -55,20 +55,22 @@ bool OpenOrSave(TOpenDialog& d, bool save) {
 }
 
 bool Print(TPrintDialog& d) {
-  QPrinter printer;
-  if (!d.PrinterName().empty()) printer.setPrinterName(Q(d.PrinterName()));
-  printer.setCopyCount(d.Copies());
-  if (d.ToPage() > 0) printer.setFromTo(d.FromPage(), d.ToPage());
-  QPrintDialog dialog(&printer, QApplication::activeWindow());
-  if (!d.Title().empty()) dialog.setWindowTitle(Q(d.Title()));
-  if (dialog.exec() != QDialog::Accepted) return false;
-  d.SetPrinterName(S(printer.printerName()));
-  d.SetCopies(printer.copyCount());
-  d.SetFromPage(printer.fromPage());
-  d.SetToPage(printer.toPage());
-  d.SetPrintRange(printer.printRange() == QPrinter::Selection ? prSelection
-                  : printer.printRange() == QPrinter::PageRange ? prPageNums
-                                                                 : prAllPages);
+  static rtl::LazyLibrary library(rtl::LazyLibrary::Kind::Own, "libnorva_qtprint.so", "the print dialog");
+  static const auto show = library.Function<PrintDialogEntry>(kPrintDialogEntry);
+  PrintChoice choice;
+  choice.title = d.Title();
+  choice.printer = d.PrinterName();
+  choice.copies = d.Copies();
+  choice.fromPage = d.FromPage();
+  choice.toPage = d.ToPage();
+  if (!show(QApplication::activeWindow(), &choice)) return false;
+  d.SetPrinterName(choice.printer);
+  d.SetCopies(choice.copies);
+  d.SetFromPage(choice.fromPage);
+  d.SetToPage(choice.toPage);
+  d.SetPrintRange(choice.range == PrintChoice::Range::Selection ? prSelection
+                  : choice.range == PrintChoice::Range::Pages   ? prPageNums
+                                                                : prAllPages);
   return true;
 }
 

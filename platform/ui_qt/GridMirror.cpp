@@ -172,7 +172,8 @@ GridMirror::GridMirror(QtBackend& backend, TControl* grid, std::unique_ptr<GridS
   table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::SingleSelection);
-  table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
   table->setWordWrap(false);
   // The bar counts pixels, as the header does: its thumb stands where the view is.
   table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -211,8 +212,14 @@ bool GridMirror::QtKeepsKey(const QKeyEvent& e) const {
     case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
     case Qt::Key_Home: case Qt::Key_End: case Qt::Key_Left: case Qt::Key_Right:
       return !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    default:
-      return static_cast<GridTable*>(widget_.data())->Editing();
+    default: {
+      auto* table = static_cast<GridTable*>(widget_.data());
+      if (table->Editing()) return true;
+      // A character typed on an editable cell opens the cell's editor with it, as on a desktop grid.
+      const QString text = e.text();
+      return !text.isEmpty() && text.at(0).isPrint() && !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+             (model_.flags(table->currentIndex()) & Qt::ItemIsEditable);
+    }
   }
 }
 

@@ -130,3 +130,16 @@ void EdocTest::AddScenario(manager_edoc::Action action, int ms, const std::strin
   s.text = text;
   server->add_scenario(s);
 }
+
+void EdocTest::RodaModal(TCustomForm* form, const std::string& script, std::function<void()> antes, bool fecha) {
+  user->QueueScript(script);
+  if (antes) user->QueueAction(antes, "look at the form");
+  if (fecha) user->QueueScript("close " + form->Name() + "\n");
+  try {
+    form->ShowModal();
+    user->Run();
+  } catch (...) {
+    ADD_FAILURE() << transcript.str();
+    throw;
+  }
+}

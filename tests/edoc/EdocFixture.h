@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,6 +38,10 @@ class EdocTest : public ::testing::Test {
   // The log box's lines with their colours ("red:", "green:", "black:" and "+bold").
   std::vector<std::string> Log() const;
   void AddScenario(manager_edoc::Action action, int ms = 0, const std::string& text = "");
+  // Shows `form` modally and plays the steps queued before and `script` in it; `antes` runs after
+  // the script while the form still shows; the form is closed at the end unless `fecha` is false.
+  // A failure prints what the user saw.
+  void RodaModal(TCustomForm* form, const std::string& script, std::function<void()> antes = {}, bool fecha = true);
 
   std::filesystem::path dir;
   std::unique_ptr<oracle::Session> session;

@@ -1,6 +1,7 @@
 // The number-range voiding dialogs of NF-e, NFS-e and CT-e, driven as a user would, against the
 // Manager eDoc stand-in over loopback.
 #include <functional>
+#include <utility>
 
 #include "Dialogs.h"
 #include "EdocFixture.h"
@@ -32,16 +33,7 @@ class InutilizacaoTest : public EdocTest {
     Run(cte, script, antes);
   }
   void Run(TCustomForm* f, const std::string& script, std::function<void()> antes = {}) {
-    user->QueueScript(script);
-    if (antes) user->QueueAction(antes, "look at the dialog");
-    user->QueueScript("close " + f->Name() + "\n");
-    try {
-      f->ShowModal();
-      user->Run();
-    } catch (...) {
-      ADD_FAILURE() << transcript.str();
-      throw;
-    }
+    RodaModal(f, script, std::move(antes));
   }
   static std::string Range(const std::string& form, const std::string& serie, const std::string& ini,
                            const std::string& fim, const std::string& motivo) {

@@ -359,12 +359,13 @@ TEST_F(MDFeEventos, TheCancellationDialogOfAManifestShowsTheJustificationOnly) {
         EXPECT_TRUE(F_eDocCancelamento->pnlJustificativa->Visible());
       },
       "panels");
-  // The transfer panel is hidden for manifests; its step says the transfer comes later.
+  // The transfer panel is hidden for manifests; without a destination order its step does nothing.
   user->QueueAction([] { F_eDocCancelamento->btnTranferenciaExpedicaoClick(nullptr); }, "transfer");
   user->Queue("type F_eDocCancelamento.MemoJustificativaCancelamento Desistência do cliente");
   user->Queue("click F_eDocCancelamento.B_Sair");
   user->Run();
-  EXPECT_TRUE(Shown("A transferência dos produtos expedidos estará disponível em uma próxima versão."));
+  EXPECT_FALSE(Shown("Transferência")) << transcript.str();
+  EXPECT_FALSE(F_eDocCancelamento->ckbRealizaTransferencia->Checked());
   EXPECT_FALSE(tela->cancelamento_nota) << "leaving hands over no confirmation";
   EXPECT_EQ(tela->cancJustificativa, "Desistência do cliente");
   EXPECT_EQ(tela->cancMotivo, "D");

@@ -114,6 +114,24 @@ TEST_F(TX2MDFe, SectionsInTheirOrderWithTheBatchNumber) {
   EXPECT_EQ(Scalar("SELECT SUBSTR(ARQUIVO_TX2, 1, 17) FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "incluirenviMDFe\r\n");
 }
 
+// A send builds every text first and stores them together: built without storing, the column
+// stays as it was; the batch's store writes each text, lines ended by CR LF.
+TEST_F(TX2MDFe, TextsOfABatchAreStoredTogether) {
+  TMDFe rec;
+  rec.id_mdfe = 2;
+  tela->gerarTX2MDFe(rec, 78, false);
+  ASSERT_FALSE(rec.MDFe.empty());
+  EXPECT_EQ(Scalar("SELECT ARQUIVO_TX2 FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "");
+  TMDFe ausente;  // a manifest that is not there writes nothing and stops nothing
+  ausente.id_mdfe = 99999;
+  ausente.MDFe = {"incluirenviMDFe"};
+  tela->gravarTX2MDFe(std::vector<TMDFe>{ausente, rec});
+  std::string texto;
+  for (const std::string& l : rec.MDFe) texto += l + "\r\n";
+  EXPECT_EQ(Scalar("SELECT ARQUIVO_TX2 FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), texto);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE WHERE ID_MDFE = 99999"), "0");
+}
+
 TEST_F(TX2MDFe, CiotTollVoucherAndContractingPartyGroups) {
   // 2022.001 is in force in homologation from 01/02/2023; the server's date is later.
   Exec("UPDATE NORVA_FIS.MDFE_CONTRATANTE SET VALOR_GLOBAL_CONTRATO = 1234.5 WHERE ID_MDFE = 2");

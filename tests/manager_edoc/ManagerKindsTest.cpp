@@ -1,4 +1,8 @@
 // NF-e, NFC-e, CT-e, NFS-e, the CF-e SAT instance and number voiding through the stand-in.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <regex>
 
 #include "EdocTestSupport.h"
@@ -231,4 +235,50 @@ TEST(EdocSatInstance, SendConsultOfflineAndCancel) {
   EXPECT_EQ(fields_of(cancel, "|")[1], "07000") << cancel;
   EXPECT_EQ(fields_of(c.get("/ManagerAPIWeb/nfce/consultaoffline?consulta=sat&filtro=idintegracao=7001"), "|")[2],
             "07000");
+}
+
+// The NFS-e live in the table "TspdNFSe" of the store's file: a key written there by a program
+// beside the server (the module's NFS-e key dialog) shows in the next consultation, and a
+// resolve keeps it as the NFS-e's protocol.
+TEST(EdocNfseTable, AKeyWrittenIntoTheTableShowsInTheNextConsultationAndSurvivesTheResolve) {
+  const std::string file = testing::TempDir() + "nfse-store-" + std::to_string(::getpid()) + ".db";
+  std::remove(file.c_str());
+  Options o;
+  o.database = file;
+  Peer peer(o);
+  Scenario rejeita;
+  rejeita.action = Action::Reject;
+  rejeita.cnpj = kCnpj;
+  peer.server->add_scenario(rejeita);
+  Client& c = *peer.client;
+  std::string sent = c.post_form("/ManagerAPIWeb/nfse/envia",
+                                 {{"arquivo", join_lines({"formato=tx2", "nomecidade=ARACATUBA", "INCLUIRRPS",
+                                                          "NumeroRps=77", "SerieRps=1", "idIntegracao=6001",
+                                                          "SALVARRPS"})}});
+  const std::string handle = fields_of(sent, "|")[0];
+  const std::string campos =
+      "/ManagerAPIWeb/nfse/consulta?Campos=nprotocolo,situacao,nnota,dtAutorizacao&visao=TspdNFSe&Filtro=handle=" +
+      handle;
+  EXPECT_EQ(c.get(campos), "|REJEITADA||");
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE TspdNFSe SET nprotocolo = 'ABCD-XYZW_17/12/2026 00:00:00_1_2705101', "
+                         "dtautorizacao = '2026-12-17 00:00:00', nnota = '77', codverificacao = NULL, "
+                         "situacao = 'ENVIADA' WHERE nrps = '77' AND situacao = 'REJEITADA'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+  EXPECT_EQ(c.get(campos), "ABCD-XYZW_17/12/2026 00:00:00_1_2705101|ENVIADA|77|2026-12-17 00:00:00");
+
+  c.post_form("/ManagerAPIWeb/nfse/resolve", {{"NomeCidade", "ARACATUBA"}, {"Handle", handle}});
+  auto f = fields_of(c.get(campos), "|");
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_EQ(f[0], "ABCD-XYZW_17/12/2026 00:00:00_1_2705101");
+  EXPECT_EQ(f[1], "AUTORIZADA");
+  EXPECT_EQ(f[2], "77");
+  peer.server.reset();
+  std::remove(file.c_str());
 }

@@ -1,17 +1,28 @@
 // norva-host, headless, on a fresh demo database: a person creates a manifest, imports a load
 // with its driver and truck, adds its seal and a CT-e typed by its key (which brings its
-// insurance with two endorsements), a term freight payment with a component and two
-// instalments, saves and releases it; norva-sql shows every child row.
+// insurance with two endorsements), types a second insurance with two endorsements into the
+// insurance editor's grid, a term freight payment with a component and two instalments, saves
+// and releases it, then ticks it in the list and sends it through the manager (the Manager eDoc
+// stand-in on loopback); norva-sql shows every child row and the authorised manifest.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "FormFields.h"
 #include "HostRun.h"
+#include "ManagerServer.h"
 
 #ifdef NORVA_HOST_PROGRAM
 
-TEST(MDFeHostDocumentos, ALoadACTeByKeyInsuranceAndAPaymentAreSavedAndReleased) {
+TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedReleasedAndSent) {
   const auto dir = PastaTemporaria("norva-mdfe-documentos");
+  // The account of the manifest's emitter, the branch TRANSLITORAL.
+  manager_edoc::Options opcoes;
+  opcoes.accounts.push_back({"33221100000181", "SERRAAZUL", "norva", "demo-serra-azul", "|", "2", ""});
+  manager_edoc::ManagerServer manager(opcoes);
+  const int porta = manager.start();
+  RodaHost(dir, "close F_MDFe\n");  // creates the demo database
+  RodaSql(dir, "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(porta) + ";\n");
   const std::string out = RodaHost(
       dir,
       "type F_MDFe.edtEmitente 1003\n"
@@ -33,6 +44,24 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyInsuranceAndAPaymentAreSavedAndReleased) 
       "type F_MDFeDetalheDocCte.edtChaveAcesso 41260312345678000190570010000001011000001011\n"
       "click F_MDFeDetalheDocCte.B_Grava\n"
       "grid F_MDFeDetalhe.grdDocumentos\n"
+      "choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+      "choose F_MDFeDetalhe.pgcTransporte Seguro\n"
+      "click F_MDFeDetalhe.btnNovoSeguro\n"
+      "choose F_MDFeDetalheSeguro.lcbResponsavelSeguro Tomador de Serviço\n"
+      "type F_MDFeDetalheSeguro.edtSeguradora RODOSUL SEGUROS\n"
+      "type F_MDFeDetalheSeguro.edtNumeroApolice 7700999\n"
+      "type F_MDFeDetalheSeguro.DBEditcnpjresp 22.334.455/0001-86\n"
+      "type F_MDFeDetalheSeguro.DBEdit1 61.198.164/0001-60\n"
+      // each endorsement typed into the new row of the grid: Enter posts the first, Down the second
+      "click F_MDFeDetalheSeguro.SpeedButton4\n"
+      "grid F_MDFeDetalheSeguro.cxGridAverbacao\n"
+      "cell F_MDFeDetalheSeguro.cxGridAverbacao 0 \"Número Averbação\" 0009990001\n"
+      "key F_MDFeDetalheSeguro.cxGridAverbacao Enter\n"
+      "click F_MDFeDetalheSeguro.SpeedButton4\n"
+      "cell F_MDFeDetalheSeguro.cxGridAverbacao 1 \"Número Averbação\" 0009990002\n"
+      "key F_MDFeDetalheSeguro.cxGridAverbacao Down\n"
+      "grid F_MDFeDetalheSeguro.cxGridAverbacao\n"
+      "click F_MDFeDetalheSeguro.B_Grava\n"
       "choose F_MDFeDetalhe.pgcPrincipal Totais\n"
       "click F_MDFeDetalhe.btnNovoLacre\n"
       "type F_MDFeDetalheLacre.DBEdit1 LAC-601\n"
@@ -64,6 +93,12 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyInsuranceAndAPaymentAreSavedAndReleased) 
       "click F_MDFe.B_Altera\n"
       "click F_MDFeDetalhe.b_Fechar\n"
       "click F_MDFeDetalhe.B_Sair\n"
+      "tick F_MDFe.grdMDFe 0\n"
+      "click F_MDFe.B_eDoc\n"
+      "click F_eDoc.btnEnvia\n"
+      "dump F_eDoc\n"
+      "close F_eDoc\n"
+      "grid F_MDFe.grdMDFe\n"
       "close F_MDFe\n");
   const std::string sql = RodaSql(
       dir,
@@ -82,16 +117,44 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyInsuranceAndAPaymentAreSavedAndReleased) 
       "NORVA_FIS.MDFE_PAGAMENTO_FRETE P WHERE P.ID_MDFE_PAGAMENTO_FRETE = C.ID_MDFE_PAGAMENTO_FRETE AND P.ID_MDFE = 11;\n"
       "SELECT 'PARC=' || TO_CHAR(Z.DATA_VENCIMENTO, 'DD/MM/YYYY') || '=' || Z.VALOR_CONTRATO FROM "
       "NORVA_FIS.MDFE_PAGAMENTO_PRAZO Z, NORVA_FIS.MDFE_PAGAMENTO_FRETE P WHERE P.ID_MDFE_PAGAMENTO_FRETE = "
-      "Z.ID_MDFE_PAGAMENTO_FRETE AND P.ID_MDFE = 11 ORDER BY Z.DATA_VENCIMENTO;\n");
+      "Z.ID_MDFE_PAGAMENTO_FRETE AND P.ID_MDFE = 11 ORDER BY Z.DATA_VENCIMENTO;\n"
+      "SELECT 'ENVIO=' || SITUACAO_MDFE || '=' || LENGTH(NUMERO_PROTOCOLO) || '=' || SUBSTR(ARQUIVO_TX2, 1, 15) || "
+      "'=' || SIGN(INSTR(ARQUIVO_MDFE, '<mdfeProc')) || '=' || SIGN(INSTR(ARQUIVO_TX2, 'NAVER_159=0009990002')) "
+      "ENVIO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 11;\n");
+  std::string tx2;
+  for (const auto& r : manager.requests())
+    if (r.target == "/ManagerAPIWeb/mdfe/envia") tx2 = manager_edoc::percent_decode(r.body.substr(r.body.find('=') + 1));
   std::filesystem::remove_all(dir);
+  EXPECT_NE(out.find("GRID F_MDFeDetalheSeguro.cxGridAverbacao 1 row\nNúmero Averbação\n\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Número Averbação\n0009990001\n0009990002\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Romaneio Incluído com Sucesso."), std::string::npos) << out;
+  EXPECT_NE(out.find("MDFe: 1 : Resultado: 100  Autorizado o uso do MDF-e"), std::string::npos) << out;
+  EXPECT_NE(out.find("MDF\t7\t1\tEmitido"), std::string::npos) << out;
   EXPECT_EQ(out.find("MESSAGE error"), std::string::npos) << out;
   EXPECT_EQ(out.find("MESSAGE warning"), std::string::npos) << out;
   for (const char* esperado :
-       {"F/11/1/2/ NUMERO DE AVERBACAO: 0001234567 NUMERO DE AVERBACAO: 0001234568", "3=5001=601=12000",
+       {"F/11/1/2/ NUMERO DE AVERBACAO: 0001234567 NUMERO DE AVERBACAO: 0001234568 NUMERO DE AVERBACAO: 0009990001 "
+        "NUMERO DE AVERBACAO: 0009990002",
+        "3=5001=601=12000",
         "3=5002=601=6500,5", "1=1001==509", "MOT=201", "LACRE=LAC-601", "SEG=7700123=0001234567",
-        "SEG=7700123=0001234568", "PAG=1=5000=1000", "COMP=4=5000", "PARC=10/04/2026=2000", "PARC=10/05/2026=2000"})
+        "SEG=7700123=0001234568", "SEG=7700999=0009990001", "SEG=7700999=0009990002", "PAG=1=5000=1000",
+        "COMP=4=5000", "PARC=10/04/2026=2000", "PARC=10/05/2026=2000", "ENVIO=A=15=incluirenviMDFe=1=1"})
     EXPECT_NE(sql.find(esperado), std::string::npos) << esperado << "\n" << sql << "\n" << out;
+  // The stand-in received the documents, the seal, the driver, both insurances and the payment.
+  for (const char* grupo :
+       {"\r\nCHNFE_58=41260322334455000186550010000030011000030018\r\n",
+        "\r\nCHNFE_58=41260322334455000186550010000030021000030023\r\n",
+        "\r\nCHCTE_49=41260312345678000190570010000001011000001011\r\n", "\r\nNLACRE_77=LAC-601\r\n",
+        "\r\nincluircondutor\r\nXNOME_RODO_13=JOÃO CARLOS DA SILVA\r\nCPF_RODO_14=12345678909\r\nsalvarcondutor\r\n",
+        "\r\nNAPOL_158=7700123\r\nINCLUIRNAVER\r\nNAVER_159=0001234567\r\nSALVARNAVER\r\nINCLUIRNAVER\r\n"
+        "NAVER_159=0001234568\r\n",
+        "\r\nRESPSEG_153=2\r\nCNPJ_154=22334455000186\r\nXSEG_156=RODOSUL SEGUROS\r\nCNPJ_157=61198164000160\r\n"
+        "NAPOL_158=7700999\r\nINCLUIRNAVER\r\nNAVER_159=0009990001\r\nSALVARNAVER\r\nINCLUIRNAVER\r\n"
+        "NAVER_159=0009990002\r\nSALVARNAVER\r\nsalvarseg\r\n",
+        "\r\nVCONTRATO_189=5000.00\r\nINDPAG_190=1\r\n", "\r\nTPCOMP_194=04\r\nVCOMP_195=5000.00\r\n",
+        "\r\nNPARCELA_197=001\r\nDVENC_198=2026-04-10\r\nVPARCELA_199=2000.00\r\n",
+        "\r\nNPARCELA_197=002\r\nDVENC_198=2026-05-10\r\nVPARCELA_199=2000.00\r\n"})
+    EXPECT_NE(tx2.find(grupo), std::string::npos) << grupo << "\n" << tx2;
 }
 
 #endif

@@ -22,14 +22,29 @@ TEST(TextoAverbacao, AnEndorsementsTextIsAddedOnceChangedWithItsNumberAndRemoved
         << c.informacao << " / " << c.anterior << " -> " << c.novo;
 }
 
-TEST_F(EditorTest, AnInsuranceWithTwoEndorsementsWrittenAtOnceAndCarriedOnceInTheInformation) {
-  Exec("UPDATE NORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'OBS' WHERE ID_MDFE = 1");
-  tela->MainTable->Close();
-  tela->MainTable->Open();
-  Edita(1, [&] {
-    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
-           "choose F_MDFeDetalhe.pgcTransporte Seguro\n"
-           "click F_MDFeDetalhe.btnNovoSeguro\n");
+namespace {
+
+class SeguroTest : public EditorTest {
+ protected:
+  // Manifest 1, whose complementary information reads "OBS", opened in the editor with a new
+  // insurance in the insurance editor; then `script`.
+  void NovoSeguro(const std::function<void()>& script) {
+    Exec("UPDATE NORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'OBS' WHERE ID_MDFE = 1");
+    tela->MainTable->Close();
+    tela->MainTable->Open();
+    Edita(1, [&] {
+      Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+             "choose F_MDFeDetalhe.pgcTransporte Seguro\n"
+             "click F_MDFeDetalhe.btnNovoSeguro\n");
+      script();
+    });
+  }
+};
+
+}  // namespace
+
+TEST_F(SeguroTest, AnInsuranceWithTwoEndorsementsWrittenAtOnceAndCarriedOnceInTheInformation) {
+  NovoSeguro([&] {
     Check([&] {
       TQuery* s = ed()->Q_mdfe_seguro;
       s->FieldByName("RESPONSAVEL_SEGURO")->SetAsInteger(5);
@@ -57,6 +72,43 @@ TEST_F(EditorTest, AnInsuranceWithTwoEndorsementsWrittenAtOnceAndCarriedOnceInTh
   EXPECT_TRUE(Shown("Atenção! É obrigatório informar a averbação!"));
   EXPECT_EQ(Linhas("SELECT A.NUMERO_AVERBACAO FROM NORVA_FIS.MDFE_SEGURO_AVERBACAO A, NORVA_FIS.MDFE_SEGURO S "
                    "WHERE S.ID_MDFE_SEGURO = A.ID_MDFE_SEGURO AND S.NUMERO_APOLICE = '7700999' ORDER BY 1"),
+            "111;333");
+  EXPECT_EQ(Scalar("SELECT INFORMACAO_COMPLEMENTAR FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
+            "OBS NUMERO DE AVERBACAO: 111 NUMERO DE AVERBACAO: 333");
+}
+
+TEST_F(SeguroTest, EndorsementsTypedIntoTheGridsNewRowAndAnEmptyOneDroppedWithEsc) {
+  NovoSeguro([&] {
+    Passos("choose F_MDFeDetalheSeguro.lcbResponsavelSeguro Tomador de Serviço\n"
+           "type F_MDFeDetalheSeguro.edtSeguradora RODOSUL SEGUROS\n"
+           "type F_MDFeDetalheSeguro.edtNumeroApolice 7700888\n"
+           // an empty endorsement is refused and stays in the grid; Esc drops it, the editor stays
+           "click F_MDFeDetalheSeguro.SpeedButton4\n"
+           "key F_MDFeDetalheSeguro.cxGridAverbacao Enter\n"
+           "expect Atenção! É obrigatório informar a averbação!\n"
+           "key F_MDFeDetalheSeguro.cxGridAverbacao Esc\n");
+    Check([&] {
+      EXPECT_TRUE(F_MDFeDetalheSeguro->Visible());
+      EXPECT_EQ(F_MDFeDetalheSeguro->Q_Averbacao->State(), dsBrowse);
+      EXPECT_EQ(F_MDFeDetalheSeguro->tvAverbacao->RowCount(), 0);
+    });
+    // Enter posts the first, Down the second; a posted number typed over is posted on leaving it.
+    Passos("click F_MDFeDetalheSeguro.SpeedButton4\n"
+           "cell F_MDFeDetalheSeguro.cxGridAverbacao 0 0 111\n"
+           "key F_MDFeDetalheSeguro.cxGridAverbacao Enter\n"
+           "click F_MDFeDetalheSeguro.SpeedButton4\n"
+           "cell F_MDFeDetalheSeguro.cxGridAverbacao 1 0 222\n"
+           "key F_MDFeDetalheSeguro.cxGridAverbacao Down\n"
+           "cell F_MDFeDetalheSeguro.cxGridAverbacao 1 0 333\n"
+           "key F_MDFeDetalheSeguro.cxGridAverbacao Up\n");
+    Check([&] {
+      EXPECT_EQ(Campo("INFORMACAO_COMPLEMENTAR"), "OBS NUMERO DE AVERBACAO: 111 NUMERO DE AVERBACAO: 333");
+    });
+    Passos("click F_MDFeDetalheSeguro.B_Grava\n"
+           "click F_MDFeDetalhe.B_Grava\n");
+  });
+  EXPECT_EQ(Linhas("SELECT A.NUMERO_AVERBACAO FROM NORVA_FIS.MDFE_SEGURO_AVERBACAO A, NORVA_FIS.MDFE_SEGURO S "
+                   "WHERE S.ID_MDFE_SEGURO = A.ID_MDFE_SEGURO AND S.NUMERO_APOLICE = '7700888' ORDER BY 1"),
             "111;333");
   EXPECT_EQ(Scalar("SELECT INFORMACAO_COMPLEMENTAR FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
             "OBS NUMERO DE AVERBACAO: 111 NUMERO DE AVERBACAO: 333");

@@ -40,6 +40,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalOps,
                                            DecimalCase{"1e20", '+', "1e-10", "100000000000000000000.0000000001"},
                                            DecimalCase{"123456789012345678", '*', "1000", "123456789012345678000"}));
 
+// Quotients to 38 significant digits, half away from zero: small and 64-bit divisors, divisors
+// past 64 bits, dividends of 38 digits, signs, and quotients that end early.
+INSTANTIATE_TEST_SUITE_P(
+    Quotients, DecimalOps,
+    ::testing::Values(
+        DecimalCase{"2", '/', "3", "0.66666666666666666666666666666666666667"},
+        DecimalCase{"1234.56", '/', "37", "33.366486486486486486486486486486486486"},
+        DecimalCase{"-10", '/', "3", "-3.3333333333333333333333333333333333333"},
+        DecimalCase{"1", '/', "98765432109876543210", "0.000000000000000000010124999998860937500115488281238431396"},
+        DecimalCase{"12345678901234567890123456789012345678", '/', "7", "1763668414462081127160493827001763668.3"},
+        DecimalCase{"0.000001", '/', "3", "0.00000033333333333333333333333333333333333333"},
+        DecimalCase{"10", '/', "4", "2.5"},
+        DecimalCase{"-9973.99", '/', "-97", "102.82463917525773195876288659793814433"},
+        DecimalCase{"99999999999999999999", '/', "18446744073709551615", "5.4210108624275221702769274834310052124"},
+        DecimalCase{"18446744073709551615", '/', "18446744073709551616", "0.9999999999999999999457898913757247783"},
+        DecimalCase{"1", '/', "7", "0.14285714285714285714285714285714285714"},
+        DecimalCase{"5", '/', "0.00000000000000000003", "166666666666666666666.66666666666666667"},
+        DecimalCase{"123456789012345678901234567890.12345678", '/', "0.3", "411522630041152263004115226300.4115226"}));
+
+// Digit-by-digit long division of two coefficients below 10^37, to 38 significant digits.
+std::string LongDivision(unsigned __int128 a, unsigned __int128 b) {
+  std::string digits;
+  int point = 0;  // digits before the point
+  unsigned __int128 whole = a / b, r = a % b;
+  if (whole != 0) {
+    for (; whole != 0; whole /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
+    point = static_cast<int>(digits.size());
+  }
+  int leading = 0;  // zeros after the point before the first significant digit
+  while (digits.size() < 39 && r != 0) {
+    r *= 10;
+    const int d = static_cast<int>(r / b);
+    r %= b;
+    if (digits.empty() && d == 0) {
+      ++leading;
+      continue;
+    }
+    digits += static_cast<char>('0' + d);
+  }
+  std::string text = digits.size() > 38 ? digits.substr(0, 38) : digits;
+  if (digits.size() > 38 && digits[38] >= '5') {
+    int i = 37;
+    for (; i >= 0 && text[static_cast<size_t>(i)] == '9'; --i) text[static_cast<size_t>(i)] = '0';
+    if (i < 0) {
+      text.insert(text.begin(), '1');
+      if (point > 0) ++point;
+      else if (leading > 0) --leading;
+      else point = 1;
+    } else {
+      ++text[static_cast<size_t>(i)];
+    }
+  }
+  std::string plain = point > 0 ? text.substr(0, std::min<size_t>(text.size(), static_cast<size_t>(point)))
+                                : std::string("0");
+  if (point > static_cast<int>(text.size())) plain.append(static_cast<size_t>(point) - text.size(), '0');
+  std::string fraction = point > 0 ? (static_cast<size_t>(point) < text.size() ? text.substr(static_cast<size_t>(point)) : "")
+                                   : std::string(static_cast<size_t>(leading), '0') + text;
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? plain : plain + "." + fraction;
+}
+
+std::string Text(unsigned __int128 v) {
+  std::string s;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return s;
+}
+
+TEST(DecimalTest, QuotientsMatchLongDivision) {
+  uint64_t seed = 88172645463325252ULL;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  const unsigned __int128 limit = static_cast<unsigned __int128>(10000000000000000000ULL) * 1000000000000000000ULL;  // 10^37
+  for (int i = 0; i < 20000; ++i) {
+    // operand sizes from one digit to 37, so that both the 64-bit divisor path and the wide one run
+    auto operand = [&] {
+      const int digits = 1 + static_cast<int>(next() % 37);
+      unsigned __int128 v = (static_cast<unsigned __int128>(next()) << 64 | next()) % limit;
+      unsigned __int128 cap = 1;
+      for (int d = 0; d < digits; ++d) cap *= 10;
+      v %= cap;
+      return v == 0 ? static_cast<unsigned __int128>(1 + next() % 9) : v;
+    };
+    const unsigned __int128 a = operand(), b = operand();
+    const Decimal q = Decimal::Parse(Text(a))->Divide(*Decimal::Parse(Text(b)));
+    ASSERT_EQ(q.ToString(), LongDivision(a, b)) << Text(a) << " / " << Text(b);
+  }
+}
+
 TEST(DecimalTest, ReadsDoublesByTheirShortestText) {
   EXPECT_EQ(Decimal::FromDouble(0.1 + 0.2).ToString(), "0.30000000000000004");
   EXPECT_EQ(Decimal::FromDouble(1234.56).ToString(), "1234.56");

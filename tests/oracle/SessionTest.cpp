@@ -154,6 +154,46 @@ TEST(SessionTest, TransactionsCommitRollBackAndAutocommit) {
   EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_TX"), "2");
 }
 
+// Queries between BeginReadSnapshot and its end read one snapshot; a statement that writes ends
+// it, runs and commits as without one, and the next query reads the data as it then stands.
+TEST(SessionTest, ReadSnapshotSeesOneStateUntilAWriteOrItsEnd) {
+  const std::string path = TempPath("snapshot.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->Execute("CREATE TABLE NORVA.T_FOTO (ID NUMBER(10))");
+  a->Execute("CREATE SEQUENCE NORVA.SQ_FOTO");
+  a->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (1)");
+  a->BeginReadSnapshot();
+  a->BeginReadSnapshot();  // nested: the outer end counts
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "1");
+  b->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (2)");  // another session writes meanwhile
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "1");
+  a->EndReadSnapshot();
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "1");
+  EXPECT_FALSE(a->InTransaction());
+
+  // a write inside: committed at once, seen by the other session, and the snapshot starts again
+  a->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (3)");
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "3");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "3");
+  // a query that writes (a sequence) commits before the next statement
+  EXPECT_EQ(One(*a, "SELECT NORVA.SQ_FOTO.NEXTVAL FROM DUAL"), "1");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "3");
+  EXPECT_EQ(One(*b, "SELECT NORVA.SQ_FOTO.NEXTVAL FROM DUAL"), "2");
+  b->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (4)");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "3");
+  // a transaction started inside ends the snapshot; its rollback really undoes
+  a->StartTransaction();
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "4");
+  a->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (5)");
+  a->Rollback();
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "4");
+  a->EndReadSnapshot();
+  b->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (6)");
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "5");  // after the end, every statement sees the latest
+  EXPECT_EQ(ErrorCode(*b, "DELETE FROM NORVA.T_FOTO"), 0);     // and holds nothing the writer waits for
+}
+
 TEST(SessionTest, ReaderDoesNotBlockWriter) {
   const std::string path = TempPath("wal.db");
   auto writer = NewSession(path);

@@ -70,7 +70,9 @@ TEST(RtlStringList, TextSplitsOnEveryLineBreak) {
     };
     const Case cases[] = {{"a\r\nb", {"a", "b"}},    {"a\nb\n", {"a", "b"}},   {"a\rb\r\n", {"a", "b"}},
                           {"a\n\nb", {"a", "", "b"}}, {"", {}},                 {"\r\n", {""}},
-                          {"a\r\r\nb", {"a", "", "b"}}};
+                          {"a\r\r\nb", {"a", "", "b"}}, {"a\n\rb", {"a", "", "b"}}, {"a\r", {"a"}},
+                          {"\r\r", {"", ""}},         {"\n", {""}},            {"a", {"a"}},
+                          {"a\r\n\r\nb\n", {"a", "", "b"}}, {"ação\r\nçé", {"ação", "çé"}}};
     TStringList list;
     for (const Case& c : cases) {
         list.SetText(c.text);

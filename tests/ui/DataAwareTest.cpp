@@ -9,6 +9,7 @@
 #include "DBCtrls.h"
 #include "DBDatabase.h"
 #include "Dialogs.h"
+#include "Menus.h"
 #include "Query.h"
 #include "UiFixture.h"
 #include "DBGrids.h"
@@ -232,6 +233,60 @@ TEST_F(DataAwareTest, AFailedPostShowsItsMessageAndKeepsTheRowInEdit) {
   EXPECT_EQ(form->MainTable->State(), dsEdit);
   EXPECT_EQ(form->MainTable->FieldByName("ID")->AsInteger(), 1);
   user->Run("expect Classificação Fiscal");
+}
+
+TEST_F(DataAwareTest, ARowBeingInsertedShowsTakesTypingAndEnterOrDownPostsItEscCancelsIt) {
+  form->Show();
+  for (auto* c : {form->DBTVChave, form->DBTVNome}) c->Options().Editing = true;
+  // The form's menu closes it with Esc, unless the grid is editing a row.
+  auto* menu = new TPopupMenu(form);
+  auto* sair = new TMenuItem(form);
+  sair->SetShortCut(TextToShortCut("Esc"));
+  menu->Items()->Add(sair);
+  form->SetPopupMenu(menu);
+  int fechou = 0;
+  sair->OnClick = [&](TObject*) { ++fechou; };
+  auto* view = form->grdListaDBTableView1;
+  user->Run("click F_Lista.DBTVNome\nclick F_Lista.DBTVNome");  // Carla, Bruno, Ana
+  const struct {
+    const char* key;
+    bool posted;
+  } casos[] = {{"Enter", true}, {"Down", true}, {"Esc", false}};
+  int rows = 3, id = 4;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.key);
+    form->MainTable->Append();
+    // The appended row shows last, outside the sort, and has the focus.
+    ASSERT_EQ(view->RowCount(), rows + 1);
+    EXPECT_EQ(view->Controller()->FocusedRowIndex(), rows);
+    EXPECT_EQ(view->UserDisplayText(rows, 2), "");
+    const std::string row = std::to_string(rows);
+    user->Run("cell F_Lista.grdLista " + row + " DBTVChave " + std::to_string(id) + "\ncell F_Lista.grdLista " + row +
+              " Nome Zé " + c.key);
+    EXPECT_EQ(form->MainTable->State(), dsInsert);
+    EXPECT_EQ(view->UserDisplayText(rows, 2), std::string("Zé ") + c.key);
+    user->Run(std::string("key F_Lista.grdLista ") + c.key);
+    EXPECT_EQ(form->MainTable->State(), dsBrowse);
+    if (c.posted) ++rows, ++id;
+    EXPECT_EQ(view->RowCount(), rows);
+    EXPECT_EQ(form->MainTable->RecordCount(), rows);
+  }
+  EXPECT_EQ(form->posts, (std::vector<std::string>{"4", "5"}));
+  EXPECT_EQ(fechou, 0);
+  // Posted, the rows take their places in the sort.
+  EXPECT_EQ(view->UserDisplayText(0, 2), "Zé Enter");
+  EXPECT_EQ(view->UserDisplayText(1, 2), "Zé Down");
+  // A row inserted in front of the focused one shows there.
+  view->FocusRow(3);  // Bruno
+  form->MainTable->Insert();
+  EXPECT_EQ(view->Controller()->FocusedRowIndex(), 3);
+  EXPECT_EQ(view->UserDisplayText(3, 2), "");
+  EXPECT_EQ(view->UserDisplayText(4, 2), "Bruno");
+  user->Run("key F_Lista.grdLista Esc");
+  EXPECT_EQ(view->UserDisplayText(3, 2), "Bruno");
+  EXPECT_EQ(fechou, 0);
+  user->Run("key F_Lista.grdLista Esc");
+  EXPECT_EQ(fechou, 1);
 }
 
 TEST_F(DataAwareTest, CustomDrawGivesTheFontColourOfEachCell) {

@@ -1,7 +1,9 @@
 // The grid and the lookup box of the Qt widget set over a query of the embedded database.
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -182,6 +184,52 @@ TEST_F(Grid, ARowChosenInTheTableMovesTheDatasetAndBack) {
   EXPECT_EQ(table_->currentIndex().row(), 0);
   form_->MainTable->Last();
   EXPECT_EQ(table_->currentIndex().row(), kRows - 1);  // fetched so far as to show it
+}
+
+TEST_F(Grid, AnAppendedRowShowsFocusedTakesAnEditAndEnterOrDownPostsItEscCancelsIt) {
+  form_->DBTVSituacao->Options().Editing = true;
+  form_->grdMDFe->SetFocus();
+  table_->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(form_->ActiveControl(), form_->grdMDFe);
+  const struct {
+    Qt::Key key;
+    bool posted;
+  } casos[] = {{Qt::Key_Down, true}, {Qt::Key_Escape, false}, {Qt::Key_Return, true}};
+  int rows = kRows;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.key);
+    form_->MainTable->Append();
+    QApplication::processEvents();
+    ASSERT_GT(table_->model()->rowCount(), rows);
+    EXPECT_EQ(table_->currentIndex().row(), rows);
+    ASSERT_TRUE(table_->model()->setData(Cell(rows, 2), "Digitado", Qt::EditRole));
+    EXPECT_EQ(form_->MainTable->State(), dsInsert);
+    EXPECT_EQ(table_->model()->data(Cell(rows, 2)).toString(), "Digitado");
+    QTest::keyClick(table_, c.key);
+    EXPECT_EQ(form_->MainTable->State(), dsBrowse);
+    if (c.posted) ++rows;
+    EXPECT_EQ(form_->MainTable->RecordCount(), rows);
+    EXPECT_EQ(form_->view->UserRowCount(), rows);
+  }
+  EXPECT_EQ(table_->model()->data(Cell(rows - 1, 2)).toString(), "Digitado");
+  // Typed on the new row's editable cell, characters open its editor; Enter there puts the text
+  // into the field, Enter again posts the row.
+  form_->MainTable->Append();
+  QApplication::processEvents();
+  table_->setCurrentIndex(Cell(rows, 2));
+  QTest::keyClick(table_, 'N');
+  auto* editor = table_->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(), "N");
+  QTest::keyClicks(editor, "ovo");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the table closes its editor once the key is over
+  EXPECT_EQ(form_->MainTable->State(), dsInsert);
+  EXPECT_EQ(form_->MainTable->FieldByName("SITUACAO")->AsString(), "Novo");
+  QTest::keyClick(table_, Qt::Key_Return);
+  EXPECT_EQ(form_->MainTable->State(), dsBrowse);
+  EXPECT_EQ(form_->MainTable->RecordCount(), rows + 1);
 }
 
 TEST_F(Grid, ATitleClickSortsTheModelsRows) {

@@ -274,6 +274,31 @@ TEST_F(UiQt, ASaveDialogGivesTheChosenFileAndFilter) {
   EXPECT_EQ(dialog.FilterIndex(), 2);
 }
 
+// The print dialog comes from Qt's print support, opened with the first print dialog shown.
+TEST_F(UiQt, APrintDialogStartsFromTheModelAndGivesBackWhatWasChosen) {
+  TPrintDialog dialog(form_);
+  dialog.SetTitle("Imprimir DAMDFE");
+  dialog.SetCopies(3);
+  dialog.SetFromPage(2);
+  dialog.SetToPage(4);
+  QString title, kind;
+  QTimer::singleShot(0, [&] {
+    QWidget* shown = QApplication::activeModalWidget();
+    ASSERT_NE(shown, nullptr);
+    title = shown->windowTitle();
+    kind = shown->metaObject()->className();
+    static_cast<QDialog*>(shown)->accept();
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(kind, "QPrintDialog");
+  EXPECT_EQ(title, "Imprimir DAMDFE");
+  EXPECT_EQ(dialog.Copies(), 3);
+  EXPECT_EQ(dialog.PrintRange(), prAllPages);  // the dialog's own choice, accepted as it came
+
+  QTimer::singleShot(0, [] { static_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+  EXPECT_FALSE(dialog.Execute());
+}
+
 TEST_F(UiQt, AToolBarPutsItsButtonsSideBySide) {
   auto* bar = form_->Make<TToolBar>("ToolBar1", form_->pnlBotoes);
   bar->SetButtonWidth(70);

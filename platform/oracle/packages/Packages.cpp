@@ -11,6 +11,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgMdfe();
   packages::RegisterPkgNfe();
   packages::RegisterPkgCte();
+  packages::RegisterPkgItemPedidoLote();
 }
 
 }  // namespace oracle

@@ -14,9 +14,10 @@ void RegisterNorvaFunctions();  // SET_NLS_PARAMETERS, PERMISSAO_EMPRESA, SO_NUM
 void RegisterPkgInconsistenciaContabil();
 void RegisterPkgRpl();
 void RegisterPkgMdfe();  // NORVA_FIS.PKG_MDFE, PKG_CTE.DESCRICAO_SITUACAO_TELAS, NORVA_FRO.DESCRICAO_EQUIPAMENTO
-void RegisterPkgNfe();   // NORVA_NFE.DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO, PKG_NOTA_FISCAL.SETARFORMAEMISSAO,
+void RegisterPkgNfe();   // NORVA_NFE.DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO, PKG_NOTA_FISCAL,
                          // NORVA_PDV.DATAVIGENCIANOTATECNICA
 void RegisterPkgCte();   // NORVA_FIS.PKG_CTE.CANCELAR_CTE
+void RegisterPkgItemPedidoLote();  // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE, NORVA_MAT.COMPOSICAO_VIRTUAL
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {

@@ -1,7 +1,7 @@
 // NORVA_NFE.DESCRICAO_SITUACAO and DESCRICAO_FORMA_EMISSAO (the screens' texts of a document's
-// situation code and emission-type code), NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO (the
-// emission form of an invoice being sent) and NORVA_PDV.DATAVIGENCIANOTATECNICA (the date from
-// which a technical note is in force).
+// situation code and emission-type code), NORVA_NFE.PKG_NOTA_FISCAL (the emission form of an
+// invoice being sent, denial, cancellation, the carrier rule and the typeable slip line) and
+// NORVA_PDV.DATAVIGENCIANOTATECNICA (the date from which a technical note is in force).
 #include "Database.h"
 #include "Packages.h"
 
@@ -31,6 +31,27 @@ const char* EmissionText(double code) {
     case 8: return "SVC-SP";
     default: return nullptr;
   }
+}
+
+// The access key with its emission-type digit (position 35) set to `forma` and its check digit
+// (modulo 11, weights 2 to 9 from the right) computed again; other texts come back as they are.
+std::string KeyWithForm(const std::string& key, const std::string& forma) {
+  if (key.size() != 44 || Digits(key).size() != 44 || forma.size() != 1) return key;
+  std::string k = key.substr(0, 43);
+  k[34] = forma[0];
+  int sum = 0, weight = 2;
+  for (size_t i = k.size(); i-- > 0;) {
+    sum += (k[i] - '0') * weight;
+    weight = weight == 9 ? 2 : weight + 1;
+  }
+  const int rest = sum % 11;
+  return k + static_cast<char>('0' + (rest < 2 ? 0 : 11 - rest));
+}
+
+void RequireInvoice(RoutineCall& c) {
+  std::vector<Bind> id = {{"ID", c.Arg(0)}};
+  auto exists = c.session.Execute("SELECT 1 FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", id);
+  if (!exists || !exists->Next()) RaiseApplicationError(20010, "Nota fiscal " + c.Text(0) + " não encontrada.");
 }
 
 }  // namespace
@@ -69,10 +90,7 @@ void RegisterPkgNfe() {
   r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO", false, 3, 3, {}, [](RoutineCall& c) {
            if (c.Arg(1).IsNull() || !EmissionText(c.Number(1)))
              RaiseApplicationError(20011, "Forma de emissão inválida: " + c.Text(1) + ".");
-           std::vector<Bind> id = {{"ID", c.Arg(0)}};
-           auto exists = c.session.Execute("SELECT 1 FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", id);
-           if (!exists || !exists->Next())
-             RaiseApplicationError(20010, "Nota fiscal " + c.Text(0) + " não encontrada.");
+           RequireInvoice(c);
            const bool normal = c.Number(1) == 1;
            std::vector<Bind> binds = {{"FORMA", Value::FromText(c.Text(1))},
                                       {"JUSTIFICATIVA", normal ? Value::Null() : c.Arg(2)},
@@ -83,6 +101,49 @@ void RegisterPkgNfe() {
                "JUSTIFICATIVA_CONTINGENCIA = :JUSTIFICATIVA, "
                "DATA_CONTINGENCIA = DECODE(:NORMAL, 1, NULL, SYSDATE) WHERE ID_NOTA_FISCAL = :ID",
                binds);
+           // the key carries the emission type: it follows the form
+           std::vector<Bind> id = {{"ID", c.Arg(0)}};
+           auto key = c.session.Execute("SELECT CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", id);
+           if (key && key->Next() && !key->Get(0).IsNull()) {
+             std::vector<Bind> update = {{"CHAVE", Value::FromText(KeyWithForm(key->Get(0).text, c.Text(1)))},
+                                         {"ID", c.Arg(0)}};
+             c.session.Execute("UPDATE NORVA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :CHAVE WHERE ID_NOTA_FISCAL = :ID",
+                               update);
+           }
+           return Value::Null();
+         }});
+  // (p_id_nota): the invoice denied by the authority.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE", false, 1, 1, {}, [](RoutineCall& c) {
+           RequireInvoice(c);
+           std::vector<Bind> id = {{"ID", c.Arg(0)}};
+           c.session.Execute("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'G' WHERE ID_NOTA_FISCAL = :ID", id);
+           return Value::Null();
+         }});
+  // (p_id_nota, p_chave, p_protocolo, p_data): the invoice cancelled at the authority.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE", false, 1, 4, {}, [](RoutineCall& c) {
+           RequireInvoice(c);
+           std::vector<Bind> binds = {{"PROTOCOLO", c.Arg(2)}, {"DATA", c.Arg(3)}, {"ID", c.Arg(0)}};
+           c.session.Execute(
+               "UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, "
+               "DATA_CANCELAMENTO = NVL(:DATA, SYSDATE) WHERE ID_NOTA_FISCAL = :ID",
+               binds);
+           return Value::Null();
+         }});
+  // (p_id_nota): a freight paid by the issuer or the recipient (modalities 0 and 1) needs a carrier.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA", false, 1, 1, {}, [](RoutineCall& c) {
+           RequireInvoice(c);
+           std::vector<Bind> id = {{"ID", c.Arg(0)}};
+           auto q = c.session.Execute(
+               "SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID "
+               "AND MODALIDADE_FRETE IN (0, 1) AND SEQUENCIAL_TRANSPORTADORA IS NULL",
+               id);
+           if (q && q->Next())
+             RaiseApplicationError(20012, "Nota fiscal " + q->Get(0).text +
+                                              ": a modalidade do frete exige a transportadora.");
+           return Value::Null();
+         }});
+  // (p_id_nota): the typeable line of the invoice's slip; no receivable of the invoice has one here.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA", true, 1, 1, {}, [](RoutineCall&) {
            return Value::Null();
          }});
 }

@@ -1,0 +1,169 @@
+// The row of action buttons every family shares: each facade looks at the tab that is showing and
+// runs that family's operation (the MDF-e tab first, then the CT-e side, then the NFS-e tab, else
+// the NF-e path of the invoice, load and purchase-order tabs).
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "U_Inutilizacao_CTe.h"
+#include "U_Inutilizacao_eDoc.h"
+#include "U_eDoc.h"
+#include "U_eDocCancelamento.h"
+
+namespace {
+
+// A dialog the manager creates per use into its global reference, uses and releases.
+template <class Dialogo>
+void ComDialogo(TComponent* dono, Dialogo*& global, const std::function<void(Dialogo*)>& usa) {
+  global = TCustomForm::Create<Dialogo>(dono);
+  try {
+    usa(global);
+  } catch (...) {
+    global->Free();
+    global = nullptr;
+    throw;
+  }
+  global->Free();
+  global = nullptr;
+}
+
+}  // namespace
+
+void TF_eDoc::btnInutilizaClick(TObject*) {
+  RichProgresso->Lines()->Clear();
+  inutilizarFacade();
+}
+
+void TF_eDoc::btnExportaClick(TObject*) { exportarXmlFacade(); }
+void TF_eDoc::btnReenviaClick(TObject*) { reenviarEmailFacade(); }
+void TF_eDoc::btnImprimeClick(TObject*) { imprimeFacade(); }
+void TF_eDoc::btnPreviewClick(TObject*) { previewFacade(); }
+
+void TF_eDoc::inutilizarFacade() {
+  if (abaMDFeVisivel()) {
+    MessageDlg("Falta Desenvolver!", mtWarning, {mbOK});
+    return;
+  }
+  if (ladoCTeAtivo()) {
+    ComDialogo<TF_Inutilizacao_CTe>(this, F_Inutilizacao_CTe, [](TF_Inutilizacao_CTe* d) { d->ShowModal(); });
+    return;
+  }
+  const double servico = PageControl1->ActivePage() == TabSheetNFSe ? 1 : 0;
+  ComDialogo<TF_Inutilizacao_eDoc>(this, F_Inutilizacao_eDoc, [servico](TF_Inutilizacao_eDoc* d) {
+    d->setarTipoInutilizacao(servico);
+    d->ShowModal();
+  });
+}
+
+void TF_eDoc::exportarXmlFacade() {
+  if (!abaMDFeVisivel()) return;
+  verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+  if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  habilitarBotoes(false, false);
+  acaoComBotoes(false, [this] {
+    TFolderDialog siSelecionaPasta(this);
+    siSelecionaPasta.SetTitle("Selecione a pasta");
+    if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
+    const std::string pasta = siSelecionaPasta.Directory();
+    RichProgresso->Lines()->Clear();
+    TQuery* selecao = selecionarMDFe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+      exportarXMLMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), pasta);
+    exibirLog("", clGreen);
+    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
+  });
+}
+
+void TF_eDoc::reenviarEmailFacade() {
+  if (abaMDFeVisivel()) {
+    verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+    if (MessageDlg("Deseja reenviar o email da MDFe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+      RichProgresso->Lines()->Clear();
+      habilitarBotoes(false, false);
+      gerenciaReenvioEmailsMDFe(selecionarMDFe());
+    }
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc::cancelarFacade() {
+  if (!abaMDFeVisivel()) return;
+  acaoComBotoes(true, [this] {
+    verificaSelecaoCancelamentoMDFe(selecionarMDFe());
+    if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this](TF_eDocCancelamento*) {
+      RichProgresso->Lines()->Clear();
+      cancJustificativa.clear();
+      cancelamento_nota = false;
+      habilitarBotoes(false, false);
+      gerenciaCancelamentoMDFe(selecionarMDFe());
+    });
+  });
+}
+
+void TF_eDoc::imprimeFacade() {
+  try {
+    if (abaMDFeVisivel()) imprimirMDFe();
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}
+
+void TF_eDoc::previewFacade() {
+  try {
+    if (abaMDFeVisivel()) previewMDFe();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}
+
+// ---- CT-e e-mail ---------------------------------------------------------------------------------
+
+void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* selecao) {
+  static const char* const kPapeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    const int papel = selecao->FieldByName("TOMADOR_PAPEL")->AsInteger();
+    double entidade = 0;
+    std::string nome;
+    if (!selecao->FieldByName("TOMADOR_PAPEL")->IsNull() && papel >= 0 && papel <= 4) {
+      const std::string prefixo = kPapeis[papel];
+      entidade = selecao->FieldByName(prefixo + "_ID_ENTIDADE")->AsFloat();
+      nome = selecao->FieldByName(prefixo + "_RAZAO_SOCIAL")->AsString();
+    }
+    reenviarEmailCTe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), nome,
+                     selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), entidade);
+  }
+}
+
+void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
+                               double id_entidade) {
+  auto campo = [](const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); };
+  try {
+    exibirLog("Configurando envio de email...", clBlack);
+    exibirLog("Carregando parâmetros...", clBlack);
+    Q_email->Close();
+    Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
+    Q_email->Open();
+    if (Q_email->IsEmpty())
+      exibirLog("Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero, clRed);
+    for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
+      exibirLog("Enviando email...", clBlack);
+      const std::string retorno = IdHTTP1->Post(
+          ServerURL + "/ManagerAPIWeb/cte/email",
+          {campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), campo("ChaveNota", chave),
+           campo("EmailCCo", ""), campo("EmailCC", ""),
+           campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
+           campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"), campo("AnexaPDF", "1")});
+      exibirLog("Recuperando retorno...", clBlack);
+      validaException(retorno);
+      exibirLog(retorno + "! CTe: " + numero + " ! Destinatário :" + destinatario, clGreen);
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, false);
+    exibirLog(e.what(), clRed);
+  }
+}

@@ -1,0 +1,269 @@
+// The conference reports the manager prints itself for documents the Manager eDoc cannot print
+// yet (not authorised): the DANFE of NF-e (`Relatorio`, whose stamp reads "Documento para
+// Conferência" or "Documento Cancelado"), the NFS-e (`RelatorioNFSe`), and the DACTE of issued
+// and of manual CT-e (`DacteConferencia`, `ppRCT`), each over the documents listed under its key.
+#include "C_Componentes.h"
+#include "U_RotinasGlobais.h"
+#include "U_Preview.h"
+#include "U_eDoc.h"
+#include "ppDBPipeline.h"
+#include "ppReport.h"
+
+namespace {
+
+constexpr uint32_t kCorTarja = 0xB00000;
+constexpr double kLargura = 718;
+
+TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
+                     TppDBPipeline*& pipe) {
+  auto* q = framework::Cria<TQuery>(dono, nome);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
+  fonte->SetDataSet(q);
+  pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
+  pipe->SetDataSource(fonte);
+  pipe->SetUserName(nome.substr(2));
+  return q;
+}
+
+report::Label& Rotulo(report::Band& b, const std::string& nome, const std::string& texto, double left, double top,
+                      double width, double size = 7, bool negrito = false) {
+  auto& l = b.Add<report::Label>();
+  l.name = nome;
+  l.caption = texto;
+  l.left = left;
+  l.top = top;
+  l.width = width;
+  l.height = size * 1.9;
+  l.font.size = size;
+  l.font.bold = negrito;
+  return l;
+}
+
+// A framed box with a small caption over the field's text.
+void Caixa(report::Band& b, const std::string& titulo, const std::string& campo, double left, double top,
+           double width) {
+  auto& moldura = b.Add<report::Shape>();
+  moldura.kind = report::ShapeKind::Rectangle;
+  moldura.left = left;
+  moldura.top = top;
+  moldura.width = width;
+  moldura.height = 30;
+  Rotulo(b, "", titulo, left + 3, top + 1, width - 6, 6);
+  auto& f = b.Add<report::DataField>();
+  f.name = "db" + campo;
+  f.field = campo;
+  f.left = left + 3;
+  f.top = top + 13;
+  f.width = width - 6;
+  f.height = 16;
+  f.font.size = 9;
+  f.font.bold = true;
+}
+
+struct CaixaCampo {
+  const char* titulo;
+  const char* campo;
+  double left, top, width;
+};
+
+// Title, company, and the three stamp labels of a conference document, then the footer's page.
+void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitulo, const std::string& prefixoTarja) {
+  report::Band& cab = r.AddBand(report::BandKind::PageHeader, 96);
+  auto& logo = cab.Add<report::Image>();
+  logo.name = "imgLogo";
+  logo.width = 90;
+  logo.height = 60;
+  Rotulo(cab, "lblTitulo", titulo, 100, 0, 380, 14, true);
+  Rotulo(cab, "lblSubtitulo", subtitulo, 100, 28, 380, 8);
+  auto& empresa = cab.Add<report::DataField>();
+  empresa.name = "dbRAZAO_SOCIAL";
+  empresa.field = "RAZAO_SOCIAL";
+  empresa.left = 100;
+  empresa.top = 46;
+  empresa.width = 380;
+  empresa.height = 18;
+  empresa.font.bold = true;
+  const char* const tarja[] = {"Documento", "para", "Conferência"};
+  for (int i = 0; i < 3; ++i) {
+    auto& l = Rotulo(cab, prefixoTarja + std::to_string(i + 1), tarja[i], 490, i * 24.0, 228, 15, true);
+    l.alignment = report::Alignment::Center;
+    l.font.color = kCorTarja;
+  }
+  auto& linha = cab.Add<report::Shape>();
+  linha.top = 90;
+  linha.width = kLargura;
+  report::Band& rodape = r.AddBand(report::BandKind::PageFooter, 20);
+  auto& pagina = rodape.Add<report::SysData>();
+  pagina.kind = report::SysDataKind::PageNumber;
+  pagina.prefix = "Página: ";
+  pagina.left = 600;
+  pagina.width = 118;
+  pagina.height = 16;
+  pagina.alignment = report::Alignment::Right;
+  auto& data = rodape.Add<report::SysData>();
+  data.kind = report::SysDataKind::DateTime;
+  data.prefix = "Impresso em ";
+  data.width = 300;
+  data.height = 16;
+}
+
+// One group a document, on a page of its own, with its boxes in the group header.
+report::Band& GrupoDocumento(TppReport& r, const std::string& chave, std::initializer_list<CaixaCampo> caixas,
+                             double altura) {
+  TppGroup& g = r.AddGroup(chave, altura, 0);
+  g.NewPage = true;
+  for (const CaixaCampo& c : caixas) Caixa(g.HeaderBand, c.titulo, c.campo, c.left, c.top, c.width);
+  return g.HeaderBand;
+}
+
+// A sub-report of lines under the detail band: a caption row, then one row a record.
+void Linhas(report::Band& detalhe, TppDBPipeline* pipe, const std::string& titulo,
+            std::initializer_list<CaixaCampo> colunas) {
+  auto& sub = detalhe.Add<TppSubReport>();
+  sub.name = "sub" + pipe->UserName();
+  sub.top = 4;
+  sub.Report.DataPipeline = pipe;
+  report::Band& t = sub.Report.AddBand(report::BandKind::Title, 34);
+  Rotulo(t, "", titulo, 0, 0, kLargura, 9, true);
+  report::Band& d = sub.Report.AddBand(report::BandKind::Detail, 15);
+  for (const CaixaCampo& c : colunas) {
+    Rotulo(t, "", c.titulo, c.left, 18, c.width, 7, true);
+    auto& f = d.Add<report::DataField>();
+    f.field = c.campo;
+    f.left = c.left;
+    f.width = c.width;
+    f.height = 14;
+    f.font.size = 8;
+  }
+}
+
+const char* const kSelecaoNota =
+    "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.EMPRESA E\n"
+    " WHERE E.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA\n"
+    "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY N.NUMERO_DOCUMENTO, N.ID_NOTA_FISCAL";
+
+const char* const kColunasNota =
+    "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.CHAVE_ACESSO, N.SITUACAO, N.DATA_EMISSAO, N.NOME_DEST,\n"
+    "       N.MUNICIPIO_DEST, N.VALOR_TOTAL, N.PESO_BRUTO, E.RAZAO_SOCIAL,\n"
+    "       DECODE(N.SITUACAO, 'D', 'Em Digitação', 'P', 'Em Processamento', 'A', 'Autorizada', 'C', 'Cancelada',\n"
+    "              'G', 'Denegada', N.SITUACAO) DESCRICAO_SITUACAO\n";
+
+}  // namespace
+
+void TF_eDoc::CriaConsultasImpressao() {
+  Q_email = framework::Cria<TQuery>(this, "Q_email");
+  Q_email->SetDatabaseName("Data_Base");
+  Q_email->SQL().SetText(
+      "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
+      " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
+      " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
+  TDataSource* fonte = nullptr;
+  Q_DanfeConferencia = NovaConsulta(this, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
+                                    fonte, ppDanfeConferencia);
+  Q_DanfeConferenciaItem = NovaConsulta(
+      this, "Q_DanfeConferenciaItem",
+      "SELECT ID_ITEM_NOTA, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL FROM NORVA_NFE.ITEM_NOTA\n"
+      " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY ID_ITEM_NOTA",
+      fonte, ppDanfeConferenciaItem);
+  Q_DanfeConferenciaNFSe = NovaConsulta(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
+                                        fonte, ppDanfeConferenciaNFSe);
+  Q_DacteConferencia = NovaConsulta(
+      this, "Q_DacteConferencia",
+      "SELECT C.ID_CTE, C.NUMERO_DOCUMENTO, C.SERIE, C.CHAVE_ACESSO, C.SITUACAO, C.DATA_EMISSAO,\n"
+      "       C.EMITENTE_RAZAO_SOCIAL RAZAO_SOCIAL, C.REMETENTE_RAZAO_SOCIAL, C.DESTINATARIO_RAZAO_SOCIAL,\n"
+      "       C.EXPEDIDOR_RAZAO_SOCIAL, C.RECEBEDOR_RAZAO_SOCIAL, C.TOMADOR_RAZAO_SOCIAL,\n"
+      "       C.VALOR_TOTAL_CARGA, C.VALOR_PRESTACAO_SERVICO_TOTAL, C.MRODO_RNTRC\n"
+      "  FROM NORVA_FIS.CTE C\n"
+      " WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = DECODE(:MANUAL, 1, 25, 5))\n"
+      " ORDER BY C.NUMERO_DOCUMENTO, C.ID_CTE",
+      fonte, ppDacteConferencia);
+
+  const std::initializer_list<CaixaCampo> caixasNota = {
+      {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
+      {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},    {"SITUAÇÃO", "DESCRICAO_SITUACAO", 570, 0, 148},
+      {"DESTINATÁRIO", "NOME_DEST", 0, 30, 400},           {"MUNICÍPIO", "MUNICIPIO_DEST", 400, 30, 200},
+      {"EMISSÃO", "DATA_EMISSAO", 600, 30, 118},           {"VALOR TOTAL DA NOTA", "VALOR_TOTAL", 0, 60, 200},
+      {"PESO BRUTO", "PESO_BRUTO", 200, 60, 150}};
+
+  Relatorio = framework::Cria<TppReport>(this, "Relatorio");
+  Relatorio->DataPipeline = ppDanfeConferencia;
+  Relatorio->PrinterSetup.DocumentName = "DANFE de Conferência";
+  Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja");
+  Relatorio->BeforePrint = [this](TObject*) { RelatorioBeforePrint(); };
+  GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", caixasNota, 96);
+  report::Band& itens = Relatorio->AddBand(report::BandKind::Detail, 8);
+  itens.BeforePrint = [this](report::Band&, bool&) {
+    Q_DanfeConferenciaItem->Close();
+    Q_DanfeConferenciaItem->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(
+        Q_DanfeConferencia->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+    Q_DanfeConferenciaItem->Open();
+  };
+  Linhas(itens, ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
+         {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
+          {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
+
+  RelatorioNFSe = framework::Cria<TppReport>(this, "RelatorioNFSe");
+  RelatorioNFSe->DataPipeline = ppDanfeConferenciaNFSe;
+  RelatorioNFSe->PrinterSetup.DocumentName = "NFS-e de Conferência";
+  Moldura(*RelatorioNFSe, "NFS-e", "Nota Fiscal de Serviço Eletrônica", "lblTarjaNFSe");
+  GrupoDocumento(*RelatorioNFSe, "ID_NOTA_FISCAL", caixasNota, 96);
+
+  const std::initializer_list<CaixaCampo> caixasCTe = {
+      {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},           {"SÉRIE", "SERIE", 110, 0, 60},
+      {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},     {"EMISSÃO", "DATA_EMISSAO", 570, 0, 148},
+      {"REMETENTE", "REMETENTE_RAZAO_SOCIAL", 0, 30, 359},  {"DESTINATÁRIO", "DESTINATARIO_RAZAO_SOCIAL", 359, 30, 359},
+      {"EXPEDIDOR", "EXPEDIDOR_RAZAO_SOCIAL", 0, 60, 359},  {"RECEBEDOR", "RECEBEDOR_RAZAO_SOCIAL", 359, 60, 359},
+      {"TOMADOR DO SERVIÇO", "TOMADOR_RAZAO_SOCIAL", 0, 90, 359}, {"RNTRC", "MRODO_RNTRC", 359, 90, 120},
+      {"VALOR TOTAL DA CARGA", "VALOR_TOTAL_CARGA", 0, 120, 240},
+      {"VALOR TOTAL DA PRESTAÇÃO", "VALOR_PRESTACAO_SERVICO_TOTAL", 240, 120, 240}};
+  struct Dacte {
+    TppReport*& relatorio;
+    const char* nome;
+    const char* subtitulo;
+  };
+  for (const Dacte& d : {Dacte{DacteConferencia, "DacteConferencia", "Documento Auxiliar do Conhecimento de Transporte Eletrônico"},
+                         Dacte{ppRCT, "ppRCT", "Conhecimento de Transporte Rodoviário de Cargas"}}) {
+    d.relatorio = framework::Cria<TppReport>(this, d.nome);
+    d.relatorio->DataPipeline = ppDacteConferencia;
+    d.relatorio->PrinterSetup.DocumentName = std::string(d.nome);
+    Moldura(*d.relatorio, "DACTE", d.subtitulo, std::string("lblTarja") + d.nome);
+    GrupoDocumento(*d.relatorio, "ID_CTE", caixasCTe, 156);
+  }
+}
+
+void TF_eDoc::setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3) {
+  report::Band* cab = Relatorio->Band(report::BandKind::PageHeader);
+  const std::string linhas[] = {linha1, linha2, linha3};
+  for (int i = 0; i < 3; ++i)
+    static_cast<report::Label*>(cab->Find("lblTarja" + std::to_string(i + 1)))->caption = linhas[i];
+}
+
+void TF_eDoc::RelatorioBeforePrint() {
+  auto* logo = static_cast<report::Image*>(Relatorio->Band(report::BandKind::PageHeader)->Find("imgLogo"));
+  if (!logo->enabled || logo->tag != 0) return;
+  logo->tag = 1;
+  try {
+    std::unique_ptr<TPicture> figura(RetornaLogotipoEmpresa());
+    if (figura && !figura->Data().empty()) logo->SetPng(figura->Data());
+  } catch (const std::exception&) {
+    // a logo that cannot be read leaves the box empty
+  }
+}
+
+void TF_eDoc::mostrarRelatorioConferencia(TppReport* relatorio) {
+  relatorio->DeviceType = dtScreen;
+  habilitarBotoes(false, false);
+  auto* preview = TCustomForm::Create<TF_Preview>(this);
+  try {
+    preview->Execute(relatorio);
+  } catch (...) {
+    preview->Free();
+    habilitarBotoes(true, false);
+    throw;
+  }
+  preview->Free();
+  habilitarBotoes(true, false);
+}

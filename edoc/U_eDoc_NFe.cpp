@@ -1,0 +1,469 @@
+// The manager entered for electronic invoices: the invoice, purchase-order and load tabs'
+// datasets, the three entries, the working selection under key 1 and its collectors, the send
+// and resolve check, the re-ticking after an operation, and the invoice lookups the TX2 text uses.
+#include "C_Componentes.h"
+#include "Dialogs.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDoc_NFeTX2Campos.h"
+
+namespace {
+
+const char* const kSituacaoModo =
+    "SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) DESCRICAO_SITUACAO,\n"
+    "       SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) DESCRICAO_FORMA_EMISSAO";
+
+std::string SqlNFe() {
+  return std::string(
+             "SELECT /*PRG# 9201*/ 1 SEL, N.*, E.CGC CNPJ_EMITENTE,\n"
+             "       DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO, D.CODIGO_ENTIDADE ID_ENTIDADE,\n"
+             "       NVL(D.NOME, N.NOME_DEST) RAZAO_SOCIAL, N.VALOR_TOTAL VALOR_TOTAL_NOTA, ") +
+         kSituacaoModo +
+         ",\n"
+         "       N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO_AUTORIZACAO,\n"
+         "       N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS')\n"
+         "         PROTOCOLO_CANCELAMENTO,\n"
+         "       '' USUARIO_CANCELAMENTO,\n"
+         "       NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL\n"
+         "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.EMPRESA E, NORVA_VEN.ENTIDADE D\n"
+         " WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+         "   AND D.ID_ENTIDADE (+) = N.ID_ENTIDADE_DEST\n"
+         "   AND N.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+         "   AND (NVL((SELECT MAX(CODIGO_PAIS_EMPRESA) FROM NORVA.CONFIG_NORVA), 0) = 5860 OR NVL(N.VISIVEL, 1) = 1)";
+}
+
+// The grid columns the invoice lists share.
+std::string ColunasLista() {
+  return std::string(
+             "DECODE(N.SITUACAO, 'P', 1, 'D', 1, 0) SEL, NVL(M.CODIGO, '55') MODELO, N.ESPECIE, N.SERIE,\n"
+             "       N.NUMERO_DOCUMENTO, ") +
+         kSituacaoModo +
+         ",\n"
+         "       N.CATEGORIA, D.CODIGO_ENTIDADE CODIGO_DESTINATARIO, NVL(D.NOME, N.NOME_DEST) RAZAO_SOCIAL,\n"
+         "       N.DATA_EMISSAO, N.DATA_SAIDA_ENTRADA, N.DATA_SAIDA_ENTRADA DATA_MOVIMENTO, N.VALOR_TOTAL,\n"
+         "       N.USUARIO_CRIACAO, N.ID_NOTA_FISCAL, N.CHAVE_ACESSO, N.SITUACAO, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO,\n"
+         "       N.FORMA_EMISSAO";
+}
+
+std::string SqlOrdemCompra() {
+  // The purchase order's invoices: its settlements' entries, the return exit and the entries of
+  // cancelled settlement notes, each once the settlement is closed or the invoice is final.
+  const std::string tabelas =
+      "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.MODELO_DOCUMENTO_EFD M, NORVA_VEN.ENTIDADE D,\n"
+      "       NORVA_PEC.ACERTO_NOTA_FISCAL AN, NORVA_PEC.ACERTO A\n"
+      " WHERE M.ID_MODELO_DOCUMENTO_EFD (+) = N.ID_MODELO_DOCUMENTO_EFD\n"
+      "   AND D.ID_ENTIDADE (+) = N.ID_ENTIDADE_DEST\n"
+      "   AND AN.SEQUENCIAL_NOTA = N.SEQUENCIAL_NOTA\n"
+      "   AND A.ID_ACERTO = AN.ID_ACERTO\n"
+      "   AND A.ID_ORDEM_COMPRA_GADO = :id_ordem_compra_gado\n"
+      "   AND (A.SITUACAO = 'F' OR N.SITUACAO IN ('A', 'C', 'G'))\n";
+  return "SELECT * FROM (\n"
+         "SELECT DECODE(N.TIPO_DOCUMENTO, 1, 'S', 'E') TIPO, " +
+         ColunasLista() + ",\n       D.ID_ENTIDADE ID_DESTINATARIO\n" + tabelas +
+         ")\n ORDER BY TIPO, ID_NOTA_FISCAL";
+}
+
+std::string SqlRomaneio() {
+  return "SELECT /*PRG# 9202*/ " + ColunasLista() +
+         ",\n"
+         "       N.ESPECIE_COBRANCA, '' BANCO, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO,\n"
+         "       DECODE(NVL(P.REENTREGA, 0), 1, 'Sim', 'Não') REENTREGA, N.PESO_BRUTO, T.NOME TRANSPORTADORA\n"
+         "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.PEDIDO P, NORVA_VEN.ROMANEIO R,\n"
+         "       NORVA_FIS.MODELO_DOCUMENTO_EFD M, NORVA_VEN.ENTIDADE D, NORVA_VEN.ENTIDADE T\n"
+         " WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+         "   AND R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+         "   AND P.SEQUENCIAL_PEDIDO (+) = S.SEQUENCIAL_PEDIDO\n"
+         "   AND M.ID_MODELO_DOCUMENTO_EFD (+) = N.ID_MODELO_DOCUMENTO_EFD\n"
+         "   AND D.ID_ENTIDADE (+) = N.ID_ENTIDADE_DEST\n"
+         "   AND T.ID_ENTIDADE (+) = NVL(N.SEQUENCIAL_TRANSPORTADORA, R.SEQUENCIAL_TRANSPORTADORA)\n"
+         "   AND NVL(N.TIPO_DOCUMENTO, 1) = 1\n"
+         "   AND (NVL(P.REENTREGA, 0) = 0 OR NVL(P.REENTREGA_FINALIZADA, 0) = 1)\n"
+         "   AND S.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14)\n"
+         " ORDER BY N.NUMERO_DOCUMENTO";
+}
+
+const char* const kNFeSelecionada = R"SQL(SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO, N.SITUACAO, N.CHAVE_ACESSO,
+       SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) "Situacao_nota",
+       SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) "Modo",
+       N.ID_ENTIDADE_DEST, N.NOME_DEST, N.SEQUENCIAL_NOTA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,
+       E.RAZAO_SOCIAL NOME_EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE, N.CODIGO_EMPRESA,
+       0 NFE_TARJA_CANCELADA, 0 IMPRIME_DOCUMENTO_PDF,
+       NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL,
+       0 CTE_IMPORTADO_TERCEIRO, 0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO,
+       (SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA S2, NORVA_VEN.ITEM_PEDIDO IP
+         WHERE S2.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND IP.SEQUENCIAL_PEDIDO = S2.SEQUENCIAL_PEDIDO
+           AND IP.TIPO_EXPEDICAO = 'L') QTD_ITENS_LEITOR,
+       (SELECT DECODE(MAX(NVL(P.REENTREGA, 0)), 1, 'Sim', 'Não') FROM NORVA_MAT.NOTA_SAIDA S3, NORVA_VEN.PEDIDO P
+         WHERE S3.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND P.SEQUENCIAL_PEDIDO = S3.SEQUENCIAL_PEDIDO) REENTREGA,
+       (SELECT MAX(S4.SEQUENCIAL_PEDIDO) FROM NORVA_MAT.NOTA_SAIDA S4 WHERE S4.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)
+         SEQUENCIAL_PEDIDO,
+       0 FINALIZADA_TRANFERENCIA_PEDIDO, 0 BOTAO_TRANFERENCIA_PEDIDO,
+       NVL(PV.UTILIZA_NFE, 1) UTILIZA_NFE
+  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.EMPRESA E, NORVA_VEN.PARAMETROS PV
+ WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
+   AND PV.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA
+   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)
+ ORDER BY N.DATA_CRIACAO, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO)SQL";
+
+const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORAMENTO_VIAGEM, 0), 1,
+              DECODE(P.LAYOUT_INTEGRACAO_MONITORAMENTO, 'R', 1, 0), 0) UTILIZA_MONITORAMENTO_VIAGEM,
+       NVL(P.IMPRIME_RECIBO_PGTO_ENTREGA, 0) IMPRIME_RECIBO_PGTO_ENTREGA, NVL(P.UTILIZA_NFE, 1) UTILIZA_NFE,
+       NVL(P.INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE, NVL(P.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0) NAO_ENVIAR_TRANSP_OP_INTERMUN,
+       P.ID_DOCUMENTO_TERMO_COMPROMISSO, NVL(P.UTILIZA_SUPPLIER_PAY, 0) UTILIZA_SUPPLIER_PAY,
+       NVL(P.UTILIZA_PAGAMENTO_CARTAO, 0) UTILIZA_PAGAMENTO_CARTAO, NVL(P.GERA_BOLETO_ENVIO_NFE, 0) GERA_BOLETO_ENVIO_NFE,
+       EM.TIPO_PESSOA
+  FROM NORVA_VEN.PARAMETROS P, NORVA_VEN.ENTIDADE EM
+ WHERE EM.ID_ENTIDADE (+) = P.EMITENTE_ID_ENTIDADE
+   AND P.CODIGO_EMPRESA = :codigo_empresa)SQL";
+
+TQuery* NovaConsulta(TF_eDoc* dono, const std::string& nome, const std::string& sql) {
+  auto* q = framework::Cria<TQuery>(dono, nome);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  return q;
+}
+
+}  // namespace
+
+void TF_eDoc::CriaConsultasNFe() {
+  Q_NFe->SQL().SetText(SqlNFe());
+  Q_OrdemCompra->SQL().SetText(SqlOrdemCompra());
+  Q_Romaneio->SQL().SetText(SqlRomaneio());
+  for (TQuery* q : {Q_NFe, Q_OrdemCompra, Q_Romaneio}) {
+    // no statements: the ticks stay in memory
+    q->SetUpdateObject(framework::Cria<TUpdateSQL>(this, "UPD_" + q->Name().substr(2)));
+  }
+  Q_NFe->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
+  Q_OrdemCompra->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
+  Q_NFeSelecionada = NovaConsulta(this, "Q_NFeSelecionada", kNFeSelecionada);
+  UPD_NFeSelecionada = framework::Cria<TUpdateSQL>(this, "UPD_NFeSelecionada");
+  UPD_NFeSelecionada->ModifySQL().SetText("select 1 from dual");
+  Q_NFeSelecionada->SetCachedUpdates(true);
+  Q_NFeSelecionada->SetUpdateObject(UPD_NFeSelecionada);
+  Q_ParametrosVendas = NovaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
+  using namespace edoc::tx2nfe;
+  std::vector<const Secao*> secoes = {&Cabecalho()};
+  for (const Secao& r : Referencias()) secoes.push_back(&r);
+  for (const Secao* s : {&Fatura(), &Duplicatas(), &Exportacao(), &ObsCont(), &AutorizaXML(), &Item(),
+                         &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(), &ParteYB()})
+    secoes.push_back(s);
+  for (const Secao* s : secoes) Q_TagsNFeSecoes.push_back(NovaConsulta(this, s->nome, Sql(*s)));
+}
+
+TQuery* TF_eDoc::SecaoNFe(const std::string& nome) {
+  for (TQuery* q : Q_TagsNFeSecoes)
+    if (q->Name() == nome) return q;
+  throw Exception("Consulta " + nome + " não encontrada");
+}
+
+void TF_eDoc::Q_NFeAfterOpen(TDataSet* DataSet) {
+  if (TField* f = DataSet->FindField("VALOR_TOTAL")) f->SetDisplayFormat("#,0.00");
+}
+
+void TF_eDoc::abrirParametrosVendas() {
+  Q_ParametrosVendas->Close();
+  TQuery* dados = datasetAbaAtiva(nullptr);
+  Q_ParametrosVendas->ParamByName("codigo_empresa")
+      ->SetValue(dados && dados->Active() && !dados->IsEmpty() ? dados->FieldByName("CODIGO_EMPRESA")->Value()
+                                                                : Variant(vCodigoEmpresa));
+  Q_ParametrosVendas->Open();
+}
+
+bool TF_eDoc::parametroVendasAtivo(const std::string& coluna) {
+  if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
+  return !Q_ParametrosVendas->IsEmpty() && Q_ParametrosVendas->FieldByName(coluna)->AsInteger() == 1;
+}
+
+namespace {
+
+// Whether the purchase order has ICMS collection slips while its company asks for them.
+bool GuiasRecolhimento(double ordem, double empresa) {
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "SELECT COUNT(G.NUMERO_GUIA)\n"
+      "  FROM NORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G, NORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P\n"
+      " WHERE G.ID_ORDEM_COMPRA_GADO = :ORDEM AND P.CODIGO_EMPRESA = :EMPRESA\n"
+      "   AND NVL(P.INFORMAR_GUIA_RECOLHIMENTO, 0) = 1");
+  q->ParamByName("ORDEM")->SetAsFloat(ordem);
+  q->ParamByName("EMPRESA")->SetAsFloat(empresa);
+  q->Open();
+  return !q->IsEmpty() && q->Fields(0)->AsInteger() > 0;
+}
+
+// The purchase order of a settlement entry invoice (origin "FE"); 0 for any other invoice.
+double OrdemCompraDaNota(TQuery* nota) {
+  if (nota->FieldByName("ORIGEM")->AsString() != "FE") return 0;
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "SELECT MAX(A.ID_ORDEM_COMPRA_GADO) FROM NORVA_PEC.ACERTO A, NORVA_PEC.ACERTO_NOTA_FISCAL AN\n"
+      " WHERE A.ID_ACERTO = AN.ID_ACERTO AND AN.SEQUENCIAL_NOTA = :SEQUENCIAL_NOTA");
+  q->ParamByName("SEQUENCIAL_NOTA")->SetValue(nota->FieldByName("SEQUENCIAL_NOTA")->Value());
+  q->Open();
+  return q->IsEmpty() || q->Fields(0)->IsNull() ? 0 : q->Fields(0)->AsFloat();
+}
+
+// The purchase-order flags hold while the screen is open only.
+struct ReiniciaFlagsOrdemCompra {
+  TF_eDoc* t;
+  ~ReiniciaFlagsOrdemCompra() { t->V_ExistGuiaRecolhimento = t->V_ValidaSigSifApuracaoFechamentoAbate = false; }
+};
+
+// The common frame of the three entries: only `aba` shown, its dataset opened.
+void MostraSomente(TF_eDoc* t, TTabSheet* aba) {
+  for (int i = 0; i < t->PageControl1->PageCount(); ++i)
+    t->PageControl1->Pages(i)->SetTabVisible(t->PageControl1->Pages(i) == aba);
+  t->PageControl1->SetActivePage(aba);
+}
+
+}  // namespace
+
+void TF_eDoc::lerIntegracoesNFe() {
+  abrirParametrosVendas();
+  utilizaSistemaMonitoramento = parametroVendasAtivo("UTILIZA_MONITORAMENTO_VIAGEM");
+  utilizaIntegracaoSafeTrace = parametroVendasAtivo("INTEGRA_SAFE_TRACE");
+}
+
+void TF_eDoc::configurarPaineisNFe(int altura) {
+  if (!parametroVendasAtivo("UTILIZA_NFE")) {
+    // invoices printed on paper: no Manager eDoc
+    Panel1->SetVisible(false);
+    pnlVerificaCertificado->SetVisible(false);
+    Pnl_Impressao->SetVisible(true);
+    SetHeight(607 - Panel1->Height());
+    BtnCancelaFormulario->SetEnabled(false);
+    return;
+  }
+  configurarParametrosEDoc(Null());
+  VerificaVencimentoCertificado("nfe");
+  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  Panel1->SetVisible(true);
+  Pnl_Impressao->SetVisible(false);
+  SetHeight(altura);
+}
+
+TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal) {
+  TNFe resultado;
+  MostraSomente(this, TabSheetNFe);
+  btnComprovante->SetVisible(true);
+  Q_NFe->Close();
+  Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(id_nota_fiscal);
+  Q_NFe->Open();
+  ReiniciaFlagsOrdemCompra reinicia{this};
+  if (!Q_NFe->IsEmpty()) {
+    lerIntegracoesNFe();
+  }
+  if (Q_NFe->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
+    return resultado;
+  }
+  configurarPaineisNFe(605);
+  GroupCancelamento->SetVisible(Q_NFe->FieldByName("SITUACAO")->AsString() == "C");
+  if (const double ordem = OrdemCompraDaNota(Q_NFe))
+    V_ExistGuiaRecolhimento = GuiasRecolhimento(ordem, Q_NFe->FieldByName("CODIGO_EMPRESA")->AsFloat());
+  ShowModal();
+  resultado.id_nota = id_nota_fiscal;
+  Q_NFe->Close();
+  Q_NFe->Open();
+  if (!Q_NFe->IsEmpty()) {
+    resultado.situacao = Q_NFe->FieldByName("SITUACAO")->AsString();
+    resultado.descricao_situacao = Q_NFe->FieldByName("DESCRICAO_SITUACAO")->AsString();
+  }
+  return resultado;
+}
+
+void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra) {
+  MostraSomente(this, TabSheetOrdemCompra);
+  btnComprovante->SetVisible(false);
+  if (TcxGridDBColumn* c = DBTVOrdemCompra->GetColumnByFieldName("ID_NOTA_FISCAL")) c->SetVisible(false);
+  Q_OrdemCompra->Close();
+  Q_OrdemCompra->ParamByName("id_ordem_compra_gado")->SetAsInteger(id_ordem_compra);
+  Q_OrdemCompra->Open();
+  ReiniciaFlagsOrdemCompra reinicia{this};
+  if (Q_OrdemCompra->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
+    return;
+  }
+  configurarParametrosEDoc(Null());
+  VerificaVencimentoCertificado("nfe");
+  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  V_ExistGuiaRecolhimento = GuiasRecolhimento(id_ordem_compra, Q_OrdemCompra->FieldByName("CODIGO_EMPRESA")->AsFloat());
+  ShowModal();
+}
+
+void TF_eDoc::gerenciarRomaneio() {
+  struct LimpaChave14 {
+    ~LimpaChave14() {
+      try {
+        LimpaClausulaIn(14);
+      } catch (const std::exception&) {
+        // the key is private to the session; a failure here leaves nothing behind that matters
+      }
+    }
+  } limpa;
+  MostraSomente(this, TabSheetRomaneio);
+  btnExportaRomaneioExcel->SetVisible(true);
+  btnComprovante->SetVisible(true);
+  Q_Romaneio->Close();
+  Q_Romaneio->Open();
+  if (!Q_Romaneio->IsEmpty()) {
+    lerIntegracoesNFe();
+  }
+  if (Q_Romaneio->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
+    return;
+  }
+  configurarPaineisNFe(600);
+  ShowModal();
+}
+
+namespace {
+
+void Coleta(TcxGridDBTableView* v, const char* coluna, int* reentregas) {
+  TcxGridDBColumn* sel = v->GetColumnByFieldName("SEL");
+  TcxGridDBColumn* id = v->GetColumnByFieldName(coluna);
+  TcxGridDBColumn* reentrega = reentregas ? v->GetColumnByFieldName("REENTREGA") : nullptr;
+  if (!sel || !id) return;
+  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
+    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
+    if (VarToStr(linha->Values(sel->Index())) != "1") continue;
+    InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id->Index())))));
+    if (reentrega && VarToStr(linha->Values(reentrega->Index())) == "Sim") ++*reentregas;
+  }
+}
+
+void PostaEdicao(TQuery* q) {
+  if (q->Active() && (q->State() == dsEdit || q->State() == dsInsert)) q->Post();
+}
+
+}  // namespace
+
+void TF_eDoc::coletarSelecaoRomaneio() {
+  V_QtdeReentradaSelecionado = 0;
+  PostaEdicao(Q_Romaneio);
+  Coleta(DBTVRomaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
+}
+
+void TF_eDoc::coletarSelecaoOrdemCompra() {
+  PostaEdicao(Q_OrdemCompra);
+  Coleta(DBTVOrdemCompra, "ID_NOTA_FISCAL", nullptr);
+}
+
+TQuery* TF_eDoc::selecionarNFe() {
+  LimpaClausulaIn(1);
+  LimpaClausulaIn(10);
+  TTabSheet* ativa = PageControl1->ActivePage();
+  if (ativa == TabSheetNFe) {
+    if (Q_NFe->Active() && !Q_NFe->IsEmpty()) InsereClausulaIn(1, Q_NFe->FieldByName("ID_NOTA_FISCAL")->Value());
+  } else if (ativa == TabSheetNFSe) {
+    if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
+      InsereClausulaIn(1, Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
+      if (TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER")) InsereClausulaIn(10, t->Value());
+    }
+  } else if (ativa == TabSheetOrdemCompra) {
+    coletarSelecaoOrdemCompra();
+  } else if (ativa == TabSheetRomaneio) {
+    coletarSelecaoRomaneio();
+  }
+  Q_NFeSelecionada->Close();
+  Q_NFeSelecionada->Open();
+  return Q_NFeSelecionada;
+}
+
+bool TF_eDoc::verificarEnvioResolucaoNFe(const std::string& Operacao) {
+  bool valida = true;
+  if (Q_NFeSelecionada->IsEmpty()) {
+    MessageDlg("Atenção! Selecione uma nota para prosseguir! ", mtWarning, {mbOK});
+    valida = false;
+  }
+  if (Operacao == "E" && Q_NFeSelecionada->RecordCount() > 50) {
+    MessageDlg("Atenção! Envio não permitido, selecione no máximo 50 NFe´s", mtWarning, {mbOK});
+    return false;
+  }
+  auto q = ConsultaAvulsa(
+      "SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL\n"
+      " WHERE ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)\n"
+      "   AND ((:OPERACAO = 'E' AND NVL(SITUACAO, 'D') <> 'D') OR (:OPERACAO = 'R' AND NVL(SITUACAO, 'D') <> 'P'))");
+  q->ParamByName("OPERACAO")->SetAsString(Operacao);
+  q->Open();
+  if (!q->IsEmpty()) {
+    MessageDlg(Operacao == "E" ? "Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso "
+                                 "tenha NFe em Processamento."
+                               : "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar "
+                                 "caso tenha NFe em Digitação.",
+               mtWarning, {mbOK});
+    valida = false;
+  }
+  if (Operacao == "E") {
+    TFormaEmissao forma;
+    formaEmissaoAtual(forma);
+    if (forma.codigo != 1 && Trim(lerMotivoContingencia()).empty()) {
+      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
+      valida = false;
+    }
+  }
+  return valida;
+}
+
+void TF_eDoc::remarcarSelecao(TQuery* query) {
+  try {
+    TQuery* dados = datasetAbaAtiva(Q_NFe);
+    dados->Close();
+    dados->Open();
+    if (PageControl1->ActivePage() == TabSheetNFe)
+      GroupCancelamento->SetVisible(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
+    for (query->First(); !query->Eof(); query->Next()) {
+      if (!dados->Locate("ID_NOTA_FISCAL", query->FieldByName("ID_NOTA_FISCAL")->Value())) continue;
+      dados->Edit();
+      dados->FieldByName("SEL")->SetAsInteger(1);
+      dados->Post();
+    }
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clBlack);
+  }
+}
+
+namespace {
+
+std::string Texto(const std::string& sql, const char* parametro, double valor) {
+  auto q = TF_eDoc::ConsultaAvulsa(sql);
+  q->ParamByName(parametro)->SetAsFloat(valor);
+  q->Open();
+  return q->IsEmpty() || q->Fields(0)->IsNull() ? std::string() : q->Fields(0)->AsString();
+}
+
+}  // namespace
+
+std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
+  const std::string m = Texto(
+      "SELECT NVL(M.CODIGO, '55') FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.MODELO_DOCUMENTO_EFD M\n"
+      " WHERE M.ID_MODELO_DOCUMENTO_EFD (+) = N.ID_MODELO_DOCUMENTO_EFD AND N.ID_NOTA_FISCAL = :NOTA",
+      "NOTA", id_nota_fiscal);
+  return m.empty() ? "55" : m;
+}
+
+double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal) {
+  const std::string t =
+      Texto("SELECT TIPO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA", "NOTA", id_nota_fiscal);
+  return t.empty() ? 0 : StrToFloat(t);
+}
+
+bool TF_eDoc::romaneioTemItemComLote(double sequencial_romaneio) {
+  return !Texto("SELECT MAX(1) FROM NORVA_VEN.PEDIDO P, NORVA_VEN.ITEM_PEDIDO I, NORVA_VEN.ITEM_PEDIDO_LOTE L\n"
+                " WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO\n"
+                "   AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO",
+                "ROMANEIO", sequencial_romaneio)
+              .empty();
+}
+
+std::string TF_eDoc::retornaCNPJIntermediadorNFe(double idNotaFiscal) {
+  return Texto(
+      "SELECT C.CNPJ_INTERMEDIADOR FROM NORVA_VEN.CATEGORIA_PEDIDO C, NORVA_NFE.NOTA_FISCAL N\n"
+      " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = N.CATEGORIA AND N.ID_NOTA_FISCAL = :ID",
+      "ID", idNotaFiscal);
+}
+
+std::string TF_eDoc::retornaPerfilNFe(double idNotaFiscal) {
+  return Texto(
+      "SELECT C.IDENTIFICACAO_PERFIL FROM NORVA_VEN.CATEGORIA_PEDIDO C, NORVA_NFE.NOTA_FISCAL N\n"
+      " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = N.CATEGORIA AND N.ID_NOTA_FISCAL = :ID",
+      "ID", idNotaFiscal);
+}

@@ -1,0 +1,350 @@
+// Sending invoices: the NF-e branch of the send, the batch (number, TX2 texts built before any
+// invoice is marked, one post, one consultation by batch number), the answers applied to the
+// invoices, the discard and the resend that ignores the Manager's mode, and the setters.
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+namespace {
+
+// A PL/SQL block on a query of its own; a failure raises `falha` + "\r" + the database's text.
+void Bloco(const std::string& sql, const std::string& falha, std::initializer_list<std::pair<const char*, Variant>> p) {
+  try {
+    auto q = TF_eDoc::ConsultaAvulsa(sql);
+    for (const auto& [nome, valor] : p) q->ParamByName(nome)->SetValue(valor);
+    q->ExecSQL();
+  } catch (const std::exception& e) {
+    throw Exception(falha + "\r" + e.what());
+  }
+}
+
+// What an invoice held before the batch touched it, to put back when the batch fails unposted.
+struct Anterior {
+  Variant id, situacao, forma, justificativa, data, chave, usuario;
+};
+
+std::vector<Anterior> LeAnteriores(TQuery* query) {
+  std::vector<Anterior> r;
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "SELECT ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, JUSTIFICATIVA_CONTINGENCIA, DATA_CONTINGENCIA, CHAVE_ACESSO,\n"
+      "       USUARIO_TRANSMISSAO\n"
+      "  FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+  for (query->First(); !query->Eof(); query->Next()) {
+    q->Close();
+    q->ParamByName("ID")->SetValue(query->FieldByName("ID_NOTA_FISCAL")->Value());
+    q->Open();
+    if (!q->IsEmpty())
+      r.push_back({q->Fields(0)->Value(), q->Fields(1)->Value(), q->Fields(2)->Value(), q->Fields(3)->Value(),
+                   q->Fields(4)->Value(), q->Fields(5)->Value(), q->Fields(6)->Value()});
+  }
+  return r;
+}
+
+void Restaura(const std::vector<Anterior>& anteriores) {
+  auto q = TF_eDoc::ConsultaAvulsa(
+      "BEGIN\n"
+      "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = :SITUACAO, FORMA_EMISSAO = :FORMA,\n"
+      "         JUSTIFICATIVA_CONTINGENCIA = :JUSTIFICATIVA, DATA_CONTINGENCIA = :DATA, CHAVE_ACESSO = :CHAVE,\n"
+      "         USUARIO_TRANSMISSAO = :USUARIO\n"
+      "   WHERE ID_NOTA_FISCAL = :ID;\n"
+      "  COMMIT;\n"
+      "END;");
+  for (const Anterior& a : anteriores) {
+    q->ParamByName("SITUACAO")->SetValue(a.situacao);
+    q->ParamByName("FORMA")->SetValue(a.forma);
+    q->ParamByName("JUSTIFICATIVA")->SetValue(a.justificativa);
+    q->ParamByName("DATA")->SetValue(a.data);
+    q->ParamByName("CHAVE")->SetValue(a.chave);
+    q->ParamByName("USUARIO")->SetValue(a.usuario);
+    q->ParamByName("ID")->SetValue(a.id);
+    q->ExecSQL();
+  }
+}
+
+std::string Digitos(double lote) { return std::to_string(static_cast<long long>(lote)); }
+
+// The lines of the Manager's consultation of batch `lote`.
+std::vector<std::string> ConsultaLote(TF_eDoc* t, double lote) {
+  t->exibirLog("Processando retorno...", clBlack);
+  const std::string consulta = t->IdHTTP1->Get(t->ServerURL + edoc::caminhos::kNFeConsultaLote + Digitos(lote));
+  t->validaException(consulta);
+  TStringList linhas;
+  linhas.SetText(consulta);
+  std::vector<std::string> r;
+  for (int i = 0; i < linhas.Count(); ++i) r.push_back(linhas[i]);
+  return r;
+}
+
+}  // namespace
+
+void TF_eDoc::enviarNFe(TQuery* query) {
+  if (!verificarEnvioResolucaoNFe("E")) return;
+  try {
+    if (!query->IsEmpty()) verificarStatusServico();
+    RichProgresso->Lines()->Clear();
+    const bool romaneio = PageControl1->ActivePage() == TabSheetRomaneio;
+    if (romaneio) {
+      validarPreAutorizacoesSupplierPay(query);
+      consultarPagamentosCartao(query);
+    }
+    TRetornoManager retorno;
+    enviarLoteNFe(query, retorno);
+    if (romaneio) {
+      enviarFaturamentoSupplierPay(query);
+      solicitarBoletosSupplierPay(query);
+      capturarPagamentosCartao(query);
+    }
+    exibirLog("", clBlack);
+    gerarBoletosNotasEnviadas(query);
+    remarcarSelecao(query);
+    if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
+    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);
+    if (utilizaSistemaMonitoramento) enviarMonitoramentoViagemRomaneios(query);
+  } catch (const EAbort&) {
+    remarcarSelecao(query);
+  } catch (const std::exception& e) {
+    remarcarSelecao(query);
+    exibirLog("", clRed);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+double TF_eDoc::gerarNumeroLoteNFe(TStringList* lista) {
+  const double lote = RetornaSequence("NORVA_NFE.sq_numero_lote");
+  lista->Add("NumLote=" + Digitos(lote));
+  return lote;
+}
+
+void TF_eDoc::aplicarFormaEmissaoNFe(int id_nota) {
+  TFormaEmissao forma;
+  formaEmissaoAtual(forma);
+  setarFormaEmissaoNFe(id_nota, forma.codigo, forma.codigo == 1 ? std::string() : forma.MotivoContingencia);
+}
+
+void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
+  try {
+    if (verificarNumeracaoAutomatica("NFE") == "1")
+      throw Exception(
+          "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
+          "ManagerEdoc.");
+    if (PageControl1->ActivePage() == TabSheetOrdemCompra) {
+      int saidas = 0, entradas = 0;
+      for (query->First(); !query->Eof(); query->Next())
+        ++(query->FieldByName("TIPO_DOCUMENTO")->AsInteger() == 1 ? saidas : entradas);
+      if (saidas > 0 && entradas > 0) {
+        MessageDlg("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!", mtError,
+                   {mbOK});
+        return;
+      }
+    }
+    exibirLog("Montando lote de envio NFe...", clBlack);
+    TStringList lote;
+    const double numeroLote = gerarNumeroLoteNFe(&lote);
+    lote.Add("Formato=tx2");
+    TFormaEmissao modo;
+    formaEmissaoAtual(modo);
+    TQuery* dados = datasetAbaAtiva(nullptr);
+    std::vector<int> ids;
+    std::string numeros;
+    // Every text is built before any invoice is marked in processing: a failure on the way puts
+    // all of them back as they were.
+    const std::vector<Anterior> anteriores = LeAnteriores(query);
+    try {
+      TNFe NFe;
+      for (query->First(); !query->Eof(); query->Next()) {
+        NFe.id_nota = query->FieldByName("ID_NOTA_FISCAL")->AsInteger();
+        if (query->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) aplicarFormaEmissaoNFe(NFe.id_nota);
+        validarRegraTransportadora(NFe.id_nota);
+        auto atual = ConsultaAvulsa(
+            "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+        atual->ParamByName("ID")->SetAsInteger(NFe.id_nota);
+        atual->Open();
+        for (TDataSet* linha : {static_cast<TDataSet*>(query), static_cast<TDataSet*>(dados)}) {
+          if (!linha || !linha->Active() || !linha->Locate("ID_NOTA_FISCAL", Variant(NFe.id_nota))) continue;
+          linha->Edit();
+          for (const char* c : {"NUMERO_DOCUMENTO", "SERIE", "CHAVE_ACESSO"})
+            if (TField* f = linha->FindField(c)) f->SetValue(atual->FieldByName(c)->Value());
+          linha->Post();
+        }
+        Application->ProcessMessages();
+        NFe.descricaoFormaEmissao = modo.descricao;
+        gerarTX2NFe(NFe);
+        for (const std::string& l : NFe.NFe) lote.Add(l);
+        const std::string numero = atual->FieldByName("NUMERO_DOCUMENTO")->AsString();
+        numeros += (numeros.empty() ? "" : ", ") + numero;
+        exibirLog("NFe " + numero + " adicionado ao lote.", clBlack);
+        ids.push_back(NFe.id_nota);
+      }
+      for (int id : ids) setarSituacaoNFeProcessamento(id);
+    } catch (const std::exception& e) {
+      const bool silencioso = dynamic_cast<const EAbort*>(&e) != nullptr;
+      const std::string texto = e.what();
+      try {
+        Restaura(anteriores);
+      } catch (const std::exception& r) {
+        throw Exception(texto + "\r" + r.what());
+      }
+      if (silencioso) Abort();
+      throw Exception(texto);
+    }
+
+    exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
+    std::string resposta;
+    try {
+      resposta = IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
+    } catch (const std::exception& e) {
+      throw Exception(std::string(e.what()) + "\rO lote " + Digitos(numeroLote) +
+                      " pode ter chegado ao Manager eDoc: as NFe " + numeros +
+                      " permanecem em Processamento. Utilize o botão Resolver.");
+    }
+    if (validaExceptionSemRetornarExcecao(resposta)) {
+      // The Manager refused the batch: it holds none of these invoices.
+      Restaura(anteriores);
+      validaException(resposta);
+    }
+
+    for (const std::string& linha : ConsultaLote(this, numeroLote)) {
+      const std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+      const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
+      if (chave.empty() || !query->Locate("CHAVE_ACESSO", Variant(chave))) continue;
+      retorno = tratarRetornoContingencia(query->FieldByName("ID_NOTA_FISCAL")->AsInteger(), chave, false,
+                                          modo.descricao, linha);
+      aplicarRetornoNFe(retorno, true);
+      exibirRetorno(retorno, "NFe");
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+}
+
+void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC) {
+  const std::string& s = retorno.situacao;
+  const double id = retorno.id_documento;
+  if (s == "A") {
+    setarSituacaoNFeAutorizada(retorno);
+    gravarXMLNFe(retorno);
+  } else if (s == "G") {
+    setarSituacaoNFeDenegada(id);
+  } else if (s == "C") {
+    setarSituacaoNFeCancelada(retorno.chaveAcesso, retorno.protocoloCancelamento, retorno.dataCancelamento, id);
+  } else if (s == "P") {
+    setarSituacaoNFeProcessamento(id);
+    validarRegraTransportadora(id);
+    if (retorno.EPEC && reenviarEPEC) {
+      descartarNFe(retorno.chaveAcesso);
+      TRetornoManager segundo;
+      reenviarNFeIgnorandoModo(Digitos(id), retorno.chaveAcesso, segundo);
+    }
+  } else if (s == "D") {
+    descartarNFe(retorno.chaveAcesso);
+    setarSituacaoNFeDigitacao(id);
+    setarFormaEmissaoNFe(static_cast<int>(id), 1, "");
+  }
+}
+
+void TF_eDoc::reenviarNFeIgnorandoModo(const std::string& id, const std::string& chave, TRetornoManager& retorno) {
+  exibirLog("Envio NFe...", clBlack);
+  TStringList lote;
+  const double numeroLote = gerarNumeroLoteNFe(&lote);
+  lote.Add("Formato=tx2");
+  TNFe NFe;
+  NFe.id_nota = StrToInt(id);
+  setarSituacaoNFeProcessamento(NFe.id_nota);
+  gerarTX2NFe(NFe);
+  for (const std::string& l : NFe.NFe) lote.Add(l);
+  lote.Add("ignorarmodo=true");
+  exibirLog("Enviando NFe...aguardando retorno da SEFAZ", clBlack);
+  const std::string resposta =
+      IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
+  validaException(resposta);
+  const std::vector<std::string> linhas = ConsultaLote(this, numeroLote);
+  if (linhas.empty()) return;
+  TFormaEmissao modo;
+  formaEmissaoAtual(modo);
+  retorno = tratarRetornoContingencia(NFe.id_nota, chave, false, modo.descricao, linhas[0]);
+  aplicarRetornoNFe(retorno, false);
+  exibirRetorno(retorno, "NFe");
+}
+
+void TF_eDoc::descartarNFe(const std::string& chave) {
+  try {
+    const std::string resposta =
+        IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeDescarta, {"chaveNota=" + net::FormEncode(chave)});
+    validaException(resposta);
+  } catch (const std::exception& e) {
+    throw Exception(std::string("Problemas ao descartar NFe do Manager e-Doc!") + e.what());
+  }
+}
+
+void TF_eDoc::consultarNFe(const std::string& chave, TRetornoManager& retorno, double id) {
+  const std::string resposta = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeConsultaChave + chave);
+  retorno = interpretarRetornoManager(resposta, id);
+}
+
+void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno) {
+  std::string xml = retorno.xmlDestinatario;
+  if (xml.empty()) xml = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeXML + retorno.chaveAcesso);
+  if (validaExceptionSemRetornarExcecao(xml) || AnsiUpperCase(xml).find("EXCEPTION") != std::string::npos) return;
+  auto q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :xml WHERE ID_NOTA_FISCAL = :id");
+  q->ParamByName("xml")->SetAsMemo(xml);
+  q->ParamByName("id")->SetAsFloat(retorno.id_documento);
+  q->ExecSQL();
+}
+
+void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
+  Bloco("BEGIN\n"
+        "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
+        "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
+        "  COMMIT;\n"
+        "END;",
+        "Problemas ao setar a NFe em processamento", {{"id_nota", Variant(id)}});
+}
+
+void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
+  if (retorno.situacao != "A") return;
+  Bloco("BEGIN\n"
+        "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
+        "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao, 'dd/MM/YYYY HH24:MI:ss'),\n"
+        "         NUMERO_PROTOCOLO = :numero_protocolo\n"
+        "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
+        "  COMMIT;\n"
+        "END;",
+        "Problemas ao setar a NFe para Autorizada",
+        {{"data_autorizacao", Variant(retorno.dataAutorizacao)},
+         {"numero_protocolo", Variant(retorno.protocolo)},
+         {"id_nota", Variant(retorno.id_documento)}});
+}
+
+void TF_eDoc::setarSituacaoNFeDigitacao(double id) {
+  Bloco("BEGIN\n  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota;\n  COMMIT;\nEND;",
+        "Problemas ao setar a NFe em digitação", {{"id_nota", Variant(id)}});
+}
+
+void TF_eDoc::setarSituacaoNFeDenegada(double id) {
+  Bloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota);\n  COMMIT;\nEND;",
+        "Problemas ao setar a situação da NFe para Denegada!", {{"id_nota", Variant(id)}});
+}
+
+void TF_eDoc::setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo,
+                                        const std::string& data, double id) {
+  Bloco("BEGIN\n"
+        "  NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota, :chave_acesso, :protocolo, "
+        "TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'));\n"
+        "  COMMIT;\n"
+        "END;",
+        "Problemas ao setar a NFe para Cancelada",
+        {{"id_nota", Variant(id)},
+         {"chave_acesso", Variant(chave)},
+         {"protocolo", Variant(protocolo)},
+         {"data_cancelamento", Variant(data)}});
+}
+
+void TF_eDoc::validarRegraTransportadora(double id) {
+  Bloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação",
+        {{"id_nota", Variant(id)}});
+}

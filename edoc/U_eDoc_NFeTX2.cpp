@@ -1,0 +1,360 @@
+// The TX2 text of one invoice: header, referenced documents, billing, export, taxpayer
+// observation, authorised parties, items with their export detail, payment groups and e-mail
+// lines, written from the sections of the alias tables; the entry-category and issuer-series
+// checks before the header.
+#include <cctype>
+
+#include "Dialogs.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDoc_NFeTX2Campos.h"
+
+namespace {
+
+// Closes a section's dataset however its writing ends.
+struct Fecha {
+  TQuery* q;
+  ~Fecha() { q->Close(); }
+};
+
+void Define(TQuery* q, const char* nome, const Variant& valor) {
+  if (TParam* p = q->Params().FindParam(nome)) p->SetValue(valor);
+}
+
+}  // namespace
+
+void TF_eDoc::validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica) {
+  if (EmitentePessoaFisica && (Serie < 920 || Serie > 969))
+    throw Exception("Atenção! Série " + IntToStr(Serie) +
+                    " não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre 920 "
+                    "e 969");
+}
+
+void TF_eDoc::validarCategoriaNotaEntrada(double id_nota_fiscal) {
+  exibirLog("Validando Categoria da Nota de Entrada", clBlack);
+  auto q = ConsultaAvulsa(
+      "SELECT C.ID_CATEGORIA_NOTA_ENTRADA, C.DESCRICAO\n"
+      "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_MAT.NOTA_ENTRADA E, NORVA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
+      " WHERE E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND C.ID_CATEGORIA_NOTA_ENTRADA = E.ID_CATEGORIA_NOTA_ENTRADA\n"
+      "   AND N.ORIGEM = 'ES' AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N' AND C.TIPO_MOVIMENTACAO_CANCELAMENTO IS NULL\n"
+      "   AND N.ID_NOTA_FISCAL = :ID");
+  q->ParamByName("ID")->SetAsFloat(id_nota_fiscal);
+  q->Open();
+  if (!q->IsEmpty())
+    throw Exception(
+        "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
+        "Categoria da Nota!\rCategoria de Entrada: " +
+        q->Fields(0)->AsString() + "-" + q->Fields(1)->AsString());
+  exibirLog("Categoria da Nota de Entrada Validada!!", clBlack);
+}
+
+void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
+  const int id = NFe.id_nota;
+  if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
+  const bool temVendas = !Q_ParametrosVendas->IsEmpty();
+  std::string impressora;
+  if (Q_UsuarioPreferencias->Active() && !Q_UsuarioPreferencias->IsEmpty() &&
+      Q_UsuarioPreferencias->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger() == 1 &&
+      ComboBoxImpressoras->ItemIndex() > 0)
+    impressora = Q_UsuarioPreferencias->FieldByName("IMPRESSORA")->AsString();
+  std::string ambiente = "P";
+  for (char c : lblAmbiente->Caption())
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      ambiente = UpperCase(std::string(1, c));
+      break;
+    }
+  const std::string modelo = modeloDocumentoNota(id);
+
+  TStringList lista;
+  TQuery* cab = SecaoNFe("Q_TagsNFe");
+  auto abreCabecalho = [&](const std::string& hash) {
+    cab->Close();
+    cab->ParamByName("id_nota")->SetAsInteger(id);
+    cab->ParamByName("AMBIENTE")->SetAsString(ambiente);
+    cab->ParamByName("NAO_ENVIA_TRANSP")
+        ->SetAsInteger(temVendas ? Q_ParametrosVendas->FieldByName("NAO_ENVIAR_TRANSP_OP_INTERMUN")->AsInteger() : 0);
+    cab->ParamByName("impressora_edoc")->SetAsString(impressora);
+    cab->ParamByName("hashCSRT")->SetAsString(hash);
+    cab->Open();
+  };
+  if (!Q_Parametros->Active()) Q_Parametros->Open();
+  abreCabecalho("");
+  Fecha fechaCab{cab};
+  if (cab->IsEmpty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
+  NFe.chave_acesso = extrairChaveAcesso(cab->FieldByName("ID_A03")->AsString(), "NFe");
+  const std::string hash = hashCSRT(NFe.chave_acesso);
+  if (!hash.empty()) abreCabecalho(hash);
+
+  if (cab->FieldByName("tpNF_B11")->AsInteger() == 0) validarCategoriaNotaEntrada(id);
+  validarSeriePessoaFisica(cab->FieldByName("serie_B07")->AsInteger(),
+                           temVendas && Q_ParametrosVendas->FieldByName("TIPO_PESSOA")->AsString() == "F");
+  lista.Add("INCLUIR");
+  incluirCamposTX2(&lista, cab);
+
+  auto secao = [&](const std::string& nome, std::initializer_list<std::pair<const char*, Variant>> p) {
+    TQuery* q = SecaoNFe(nome);
+    q->Close();
+    for (const auto& [n, v] : p) Define(q, n, v);
+    q->Open();
+    return q;
+  };
+  for (const edoc::tx2nfe::Secao& r : edoc::tx2nfe::Referencias()) {
+    TQuery* q = secao(r.nome, {{"id_nota", Variant(id)}});
+    Fecha f{q};
+    for (; !q->Eof(); q->Next()) {
+      lista.Add("INCLUIRPARTE=Nref");
+      incluirCamposTX2(&lista, q);
+      lista.Add("SALVARPARTE=Nref");
+    }
+  }
+  {
+    TQuery* fatura = secao("Q_TagsNFeFatura", {{"id_nota", Variant(id)},
+                                               {"ambiente", Q_Parametros->FieldByName("IDENTIFICACAO_AMBIENTE_NFE")->Value()}});
+    Fecha f{fatura};
+    if (!fatura->IsEmpty()) {
+      lista.Add("INCLUIRCOBRANCA");
+      incluirCamposTX2(&lista, fatura);
+      lista.Add("SALVARCOBRANCA");
+      TQuery* dup = secao("Q_TagsNFeDuplicatas", {{"id_nota", Variant(id)}});
+      Fecha fd{dup};
+      for (; !dup->Eof(); dup->Next()) {
+        lista.Add("INCLUIRCOBRANCA");
+        incluirCamposTX2(&lista, dup);
+        lista.Add("SALVARCOBRANCA");
+      }
+    }
+  }
+  for (const char* nome : {"Q_TagsNFeExportacao", "Q_ObsCont"}) {
+    TQuery* q = secao(nome, {{"id_nota", Variant(id)}});
+    Fecha f{q};
+    if (!q->IsEmpty()) incluirCamposTX2(&lista, q);
+  }
+  incluirAutorizadosXML(&lista, id);
+
+  TQuery* itens = secao("Q_TagsNFeItem", {{"id_nota_fiscal", Variant(id)},
+                                          {"MODELO_DOC", Variant(modelo)},
+                                          {"AMBIENTE", Variant(std::string("P"))}});
+  {
+    Fecha f{itens};
+    for (; !itens->Eof(); itens->Next()) {
+      lista.Add("INCLUIRITEM");
+      incluirCamposTX2(&lista, itens);
+      const int item = itens->Fields(itens->FieldCount() - 1)->AsInteger();
+      incluirTagsExportacaoItem(&lista, item);
+      incluirGrupoExportacaoTX2(&lista, item);
+      lista.Add("SALVARITEM");
+    }
+  }
+  incluirPagamentoTX2(&lista, id);
+  NFe.NFe.clear();
+  for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));
+  incluirEmailNFe(NFe);
+  NFe.NFe.push_back("SALVAR");
+
+  try {
+    std::string texto;
+    for (const std::string& l : NFe.NFe) texto += l + "\r\n";
+    auto q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :tx2 WHERE ID_NOTA_FISCAL = :id");
+    q->ParamByName("tx2")->SetAsMemo(texto);
+    q->ParamByName("id")->SetAsInteger(id);
+    q->ExecSQL();
+  } catch (const std::exception&) {
+    // the stored text is a copy for the user; the batch goes on without it
+  }
+}
+
+void TF_eDoc::incluirAutorizadosXML(TStringList* lista, int id_nota) {
+  TQuery* q = SecaoNFe("Q_TagsNFeAutorizaXML");
+  q->Close();
+  q->ParamByName("id_nota")->SetAsInteger(id_nota);
+  q->Open();
+  Fecha f{q};
+  for (; !q->Eof(); q->Next()) {
+    lista->Add("INCLUIRPARTE=AUTXML");
+    incluirCamposTX2(lista, q);
+    lista->Add("SALVARPARTE=AUTXML");
+  }
+}
+
+void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
+  TQuery* q = SecaoNFe("Q_TagsNFeItemExportacao");
+  q->Close();
+  q->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
+  q->Open();
+  Fecha f{q};
+  if (!q->IsEmpty()) incluirCamposTX2(lista, q);
+}
+
+void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
+  auto drawback = [IdItemNota]() {
+    auto q = ConsultaAvulsa("SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
+    q->ParamByName("id_item_nota")->SetAsInteger(IdItemNota);
+    q->Open();
+    return q->IsEmpty() || q->Fields(0)->IsNull() ? std::string() : q->Fields(0)->AsString();
+  };
+  TQuery* q = SecaoNFe("Q_DetExportIndireta");
+  q->Close();
+  q->ParamByName("id_item_nota")->SetAsInteger(IdItemNota);
+  q->Open();
+  Fecha f{q};
+  if (q->IsEmpty()) {
+    const std::string numero = drawback();
+    if (numero.empty()) return;
+    lista->Add("INCLUIRPARTE=detExport");
+    lista->Add("nDraw_I51=" + numero);
+    lista->Add("SALVARPARTE=detExport");
+    return;
+  }
+  for (; !q->Eof(); q->Next()) {
+    lista->Add("INCLUIRPARTE=detExport");
+    const std::string numero = drawback();
+    if (!numero.empty()) lista->Add("nDraw_I51=" + numero);
+    lista->Add("INCLUIRPARTE=ExportInd");
+    incluirCamposTX2(lista, q);
+    lista->Add("SALVARPARTE=ExportInd");
+    lista->Add("SALVARPARTE=detExport");
+  }
+}
+
+namespace {
+
+bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "17" || tpag == "18" || tpag == "19"; }
+
+}  // namespace
+
+void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
+  std::string enviou = "0";
+  int indice = -1;
+  for (int i = 0; i < Lista->Count(); ++i)
+    if (AnsiUpperCase(Lista->Names(i)) == "INDINTERMED_B25C") {
+      indice = i;
+      break;
+    }
+  if (indice >= 0) {
+    const std::string valor = Trim(Lista->ValueFromIndex(indice));
+    if (!valor.empty()) enviou = valor == "1" ? "1" : "0";
+  }
+  std::string ambiente = Trim(lblAmbiente->Caption());
+  if (ambiente.empty()) {
+    TStringList status;
+    status.SetText(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/nfce/status"));
+    ambiente = Trim(status.Values("AMBIENTE"));
+  }
+  if (ambiente.empty()) ambiente = "P";
+  ambiente = ambiente.substr(0, 1);
+  auto empresaNota = ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+  empresaNota->ParamByName("ID")->SetAsInteger(IdNotaFiscal);
+  empresaNota->Open();
+  const double empresa = empresaNota->IsEmpty() ? 0 : empresaNota->Fields(0)->AsFloat();
+  const std::string modelo = modeloDocumentoNota(IdNotaFiscal);
+  const Variant vigencia = consultarVigenciaNotaTecnica("2020.006", modelo, ambiente, 1, empresa);
+  const double hoje = static_cast<double>(Now());
+  const bool vigente = !VarIsNull(vigencia) && hoje >= vigencia.AsDouble();
+  const bool saida = tipoDocumentoNota(IdNotaFiscal) == 1;
+  const std::string cnpjIntermediador = retornaCNPJIntermediadorNFe(IdNotaFiscal);
+  const std::string perfil = retornaPerfilNFe(IdNotaFiscal);
+
+  auto abre = [&](const char* nome, const char* parametroId) {
+    TQuery* q = SecaoNFe(nome);
+    q->Close();
+    if (parametroId) q->ParamByName(parametroId)->SetAsInteger(IdNotaFiscal);
+    for (const auto& [n, v] : {std::pair<const char*, Variant>{"ENVIOU_B25C", Variant(enviou)},
+                               {"CNPJ_INTERMED", Variant(cnpjIntermediador)},
+                               {"ID_PERFIL", Variant(perfil)},
+                               {"EMPRESA", Variant(empresa)},
+                               {"MODELO_DOC", Variant(modelo)},
+                               {"AMBIENTE", Variant(ambiente)}})
+      if (TParam* p = q->Params().FindParam(n)) p->SetValue(v);
+    q->Open();
+    return q;
+  };
+  auto recusaCodigo = [&](TQuery* q) {
+    if (!CodigoPosterior(q->FieldByName("TPAG_YA02")->AsString()) || vigente) return;
+    exibirLog("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia " +
+                  (VarIsNull(vigencia) ? std::string() : DateTimeToStr(TDateTime(vigencia.AsDouble()))) +
+                  " para o ambiente de " + ambiente + ".",
+              clRed);
+    setarSituacaoNFeDigitacao(IdNotaFiscal);
+    Abort();
+  };
+  auto grupos = [&](TQuery* pagamentos) {
+    TQuery* yb = abre("Q_Parte_YB", nullptr);
+    Fecha f{yb};
+    for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
+      Lista->Add("INCLUIRPARTE=YA");
+      incluirCamposTX2(Lista, pagamentos);
+      Lista->Add("SALVARPARTE=YA");
+    }
+    if (enviou == "1" && saida && vigente && !yb->IsEmpty()) {
+      Lista->Add("INCLUIRPARTE=YB");
+      incluirCamposTX2(Lista, yb);
+      Lista->Add("SALVARPARTE=YB");
+    }
+  };
+
+  TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
+  Fecha fc{cartao};
+  if (!cartao->IsEmpty()) {
+    recusaCodigo(cartao);
+    grupos(cartao);
+    return;
+  }
+  const bool depoisDe2021 = !VarIsNull(vigencia) && vigencia.AsDouble() > static_cast<double>(EncodeDate(2021, 1, 1));
+  const bool servidorAntes = VarIsNull(vigencia) || static_cast<double>(RetornaDataServidor()) < vigencia.AsDouble();
+  if ((!depoisDe2021 || servidorAntes) && indice >= 0) {
+    Lista->Delete(indice);
+    enviou = "0";
+  }
+  TQuery* parte = abre("Q_ParteNFe", "ID_NOTA_FISCAL");
+  Fecha fp{parte};
+  if (!parte->IsEmpty()) recusaCodigo(parte);
+  grupos(parte);
+}
+
+void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero,
+                               std::string& Transportadoras) {
+  Destinatarios.clear();
+  Transportadoras.clear();
+  Numero.clear();
+  auto q = ConsultaAvulsa(
+      "SELECT 'D' TIPO, M.EMAIL, N.NUMERO_DOCUMENTO, M.ID_ENTIDADE_EMAIL\n"
+      "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_VEN.ENTIDADE_EMAIL M\n"
+      " WHERE M.ID_ENTIDADE = N.ID_ENTIDADE_DEST AND M.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID\n"
+      "UNION ALL\n"
+      "SELECT 'T', M.EMAIL, N.NUMERO_DOCUMENTO, M.ID_ENTIDADE_EMAIL\n"
+      "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_VEN.TRANSPORTADORA T, NORVA_VEN.ENTIDADE_EMAIL M\n"
+      " WHERE T.ID_ENTIDADE = N.SEQUENCIAL_TRANSPORTADORA AND M.ID_ENTIDADE = T.ID_ENTIDADE\n"
+      "   AND M.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID\n"
+      " ORDER BY 1, 4");
+  q->ParamByName("ID")->SetAsInteger(IdNota);
+  q->Open();
+  for (; !q->Eof(); q->Next()) {
+    // An address is one value of one TX2 line: line breaks typed into it become blanks.
+    const std::string email = Trim(JuntaLinhas(q->FieldByName("EMAIL")->AsString()));
+    if (email.empty()) continue;
+    std::string& lista = q->FieldByName("TIPO")->AsString() == "D" ? Destinatarios : Transportadoras;
+    lista += (lista.empty() ? "" : ",") + email;
+  }
+  auto numero = ConsultaAvulsa("SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+  numero->ParamByName("ID")->SetAsInteger(IdNota);
+  numero->Open();
+  if (!numero->IsEmpty()) Numero = numero->Fields(0)->AsString();
+}
+
+void TF_eDoc::incluirEmailNFe(TNFe& NFe) {
+  std::string destinatarios, numero, transportadoras;
+  buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
+  const bool d = !Trim(destinatarios).empty();
+  const bool t = !Trim(transportadoras).empty();
+  if (!d && !t) return;
+  if (d && t) {
+    NFe.NFe.push_back("EmailDestinatario=" + destinatarios);
+    NFe.NFe.push_back("EmailCCo=" + transportadoras);
+  } else {
+    NFe.NFe.push_back("EmailDestinatario=" + (d ? destinatarios : transportadoras));
+  }
+  NFe.NFe.push_back("Assunto=NOTA FISCAL ELETRÔNICA : " + numero);
+  NFe.NFe.push_back("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
+  NFe.NFe.push_back("AnexaPDF=1");
+}

@@ -1,0 +1,281 @@
+// The TX2 text of the demo invoices: the groups the layout requires for an authorisation, the
+// payment, intermediary and export groups, the authorised parties, the issuer series and the
+// e-mail lines, read from the real queries over the demo database.
+#include <algorithm>
+#include <set>
+
+#include "EdocFixture.h"
+#include "U_eDoc_NFeTX2Campos.h"
+
+namespace {
+
+class NFeTX2 : public EdocTest {
+ protected:
+  void SetUp() override {
+    EdocTest::SetUp();
+    F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
+    tela = F_eDoc;
+    tela->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
+    Configura(tela->TabSheetNFe);
+    tela->lblAmbiente->SetCaption("2 - Homologação");  // as the stand-in's status gives it
+  }
+  std::vector<std::string> Texto(int id) {
+    TNFe nfe;
+    nfe.id_nota = id;
+    tela->gerarTX2NFe(nfe);
+    return nfe.NFe;
+  }
+  std::vector<std::string> Pagamento(int id, const std::vector<std::string>& antes = {}) {
+    TStringList l;
+    for (const std::string& s : antes) l.Add(s);
+    tela->incluirPagamentoTX2(&l, id);
+    std::vector<std::string> r;
+    for (int i = 0; i < l.Count(); ++i) r.push_back(l[i]);
+    return r;
+  }
+  static bool Tem(const std::vector<std::string>& t, const std::string& linha) {
+    return std::find(t.begin(), t.end(), linha) != t.end();
+  }
+  static std::string Valor(const std::vector<std::string>& t, const std::string& campo) {
+    for (const std::string& l : t)
+      if (l.rfind(campo + "=", 0) == 0) return l.substr(campo.size() + 1);
+    return "(ausente)";
+  }
+  // Invoice 8001's order paid by card of `bandeira`.
+  void Cartao(const std::string& bandeira, const std::string& forma = "") {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET ESPECIE_COBRANCA = 'CT' WHERE ID_NOTA_FISCAL = 8001");
+    Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
+    Exec("INSERT INTO NORVA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, BANDEIRA, "
+         "CODIGO_AUTORIZACAO, CNPJ_CREDENCIADORA, FORMA_PGTO_SEFAZ) VALUES (1, 8001, '" + bandeira +
+         "', 'A1B2C3', '01.027.058/0001-91', " + (forma.empty() ? "NULL" : "'" + forma + "'") + ")");
+  }
+};
+
+// What an authorisation of a layout 4.00 NF-e cannot go without, by group.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kObrigatorios = {
+    {"A identificação", {"versao_A02", "ID_A03"}},
+    {"B ide", {"cUF_B02", "cNF_B03", "natOp_B04", "mod_B06", "serie_B07", "nNF_B08", "dhEmi_B09", "tpNF_B11",
+               "idDest_B11a", "cMunFG_B12", "tpImp_B21", "tpEmis_B22", "cDV_B23", "tpAmb_B24", "finNFe_B25",
+               "indFinal_B25a", "indPres_B25b", "procEmi_B26", "verProc_B27"}},
+    {"C emit", {"CNPJ_C02", "xNome_C03", "xLgr_C06", "nro_C07", "xBairro_C09", "cMun_C10", "xMun_C11", "UF_C12",
+                "CEP_C13", "IE_C17", "CRT_C21"}},
+    {"E dest", {"CNPJ_E02", "xNome_E04", "indIEDest_E16a", "xLgr_E06", "nro_E07", "xBairro_E09", "cMun_E10",
+                "xMun_E11", "UF_E12"}},
+    {"W ICMSTot", {"vBC_W03", "vICMS_W04", "vICMSDeson_W04a", "vFCP_W04h", "vBCST_W05", "vST_W06", "vFCPST_W06a",
+                   "vFCPSTRet_W06b", "vProd_W07", "vFrete_W08", "vSeg_W09", "vDesc_W10", "vII_W11", "vIPI_W12",
+                   "vIPIDevol_W12a", "vPIS_W13", "vCOFINS_W14", "vOutro_W15", "vNF_W16"}},
+    {"X transp", {"modFrete_X02"}},
+    {"I prod", {"nItem_H02", "cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05", "CFOP_I08", "uCom_I09", "qCom_I10",
+                "vUnCom_I10a", "vProd_I11", "cEANTrib_I12", "uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "indTot_I17b"}},
+    {"N ICMS", {"orig_N11", "CST_N12"}},
+    {"Q PIS", {"CST_Q06"}},
+    {"S COFINS", {"CST_S06"}},
+    {"YA pag", {"TPAG_YA02", "VPAG_YA03"}},
+};
+
+TEST_F(NFeTX2, TheDemoInvoiceCarriesEveryFieldAnAuthorisationRequires) {
+  const std::vector<std::string> t = Texto(8012);
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t.front(), "INCLUIR");
+  EXPECT_EQ(t.back(), "SALVAR");
+  std::set<std::string> presentes;
+  for (const std::string& l : t)
+    if (size_t p = l.find('='); p != std::string::npos) presentes.insert(l.substr(0, p));
+  using namespace edoc::tx2nfe;
+  std::set<std::string> aliases;
+  for (const Secao* s : {&Cabecalho(), &Item(), &ParteNFe(), &PagamentoCartao()})
+    for (const Campo& c : s->campos) aliases.insert(c.alias);
+  for (const auto& [grupo, campos] : kObrigatorios)
+    for (const std::string& c : campos) {
+      EXPECT_TRUE(presentes.count(c)) << grupo << ": " << c << " missing from the text";
+      EXPECT_TRUE(aliases.count(c)) << grupo << ": " << c << " missing from the alias tables";
+    }
+  for (const char* marca : {"INCLUIRITEM", "SALVARITEM", "INCLUIRPARTE=Nref", "INCLUIRCOBRANCA", "INCLUIRPARTE=AUTXML",
+                            "INCLUIRPARTE=YA", "SALVARPARTE=YA"})
+    EXPECT_TRUE(Tem(t, marca)) << marca;
+  EXPECT_EQ(std::count(t.begin(), t.end(), "INCLUIRITEM"), 2);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "INCLUIRCOBRANCA"), 3) << "the invoice and its two instalments";
+  EXPECT_EQ(Valor(t, "ID_A03").size(), 47u);
+  EXPECT_EQ(Valor(t, "vNF_W16"), "10400.00");
+  EXPECT_EQ(Valor(t, "qCom_I10"), "6000.0000");
+  EXPECT_EQ(Valor(t, "xNome_E04"), "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+      << "homologation";
+  EXPECT_EQ(Valor(t, "tpAmb_B24"), "2");
+  EXPECT_EQ(Valor(t, "refNFe_BA02"), Scalar("SELECT CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8004"));
+  EXPECT_EQ(Scalar("SELECT SUBSTR(ARQUIVO_TX2, 1, 7) FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8012"), "INCLUIR");
+}
+
+TEST_F(NFeTX2, EveryAliasOfASectionIsWrittenInItsOwnLetterCase) {
+  // Quoted aliases come back as written: a writer that upper-cased them would break every name.
+  const std::vector<std::string> t = Texto(8012);
+  EXPECT_TRUE(Tem(t, "natOp_B04=Venda de produção do estabelecimento"));
+  EXPECT_EQ(Valor(t, "NATOP_B04"), "(ausente)");
+}
+
+TEST_F(NFeTX2, CardBrandsMapToTheirCodes) {
+  const struct {
+    const char* bandeira;
+    const char* codigo;
+  } casos[] = {{"VISA", "01"},        {"Mastercard", "02"},       {"AMEREICAN EXPRESS", "03"},
+               {"American Express", "03"}, {"elo", "06"},       {"TICKET", "27"},
+               {"CARTAO DA LOJA", "99"}};
+  for (const auto& c : casos) {
+    Cartao(c.bandeira);
+    const auto p = Pagamento(8001);
+    EXPECT_EQ(Valor(p, "TBAND_YA06"), c.codigo) << c.bandeira;
+    EXPECT_EQ(Valor(p, "TPAG_YA02"), "03") << c.bandeira;
+    EXPECT_EQ(Valor(p, "CAUT_YA07"), "A1B2C3");
+    EXPECT_EQ(edoc::tx2nfe::CodigoBandeira(c.bandeira), c.codigo) << c.bandeira;
+  }
+}
+
+TEST_F(NFeTX2, PaymentKindsFollowTheCollectionSpeciesAndThePurpose) {
+  const struct {
+    const char* especie;
+    int finalidade;
+    int tipo;
+    const char* tpag;
+    const char* vpag;
+    const char* integra;
+  } casos[] = {{"AV", 1, 1, "01", "10400.00", "(ausente)"}, {"CH", 1, 1, "02", "10400.00", "(ausente)"},
+               {"CA", 1, 1, "05", "10400.00", "(ausente)"}, {"CO", 1, 1, "15", "10400.00", "(ausente)"},
+               {"BO", 1, 1, "99", "10400.00", "(ausente)"}, {"AV", 4, 1, "90", "0.00", "(ausente)"},
+               {"AV", 1, 0, "99", "10400.00", "(ausente)"}};
+  for (const auto& c : casos) {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET ESPECIE_COBRANCA = '" + std::string(c.especie) +
+         "', FINALIDADE_EMISSAO = " + std::to_string(c.finalidade) + ", TIPO_DOCUMENTO = " + std::to_string(c.tipo) +
+         " WHERE ID_NOTA_FISCAL = 8003");
+    const auto p = Pagamento(8003);
+    const std::string caso = std::string(c.especie) + "/" + std::to_string(c.finalidade) + "/" + std::to_string(c.tipo);
+    EXPECT_EQ(Valor(p, "TPAG_YA02"), c.tpag) << caso;
+    EXPECT_EQ(Valor(p, "VPAG_YA03"), c.vpag) << caso;
+    EXPECT_EQ(Valor(p, "TPINTEGRA_YA04a"), c.integra) << caso;
+    EXPECT_FALSE(Tem(p, "INCLUIRPARTE=YB")) << caso;
+  }
+}
+
+TEST_F(NFeTX2, AnIntermediaryWritesTheYBGroupOnlyOnceTheNoteIsInForce) {
+  const auto p = Pagamento(8012, {"INCLUIR", "indIntermed_b25c=1"});
+  EXPECT_EQ(Valor(p, "CNPJ_YA05"), "11222333000181");
+  EXPECT_TRUE(Tem(p, "INCLUIRPARTE=YB"));
+  EXPECT_EQ(Valor(p, "CNPJ_YB02"), "11222333000181");
+  EXPECT_EQ(Valor(p, "idCadIntTran_YB03"), "SERRAAZUL-AGRO");
+
+  Exec("UPDATE NORVA_PDV.NOTA_TECNICA_VIGENCIA SET DATA_VIGENCIA = SYSDATE + 30 WHERE CODIGO_TECNICO = '2020.006'");
+  const auto antes = Pagamento(8012, {"INCLUIR", "indIntermed_b25c=1"});
+  EXPECT_FALSE(Tem(antes, "indIntermed_b25c=1")) << "the indicator is taken out before the note is in force";
+  EXPECT_FALSE(Tem(antes, "INCLUIRPARTE=YB"));
+  EXPECT_EQ(Valor(antes, "CNPJ_YA05"), "(ausente)");
+}
+
+TEST_F(NFeTX2, ACardPaidExitWithIntermediaryNamesItInYAAndYB) {
+  Cartao("VISA");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET CATEGORIA = 20 WHERE ID_NOTA_FISCAL = 8001");
+  const auto com = Pagamento(8001, {"INCLUIR", "indIntermed_b25c=1"});
+  EXPECT_EQ(Valor(com, "CNPJ_YA05"), "11222333000181");
+  EXPECT_EQ(Valor(com, "TPINTEGRA_YA04A"), "1");
+  EXPECT_TRUE(Tem(com, "INCLUIRPARTE=YB"));
+  const auto sem = Pagamento(8001);
+  EXPECT_EQ(Valor(sem, "CNPJ_YA05"), "01027058000191") << "the acquirer without an intermediary";
+  EXPECT_FALSE(Tem(sem, "INCLUIRPARTE=YB"));
+}
+
+TEST_F(NFeTX2, PaymentCodesOfTheNewNoteAreRefusedBeforeItIsInForce) {
+  Exec("UPDATE NORVA_PDV.NOTA_TECNICA_VIGENCIA SET DATA_VIGENCIA = SYSDATE + 30 WHERE CODIGO_TECNICO = '2020.006'");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P', FORMA_PGTO_SEFAZ = '17' WHERE ID_NOTA_FISCAL = 8003");
+  EXPECT_THROW(Pagamento(8003), EAbort);
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8003"), "D");
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log().back().rfind("red+bold: Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão "
+                               "válidos a partir do dia ", 0), 0u)
+      << Log().back();
+}
+
+TEST_F(NFeTX2, NaturalPersonIssuersUseTheSeries920To969) {
+  const struct {
+    int serie;
+    bool pessoaFisica;
+    bool aceita;
+  } casos[] = {{919, true, false}, {920, true, true}, {969, true, true}, {970, true, false},
+               {1, true, false},   {1, false, true},  {919, false, true}};
+  for (const auto& c : casos) {
+    const std::string caso = std::to_string(c.serie) + (c.pessoaFisica ? " F" : " J");
+    if (c.aceita)
+      EXPECT_NO_THROW(tela->validarSeriePessoaFisica(c.serie, c.pessoaFisica)) << caso;
+    else
+      EXPECT_THROW(tela->validarSeriePessoaFisica(c.serie, c.pessoaFisica), Exception) << caso;
+  }
+  try {
+    tela->validarSeriePessoaFisica(919, true);
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Atenção! Série 919 não permitida para emitente Pessoa Física. Para este tipo de emitente "
+                           "utilize série entre 920 e 969");
+  }
+}
+
+TEST_F(NFeTX2, TheAuthorisedPartiesGetOneGroupEach) {
+  TStringList l;
+  tela->incluirAutorizadosXML(&l, 8012);
+  EXPECT_EQ(l.Text(),
+            "INCLUIRPARTE=AUTXML\r\nCNPJ_GA02=66777888000181\r\nSALVARPARTE=AUTXML\r\n"
+            "INCLUIRPARTE=AUTXML\r\nCPF_GA03=12345678909\r\nSALVARPARTE=AUTXML\r\n");
+  TStringList vazia;
+  tela->incluirAutorizadosXML(&vazia, 8001);
+  EXPECT_EQ(vazia.Count(), 0);
+}
+
+TEST_F(NFeTX2, TheEmailLinesNameRecipientsAndCarrier) {
+  const struct {
+    const char* caso;
+    const char* preparo;
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"two recipient addresses and the carrier", "",
+       {"EmailDestinatario=nfe@cooperativacg.com.br,fiscal@cooperativacg.com.br", "EmailCCo=expedicao@fretescg.com.br",
+        "Assunto=NOTA FISCAL ELETRÔNICA : 4003", "Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ",
+        "AnexaPDF=1"}},
+      {"the carrier only", "DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301",
+       {"EmailDestinatario=expedicao@fretescg.com.br", "Assunto=NOTA FISCAL ELETRÔNICA : 4003",
+        "Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ", "AnexaPDF=1"}},
+      {"no address", "DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE IN (301, 106)", {}},
+  };
+  for (const auto& c : casos) {
+    if (*c.preparo) Exec(c.preparo);
+    TNFe nfe;
+    nfe.id_nota = 8003;
+    tela->incluirEmailNFe(nfe);
+    EXPECT_EQ(nfe.NFe, c.linhas) << c.caso;
+  }
+}
+
+TEST_F(NFeTX2, AnAddressTypedWithLineBreaksStaysOneLine) {
+  Exec("UPDATE NORVA_VEN.ENTIDADE_EMAIL SET EMAIL = 'nfe@cooperativacg.com.br' || CHR(13) || CHR(10) || 'SALVAR' || "
+       "CHR(10) || 'INCLUIR' WHERE ID_ENTIDADE_EMAIL = 801");
+  TNFe nfe;
+  nfe.id_nota = 8003;
+  tela->incluirEmailNFe(nfe);
+  ASSERT_FALSE(nfe.NFe.empty());
+  EXPECT_EQ(nfe.NFe[0], "EmailDestinatario=nfe@cooperativacg.com.br SALVAR INCLUIR,fiscal@cooperativacg.com.br");
+  for (const std::string& l : nfe.NFe) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+}
+
+TEST_F(NFeTX2, ExportDetailOfAnItem) {
+  Exec("UPDATE NORVA_NFE.ITEM_NOTA SET NUMERO_DRAWBACK = '20230001234' WHERE ID_ITEM_NOTA = 80121");
+  TStringList so;
+  tela->incluirGrupoExportacaoTX2(&so, 80121);
+  EXPECT_EQ(so.Text(), "INCLUIRPARTE=detExport\r\nnDraw_I51=20230001234\r\nSALVARPARTE=detExport\r\n");
+  Exec("INSERT INTO NORVA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, ID_ITEM_NOTA, NUMERO_REGISTRO_EXPORTACAO, "
+       "CHAVE_NFE_ENTRADA, QUANTIDADE) VALUES (1, 80121, '2301234567890', "
+       "'41261244555666000181550010000040011000280075', 6000)");
+  TStringList com;
+  tela->incluirGrupoExportacaoTX2(&com, 80121);
+  EXPECT_EQ(com.Text(),
+            "INCLUIRPARTE=detExport\r\nnDraw_I51=20230001234\r\nINCLUIRPARTE=ExportInd\r\nnRE_I53=230123456789\r\n"
+            "chNFe_I54=41261244555666000181550010000040011000280075\r\nqExport_I55=6000.0000\r\n"
+            "SALVARPARTE=ExportInd\r\nSALVARPARTE=detExport\r\n");
+  TStringList nada;
+  tela->incluirGrupoExportacaoTX2(&nada, 80122);
+  EXPECT_EQ(nada.Count(), 0);
+}
+
+}  // namespace
