@@ -589,7 +589,6 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_DanfeConferencia = nullptr;
   TQuery* Q_DanfeConferenciaItem = nullptr;
   TQuery* Q_DanfeConferenciaNFSe = nullptr;
-  TQuery* Q_DacteConferencia = nullptr;
   TppDBPipeline* ppDanfeConferencia = nullptr;
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;

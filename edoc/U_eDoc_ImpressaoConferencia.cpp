@@ -14,16 +14,21 @@ namespace {
 constexpr uint32_t kCorTarja = 0xB00000;
 constexpr double kLargura = 718;
 
-TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
-                     TppDBPipeline*& pipe) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
+// A report pipeline over `q` (named Q_<name>), through a data source of its own.
+void NovoPipeline(TComponent* dono, TQuery* q, const std::string& nome, TDataSource*& fonte, TppDBPipeline*& pipe) {
   fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
   fonte->SetDataSet(q);
   pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
   pipe->SetDataSource(fonte);
   pipe->SetUserName(nome.substr(2));
+}
+
+TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
+                     TppDBPipeline*& pipe) {
+  auto* q = framework::Cria<TQuery>(dono, nome);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText(sql);
+  NovoPipeline(dono, q, nome, fonte, pipe);
   return q;
 }
 
@@ -170,16 +175,8 @@ void TF_eDoc::CriaConsultasImpressao() {
       fonte, ppDanfeConferenciaItem);
   Q_DanfeConferenciaNFSe = NovaConsulta(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
                                         fonte, ppDanfeConferenciaNFSe);
-  Q_DacteConferencia = NovaConsulta(
-      this, "Q_DacteConferencia",
-      "SELECT C.ID_CTE, C.NUMERO_DOCUMENTO, C.SERIE, C.CHAVE_ACESSO, C.SITUACAO, C.DATA_EMISSAO,\n"
-      "       C.EMITENTE_RAZAO_SOCIAL RAZAO_SOCIAL, C.REMETENTE_RAZAO_SOCIAL, C.DESTINATARIO_RAZAO_SOCIAL,\n"
-      "       C.EXPEDIDOR_RAZAO_SOCIAL, C.RECEBEDOR_RAZAO_SOCIAL, C.TOMADOR_RAZAO_SOCIAL,\n"
-      "       C.VALOR_TOTAL_CARGA, C.VALOR_PRESTACAO_SERVICO_TOTAL, C.MRODO_RNTRC\n"
-      "  FROM NORVA_FIS.CTE C\n"
-      " WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = DECODE(:MANUAL, 1, 25, 5))\n"
-      " ORDER BY C.NUMERO_DOCUMENTO, C.ID_CTE",
-      fonte, ppDacteConferencia);
+  // The CT-e family made the conference dataset (its band events read it); the report reads it too.
+  NovoPipeline(this, Q_DacteConferencia, "Q_DacteConferencia", fonte, ppDacteConferencia);
 
   const std::initializer_list<CaixaCampo> caixasNota = {
       {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
