@@ -220,6 +220,12 @@ class TF_eDoc : public TF_Single_Form5 {
 
   // A query of its own on "Data_Base" over `sql`.
   static std::unique_ptr<TQuery> ConsultaAvulsa(const std::string& sql);
+  // Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
+  static void executarBloco(const std::string& sql, const std::string& prefixo,
+                            const std::vector<std::pair<std::string, Variant>>& valores);
+  // The replication-mode frame of the denied and cancelled setters: the change is made with
+  // replication on and turned off again also when it fails; `depois` runs after it.
+  static std::string blocoComReplicacao(const std::string& alteracao, const std::string& depois = "");
 
   // ---- the Manager eDoc connection ----------------------------------------------------------
   // Points the client at the company of the active tab (cnpj Null: the company's own number).

@@ -148,7 +148,13 @@ TEST_F(CTeTX2, BranchDifferences) {
   EXPECT_EQ(Valor(v4, "vICMS_612"), "180.00");
   EXPECT_EQ(chave, "41261244555666000181570010000002011000002016");
   EXPECT_EQ(Valor(v4, "id_3"), "CTe" + chave);
-  EXPECT_EQ(v4.back(), "emaildestinatario=cte@campos-gerais.coop.br");
+  // Every billing address of the sender, the taker of 201, in the order registered.
+  std::string enderecos;
+  auto cur = session->Execute(
+      "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301 AND TIPO_MAIL = 'FA' ORDER BY ID_ENTIDADE_EMAIL");
+  while (cur->Next()) enderecos += (enderecos.empty() ? "" : ",") + cur->Get(0).text;
+  EXPECT_FALSE(enderecos.empty());
+  EXPECT_EQ(v4.back(), "emaildestinatario=" + enderecos);
   EXPECT_EQ(v2.back(), "emaildestinatario=cte@valedoiguacu.com.br,financeiro@valedoiguacu.com.br");
   // The taker of 205 (the consignee 302) has a billing address; its indicator comes from it.
   EXPECT_EQ(v3.back(), "emaildestinatario=nfe@cooperativa-recebedora.com.br");

@@ -124,7 +124,7 @@ TEST_F(EmailCTe, EachCTeGoesToTheBillingAddressesOfItsTakerRole) {
   autoriza.action = manager_edoc::Action::Authorise;
   server->add_scenario(autoriza);
   const std::string tx2 = "incluirenviCTe\r\nidLote=8\r\nversao=3.00\r\nsalvarenviCTe\r\nFormato=tx2\r\nincluirCTe\r\n"
-                          "id_3=CTe" + chave + "\r\nsalvarCTe";
+                          "versao_2=3.00\r\nid_3=CTe" + chave + "\r\nsalvarCTe";
   tela->IdHTTP1->Post(tela->ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(tx2)});
   ASSERT_EQ(server->document(chave)->situacao, "AUTORIZADA");
   Exec("UPDATE NORVA_FIS.CTE SET TOMADOR_PAPEL = 3 WHERE ID_CTE = 1002");
