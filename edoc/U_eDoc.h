@@ -579,15 +579,16 @@ class TF_eDoc : public TF_Single_Form5 {
   void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
                         double id_entidade);
   // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
-  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  // key 5, CT-e under key 5 (issued) or 25 (manual), over the CT-e family's Q_DacteConferencia.
   TQuery* Q_DanfeConferencia = nullptr;
   TQuery* Q_DanfeConferenciaItem = nullptr;
   TQuery* Q_DanfeConferenciaNFSe = nullptr;
-  TQuery* Q_DacteConferencia = nullptr;
   TppDBPipeline* ppDanfeConferencia = nullptr;
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
   TppDBPipeline* ppDacteConferencia = nullptr;
+  TppDBPipeline* ppDacteDocumentos = nullptr;
+  TppDBPipeline* ppDacteServicos = nullptr;
   TppReport* Relatorio = nullptr;
   TppReport* RelatorioNFSe = nullptr;
   TppReport* DacteConferencia = nullptr;
