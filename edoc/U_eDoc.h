@@ -573,6 +573,8 @@ class TF_eDoc : public TF_Single_Form5 {
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();
+  void imprimirCTe();
+  void previewCTe();
   // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
   TQuery* Q_email = nullptr;
   void gerenciaReenvioEmailsCte(TQuery* selecao);
