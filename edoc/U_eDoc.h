@@ -594,13 +594,15 @@ class TF_eDoc : public TF_Single_Form5 {
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();
+  void imprimirCTe();
+  void previewCTe();
   // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
   TQuery* Q_email = nullptr;
   void gerenciaReenvioEmailsCte(TQuery* selecao);
   void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
                         double id_entidade);
   // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
-  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  // key 5, CT-e under key 5 (issued) or 25 (manual), over the CT-e family's Q_DacteConferencia.
   TQuery* Q_DanfeConferencia = nullptr;
   TQuery* Q_DanfeConferenciaItem = nullptr;
   TQuery* Q_DanfeConferenciaNFSe = nullptr;
@@ -608,6 +610,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
   TppDBPipeline* ppDacteConferencia = nullptr;
+  TppDBPipeline* ppDacteDocumentos = nullptr;
+  TppDBPipeline* ppDacteServicos = nullptr;
   TppReport* Relatorio = nullptr;
   TppReport* RelatorioNFSe = nullptr;
   TppReport* DacteConferencia = nullptr;

@@ -42,7 +42,7 @@ void TF_eDoc::inutilizarFacade() {
     MessageDlg("Falta Desenvolver!", mtWarning, {mbOK});
     return;
   }
-  if (ladoCTeAtivo()) {
+  if (abaCTeVisivel()) {
     ComDialogo<TF_Inutilizacao_CTe>(this, F_Inutilizacao_CTe, [](TF_Inutilizacao_CTe* d) { d->ShowModal(); });
     return;
   }
@@ -54,19 +54,29 @@ void TF_eDoc::inutilizarFacade() {
 }
 
 void TF_eDoc::exportarXmlFacade() {
-  if (!abaMDFeVisivel()) return;
-  verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+  const bool mdfe = abaMDFeVisivel();
+  if (mdfe)
+    verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+  else if (abaCTeVisivel())
+    verificaSelecaoExportaXMLCTe(selecionarCTe());
+  else
+    return;
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   habilitarBotoes(false, false);
-  acaoComBotoes(false, [this] {
+  acaoComBotoes(false, [this, mdfe] {
     TFolderDialog siSelecionaPasta(this);
     siSelecionaPasta.SetTitle("Selecione a pasta");
     if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
     const std::string pasta = siSelecionaPasta.Directory();
     RichProgresso->Lines()->Clear();
-    TQuery* selecao = selecionarMDFe();
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-      exportarXMLMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), pasta);
+    TQuery* selecao = mdfe ? selecionarMDFe() : selecionarCTe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
+      if (mdfe)
+        exportarXMLMDFe(chave, pasta);
+      else
+        exportarXMLCTe(chave, pasta);
+    }
     exibirLog("", clGreen);
     exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
   });
@@ -79,6 +89,13 @@ void TF_eDoc::reenviarEmailFacade() {
       RichProgresso->Lines()->Clear();
       habilitarBotoes(false, false);
       gerenciaReenvioEmailsMDFe(selecionarMDFe());
+    }
+  } else if (abaCTeVisivel()) {
+    verificaSelecaoReenviarEmailCTe(selecionarCTe());
+    if (MessageDlg("Deseja reenviar o email da CTe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+      RichProgresso->Lines()->Clear();
+      habilitarBotoes(false, false);
+      gerenciaReenvioEmailsCte(selecionarCTe());
     }
   } else if (abaNFSeVisivel()) {
     gerenciaReenvioemailsNFSe(selecionarNFSe());
@@ -103,7 +120,10 @@ void TF_eDoc::cancelarFacade() {
 
 void TF_eDoc::imprimeFacade() {
   try {
-    if (abaMDFeVisivel()) imprimirMDFe();
+    if (abaMDFeVisivel())
+      imprimirMDFe();
+    else if (abaCTeVisivel())
+      imprimirCTe();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -113,7 +133,10 @@ void TF_eDoc::imprimeFacade() {
 
 void TF_eDoc::previewFacade() {
   try {
-    if (abaMDFeVisivel()) previewMDFe();
+    if (abaCTeVisivel())
+      previewCTe();
+    else if (abaMDFeVisivel())
+      previewMDFe();
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
