@@ -126,6 +126,9 @@ TEST_F(CTeTX2, EachBranchWritesEveryFieldOfItsTableThatTheCTeFills) {
 }
 
 TEST_F(CTeTX2, BranchDifferences) {
+  // the sender 301, the taker of 201, with a billing address of its own (the demo gives it none)
+  Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+       "VALUES (7103, 301, 'cte@campos-gerais.coop.br', 'FA')");
   const auto v2 = Texto(1104), v3 = Texto(1105), v4 = Texto(1101);
   EXPECT_EQ(Valor(v2, "versao_2"), "2.00");
   EXPECT_EQ(Valor(v3, "versao_2"), "3.00");

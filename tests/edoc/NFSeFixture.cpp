@@ -15,6 +15,8 @@ void NFSeTest::SetUp() {
   server = std::make_unique<manager_edoc::ManagerServer>(o);
   port = server->start();
   Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port));
+  // the customer 301's billing addresses, as these cases need them
+  for (const char* sql : kEmailsCliente) Exec(sql);
   std::ofstream(dir / "norva-server.conf") << "datasource.EdocNFSe=manager-edoc.db\n";
 }
 

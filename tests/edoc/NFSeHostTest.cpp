@@ -9,6 +9,7 @@
 #include "../mdfe/HostRun.h"
 #include "FormFields.h"
 #include "ManagerServer.h"
+#include "NFSeFixture.h"
 #include "SysUtils.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
@@ -30,7 +31,9 @@ class NFSeHost : public ::testing::Test {
       o.accounts.push_back({cnpj, "SERRAAZUL", "norva", "demo-serra-azul", "|", "2", ""});
     server = std::make_unique<manager_edoc::ManagerServer>(o);
     const int port = server->start();
-    RodaSql(dir, "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port) + ";\nCOMMIT;\n");
+    std::string sql = "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port) + ";\n";
+    for (const char* e : kEmailsCliente) sql += std::string(e) + ";\n";
+    RodaSql(dir, sql + "COMMIT;\n");
     std::ofstream(dir / "data" / "norva-server.conf") << "datasource.EdocNFSe=" << o.database << "\n";
   }
   void TearDown() override {

@@ -119,6 +119,8 @@ TEST_F(NFeSelecao, ObservationsOfATypedNoteAreWrittenAsTyped) {
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 802)");
   const std::string texto = "Entregar na doca 3 ('fundos'); -- sem agendamento";
+  const char* const comObservacao = "SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA WHERE OBSERVACOES_CORPO IS NOT NULL";
+  const int antes = std::stoi(Scalar(comObservacao));
   user->QueueAction([this] { tela->gerenciarRomaneio(); }, "gerenciarRomaneio");
   user->Queue("click F_eDoc.b_DesmarcarTodos");
   user->Queue("tick F_eDoc.cxGrid2 1");  // 4005, in processing: refused
@@ -132,7 +134,7 @@ TEST_F(NFeSelecao, ObservationsOfATypedNoteAreWrittenAsTyped) {
   EXPECT_TRUE(Shown("Somente é permitido alterar observações de notas fiscais em digitaçao!")) << transcript.str();
   EXPECT_EQ(Scalar("SELECT OBSERVACOES_CORPO FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = 8005"), texto)
       << transcript.str();
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA WHERE OBSERVACOES_CORPO IS NOT NULL"), "1");
+  EXPECT_EQ(std::stoi(Scalar(comObservacao)), antes + 1);  // only that note
 }
 
 }  // namespace
