@@ -85,7 +85,14 @@ void TF_eDoc::reenviarEmailFacade() {
 }
 
 void TF_eDoc::cancelarFacade() {
-  if (!abaMDFeVisivel()) return;
+  if (ladoCTeAtivo()) {
+    cancelarFacadeDocumentos(true);
+    return;
+  }
+  if (!abaMDFeVisivel()) {
+    cancelarFacadeDocumentos(false);
+    return;
+  }
   acaoComBotoes(true, [this] {
     verificaSelecaoCancelamentoMDFe(selecionarMDFe());
     if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
@@ -97,6 +104,42 @@ void TF_eDoc::cancelarFacade() {
       gerenciaCancelamentoMDFe(selecionarMDFe());
     });
   });
+}
+
+void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
+  try {
+    TQuery* selecao = cte ? selecionarCTe() : selecionarNFe();
+    if (cte)
+      verificaSelecaoCancelamentoCTe(selecao);
+    else
+      verificaSelecaoCancelamento(selecao);
+    if (MessageDlg(cte ? "Deseja realmente Cancelar esta(s) CTe(s)?" : "Deseja realmente Cancelar esta(s) NFe(s)?",
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+      return;
+    ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this, cte](TF_eDocCancelamento*) {
+      RichProgresso->Lines()->Clear();
+      cancJustificativa.clear();
+      cancelamento_nota = false;
+      habilitarBotoes(false, false);
+      if (cte)
+        gerenciaCancelamentoCTe(selecionarCTe());
+      else
+        gerenciaCancelamento(selecionarNFe());
+    });
+    if (cte) averbarCancelamentoCTe(Q_CTeSelecionado);
+    if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
+  } catch (const EAbort&) {
+    habilitarBotoes(true, false);
+    throw;
+  } catch (const std::exception& e) {
+    if (cte)
+      remarcarSelecaoCTe(Q_CTeSelecionado);
+    else
+      remarcarSelecao(Q_NFeSelecionada);
+    exibirLog("", clRed);
+    exibirLog(e.what(), clRed);
+  }
+  habilitarBotoes(true, false);
 }
 
 void TF_eDoc::imprimeFacade() {

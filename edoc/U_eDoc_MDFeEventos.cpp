@@ -120,6 +120,8 @@ void TF_eDoc::resolverFacade() {
     resolverMDFe(selecionarMDFe());
   else if (abaCTeVisivel())
     resolverCTeFacade(selecionarCTe());
+  else
+    resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::resolverMDFe(TQuery* selecao) {
