@@ -169,4 +169,59 @@ TEST_F(Cancelamento, ACTeIssuedOutsideTheSystemIsCancelledWithoutRequestAndNoTra
   EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
 }
 
+// Resolve: the invoices are sent while the authority keeps them in processing, then resolved.
+class ResolveNFe : public Cancelamento {
+ protected:
+  void SetUp() override {
+    Cancelamento::SetUp();
+    manager_edoc::Account a{kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""};
+    a.respostas_nfe = {{"*", "processamento"}};
+    server->add_account(a);
+  }
+  void Resolve(int id) {
+    TRetornoManager ret;
+    tela->resolverNFe(id, Nota(id, "CHAVE_ACESSO"), ret);
+  }
+};
+
+TEST_F(ResolveNFe, AnInvoiceTheManagerHoldsIsResolvedToAuthorised) {
+  Roda(false, [this] {
+    ASSERT_EQ(Nota(8001, "SITUACAO"), "P");
+    manager_edoc::Scenario autoriza;
+    autoriza.chave = Nota(8001, "CHAVE_ACESSO");
+    autoriza.action = Action::Authorise;
+    server->add_scenario(autoriza);
+    Resolve(8001);
+  });
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/resolve").size(), 1u) << testing::PrintToString(log_);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "A") << testing::PrintToString(log_);
+}
+
+TEST_F(ResolveNFe, AnInvoiceTheManagerDoesNotKnowGoesBackToTypingWithoutDiscard) {
+  Roda(false, [this] {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = SUBSTR(CHAVE_ACESSO, 1, 25) || '999999999' || "
+         "SUBSTR(CHAVE_ACESSO, 35) WHERE ID_NOTA_FISCAL = 8001");
+    Resolve(8001);
+  });
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "D") << testing::PrintToString(log_);
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+}
+
+TEST_F(ResolveNFe, ATransportFailureOfTheResolveKeepsTheInvoiceInProcessing) {
+  Roda(false, [this] {
+    manager_edoc::Scenario s;
+    s.action = Action::Drop;
+    s.operacao = "resolve";
+    server->add_scenario(s);
+    Resolve(8001);
+  });
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/resolve").size(), 1u);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "P");
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+  EXPECT_NE(std::find_if(log_.begin(), log_.end(),
+                         [](const std::string& l) { return l.find("ela permanece em Processamento") != std::string::npos; }),
+            log_.end())
+      << testing::PrintToString(log_);
+}
+
 }  // namespace
