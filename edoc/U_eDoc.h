@@ -560,6 +560,13 @@ class TF_eDoc : public TF_Single_Form5 {
   // ---- NF-e follow-up: resolve ----------------------------------------------------------------
   void resolverNFeFacade(TQuery* Q_Notas);
   void resolverNFe(int id, const std::string& chave, TRetornoManager& retorno);
+  void verificaSelecaoExportaXml(TQuery* selecao);
+  void verificaSelecaoReenviarEmail(TQuery* selecao);
+  void gerenciaReenvioemails(TQuery* selecao);
+  void enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
+                      double id_entidade);
+  void gerenciaExportacao(TQuery* selecao, const std::string& caminho);
+  void exportarXMLNFe(const std::string& chave, const std::string& pasta, double id);
   // ---- NF-e and CT-e cancellation: checks, database cancel and request in one transaction, setters ----
   TQuery* Q_cancelamento = nullptr;
   TQuery* Q_CancelamentoCTe = nullptr;
@@ -593,6 +600,8 @@ class TF_eDoc : public TF_Single_Form5 {
   void cancelarFacade();
   // The NF-e (or CT-e) branch of the cancellation: check, question, dialog, flow.
   void cancelarFacadeDocumentos(bool cte);
+  // The NF-e branch of the XML export: check, question, folder, loop.
+  void exportarXmlNFeFacade();
   void previewFacade();
   // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
   // ticked and an item other than the first is chosen, else empty (the Manager's default).

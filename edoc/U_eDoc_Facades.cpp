@@ -54,7 +54,10 @@ void TF_eDoc::inutilizarFacade() {
 }
 
 void TF_eDoc::exportarXmlFacade() {
-  if (!abaMDFeVisivel()) return;
+  if (!abaMDFeVisivel()) {
+    if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) exportarXmlNFeFacade();
+    return;
+  }
   verificaSelecaoExportaXMLMDFe(selecionarMDFe());
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   habilitarBotoes(false, false);
@@ -72,7 +75,40 @@ void TF_eDoc::exportarXmlFacade() {
   });
 }
 
+void TF_eDoc::exportarXmlNFeFacade() {
+  verificaSelecaoExportaXml(selecionarNFe());
+  if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  TFolderDialog siSelecionaPasta(this);
+  siSelecionaPasta.SetTitle("Selecione a pasta");
+  if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
+  const std::string pasta = siSelecionaPasta.Directory();
+  RichProgresso->Lines()->Clear();
+  habilitarBotoes(false, false);
+  try {
+    gerenciaExportacao(selecionarNFe(), pasta);
+    exibirLog("", clGreen);
+    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
+  } catch (const EAbort&) {
+    habilitarBotoes(true, false);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecao(Q_NFeSelecionada);
+    exibirLog(e.what(), clRed);
+  }
+  habilitarBotoes(true, false);
+}
+
 void TF_eDoc::reenviarEmailFacade() {
+  if (!abaMDFeVisivel() && !ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) {
+    verificaSelecaoReenviarEmail(selecionarNFe());
+    if (MessageDlg("Deseja reenviar o email da nota Fiscal eletrônica?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+      RichProgresso->Lines()->Clear();
+      habilitarBotoes(false, false);
+      gerenciaReenvioemails(selecionarNFe());
+    }
+    habilitarBotoes(true, false);
+    return;
+  }
   if (abaMDFeVisivel()) {
     verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
     if (MessageDlg("Deseja reenviar o email da MDFe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {

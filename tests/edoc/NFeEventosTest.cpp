@@ -2,6 +2,8 @@
 // encoded, the database cancel and the request committed together, a refusal and a hung Manager
 // rolled back, and the cancellation data written for the given document.
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "EdocFixture.h"
 #include "FormFields.h"
@@ -222,6 +224,44 @@ TEST_F(ResolveNFe, ATransportFailureOfTheResolveKeepsTheInvoiceInProcessing) {
                          [](const std::string& l) { return l.find("ela permanece em Processamento") != std::string::npos; }),
             log_.end())
       << testing::PrintToString(log_);
+}
+
+TEST_F(Cancelamento, TheEmailGoesToEachBillingAddressAndNoneWithoutOne) {
+  const std::string entidade =
+      Scalar("SELECT MIN(ID_ENTIDADE) FROM NORVA_VEN.ENTIDADE_EMAIL WHERE TIPO_MAIL = 'FA'");
+  const std::string enderecos = Scalar("SELECT COUNT(DISTINCT EMAIL) FROM NORVA_VEN.ENTIDADE_EMAIL "
+                                       "WHERE TIPO_MAIL = 'FA' AND ID_ENTIDADE = " + entidade);
+  Roda(false, [this, entidade] {
+    const std::string chave = Nota(8001, "CHAVE_ACESSO");
+    tela->enviarEmailNFe(chave, "SEM ENDERECO", "4001", 987654);
+    tela->enviarEmailNFe(chave, "COM ENDERECO", "4001", std::stod(entidade));
+  });
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "red+bold: Não  existe email cadastrado para destinatário: SEM ENDERECO, nota :4001"),
+            log_.end())
+      << testing::PrintToString(log_);
+  const auto corpos = Corpos("/ManagerAPIWeb/nfe/email");
+  ASSERT_EQ(std::to_string(corpos.size()), enderecos) << testing::PrintToString(log_);
+  const auto campos = manager_edoc::parse_body(corpos[0]);
+  EXPECT_EQ(campos.get("Assunto"), "NOTA FISCAL ELETRÔNICA : 4001");
+  EXPECT_EQ(campos.get("AnexaPDF"), "1");
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "green+bold: E-mail enviado com sucesso! Nota: 4001 ! Destinatário :COM ENDERECO"),
+            log_.end())
+      << testing::PrintToString(log_);
+}
+
+TEST_F(Cancelamento, TheXMLOfEachInvoiceIsWrittenIntoTheFolderUnderItsKey) {
+  std::string chave;
+  Roda(false, [this, &chave] {
+    chave = Nota(8001, "CHAVE_ACESSO");
+    tela->exportarXMLNFe(chave, dir.string(), 8001);
+  });
+  EXPECT_EQ(erro_, "");
+  std::ifstream arquivo(dir / (chave + ".xml"), std::ios::binary);
+  std::stringstream conteudo;
+  conteudo << arquivo.rdbuf();
+  EXPECT_NE(conteudo.str().find("<nfeProc"), std::string::npos) << conteudo.str().substr(0, 200);
 }
 
 }  // namespace
