@@ -110,6 +110,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultasCTe();
   CriaConsultasCancelamento();
   CriaConsultasImpressao();
+  CriaConsultasNFSe();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -300,10 +301,18 @@ void TF_eDoc::CriaAbas() {
   btnAverbarSeguroManual = Botao(this, Rodape(this, TabSheetCTe), "btnAverbarSeguroManual", "Averbar Seguro", 4, 4);
 
   cxGridNFSeDBTb = Grade(this, TabSheetNFSe, "cxGridNFSe", "cxGridNFSeDBTb", DS_NFSe, "ID",
-                         {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
+                         {{"Mod", "Mod", "MODELO", 40},
+                          {"Esp", "Esp", "ESPECIE", 40},
+                          {"Serie", "Série", "SERIE", 40},
+                          {"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
                           {"Situacao", "Situação", "DESCRICAO_SITUACAO", 90},
+                          {"Modo", "Modo", "DESCRICAO_FORMA_EMISSAO", 80},
+                          {"Categoria", "Categoria", "CATEGORIA", 90},
+                          {"Destinatario", "Destinatário", "CODIGO_DESTINATARIO", 80},
                           {"RazaoSocial", "Razão Social", "RAZAO_SOCIAL", 240},
                           {"Emissao", "Emissão", "DATA_EMISSAO", 90},
+                          {"ValorTotal", "Valor Total", "VALOR_TOTAL", 90},
+                          {"UsuarioCriacao", "Usuário Criação", "USUARIO_CRIACAO", 90},
                           {"ID", "ID", "ID", 60, false}},
                          cxGridNFSe);
 
@@ -503,6 +512,8 @@ void TF_eDoc::LigaEventos() {
   btnExporta->OnClick = [this](TObject* s) { btnExportaClick(s); };
   btnReenvia->OnClick = [this](TObject* s) { btnReenviaClick(s); };
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
+  btnObservacoesRomaneio->OnClick = [this](TObject* s) { btnObservacoesRomaneioClick(s); };
+  btnObservacoesCompraGado->OnClick = [this](TObject* s) { btnObservacoesCompraGadoClick(s); };
   btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
   btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

@@ -18,6 +18,9 @@
 #include "UpdateSQL.h"
 #include "Variants.h"
 #include "cxGrid.h"
+#include "Items.h"
+#include "ppDBPipeline.h"
+#include "ppReport.h"
 
 class TStringList;
 class TppDBPipeline;
@@ -217,6 +220,12 @@ class TF_eDoc : public TF_Single_Form5 {
 
   // A query of its own on "Data_Base" over `sql`.
   static std::unique_ptr<TQuery> ConsultaAvulsa(const std::string& sql);
+  // Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
+  static void executarBloco(const std::string& sql, const std::string& prefixo,
+                            const std::vector<std::pair<std::string, Variant>>& valores);
+  // The replication-mode frame of the denied and cancelled setters: the change is made with
+  // replication on and turned off again also when it fails; `depois` runs after it.
+  static std::string blocoComReplicacao(const std::string& alteracao, const std::string& depois = "");
 
   // ---- the Manager eDoc connection ----------------------------------------------------------
   // Points the client at the company of the active tab (cnpj Null: the company's own number).
@@ -457,6 +466,8 @@ class TF_eDoc : public TF_Single_Form5 {
   std::string retornaPerfilNFe(double idNotaFiscal);
   void buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero, std::string& Transportadoras);
   void incluirEmailNFe(TNFe& NFe);
+  // The "emaildestinatario=" line of a CT-e's TX2 lines (`CTe`): the billing e-mails of its taker.
+  void incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& CTe);
   // The hooks into financial documents, card payments, trip monitoring and traceability around
   // the send: each does nothing while its feature is off in the company's parameters.
   void validarPreAutorizacoesSupplierPay(TQuery* query);
@@ -468,6 +479,16 @@ class TF_eDoc : public TF_Single_Form5 {
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
+  void verificaSelecaoExportaXml(TQuery* query);
+  void verificaSelecaoReenviarEmail(TQuery* query);
+  // The notes left out of the cancellation (those with a return occurrence) come back.
+  std::vector<int> verificaSelecaoCancelamento(TQuery* query);
+  void verificaSelecaoObservacoes(TQuery* query);
+  void verificaSelecaoAutorizada(TQuery* query);
+  void verificaSelecaoFaturamento(TQuery* query);
+  void observacoes();
+  virtual void btnObservacoesRomaneioClick(TObject* Sender);
+  virtual void btnObservacoesCompraGadoClick(TObject* Sender);
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
   // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
   // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
@@ -557,11 +578,7 @@ class TF_eDoc : public TF_Single_Form5 {
   } conferenciaCTe;
   // Module-wide count of the conference report's CT-e headers printed in one run.
   static int contadorPaginaCTe;
-  // ---- NF-e follow-up: resolve ----------------------------------------------------------------
-  void resolverNFeFacade(TQuery* Q_Notas);
-  void resolverNFe(int id, const std::string& chave, TRetornoManager& retorno);
-  void verificaSelecaoExportaXml(TQuery* selecao);
-  void verificaSelecaoReenviarEmail(TQuery* selecao);
+  // ---- NF-e follow-up: e-mail and XML export -----------------------------------------------------
   void gerenciaReenvioemails(TQuery* selecao);
   void enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
                       double id_entidade);
@@ -577,8 +594,8 @@ class TF_eDoc : public TF_Single_Form5 {
   bool documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal);
   // Shows the cancellation dialog; true when it was confirmed.
   bool abrirDialogoCancelamento();
-  void verificaSelecaoCancelamento(TQuery* selecao);
-  void gerenciaCancelamento(TQuery* selecao);
+  // The NF-e cancellation flow; the notes `deixadas` (ids) are left out.
+  void gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas);
   void cancelarNFe(const std::string& chave, double id_nota);
   TRetornoManager validaRetornoCancelamento(const std::string& retorno, double id_nota, const std::string& chave_acesso);
   std::string buscarXMLCancelamentoNFe(const std::string& chave);
@@ -591,7 +608,6 @@ class TF_eDoc : public TF_Single_Form5 {
   void gerenciaCancelamentoCTe(TQuery* selecao);
   void cancelarCTe(double id_cte);
   std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
-  bool verificarTituloRecebidoCTe(double id_cte);
   // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
   void inutilizarFacade();
   void exportarXmlFacade();
@@ -612,13 +628,15 @@ class TF_eDoc : public TF_Single_Form5 {
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();
+  void imprimirCTe();
+  void previewCTe();
   // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
   TQuery* Q_email = nullptr;
   void gerenciaReenvioEmailsCte(TQuery* selecao);
   void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
                         double id_entidade);
   // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
-  // key 5, CT-e under key 5 (issued) or 25 (manual).
+  // key 5, CT-e under key 5 (issued) or 25 (manual), over the CT-e family's Q_DacteConferencia.
   TQuery* Q_DanfeConferencia = nullptr;
   TQuery* Q_DanfeConferenciaItem = nullptr;
   TQuery* Q_DanfeConferenciaNFSe = nullptr;
@@ -626,6 +644,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
   TppDBPipeline* ppDacteConferencia = nullptr;
+  TppDBPipeline* ppDacteDocumentos = nullptr;
+  TppDBPipeline* ppDacteServicos = nullptr;
   TppReport* Relatorio = nullptr;
   TppReport* RelatorioNFSe = nullptr;
   TppReport* DacteConferencia = nullptr;
@@ -641,6 +661,74 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaClick(TObject* Sender);
   virtual void btnReenviaClick(TObject* Sender);
   virtual void btnPreviewClick(TObject* Sender);
+  // ---- NFS-e: entry, selection, RPS text, sending, resolve, discard, e-mail, fuelling report ------
+  static const char* const kCamposConsultaNFSe;
+  TUpdateSQL* UPD_NFSe = nullptr;
+  TQuery* Q_NFSeDadosImpressao = nullptr;
+  TQuery* Q_TagsNFSe = nullptr;
+  TQuery* Q_TagsNFSeBirigui = nullptr;
+  TQuery* Q_TagsNFSeFaturas = nullptr;
+  TQuery* Q_TagsNFSeServicos = nullptr;
+  TQuery* Q_AbastecimentoViagem = nullptr;
+  TDataSource* DS_AbastecimentoViagem = nullptr;
+  TppDBPipeline* ppDBAbastecimentoViagem = nullptr;
+  TppReport* ppRViagemAbastecimento = nullptr;
+  report::Image* ppImageLogo = nullptr;
+  report::Shape* ppLineDivisao = nullptr;
+  // Shows only the NFS-e tab with the invoices listed under key `chave` and opens the screen
+  // modally; a warning instead when none is listed.
+  void gerenciarNFSe(int chave);
+  bool abaNFSeVisivel();
+  // The ticked NFS-e under key 1, and the selected-invoice dataset reopened on them.
+  TQuery* selecionarNFSe();
+  virtual void Q_NFSeAfterOpen(TDataSet* DataSet);
+  // The company of the connection is in the municipal layout (its city is "BIRIGUI").
+  bool municipioVarianteNFSe();
+  // The company's city, as the NFS-e requests name it.
+  std::string cidadeNFSe();
+  void enviarNFSeFacade(TQuery* selecao);
+  void enviarLoteNFSe(TQuery* selecao);
+  // Copies the invoice's number, series and key from the database into the grid and the selection.
+  void atualizarNumeracaoNFSe(TQuery* selecao, int id);
+  // The NFS-e key dialog for one NFS-e number.
+  void informarChaveNFSe(const std::string& numero);
+  void resolverNFSeFacade(TQuery* selecao);
+  void atualizarStatusNFSe();
+  void gerarNFSe(TNFe& NFe);
+  void incluirImpressoraNFSe(TStringList* lista);
+  // The NFS-e's e-mail lines of the TX2: the customer's and the carrier's billing addresses.
+  void incluirEmailNFSe(TNFe& NFe);
+  TRetornoManager lerRetornoNFSe(const std::string& linha);
+  void aplicarRetornoNFSe(const TRetornoManager& ret);
+  // GET of the NFS-e consultation with `filtro` ("handle=...", "idintegracao=..."); `visao` is the
+  // spelling of the view parameter the request uses.
+  std::string consultarNFSe(const std::string& filtro, const std::string& visao);
+  std::string consultarRPSNFSe(const std::string& numero, const std::string& serie);
+  std::string buscarHandleNFSe(int id);
+  void descartarNFSe(int id);
+  void enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade);
+  void gerenciaReenvioemailsNFSe(TQuery* selecao);
+  void verificaSelecaoReenviarEmailNFSe(TQuery* selecao);
+  // The sales order of the invoice's outgoing note has a return occurrence.
+  bool VerificaBO(double AID_NFe);
+  // A receivable title of the CT-e has an amount received.
+  bool verificarTituloRecebidoCTe(double id_cte);
+  void previewAbastecimentoViagem(bool p_imprimir);
+  virtual void ppRViagemAbastecimentoBeforePrint(TObject* Sender);
+  virtual void ppDetailBand12BeforePrint(TObject* Sender);
+  void CriaConsultasNFSe();
+  void CriaConsultasTX2NFSe();
+  void CriaConsultasAbastecimento();
+
+
+  // ---- NF-e resolve, over the selected invoices or the EPEC screen's list --------------------
+  // Resolves the invoices of Q_Notas from its current row on (only the ticked ones of a list with
+  // a SEL column); refused outside Normal mode and when the selection is not all in processing.
+  void resolverNFeFacade(TQuery* Q_Notas);
+  // Consults one invoice and resolves it at the Manager while it is pending; a refusal puts it back
+  // to typing (after a discard unless the Manager no longer knows it or the certificate expired),
+  // no answer at all leaves it in processing. Errors are logged, not raised.
+  void resolverNFe(int id, const std::string& chave, TRetornoManager& retorno);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;

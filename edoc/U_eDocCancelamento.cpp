@@ -151,15 +151,21 @@ void TF_eDocCancelamento::rdbDesistenciaVendaClick(TObject*) {
 
 void TF_eDocCancelamento::rdbNovoFaturamentoClick(TObject*) { aplicarRegrasMotivo(); }
 
-TDataSet* TF_eDocCancelamento::notasSelecionadas() const {
-  return F_eDoc ? dynamic_cast<TDataSet*>(F_eDoc->FindComponent("Q_NFeSelecionada")) : nullptr;
+TDataSet* TF_eDocCancelamento::notasSelecionadas() const { return F_eDoc ? F_eDoc->Q_NFeSelecionada : nullptr; }
+
+double TF_eDocCancelamento::pedidoDaNota(TDataSet* notas) const {
+  if (TField* pedido = notas->FindField("SEQUENCIAL_PEDIDO")) return pedido->AsFloat();
+  auto q = TF_eDoc::ConsultaAvulsa("SELECT SEQUENCIAL_PEDIDO FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :id");
+  q->ParamByName("id")->SetValue(notas->FieldByName("ID_NOTA_FISCAL")->Value());
+  q->Open();
+  return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
 }
 
 void TF_eDocCancelamento::btnTranferenciaExpedicaoClick(TObject*) {
   const int destino = Numero(edtPedidoDestino->Text());
   TDataSet* notas = notasSelecionadas();
   if (destino <= 0 || !notas || !notas->Active()) return;
-  const double origem = notas->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat();
+  const double origem = pedidoDaNota(notas);
   bool finalizada = false;
   NaTelaDeTransferencia(this, [&](TF_ExportacaoProdutosExpedidos& tela) {
     tela.SetarPedidoOrigemDestino(origem, destino);
@@ -180,7 +186,7 @@ bool TF_eDocCancelamento::desfazerTransferencias() {
   if (!vNotaFaturamento || vConfirma || !notas || !notas->Active()) return true;
   const int destino = Numero(edtPedidoDestino->Text());
   if (!edtPedidoDestino->CanFocus() || destino <= 0) return true;
-  const double origem = notas->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat();
+  const double origem = pedidoDaNota(notas);
   bool desfeita = false;
   NaTelaDeTransferencia(this, [&](TF_ExportacaoProdutosExpedidos& tela) {
     desfeita = tela.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);

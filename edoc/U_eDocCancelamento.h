@@ -65,6 +65,8 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   // The manager's selected invoices, whose current row is the note being cancelled; null when the
   // manager has none.
   TDataSet* notasSelecionadas() const;
+  // The order of the selection's current note: its own column, else its outgoing note's.
+  double pedidoDaNota(TDataSet* notas) const;
   // Moves the boxes of a finished transfer back to the note's order; false when that failed.
   bool desfazerTransferencias();
 };

@@ -26,7 +26,12 @@ TF_eDocObservacao::TF_eDocObservacao(TComponent* AOwner) : TF_DetailGrid5(AOwner
 void TF_eDocObservacao::FormShow(TObject* Sender) {
   TF_DetailGrid5::FormShow(Sender);
   bool cancelado = false;
-  if (F_eDoc && F_eDoc->Q_Observacoes->FieldByName("TIPO")->AsString() == "mdf") {
+  const std::string tipo = F_eDoc ? F_eDoc->Q_Observacoes->FieldByName("TIPO")->AsString() : std::string();
+  if (tipo == "ne" || tipo == "ns") {
+    TQuery* selecao = F_eDoc->selecionarNFe();
+    selecao->First();
+    cancelado = !selecao->IsEmpty() && selecao->FieldByName("SITUACAO")->AsString() == "C";
+  } else if (tipo == "mdf") {
     TQuery* selecao = F_eDoc->selecionarMDFe();
     selecao->First();
     cancelado = !selecao->IsEmpty() && selecao->FieldByName("SITUACAO_MDFE")->AsString() == "C";
@@ -41,26 +46,43 @@ void TF_eDocObservacao::B_GravaClick(TObject*) {
 }
 
 void TF_eDocObservacao::gravaObservacoes() {
-  if (F_eDoc && F_eDoc->Q_Observacoes->FieldByName("TIPO")->AsString() == "mdf") gravarObservacaoMDFe();
+  if (!F_eDoc) return;
+  const std::string tipo = F_eDoc->Q_Observacoes->FieldByName("TIPO")->AsString();
+  if (tipo == "mdf") gravarObservacaoMDFe();
+  if (tipo == "ne") gravarObservacaoNota("UPDATE NORVA_MAT.NOTA_ENTRADA SET OBSERVACOES_ADICIONAIS = :observacoes");
+  if (tipo == "ns") gravarObservacaoNota("UPDATE NORVA_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = :observacoes");
 }
 
 void TF_eDocObservacao::gravarObservacaoMDFe() {
+  gravarObservacao(
+      [] { return F_eDoc->selecionarMDFe(); }, "MDFe",
+      "BEGIN UPDATE NORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = :observacoes WHERE ID_MDFE = :ID_MDFE; END;", "ID_MDFE");
+}
+
+void TF_eDocObservacao::gravarObservacaoNota(const std::string& atualizacao) {
+  gravarObservacao([] { return F_eDoc->selecionarNFe(); }, "NFe",
+                   "BEGIN " + atualizacao + " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL; END;", "ID_NOTA_FISCAL");
+}
+
+void TF_eDocObservacao::gravarObservacao(const std::function<TQuery*()>& selecionar, const std::string& documento,
+                                         const std::string& bloco, const char* chave) {
   TDatabase* conexao = DataModule_Library->Database1;
   try {
-    TQuery* selecao = F_eDoc->selecionarMDFe();
+    TQuery* selecao = selecionar();
     selecao->First();
     if (selecao->RecordCount() > 1 &&
-        Application->MessageBox("Atenção! Existe mais de uma MDFe selecionada. Esta observação será aplicada em "
-                                "todas MDFe´s selecionadas.\rCofirma a operação?",
+        Application->MessageBox("Atenção! Existe mais de uma " + documento +
+                                    " selecionada. Esta observação será aplicada em todas " + documento +
+                                    "´s selecionadas.\rCofirma a operação?",
                                 "Atenção", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
       return;
     if (!conexao->InTransaction()) conexao->StartTransaction();
+    // the typed text goes to the statement as a bound value only
+    auto q = TF_eDoc::ConsultaAvulsa(bloco);
     const std::string texto = DBMemoObservacoes->Text();
     for (; !selecao->Eof(); selecao->Next()) {
-      auto q = TF_eDoc::ConsultaAvulsa(
-          "BEGIN UPDATE NORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = :observacoes WHERE ID_MDFE = :ID_MDFE; END;");
       q->ParamByName("observacoes")->SetAsString(texto);
-      q->ParamByName("ID_MDFE")->SetAsFloat(selecao->FieldByName("ID_MDFE")->AsFloat());
+      q->ParamByName(chave)->SetAsFloat(selecao->FieldByName(chave)->AsFloat());
       q->ExecSQL();
     }
     conexao->Commit();

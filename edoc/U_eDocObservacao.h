@@ -2,6 +2,7 @@
 // The observations dialog "Observações": the free remarks of the documents selected in the
 // manager, edited in one memo over the manager's remarks row and written to every selected
 // document of that kind.
+#include <functional>
 #include <string>
 
 #include "C_DetailGrid5.h"
@@ -21,6 +22,13 @@ class TF_eDocObservacao : public TF_DetailGrid5 {
   void gravaObservacoes();
   // The manifests' complementary information (NORVA_FIS.MDFE.INFORMACAO_COMPLEMENTAR).
   void gravarObservacaoMDFe();
+  // The remarks of the selected notes: `atualizacao` is the UPDATE ... SET ... = :observacoes of
+  // the entry or exit note table, applied to each note by ID_NOTA_FISCAL.
+  void gravarObservacaoNota(const std::string& atualizacao);
+  // One write: the selection confirmed when it has several `documento`s, then `bloco` (with
+  // :observacoes and the key parameter `chave`) for each of them, in one transaction.
+  void gravarObservacao(const std::function<TQuery*()>& selecionar, const std::string& documento,
+                        const std::string& bloco, const char* chave);
 };
 
 extern TF_eDocObservacao* F_eDocObservacao;

@@ -72,11 +72,10 @@ const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIG
  WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)
  ORDER BY C.NUMERO_DOCUMENTO)SQL";
 
-// The manifests of the trip of a CT-e row (or of load 0).
+// The manifests of the trip of a CT-e row (the manifests of a load and trip, without a load).
 const char* const kViagemMDFe = R"SQL(SELECT M.ID_MDFE FROM NORVA_FIS.MDFE M
  WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM NORVA_FIS.MDFE_DOCUMENTO D, NORVA_FIS.CTE_VIAGEM_PEDIDO P
-                      WHERE D.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO AND P.ID_CTE_VIAGEM = :ID_CTE_VIAGEM)
-    OR NVL(M.SEQUENCIAL_ROMANEIO, -1) = 0)SQL";
+                      WHERE D.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO AND P.ID_CTE_VIAGEM = :ID_CTE_VIAGEM))SQL";
 
 // The conference report: the selected CT-e (key 5 issued, key 25 manual), their documents and
 // their services with the tariff line of the cargo in kg and t.
@@ -112,18 +111,6 @@ TQuery* Consulta(TF_eDoc* dono, const char* nome, const std::string& sql) {
 void Recusa(const std::string& texto) {
   MessageDlg(texto, mtWarning, {mbOK});
   Abort();
-}
-
-// Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
-void Bloco(const std::string& sql, const std::string& prefixo,
-           const std::vector<std::pair<std::string, Variant>>& valores) {
-  try {
-    auto q = TF_eDoc::ConsultaAvulsa(sql);
-    for (const auto& [nome, valor] : valores) q->ParamByName(nome)->SetValue(valor);
-    q->ExecSQL();
-  } catch (const std::exception& e) {
-    throw Exception(prefixo + e.what());
-  }
 }
 
 Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
@@ -174,21 +161,32 @@ void LayoutCTe(TF_eDoc* f, TTabSheet* aba) {
 
 }  // namespace
 
+namespace {
+
+// What both entries do before the show: the tab's dataset opened (false, after the warning, when
+// it is empty), the connection, the certificate and the modes.
+bool PreparaCTe(TF_eDoc* f, TQuery* dados, const std::string& vazio) {
+  dados->Close();
+  dados->Open();
+  if (dados->IsEmpty()) {
+    MessageDlg(vazio, mtWarning, {mbOK});
+    return false;
+  }
+  dados->First();
+  f->configurarParametrosEDoc(Variant(dados->FieldByName("CNPJ")->AsString()));
+  f->VerificaVencimentoCertificado("cte");
+  f->preencherMotivosContingencia(f->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  f->preencherModosCTe();
+  f->comboModo->SetItemIndex(0);
+  return true;
+}
+
+}  // namespace
+
 void TF_eDoc::gerenciarCTe() {
   LayoutCTe(this, TabSheetCTe);
   PageControl1->SetActivePage(TabSheetCTe);
-  Q_Cte->Close();
-  Q_Cte->Open();
-  if (Q_Cte->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return;
-  }
-  Q_Cte->First();
-  configurarParametrosEDoc(Variant(Q_Cte->FieldByName("CNPJ")->AsString()));
-  VerificaVencimentoCertificado("cte");
-  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  preencherModosCTe();
-  comboModo->SetItemIndex(0);
+  if (!PreparaCTe(this, Q_Cte, "Nenhum documento eletrônico (Próprio) a ser gerenciado")) return;
   ShowModal();
 }
 
@@ -196,18 +194,7 @@ void TF_eDoc::gerenciarViagem() {
   LayoutCTe(this, TabSheetViagem);
   // The trip tab is the only one left to show.
   PageControl1->SetActivePage(TabSheetViagem);
-  Q_Viagem->Close();
-  Q_Viagem->Open();
-  if (Q_Viagem->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico a ser gerenciado", mtWarning, {mbOK});
-    return;
-  }
-  Q_Viagem->First();
-  configurarParametrosEDoc(Variant(Q_Viagem->FieldByName("CNPJ")->AsString()));
-  VerificaVencimentoCertificado("cte");
-  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  preencherModosCTe();
-  comboModo->SetItemIndex(0);
+  if (!PreparaCTe(this, Q_Viagem, "Nenhum documento eletrônico a ser gerenciado")) return;
   Q_ViagemMDFe->Close();
   Q_ViagemMDFe->ParamByName("ID_CTE_VIAGEM")->SetValue(Q_Viagem->FieldByName("ID_CTE_VIAGEM")->Value());
   Q_ViagemMDFe->Open();
@@ -271,37 +258,25 @@ void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao) {
 }
 
 void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte) {
-  Bloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :id_cte; "
+  executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :id_cte; "
         "COMMIT; END;",
         "Problemas ao setar a CTe em processamento\r", {{"id_cte", Variant(id_cte)}});
 }
 
 void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
-  Bloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :id_cte; COMMIT; END;",
+  executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :id_cte; COMMIT; END;",
         "Problemas ao setar a CTe em digitação\r", {{"id_cte", Variant(id_cte)}});
 }
 
 void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
-  Bloco("BEGIN\n"
-        "  BEGIN\n"
-        "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-        "    UPDATE NORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :id_cte;\n"
-        "    COMMIT;\n"
-        "    NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
-        "  EXCEPTION\n"
-        "    WHEN OTHERS THEN\n"
-        "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
-        "      RAISE;\n"
-        "  END;\n"
-        "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'G');\n"
-        "  COMMIT;\n"
-        "END;",
-        "", {{"id_cte", Variant(id_cte)}});
+  executarBloco(blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :id_cte;",
+                                   "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'G');\n"),
+                "", {{"id_cte", Variant(id_cte)}});
 }
 
 void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
-  Bloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'A', "
+  executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'A', "
         "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
         "WHERE ID_CTE = :ID_CTE; COMMIT; END;",
         "Problemas ao setar a CTe para Autorizada\r",
@@ -328,20 +303,11 @@ std::string TF_eDoc::buscarXMLCancelamentoCTe(const std::string& chave) {
 void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo) {
   const TRetornoManager consulta = consultarCTe(chave_acesso, id_cte);
   const std::string xml = buscarXMLCancelamentoCTe(chave_acesso);
-  Bloco(std::string("BEGIN\n"
-                    "  BEGIN\n"
-                    "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-                    "    UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = NVL(:xml_cancelamento, XML_CANCELAMENTO),\n"
-                    "           DATA_CANCELAMENTO = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
-                    "     WHERE ID_CTE = :id_cte;\n"
-                    "    COMMIT;\n"
-                    "    NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
-                    "  EXCEPTION\n"
-                    "    WHEN OTHERS THEN\n"
-                    "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
-                    "      RAISE;\n"
-                    "  END;\n") +
-            (tipo == "R" ? "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'C');\n  COMMIT;\n" : "") + "END;",
+  executarBloco(
+      blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = NVL(:xml_cancelamento, XML_CANCELAMENTO),\n"
+                         "           DATA_CANCELAMENTO = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
+                         "     WHERE ID_CTE = :id_cte;",
+                         tipo == "R" ? "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'C');\n" : ""),
         "Problemas ao setar a CTe Cancelada\r",
         {{"xml_cancelamento", Texto(xml)},
          {"data_cancelamento", Texto(consulta.dataCancelamento)},

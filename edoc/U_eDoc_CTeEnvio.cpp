@@ -136,21 +136,32 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
   return valida;
 }
 
-void TF_eDoc::enviarCTeFacade(TQuery* selecao) {
+namespace {
+
+// A CT-e action of the panel: any failure re-ticks the selection and goes into the log in red.
+void AcaoCTe(TF_eDoc* f, TQuery* selecao, const std::function<void()>& acao) {
   try {
+    acao();
+  } catch (const EAbort&) {
+    f->remarcarSelecaoCTe(selecao);
+    throw;
+  } catch (const std::exception& e) {
+    f->remarcarSelecaoCTe(selecao);
+    f->exibirLog(e.what(), clRed);
+  }
+}
+
+}  // namespace
+
+void TF_eDoc::enviarCTeFacade(TQuery* selecao) {
+  AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("E")) return;
     if (!selecao->IsEmpty()) atualizarStatusCTe();
     RichProgresso->Lines()->Clear();
     enviarLoteCTe(selecao);
     exibirLog("", clBlack);
     averbarCancelamentoCTe(selecao);
-  } catch (const EAbort&) {
-    remarcarSelecaoCTe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoCTe(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 void TF_eDoc::averbarCancelamentoCTe(TQuery* selecao) {
@@ -405,7 +416,7 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
     MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
     return;
   }
-  try {
+  AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("R")) return;
     if (!selecao->IsEmpty()) atualizarStatusCTe();
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -413,13 +424,7 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
       exibirLog("", clBlack);
     }
     averbarCancelamentoCTe(selecao);
-  } catch (const EAbort&) {
-    remarcarSelecaoCTe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoCTe(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 TRetornoManager TF_eDoc::resolverCTe(double id_cte, const std::string& chave) {

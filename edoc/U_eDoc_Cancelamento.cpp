@@ -1,6 +1,8 @@
 // Cancellation of authorised NF-e and CT-e through the Manager eDoc: the checks, the database
 // cancel and the request in one transaction committed only on the authority's cancellation, and
 // the final setters that write the cancellation XML inside the replication mode.
+#include <algorithm>
+
 #include "C_Componentes.h"
 #include "Dialogs.h"
 #include "FormEncoding.h"
@@ -64,8 +66,7 @@ struct AvisosSelecao {
 };
 
 // Refuses (warning, abort) a selection with documents not authorised, an empty one, or one with a
-// document sent in SCAN contingency (no emission mode has that code); an outgoing note asks the
-// dialog for the reprint.
+// document sent in SCAN contingency (no emission mode has that code).
 void VerificaSelecaoCancelamento(TQuery* selecao, const AvisosSelecao& avisos, std::string& reimprime) {
   reimprime = "0";
   std::string numeros;
@@ -142,17 +143,11 @@ bool TF_eDoc::abrirDialogoCancelamento() {
 
 // ---- NF-e -----------------------------------------------------------------------------------
 
-void TF_eDoc::verificaSelecaoCancelamento(TQuery* selecao) {
-  VerificaSelecaoCancelamento(selecao, {"Não é permitido o cancelamento da(s) nota(s) ",
-                                        " pois somente é permitido o cancelamento de notas fiscais Autorizadas! ",
-                                        "Atenção! Selecione uma nota para prosseguir! ", "NFe"},
-                              reimprimeSelecao);
-}
-
-void TF_eDoc::gerenciaCancelamento(TQuery* selecao) {
+void TF_eDoc::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas) {
   if (!abrirDialogoCancelamento()) return;
   for (selecao->First(); !selecao->Eof(); selecao->Next())
-    cancelarNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+    if (std::find(deixadas.begin(), deixadas.end(), selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger()) == deixadas.end())
+      cancelarNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
   remarcarSelecao(selecao);
 }
 
@@ -317,14 +312,6 @@ void TF_eDoc::gravarNFeCancelada(double id, const std::string& chave, const std:
 }
 
 // ---- CT-e -----------------------------------------------------------------------------------
-
-bool TF_eDoc::verificarTituloRecebidoCTe(double id_cte) {
-  auto q = ConsultaAvulsa(
-      "SELECT COUNT(*) FROM NORVA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = :id_cte AND NVL(VALOR_RECEBIDO, 0) > 0");
-  q->ParamByName("id_cte")->SetAsFloat(id_cte);
-  q->Open();
-  return q->Fields(0)->AsInteger() > 0;
-}
 
 void TF_eDoc::verificaSelecaoCancelamentoCTe(TQuery* selecao) {
   VerificaSelecaoCancelamento(selecao, {"Não é permitido o cancelamento da(s) CTe(s) ",

@@ -168,6 +168,8 @@ void TF_eDoc::atualizarStatusFacade() {
       consultarStatusServicoMDFe();
     else if (abaCTeVisivel())
       atualizarStatusCTe();
+    else if (abaNFSeVisivel())
+      atualizarStatusNFSe();
     else
       verificarStatusServico();
   } catch (const std::exception& e) {

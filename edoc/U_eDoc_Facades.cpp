@@ -42,7 +42,7 @@ void TF_eDoc::inutilizarFacade() {
     MessageDlg("Falta Desenvolver!", mtWarning, {mbOK});
     return;
   }
-  if (ladoCTeAtivo()) {
+  if (abaCTeVisivel()) {
     ComDialogo<TF_Inutilizacao_CTe>(this, F_Inutilizacao_CTe, [](TF_Inutilizacao_CTe* d) { d->ShowModal(); });
     return;
   }
@@ -54,22 +54,31 @@ void TF_eDoc::inutilizarFacade() {
 }
 
 void TF_eDoc::exportarXmlFacade() {
-  if (!abaMDFeVisivel()) {
+  const bool mdfe = abaMDFeVisivel();
+  if (mdfe)
+    verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+  else if (abaCTeVisivel())
+    verificaSelecaoExportaXMLCTe(selecionarCTe());
+  else {
     if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) exportarXmlNFeFacade();
     return;
   }
-  verificaSelecaoExportaXMLMDFe(selecionarMDFe());
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   habilitarBotoes(false, false);
-  acaoComBotoes(false, [this] {
+  acaoComBotoes(false, [this, mdfe] {
     TFolderDialog siSelecionaPasta(this);
     siSelecionaPasta.SetTitle("Selecione a pasta");
     if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
     const std::string pasta = siSelecionaPasta.Directory();
     RichProgresso->Lines()->Clear();
-    TQuery* selecao = selecionarMDFe();
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-      exportarXMLMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), pasta);
+    TQuery* selecao = mdfe ? selecionarMDFe() : selecionarCTe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+      const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
+      if (mdfe)
+        exportarXMLMDFe(chave, pasta);
+      else
+        exportarXMLCTe(chave, pasta);
+    }
     exibirLog("", clGreen);
     exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
   });
@@ -116,6 +125,15 @@ void TF_eDoc::reenviarEmailFacade() {
       habilitarBotoes(false, false);
       gerenciaReenvioEmailsMDFe(selecionarMDFe());
     }
+  } else if (abaCTeVisivel()) {
+    verificaSelecaoReenviarEmailCTe(selecionarCTe());
+    if (MessageDlg("Deseja reenviar o email da CTe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+      RichProgresso->Lines()->Clear();
+      habilitarBotoes(false, false);
+      gerenciaReenvioEmailsCte(selecionarCTe());
+    }
+  } else if (abaNFSeVisivel()) {
+    gerenciaReenvioemailsNFSe(selecionarNFSe());
   }
   habilitarBotoes(true, false);
 }
@@ -145,14 +163,15 @@ void TF_eDoc::cancelarFacade() {
 void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
   try {
     TQuery* selecao = cte ? selecionarCTe() : selecionarNFe();
+    std::vector<int> deixadas;
     if (cte)
       verificaSelecaoCancelamentoCTe(selecao);
     else
-      verificaSelecaoCancelamento(selecao);
+      deixadas = verificaSelecaoCancelamento(selecao);
     if (MessageDlg(cte ? "Deseja realmente Cancelar esta(s) CTe(s)?" : "Deseja realmente Cancelar esta(s) NFe(s)?",
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
       return;
-    ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this, cte](TF_eDocCancelamento*) {
+    ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this, cte, &deixadas](TF_eDocCancelamento*) {
       RichProgresso->Lines()->Clear();
       cancJustificativa.clear();
       cancelamento_nota = false;
@@ -160,7 +179,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
       if (cte)
         gerenciaCancelamentoCTe(selecionarCTe());
       else
-        gerenciaCancelamento(selecionarNFe());
+        gerenciaCancelamento(selecionarNFe(), deixadas);
     });
     if (cte) averbarCancelamentoCTe(Q_CTeSelecionado);
     if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
@@ -180,7 +199,10 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
 
 void TF_eDoc::imprimeFacade() {
   try {
-    if (abaMDFeVisivel()) imprimirMDFe();
+    if (abaMDFeVisivel())
+      imprimirMDFe();
+    else if (abaCTeVisivel())
+      imprimirCTe();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -190,7 +212,10 @@ void TF_eDoc::imprimeFacade() {
 
 void TF_eDoc::previewFacade() {
   try {
-    if (abaMDFeVisivel()) previewMDFe();
+    if (abaCTeVisivel())
+      previewCTe();
+    else if (abaMDFeVisivel())
+      previewMDFe();
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {

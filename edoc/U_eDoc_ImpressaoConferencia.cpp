@@ -14,21 +14,16 @@ namespace {
 constexpr uint32_t kCorTarja = 0xB00000;
 constexpr double kLargura = 718;
 
-// A report pipeline over `q` (named Q_<name>), through a data source of its own.
-void NovoPipeline(TComponent* dono, TQuery* q, const std::string& nome, TDataSource*& fonte, TppDBPipeline*& pipe) {
-  fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
-  fonte->SetDataSet(q);
-  pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
-  pipe->SetDataSource(fonte);
-  pipe->SetUserName(nome.substr(2));
-}
-
 TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
                      TppDBPipeline*& pipe) {
   auto* q = framework::Cria<TQuery>(dono, nome);
   q->SetDatabaseName("Data_Base");
   q->SQL().SetText(sql);
-  NovoPipeline(dono, q, nome, fonte, pipe);
+  fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
+  fonte->SetDataSet(q);
+  pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
+  pipe->SetDataSource(fonte);
+  pipe->SetUserName(nome.substr(2));
   return q;
 }
 
@@ -74,7 +69,8 @@ struct CaixaCampo {
 };
 
 // Title, company, and the three stamp labels of a conference document, then the footer's page.
-void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitulo, const std::string& prefixoTarja) {
+void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitulo, const std::string& prefixoTarja,
+             const std::string& campoEmpresa) {
   report::Band& cab = r.AddBand(report::BandKind::PageHeader, 96);
   auto& logo = cab.Add<report::Image>();
   logo.name = "imgLogo";
@@ -83,8 +79,8 @@ void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitu
   Rotulo(cab, "lblTitulo", titulo, 100, 0, 380, 14, true);
   Rotulo(cab, "lblSubtitulo", subtitulo, 100, 28, 380, 8);
   auto& empresa = cab.Add<report::DataField>();
-  empresa.name = "dbRAZAO_SOCIAL";
-  empresa.field = "RAZAO_SOCIAL";
+  empresa.name = "db" + campoEmpresa;
+  empresa.field = campoEmpresa;
   empresa.left = 100;
   empresa.top = 46;
   empresa.width = 380;
@@ -96,17 +92,19 @@ void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitu
     l.alignment = report::Alignment::Center;
     l.font.color = kCorTarja;
   }
+  auto& pagina = Rotulo(cab, "lblPagina", "", 490, 72, 228, 8);
+  pagina.alignment = report::Alignment::Right;
   auto& linha = cab.Add<report::Shape>();
   linha.top = 90;
   linha.width = kLargura;
   report::Band& rodape = r.AddBand(report::BandKind::PageFooter, 20);
-  auto& pagina = rodape.Add<report::SysData>();
-  pagina.kind = report::SysDataKind::PageNumber;
-  pagina.prefix = "Página: ";
-  pagina.left = 600;
-  pagina.width = 118;
-  pagina.height = 16;
-  pagina.alignment = report::Alignment::Right;
+  auto& numero = rodape.Add<report::SysData>();
+  numero.kind = report::SysDataKind::PageNumber;
+  numero.prefix = "Página: ";
+  numero.left = 600;
+  numero.width = 118;
+  numero.height = 16;
+  numero.alignment = report::Alignment::Right;
   auto& data = rodape.Add<report::SysData>();
   data.kind = report::SysDataKind::DateTime;
   data.prefix = "Impresso em ";
@@ -124,11 +122,11 @@ report::Band& GrupoDocumento(TppReport& r, const std::string& chave, std::initia
 }
 
 // A sub-report of lines under the detail band: a caption row, then one row a record.
-void Linhas(report::Band& detalhe, TppDBPipeline* pipe, const std::string& titulo,
-            std::initializer_list<CaixaCampo> colunas) {
+report::Band& Linhas(report::Band& detalhe, TppDBPipeline* pipe, const std::string& titulo,
+                     std::initializer_list<CaixaCampo> colunas, double topo = 4) {
   auto& sub = detalhe.Add<TppSubReport>();
   sub.name = "sub" + pipe->UserName();
-  sub.top = 4;
+  sub.top = topo;
   sub.Report.DataPipeline = pipe;
   report::Band& t = sub.Report.AddBand(report::BandKind::Title, 34);
   Rotulo(t, "", titulo, 0, 0, kLargura, 9, true);
@@ -136,12 +134,24 @@ void Linhas(report::Band& detalhe, TppDBPipeline* pipe, const std::string& titul
   for (const CaixaCampo& c : colunas) {
     Rotulo(t, "", c.titulo, c.left, 18, c.width, 7, true);
     auto& f = d.Add<report::DataField>();
+    f.name = "db" + std::string(c.campo);
     f.field = c.campo;
     f.left = c.left;
     f.width = c.width;
     f.height = 14;
     f.font.size = 8;
   }
+  return d;
+}
+
+TppDBPipeline* Pipeline(TComponent* dono, TQuery* q) {
+  const std::string nome = q->Name().substr(2);
+  auto* fonte = framework::Cria<TDataSource>(dono, "DS_" + nome);
+  fonte->SetDataSet(q);
+  auto* pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome);
+  pipe->SetDataSource(fonte);
+  pipe->SetUserName(nome);
+  return pipe;
 }
 
 const char* const kSelecaoNota =
@@ -175,8 +185,6 @@ void TF_eDoc::CriaConsultasImpressao() {
       fonte, ppDanfeConferenciaItem);
   Q_DanfeConferenciaNFSe = NovaConsulta(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
                                         fonte, ppDanfeConferenciaNFSe);
-  // The CT-e family made the conference dataset (its band events read it); the report reads it too.
-  NovoPipeline(this, Q_DacteConferencia, "Q_DacteConferencia", fonte, ppDacteConferencia);
 
   const std::initializer_list<CaixaCampo> caixasNota = {
       {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
@@ -188,7 +196,7 @@ void TF_eDoc::CriaConsultasImpressao() {
   Relatorio = framework::Cria<TppReport>(this, "Relatorio");
   Relatorio->DataPipeline = ppDanfeConferencia;
   Relatorio->PrinterSetup.DocumentName = "DANFE de Conferência";
-  Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja");
+  Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja", "RAZAO_SOCIAL");
   Relatorio->BeforePrint = [this](TObject*) { RelatorioBeforePrint(); };
   GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", caixasNota, 96);
   report::Band& itens = Relatorio->AddBand(report::BandKind::Detail, 8);
@@ -205,17 +213,22 @@ void TF_eDoc::CriaConsultasImpressao() {
   RelatorioNFSe = framework::Cria<TppReport>(this, "RelatorioNFSe");
   RelatorioNFSe->DataPipeline = ppDanfeConferenciaNFSe;
   RelatorioNFSe->PrinterSetup.DocumentName = "NFS-e de Conferência";
-  Moldura(*RelatorioNFSe, "NFS-e", "Nota Fiscal de Serviço Eletrônica", "lblTarjaNFSe");
+  Moldura(*RelatorioNFSe, "NFS-e", "Nota Fiscal de Serviço Eletrônica", "lblTarjaNFSe", "RAZAO_SOCIAL");
   GrupoDocumento(*RelatorioNFSe, "ID_NOTA_FISCAL", caixasNota, 96);
 
+  // The DACTE of issued and of manual CT-e: the CT-e family's datasets, its header event per page
+  // (the CT-e's documents and services, the logo, the page label) and its document-band event.
+  ppDacteConferencia = Pipeline(this, Q_DacteConferencia);
+  ppDacteDocumentos = Pipeline(this, Q_DacteDocumentos);
+  ppDacteServicos = Pipeline(this, Q_DacteServicos);
   const std::initializer_list<CaixaCampo> caixasCTe = {
-      {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},           {"SÉRIE", "SERIE", 110, 0, 60},
-      {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},     {"EMISSÃO", "DATA_EMISSAO", 570, 0, 148},
-      {"REMETENTE", "REMETENTE_RAZAO_SOCIAL", 0, 30, 359},  {"DESTINATÁRIO", "DESTINATARIO_RAZAO_SOCIAL", 359, 30, 359},
-      {"EXPEDIDOR", "EXPEDIDOR_RAZAO_SOCIAL", 0, 60, 359},  {"RECEBEDOR", "RECEBEDOR_RAZAO_SOCIAL", 359, 60, 359},
-      {"TOMADOR DO SERVIÇO", "TOMADOR_RAZAO_SOCIAL", 0, 90, 359}, {"RNTRC", "MRODO_RNTRC", 359, 90, 120},
+      {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
+      {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},    {"EMISSÃO", "DATA_EMISSAO", 570, 0, 148},
+      {"REMETENTE", "REMETENTE_NOME", 0, 30, 359},         {"DESTINATÁRIO", "DESTINATARIO_NOME", 359, 30, 359},
+      {"EXPEDIDOR", "EXPEDIDOR_NOME", 0, 60, 359},         {"RECEBEDOR", "RECEBEDOR_NOME", 359, 60, 359},
+      {"TOMADOR DO SERVIÇO", "TOMADOR_NOME", 0, 90, 359},  {"RNTRC", "MRODO_RNTRC", 359, 90, 120},
       {"VALOR TOTAL DA CARGA", "VALOR_TOTAL_CARGA", 0, 120, 240},
-      {"VALOR TOTAL DA PRESTAÇÃO", "VALOR_PRESTACAO_SERVICO_TOTAL", 240, 120, 240}};
+      {"VALOR TOTAL DA PRESTAÇÃO", "VALOR_PREST_SERVICO_TOTAL", 240, 120, 240}};
   struct Dacte {
     TppReport*& relatorio;
     const char* nome;
@@ -223,11 +236,31 @@ void TF_eDoc::CriaConsultasImpressao() {
   };
   for (const Dacte& d : {Dacte{DacteConferencia, "DacteConferencia", "Documento Auxiliar do Conhecimento de Transporte Eletrônico"},
                          Dacte{ppRCT, "ppRCT", "Conhecimento de Transporte Rodoviário de Cargas"}}) {
-    d.relatorio = framework::Cria<TppReport>(this, d.nome);
-    d.relatorio->DataPipeline = ppDacteConferencia;
-    d.relatorio->PrinterSetup.DocumentName = std::string(d.nome);
-    Moldura(*d.relatorio, "DACTE", d.subtitulo, std::string("lblTarja") + d.nome);
-    GrupoDocumento(*d.relatorio, "ID_CTE", caixasCTe, 156);
+    TppReport* r = d.relatorio = framework::Cria<TppReport>(this, d.nome);
+    r->DataPipeline = ppDacteConferencia;
+    r->PrinterSetup.DocumentName = d.nome;
+    Moldura(*r, "DACTE", d.subtitulo, std::string("lblTarja") + d.nome, "EMITENTE_NOME");
+    r->Band(report::BandKind::PageHeader)->BeforePrint = [this, r](report::Band& b, bool&) {
+      ppHeaderBand1BeforePrint(r);
+      auto* logo = static_cast<report::Image*>(b.Find("imgLogo"));
+      logo->enabled = conferenciaCTe.logoVisivel;
+      if (logo->Empty() && !conferenciaCTe.logo.empty()) logo->SetPng(conferenciaCTe.logo);
+      static_cast<report::Label*>(b.Find("lblPagina"))->caption = conferenciaCTe.paginaTexto;
+    };
+    GrupoDocumento(*r, "ID_CTE", caixasCTe, 156);
+    report::Band& detalhe = r->AddBand(report::BandKind::Detail, 8);
+    report::Band& documentos =
+        Linhas(detalhe, ppDacteDocumentos, "DOCUMENTOS ORIGINÁRIOS",
+               {{"MODELO", "MODELO", 0, 0, 60}, {"CNPJ DO EMITENTE", "EMITENTE_CNPJ", 60, 0, 140},
+                {"DOCUMENTO", "DESCRICAO", 200, 0, 518}});
+    documentos.BeforePrint = [this](report::Band& b, bool&) {
+      ppDetailBand6BeforePrint(nullptr);
+      // An NF-e row's description is its key and number; a row without key shows its emitter.
+      b.Find("dbEMITENTE_CNPJ")->enabled = conferenciaCTe.cnpjEmitenteVisivel;
+      b.Find("dbDESCRICAO")->enabled = conferenciaCTe.descricaoDocumentoVisivel || conferenciaCTe.chaveVisivel;
+    };
+    Linhas(detalhe, ppDacteServicos, "COMPONENTES DO VALOR DA PRESTAÇÃO",
+           {{"COMPONENTE", "DESCRICAO", 0, 0, 300}, {"VALOR", "VALOR", 300, 0, 120}}, 4);
   }
 }
 

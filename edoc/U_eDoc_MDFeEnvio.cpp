@@ -86,11 +86,12 @@ void TF_eDoc::btnEnviaClick(TObject*) {
 }
 
 void TF_eDoc::enviarFacade() {
-  // The NFS-e send comes with its own family.
-  if (abaMDFeVisivel())
+    if (abaMDFeVisivel())
     enviarMDFe(selecionarMDFe());
   else if (abaCTeVisivel())
     enviarCTeFacade(selecionarCTe());
+  else if (abaNFSeVisivel())
+    enviarNFSeFacade(selecionarNFSe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
     enviarNFe(selecionarNFe());
 }

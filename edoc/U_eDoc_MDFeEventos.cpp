@@ -93,8 +93,15 @@ void TF_eDoc::CriaConsultasMDFeEventos() {
                              "        OR EM.ID_ENTIDADE IN (SELECT M.EMITENTE_ID_ENTIDADE FROM NORVA_FIS.MDFE M\n"
                              "                               WHERE M.ID_MDFE = :ID_MDFE))\n"
                              " ORDER BY EM.EMAIL");
+  // the remarks of an entry note, an exit note or a manifest: one parameter is given
   Q_Observacoes = NovaConsulta(this, "Q_Observacoes",
-                               "SELECT 'mdf' TIPO, ID_MDFE, INFORMACAO_COMPLEMENTAR OBSERVACOES\n"
+                               "SELECT 'ne' TIPO, ID_NOTA_FISCAL ID, OBSERVACOES_ADICIONAIS OBSERVACOES\n"
+                               "  FROM NORVA_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+                               "UNION ALL\n"
+                               "SELECT 'ns', ID_NOTA_FISCAL, OBSERVACOES_CORPO\n"
+                               "  FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+                               "UNION ALL\n"
+                               "SELECT 'mdf', ID_MDFE, INFORMACAO_COMPLEMENTAR\n"
                                "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   UPD_Observacoes = framework::Cria<TUpdateSQL>(this, "UPD_Observacoes");  // never applied: the dialog writes
   Q_Observacoes->SetCachedUpdates(true);
@@ -120,6 +127,8 @@ void TF_eDoc::resolverFacade() {
     resolverMDFe(selecionarMDFe());
   else if (abaCTeVisivel())
     resolverCTeFacade(selecionarCTe());
+  else if (abaNFSeVisivel())
+    resolverNFSeFacade(selecionarNFSe());
   else
     resolverNFeFacade(selecionarNFe());
 }

@@ -8,11 +8,14 @@
 
 namespace {
 
-// Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
-void Bloco(const std::string& sql, const std::string& prefixo,
-           const std::vector<std::pair<std::string, Variant>>& valores) {
+Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
+
+}  // namespace
+
+void TF_eDoc::executarBloco(const std::string& sql, const std::string& prefixo,
+                            const std::vector<std::pair<std::string, Variant>>& valores) {
   try {
-    auto q = TF_eDoc::ConsultaAvulsa(sql);
+    auto q = ConsultaAvulsa(sql);
     for (const auto& [nome, valor] : valores) q->ParamByName(nome)->SetValue(valor);
     q->ExecSQL();
   } catch (const std::exception& e) {
@@ -20,11 +23,7 @@ void Bloco(const std::string& sql, const std::string& prefixo,
   }
 }
 
-Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
-
-// The replication-mode frame of the denied and cancelled setters: the change is made with
-// replication on and turned off again also when it fails.
-std::string ComReplicacao(const std::string& alteracao) {
+std::string TF_eDoc::blocoComReplicacao(const std::string& alteracao, const std::string& depois) {
   return "BEGIN\n"
          "  BEGIN\n"
          "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
@@ -35,12 +34,11 @@ std::string ComReplicacao(const std::string& alteracao) {
          "    WHEN OTHERS THEN\n"
          "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
          "      RAISE;\n"
-         "  END;\n"
+         "  END;\n" +
+         depois +
          "  COMMIT;\n"
          "END;";
 }
-
-}  // namespace
 
 const char* const TF_eDoc::kCamposConsultaMDFe =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
@@ -140,7 +138,7 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
   formaEmissaoMDFe(forma);
   rec.descricaoFormaEmissao = forma.descricao;
   const bool contingencia = forma.codigo == 2;
-  Bloco(
+  executarBloco(
       "BEGIN\n"
       "  UPDATE NORVA_FIS.MDFE SET CONTINGENCIA_DATA = DECODE(:p_forma_emissao, 2, :p_data_contingencia, NULL),\n"
       "         CONTINGENCIA_JUSTIFICATIVA = DECODE(:p_forma_emissao, 2, :p_justificativa, NULL),\n"
@@ -156,14 +154,14 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
 }
 
 void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe) {
-  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :id_mdfe; "
+  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :id_mdfe; "
         "COMMIT; END;",
         "Problemas ao setar a MDFe em processamento\r", {{"id_mdfe", Variant(id_mdfe)}});
 }
 
 void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
-  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
+  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
         "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
         "WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe para Autorizada\r",
@@ -173,12 +171,12 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
 }
 
 void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe) {
-  Bloco(ComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;"), "",
+  executarBloco(blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;"), "",
         {{"ID_MDFE", Variant(id_mdfe)}});
 }
 
 void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe) {
-  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe em digitação\r", {{"ID_MDFE", Variant(id_mdfe)}});
 }
 
@@ -201,7 +199,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
   TRetornoManager consulta;
   consultarMDFe(chave_acesso, consulta, id_mdfe);
   const std::string xml = buscarXMLCancelamentoMDFe(chave_acesso);
-  Bloco(ComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
+  executarBloco(blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
                       "XML_CANCELAMENTO = :XML_CANCELAMENTO, "
                       "DATA_CANCELAMENTO = TO_DATE(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE;"),
         "Problemas ao setar a MDFe Cancelado\r",
@@ -212,7 +210,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
 
 void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
   if (ret.situacao != "E") return;
-  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'E', "
+  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'E', "
         "DATA_ENCERRAMENTO = TO_DATE(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'), "
         "NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = USER WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe para Encerrada\r",
@@ -232,7 +230,7 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& ret) {
     }
     if (validaExceptionSemRetornarExcecao(xml)) return;
   }
-  Bloco("BEGIN UPDATE NORVA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar o XML no MDFe!\r", {{"XML", Texto(xml)}, {"ID_MDFE", Variant(ret.id_documento)}});
 }
 

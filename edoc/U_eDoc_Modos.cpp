@@ -5,6 +5,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocContingenciaEPEC.h"
 
 namespace {
 
@@ -290,6 +291,12 @@ void TF_eDoc::btnContingenciaClick(TObject*) {
                mtWarning, {mbOK});
     Abort();
   }
-  MessageDlg("A tela \"Documentos em Contingência EPEC não Autorizados\" estará disponível em uma próxima versão.",
-             mtInformation, {mbOK});
+  F_eDocContingenciaEPEC = TCustomForm::Create<TF_eDocContingenciaEPEC>(this);
+  struct Libera {
+    ~Libera() {
+      F_eDocContingenciaEPEC->Free();
+      F_eDocContingenciaEPEC = nullptr;
+    }
+  } libera;
+  F_eDocContingenciaEPEC->ShowModal();
 }

@@ -149,6 +149,15 @@ void TF_eDoc::CriaConsultasNFe() {
                          &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(), &ParteYB()})
     secoes.push_back(s);
   for (const Secao* s : secoes) Q_TagsNFeSecoes.push_back(NovaConsulta(this, s->nome, Sql(*s)));
+  Q_TagsNFeSecoes.push_back(NovaConsulta(
+      this, "Q_ExisteReferenciaNFe",
+      "SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL_REFERENCIADA WHERE ID_NOTA_FISCAL = :id_nota"));
+  Q_TagsNFeSecoes.push_back(NovaConsulta(
+      this, "Q_ExisteExportacaoItemNFe",
+      "SELECT COUNT(*) FROM NORVA_NFE.ITEM_NOTA I\n"
+      " WHERE I.ID_NOTA_FISCAL = :id_nota\n"
+      "   AND (I.NUMERO_DRAWBACK IS NOT NULL OR EXISTS (SELECT 1 FROM NORVA_NFE.ITEM_NOTA_EXPORTACAO X\n"
+      "                                                  WHERE X.ID_ITEM_NOTA = I.ID_ITEM_NOTA))"));
 }
 
 TQuery* TF_eDoc::SecaoNFe(const std::string& nome) {

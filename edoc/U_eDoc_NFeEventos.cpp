@@ -1,5 +1,5 @@
-// What the manager does with invoices already handed to the Manager eDoc: resolve those left in
-// processing, have their e-mail sent again, export their XML into a folder.
+// What the manager does with invoices already handed to the Manager eDoc: have their e-mail sent
+// again, export their XML into a folder.
 #include <fstream>
 
 #include "Dialogs.h"
@@ -8,120 +8,6 @@
 #include "U_FuncoesTexto.h"
 #include "U_eDoc.h"
 #include "U_eDocCaminhos.h"
-
-void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
-  RichProgresso->Lines()->Clear();
-  TFormaEmissao forma;
-  formaEmissaoAtual(forma);
-  if (forma.codigo != 1 && forma.codigo != 3) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
-  try {
-    if (!verificarEnvioResolucaoNFe("R")) return;
-    if (!Q_Notas->IsEmpty()) verificarStatusServico();
-    for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next()) {
-      const double id = Q_Notas->FieldByName("ID_NOTA_FISCAL")->AsFloat();
-      const std::string chave = Q_Notas->FieldByName("CHAVE_ACESSO")->AsString();
-      if (!Trim(chave).empty()) {
-        TRetornoManager ret;
-        resolverNFe(static_cast<int>(id), chave, ret);
-      } else {
-        exibirLog("Resolvendo NFe...", clBlack);
-        setarSituacaoNFeDigitacao(id);
-        exibirLog("NFe Resolvida!!", clBlack);
-      }
-      exibirLog("", clBlack);
-    }
-    remarcarSelecao(Q_Notas);
-  } catch (const EAbort&) {
-    remarcarSelecao(Q_Notas);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecao(Q_Notas);
-    exibirLog(e.what(), clRed);
-  }
-}
-
-void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
-  try {
-    exibirLog("Consultando NFe ...", clBlack);
-    TRetornoManager ret;
-    consultarNFe(chave, ret, id);
-    const std::string s = ret.situacao;
-    if (s.empty() || s == "P" || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
-      exibirLog("Setando parâmetros ...", clBlack);
-      exibirLog("Resolvendo NFe...", clBlack);
-      std::string resposta;
-      try {
-        resposta = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfe/resolve", {"chaveNota=" + net::FormEncode(chave)});
-        validaException(resposta);
-      } catch (const net::EHttpTransportError& e) {
-        // The authority may hold the invoice already: it stays in processing for a later resolve.
-        throw Exception("Falha de comunicação com o Manager eDoc ao resolver a NFe; ela permanece em Processamento.\r" +
-                        std::string(e.what()));
-      } catch (const EAbort&) {
-        throw;
-      } catch (const std::exception& e) {
-        const std::string texto = e.what();
-        if (texto.find("EspdManNFeHandleNotFoundException") == std::string::npos &&
-            AnsiUpperCase(texto).find("CERTIFICADO VENCIDO") == std::string::npos) {
-          descartarNFe(chave);
-          auto q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1 WHERE ID_NOTA_FISCAL = :id");
-          q->ParamByName("id")->SetAsFloat(id);
-          q->ExecSQL();
-        }
-        setarSituacaoNFeDigitacao(id);
-        throw;
-      }
-      ret = tratarRetornoContingencia(id, chave, true, "", resposta);
-    }
-    exibirLog("Processando retorno...", clBlack);
-    aplicarRetornoNFe(ret, true);
-    exibirRetorno(ret, "NFe");
-    retorno = ret;
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
-  }
-}
-
-namespace {
-
-// Refuses (warning, abort) a selection holding invoices neither authorised nor cancelled, or none.
-void ExigeAutorizadasOuCanceladas(TQuery* selecao, const std::string& inicio, const std::string& fim) {
-  std::string numeros;
-  int total = 0;
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-    ++total;
-    const std::string s = selecao->FieldByName("SITUACAO")->AsString();
-    if (s != "A" && s != "C") numeros += (numeros.empty() ? "" : ",") + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
-  }
-  selecao->First();
-  if (!numeros.empty()) {
-    MessageDlg(inicio + numeros + fim, mtWarning, {mbOK});
-    Abort();
-  }
-  if (total == 0) {
-    MessageDlg("Atenção! Selecione uma nota para prosseguir! ", mtWarning, {mbOK});
-    Abort();
-  }
-}
-
-}  // namespace
-
-void TF_eDoc::verificaSelecaoExportaXml(TQuery* selecao) {
-  ExigeAutorizadasOuCanceladas(selecao, "A(s) nota(s) ",
-                               " selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de notas "
-                               "fiscais Autorizadas ou Canceladas! ");
-}
-
-void TF_eDoc::verificaSelecaoReenviarEmail(TQuery* selecao) {
-  ExigeAutorizadasOuCanceladas(selecao, "Para a(s) nota(s) ",
-                               " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
-                               "notas fiscais Autorizadas ou Canceladas! ");
-}
 
 void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
   for (selecao->First(); !selecao->Eof(); selecao->Next())

@@ -99,7 +99,20 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
     q->Open();
     return q;
   };
+  // Most invoices refer to no document and export nothing: one look for each spares the
+  // statements of every kind of reference and of every item's export detail.
+  auto tem = [&](const char* sql) {
+    TQuery* q = SecaoNFe(sql);
+    q->Close();
+    q->ParamByName("id_nota")->SetAsInteger(id);
+    q->Open();
+    Fecha f{q};
+    return q->Fields(0)->AsInteger() > 0;
+  };
+  const bool referencias = tem("Q_ExisteReferenciaNFe");
+  const bool exportacao = tem("Q_ExisteExportacaoItemNFe");
   for (const edoc::tx2nfe::Secao& r : edoc::tx2nfe::Referencias()) {
+    if (!referencias) break;
     TQuery* q = secao(r.nome, {{"id_nota", Variant(id)}});
     Fecha f{q};
     for (; !q->Eof(); q->Next()) {
@@ -141,8 +154,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
       lista.Add("INCLUIRITEM");
       incluirCamposTX2(&lista, itens);
       const int item = itens->Fields(itens->FieldCount() - 1)->AsInteger();
-      incluirTagsExportacaoItem(&lista, item);
-      incluirGrupoExportacaoTX2(&lista, item);
+      if (exportacao) {
+        incluirTagsExportacaoItem(&lista, item);
+        incluirGrupoExportacaoTX2(&lista, item);
+      }
       lista.Add("SALVARITEM");
     }
   }
@@ -357,4 +372,36 @@ void TF_eDoc::incluirEmailNFe(TNFe& NFe) {
   NFe.NFe.push_back("Assunto=NOTA FISCAL ELETRÔNICA : " + numero);
   NFe.NFe.push_back("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
   NFe.NFe.push_back("AnexaPDF=1");
+}
+
+void TF_eDoc::incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& CTe) {
+  // The billing addresses of the entity the CT-e names as its taker; an entity without any gives
+  // one row without an address.
+  std::string sql = "SELECT P.ENTIDADE, E.ID_ENTIDADE, E.NOME, M.EMAIL, M.ID_ENTIDADE_EMAIL\n  FROM (";
+  const char* papeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
+  const char* palavras[] = {"Remetente", "Expedidor", "Recebedor", "Destinatario", "Tomador"};
+  for (int i = 0; i < 5; ++i)
+    sql += std::string(i ? "\n        UNION ALL " : "") + "SELECT '" + palavras[i] + "' ENTIDADE, C." + papeis[i] +
+           "_ID_ENTIDADE ID_ENTIDADE FROM NORVA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE AND NVL(C.TOMADOR_PAPEL, 0) = " +
+           std::to_string(i);
+  sql += ") P, NORVA_VEN.ENTIDADE E, NORVA_VEN.ENTIDADE_EMAIL M\n"
+         " WHERE E.ID_ENTIDADE = P.ID_ENTIDADE AND M.ID_ENTIDADE (+) = E.ID_ENTIDADE AND M.TIPO_MAIL (+) = 'FA'\n"
+         " ORDER BY M.ID_ENTIDADE_EMAIL";
+  auto q = ConsultaAvulsa(sql);
+  q->ParamByName("ID_CTE")->SetAsInteger(id_cte);
+  q->Open();
+  std::string lista;
+  for (; !q->Eof(); q->Next()) {
+    const std::string email = Trim(JuntaLinhas(q->FieldByName("EMAIL")->AsString()));
+    if (!email.empty()) {
+      lista = lista.empty() ? email : Trim(lista) + "," + email;
+      continue;
+    }
+    const std::string entidade = q->FieldByName("ENTIDADE")->AsString();
+    exibirLog("Email não enviado ao " + entidade, clRed);
+    exibirLog("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"", clRed);
+    exibirLog(entidade + ": " + q->FieldByName("ID_ENTIDADE")->AsString() + " - " + q->FieldByName("NOME")->AsString(),
+              clRed);
+  }
+  CTe.push_back("emaildestinatario=" + lista);
 }

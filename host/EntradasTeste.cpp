@@ -13,11 +13,28 @@ namespace host {
 
 namespace {
 
+// The ids under one selection key.
+void Lista(int chave, const std::vector<double>& chaves) {
+  LimpaClausulaIn(chave);
+  for (double id : chaves) InsereClausulaIn(chave, Variant(id));
+}
+
 // The manifests the list hands over under key 16.
 void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
-  LimpaClausulaIn(16);
-  for (double id : chaves) InsereClausulaIn(16, Variant(id));
+  Lista(16, chaves);
   manager->gerenciarMDFe();
+}
+
+// The CT-e a caller hands over under key 15.
+void AbreCTe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(15, chaves);
+  manager->gerenciarCTe();
+}
+
+// The trips a caller hands over under key 14.
+void AbreViagem(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(14, chaves);
+  manager->gerenciarViagem();
 }
 
 // One invoice: the first id.
@@ -32,9 +49,17 @@ void AbreOrdemCompra(TF_eDoc* manager, const std::vector<double>& chaves) {
 
 // The loads, listed under key 14.
 void AbreRomaneio(TF_eDoc* manager, const std::vector<double>& chaves) {
-  LimpaClausulaIn(14);
-  for (double id : chaves) InsereClausulaIn(14, Variant(id));
+  Lista(14, chaves);
   manager->gerenciarRomaneio();
+}
+
+// The service invoices a caller lists under a key of its own before opening the manager on them.
+constexpr int kChaveNFSe = 18;
+
+void AbreNFSe(TF_eDoc* manager, const std::vector<double>& chaves) {
+  LimpaClausulaIn(kChaveNFSe);
+  for (double id : chaves) InsereClausulaIn(kChaveNFSe, Variant(id));
+  manager->gerenciarNFSe(kChaveNFSe);
 }
 
 std::vector<double> LeChaves(const std::string& texto) {
@@ -68,10 +93,13 @@ void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
 const std::vector<EntradaTeste>& EntradasTeste() {
   static const std::vector<EntradaTeste> entradas = {
       {"mdfe", &AbreMDFe},
+      {"cte", &AbreCTe},
+      {"viagem", &AbreViagem},
       {"nfe", &AbreNFe},
       {"ordemcompra", &AbreOrdemCompra},
       {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
+      {"nfse", &AbreNFSe},
   };
   return entradas;
 }

@@ -1,7 +1,9 @@
 // The manifest editor's tab Documentos: the lines of the selected type, their checks before they
 // are stored, the import of a trip (CT-e) or a load (NF-e) with its drivers and vehicles, the
 // grouped deletions, and the copy of the CT-e's transport data into the transport tab.
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "C_Componentes.h"
 #include "C_PesquisaGlobal5.h"
@@ -229,6 +231,22 @@ void TF_MDFeDetalhe::Q_DocumentosAfterInsert(TDataSet*) {
   if (ultimoMunicipio != 0) f("MUNICIPIO_DESCARREGAMENTO_ID")->SetAsFloat(ultimoMunicipio);
 }
 
+namespace {
+
+// The statement already holds these lines ("\n" between them), without building its text.
+bool MesmasLinhas(const TStrings& sql, const std::string& texto) {
+  size_t inicio = 0;
+  int linha = 0;
+  for (; inicio <= texto.size(); ++linha) {
+    const size_t fim = std::min(texto.find('\n', inicio), texto.size());
+    if (linha >= sql.Count() || sql.Strings(linha) != std::string_view(texto).substr(inicio, fim - inicio)) return false;
+    inicio = fim + 1;
+  }
+  return linha == sql.Count();
+}
+
+}  // namespace
+
 void TF_MDFeDetalhe::Q_DocumentosBeforePost(TDataSet*) {
   auto f = [this](const char* nome) { return Q_Documentos->FieldByName(nome); };
   const int tipo = TipoDocumento();
@@ -283,7 +301,7 @@ void TF_MDFeDetalhe::Q_DocumentosBeforePost(TDataSet*) {
                     "   AND CD.ID_CTE = D.ID_CTE\n"
                     "   AND CD.NFE_CHAVE_ACESSO = :CHAVE_ACESSO";
     // The statement stays prepared while the type stays.
-    if (Q_VinculoDocumento->SQL().Text() != vinculo) Q_VinculoDocumento->SQL().SetText(vinculo);
+    if (!MesmasLinhas(Q_VinculoDocumento->SQL(), vinculo)) Q_VinculoDocumento->SQL().SetText(vinculo);
     Q_VinculoDocumento->ParamByName("ID_MDFE")->SetValue(f("ID_MDFE")->Value());
     Q_VinculoDocumento->ParamByName("ID_DOCUMENTO")->SetValue(f(tipo == 1 ? "ID_CTE" : "ID_NOTA_FISCAL")->Value());
     Q_VinculoDocumento->ParamByName("CHAVE_ACESSO")->SetAsString(f("CHAVE_ACESSO")->AsString());

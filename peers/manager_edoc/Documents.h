@@ -55,6 +55,7 @@ struct Document {
   std::string token;          // secret part of the download links
   std::string nnota;          // NFS-e: the city hall's invoice number
   std::string codverificacao; // NFS-e: the city hall's verification code
+  std::string rejeicao;       // why the authority refuses the text as sent (kept with the answer only)
 };
 
 struct Event {

@@ -44,6 +44,33 @@ bool registering_mode(const std::string& mode) {
   return mode == "FSDA" || mode == "CONTINGENCIA" || mode == "OFFLINE";
 }
 
+// What an NF-e authorisation (layout 4.00) cannot go without, in the document and in each item.
+const char* const kCamposNFe[] = {"natOp_B04", "mod_B06",    "serie_B07",     "nNF_B08",      "dhEmi_B09",
+                                  "tpNF_B11",  "idDest_B11a", "cMunFG_B12",   "tpImp_B21",    "tpEmis_B22",
+                                  "cDV_B23",   "tpAmb_B24",  "finNFe_B25",    "indFinal_B25a", "indPres_B25b",
+                                  "procEmi_B26", "verProc_B27", "xNome_C03",   "cMun_C10",     "UF_C12",
+                                  "IE_C17",    "CRT_C21",    "indIEDest_E16a", "vProd_W07",    "vNF_W16",
+                                  "modFrete_X02"};
+const char* const kCamposItemNFe[] = {"nItem_H02", "cProd_I02", "cEAN_I03", "xProd_I04", "NCM_I05",
+                                      "CFOP_I08",  "uCom_I09",  "qCom_I10", "vUnCom_I10a", "vProd_I11",
+                                      "uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "indTot_I17b", "orig_N11"};
+
+// The schema rejection of an NF-e text that lacks a required field; empty when it has them all.
+std::string missing_nfe_field(const Tx2Section& h) {
+  for (const char* c : kCamposNFe)
+    if (text::trim(h.value(c)).empty()) return std::string("Rejeição: Falha no Schema XML da NFe: ") + c + " não informado";
+  int items = 0;
+  for (const Tx2Section& s : h.sections) {
+    if (!text::iequals(s.name, "ITEM")) continue;
+    ++items;
+    for (const char* c : kCamposItemNFe)
+      if (text::trim(s.value(c)).empty())
+        return "Rejeição: Falha no Schema XML da NFe: " + std::string(c) + " não informado no item " +
+               std::to_string(items);
+  }
+  return items == 0 ? "Rejeição: Falha no Schema XML da NFe: nenhum item (det) informado" : std::string();
+}
+
 // CT-e before layout 4.00 travel in a numbered batch ("incluirenviCTe" with idLote and versao);
 // from 4.00 on the authority takes one CT-e per request, without a batch.
 void check_cte_layout(const Tx2Section& head, const Tx2Section* frame, size_t documents, const std::string& where) {
@@ -172,6 +199,7 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
       doc.numero = key->numero();
       doc.serie = key->serie();
       doc.tp_emis = key->tp_emis();
+      if (kind == Kind::NFe) doc.rejeicao = missing_nfe_field(h);
       if (kind == Kind::MDFe) doc.lote = strip_zeros(text::trim(h.value("idLote")));
     }
     if (kind == Kind::CTe) check_cte_layout(h, frame, groups.size(), where);
@@ -199,6 +227,7 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
         return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};
     }
   }
+  if (!doc.rejeicao.empty()) return {"REJEITADA", "225", doc.rejeicao};
   if (doc.kind == Kind::NFe) {
     auto it = r.account.respostas_nfe.find(doc.numero);
     if (it == r.account.respostas_nfe.end()) it = r.account.respostas_nfe.find("*");

@@ -54,7 +54,7 @@ void TQuery::SQLChanged() {
   params_.Assign(fresh);
 }
 
-std::string TQuery::Text() const { return text_; }
+const std::string& TQuery::Text() const { return text_; }
 
 void TQuery::SetDataSource(TDataSource* source) {
   if (source == masterSource_) return;

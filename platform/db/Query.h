@@ -29,7 +29,7 @@ class TQuery : public TDBDataSet {
   TStringList& SQL() { return sql_; }
   const TStringList& SQL() const { return sql_; }
   void SetSQL(const TStrings& lines) { sql_.Assign(lines); }
-  std::string Text() const;  // the statement as sent: parameters as ":name", "::" as ":"
+  const std::string& Text() const;  // the statement as sent: parameters as ":name", "::" as ":"
 
   TParams& Params() { return params_; }
   const TParams& Params() const { return params_; }

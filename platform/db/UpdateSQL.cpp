@@ -33,10 +33,9 @@ void TUpdateSQL::SetParams(TUpdateKind UpdateKind) {
   TParams& params = Query(UpdateKind).Params();
   for (int i = 0; i < params.Count(); ++i) {
     TParam* p = params.Items(i);
-    std::string name = p->Name();
-    bool old = name.size() > 4 && SameText(name.substr(0, 4), "OLD_");
-    if (old) name = name.substr(4);
-    TField* f = ds->FindField(name);
+    const std::string& full = p->Name();
+    const bool old = full.size() > 4 && SameText(std::string_view(full).substr(0, 4), "OLD_");
+    TField* f = ds->FindField(old ? full.substr(4) : full);
     if (!f) continue;
     p->AssignFieldValue(f, old ? f->OldValue() : f->NewValue());
   }
@@ -44,11 +43,11 @@ void TUpdateSQL::SetParams(TUpdateKind UpdateKind) {
 
 void TUpdateSQL::ExecSQL(TUpdateKind UpdateKind) {
   TQuery& q = Query(UpdateKind);
-  const std::string text = q.Text();
+  const std::string& text = q.Text();
   if (SqlIsBlank(text)) return;  // nothing to write: the change stays in memory
   q.ExecSQL();
-  std::string verb = FirstKeyword(text);
-  bool dml = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+  const std::string verb = FirstKeyword(text);
+  const bool dml = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
   if (dml && q.RowsAffected() != 1) DatabaseError("Update failed", this);
 }
 

@@ -208,6 +208,43 @@ TEST_F(CTeEnvio, ContingencyReasonIsBoundAndRequiredInFSDA) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.CTE WHERE ID_CTE BETWEEN 1101 AND 1203"), "8");
 }
 
+TEST_F(CTeEnvio, ARefusedOrLostRequest) {
+  const struct {
+    bool viagem511;
+    Action acao;
+    const char* chave;
+    const char* situacao;  // of the CT-e named
+    const char* linha;
+  } casos[] = {
+      // The Manager refuses the request: it holds nothing, the CT-e is put back; the walk ends.
+      {true, Action::Exception, "41261244555666000181570010000002011000002016", "D", "red+bold: EspdManException falhou"},
+      // No answer to the batch: it may have arrived, the CT-e stay in processing for a resolve.
+      {false, Action::Drop, "42261277888999000181570010000003011000003015", "P", nullptr},
+  };
+  for (const auto& c : casos) {
+    manager_edoc::Scenario s;
+    s.action = c.acao;
+    s.chave = c.chave;
+    s.text = "falhou";
+    server->add_scenario(s);
+    Opera(true, c.viagem511 ? 511 : 512);
+    const std::string id = c.viagem511 ? "1101" : "1201";
+    EXPECT_EQ(Scalar("SELECT SITUACAO || FORMA_EMISSAO FROM NORVA_FIS.CTE WHERE ID_CTE = " + id),
+              std::string(c.situacao) + "1")
+        << testing::PrintToString(log_);
+    if (c.linha) {
+      EXPECT_TRUE(NoLog(c.linha)) << testing::PrintToString(log_);
+      EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/envia").size(), 1u) << "the walk ends at the refusal";
+      EXPECT_EQ(Situacao(1102), "D");
+    } else {
+      EXPECT_NE(log_.back().find("pode ter chegado ao Manager eDoc: os CTe permanecem em Processamento."),
+                std::string::npos)
+          << testing::PrintToString(log_);
+    }
+    server->clear_requests();
+  }
+}
+
 // ---- resolve and discard ---------------------------------------------------------------------
 
 class CTeResolve : public CTeEnvio {

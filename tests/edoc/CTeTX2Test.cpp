@@ -126,6 +126,9 @@ TEST_F(CTeTX2, EachBranchWritesEveryFieldOfItsTableThatTheCTeFills) {
 }
 
 TEST_F(CTeTX2, BranchDifferences) {
+  // the sender 301, the taker of 201, with a billing address of its own (the demo gives it none)
+  Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+       "VALUES (7103, 301, 'cte@campos-gerais.coop.br', 'FA')");
   const auto v2 = Texto(1104), v3 = Texto(1105), v4 = Texto(1101);
   EXPECT_EQ(Valor(v2, "versao_2"), "2.00");
   EXPECT_EQ(Valor(v3, "versao_2"), "3.00");
@@ -148,7 +151,13 @@ TEST_F(CTeTX2, BranchDifferences) {
   EXPECT_EQ(Valor(v4, "vICMS_612"), "180.00");
   EXPECT_EQ(chave, "41261244555666000181570010000002011000002016");
   EXPECT_EQ(Valor(v4, "id_3"), "CTe" + chave);
-  EXPECT_EQ(v4.back(), "emaildestinatario=cte@campos-gerais.coop.br");
+  // Every billing address of the sender, the taker of 201, in the order registered.
+  std::string enderecos;
+  auto cur = session->Execute(
+      "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301 AND TIPO_MAIL = 'FA' ORDER BY ID_ENTIDADE_EMAIL");
+  while (cur->Next()) enderecos += (enderecos.empty() ? "" : ",") + cur->Get(0).text;
+  EXPECT_FALSE(enderecos.empty());
+  EXPECT_EQ(v4.back(), "emaildestinatario=" + enderecos);
   EXPECT_EQ(v2.back(), "emaildestinatario=cte@valedoiguacu.com.br,financeiro@valedoiguacu.com.br");
   // The taker of 205 (the consignee 302) has a billing address; its indicator comes from it.
   EXPECT_EQ(v3.back(), "emaildestinatario=nfe@cooperativa-recebedora.com.br");

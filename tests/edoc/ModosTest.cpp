@@ -1,6 +1,7 @@
 // Emission modes: the selector per family, the change at the Manager eDoc with its messages, a
 // declined or failed change, FS-DA permission, the EPEC indicator and timer, the invoice's form.
 #include "EdocFixture.h"
+#include "U_eDocContingenciaEPEC.h"
 
 namespace {
 
@@ -166,8 +167,9 @@ TEST_F(EdocTest, EpecIndicatorAndTimer) {
   Step("click F_eDoc.btnContingencia");
   EXPECT_TRUE(Shown("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique"));
   tela->comboModo->SetItemIndex(0);
-  Step("click F_eDoc.btnContingencia");
-  EXPECT_TRUE(Shown("estará disponível em uma próxima versão."));
+  user->QueueScript("close F_eDocContingenciaEPEC\n");
+  user->Step("click F_eDoc.btnContingencia");
+  EXPECT_EQ(F_eDocContingenciaEPEC, nullptr) << "the screen is released after it closes";
   tela->pnlAlerta->SetVisible(false);
   tela->TrataIndicadoresContingencia({4, "EPEC", ""});
   EXPECT_FALSE(tela->pnlAlerta->Visible()) << "in EPEC mode the strip keeps its state";

@@ -11,9 +11,12 @@ void NFSeTest::SetUp() {
   o.database = StoreFile();
   o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
   o.accounts.push_back({"77888999000181", "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
+  o.accounts.push_back({kCnpjEmpresa3, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
   server = std::make_unique<manager_edoc::ManagerServer>(o);
   port = server->start();
   Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port));
+  // the customer 301's billing addresses, as these cases need them
+  for (const char* sql : kEmailsCliente) Exec(sql);
   std::ofstream(dir / "norva-server.conf") << "datasource.EdocNFSe=manager-edoc.db\n";
 }
 

@@ -13,6 +13,12 @@ class NFeEnvio : public EdocTest {
     EdocTest::SetUp();
     F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
     tela = F_eDoc;
+    // the recipient 301's billing addresses, as these cases need them
+    Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (801, 301, 'nfe@cooperativacg.com.br', 'FA')");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (802, 301, 'fiscal@cooperativacg.com.br', 'FA')");
   }
   void Respostas(std::map<std::string, std::string> r) {
     manager_edoc::Account a{kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""};
@@ -150,6 +156,64 @@ TEST_F(NFeEnvio, PurchaseOrderEntryAndReturnTogetherAreRefused) {
       << testing::PrintToString(Messages());
   EXPECT_TRUE(Pedidos("/ManagerAPIWeb/nfe/envia").empty());
   EXPECT_EQ(Nota(8010, "SITUACAO"), "D");
+}
+
+TEST_F(NFeEnvio, TypedAddressesTravelInsideTheBatchFieldOnly) {
+  Exec("UPDATE NORVA_VEN.ENTIDADE_EMAIL SET EMAIL = 'nfe@cooperativacg.com.br&Formato=xml&arquivo=x' "
+       "WHERE ID_ENTIDADE_EMAIL = 801");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL IN (8001, 8002)");
+  Romaneio({801});
+  const auto envios = Pedidos("/ManagerAPIWeb/nfe/envia");
+  ASSERT_EQ(envios.size(), 1u) << testing::PrintToString(log_);
+  EXPECT_EQ(envios[0].body.find('&'), std::string::npos) << "one form field";
+  EXPECT_NE(Lote(envios[0]).find("\r\nEmailDestinatario=nfe@cooperativacg.com.br&Formato=xml&arquivo=x,"
+                                 "fiscal@cooperativacg.com.br\r\n"),
+            std::string::npos);
+  EXPECT_EQ(Nota(8003, "SITUACAO"), "A");
+}
+
+TEST_F(NFeEnvio, TheEntryOnOneInvoiceReturnsItsSituationAfterTheScreenCloses) {
+  TNFe resultado;
+  user->QueueAction([&] { resultado = tela->gerenciarNFe(8012); }, "gerenciarNFe");
+  user->Queue("click F_eDoc.btnEnvia");
+  user->Queue("close F_eDoc");
+  user->Run();
+  EXPECT_EQ(resultado.id_nota, 8012);
+  EXPECT_EQ(resultado.situacao, "A") << transcript.str();
+  EXPECT_EQ(resultado.descricao_situacao, "Autorizada");
+  EXPECT_FALSE(tela->GroupCancelamento->Visible());
+}
+
+TEST_F(NFeEnvio, AnIntegrationSwitchedOnStopsTheSendBeforeAnyRequest) {
+  const struct {
+    const char* coluna;
+    const char* operacao;
+    bool enviado;
+  } casos[] = {{"UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao", false},
+               {"UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay", false},
+               {"GERA_BOLETO_ENVIO_NFE", "gerarBoletosNotasEnviadas", true}};
+  for (const auto& c : casos) {
+    Exec("UPDATE NORVA_VEN.PARAMETROS SET UTILIZA_PAGAMENTO_CARTAO = 0, UTILIZA_SUPPLIER_PAY = 0, "
+         "GERA_BOLETO_ENVIO_NFE = 0");
+    Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + c.coluna + " = 1 WHERE CODIGO_EMPRESA = 1");
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL IN (8001, 8002, 8003)");
+    server->clear_requests();
+    Romaneio({801});
+    EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfe/envia").empty(), !c.enviado) << c.coluna;
+    EXPECT_NE(std::find(log_.begin(), log_.end(), std::string("red+bold: ") + c.operacao + ": not available in this version"),
+              log_.end())
+        << c.coluna << testing::PrintToString(log_);
+  }
+}
+
+TEST_F(NFeEnvio, AnAnswerWordLeftUnmappedChangesNothing) {
+  TRetornoManager r;
+  r.id_documento = 8001;
+  r.situacao = "RECEBIDA";
+  tela->aplicarRetornoNFe(r, true);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "D");
+  EXPECT_EQ(Nota(8001, "USUARIO_TRANSMISSAO"), "");
+  EXPECT_TRUE(Pedidos("/ManagerAPIWeb/nfe/").empty());
 }
 
 TEST_F(NFeEnvio, LoadsWithoutInvoicesWarnAndKeyFourteenIsCleared) {

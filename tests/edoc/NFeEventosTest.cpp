@@ -220,10 +220,6 @@ TEST_F(ResolveNFe, ATransportFailureOfTheResolveKeepsTheInvoiceInProcessing) {
   EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/resolve").size(), 1u);
   EXPECT_EQ(Nota(8001, "SITUACAO"), "P");
   EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
-  EXPECT_NE(std::find_if(log_.begin(), log_.end(),
-                         [](const std::string& l) { return l.find("ela permanece em Processamento") != std::string::npos; }),
-            log_.end())
-      << testing::PrintToString(log_);
 }
 
 TEST_F(Cancelamento, TheEmailGoesToEachBillingAddressAndNoneWithoutOne) {

@@ -15,6 +15,12 @@ class NFeTX2 : public EdocTest {
     EdocTest::SetUp();
     F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
     tela = F_eDoc;
+    // the recipient 301's billing addresses, as these cases need them
+    Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (801, 301, 'nfe@cooperativacg.com.br', 'FA')");
+    Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
+         "VALUES (802, 301, 'fiscal@cooperativacg.com.br', 'FA')");
     tela->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
     Configura(tela->TabSheetNFe);
     tela->lblAmbiente->SetCaption("2 - Homologação");  // as the stand-in's status gives it
@@ -276,6 +282,25 @@ TEST_F(NFeTX2, ExportDetailOfAnItem) {
   TStringList nada;
   tela->incluirGrupoExportacaoTX2(&nada, 80122);
   EXPECT_EQ(nada.Count(), 0);
+}
+
+TEST_F(NFeTX2, TheCTeRecipientLineListsTheTakersBillingAddresses) {
+  // CT-e 9101 taken by its recipient (role 3, entity 301 with two billing addresses); 9102 by the
+  // sender, entity 201, who has none.
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, TOMADOR_PAPEL, "
+       "REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE) VALUES (9101, 1, 9101, 'D', 3, 201, 301)");
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, TOMADOR_PAPEL, "
+       "REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE) VALUES (9102, 1, 9102, 'D', 0, 201, 301)");
+  std::vector<std::string> dois, nenhum;
+  tela->incluirEmailDestinatarioCTe(9101, dois);
+  EXPECT_EQ(dois, std::vector<std::string>{"emaildestinatario=nfe@cooperativacg.com.br,fiscal@cooperativacg.com.br"});
+  tela->RichProgresso->Lines()->Clear();
+  tela->incluirEmailDestinatarioCTe(9102, nenhum);
+  EXPECT_EQ(nenhum, std::vector<std::string>{"emaildestinatario="});
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "red+bold: Email não enviado ao Remetente",
+                       "red+bold: Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"",
+                       "red+bold: Remetente: 201 - JOÃO CARLOS DA SILVA"}));
 }
 
 }  // namespace

@@ -142,8 +142,17 @@ inline std::string nfe_batch(const std::vector<std::string>& keys, const std::st
   for (const auto& k : keys) {
     for (const auto& l : {"INCLUIR", "versao_A02=4.00"}) lines.push_back(l);
     lines.push_back("ID_A03=NFe" + k);
+    for (const auto& l : {"natOp_B04=Venda", "mod_B06=55", "serie_B07=1", "nNF_B08=1", "dhEmi_B09=2026-03-09T10:00:00-03:00",
+                          "tpNF_B11=1", "idDest_B11a=1", "cMunFG_B12=3550308", "tpImp_B21=1", "tpEmis_B22=1", "cDV_B23=0",
+                          "tpAmb_B24=2", "finNFe_B25=1", "indFinal_B25a=1", "indPres_B25b=1", "procEmi_B26=0",
+                          "verProc_B27=1.0", "cMun_C10=3550308", "UF_C12=SP", "IE_C17=123456789", "CRT_C21=3",
+                          "indIEDest_E16a=9", "vProd_W07=99.90", "modFrete_X02=9"})
+      lines.push_back(l);
     for (const auto& l : {"CNPJ_C02=12345678000195", "xNome_C03=Norva Comércio", "xNome_E04=Cliente Final",
-                          "INCLUIRITEM", "nItem_H02=1", "cProd_I02=10", "SALVARITEM", "INCLUIRPARTE=YA",
+                          "INCLUIRITEM", "nItem_H02=1", "cProd_I02=10", "cEAN_I03=SEM GTIN", "xProd_I04=Produto",
+                          "NCM_I05=12019000", "CFOP_I08=5101", "uCom_I09=UN", "qCom_I10=1.0000", "vUnCom_I10a=99.90",
+                          "vProd_I11=99.90", "uTrib_I13=UN", "qTrib_I14=1.0000", "vUnTrib_I14a=99.90", "indTot_I17b=1",
+                          "orig_N11=0", "SALVARITEM", "INCLUIRPARTE=YA",
                           "tPag_YA02=01", "SALVARPARTE=YA", "vNF_W16=99.90", "EmailDestinatario=cliente@exemplo.com.br",
                           "SALVAR"})
       lines.push_back(l);

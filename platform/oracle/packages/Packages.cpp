@@ -12,6 +12,8 @@ void RegisterServerPackages() {
   packages::RegisterPkgNfe();
   packages::RegisterPkgCte();
   packages::RegisterPkgItemPedidoLote();
+  packages::RegisterPkgNfse();
+  packages::RegisterPkgGeracaoNfe();
 }
 
 }  // namespace oracle

@@ -21,7 +21,9 @@ ALTER TABLE NORVA_NFE.NOTA_FISCAL ADD (
   USUARIO_CRIACAO           VARCHAR2(30),
   USUARIO_TRANSMISSAO       VARCHAR2(30),
   DATA_AUTORIZACAO          DATE,
-  NUMERO_PROTOCOLO          VARCHAR2(20),
+  -- an NFS-e's protocol is the key typed in by hand with its date and codes
+  -- ("ABCD-XYZW_17/12/2026 00:00:00_1_2705101"), longer than an NF-e protocol
+  NUMERO_PROTOCOLO          VARCHAR2(60),
   NUMERO_PROTOCOLO_CANCELAMENTO VARCHAR2(20),
   DATA_CANCELAMENTO         DATE,
   ARQUIVO_NFE               CLOB,

@@ -7,5 +7,3 @@ ALTER TABLE NORVA_NFE.NOTA_FISCAL ADD (
   XML_CANCELAMENTO           CLOB
 );
 
--- The amount already received on a CT-e's receivable: a settled one blocks the cancellation.
-ALTER TABLE NORVA_FIS.CTE_TITULO_RECEBER ADD (VALOR_RECEBIDO NUMBER(15,2));

@@ -1,0 +1,147 @@
+// The TX2 text of a load of 500 invoices with 20 items each (the manager's gerarTX2NFe, each text
+// also stored in ARQUIVO_TX2), against a plain SQLite read of the same invoice and item rows from
+// the database file in the same run; "x_sqlite" is the ratio of the two sums.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "DBDatabase.h"
+#include "Database.h"
+#include "Forms.h"
+#include "U_Datamodule_Library.h"
+#include "U_eDoc.h"
+#include "../../tests/support/DemoFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kNotas = 500;
+constexpr int kItens = 20;
+constexpr int kPrimeira = 100001;
+
+// Copies of `tabela`'s row `onde`, one per row of NORVA.BENCH_N B that passes `filtro`, with the
+// replacements of `trocas` (column -> expression).
+std::string Copia(oracle::Session& s, const std::string& tabela, const std::string& onde,
+                  const std::vector<std::pair<std::string, std::string>>& trocas, const std::string& filtro) {
+  auto cols = s.Execute("SELECT * FROM " + tabela + " WHERE " + onde);
+  std::string lista, valores;
+  const auto& colunas = cols->Columns();
+  for (size_t c = 0; c < colunas.size(); ++c) {
+    const std::string n = colunas[c].name;
+    std::string v = "M." + n;
+    for (const auto& [coluna, expressao] : trocas)
+      if (coluna == n) v = expressao;
+    lista += (c ? ", " : "") + n;
+    valores += (c ? ", " : "") + v;
+  }
+  return "INSERT INTO " + tabela + " (" + lista + ") SELECT " + valores + " FROM " + tabela +
+         " M, NORVA.BENCH_N B WHERE M." + onde + " AND " + filtro;
+}
+
+// The demo database with invoices 100001.. copied from the load's invoice 8001 (load 900), each
+// with 20 items copied from its first item.
+fs::path Database() {
+  const fs::path file = fs::temp_directory_path() / ("norva-bench-nfe-" + std::to_string(getpid()) + ".db");
+  fs::remove(file);
+  auto s = oracle::OpenSession(file.string());
+  LoadDemoFiles(*s, NORVA_DEMO_DIR);
+  s->Execute("CREATE TABLE NORVA.BENCH_N (N NUMBER(10))");
+  for (int i = 0; i < kNotas * kItens; ++i)
+    s->Execute("INSERT INTO NORVA.BENCH_N (N) VALUES (" + std::to_string(i) + ")");
+  s->Execute(Copia(*s, "NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL = 8001",
+                   {{"ID_NOTA_FISCAL", std::to_string(kPrimeira) + " + B.N"},
+                    {"NUMERO_DOCUMENTO", "50000 + B.N"},
+                    {"SEQUENCIAL_NOTA", std::to_string(kPrimeira) + " + B.N"}},
+                   "B.N < " + std::to_string(kNotas)));
+  s->Execute(Copia(*s, "NORVA_NFE.ITEM_NOTA", "ID_ITEM_NOTA = 80011",
+                   {{"ID_ITEM_NOTA", "1000000 + B.N"},
+                    {"ID_NOTA_FISCAL", std::to_string(kPrimeira) + " + TRUNC(B.N / " + std::to_string(kItens) + ")"},
+                    {"NUMERO_ITEM", "1 + MOD(B.N, " + std::to_string(kItens) + ")"}},
+                   "B.N >= 0"));
+  s->Execute("INSERT INTO NORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (900, 1)");
+  s->Execute("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO) "
+             "SELECT ID_NOTA_FISCAL, ID_NOTA_FISCAL, 900 FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL >= " +
+             std::to_string(kPrimeira));
+  return file;
+}
+
+struct Ambiente {
+  fs::path file = Database();
+  std::unique_ptr<oracle::Session> session;
+  TF_eDoc* tela = nullptr;
+  Ambiente() {
+    ui::Initialize();
+    session = oracle::OpenSession(file.string());
+    session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
+    DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
+    DataModule_Library->Database1->SetHandle(session.get());
+    tela = TCustomForm::Create<TF_eDoc>(Application);
+    tela->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(1);
+    tela->Q_Parametros->Open();
+    tela->lblAmbiente->SetCaption("2 - Homologação");
+    tela->vCodigoEmpresa = 1;
+  }
+  ~Ambiente() {
+    tela->Free();
+    DataModule_Library->Free();
+    session.reset();
+    fs::remove(file);
+  }
+};
+
+int64_t LeituraSqlite(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int64_t linhas = 0;
+  const std::string primeira = std::to_string(kPrimeira);
+  for (const std::string& sql :
+       {"SELECT N.*, E.*, D.*, C.* FROM \"NORVA_NFE.NOTA_FISCAL\" N JOIN \"NORVA_VEN.PARAMETROS\" P ON "
+        "P.CODIGO_EMPRESA = N.CODIGO_EMPRESA JOIN \"NORVA_VEN.ENTIDADE\" E ON E.ID_ENTIDADE = P.EMITENTE_ID_ENTIDADE "
+        "JOIN \"NORVA_VEN.ENTIDADE\" D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST LEFT JOIN \"NORVA_FIN.CIDADE\" C ON "
+        "C.ID_CIDADE = D.ID_CIDADE WHERE N.ID_NOTA_FISCAL >= " + primeira + " ORDER BY N.ID_NOTA_FISCAL",
+        "SELECT I.*, M.CODIGO_BARRA FROM \"NORVA_NFE.ITEM_NOTA\" I LEFT JOIN \"NORVA_MAT.MATERIAL\" M ON "
+        "M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.ID_NOTA_FISCAL >= " + primeira +
+        " ORDER BY I.ID_NOTA_FISCAL, I.NUMERO_ITEM"}) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+      ++linhas;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return linhas;
+}
+
+void BM_TX2CargaDe500Notas(benchmark::State& state) {
+  static Ambiente a;
+  double tx2 = 0, sqlite = 0;
+  size_t linhas = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kNotas; ++i) {
+      TNFe nfe;
+      nfe.id_nota = kPrimeira + i;
+      a.tela->gerarTX2NFe(nfe);
+      linhas += nfe.NFe.size();
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(LeituraSqlite(a.file));
+    auto t2 = std::chrono::steady_clock::now();
+    tx2 += std::chrono::duration<double>(t1 - t0).count();
+    sqlite += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["x_sqlite"] = tx2 / sqlite;
+  state.counters["ms_tx2"] = tx2 * 1000 / state.iterations();
+  state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
+  state.counters["tx2_lines"] = static_cast<double>(linhas) / state.iterations();
+}
+BENCHMARK(BM_TX2CargaDe500Notas)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

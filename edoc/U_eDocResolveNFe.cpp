@@ -1,0 +1,87 @@
+// The NF-e resolve: invoices left in processing are consulted at the Manager eDoc, resolved there
+// when still pending, and their answer applied; an invoice without access key goes back to typing.
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "HttpClient.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
+  RichProgresso->Lines()->Clear();
+  TFormaEmissao forma;
+  formaEmissaoAtual(forma);
+  if (forma.codigo != 1 && forma.codigo != 3) {
+    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
+    return;
+  }
+  try {
+    if (!verificarEnvioResolucaoNFe("R")) return;
+    if (!Q_Notas->IsEmpty()) verificarStatusServico();
+    // a list with a tick column is resolved for its ticked rows only
+    TField* sel = Q_Notas->FindField("SEL");
+    for (; !Q_Notas->Eof(); Q_Notas->Next()) {
+      if (sel && sel->AsInteger() != 1) continue;
+      const double id = Q_Notas->FieldByName("ID_NOTA_FISCAL")->AsFloat();
+      const std::string chave = Q_Notas->FieldByName("CHAVE_ACESSO")->AsString();
+      if (!chave.empty()) {
+        TRetornoManager retorno;
+        resolverNFe(static_cast<int>(id), chave, retorno);
+      } else {
+        exibirLog("Resolvendo NFe...", clBlack);
+        setarSituacaoNFeDigitacao(id);
+        exibirLog("NFe Resolvida!!", clBlack);
+      }
+      exibirLog("", clBlack);
+    }
+    remarcarSelecao(Q_Notas);
+    enviarFaturamentoSupplierPay(Q_Notas);
+    solicitarBoletosSupplierPay(Q_Notas);
+    capturarPagamentosCartao(Q_Notas);
+  } catch (const EAbort&) {
+    remarcarSelecao(Q_Notas);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecao(Q_Notas);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
+  try {
+    exibirLog("Consultando NFe ...", clBlack);
+    TRetornoManager resultado;
+    consultarNFe(chave, resultado, id);
+    const std::string s = AnsiUpperCase(resultado.situacao);
+    if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
+      exibirLog("Setando parâmetros ...", clBlack);
+      exibirLog("Resolvendo NFe...", clBlack);
+      std::string resposta;
+      try {
+        resposta = IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeResolve, {"chaveNota=" + net::FormEncode(chave)});
+        validaException(resposta);
+      } catch (const net::EHttpTransportError&) {
+        // no answer: the Manager may still hold the invoice, which stays in processing
+        throw;
+      } catch (const std::exception& e) {
+        const std::string mensagem = e.what();
+        if (mensagem.find("EspdManNFeHandleNotFoundException") == std::string::npos &&
+            AnsiUpperCase(mensagem).find("CERTIFICADO VENCIDO") == std::string::npos) {
+          descartarNFe(chave);
+          setarFormaEmissaoNFe(id, 1, "");
+        }
+        setarSituacaoNFeDigitacao(id);
+        throw;
+      }
+      resultado = tratarRetornoContingencia(id, chave, true, "", resposta);
+    }
+    exibirLog("Processando retorno...", clBlack);
+    aplicarRetornoNFe(resultado, true);
+    exibirRetorno(resultado, "NFe");
+    retorno = resultado;
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    exibirLog(e.what(), clRed);
+  }
+}

@@ -1,0 +1,253 @@
+// Sending NFS-e: the batch of RPS texts, the answer line by line (an RPS the Manager already
+// holds is consulted by number and series; any other line opens the NFS-e key dialog, is resolved
+// by its handle and consulted again), the two-attempt resolve, and the e-mail of an NFS-e.
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "Forms.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocSetaChaveNFSe.h"
+
+namespace {
+
+// The text between `abre` and the next ")" after it (empty when absent): the RPS number and
+// series of an "already exists" answer.
+std::string Entre(const std::string& texto, const std::string& abre) {
+  const size_t p = texto.find(abre);
+  if (p == std::string::npos) return "";
+  const size_t inicio = p + abre.size();
+  const size_t fim = texto.find(')', inicio);
+  return texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+}
+
+bool SemRegistro(const std::string& retorno) { return AnsiUpperCase(retorno).find("NENHUM") != std::string::npos; }
+
+std::string PrimeiraLinha(const std::string& texto) {
+  const size_t fim = texto.find_first_of("\r\n");
+  return fim == std::string::npos ? texto : texto.substr(0, fim);
+}
+
+}  // namespace
+
+void TF_eDoc::enviarNFSeFacade(TQuery* selecao) {
+  if (!verificarEnvioResolucaoNFe("E")) return;
+  if (!selecao->IsEmpty()) atualizarStatusNFSe();
+  RichProgresso->Lines()->Clear();
+  try {
+    enviarLoteNFSe(selecao);
+  } catch (const EAbort&) {
+    remarcarSelecao(selecao);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecao(selecao);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
+  auto q = ConsultaAvulsa(
+      "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
+  q->ParamByName("ID_NOTA_FISCAL")->SetAsInteger(id);
+  q->Open();
+  if (q->IsEmpty()) return;
+  for (TQuery* dados : {Q_NFSe, selecao}) {
+    if (!dados->Active() || !dados->Locate("ID_NOTA_FISCAL", Variant(id))) continue;
+    dados->Edit();
+    for (const char* c : {"NUMERO_DOCUMENTO", "SERIE", "CHAVE_ACESSO"})
+      if (TField* f = dados->FindField(c)) f->SetValue(q->FieldByName(c)->Value());
+    dados->Post();
+  }
+  Application->ProcessMessages();
+}
+
+void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
+  exibirLog("Montando lote de envio NFSe...", clBlack);
+  std::string texto = "formato=tx2\r\n";
+  if (!municipioVarianteNFSe()) texto += "padrao=TecnoNFSe\r\n";
+  texto += "nomecidade=" + cidadeNFSe() + "\r\n";
+  // Every RPS is built before any invoice is marked: a failure on the way leaves them as they were.
+  std::vector<TNFe> notas;
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    TNFe nfe;
+    nfe.id_nota = selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger();
+    gerarNFSe(nfe);
+    notas.push_back(std::move(nfe));
+  }
+  for (const TNFe& nfe : notas) {
+    setarSituacaoNFeProcessamento(nfe.id_nota);
+    atualizarNumeracaoNFSe(selecao, nfe.id_nota);
+    for (const std::string& l : nfe.NFe) texto += l + "\r\n";
+    exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
+  }
+
+  exibirLog("Enviando Lote...aguardando retorno...", clBlack);
+  const std::string resposta =
+      IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfse/envia", {"arquivo=" + net::FormEncode(texto)});
+  TStringList linhas;
+  linhas.SetText(resposta);
+  for (int i = 0; i < linhas.Count(); ++i) {
+    try {
+      std::string linha = linhas[i];
+      if (AnsiUpperCase(linha).find("ESPDMANNFSEJAEXISTE") != std::string::npos) {
+        linha = consultarRPSNFSe(Entre(linha, "rps("), Entre(linha, "série("));
+      } else {
+        const size_t p = linha.find(delimitador);
+        const std::string handle = p == std::string::npos ? std::string() : linha.substr(0, p);
+        if (Trim(handle).empty()) break;
+        validaException(linha);
+        // the key dialog offers the number of this line's own invoice (its integration id)
+        const std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+        std::string numero;
+        if (campos.size() > 1 && selecao->Locate("ID_NOTA_FISCAL", Variant(StrToFloatDef(Trim(campos[1]), -1))))
+          numero = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
+        informarChaveNFSe(numero);
+        IdHTTP1->Post("/ManagerAPIWeb/nfse/resolve",
+                      {"NomeCidade=" + net::FormEncode(cidadeNFSe()), "Handle=" + net::FormEncode(handle)});
+        linha = consultarNFSe("handle=" + net::FormEncode(handle), "visao");
+      }
+      validaException(linha);
+      const TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(linha));
+      aplicarRetornoNFSe(ret);
+      exibirRetorno(ret, "NFS-e");
+    } catch (const std::exception& e) {
+      exibirLog(e.what(), clRed);
+      remarcarSelecao(selecao);
+    }
+  }
+  exibirLog("", clBlack);
+  gerarBoletosNotasEnviadas(selecao);
+  remarcarSelecao(selecao);
+}
+
+void TF_eDoc::informarChaveNFSe(const std::string& numero) {
+  auto* dialogo = TCustomForm::Create<TF_eDocSetaChaveNFSe>(this);
+  try {
+    dialogo->edNFSe->SetText(numero);
+    dialogo->ShowModal();
+  } catch (...) {
+    dialogo->Free();
+    throw;
+  }
+  dialogo->Free();
+}
+
+void TF_eDoc::resolverNFSeFacade(TQuery* selecao) {
+  if (!verificarEnvioResolucaoNFe("R")) return;
+  if (!selecao->IsEmpty()) atualizarStatusNFSe();
+  RichProgresso->Lines()->Clear();
+  exibirLog("Resolvendo...", clBlack);
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    try {
+      const int id = selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger();
+      const std::string numero = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
+      exibirLog("NFSe " + numero, clBlack);
+      exibirLog("Consultando primeira tentativa...", clBlack);
+      std::string retorno = consultarNFSe("idintegracao=" + IntToStr(id), "visao");
+      validaException(retorno);
+      if (SemRegistro(retorno)) {
+        exibirLog("  NFSe não localizada...", clBlack);
+        exibirLog("Consultando segunda tentativa......", clBlack);
+        retorno = consultarRPSNFSe(numero, selecao->FieldByName("SERIE")->AsString());
+        validaException(retorno);
+      }
+      if (!SemRegistro(retorno)) {
+        exibirLog("Resolvendo NFSe...", clBlack);
+        // the answer belongs to the invoice being resolved, whatever integration id the Manager
+        // holds the RPS under (none, when only its number and series found it)
+        TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(retorno));
+        ret.id_documento = id;
+        aplicarRetornoNFSe(ret);
+        exibirRetorno(ret, "NFS-e");
+      } else {
+        setarSituacaoNFeDigitacao(id);
+        exibirLog("  NFSe não localizada, envie-a novamente...", clBlack);
+      }
+    } catch (const std::exception& e) {
+      exibirLog(e.what(), clRed);
+      remarcarSelecao(selecao);
+    }
+  }
+  exibirLog("", clBlack);
+  remarcarSelecao(selecao);
+}
+
+void TF_eDoc::enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade) {
+  try {
+    const std::string assunto = "Envio de Nota de Serviço Eletronica - " + numero;
+    const std::string texto = "Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: " + numero;
+    exibirLog("Configurando envio de email...", clBlack);
+    exibirLog("Carregando parâmetros...", clBlack);
+    auto q = ConsultaAvulsa(
+        "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = 'FA'\n"
+        " ORDER BY ID_ENTIDADE_EMAIL");
+    q->ParamByName("ID_ENTIDADE")->SetAsFloat(entidade);
+    q->Open();
+    if (q->IsEmpty()) {
+      exibirLog("Não existe email cadastrado para destinatário: " + nome + ", nota :" + numero, clRed);
+      return;
+    }
+    const std::string handle = buscarHandleNFSe(id);
+    for (; !q->Eof(); q->Next()) {
+      // each value its own field, URL-encoded
+      const std::vector<std::string> campos = {
+          "EmailTomador=" + net::FormEncode(q->FieldByName("EMAIL")->AsString()),
+          "Handle=" + net::FormEncode(handle),
+          "CNPJ=" + net::FormEncode(Q_Parametros->FieldByName("CNPJ")->AsString()),
+          "NomeCidade=" + net::FormEncode(cidadeNFSe()),
+          "EmailCCo=",
+          "EmailCC=",
+          "Assunto=" + net::FormEncode(assunto),
+          "Texto=" + net::FormEncode(texto)};
+      exibirLog("Enviando email...", clBlack);
+      const std::string retorno = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfse/email", campos);
+      exibirLog("Recuperando retorno...", clBlack);
+      validaException(retorno);
+      exibirLog(StringReplace(retorno, "OK,", "", rfReplaceAll) + "! Nota: " + numero + " ! Destinatário :" + nome,
+                clGreen);
+    }
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, false);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::verificaSelecaoReenviarEmailNFSe(TQuery* selecao) {
+  std::string numeros;
+  int linhas = 0;
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    ++linhas;
+    const std::string s = selecao->FieldByName("SITUACAO")->AsString();
+    if (s.empty() || (s[0] != 'A' && s[0] != 'C'))
+      numeros += (numeros.empty() ? "" : ",") + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  }
+  selecao->First();
+  if (!numeros.empty()) {
+    MessageDlg("Para a(s) NFSe(s) " + numeros +
+                   " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de NFSes "
+                   "Autorizadas ou Canceladas! ",
+               mtWarning, {mbOK});
+    Abort();
+  }
+  if (linhas == 0) {
+    MessageDlg("Atenção! Selecione uma NFS-e para prosseguir! ", mtWarning, {mbOK});
+    Abort();
+  }
+}
+
+void TF_eDoc::gerenciaReenvioemailsNFSe(TQuery* selecao) {
+  verificaSelecaoReenviarEmailNFSe(selecao);
+  if (MessageDlg("Deseja reenviar o email da NFS-e?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  RichProgresso->Lines()->Clear();
+  habilitarBotoes(false, false);
+  try {
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+      enviarEmailNFSe(selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger(), selecao->FieldByName("NOME_DEST")->AsString(),
+                      selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(),
+                      selecao->FieldByName("ID_ENTIDADE_DEST")->AsFloat());
+  } catch (...) {
+    habilitarBotoes(true, false);
+    throw;
+  }
+  habilitarBotoes(true, false);
+}

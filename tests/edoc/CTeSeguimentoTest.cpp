@@ -1,0 +1,205 @@
+// The CT-e follow-up on the demo database and the Manager eDoc stand-in: the situation setters,
+// the export and e-mail selection checks, the XML export, a cancellation answer without its event
+// XML, and the conference report's band events.
+#include <fstream>
+
+#include "EdocFixture.h"
+
+namespace {
+
+class CTeSeguimento : public EdocTest {
+ protected:
+  void SetUp() override {
+    EdocTest::SetUp();
+    F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
+    tela = F_eDoc;
+  }
+  // The CT-e tab on `ids` (key 15), the connection pointed at company 1.
+  void Aba(std::initializer_list<int> ids) {
+    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 15");
+    for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (15, " + std::to_string(id) + ")");
+    for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
+      tela->PageControl1->Pages(i)->SetTabVisible(tela->PageControl1->Pages(i) == tela->TabSheetCTe);
+    tela->PageControl1->SetActivePage(tela->TabSheetCTe);
+    tela->Q_Cte->Close();
+    tela->Q_Cte->Open();
+    tela->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
+  }
+  // CT-e 201 sent alone (layout 4.00) and authorised.
+  void Autoriza() {
+    Aba({1101});
+    tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/cte/status");  // the numbering question goes to its server
+    tela->enviarLoteCTe(tela->selecionarCTe());
+    ASSERT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "A");
+  }
+  static constexpr const char* kChave201 = "41261244555666000181570010000002011000002016";
+};
+
+TEST_F(CTeSeguimento, DeniedGoesThroughThePackage) {
+  tela->setarSituacaoCTeDenegado(1101);
+  EXPECT_EQ(Scalar("SELECT SITUACAO || TIPO_CANCELAMENTO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "GG");
+  EXPECT_EQ(Scalar("SELECT TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE) FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "0");
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1101"), "C");
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1102"), "A");
+}
+
+TEST_F(CTeSeguimento, TypingResetsTheEmissionFormAndAuthorisedNeedsAnA) {
+  Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', FORMA_EMISSAO = 5 WHERE ID_CTE = 1101");
+  tela->setarSituacaoCTeDigitacao(1101);
+  EXPECT_EQ(Scalar("SELECT SITUACAO || FORMA_EMISSAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "D1");
+  TRetornoManager r;
+  r.id_documento = 1101;
+  r.situacao = "P";
+  r.protocolo = "141260000000999";
+  r.dataAutorizacao = "16/12/2026 10:11:12";
+  tela->setarSituacaoCTeAutorizado(r);
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "D");
+  r.situacao = "A";
+  tela->setarSituacaoCTeAutorizado(r);
+  EXPECT_EQ(Scalar("SELECT SITUACAO || NUMERO_PROTOCOLO || TO_CHAR(DATA_AUTORIZACAO, ' DD/MM/YYYY HH24:MI:SS') "
+                   "FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"),
+            "A141260000000999 16/12/2026 10:11:12");
+}
+
+TEST_F(CTeSeguimento, ExportAndEmailChecksStartAtTheCurrentRow) {
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1101)");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1105)");
+  TQuery* s = tela->Q_CTeSelecionado;
+  s->Open();
+  const struct {
+    void (TF_eDoc::*verifica)(TQuery*);
+    const char* aviso;
+  } casos[] = {
+      {&TF_eDoc::verificaSelecaoExportaXMLCTe,
+       "A(s) CTe(s) 201 selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes Autorizadas ou "
+       "Canceladas! "},
+      {&TF_eDoc::verificaSelecaoReenviarEmailCTe,
+       "Para a(s) cte(s) 201 selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de CTes "
+       "Autorizadas ou Canceladas! "},
+  };
+  for (const auto& c : casos) {
+    s->First();
+    EXPECT_THROW((tela->*c.verifica)(s), EAbort);
+    EXPECT_TRUE(Shown(c.aviso)) << testing::PrintToString(Messages());
+    s->First();
+    s->Next();  // the authorised 205 alone
+    EXPECT_NO_THROW((tela->*c.verifica)(s));
+    s->Last();
+    s->Next();
+    EXPECT_THROW((tela->*c.verifica)(s), EAbort) << "no row from here on";
+    EXPECT_TRUE(Shown("Atenção! Selecione uma CTe para prosseguir! "));
+  }
+}
+
+TEST_F(CTeSeguimento, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
+  Autoriza();
+  const std::string pasta = dir.string();
+  tela->exportarXMLCTe(kChave201, pasta);
+  std::ifstream f(pasta + "/" + kChave201 + ".xml");
+  const std::string xml((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find(kChave201), std::string::npos) << xml;
+  bool exportou = false;
+  for (const auto& q : server->requests())
+    exportou |= q.target == std::string("/ManagerAPIWeb/cte/xml?Grupo=SERRAAZUL&CNPJ=44555666000181&chavenota=") +
+                                kChave201;
+  EXPECT_TRUE(exportou);
+
+  const std::string outra = "41261244555666000181570010000002991000002992";
+  EXPECT_THROW(tela->exportarXMLCTe(outra, pasta), Exception);
+  EXPECT_TRUE(Shown("Problemas ao exportar XML!\r")) << testing::PrintToString(Messages());
+  EXPECT_FALSE(std::filesystem::exists(pasta + "/" + outra + ".xml"));
+}
+
+TEST_F(CTeSeguimento, ACancellationAnswerWithoutItsEventXmlStoresNothing) {
+  // 205 is not at the Manager: the consultation of its cancellation XML answers without the tag.
+  Aba({1105});
+  tela->setarSituacaoCTeCancelado(1105, "41261244555666000181570010000002051000002058", "R");
+  EXPECT_EQ(Scalar("SELECT SITUACAO || TIPO_CANCELAMENTO FROM NORVA_FIS.CTE WHERE ID_CTE = 1105"), "CC");
+  EXPECT_EQ(Scalar("SELECT NVL(LENGTH(XML_CANCELAMENTO), 0) FROM NORVA_FIS.CTE WHERE ID_CTE = 1105"), "0");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"red+bold: CTe 41261244555666000181570010000002051000002058: o Manager eDoc "
+                                             "não devolveu o XML do evento de cancelamento; nada foi gravado."}));
+}
+
+TEST_F(CTeSeguimento, ConferenceReportCountsItsPagesAndShowsKeyOrIssuer) {
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1101)");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1104)");
+  TQuery* c = tela->Q_DacteConferencia;
+  c->ParamByName("manual")->SetAsInteger(0);
+  c->Open();
+  ASSERT_EQ(c->RecordCount(), 2);
+  EXPECT_EQ(c->FieldByName("ICMS_VALOR")->DisplayText(), "180,00");
+  TF_eDoc::contadorPaginaCTe = 0;
+  tela->ppHeaderBand1BeforePrint(nullptr);
+  EXPECT_EQ(tela->conferenciaCTe.paginaTexto, "1/1");
+  EXPECT_EQ(tela->Q_DacteDocumentos->FieldByName("DESCRICAO")->AsString(),
+            "CHAVE: 41261222334455000186550010000011011000011010 NF 000001101");
+  tela->ppDetailBand6BeforePrint(nullptr);
+  EXPECT_TRUE(tela->conferenciaCTe.chaveVisivel);
+  EXPECT_FALSE(tela->conferenciaCTe.descricaoDocumentoVisivel);
+  c->Next();
+  tela->ppHeaderBand1BeforePrint(nullptr);
+  EXPECT_EQ(tela->conferenciaCTe.paginaTexto, "1/2");
+  tela->Q_DacteDocumentos->Last();  // the declaration, without an NF-e key
+  tela->ppDetailBand6BeforePrint(nullptr);
+  EXPECT_FALSE(tela->conferenciaCTe.chaveVisivel);
+  EXPECT_TRUE(tela->conferenciaCTe.cnpjEmitenteVisivel);
+  EXPECT_TRUE(tela->conferenciaCTe.descricaoDocumentoVisivel);
+  // The services: the components and the tariff of the cargo in kg and t.
+  EXPECT_EQ(tela->Q_DacteServicos->RecordCount(), 3);
+  tela->Q_DacteServicos->Last();
+  EXPECT_EQ(tela->Q_DacteServicos->FieldByName("DESCRICAO")->AsString(), "TARIFA");
+}
+
+TEST_F(CTeSeguimento, StatusAnswerFillsTheLabelsAndTheMode) {
+  Aba({1101});
+  tela->preencherModosCTe();
+  tela->interpretarStatusCTe(
+      "[Status]\r\nAMBIENTE=2 - Homologação|\r\nMODOATUAL=SVCSP\r\nSCAN=107|Serviço em Operação\r\n"
+      "NORMAL=109|Serviço Paralisado sem Previsão\r\n[Estatística]\r\nDocumentos=0\r\n");
+  EXPECT_EQ(tela->lblAmbiente->Caption(), "2 - Homologação");
+  EXPECT_EQ(tela->comboModo->ItemIndex(), 3);
+  EXPECT_EQ(tela->lblScan->Caption(), "Serviço em Operação");
+  EXPECT_EQ(tela->lblSefaz->Caption(), "Serviço Paralisado sem Previsão");
+  EXPECT_FALSE(tela->GroupBoxMotivoContingencia->Visible());
+  tela->interpretarStatusCTe("AMBIENTE=1 - Produção\r\nMODOATUAL=FSDA\r\nSCAN=107|x\r\nNORMAL=107|y\r\n[Estatística]");
+  EXPECT_EQ(tela->comboModo->ItemIndex(), 1);
+  EXPECT_TRUE(tela->GroupBoxMotivoContingencia->Visible());
+}
+
+TEST_F(CTeSeguimento, NoStatusRequestInCountry5860) {
+  Aba({1101});
+  Exec("UPDATE NORVA.CONFIG_NORVA SET CODIGO_PAIS_EMPRESA = 5860");
+  server->clear_requests();
+  tela->btnAtualizaStatus->SetEnabled(true);
+  tela->atualizarStatusFacade();
+  EXPECT_TRUE(server->requests().empty());
+  Exec("UPDATE NORVA.CONFIG_NORVA SET CODIGO_PAIS_EMPRESA = 1058");
+  tela->atualizarStatusFacade();
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0].target, "/ManagerAPIWeb/cte/status");
+}
+
+TEST_F(CTeSeguimento, ATripWithManifestsShowsTheirTabToo) {
+  Exec("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, MODELO_TIPO, ID_CTE_VIAGEM_PEDIDO) "
+       "SELECT 7101, 2, 1, ID_CTE_VIAGEM_PEDIDO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = 1101");
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 511)");
+  bool mdfe = false, viagem = false;
+  int linhas = 0;
+  user->QueueAction([this] { tela->gerenciarViagem(); }, "gerenciarViagem");
+  user->QueueAction(
+      [&] {
+        mdfe = tela->TabSheetMDFe->TabVisible();
+        viagem = tela->TabSheetViagem->TabVisible() && tela->abaCTeVisivel();
+        linhas = tela->Q_Viagem->RecordCount();
+      },
+      "abas");
+  user->Queue("close F_eDoc");
+  user->Run();
+  EXPECT_TRUE(mdfe);
+  EXPECT_TRUE(viagem);
+  EXPECT_EQ(linhas, 3);
+  EXPECT_FALSE(tela->TabSheetCTe->TabVisible());
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+// NFS-e end to end: norva-host opens the manager's test entry on service invoices of the demo
+// database and the scripted user sends, resolves and types a key, against the Manager eDoc
+// stand-in whose store is the installation's data source "EdocNFSe"; norva-sql shows what landed.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "../mdfe/HostRun.h"
+#include "FormFields.h"
+#include "ManagerServer.h"
+#include "NFSeFixture.h"
+#include "SysUtils.h"
+
+#if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
+
+namespace {
+
+const char* const kCampos =
+    "/ManagerAPIWeb/nfse/consulta?Campos=nprotocolo,idintegracao,motivo,situacao,envemail,email,dtCancelamento,"
+    "dtAutorizacao,nrps,serie,nprotcanc&";
+
+class NFSeHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = PastaTemporaria("norva-nfse-host");
+    RodaHost(dir, "close F_MDFe\n");  // makes the demo database
+    manager_edoc::Options o;
+    o.database = (dir / "manager-edoc.db").string();
+    for (const char* cnpj : {"44555666000181", "66887799000198"})
+      o.accounts.push_back({cnpj, "SERRAAZUL", "norva", "demo-serra-azul", "|", "2", ""});
+    server = std::make_unique<manager_edoc::ManagerServer>(o);
+    const int port = server->start();
+    std::string sql = "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port) + ";\n";
+    for (const char* e : kEmailsCliente) sql += std::string(e) + ";\n";
+    RodaSql(dir, sql + "COMMIT;\n");
+    std::ofstream(dir / "data" / "norva-server.conf") << "datasource.EdocNFSe=" << o.database << "\n";
+  }
+  void TearDown() override {
+    server.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::vector<manager_edoc::LoggedRequest> Pedidos(const std::string& prefixo) const {
+    std::vector<manager_edoc::LoggedRequest> r;
+    for (const auto& p : server->requests())
+      if (p.target.rfind(prefixo, 0) == 0) r.push_back(p);
+    return r;
+  }
+  std::string Lote() const {
+    const auto envios = Pedidos("/ManagerAPIWeb/nfse/envia");
+    return envios.empty() ? "" : manager_edoc::parse_body(envios.back().body).get("arquivo");
+  }
+  std::string Situacao(int id) {
+    return RodaSql(dir, "SELECT 'SIT=' || SITUACAO || ';' || NUMERO_PROTOCOLO FROM NORVA_NFE.NOTA_FISCAL WHERE "
+                        "ID_NOTA_FISCAL = " + std::to_string(id) + ";\n");
+  }
+  std::filesystem::path dir;
+  std::unique_ptr<manager_edoc::ManagerServer> server;
+};
+
+const char* const kCancelaChave = "click F_eDocSetaChaveNFSe.B_Cancela\n";
+
+TEST_F(NFSeHost, AStandardCompanyAndABiriguiCompanySendTheirOwnLayouts) {
+  std::string out = RodaGerenciador(dir, "nfse:7201", std::string("click F_eDoc.btnEnvia\n") + kCancelaChave +
+                                                          "close F_eDoc\n");
+  std::string lote = Lote();
+  EXPECT_EQ(lote.rfind("formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=CURITIBA\r\nINCLUIRRPS\r\n", 0), 0u)
+      << lote << out;
+  EXPECT_NE(Situacao(7201).find("SIT=A;"), std::string::npos) << out;
+
+  out = RodaGerenciador(dir, "nfse:7211", std::string("click F_eDoc.btnEnvia\n") + kCancelaChave + "close F_eDoc\n");
+  lote = Lote();
+  EXPECT_EQ(lote.rfind("formato=tx2\r\nnomecidade=BIRIGUI\r\nINCLUIRRPS\r\nNumerort=201\r\n", 0), 0u) << lote << out;
+  EXPECT_EQ(lote.find("padrao="), std::string::npos);
+  const size_t salva = lote.find("SALVARRPS\r\n");
+  ASSERT_NE(salva, std::string::npos);
+  EXPECT_LT(salva, lote.find("INCLUIRFATURA\r\n"));
+  EXPECT_LT(lote.find("SALVARFATURA\r\n"), lote.find("INCLUIRSERVICO\r\n"));
+  EXPECT_NE(Situacao(7211).find("SIT=A;"), std::string::npos) << out;
+}
+
+TEST_F(NFSeHost, AnRpsTheManagerAlreadyHoldsIsConsultedByCnpjNumberAndSeries) {
+  RodaGerenciador(dir, "nfse:7201", std::string("click F_eDoc.btnEnvia\n") + kCancelaChave + "close F_eDoc\n");
+  RodaSql(dir, "UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 7201;\nCOMMIT;\n");
+  const std::string out = RodaGerenciador(dir, "nfse:7201", "click F_eDoc.btnEnvia\nclose F_eDoc\n");
+  const auto envios = Pedidos("/ManagerAPIWeb/nfse/envia");
+  ASSERT_EQ(envios.size(), 2u) << out;
+  EXPECT_NE(envios[1].answer.find("EspdManNFSeJaExisteException"), std::string::npos) << envios[1].answer;
+  EXPECT_NE(envios[1].answer.find("rps(101) série(1)"), std::string::npos) << envios[1].answer;
+  EXPECT_EQ(Pedidos(std::string(kCampos) + "Visao=TspdNFSe&Filtro=cnpj=44555666000181+and+nrps=101+and+serie=1").size(),
+            1u)
+      << out;
+  EXPECT_NE(Situacao(7201).find("SIT=A;"), std::string::npos) << out;
+}
+
+TEST_F(NFSeHost, AResolveThatFindsTheNFSeNeitherWayPutsItBackInTyping) {
+  const std::string out = RodaGerenciador(dir, "nfse:7203", "click F_eDoc.btnResolve\ndump F_eDoc\nclose F_eDoc\n");
+  EXPECT_EQ(Pedidos(std::string(kCampos) + "visao=TspdNFSe&Filtro=idintegracao=7203").size(), 1u) << out;
+  EXPECT_EQ(Pedidos(std::string(kCampos) + "Visao=TspdNFSe&Filtro=cnpj=44555666000181+and+nrps=103+and+serie=1").size(),
+            1u);
+  EXPECT_NE(out.find("  NFSe não localizada, envie-a novamente..."), std::string::npos) << out;
+  EXPECT_NE(Situacao(7203).find("SIT=D;"), std::string::npos) << out;
+}
+
+TEST_F(NFSeHost, AKeyTypedInTheDialogShowsInTheNextConsultation) {
+  manager_edoc::Scenario rejeita;
+  rejeita.action = manager_edoc::Action::Reject;
+  rejeita.cnpj = "44555666000181";
+  rejeita.text = "Rejeição: a prefeitura não retornou a chave";
+  server->add_scenario(rejeita);
+  const std::string out = RodaGerenciador(dir, "nfse:7201",
+                                          "click F_eDoc.btnEnvia\n"
+                                          "type F_eDocSetaChaveNFSe.edChave ABCD-XYZW\n"
+                                          "click F_eDocSetaChaveNFSe.B_OK\n"
+                                          "close F_eDoc\n");
+  EXPECT_NE(out.find("MESSAGE none NORVA: Ok, chave aplicada!"), std::string::npos) << out;
+  const std::string chave = "ABCD-XYZW_" + FormatDateTime("dd/mm/yyyy", Date()) + " 00:00:00_1_2705101";
+  const auto porHandle = Pedidos(std::string(kCampos) + "visao=TspdNFSe&Filtro=handle=");
+  ASSERT_EQ(porHandle.size(), 1u) << out;
+  EXPECT_EQ(porHandle[0].answer.rfind(chave + "|7201|", 0), 0u) << porHandle[0].answer;
+  EXPECT_NE(Situacao(7201).find("SIT=A;" + chave), std::string::npos) << out;
+  const auto resolves = Pedidos("/ManagerAPIWeb/nfse/resolve");
+  ASSERT_EQ(resolves.size(), 1u);
+  EXPECT_EQ(manager_edoc::parse_body(resolves[0].body).get("NomeCidade"), "CURITIBA");
+}
+
+TEST_F(NFSeHost, TheEmailOfAnAuthorisedNFSeGoesToEachBillingAddress) {
+  RodaGerenciador(dir, "nfse:7201", std::string("click F_eDoc.btnEnvia\n") + kCancelaChave + "close F_eDoc\n");
+  const std::string out = RodaGerenciador(dir, "nfse:7201",
+                                          "tick F_eDoc.cxGridNFSe 0\n"
+                                          "answer Yes\n"
+                                          "click F_eDoc.btnReenvia\n"
+                                          "close F_eDoc\n");
+  EXPECT_NE(out.find("Deseja reenviar o email da NFS-e?"), std::string::npos) << out;
+  const auto emails = Pedidos("/ManagerAPIWeb/nfse/email");
+  ASSERT_FALSE(emails.empty()) << out;
+  for (const auto& e : emails) {
+    const manager_edoc::FormFields f = manager_edoc::parse_body(e.body);
+    EXPECT_NE(f.get("EmailTomador").find('@'), std::string::npos) << e.body;
+    EXPECT_EQ(f.get("NomeCidade"), "CURITIBA");
+    EXPECT_EQ(f.get("Assunto"), "Envio de Nota de Serviço Eletronica - 101");
+    EXPECT_EQ(e.answer, "OK,E-mail enviado com sucesso") << e.answer;
+  }
+}
+
+}  // namespace
+
+#endif
