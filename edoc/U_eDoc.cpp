@@ -108,6 +108,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   CriaConsultasMDFeEventos();
   CriaConsultasNFe();
   CriaConsultasCTe();
+  CriaConsultasCancelamento();
   CriaConsultasImpressao();
   CriaConsultasNFSe();
   CriaAlertas();

@@ -578,12 +578,46 @@ class TF_eDoc : public TF_Single_Form5 {
   } conferenciaCTe;
   // Module-wide count of the conference report's CT-e headers printed in one run.
   static int contadorPaginaCTe;
+  // ---- NF-e follow-up: e-mail and XML export -----------------------------------------------------
+  void gerenciaReenvioemails(TQuery* selecao);
+  void enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
+                      double id_entidade);
+  void gerenciaExportacao(TQuery* selecao, const std::string& caminho);
+  void exportarXMLNFe(const std::string& chave, const std::string& pasta, double id);
+  // ---- NF-e and CT-e cancellation: checks, database cancel and request in one transaction, setters ----
+  TQuery* Q_cancelamento = nullptr;
+  TQuery* Q_CancelamentoCTe = nullptr;
+  TQuery* Q_MDFeDocumentos = nullptr;
+  std::string retornoCancelamentoNFe, retornoCancelamentoCTe;
+  std::string cancJustificativaCTe;  // the justification the running CT-e cancellation sends
+  void CriaConsultasCancelamento();
+  bool documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal);
+  // Shows the cancellation dialog; true when it was confirmed.
+  bool abrirDialogoCancelamento();
+  // The NF-e cancellation flow; the notes `deixadas` (ids) are left out.
+  void gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas);
+  void cancelarNFe(const std::string& chave, double id_nota);
+  TRetornoManager validaRetornoCancelamento(const std::string& retorno, double id_nota, const std::string& chave_acesso);
+  std::string buscarXMLCancelamentoNFe(const std::string& chave);
+  // Back to authorised, with the user who sent it, after a cancellation the Manager refused.
+  void restaurarNFeAutorizada(double id, const Variant& transmissor);
+  // The cancellation event's XML, protocol, date and C on an invoice already cancelled in the
+  // database, inside the replication mode; committed.
+  void gravarNFeCancelada(double id, const std::string& chave, const std::string& protocolo, const std::string& data);
+  void verificaSelecaoCancelamentoCTe(TQuery* selecao);
+  void gerenciaCancelamentoCTe(TQuery* selecao);
+  void cancelarCTe(double id_cte);
+  std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
   // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
   void inutilizarFacade();
   void exportarXmlFacade();
   void reenviarEmailFacade();
   void imprimeFacade();
   void cancelarFacade();
+  // The NF-e (or CT-e) branch of the cancellation: check, question, dialog, flow.
+  void cancelarFacadeDocumentos(bool cte);
+  // The NF-e branch of the XML export: check, question, folder, loop.
+  void exportarXmlNFeFacade();
   void previewFacade();
   // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
   // ticked and an item other than the first is chosen, else empty (the Manager's default).

@@ -59,8 +59,10 @@ void TF_eDoc::exportarXmlFacade() {
     verificaSelecaoExportaXMLMDFe(selecionarMDFe());
   else if (abaCTeVisivel())
     verificaSelecaoExportaXMLCTe(selecionarCTe());
-  else
+  else {
+    if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) exportarXmlNFeFacade();
     return;
+  }
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   habilitarBotoes(false, false);
   acaoComBotoes(false, [this, mdfe] {
@@ -82,7 +84,40 @@ void TF_eDoc::exportarXmlFacade() {
   });
 }
 
+void TF_eDoc::exportarXmlNFeFacade() {
+  verificaSelecaoExportaXml(selecionarNFe());
+  if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  TFolderDialog siSelecionaPasta(this);
+  siSelecionaPasta.SetTitle("Selecione a pasta");
+  if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
+  const std::string pasta = siSelecionaPasta.Directory();
+  RichProgresso->Lines()->Clear();
+  habilitarBotoes(false, false);
+  try {
+    gerenciaExportacao(selecionarNFe(), pasta);
+    exibirLog("", clGreen);
+    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
+  } catch (const EAbort&) {
+    habilitarBotoes(true, false);
+    throw;
+  } catch (const std::exception& e) {
+    remarcarSelecao(Q_NFeSelecionada);
+    exibirLog(e.what(), clRed);
+  }
+  habilitarBotoes(true, false);
+}
+
 void TF_eDoc::reenviarEmailFacade() {
+  if (!abaMDFeVisivel() && !ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) {
+    verificaSelecaoReenviarEmail(selecionarNFe());
+    if (MessageDlg("Deseja reenviar o email da nota Fiscal eletrônica?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+      RichProgresso->Lines()->Clear();
+      habilitarBotoes(false, false);
+      gerenciaReenvioemails(selecionarNFe());
+    }
+    habilitarBotoes(true, false);
+    return;
+  }
   if (abaMDFeVisivel()) {
     verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
     if (MessageDlg("Deseja reenviar o email da MDFe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
@@ -104,7 +139,14 @@ void TF_eDoc::reenviarEmailFacade() {
 }
 
 void TF_eDoc::cancelarFacade() {
-  if (!abaMDFeVisivel()) return;
+  if (ladoCTeAtivo()) {
+    cancelarFacadeDocumentos(true);
+    return;
+  }
+  if (!abaMDFeVisivel()) {
+    cancelarFacadeDocumentos(false);
+    return;
+  }
   acaoComBotoes(true, [this] {
     verificaSelecaoCancelamentoMDFe(selecionarMDFe());
     if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
@@ -116,6 +158,43 @@ void TF_eDoc::cancelarFacade() {
       gerenciaCancelamentoMDFe(selecionarMDFe());
     });
   });
+}
+
+void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
+  try {
+    TQuery* selecao = cte ? selecionarCTe() : selecionarNFe();
+    std::vector<int> deixadas;
+    if (cte)
+      verificaSelecaoCancelamentoCTe(selecao);
+    else
+      deixadas = verificaSelecaoCancelamento(selecao);
+    if (MessageDlg(cte ? "Deseja realmente Cancelar esta(s) CTe(s)?" : "Deseja realmente Cancelar esta(s) NFe(s)?",
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+      return;
+    ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this, cte, &deixadas](TF_eDocCancelamento*) {
+      RichProgresso->Lines()->Clear();
+      cancJustificativa.clear();
+      cancelamento_nota = false;
+      habilitarBotoes(false, false);
+      if (cte)
+        gerenciaCancelamentoCTe(selecionarCTe());
+      else
+        gerenciaCancelamento(selecionarNFe(), deixadas);
+    });
+    if (cte) averbarCancelamentoCTe(Q_CTeSelecionado);
+    if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
+  } catch (const EAbort&) {
+    habilitarBotoes(true, false);
+    throw;
+  } catch (const std::exception& e) {
+    if (cte)
+      remarcarSelecaoCTe(Q_CTeSelecionado);
+    else
+      remarcarSelecao(Q_NFeSelecionada);
+    exibirLog("", clRed);
+    exibirLog(e.what(), clRed);
+  }
+  habilitarBotoes(true, false);
 }
 
 void TF_eDoc::imprimeFacade() {

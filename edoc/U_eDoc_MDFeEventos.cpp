@@ -129,6 +129,8 @@ void TF_eDoc::resolverFacade() {
     resolverCTeFacade(selecionarCTe());
   else if (abaNFSeVisivel())
     resolverNFSeFacade(selecionarNFSe());
+  else
+    resolverNFeFacade(selecionarNFe());
 }
 
 void TF_eDoc::resolverMDFe(TQuery* selecao) {

@@ -330,20 +330,6 @@ void TF_eDoc::setarSituacaoNFeDenegada(double id) {
         "Problemas ao setar a situação da NFe para Denegada!", {{"id_nota", Variant(id)}});
 }
 
-void TF_eDoc::setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo,
-                                        const std::string& data, double id) {
-  Bloco("BEGIN\n"
-        "  NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota, :chave_acesso, :protocolo, "
-        "TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'));\n"
-        "  COMMIT;\n"
-        "END;",
-        "Problemas ao setar a NFe para Cancelada",
-        {{"id_nota", Variant(id)},
-         {"chave_acesso", Variant(chave)},
-         {"protocolo", Variant(protocolo)},
-         {"data_cancelamento", Variant(data)}});
-}
-
 void TF_eDoc::validarRegraTransportadora(double id) {
   Bloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação",
         {{"id_nota", Variant(id)}});

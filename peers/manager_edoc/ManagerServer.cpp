@@ -70,12 +70,13 @@ Scenario scenario_from_json(const json& j) {
   s.exception_class = j.value("class", std::string());
   s.ms = j.value("ms", 0);
   s.times = j.value("times", is_condition(s.action) ? -1 : 1);
+  s.operacao = j.value("operacao", std::string());
   return s;
 }
 
 json scenario_json(const Scenario& s) {
   return {{"action", action_name(s.action)}, {"cnpj", s.cnpj}, {"chave", s.chave}, {"cstat", s.cstat},
-          {"text", s.text}, {"class", s.exception_class}, {"ms", s.ms}, {"times", s.times}};
+          {"text", s.text}, {"class", s.exception_class}, {"ms", s.ms}, {"times", s.times}, {"operacao", s.operacao}};
 }
 
 }  // namespace
@@ -196,7 +197,7 @@ class HttpFront {
     size_t q = req.target.find('?');
     std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
     std::vector<std::string> keys = keys_in(percent_decode(query) + " " + percent_decode(body));
-    if (auto rule = state_.scenarios.take_request(account->cnpj, keys)) {
+    if (auto rule = state_.scenarios.take_request(account->cnpj, keys, r.op)) {
       if (rule->action == Action::Drop) {
         res.set_content_provider(
             64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });

@@ -67,12 +67,14 @@ std::vector<Scenario> Scenarios::list() const {
 
 namespace {
 std::optional<Scenario> take(std::vector<Scenario>& rules, bool (*kind)(Action),
-                             const std::string& cnpj, const std::vector<std::string>& keys) {
+                             const std::string& cnpj, const std::vector<std::string>& keys,
+                             const std::string& operacao = {}) {
   // Rules naming a key come before rules naming a CNPJ.
   for (int pass = 0; pass < 2; ++pass) {
     for (auto it = rules.begin(); it != rules.end(); ++it) {
       if (!kind(it->action) || it->chave.empty() != (pass == 1)) continue;
       if (!matches(*it, cnpj, keys)) continue;
+      if (!it->operacao.empty() && it->operacao != operacao) continue;
       Scenario found = *it;
       if (it->times > 0 && --it->times == 0) rules.erase(it);  // times <= 0: until cleared
       return found;
@@ -92,10 +94,10 @@ std::optional<Scenario> Scenarios::take_outcome(const std::string& cnpj, const s
   return take(rules_, event ? is_event_outcome : is_outcome, cnpj, {chave});
 }
 
-std::optional<Scenario> Scenarios::take_request(const std::string& cnpj,
-                                                const std::vector<std::string>& keys) {
+std::optional<Scenario> Scenarios::take_request(const std::string& cnpj, const std::vector<std::string>& keys,
+                                                const std::string& operacao) {
   std::lock_guard lock(mutex_);
-  return take(rules_, is_request, cnpj, keys);
+  return take(rules_, is_request, cnpj, keys, operacao);
 }
 
 bool Scenarios::condition(const std::string& cnpj, Action action) const {

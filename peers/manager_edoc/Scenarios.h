@@ -38,6 +38,7 @@ struct Scenario {
   std::string exception_class;
   int ms = 0;
   int times = 1;  // answers it applies to; -1 until cleared (conditions ignore it)
+  std::string operacao;  // request-level rules: only requests of this operation ("resolve"), empty any
 };
 
 class Scenarios {
@@ -49,9 +50,9 @@ class Scenarios {
   // Takes (and counts down) the first outcome rule for the key or CNPJ. An event (cancellation,
   // closing, driver, voiding) takes only Authorise and Reject rules.
   std::optional<Scenario> take_outcome(const std::string& cnpj, const std::string& chave, bool event);
-  // Takes the first request-level rule matching the CNPJ or one of the keys.
-  std::optional<Scenario> take_request(const std::string& cnpj,
-                                       const std::vector<std::string>& keys);
+  // Takes the first request-level rule matching the CNPJ or one of the keys, and the operation.
+  std::optional<Scenario> take_request(const std::string& cnpj, const std::vector<std::string>& keys,
+                                       const std::string& operacao);
   bool condition(const std::string& cnpj, Action action) const;
 
  private:

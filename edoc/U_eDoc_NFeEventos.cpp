@@ -1,0 +1,77 @@
+// What the manager does with invoices already handed to the Manager eDoc: have their e-mail sent
+// again, export their XML into a folder.
+#include <fstream>
+
+#include "Dialogs.h"
+#include "FormEncoding.h"
+#include "HttpClient.h"
+#include "U_FuncoesTexto.h"
+#include "U_eDoc.h"
+#include "U_eDocCaminhos.h"
+
+void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
+  for (selecao->First(); !selecao->Eof(); selecao->Next())
+    enviarEmailNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("NOME_DEST")->AsString(),
+                   selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(),
+                   selecao->FieldByName("ID_ENTIDADE_DEST")->AsFloat());
+}
+
+void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
+                             double id_entidade) {
+  auto campo = [](const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); };
+  try {
+    exibirLog("Configurando envio de email...", clBlack);
+    exibirLog("Carregando parâmetros...", clBlack);
+    Q_email->Close();
+    Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
+    Q_email->Open();
+    if (Q_email->IsEmpty())
+      exibirLog("Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero, clRed);
+    for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
+      exibirLog("Enviando email...", clBlack);
+      const std::string retorno = IdHTTP1->Post(
+          ServerURL + "/ManagerAPIWeb/nfe/email",
+          {campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), campo("ChaveNota", chave),
+           campo("Assunto", "NOTA FISCAL ELETRÔNICA : " + numero),
+           campo("Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"), campo("AnexaPDF", "1")});
+      exibirLog("Recuperando retorno...", clBlack);
+      validaException(retorno);
+      std::string texto = retorno;
+      if (const size_t p = texto.find("OK,"); p != std::string::npos) texto.erase(p, 3);
+      exibirLog(texto + "! Nota: " + numero + " ! Destinatário :" + nome_dest, clGreen);
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    habilitarBotoes(true, true);
+    exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::gerenciaExportacao(TQuery* selecao, const std::string& caminho) {
+  for (selecao->First(); !selecao->Eof(); selecao->Next())
+    exportarXMLNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), caminho,
+                   selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+}
+
+void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta, double id) {
+  (void)id;
+  try {
+    exibirLog("Recuperando XML", clBlack);
+    // The key names the file: only digits reach the path.
+    if (chave.empty() || chave.find_first_not_of("0123456789") != std::string::npos)
+      throw Exception("Chave de acesso inválida: " + chave);
+    const std::string xml = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeXML + net::FormEncode(chave));
+    validaException(xml);
+    std::ofstream arquivo(pasta + "/" + chave + ".xml", std::ios::binary);
+    arquivo << xml;
+    if (!arquivo) throw Exception("Não foi possível gravar " + pasta + "/" + chave + ".xml");
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
+    Application->MessageBox(texto, Caption(), MB_OK | MB_ICONERROR);
+    habilitarBotoes(true, true);
+    throw Exception(texto);
+  }
+}

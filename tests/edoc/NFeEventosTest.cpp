@@ -1,0 +1,263 @@
+// Cancelling authorised NF-e and CT-e through the Manager eDoc stand-in: the form fields each
+// encoded, the database cancel and the request committed together, a refusal and a hung Manager
+// rolled back, and the cancellation data written for the given document.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "EdocFixture.h"
+#include "FormFields.h"
+#include "HttpClient.h"
+#include "U_Datamodule_Library.h"
+
+namespace {
+
+using manager_edoc::Action;
+
+const char* const kJustificativaAmpersand = "Pedido desfeito &CNPJ=99999999000191&Grupo=OUTRO pelo cliente";
+
+class Cancelamento : public EdocTest {
+ protected:
+  void SetUp() override {
+    EdocTest::SetUp();
+    F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
+    tela = F_eDoc;
+  }
+  void Lista(int chave, std::initializer_list<int> ids) {
+    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = " + std::to_string(chave));
+    for (int id : ids)
+      Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (" + std::to_string(chave) + ", " + std::to_string(id) +
+           ")");
+  }
+  // Sends the load (or trip) through the screen, then runs `acao` with the screen open; the error
+  // an action raises is kept.
+  void Roda(bool cte, const std::function<void()>& acao) {
+    if (cte) {
+      Lista(14, {512});
+      user->QueueAction([this] { tela->gerenciarViagem(); }, "entrada");
+    } else {
+      Lista(14, {801});
+      user->QueueAction([this] { tela->gerenciarRomaneio(); }, "entrada");
+    }
+    user->Queue("click F_eDoc.btnEnvia");
+    user->QueueAction(
+        [this, acao] {
+          try {
+            acao();
+          } catch (const std::exception& e) {
+            erro_ = e.what();
+          }
+          emTransacao_ = DataModule_Library->Database1->InTransaction();
+          log_ = Log();
+        },
+        "acao");
+    user->Queue("close F_eDoc");
+    user->Run();
+  }
+  std::vector<std::string> Corpos(const std::string& alvo) const {
+    std::vector<std::string> r;
+    for (const auto& q : server->requests())
+      if (q.target.rfind(alvo, 0) == 0) r.push_back(q.body);
+    return r;
+  }
+  std::string Nota(int id, const std::string& coluna) {
+    return Scalar("SELECT " + coluna + " FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  }
+  std::string CTe(int id, const std::string& coluna) {
+    return Scalar("SELECT " + coluna + " FROM NORVA_FIS.CTE WHERE ID_CTE = " + std::to_string(id));
+  }
+  void Cancela(double id, const std::string& justificativa = kJustificativaAmpersand) {
+    tela->dadosCancelamento(justificativa, "", 0, 0, 0, true);
+    tela->cancelarNFe("", id);
+  }
+  std::string erro_;
+  bool emTransacao_ = true;
+  std::vector<std::string> log_;
+};
+
+TEST_F(Cancelamento, AnAuthorisedNFeIsCancelledWithEachFieldEncoded) {
+  Roda(false, [this] { Cancela(8001); });
+  EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
+  const auto corpos = Corpos("/ManagerAPIWeb/nfe/cancela");
+  ASSERT_EQ(corpos.size(), 1u) << testing::PrintToString(log_);
+  const manager_edoc::FormFields campos = manager_edoc::parse_body(corpos[0]);
+  EXPECT_EQ(campos.get("Justificativa"), kJustificativaAmpersand);
+  EXPECT_EQ(campos.get("CNPJ"), "") << "the justification adds no field";
+  EXPECT_EQ(campos.get("ChaveNota"), Nota(8001, "CHAVE_ACESSO"));
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "C");
+  EXPECT_EQ(Nota(8001, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
+  EXPECT_EQ(Nota(8001, "JUSTIFICATIVA_CANCELAMENTO"), kJustificativaAmpersand);
+  EXPECT_EQ(Nota(8001, "USUARIO_TRANSMISSAO"), "NORVA");
+  EXPECT_EQ(Nota(8001, "TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE)"), "0");
+  EXPECT_NE(Nota(8001, "XML_CANCELAMENTO").find("</procCancNFe>"), std::string::npos);
+  EXPECT_FALSE(emTransacao_);
+  EXPECT_EQ(Nota(8002, "SITUACAO"), "A") << "only the given invoice";
+  EXPECT_EQ(Nota(8002, "XML_CANCELAMENTO"), "");
+}
+
+TEST_F(Cancelamento, ABlankJustificationSendsTheDefaultText) {
+  Roda(false, [this] { Cancela(8001, "  "); });
+  const auto corpos = Corpos("/ManagerAPIWeb/nfe/cancela");
+  ASSERT_EQ(corpos.size(), 1u) << erro_;
+  EXPECT_EQ(manager_edoc::parse_body(corpos[0]).get("Justificativa"), "Erro na Digitação da Nota Fiscal");
+}
+
+TEST_F(Cancelamento, ARefusalLeavesTheNFeAuthorisedAndWritesNothing) {
+  Roda(false, [this] {
+    AddScenario(Action::Reject, 0, "Rejeição: Prazo de cancelamento superior ao previsto");
+    Cancela(8001);
+  });
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/cancela").size(), 1u);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "A");
+  EXPECT_EQ(Nota(8001, "NUMERO_PROTOCOLO_CANCELAMENTO"), "");
+  EXPECT_EQ(Nota(8001, "DATA_CANCELAMENTO"), "");
+  EXPECT_EQ(Nota(8001, "JUSTIFICATIVA_CANCELAMENTO"), "");
+  EXPECT_FALSE(emTransacao_);
+}
+
+TEST_F(Cancelamento, AHungManagerEndsAtTheTimeOutAndRollsBack) {
+  Roda(false, [this] {
+    tela->IdHTTP1->SetTimeoutMs(300);
+    AddScenario(Action::Slow, 5000);
+    Cancela(8001);
+  });
+  EXPECT_NE(erro_.find("Falha de comunicação com o Manager eDoc no cancelamento"), std::string::npos) << erro_;
+  EXPECT_FALSE(emTransacao_) << "the database is not held by the request";
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "P") << "the Manager may have cancelled it: Resolve settles it";
+  EXPECT_EQ(Nota(8001, "NUMERO_PROTOCOLO_CANCELAMENTO"), "");
+  EXPECT_EQ(Nota(8001, "DATA_CANCELAMENTO"), "");
+}
+
+TEST_F(Cancelamento, AnNFeNotAuthorisedIsRefusedBeforeAnyRequest) {
+  Roda(false, [this] {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8003");
+    tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
+    tela->cancelarNFe("", 8003);
+  });
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/cancela").empty());
+  EXPECT_TRUE(Shown("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"))
+      << testing::PrintToString(Messages());
+}
+
+TEST_F(Cancelamento, AnAuthorisedCTeIsCancelledWithEachFieldEncoded) {
+  Roda(true, [this] {
+    tela->dadosCancelamento(kJustificativaAmpersand, "", 0, 0, 0, true);
+    tela->cancelarCTe(1201);
+  });
+  EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
+  const auto corpos = Corpos("/ManagerAPIWeb/cte/cancela");
+  ASSERT_EQ(corpos.size(), 1u) << testing::PrintToString(log_);
+  const manager_edoc::FormFields campos = manager_edoc::parse_body(corpos[0]);
+  EXPECT_EQ(campos.get("Justificativa"), kJustificativaAmpersand);
+  EXPECT_EQ(campos.get("fuso"), "-03:00");
+  EXPECT_EQ(campos.get("CNPJ"), "");
+  EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
+  EXPECT_EQ(CTe(1201, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
+  EXPECT_EQ(CTe(1201, "JUSTIFICATIVA_CANCELAMENTO"), kJustificativaAmpersand);
+  EXPECT_EQ(CTe(1201, "USUARIO_CANCELAMENTO"), "NORVA");
+  EXPECT_FALSE(emTransacao_);
+  EXPECT_EQ(CTe(1202, "SITUACAO"), "A");
+}
+
+TEST_F(Cancelamento, ACTeIssuedOutsideTheSystemIsCancelledWithoutRequestAndNoTransactionIsLeftOpen) {
+  Roda(true, [this] {
+    Exec("UPDATE NORVA_FIS.CTE SET ID_CATEGORIA_CTE = 2 WHERE ID_CTE = 1201");
+    tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
+    tela->cancelarCTe(1201);
+  });
+  EXPECT_EQ(erro_, "");
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/cte/cancela").empty());
+  EXPECT_FALSE(emTransacao_);
+  EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
+}
+
+// Resolve: the invoices are sent while the authority keeps them in processing, then resolved.
+class ResolveNFe : public Cancelamento {
+ protected:
+  void SetUp() override {
+    Cancelamento::SetUp();
+    manager_edoc::Account a{kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""};
+    a.respostas_nfe = {{"*", "processamento"}};
+    server->add_account(a);
+  }
+  void Resolve(int id) {
+    TRetornoManager ret;
+    tela->resolverNFe(id, Nota(id, "CHAVE_ACESSO"), ret);
+  }
+};
+
+TEST_F(ResolveNFe, AnInvoiceTheManagerHoldsIsResolvedToAuthorised) {
+  Roda(false, [this] {
+    ASSERT_EQ(Nota(8001, "SITUACAO"), "P");
+    manager_edoc::Scenario autoriza;
+    autoriza.chave = Nota(8001, "CHAVE_ACESSO");
+    autoriza.action = Action::Authorise;
+    server->add_scenario(autoriza);
+    Resolve(8001);
+  });
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/resolve").size(), 1u) << testing::PrintToString(log_);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "A") << testing::PrintToString(log_);
+}
+
+TEST_F(ResolveNFe, AnInvoiceTheManagerDoesNotKnowGoesBackToTypingWithoutDiscard) {
+  Roda(false, [this] {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = SUBSTR(CHAVE_ACESSO, 1, 25) || '999999999' || "
+         "SUBSTR(CHAVE_ACESSO, 35) WHERE ID_NOTA_FISCAL = 8001");
+    Resolve(8001);
+  });
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "D") << testing::PrintToString(log_);
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+}
+
+TEST_F(ResolveNFe, ATransportFailureOfTheResolveKeepsTheInvoiceInProcessing) {
+  Roda(false, [this] {
+    manager_edoc::Scenario s;
+    s.action = Action::Drop;
+    s.operacao = "resolve";
+    server->add_scenario(s);
+    Resolve(8001);
+  });
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/resolve").size(), 1u);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "P");
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+}
+
+TEST_F(Cancelamento, TheEmailGoesToEachBillingAddressAndNoneWithoutOne) {
+  const std::string entidade =
+      Scalar("SELECT MIN(ID_ENTIDADE) FROM NORVA_VEN.ENTIDADE_EMAIL WHERE TIPO_MAIL = 'FA'");
+  const std::string enderecos = Scalar("SELECT COUNT(DISTINCT EMAIL) FROM NORVA_VEN.ENTIDADE_EMAIL "
+                                       "WHERE TIPO_MAIL = 'FA' AND ID_ENTIDADE = " + entidade);
+  Roda(false, [this, entidade] {
+    const std::string chave = Nota(8001, "CHAVE_ACESSO");
+    tela->enviarEmailNFe(chave, "SEM ENDERECO", "4001", 987654);
+    tela->enviarEmailNFe(chave, "COM ENDERECO", "4001", std::stod(entidade));
+  });
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "red+bold: Não  existe email cadastrado para destinatário: SEM ENDERECO, nota :4001"),
+            log_.end())
+      << testing::PrintToString(log_);
+  const auto corpos = Corpos("/ManagerAPIWeb/nfe/email");
+  ASSERT_EQ(std::to_string(corpos.size()), enderecos) << testing::PrintToString(log_);
+  const auto campos = manager_edoc::parse_body(corpos[0]);
+  EXPECT_EQ(campos.get("Assunto"), "NOTA FISCAL ELETRÔNICA : 4001");
+  EXPECT_EQ(campos.get("AnexaPDF"), "1");
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "green+bold: E-mail enviado com sucesso! Nota: 4001 ! Destinatário :COM ENDERECO"),
+            log_.end())
+      << testing::PrintToString(log_);
+}
+
+TEST_F(Cancelamento, TheXMLOfEachInvoiceIsWrittenIntoTheFolderUnderItsKey) {
+  std::string chave;
+  Roda(false, [this, &chave] {
+    chave = Nota(8001, "CHAVE_ACESSO");
+    tela->exportarXMLNFe(chave, dir.string(), 8001);
+  });
+  EXPECT_EQ(erro_, "");
+  std::ifstream arquivo(dir / (chave + ".xml"), std::ios::binary);
+  std::stringstream conteudo;
+  conteudo << arquivo.rdbuf();
+  EXPECT_NE(conteudo.str().find("<nfeProc"), std::string::npos) << conteudo.str().substr(0, 200);
+}
+
+}  // namespace
