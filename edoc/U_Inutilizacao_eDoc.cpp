@@ -17,8 +17,6 @@ std::string LinhaCookie(const std::string& cnpj, const std::string& grupo, const
   return "Cookie: ManagerAPIWeb=cnpj=" + cnpj + "&grupo=" + grupo + "&usuario=" + usuario + "&senha=" + senha + ";";
 }
 
-std::string Campo(const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); }
-
 void ValidaResposta(const std::string& retorno, const std::string& delimitador) {
   const std::string maiusculo = AnsiUpperCase(retorno);
   const bool aceita = retorno.find(delimitador + "102" + delimitador) != std::string::npos &&

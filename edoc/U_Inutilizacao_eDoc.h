@@ -12,6 +12,7 @@
 #include "DBCtrls.h"
 #include "DBTables.h"
 #include "HttpClient.h"
+#include "U_eDocApoio.h"
 #include "UpdateSQL.h"
 #include "cxGrid.h"
 
@@ -20,8 +21,7 @@ namespace inutilizacao {
 // The Manager's cookie line for a tax number and the company's account.
 std::string LinhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
                         const std::string& senha);
-// One form line, the value URL-encoded on its own.
-std::string Campo(const std::string& nome, const std::string& valor);
+using edoc::Campo;  // one form field, the value URL-encoded on its own
 // Accepts an answer that holds the status 102 between two delimiters and neither "EXCEPTION" nor
 // a rejection ("REJEICAO" or "Rejeição" in any letter case); otherwise raises the answer with
 // everything up to its second comma removed.

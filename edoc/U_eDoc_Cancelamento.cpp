@@ -11,24 +11,15 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 
 namespace {
 
-TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
-std::string Campo(const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); }
-
-TDatabase* Conexao() { return DataModule_Library->Database1; }
-
-void DesfazTransacao() {
-  if (Conexao()->InTransaction()) Conexao()->Rollback();
-}
+using edoc::Campo;
+using edoc::Conexao;
+using edoc::DesfazTransacao;
+using edoc::NovaConsulta;
 
 // The text after the first `n` fields (each up to and including the delimiter).
 std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n) {

@@ -6,6 +6,7 @@
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 
 namespace {
@@ -243,7 +244,6 @@ void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* selecao) {
 
 void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
                                double id_entidade) {
-  auto campo = [](const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); };
   try {
     exibirLog("Configurando envio de email...", clBlack);
     exibirLog("Carregando parâmetros...", clBlack);
@@ -256,10 +256,10 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
       exibirLog("Enviando email...", clBlack);
       const std::string retorno = IdHTTP1->Post(
           ServerURL + "/ManagerAPIWeb/cte/email",
-          {campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), campo("ChaveNota", chave),
-           campo("EmailCCo", ""), campo("EmailCC", ""),
-           campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
-           campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"), campo("AnexaPDF", "1")});
+          {edoc::Campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), edoc::Campo("ChaveNota", chave),
+           edoc::Campo("EmailCCo", ""), edoc::Campo("EmailCC", ""),
+           edoc::Campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
+           edoc::Campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"), edoc::Campo("AnexaPDF", "1")});
       exibirLog("Recuperando retorno...", clBlack);
       validaException(retorno);
       exibirLog(retorno + "! CTe: " + numero + " ! Destinatário :" + destinatario, clGreen);

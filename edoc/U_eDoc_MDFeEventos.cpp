@@ -9,38 +9,22 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocObservacao.h"
 
 namespace {
 
+using edoc::Campo;
+using edoc::ConfirmaTransacao;
+using edoc::Conexao;
+using edoc::DesfazTransacao;
+using edoc::IniciaTransacao;
+using edoc::NovaConsulta;
+
 // The event's date and time as the Manager takes it: "YYYY-MM-DDTHH24:MI:SS" and the time zone.
 const char* const kDataHoraEvento =
     "REPLACE(TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE DATA_HORA_EVENTO";
-
-TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
-// One form field: the name as it stands, the value URL-encoded on its own.
-std::string Campo(const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); }
-
-TDatabase* Conexao() { return DataModule_Library->Database1; }
-
-void IniciaTransacao() {
-  if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
-}
-
-void ConfirmaTransacao() {
-  if (Conexao()->InTransaction()) Conexao()->Commit();
-}
-
-void DesfazTransacao() {
-  if (Conexao()->InTransaction()) Conexao()->Rollback();
-}
 
 // The fields of an event answer: protocol, return code, text.
 struct RetornoEvento {

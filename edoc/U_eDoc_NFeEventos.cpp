@@ -7,6 +7,7 @@
 #include "HttpClient.h"
 #include "U_FuncoesTexto.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
@@ -18,7 +19,6 @@ void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
 
 void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
                              double id_entidade) {
-  auto campo = [](const std::string& nome, const std::string& valor) { return nome + "=" + net::FormEncode(valor); };
   try {
     exibirLog("Configurando envio de email...", clBlack);
     exibirLog("Carregando parâmetros...", clBlack);
@@ -31,9 +31,9 @@ void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_d
       exibirLog("Enviando email...", clBlack);
       const std::string retorno = IdHTTP1->Post(
           ServerURL + "/ManagerAPIWeb/nfe/email",
-          {campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), campo("ChaveNota", chave),
-           campo("Assunto", "NOTA FISCAL ELETRÔNICA : " + numero),
-           campo("Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"), campo("AnexaPDF", "1")});
+          {edoc::Campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), edoc::Campo("ChaveNota", chave),
+           edoc::Campo("Assunto", "NOTA FISCAL ELETRÔNICA : " + numero),
+           edoc::Campo("Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"), edoc::Campo("AnexaPDF", "1")});
       exibirLog("Recuperando retorno...", clBlack);
       validaException(retorno);
       std::string texto = retorno;
