@@ -111,13 +111,18 @@ int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
   return i ? *i : 0;
 }
 
+// Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130: the number a result holds.
+Decimal Held(const Decimal& d) {
+  if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
+  if (d.Digits() + d.Exponent() < -129) return Decimal();
+  return d;
+}
+
 // Whole numbers go back as integers, others as doubles when the double reads back as the same
 // number, in the exact form otherwise.
 void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
   if (auto i = d.ToInt64()) return sqlite3_result_int64(ctx, *i);
-  // Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130
-  if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
-  if (d.Digits() + d.Exponent() < -129) return sqlite3_result_int64(ctx, 0);
+  if (Held(d).IsZero()) return sqlite3_result_int64(ctx, 0);
   if (d.FitsDouble()) return sqlite3_result_double(ctx, d.ToDouble());
   unsigned char b[Decimal::kExactSize];
   d.Exact(b);
@@ -237,11 +242,15 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
   ResultDecimal(ctx, Num(ctx, v[0]) * Num(ctx, v[1]));
 }
 
+Decimal Quotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  const Decimal d = Num(ctx, b);
+  if (d.IsZero()) Fail(1476, "divisor is equal to zero");
+  return Num(ctx, a).Divide(d);
+}
+
 void Div(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  const Decimal d = Num(ctx, v[1]);
-  if (d.IsZero()) Fail(1476, "divisor is equal to zero");
-  ResultDecimal(ctx, Num(ctx, v[0]).Divide(d));
+  ResultDecimal(ctx, Quotient(ctx, v[0], v[1]));
 }
 
 void Neg(sqlite3_context* ctx, int n, Args v) {
@@ -891,15 +900,18 @@ void StoreSum(sqlite3_context* ctx, const Sum& s) {
   p[sizeof(Sum)] = 1;
 }
 
+void Accumulate(sqlite3_context* ctx, const Decimal& d, int sign) {
+  Sum s;
+  LoadSum(ctx, s, true);
+  s.total = sign > 0 ? s.total + d : s.total - d;
+  s.count += sign;
+  StoreSum(ctx, s);
+}
+
 void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
   if (IsNull(v)) return;
   try {
-    Sum s;
-    LoadSum(ctx, s, true);
-    const Decimal d = Num(ctx, v);
-    s.total = sign > 0 ? s.total + d : s.total - d;
-    s.count += sign;
-    StoreSum(ctx, s);
+    Accumulate(ctx, Num(ctx, v), sign);
   } catch (const Error& e) {
     sqlite3_result_error(ctx, e.what(), -1);
   }
@@ -907,6 +919,12 @@ void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
 
 void SumStep(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], 1); }
 void SumInverse(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], -1); }
+
+// SUM(a / b): each quotient as ORA_DIV gives it, added without going through SQLite's values.
+template <int Sign>
+void SumDivAdd(sqlite3_context* ctx, int n, Args v) {
+  if (!AnyNull(n, v)) Accumulate(ctx, Held(Quotient(ctx, v[0], v[1])), Sign);
+}
 
 void SumValue(sqlite3_context* ctx) {
   Sum s;
@@ -1073,6 +1091,8 @@ void RegisterSqlFunctions(SqliteSession& session) {
     sqlite3_create_function_v2(db, d.name, d.args, flags, &session, d.fn, nullptr, nullptr, nullptr);
   }
   sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8, &session, SumStep, SumValue, SumValue, SumInverse, nullptr);
+  sqlite3_create_window_function(db, "ORA_SUMDIV", 2, SQLITE_UTF8, &session, Safe<SumDivAdd<1>>, SumValue, SumValue,
+                                 Safe<SumDivAdd<-1>>, nullptr);
   sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, &session, nullptr, ListAggStep, ListAggFinal, nullptr);
   sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<1>, ExtremeFinal, nullptr);
   sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<-1>, ExtremeFinal, nullptr);

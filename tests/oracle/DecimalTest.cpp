@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Decimal.h"
+#include "TestSupport.h"
 
 namespace oracle {
 namespace {
@@ -111,13 +112,7 @@ std::string Text(unsigned __int128 v) {
 }
 
 TEST(DecimalTest, QuotientsMatchLongDivision) {
-  uint64_t seed = 88172645463325252ULL;
-  auto next = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  test::XorShift next(88172645463325252ULL);
   const unsigned __int128 limit = static_cast<unsigned __int128>(10000000000000000000ULL) * 1000000000000000000ULL;  // 10^37
   for (int i = 0; i < 20000; ++i) {
     // operand sizes from one digit to 37, so that both the 64-bit divisor path and the wide one run
