@@ -81,6 +81,67 @@ inline u128 DivMod64(u128 n, uint64_t d, uint64_t& rem) {
   return (static_cast<u128>(qh) << 64) | ql;
 }
 
+// Division by a power of ten through its reciprocal: two multiplications in place of each
+// hardware division (the 2-by-1 word division of Moller and Granlund).
+struct Reciprocal {
+  uint64_t divisor = 0;  // 10^k shifted left until its top bit is set
+  uint64_t inverse = 0;  // floor((2^128 - 1) / divisor) - 2^64
+  int shift = 0;
+};
+
+struct Reciprocals {
+  Reciprocal r[20];
+  constexpr Reciprocals() : r() {
+    for (int k = 1; k < 20; ++k) {
+      int shift = 0;
+      while ((kTens64[k] << shift) >> 63 == 0) ++shift;
+      const uint64_t d = kTens64[k] << shift;
+      r[k] = {d, static_cast<uint64_t>(~static_cast<u128>(0) / d - (static_cast<u128>(1) << 64)), shift};
+    }
+  }
+};
+constexpr Reciprocals kReciprocals;
+
+// (high * 2^64 + low) / d for a normalized d and high < d.
+inline uint64_t Divide2By1(uint64_t high, uint64_t low, const Reciprocal& d, uint64_t& rem) {
+  u128 q = static_cast<u128>(d.inverse) * high;
+  q += (static_cast<u128>(high) << 64) | low;
+  uint64_t q1 = static_cast<uint64_t>(q >> 64) + 1;
+  uint64_t r = low - q1 * d.divisor;
+  if (r > static_cast<uint64_t>(q)) {
+    --q1;
+    r += d.divisor;
+  }
+  if (r >= d.divisor) {
+    ++q1;
+    r -= d.divisor;
+  }
+  rem = r;
+  return q1;
+}
+
+// n / 10^k and its remainder, for 1 <= k <= 19.
+inline u128 DivPow10(u128 n, int k, uint64_t& rem) {
+  const Reciprocal& d = kReciprocals.r[k];
+  const int s = d.shift;
+  const auto high = static_cast<uint64_t>(n >> 64), low = static_cast<uint64_t>(n);
+  // n << s in three words; the top one is below the divisor
+  const uint64_t u2 = s ? high >> (64 - s) : 0;
+  const uint64_t u1 = s ? (high << s) | (low >> (64 - s)) : high;
+  const uint64_t u0 = low << s;
+  uint64_t r = 0;
+  const uint64_t qh = Divide2By1(u2, u1, d, r);
+  const uint64_t ql = Divide2By1(r, u0, d, r);
+  rem = r >> s;
+  return (static_cast<u128>(qh) << 64) | ql;
+}
+
+int DigitCount64(uint64_t v) {
+  if (v == 0) return 0;
+  const int t = ((64 - __builtin_clzll(v)) * 1233) >> 12;
+  return t + (v >= kTens64[t] ? 1 : 0);
+}
+
 // From the bit length: floor(bits * log10(2)) digits, or one more.
 int DigitCount(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
@@ -202,7 +263,7 @@ __int128 Decimal::ShiftRight(__int128 coef, int drop, bool truncate) {
   if (drop <= 19) {
     const uint64_t div = kTens64[drop];
     uint64_t r = 0;
-    q = DivMod64(magnitude, div, r);
+    q = drop == 0 ? magnitude : DivPow10(magnitude, drop, r);
     up = !truncate && r >= div - r;
   } else {
     const auto div = static_cast<u128>(Pow10(drop));
@@ -310,8 +371,34 @@ Decimal Decimal::Divide(const Decimal& o) const {
   const auto a = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
   int exp = exp_ - d.exp_;
   if (b <= UINT64_MAX) {
-    // the usual divisor: up to 19 digits of the quotient per hardware division
     const auto b64 = static_cast<uint64_t>(b);
+    const int db = DigitCount64(b64);
+    int k = kMaxDigits / 2 - DigitCount(static_cast<__int128>(a)) + db;
+    if (db < 20 && k >= 0) {
+      // the usual operands: the first 19 or 20 digits of the quotient in one hardware division,
+      // the rest of the 38 in a second one
+      u128 scaled = a * static_cast<u128>(kPowers.p[k]);  // below 10^(19 + db)
+      if (static_cast<uint64_t>(scaled >> 64) >= b64 && k > 0) scaled = a * static_cast<u128>(kPowers.p[--k]);
+      if (static_cast<uint64_t>(scaled >> 64) < b64) {
+        uint64_t r = 0;
+        uint64_t first = Divide128By64(static_cast<uint64_t>(scaled >> 64), static_cast<uint64_t>(scaled), b64, r);
+        exp -= k;
+        if (r == 0) {
+          while (first % 10 == 0) first /= 10, ++exp;
+          return Decimal(negative ? -static_cast<__int128>(first) : static_cast<__int128>(first), exp);
+        }
+        int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
+        const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
+        uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
+        if (r == 0)
+          while (second % 10 == 0) second /= 10, --rest;
+        u128 q = static_cast<u128>(first) * kTens64[rest] + second;
+        exp -= rest;
+        if (r != 0 && r >= b64 - r) ++q;
+        return Decimal(negative ? -static_cast<__int128>(q) : static_cast<__int128>(q), exp);
+      }
+    }
+    // up to 19 digits of the quotient per hardware division
     uint64_t r = 0;
     u128 q = DivMod64(a, b64, r);
     for (int qd = DigitCount(static_cast<__int128>(q)); r != 0 && qd < kMaxDigits;) {

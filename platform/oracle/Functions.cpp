@@ -113,8 +113,10 @@ int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
 
 // Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130: the number a result holds.
 Decimal Held(const Decimal& d) {
-  if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
-  if (d.Digits() + d.Exponent() < -129) return Decimal();
+  if (d.Exponent() >= -129 && d.Exponent() <= 126 - 38) return d;  // whatever its 1 to 38 digits
+  const int magnitude = d.Digits() + d.Exponent();
+  if (magnitude > 126) Fail(1426, "numeric overflow");
+  if (magnitude < -129) return Decimal();
   return d;
 }
 

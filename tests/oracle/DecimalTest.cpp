@@ -130,6 +130,27 @@ TEST(DecimalTest, QuotientsMatchLongDivision) {
   }
 }
 
+// Rounding and truncating whole numbers of up to 38 digits to 1..19 places before the point, against
+// the compiler's own 128-bit division.
+TEST(DecimalTest, RoundsAndTruncatesAsIntegerDivisionDoes) {
+  test::XorShift next(2463534242ULL);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(next() % 38);
+    unsigned __int128 c = 0;
+    for (int d = 0; d < digits; ++d) c = c * 10 + next() % 10;
+    if (c == 0) c = 1;
+    const int k = 1 + static_cast<int>(next() % 19);
+    unsigned __int128 p = 1;
+    for (int d = 0; d < k; ++d) p *= 10;
+    const unsigned __int128 q = c / p, r = c % p;
+    const Decimal v = *Decimal::Parse(Text(c));
+    const std::string rounded = Text((q + (r * 2 >= p ? 1 : 0)) * p);
+    ASSERT_EQ(v.Trunc(-k).ToString(), Text(q * p)) << Text(c) << " " << k;
+    ASSERT_EQ(v.Round(-k).ToString(), rounded) << Text(c) << " " << k;
+    ASSERT_EQ(v.Negate().Round(-k).ToString(), rounded == "0" ? rounded : "-" + rounded) << Text(c) << " " << k;
+  }
+}
+
 TEST(DecimalTest, ReadsDoublesByTheirShortestText) {
   EXPECT_EQ(Decimal::FromDouble(0.1 + 0.2).ToString(), "0.30000000000000004");
   EXPECT_EQ(Decimal::FromDouble(1234.56).ToString(), "1234.56");
