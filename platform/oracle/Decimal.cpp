@@ -23,6 +23,16 @@ constexpr Powers kPowers;
 
 __int128 Pow10(int n) { return n <= 0 ? 1 : kPowers.p[n]; }  // n <= 38
 
+// The largest coefficients that can take n more digits within 128 bits.
+struct Growth {
+  __int128 limit[39];
+  constexpr Growth() : limit() {
+    const __int128 top = ~(static_cast<unsigned __int128>(1) << 127);
+    for (int n = 0; n < 39; ++n) limit[n] = top / kPowers.p[n];
+  }
+};
+constexpr Growth kGrowth;
+
 bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 
 // Without a 128-bit division: 2^64 leaves 1 divided by 5.
@@ -108,11 +118,11 @@ inline uint64_t Divide2By1(uint64_t high, uint64_t low, const Reciprocal& d, uin
   q += (static_cast<u128>(high) << 64) | low;
   uint64_t q1 = static_cast<uint64_t>(q >> 64) + 1;
   uint64_t r = low - q1 * d.divisor;
-  if (r > static_cast<uint64_t>(q)) {
-    --q1;
-    r += d.divisor;
-  }
-  if (r >= d.divisor) {
+  // taken about half the time: without a branch
+  const uint64_t over = -static_cast<uint64_t>(r > static_cast<uint64_t>(q));
+  q1 += over;
+  r += over & d.divisor;
+  if (r >= d.divisor) [[unlikely]] {
     ++q1;
     r -= d.divisor;
   }
@@ -152,6 +162,13 @@ int DigitCount(__int128 v) {
   return t + (u >= static_cast<unsigned __int128>(kPowers.p[t]) ? 1 : 0);
 }
 
+// std::nearbyint for |x| < 2^51 in the default rounding mode (nearest, ties to even), without a
+// library call: adding 1.5 * 2^52 leaves no bits below the units.
+inline double NearestWhole(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
+}
+
 }  // namespace
 
 void Decimal::Normalize() {
@@ -168,12 +185,16 @@ void Decimal::Normalize() {
     coef_ = c;
     return;
   }
+  // past 38 digits rounding comes first: trailing zeros change neither it nor its result
+  const int digits = DigitCount(coef_);
+  if (digits > kMaxDigits) {
+    *this = RoundTo(exp_ + digits - kMaxDigits, false);
+    return;
+  }
   while (DivisibleBy10(coef_)) {
     coef_ /= 10;
     ++exp_;
   }
-  const int digits = DigitCount(coef_);
-  if (digits > kMaxDigits) *this = RoundTo(exp_ + digits - kMaxDigits, false);
 }
 
 int Decimal::Digits() const { return DigitCount(coef_); }
@@ -182,14 +203,19 @@ Decimal Decimal::FromInt(int64_t v) { return Decimal(v, 0); }
 
 Decimal Decimal::FromDouble(double v) {
   if (!std::isfinite(v)) return Decimal();
-  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return FromInt(static_cast<int64_t>(v));
+  if (std::fabs(v) < 9007199254740992.0 && v == static_cast<double>(static_cast<int64_t>(v))) return FromInt(static_cast<int64_t>(v));
   // the usual case, a few decimals: the fewest that read back as v
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (std::fabs(v) < 1e14) {
     for (int scale = 1; scale <= 15; ++scale) {
-      const double scaled = std::nearbyint(v * kTens[scale]);
-      if (std::fabs(scaled) >= 1e15) break;
-      if (scaled / kTens[scale] == v) return Decimal(static_cast<int64_t>(scaled), -scale);
+      const double product = v * kTens[scale];
+      if (std::fabs(product) >= 999999999999999.5) break;  // its nearest whole number has 16 digits
+      const double scaled = NearestWhole(product);
+      // when scaled / 10^scale gives v, v * 10^scale is within 2.3e-16 * 10^15 of scaled: farther
+      // off, the division need not be tried
+      if (std::fabs(product - scaled) > 0.25) continue;
+      // the fewest decimals that read back: the last of them is not 0
+      if (scaled / kTens[scale] == v) return Decimal(static_cast<int64_t>(scaled), -scale, Normalized{});
     }
   }
   char buf[64];
@@ -305,14 +331,10 @@ Decimal Decimal::Ceil() const {
 Decimal Decimal::operator+(const Decimal& o) const {
   if (coef_ == 0) return o;
   if (o.coef_ == 0) return *this;
-  Decimal a = *this, b = o;
-  if (a.exp_ < b.exp_) std::swap(a, b);  // a has the larger exponent
+  const Decimal& a = exp_ >= o.exp_ ? *this : o;  // a has the larger exponent
+  const Decimal& b = exp_ >= o.exp_ ? o : *this;
   int room = kMaxDigits - a.Digits();  // how far a's coefficient can grow
-  if (room < kMaxDigits && b.exp_ < a.exp_ - room) {
-    const __int128 magnitude = a.coef_ < 0 ? -a.coef_ : a.coef_;
-    __int128 grown = 0;
-    if (!__builtin_mul_overflow(magnitude, kPowers.p[room + 1], &grown)) ++room;
-  }
+  if (b.exp_ < a.exp_ - room && (a.coef_ < 0 ? -a.coef_ : a.coef_) <= kGrowth.limit[room + 1]) ++room;
   // each operand's coefficient at the target exponent, rounded where digits go
   auto at = [](const Decimal& d, int target) -> __int128 {
     if (d.exp_ >= target) return d.coef_ * Pow10(d.exp_ - target);
@@ -365,38 +387,48 @@ Decimal Decimal::operator*(const Decimal& o) const {
 Decimal Decimal::Divide(const Decimal& o) const {
   if (coef_ == 0) return Decimal();
   Decimal d = o;
-  if (d.Digits() > kMaxDigits - 1) d = d.RoundTo(d.exp_ + d.Digits() - (kMaxDigits - 1), false);
+  const auto wide = static_cast<__int128>(UINT64_MAX);
+  if ((d.coef_ > wide || d.coef_ < -wide) && d.Digits() > kMaxDigits - 1)
+    d = d.RoundTo(d.exp_ + d.Digits() - (kMaxDigits - 1), false);
   const bool negative = (coef_ < 0) != (d.coef_ < 0);
   const auto b = static_cast<u128>(d.coef_ < 0 ? -d.coef_ : d.coef_);
   const auto a = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
   int exp = exp_ - d.exp_;
+  auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
   if (b <= UINT64_MAX) {
     const auto b64 = static_cast<uint64_t>(b);
     const int db = DigitCount64(b64);
-    int k = kMaxDigits / 2 - DigitCount(static_cast<__int128>(a)) + db;
-    if (db < 20 && k >= 0) {
+    const int da = a <= UINT64_MAX ? DigitCount64(static_cast<uint64_t>(a)) : DigitCount(static_cast<__int128>(a));
+    int k = kMaxDigits / 2 - da + db;
+    if (db < 20 && k > 0) {
       // the usual operands: the first 19 or 20 digits of the quotient in one hardware division,
-      // the rest of the 38 in a second one
-      u128 scaled = a * static_cast<u128>(kPowers.p[k]);  // below 10^(19 + db)
-      if (static_cast<uint64_t>(scaled >> 64) >= b64 && k > 0) scaled = a * static_cast<u128>(kPowers.p[--k]);
-      if (static_cast<uint64_t>(scaled >> 64) < b64) {
-        uint64_t r = 0;
-        uint64_t first = Divide128By64(static_cast<uint64_t>(scaled >> 64), static_cast<uint64_t>(scaled), b64, r);
-        exp -= k;
-        if (r == 0) {
-          while (first % 10 == 0) first /= 10, ++exp;
-          return Decimal(negative ? -static_cast<__int128>(first) : static_cast<__int128>(first), exp);
-        }
-        int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
-        const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
-        uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
-        if (r == 0)
-          while (second % 10 == 0) second /= 10, --rest;
-        u128 q = static_cast<u128>(first) * kTens64[rest] + second;
-        exp -= rest;
-        if (r != 0 && r >= b64 - r) ++q;
-        return Decimal(negative ? -static_cast<__int128>(q) : static_cast<__int128>(q), exp);
+      // the rest of the 38 in a second one. a * 10^k is below 10^(19 + db); its quotient passes
+      // 64 bits when the high word reaches b, and then a * 10^(k - 1) is taken (without a branch:
+      // either happens as often as the other)
+      const u128 more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+      const uint64_t over = -static_cast<uint64_t>(static_cast<uint64_t>(more >> 64) >= b64);
+      const uint64_t high = (static_cast<uint64_t>(more >> 64) & ~over) | (static_cast<uint64_t>(less >> 64) & over);
+      const uint64_t low = (static_cast<uint64_t>(more) & ~over) | (static_cast<uint64_t>(less) & over);
+      k += static_cast<int>(over);  // over is 0 or all ones
+      uint64_t r = 0;
+      uint64_t first = Divide128By64(high, low, b64, r);
+      exp -= k;
+      if (r == 0) {
+        while (first % 10 == 0) first /= 10, ++exp;
+        return Decimal(sign(first), exp);
       }
+      int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
+      const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
+      uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
+      if (r == 0) {
+        while (second % 10 == 0) second /= 10, --rest;
+        return Decimal(sign(static_cast<u128>(first) * kTens64[rest] + second), exp - rest);
+      }
+      second += r >= b64 - r ? 1 : 0;  // half away from zero
+      const u128 q = static_cast<u128>(first) * kTens64[rest] + second;
+      // 38 digits; when the last is not 0 there is nothing to normalize
+      if (second % 10 != 0) return Decimal(sign(q), exp - rest, Normalized{});
+      return Decimal(sign(q), exp - rest);
     }
     // up to 19 digits of the quotient per hardware division
     uint64_t r = 0;

@@ -56,6 +56,8 @@ class Decimal {
 
  private:
   Decimal(__int128 c, int e) : coef_(c), exp_(e) { Normalize(); }
+  struct Normalized {};  // a coefficient of at most 38 digits that does not end in 0
+  Decimal(__int128 c, int e, Normalized) : coef_(c), exp_(e) {}
   void Normalize();
   Decimal RoundTo(int exponent, bool truncate) const;
   static __int128 ShiftRight(__int128 coef, int drop, bool truncate);

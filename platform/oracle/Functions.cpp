@@ -880,34 +880,25 @@ void Call(sqlite3_context* ctx, int n, Args v) {
 
 // ---- decimal aggregates ----
 
-// The running total lives in SQLite's aggregate memory, which is not aligned for __int128: it is
-// copied in and out.
+// The running total lives in SQLite's aggregate memory, zeroed at first (a zero total of no
+// rows), which is only 8-byte aligned: the state sits at the first address fit for __int128.
 struct Sum {
   Decimal total;
   int64_t count = 0;
 };
 
-bool LoadSum(sqlite3_context* ctx, Sum& s, bool create) {
-  void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Sum) + 1) : 0);
-  if (!p) return false;
-  if (static_cast<unsigned char*>(p)[sizeof(Sum)] == 0) return create;  // zeroed: nothing added yet
-  std::memcpy(static_cast<void*>(&s), p, sizeof(Sum));
-  return true;
-}
-
-void StoreSum(sqlite3_context* ctx, const Sum& s) {
-  auto* p = static_cast<unsigned char*>(sqlite3_aggregate_context(ctx, static_cast<int>(sizeof(Sum) + 1)));
-  if (!p) return;
-  std::memcpy(p, static_cast<const void*>(&s), sizeof(Sum));
-  p[sizeof(Sum)] = 1;
+Sum* SumState(sqlite3_context* ctx, bool create) {
+  void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Sum) + alignof(Sum)) : 0);
+  if (!p) return nullptr;
+  const auto at = (reinterpret_cast<uintptr_t>(p) + alignof(Sum) - 1) & ~static_cast<uintptr_t>(alignof(Sum) - 1);
+  return reinterpret_cast<Sum*>(at);
 }
 
 void Accumulate(sqlite3_context* ctx, const Decimal& d, int sign) {
-  Sum s;
-  LoadSum(ctx, s, true);
-  s.total = sign > 0 ? s.total + d : s.total - d;
-  s.count += sign;
-  StoreSum(ctx, s);
+  Sum* s = SumState(ctx, true);
+  if (!s) return;
+  s->total = sign > 0 ? s->total + d : s->total - d;
+  s->count += sign;
 }
 
 void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
@@ -929,15 +920,15 @@ void SumDivAdd(sqlite3_context* ctx, int n, Args v) {
 }
 
 void SumValue(sqlite3_context* ctx) {
-  Sum s;
-  if (!LoadSum(ctx, s, false) || s.count == 0) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, s.total);
+  const Sum* s = SumState(ctx, false);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s->total);
 }
 
 void AvgValue(sqlite3_context* ctx) {
-  Sum s;
-  if (!LoadSum(ctx, s, false) || s.count == 0) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, s.total.Divide(Decimal::FromInt(s.count)));
+  const Sum* s = SumState(ctx, false);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s->total.Divide(Decimal::FromInt(s->count)));
 }
 
 // ---- MAX and MIN of computed numbers ----
