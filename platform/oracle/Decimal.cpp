@@ -23,12 +23,24 @@ constexpr Powers kPowers;
 
 __int128 Pow10(int n) { return n <= 0 ? 1 : kPowers.p[n]; }  // n <= 38
 
+constexpr unsigned __int128 kInt128Max = ~(static_cast<unsigned __int128>(1) << 127);
+
+// v % 10, as 2^64 leaves 6.
+inline uint64_t Mod10(unsigned __int128 v) {
+  return (static_cast<uint64_t>(v) % 10 + static_cast<uint64_t>(v >> 64) % 10 * 6) % 10;
+}
+
+// v / 10 for a multiple of 10: halved, then times the inverse of 5 modulo 2^128.
+inline unsigned __int128 DivideExactly10(unsigned __int128 v) {
+  constexpr unsigned __int128 kInverse5 = (static_cast<unsigned __int128>(0xCCCCCCCCCCCCCCCCULL) << 64) | 0xCCCCCCCCCCCCCCCDULL;
+  return (v >> 1) * kInverse5;
+}
+
 // The largest coefficients that can take n more digits within 128 bits.
 struct Growth {
   __int128 limit[39];
   constexpr Growth() : limit() {
-    const __int128 top = ~(static_cast<unsigned __int128>(1) << 127);
-    for (int n = 0; n < 39; ++n) limit[n] = top / kPowers.p[n];
+    for (int n = 0; n < 39; ++n) limit[n] = static_cast<__int128>(kInt128Max) / kPowers.p[n];
   }
 };
 constexpr Growth kGrowth;
@@ -333,15 +345,38 @@ Decimal Decimal::operator+(const Decimal& o) const {
   if (o.coef_ == 0) return *this;
   const Decimal& a = exp_ >= o.exp_ ? *this : o;  // a has the larger exponent
   const Decimal& b = exp_ >= o.exp_ ? o : *this;
-  int room = kMaxDigits - a.Digits();  // how far a's coefficient can grow
+  const int digits = a.Digits();
+  int room = kMaxDigits - digits;  // how far a's coefficient can grow
   if (b.exp_ < a.exp_ - room && (a.coef_ < 0 ? -a.coef_ : a.coef_) <= kGrowth.limit[room + 1]) ++room;
+  // The usual case, operands of one sign: b rounded to the start exponent with one division by
+  // a power of ten, and a sum of 39 digits rounded back to 38 by an exact division by 10.
+  const int start = std::max(b.exp_, a.exp_ - room), shift = a.exp_ - start, drop = start - b.exp_;
+  if (drop <= 19 && (a.coef_ < 0) == (b.coef_ < 0)) {
+    const bool negative = a.coef_ < 0;
+    const auto ma = static_cast<u128>(negative ? -a.coef_ : a.coef_), mb = static_cast<u128>(negative ? -b.coef_ : b.coef_);
+    u128 cy = mb;
+    if (drop > 0) {
+      uint64_t r = 0;
+      cy = DivPow10(mb, drop, r);
+      cy += r >= kTens64[drop] - r ? 1 : 0;
+    }
+    const u128 sum = ma * static_cast<u128>(kPowers.p[shift]) + cy;  // a's part fits, as room says
+    if (sum <= kInt128Max) {
+      auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
+      if (sum < static_cast<u128>(kPowers.p[kMaxDigits]))  // up to 38 digits: only zeros to drop
+        return DivisibleBy10(static_cast<__int128>(sum)) ? Decimal(sign(sum), start) : Decimal(sign(sum), start, Normalized{});
+      const uint64_t last = Mod10(sum);
+      const u128 c = DivideExactly10(sum - last) + (last >= 5 ? 1 : 0);  // 38 digits
+      return DivisibleBy10(static_cast<__int128>(c)) ? Decimal(sign(c), start + 1) : Decimal(sign(c), start + 1, Normalized{});
+    }
+  }
   // each operand's coefficient at the target exponent, rounded where digits go
   auto at = [](const Decimal& d, int target) -> __int128 {
     if (d.exp_ >= target) return d.coef_ * Pow10(d.exp_ - target);
     const int drop = target - d.exp_;
     return drop > kMaxDigits ? 0 : ShiftRight(d.coef_, drop, false);
   };
-  for (int target = std::max(b.exp_, a.exp_ - room);; ++target) {
+  for (int target = start;; ++target) {
     const __int128 cx = at(a, target), cy = at(b, target);
     __int128 sum = 0;
     if (!__builtin_add_overflow(cx, cy, &sum)) return Decimal(sum, target);
