@@ -211,7 +211,6 @@ void Decimal::Normalize() {
 
 int Decimal::Digits() const { return DigitCount(coef_); }
 
-Decimal Decimal::FromInt(int64_t v) { return Decimal(v, 0); }
 
 Decimal Decimal::FromDouble(double v) {
   if (!std::isfinite(v)) return Decimal();

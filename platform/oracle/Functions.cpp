@@ -60,8 +60,9 @@ std::string RawText(sqlite3_value* v) {
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
 }
 
-Decimal Num(sqlite3_context* ctx, sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
+// A number argument whose SQLite type is known already.
+Decimal Num(sqlite3_context* ctx, sqlite3_value* v, int type) {
+  switch (type) {
     case SQLITE_INTEGER:
       return Decimal::FromInt(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
@@ -74,6 +75,8 @@ Decimal Num(sqlite3_context* ctx, sqlite3_value* v) {
       Fail(1722, "invalid number");
   }
 }
+
+Decimal Num(sqlite3_context* ctx, sqlite3_value* v) { return Num(ctx, v, sqlite3_value_type(v)); }
 
 std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
@@ -244,15 +247,18 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
   ResultDecimal(ctx, Num(ctx, v[0]) * Num(ctx, v[1]));
 }
 
-Decimal Quotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
-  const Decimal d = Num(ctx, b);
+// a / b, NULL when either is (the SQLite types read once).
+std::optional<Decimal> Quotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  if (ta == SQLITE_NULL || tb == SQLITE_NULL) return std::nullopt;
+  const Decimal d = Num(ctx, b, tb);
   if (d.IsZero()) Fail(1476, "divisor is equal to zero");
-  return Num(ctx, a).Divide(d);
+  return Num(ctx, a, ta).Divide(d);
 }
 
-void Div(sqlite3_context* ctx, int n, Args v) {
-  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, Quotient(ctx, v[0], v[1]));
+void Div(sqlite3_context* ctx, int, Args v) {
+  if (auto q = Quotient(ctx, v[0], v[1])) return ResultDecimal(ctx, *q);
+  sqlite3_result_null(ctx);
 }
 
 void Neg(sqlite3_context* ctx, int n, Args v) {
@@ -915,8 +921,8 @@ void SumInverse(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], -1); }
 
 // SUM(a / b): each quotient as ORA_DIV gives it, added without going through SQLite's values.
 template <int Sign>
-void SumDivAdd(sqlite3_context* ctx, int n, Args v) {
-  if (!AnyNull(n, v)) Accumulate(ctx, Held(Quotient(ctx, v[0], v[1])), Sign);
+void SumDivAdd(sqlite3_context* ctx, int, Args v) {
+  if (auto q = Quotient(ctx, v[0], v[1])) Accumulate(ctx, Held(*q), Sign);
 }
 
 void SumValue(sqlite3_context* ctx) {
