@@ -351,6 +351,13 @@ class TF_eDoc : public TF_Single_Form5 {
   // Stops (error box and abort) unless an invoice leaving on DataSaida may be billed on the
   // company's billing date DataFaturamento.
   void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida, double CodigoEmpresa);
+  // The check above for each invoice of the load grid in normal emission, when the billing-date
+  // control is on (first step of Envia, Resolve and Cancela).
+  void validarDataFaturamentoRomaneio();
+  // Gives the units a sale invoice used back to the other sales of the same purchases.
+  void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
+  // The FORMATO of an expedition-file layout; empty when there is none.
+  std::string retornaFormatoLayoutExpedicao(double IdLayout);
 
   TQuery* Q_TagsMDFe = nullptr;
   TQuery* Q_TagsMDFeMunicipioCarregamento = nullptr;
