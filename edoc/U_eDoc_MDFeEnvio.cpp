@@ -3,6 +3,8 @@
 // texts built first, manifests marked in processing only when every text is ready, one post, one
 // consultation per key in the answer, and each result applied to its manifest.
 
+#include <optional>
+
 #include "Dialogs.h"
 #include "FormEncoding.h"
 #include "U_FuncoesTexto.h"
@@ -181,6 +183,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   const std::vector<Anterior> anteriores = LeAnteriores(selecao);
   bool textosGravados = false;
   try {
+    std::optional<LoteTX2MDFe> construcao(std::in_place, *this);
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       TMDFe rec;
       rec.id_mdfe = selecao->FieldByName("ID_MDFE")->AsInteger();
@@ -192,6 +195,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
       exibirLog("MDFe " + numero + " adicionado ao lote.", clBlack);
       registros.push_back(std::move(rec));
     }
+    construcao.reset();
     // the texts of the batch in one transaction, then the manifests in processing
     gravarTX2MDFe(registros);
     textosGravados = true;
