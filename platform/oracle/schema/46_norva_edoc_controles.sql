@@ -1,5 +1,6 @@
 -- What the manager's small controls read: the retained ICMS-ST units of goods bought and used by
--- sale invoices, and the kinds of the expedition-file layouts.
+-- sale invoices, and the kinds of the expedition-file layouts; and the unloading municipalities
+-- and kinds of a manifest's documents, read from the index alone.
 -- version 1
 
 -- one row per purchase item (invoice and material) used by one sale invoice
@@ -21,3 +22,6 @@ CREATE TABLE NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC (
   FORMATO                   VARCHAR2(1),
   CONSTRAINT PK_LAYOUT_ARQUIVO_EXP_REC PRIMARY KEY (ID_LAYOUT_ARQUIVO_EXP_REC)
 );
+
+-- a manifest's unloading municipalities and the kinds of document in each
+CREATE INDEX NORVA_FIS.IX_MDFE_DOCUMENTO_DESCARGA ON NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE, MUNICIPIO_DESCARREGAMENTO_ID, MODELO_TIPO);
