@@ -341,6 +341,30 @@ class TF_eDoc : public TF_Single_Form5 {
   void configurarParametrosMDFe(double id_mdfe);
   // Without `gravar` the text stays in rec, for the batch's gravarTX2MDFe of all its texts.
   void gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar = true);
+  // While a batch's texts are built (LoteTX2MDFe): each note's validity for a company, model and
+  // environment, and the server's date, are read once for the whole batch.
+  struct VigenciasLoteTX2 {
+    double hoje = -1;
+    struct Nota {
+      double empresa, versao;
+      std::string modelo, ambiente, codigo;
+      Variant data;
+    };
+    std::vector<Nota> notas;
+  };
+  // The texts of one batch are built while one of these lives.
+  class LoteTX2MDFe {
+   public:
+    explicit LoteTX2MDFe(TF_eDoc& tela);
+    ~LoteTX2MDFe();
+    LoteTX2MDFe(const LoteTX2MDFe&) = delete;
+    LoteTX2MDFe& operator=(const LoteTX2MDFe&) = delete;
+
+   private:
+    TF_eDoc& tela_;
+    VigenciasLoteTX2 vigencias_;
+    VigenciasLoteTX2* anterior_;
+  };
   void gravarTX2MDFe(const TMDFe& rec);
   // The texts of a batch, stored in one transaction; a failure there is ignored, as for one text.
   void gravarTX2MDFe(const std::vector<TMDFe>& registros);
@@ -351,6 +375,13 @@ class TF_eDoc : public TF_Single_Form5 {
   // Stops (error box and abort) unless an invoice leaving on DataSaida may be billed on the
   // company's billing date DataFaturamento.
   void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida, double CodigoEmpresa);
+  // The check above for each invoice of the load grid in normal emission, when the billing-date
+  // control is on (first step of Envia, Resolve and Cancela).
+  void validarDataFaturamentoRomaneio();
+  // Gives the units a sale invoice used back to the other sales of the same purchases.
+  void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
+  // The FORMATO of an expedition-file layout; empty when there is none.
+  std::string retornaFormatoLayoutExpedicao(double IdLayout);
 
   TQuery* Q_TagsMDFe = nullptr;
   TQuery* Q_TagsMDFeMunicipioCarregamento = nullptr;
@@ -358,6 +389,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_TagsMunicipioDescarga = nullptr;
   TQuery* Q_TagsMDFeCTe = nullptr;
   TQuery* Q_TagsMDFeCT = nullptr;
+  // The kinds of document each unloading municipality of a manifest has.
+  TQuery* Q_TiposDocumentoDescarga = nullptr;
   TQuery* Q_TagsMDFeNFe = nullptr;
   TQuery* Q_TagsMDFeNF = nullptr;
   TQuery* Q_TagsMDFeLacre = nullptr;
@@ -790,6 +823,7 @@ class TF_eDoc : public TF_Single_Form5 {
     std::vector<std::pair<std::pair<std::string, double>, Variant>> notas;
   };
   VigenciasTX2* vigenciasTX2_ = nullptr;
+  VigenciasLoteTX2* vigenciasLoteTX2_ = nullptr;
   struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();
