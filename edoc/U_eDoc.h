@@ -516,7 +516,7 @@ class TF_eDoc : public TF_Single_Form5 {
     double tipo = 0, empresa = 0;
     std::string cnpjIntermediador, perfil, numero;
     bool referencias = false, exportacaoItens = false, importacaoItens = false, duplicatas = false,
-         autorizados = false, exportacao = false, observacao = false;
+         autorizados = false, exportacao = false, observacao = false, cartao = false;
   };
   NotaTX2* notaTX2_ = nullptr;
   const NotaTX2* notaTX2(double id_nota_fiscal) const;

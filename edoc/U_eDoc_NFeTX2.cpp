@@ -82,6 +82,7 @@ struct TF_eDoc::LeituraNFeTX2 {
       nota.autorizados = tem("AUTORIZADOS");
       nota.exportacao = tem("EXPORTACAO");
       nota.observacao = tem("OBSERVACAO");
+      nota.cartao = tem("CARTAO");
     }
     tela.notaTX2_ = &nota;
   }
@@ -407,12 +408,16 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     }
   };
 
-  TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
-  Fecha fc{cartao};
-  if (!cartao->IsEmpty()) {
-    recusaCodigo(cartao);
-    grupos(cartao);
-    return;
+  // only an invoice collected by card can have a card payment
+  const NotaTX2* nota = notaTX2(IdNotaFiscal);
+  if (!nota || nota->cartao) {
+    TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
+    Fecha fc{cartao};
+    if (!cartao->IsEmpty()) {
+      recusaCodigo(cartao);
+      grupos(cartao);
+      return;
+    }
   }
   const bool depoisDe2021 = !VarIsNull(vigencia) && vigencia.AsDouble() > static_cast<double>(EncodeDate(2021, 1, 1));
   const bool servidorAntes = VarIsNull(vigencia) || static_cast<double>(RetornaDataServidor()) < vigencia.AsDouble();

@@ -22,7 +22,7 @@ void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
     std::string linha;
     linha.reserve(nome.size() + 1 + valor.size());
     linha.append(nome).append(1, '=').append(valor);
-    lista->Add(linha);
+    lista->Add(std::move(linha));
   }
 }
 
