@@ -460,6 +460,18 @@ class TF_eDoc : public TF_Single_Form5 {
   TNFe gerenciarNFe(int id_nota_fiscal);
   void gerenciarOrdemCompra(int id_ordem_compra);
   void gerenciarRomaneio();
+  // The purchase order has a slaughter batch whose SIGSIF tally is closed and not reopened.
+  bool apuracaoAbateFechada(int id_ordem_compra_gado);
+  // The CT-e of a load's exit notes on the Viagem tab, and the manifests of a load or trip on
+  // the MDF-e tab, each shown when it has rows.
+  void verificarCTeRomaneio(int sequencial_romaneio);
+  void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+  void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
+  void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+  TQuery* Q_VerificaFatVia_MDFe = nullptr;
+  // After a load's send: the carrier's e-mail and the customers' expedition files.
+  void EnviarEmailTransportadora(TQuery* query);
+  void enviarArquivosExpedicao(TQuery* Notas);
   TQuery* Q_NFeSelecionada = nullptr;
   TUpdateSQL* UPD_NFeSelecionada = nullptr;
   TQuery* Q_ParametrosVendas = nullptr;
@@ -471,7 +483,11 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void Q_NFeAfterOpen(TDataSet* DataSet);
   void enviarNFe(TQuery* query);
   void enviarLoteNFe(TQuery* query, TRetornoManager& retorno);
-  void gerarTX2NFe(TNFe& NFe);
+  // Builds the invoice's text; `gravar` false leaves storing it to gravarTX2NFe (a batch stores
+  // all its texts together).
+  void gerarTX2NFe(TNFe& NFe, bool gravar = true);
+  void gravarTX2NFe(const TNFe& NFe);
+  void gravarTX2NFe(const std::vector<TNFe>& notas);
   double gerarNumeroLoteNFe(TStringList* lista);
   void aplicarFormaEmissaoNFe(int id_nota);
   void aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
@@ -492,6 +508,8 @@ class TF_eDoc : public TF_Single_Form5 {
   void validarCategoriaNotaEntrada(double id_nota_fiscal);
   void validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica);
   void incluirAutorizadosXML(TStringList* lista, int id_nota);
+  // The item's import declaration with its additions ("INCLUIRPARTE=DI" … "SALVARPARTE=DI").
+  void incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_nota);
   void incluirTagsExportacaoItem(TStringList* lista, int id_item_nota);
   void incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota);
   void incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal);
@@ -522,6 +540,20 @@ class TF_eDoc : public TF_Single_Form5 {
   void observacoes();
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
+  // ---- while one invoice's TX2 is built ---------------------------------------------------------
+  // What its groups look up about the invoice, read once per text, and whether its optional
+  // groups have rows.
+  struct NotaTX2 {
+    double id = 0;
+    std::string modelo = "55";
+    double tipo = 0, empresa = 0;
+    std::string cnpjIntermediador, perfil, numero;
+    bool referencias = false, exportacaoItens = false, importacaoItens = false, duplicatas = false,
+         autorizados = false, exportacao = false, observacao = false, cartao = false;
+  };
+  NotaTX2* notaTX2_ = nullptr;
+  const NotaTX2* notaTX2(double id_nota_fiscal) const;
+  struct LeituraNFeTX2;
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
   // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
   // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a

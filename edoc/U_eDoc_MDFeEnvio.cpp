@@ -79,6 +79,10 @@ void TF_eDoc::btnEnviaClick(TObject*) {
     throw;
   }
   habilitarBotoes(true, false);
+  if (PageControl1->ActivePage() == TabSheetRomaneio) {
+    EnviarEmailTransportadora(selecionarNFe());
+    enviarArquivosExpedicao(selecionarNFe());
+  }
 }
 
 void TF_eDoc::enviarFacade() {

@@ -259,6 +259,14 @@ ValueView TDataSet::CellOf(const RowRef& row, int slot) const {
   return row.calc ? ValueView(row.calc[s - ncols_]) : ValueView();
 }
 
+bool TDataSet::CellIsNull(const RowRef& row, int slot) const {
+  if (row.values) return row.values[slot].IsNull();
+  if (!row.packed || slot < 0) return true;
+  const auto s = static_cast<size_t>(slot);
+  if (s < ncols_) return store_.IsNull(row.packed, s);
+  return !row.calc || row.calc[s - ncols_].IsNull();
+}
+
 int TDataSet::CurrentRecord() const {
   if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return -1;
   return view_[static_cast<size_t>(cur_)];
