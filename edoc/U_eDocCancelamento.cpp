@@ -524,8 +524,12 @@ void TF_eDocCancelamento::cxGrid2Level1NotasFatEditKeyDown(TObject*, TKey& Key, 
 }
 
 void TF_eDocCancelamento::dtsDocumentosComLeitorDataChange(TObject*, TField* Field) {
-  if (Field || !vVariosDocumentosComLeitor || !pnlDocumentosItensLeitor->Visible() || !rdbDesistenciaVenda->Checked())
-    return;
+  TDataSet* notas = notasSelecionadas();
+  if (Field || !notas || !notas->Active() || notas->IsEmpty()) return;
+  const double nota = notas->FieldByName("ID_NOTA_FISCAL")->AsFloat();
+  if (nota == notaAtual_) return;
+  notaAtual_ = nota;
+  if (!vVariosDocumentosComLeitor || !pnlDocumentosItensLeitor->Visible() || !rdbDesistenciaVenda->Checked()) return;
   ValidarRecepcaoFisica();
 }
 

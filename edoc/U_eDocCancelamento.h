@@ -119,6 +119,7 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   void gravarLinha(TDataSet* notas, const char* campo, const Variant& valor);
   // The destination of each row whose transfer is done, by note, as it was transferred.
   std::vector<std::pair<double, double>> destinosTransferidos_;
+  double notaAtual_ = -1;  // the grid's row at the last data change: a move is another note
   double destinoTransferido(double nota) const;
   void lembrarTransferencia(double nota, double destino);
 };
