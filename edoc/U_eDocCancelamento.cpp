@@ -1,6 +1,7 @@
 #include "U_eDocCancelamento.h"
 
 #include "C_Componentes.h"
+#include "C_PesquisaGlobal5.h"
 #include "DBTables.h"
 #include "Dialogs.h"
 #include "U_ExportacaoProdutosExpedidos.h"
@@ -123,6 +124,10 @@ TF_eDocCancelamento::TF_eDocCancelamento(TComponent* AOwner) : TF_Single_Form5(A
   rdbNovoFaturamento->OnClick = [this](TObject* s) { rdbNovoFaturamentoClick(s); };
   btnTranferenciaExpedicao->OnClick = [this](TObject* s) { btnTranferenciaExpedicaoClick(s); };
   edtRecepcaoFisica->OnExit = [this](TObject* s) { edtRecepcaoFisicaExit(s); };
+  edtRecepcaoFisica->OnKeyDown = [this](TObject* s, TKey& k, TShiftState e) { edtRecepcaoFisicaKeyDown(s, k, e); };
+  edtPedidoDestino->OnKeyDown = [this](TObject* s, TKey& k, TShiftState e) { edtPedidoDestinoKeyDown(s, k, e); };
+  spBtnPesquisaRecepFisica->OnClick = [this](TObject* s) { spBtnPesquisaRecepFisicaClick(s); };
+  spBtnPesquisaPedidoDestino->OnClick = [this](TObject* s) { spBtnPesquisaPedidoDestinoClick(s); };
   edtPedidoDestino->OnExit = [this](TObject* s) { edtPedidoDestinoExit(s); };
   cxGrid2Level1NotasFat->OnKeyDown = [this](TObject* s, TKey& k, TShiftState e) {
     cxGrid2Level1NotasFatEditKeyDown(s, k, e);
@@ -482,6 +487,77 @@ void TF_eDocCancelamento::ValidaPedidoDestino() {
 }
 
 void TF_eDocCancelamento::edtRecepcaoFisicaExit(TObject*) { ValidarRecepcaoFisica(); }
+
+void TF_eDocCancelamento::edtRecepcaoFisicaKeyDown(TObject*, TKey& Key, TShiftState) {
+  if (Key == VK_F3 && spBtnPesquisaRecepFisica->Enabled()) spBtnPesquisaRecepFisicaClick(spBtnPesquisaRecepFisica);
+}
+
+void TF_eDocCancelamento::edtPedidoDestinoKeyDown(TObject*, TKey& Key, TShiftState) {
+  if (Key == VK_F3 && spBtnPesquisaPedidoDestino->Enabled()) spBtnPesquisaPedidoDestinoClick(spBtnPesquisaPedidoDestino);
+}
+
+Variant TF_eDocCancelamento::pesquisarRecepcao() {
+  TDataSet* notas = notasSelecionadas();
+  if (!notas || !notas->Active() || notas->IsEmpty()) return Null();
+  // the note's own numbers, read from the database, go into the text: nothing typed does
+  const std::string sql =
+      "SELECT R.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", R.DATA_RECEPCAO \"Data Recepção\"\n"
+      "  FROM NORVA_VEN.RECEPCAO_PRODUTO R, NORVA_MAT.NOTA_SAIDA S\n"
+      " WHERE R.TIPO_RECEPCAO = 'N' AND R.DATA_ENCERRAMENTO IS NOT NULL\n"
+      "   AND R.CODIGO_EMPRESA = " + FloatToStr(notas->FieldByName("CODIGO_EMPRESA")->AsFloat()) + "\n"
+      "   AND S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
+      "   AND S.ID_NOTA_FISCAL = " + FloatToStr(notas->FieldByName("ID_NOTA_FISCAL")->AsFloat()) + "\n"
+      "   AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_PEDIDO I\n"
+      "                WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND I.TIPO_EXPEDICAO = 'L')\n"
+      "   AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_RECEPCAO_PRODUTO IR\n"
+      "                WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO)\n"
+      " ORDER BY R.ID_RECEPCAO_PRODUTO DESC";
+  return F_PesquisaGlobal5->Open(sql, 1, 1, 1, pgWordSearch, "");
+}
+
+Variant TF_eDocCancelamento::pesquisarPedidoDestino() {
+  TDataSet* notas = notasSelecionadas();
+  if (!notas || !notas->Active() || notas->IsEmpty()) return Null();
+  const std::string sql =
+      "SELECT /*PRG #6174*/ P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", C.RAZAO_SOCIAL \"Cliente\",\n"
+      "       E.FANTASIA \"Nome Fantasia\", P.DATA_EMISSAO \"Data Emissao\"\n"
+      "  FROM NORVA_VEN.PEDIDO P, NORVA_FIN.CLIENTE C, NORVA_VEN.ENTIDADE E\n"
+      " WHERE C.CODIGO_CLIENTE (+) = P.CODIGO_CLIENTE AND E.ID_ENTIDADE (+) = C.ID_ENTIDADE\n"
+      "   AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL\n"
+      "   AND P.CODIGO_EMPRESA = " + FloatToStr(notas->FieldByName("CODIGO_EMPRESA")->AsFloat()) + "\n"
+      "   AND NOT EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_PEDIDO I, NORVA_VEN.ITEM_PEDIDO_LOTE L\n"
+      "                    WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+      "                      AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)\n"
+      " ORDER BY P.SEQUENCIAL_PEDIDO DESC";
+  return F_PesquisaGlobal5->Open(sql, 1, 1, 1, pgWordSearch, "");
+}
+
+void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick(TObject*) {
+  const Variant v = pesquisarRecepcao();
+  if (VarIsNull(v) || VarIsEmpty(v)) return;
+  edtRecepcaoFisica->SetText(VarToStr(v));
+  edtRecepcaoFisicaExit(edtRecepcaoFisica);
+}
+
+void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick(TObject*) {
+  const Variant v = pesquisarPedidoDestino();
+  if (VarIsNull(v) || VarIsEmpty(v)) return;
+  edtPedidoDestino->SetText(VarToStr(v));
+  edtPedidoDestinoExit(edtPedidoDestino);
+}
+
+void TF_eDocCancelamento::cxGrid2Level1NotasFatRecepcaoFisicaPropertiesButtonClick(TObject*) {
+  if (vRecepcaoAutomatica) return;
+  const Variant v = pesquisarRecepcao();
+  if (VarIsNull(v) || VarIsEmpty(v)) return;
+  gravarLinha(notasSelecionadas(), "ID_RECEPCAO_PRODUTO", v);
+}
+
+void TF_eDocCancelamento::cxGrid2Level1NotasFatPedidoDestinoPropertiesButtonClick(TObject*) {
+  const Variant v = pesquisarPedidoDestino();
+  if (VarIsNull(v) || VarIsEmpty(v)) return;
+  gravarLinha(notasSelecionadas(), "SEQUENCIAL_PEDIDO_DESTINO", v);
+}
 
 void TF_eDocCancelamento::edtPedidoDestinoExit(TObject*) {
   ValidaPedidoDestino();

@@ -81,6 +81,13 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   virtual void rdbNovoFaturamentoClick(TObject* Sender);
   virtual void btnTranferenciaExpedicaoClick(TObject* Sender);
   virtual void edtRecepcaoFisicaExit(TObject* Sender);
+  virtual void edtRecepcaoFisicaKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);
+  virtual void edtPedidoDestinoKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);
+  // The lookups: closed receptions of the note's goods, approved orders on a load without boxes.
+  virtual void spBtnPesquisaRecepFisicaClick(TObject* Sender);
+  virtual void spBtnPesquisaPedidoDestinoClick(TObject* Sender);
+  virtual void cxGrid2Level1NotasFatRecepcaoFisicaPropertiesButtonClick(TObject* Sender);
+  virtual void cxGrid2Level1NotasFatPedidoDestinoPropertiesButtonClick(TObject* Sender);
   virtual void edtPedidoDestinoExit(TObject* Sender);
   // Enter in the motive's editable column confirms the cell (a changed destination undoes the
   // transfer done for the earlier one first) and moves to the next row.
@@ -104,6 +111,9 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   // Runs the transfer of the note's order to `destino`; true when no box was left behind.
   bool transferir(TDataSet* notas, double destino);
   bool desfazer(TDataSet* notas, double destino);
+  // The chosen value of a lookup over the current note (Null when none was chosen).
+  Variant pesquisarRecepcao();
+  Variant pesquisarPedidoDestino();
   // The motive rules of several notes with reader items: the grid and its columns.
   void aplicarRegrasVariosDocumentos();
   void aplicarRegrasTransferencia();

@@ -4,6 +4,7 @@
 // or the dialog is left.
 #include "Dialogs.h"
 #include "EdocFixture.h"
+#include "C_PesquisaGlobal5.h"
 #include "Forms.h"
 #include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDocCancelamento.h"
@@ -70,6 +71,10 @@ class DialogoCancelamento : public EdocTest {
     Exec("UPDATE NORVA_VEN.PARAMETROS SET EXIGE_RECEPCAO_CANCELAMENTO = 1 WHERE CODIGO_EMPRESA = 1");
   }
   void TearDown() override {
+    if (pesquisa) {
+      pesquisa->Free();
+      F_PesquisaGlobal5 = nullptr;
+    }
     if (dialogo) dialogo->Free();
     F_eDocCancelamento = nullptr;
     EdocTest::TearDown();
@@ -121,6 +126,7 @@ class DialogoCancelamento : public EdocTest {
                   "L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = " + std::to_string(pedido));
   }
   TF_eDocCancelamento* dialogo = nullptr;
+  TF_PesquisaGlobal5* pesquisa = nullptr;  // the search dialog the module creates when it loads
 };
 
 TEST_F(DialogoCancelamento, TwoNotesGivenUpNeedAClosedReceptionEachInTheGrid) {
@@ -255,6 +261,39 @@ TEST_F(DialogoCancelamento, ADestinationOrderThatCannotTakeTheGoodsIsRefused) {
     EXPECT_TRUE(Shown(casos[i].aviso)) << testing::PrintToString(Messages());
     EXPECT_EQ(vistos[i].second, casos[i].limpa ? "" : casos[i].pedido);
   }
+}
+
+TEST_F(DialogoCancelamento, TheLookupsOfferTheNotesClosedReceptionsAndTheOrdersThatCanTakeTheGoods) {
+  std::string recepcoes, recepcao, pedidos;
+  if (!F_PesquisaGlobal5) pesquisa = F_PesquisaGlobal5 = TCustomForm::Create<TF_PesquisaGlobal5>(Application);
+  Abre({8592}, [&] {
+    user->QueueAction(
+        [&] {
+          for (TQuery* q = F_PesquisaGlobal5->Query; !q->Eof(); q->Next())
+            recepcoes += (recepcoes.empty() ? "" : ",") + q->Fields(0)->AsString();
+          F_PesquisaGlobal5->Query->First();
+        },
+        "receptions offered");
+    user->Queue("click F_PesquisaGlobal5.B_OK");
+    dialogo->spBtnPesquisaRecepFisicaClick(nullptr);
+    recepcao = dialogo->edtRecepcaoFisica->Text();
+    dialogo->rdbNovoFaturamento->SetChecked(true);
+    dialogo->rdbNovoFaturamentoClick(nullptr);
+    user->QueueAction(
+        [&] {
+          for (TQuery* q = F_PesquisaGlobal5->Query; !q->Eof(); q->Next())
+            pedidos += (pedidos.empty() ? "" : ",") + q->Fields(0)->AsString();
+        },
+        "orders offered");
+    user->Queue("click F_PesquisaGlobal5.B_Cancela");
+    dialogo->spBtnPesquisaPedidoDestinoClick(nullptr);
+  });
+  EXPECT_EQ(recepcoes, "93") << "closed receptions of the note's goods only";
+  EXPECT_EQ(recepcao, "93");
+  // approved orders on a load without boxes, newest first (the ones with boxes, 8591, 8592 and
+  // 8597, and 8596 on no load are not offered)
+  EXPECT_EQ(pedidos.rfind("8595,8594,8593", 0), 0u) << pedidos;
+  for (const char* fora : {"8591", "8592", "8596", "8597"}) EXPECT_EQ(pedidos.find(fora), std::string::npos) << fora;
 }
 
 }  // namespace
