@@ -673,6 +673,19 @@ class TF_eDoc : public TF_Single_Form5 {
   void gerenciaCancelamentoCTe(TQuery* selecao);
   void cancelarCTe(double id_cte);
   std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
+  void restaurarCTeAutorizado(double id, const Variant& transmissor);
+  // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
+  // of the cancelled invoices' loads: nothing while the feature is off in the company's parameters.
+  void cancelarSupplierPay(double id_nota_fiscal);
+  void cancelarIntegracaoViagem();
+  // ---- NFS-e cancellation and XML export ---------------------------------------------------------
+  // The cancellation request of the NFS-e of Q_cancelamento; the result is "C" only when the
+  // Manager's consultation then reports the NFS-e cancelled, else the situation it reports.
+  // `respondeu` is set once the Manager answered the request.
+  TRetornoManager cancelarNFSeManager(double id_nota, bool& respondeu);
+  // The NFS-e's XML, exported by the Manager and fetched from its own address, into `pasta` as
+  // its number + ".xml".
+  void exportarXMLNFSe(const std::string& pasta, double id);
   // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
   void inutilizarFacade();
   void exportarXmlFacade();

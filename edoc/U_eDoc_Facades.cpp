@@ -61,7 +61,7 @@ void TF_eDoc::exportarXmlFacade() {
   else if (abaCTeVisivel())
     verificaSelecaoExportaXMLCTe(selecionarCTe());
   else {
-    if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) exportarXmlNFeFacade();
+    if (!ladoCTeAtivo()) exportarXmlNFeFacade();
     return;
   }
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
@@ -181,6 +181,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
         gerenciaCancelamentoCTe(selecionarCTe());
       else
         gerenciaCancelamento(selecionarNFe(), deixadas);
+      if (!cte && utilizaSistemaMonitoramento) cancelarIntegracaoViagem();
     });
     if (cte) averbarCancelamentoCTe(Q_CTeSelecionado);
     if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);

@@ -415,7 +415,9 @@ TQuery* TF_eDoc::selecionarNFe() {
   } else if (ativa == TabSheetNFSe) {
     if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
       InsereClausulaIn(1, Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
-      if (TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER")) InsereClausulaIn(10, t->Value());
+      // an NFS-e without a receivable title lists none
+      TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER");
+      if (t && !t->IsNull()) InsereClausulaIn(10, t->Value());
     }
   } else if (ativa == TabSheetOrdemCompra) {
     coletarSelecaoOrdemCompra();

@@ -47,6 +47,7 @@ std::string Operations::event_answer(const ApiRequest& r, const std::string& pro
 Answer Operations::cancela(const ApiRequest& r) {
   check_certificate(r);
   const FormFields& f = r.form;
+  if (*r.kind == Kind::NFSe) required(f, {"NomeCidade"});
   Document doc = target(r, f, "ChaveNota");
   std::string cnpj = text::digits_only(f.get("CNPJ"));
   if (!cnpj.empty() && strip_zeros(cnpj) != strip_zeros(doc.cnpj))
