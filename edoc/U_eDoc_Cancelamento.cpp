@@ -98,7 +98,7 @@ void TF_eDoc::CriaConsultasCancelamento() {
   Q_CancelamentoCTe = NovaConsulta(
       this, "Q_CancelamentoCTe",
       "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO,\n"
-      "       EM.CPF_CNPJ CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
+      "       NORVA.SO_NUMERO(EM.CPF_CNPJ) CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
       "       NVL(ES.FUSO_HORARIO, '-03:00') FUSO\n"
       "  FROM NORVA_FIS.CTE C\n"
       "  LEFT JOIN NORVA_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE\n"
@@ -183,8 +183,11 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     cancela->ExecSQL();
     exibirLog("Carregando dados Cancelamento...", clBlack);
     exibirLog("Recebendo Retorno...", clBlack);
-    const std::string retorno = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfe/cancela",
-                                              {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa)});
+    const std::string retorno = IdHTTP1->Post(
+        ServerURL + "/ManagerAPIWeb/nfe/cancela",
+        {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa),
+         Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString()),
+         Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
     respondeu = true;
     validaException(retorno);
     const TRetornoManager ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
@@ -370,7 +373,9 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     const std::string retorno =
         IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/cancela", {Campo("ChaveNota", chave),
                                                                   Campo("Justificativa", cancJustificativaCTe),
-                                                                  Campo("fuso", fuso)});
+                                                                  Campo("fuso", fuso),
+                                                                  Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
+                                                                  Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
     validaException(retorno);
     const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);
     if (codigo == "101" || codigo == "135") {
