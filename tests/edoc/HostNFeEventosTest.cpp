@@ -150,6 +150,22 @@ TEST_F(HostNFeEventos, CancelOfAnAuthorisedCTe) {
   EXPECT_EQ(CTe(1202, "SITUACAO"), "A") << "only the ticked CT-e";
 }
 
+TEST_F(HostNFeEventos, ARefusedCTeCancellationLeavesItAuthorisedAndWritesNothing) {
+  const std::string envio = Gerencia("viagem:512", "click F_eDoc.btnEnvia\n");
+  ASSERT_EQ(CTe(1201, "SITUACAO"), "A") << envio;
+  const std::string chave = CTe(1201, "CHAVE_ACESSO");
+  Regra(manager_edoc::Action::Reject, "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação", 220, chave);
+  const std::string out = Gerencia("cte:1201", "tick F_eDoc.cxGridCTeAvulso 0\n" + Cancela(kJustificativa));
+  ASSERT_EQ(Pedidos("/ManagerAPIWeb/cte/cancela").size(), 1u) << out;
+  EXPECT_EQ(server->document(chave)->situacao, "AUTORIZADA");
+  EXPECT_TRUE(Tem(out, "clRed+bold: Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação")) << out;
+  EXPECT_EQ(CTe(1201, "SITUACAO || '/' || NVL(NUMERO_PROTOCOLO_CANCELAMENTO, '-') || '/' || "
+                      "NVL(JUSTIFICATIVA_CANCELAMENTO, '-') || '/' || NVL(USUARIO_CANCELAMENTO, '-') || '/' || "
+                      "NVL(TO_CHAR(DATA_CANCELAMENTO), '-') || '/' || USUARIO_TRANSMISSAO"),
+            "A/-/-/-/-/NORVA")
+      << out;
+}
+
 TEST_F(HostNFeEventos, ResolveOfAnInvoiceTheManagerAuthorisedAndOfOneItDoesNotKnow) {
   // 8005 is in processing in the demo database; sent again, the authority keeps it so
   Sql("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8005;\nCOMMIT;\n");
