@@ -89,6 +89,22 @@ TEST_F(HostEPEC, TwoEpecInvoicesAreRetransmittedFromTheStripAndTheLogIsCopiedBac
   EXPECT_NE(progresso.find("Com Erro: 0"), std::string::npos) << progresso;
 }
 
+// "&Resolver" regenerates each ticked invoice's electronic data from its note first; the one the
+// person unticks is neither regenerated nor resolved.
+TEST_F(HostEPEC, ResolverRegeneratesTheTickedInvoicesBeforeTheResolve) {
+  const std::string tela = "F_eDocContingenciaEPEC";
+  const std::string out = RodaGerenciador(dir, "nfe:8004",
+                                          "click F_eDoc.btnContingencia\ntick " + tela + ".cxGridNotas 1\nclick " + tela +
+                                              ".b_Resolver\nclick " + tela + ".btnSair\nclose F_eDoc\n");
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfe/resolve").size(), 1u) << out;
+  EXPECT_EQ(Valor("NORVA_NFE.NOTA_FISCAL",
+                  "LISTAGG(ID_NOTA_FISCAL || ':' || NVL(TO_CHAR(ITENS_GERADOS), '-') || ':' || "
+                  "NVL2(DATA_GERACAO_NFE, 'gerada', '-') || ':' || SITUACAO, ',') WITHIN GROUP (ORDER BY ID_NOTA_FISCAL)",
+                  "ID_NOTA_FISCAL IN (7301, 7302)"),
+            "7301:1:gerada:A,7302:-:-:P")
+      << out;
+}
+
 }  // namespace
 
 #endif

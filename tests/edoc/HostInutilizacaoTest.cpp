@@ -53,7 +53,8 @@ TEST_P(HostInutilizacao, ARangeIsRefusedTwiceThenVoidedWithTheAnsweredProtocol) 
   const std::string out =
       RodaGerenciador(dir, d.familia,
                       "click F_eDoc.btnInutiliza\n" + Faixa("Numeração pula") + Faixa(motivo) + "answer Yes\nclick " +
-                          d.tela + ".B_Grava\nclose " + d.tela + "\nclose F_eDoc\n");
+                          d.tela + ".B_Grava\ngrid " + d.tela + ".cxGridHistorico\nclose " + d.tela +
+                          "\nclose F_eDoc\n");
   const std::string caixa = std::string("MESSAGE ");
   EXPECT_NE(out.find(caixa + "error " + d.titulo + ": O Campo motivo deve ser preenchido e ter mais de 15 caracteres!"),
             std::string::npos)
@@ -64,6 +65,12 @@ TEST_P(HostInutilizacao, ARangeIsRefusedTwiceThenVoidedWithTheAnsweredProtocol) 
       << out;
   EXPECT_NE(out.find(caixa + "information " + d.titulo + ": "), std::string::npos) << out;
   EXPECT_NE(out.find("Inutilização de número homologado"), std::string::npos) << out;
+  // the history shows the new range first, with its protocol
+  const size_t historico = out.find(std::string("GRID ") + d.tela + ".cxGridHistorico 2 rows");
+  ASSERT_NE(historico, std::string::npos) << out;
+  const std::string primeira = out.substr(out.find('\n', out.find('\n', historico) + 1) + 1);
+  EXPECT_EQ(primeira.rfind("1\t640\t642\t" + motivo, 0), 0u) << out;
+  EXPECT_NE(primeira.substr(0, primeira.find('\n')).find("\tP123\t"), std::string::npos) << out;
   // the short reason never left the dialog; the refused one and the accepted one did
   const auto feitas = server->voidings();
   ASSERT_EQ(feitas.size(), 1u) << out;
