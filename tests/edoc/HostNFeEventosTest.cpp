@@ -150,20 +150,37 @@ TEST_F(HostNFeEventos, CancelOfAnAuthorisedCTe) {
   EXPECT_EQ(CTe(1202, "SITUACAO"), "A") << "only the ticked CT-e";
 }
 
-TEST_F(HostNFeEventos, ARefusedCTeCancellationLeavesItAuthorisedAndWritesNothing) {
+// A refusal answered by the authority leaves the CT-e authorised; a Manager that does not answer
+// before the time-out leaves it in processing, for Resolve. Neither writes the cancellation.
+TEST_F(HostNFeEventos, ARefusedOrUnansweredCTeCancellationWritesNothing) {
   const std::string envio = Gerencia("viagem:512", "click F_eDoc.btnEnvia\n");
   ASSERT_EQ(CTe(1201, "SITUACAO"), "A") << envio;
   const std::string chave = CTe(1201, "CHAVE_ACESSO");
-  Regra(manager_edoc::Action::Reject, "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação", 220, chave);
-  const std::string out = Gerencia("cte:1201", "tick F_eDoc.cxGridCTeAvulso 0\n" + Cancela(kJustificativa));
-  ASSERT_EQ(Pedidos("/ManagerAPIWeb/cte/cancela").size(), 1u) << out;
+  const std::string recusa = "Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação";
+  Regra(manager_edoc::Action::Reject, recusa, 220, chave);
+  std::string out = Gerencia("cte:1201", "tick F_eDoc.cxGridCTeAvulso 0\n" + Cancela(kJustificativa));
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/cte/cancela").size(), 1u) << out;
   EXPECT_EQ(server->document(chave)->situacao, "AUTORIZADA");
-  EXPECT_TRUE(Tem(out, "clRed+bold: Rejeição: Prazo de Cancelamento Superior ao Previsto na Legislação")) << out;
-  EXPECT_EQ(CTe(1201, "SITUACAO || '/' || NVL(NUMERO_PROTOCOLO_CANCELAMENTO, '-') || '/' || "
-                      "NVL(JUSTIFICATIVA_CANCELAMENTO, '-') || '/' || NVL(USUARIO_CANCELAMENTO, '-') || '/' || "
-                      "NVL(TO_CHAR(DATA_CANCELAMENTO), '-') || '/' || USUARIO_TRANSMISSAO"),
-            "A/-/-/-/-/NORVA")
+  EXPECT_TRUE(Tem(out, "MESSAGE error Gerenciador e-Doc: Ocorreu um erro durante o cancelamento da CTe.")) << out;
+  EXPECT_TRUE(Tem(out, "clRed+bold: " + recusa)) << out;
+  const std::string colunas = "SITUACAO || '/' || NVL(NUMERO_PROTOCOLO_CANCELAMENTO, '-') || '/' || "
+                              "NVL(JUSTIFICATIVA_CANCELAMENTO, '-') || '/' || NVL(USUARIO_CANCELAMENTO, '-') || '/' || "
+                              "NVL(TO_CHAR(DATA_CANCELAMENTO), '-') || '/' || USUARIO_TRANSMISSAO";
+  EXPECT_EQ(CTe(1201, colunas), "A/-/-/-/-/NORVA") << out;
+
+  manager_edoc::Scenario lento;
+  lento.action = manager_edoc::Action::Slow;
+  lento.ms = 2500;
+  lento.operacao = "cancela";
+  server->add_scenario(lento);
+  {
+    Ambiente tempo("NORVA_HTTP_TIMEOUT", "1");
+    out = Gerencia("cte:1201", "tick F_eDoc.cxGridCTeAvulso 0\n" + Cancela(kJustificativa));
+  }
+  EXPECT_TRUE(Tem(out, "clRed+bold: Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a CTe "
+                       "permanece em Processamento."))
       << out;
+  EXPECT_EQ(CTe(1201, colunas), "P/-/-/-/-/NORVA") << out;
 }
 
 TEST_F(HostNFeEventos, ResolveOfAnInvoiceTheManagerAuthorisedAndOfOneItDoesNotKnow) {
