@@ -49,6 +49,14 @@ class HostGerenciador {
     s.chave = chave;
     server->add_scenario(s);
   }
+  // The next request of `operacao` ("cancela", "resolve" ...) is answered after `ms`.
+  void Lento(const std::string& operacao, int ms) {
+    manager_edoc::Scenario s;
+    s.action = manager_edoc::Action::Slow;
+    s.ms = ms;
+    s.operacao = operacao;
+    server->add_scenario(s);
+  }
   // The requests the stand-in took on paths starting with `caminho`.
   std::vector<manager_edoc::LoggedRequest> Pedidos(const std::string& caminho) const {
     std::vector<manager_edoc::LoggedRequest> r;

@@ -99,11 +99,7 @@ TEST_F(HostNFeEventos, ARefusedCancellationLeavesTheInvoiceAuthorisedAndWritesNo
 TEST_F(HostNFeEventos, AHungManagerEndsAtTheTimeOutRollsBackAndResolveSettlesIt) {
   Autoriza(8001);
   const std::string chave = Nota(8001, "CHAVE_ACESSO");
-  manager_edoc::Scenario s;
-  s.action = manager_edoc::Action::Slow;
-  s.ms = 2500;
-  s.operacao = "cancela";
-  server->add_scenario(s);
+  Lento("cancela", 2500);
   std::string out;
   {
     Ambiente tempo("NORVA_HTTP_TIMEOUT", "1");
@@ -168,11 +164,7 @@ TEST_F(HostNFeEventos, ARefusedOrUnansweredCTeCancellationWritesNothing) {
                               "NVL(TO_CHAR(DATA_CANCELAMENTO), '-') || '/' || USUARIO_TRANSMISSAO";
   EXPECT_EQ(CTe(1201, colunas), "A/-/-/-/-/NORVA") << out;
 
-  manager_edoc::Scenario lento;
-  lento.action = manager_edoc::Action::Slow;
-  lento.ms = 2500;
-  lento.operacao = "cancela";
-  server->add_scenario(lento);
+  Lento("cancela", 2500);
   {
     Ambiente tempo("NORVA_HTTP_TIMEOUT", "1");
     out = Gerencia("cte:1201", "tick F_eDoc.cxGridCTeAvulso 0\n" + Cancela(kJustificativa));
