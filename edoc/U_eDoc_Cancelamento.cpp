@@ -46,15 +46,6 @@ std::string JustificativaEfetiva(const std::string& digitada, const std::string&
   return kJustificativaPadrao;
 }
 
-// A document the authority refused to cancel is authorised as it was, with its transmitting user.
-void RestauraAutorizado(const std::string& tabela, const std::string& coluna, double id, const Variant& transmissor) {
-  auto q = TF_eDoc::ConsultaAvulsa("BEGIN UPDATE " + tabela + " SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n"
-                                   " WHERE " + coluna + " = :id AND SITUACAO = 'P'; COMMIT; END;");
-  q->ParamByName("usuario")->SetValue(transmissor);
-  q->ParamByName("id")->SetAsFloat(id);
-  q->ExecSQL();
-}
-
 // The warning of a document linked to a manifest that is still in force.
 std::string AvisoMDFe(const std::string& inicio, const std::string& situacao) {
   return inicio + "\"" + situacao + "\"!";
@@ -107,7 +98,6 @@ void TF_eDoc::CriaConsultasCancelamento() {
   Q_CancelamentoCTe = NovaConsulta(
       this, "Q_CancelamentoCTe",
       "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO,\n"
-      "       C.USUARIO_TRANSMISSAO,\n"
       "       NORVA.SO_NUMERO(EM.CPF_CNPJ) CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
       "       NVL(ES.FUSO_HORARIO, '-03:00') FUSO\n"
       "  FROM NORVA_FIS.CTE C\n"
@@ -235,7 +225,12 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
 }
 
 void TF_eDoc::restaurarNFeAutorizada(double id, const Variant& transmissor) {
-  RestauraAutorizado("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", id, transmissor);
+  auto q = ConsultaAvulsa(
+      "BEGIN UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n"
+      " WHERE ID_NOTA_FISCAL = :id_nota AND SITUACAO = 'P'; COMMIT; END;");
+  q->ParamByName("usuario")->SetValue(transmissor);
+  q->ParamByName("id_nota")->SetAsFloat(id);
+  q->ExecSQL();
 }
 
 TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
@@ -351,12 +346,10 @@ void TF_eDoc::cancelarCTe(double id_cte) {
   const std::string data = q->FieldByName("DATA_CANCELAMENTO_CTE")->AsString();
   const std::string fuso = q->FieldByName("FUSO")->AsString();
   cancJustificativaCTe = JustificativaEfetiva(cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
-  const Variant transmissor = q->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoCTeProcessamento(id_cte);
   retornoCancelamentoCTe.clear();
   if (!cancelamento_nota) return;
   exibirLog("Configurando Cancelamento...", clBlack);
-  bool respondeu = false;
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     auto cancela = ConsultaAvulsa(
@@ -383,7 +376,6 @@ void TF_eDoc::cancelarCTe(double id_cte) {
                                                                   Campo("fuso", fuso),
                                                                   Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
                                                                   Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
-    respondeu = true;
     validaException(retorno);
     const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);
     if (codigo == "101" || codigo == "135") {
@@ -399,9 +391,6 @@ void TF_eDoc::cancelarCTe(double id_cte) {
       mensagem = "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a CTe permanece em "
                  "Processamento.\r" + mensagem;
     DesfazTransacao();
-    // Refused by the authority: the CT-e is authorised as it was; without an answer it stays in
-    // processing, for Resolve to settle.
-    if (respondeu) RestauraAutorizado("NORVA_FIS.CTE", "ID_CTE", id_cte, transmissor);
     exibirLog(mensagem, clRed);
     Application->MessageBox(
         "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
