@@ -140,6 +140,19 @@ TEST_F(HostNFeEventos, CancelOfAnAuthorisedCTe) {
   EXPECT_EQ(CTe(1202, "SITUACAO"), "A") << "only the ticked CT-e";
 }
 
+TEST_F(HostNFeEventos, CancelFromTheLoadTabOfTheTickedInvoiceOnly) {
+  const std::string envio = Gerencia("romaneio:801", "click F_eDoc.btnEnvia\n");
+  ASSERT_EQ(Nota(8001, "SITUACAO") + Nota(8002, "SITUACAO") + Nota(8003, "SITUACAO"), "AAA") << envio;
+  // nothing authorised starts ticked: the person ticks the second invoice
+  const std::string out = Gerencia("romaneio:801", "tick F_eDoc.cxGrid2 1\n" + Cancela(kJustificativa) + "grid F_eDoc.cxGrid2\n");
+  ASSERT_EQ(Pedidos("/ManagerAPIWeb/nfe/cancela").size(), 1u) << out;
+  EXPECT_EQ(manager_edoc::parse_body(Pedidos("/ManagerAPIWeb/nfe/cancela")[0].body).get("ChaveNota"),
+            Nota(8002, "CHAVE_ACESSO"));
+  EXPECT_EQ(Nota(8001, "SITUACAO") + Nota(8002, "SITUACAO") + Nota(8003, "SITUACAO"), "ACA") << out;
+  EXPECT_TRUE(Tem(out, "\t4002\t801\tCancelada\t")) << "the load's grid shows it: " << out;
+  EXPECT_TRUE(Tem(out, "\t4001\t801\tAutorizada\t")) << out;
+}
+
 // A refusal answered by the authority leaves the CT-e authorised; a Manager that does not answer
 // before the time-out leaves it in processing, for Resolve. Neither writes the cancellation.
 TEST_F(HostNFeEventos, ARefusedOrUnansweredCTeCancellationWritesNothing) {
