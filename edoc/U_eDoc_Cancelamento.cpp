@@ -110,7 +110,7 @@ void TF_eDoc::CriaConsultasCancelamento() {
       this, "Q_CancelamentoCTe",
       "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO,\n"
       "       C.USUARIO_TRANSMISSAO,\n"
-      "       EM.CPF_CNPJ CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
+      "       NORVA.SO_NUMERO(EM.CPF_CNPJ) CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
       "       NVL(ES.FUSO_HORARIO, '-03:00') FUSO\n"
       "  FROM NORVA_FIS.CTE C\n"
       "  LEFT JOIN NORVA_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE\n"
@@ -200,8 +200,11 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     if (nfse) {
       ret = cancelarNFSeManager(id_nota, respondeu);
     } else {
-      const std::string retorno = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfe/cancela",
-                                                {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa)});
+      const std::string retorno = IdHTTP1->Post(
+          ServerURL + "/ManagerAPIWeb/nfe/cancela",
+          {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa),
+           Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString()),
+           Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
       respondeu = true;
       validaException(retorno);
       ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
@@ -394,7 +397,9 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     const std::string retorno =
         IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/cancela", {Campo("ChaveNota", chave),
                                                                   Campo("Justificativa", cancJustificativaCTe),
-                                                                  Campo("fuso", fuso)});
+                                                                  Campo("fuso", fuso),
+                                                                  Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
+                                                                  Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
     respondeu = true;
     validaException(retorno);
     const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);

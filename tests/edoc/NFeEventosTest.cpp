@@ -73,7 +73,8 @@ TEST_F(Cancelamento, AnAuthorisedNFeIsCancelledWithEachFieldEncoded) {
   ASSERT_EQ(corpos.size(), 1u) << testing::PrintToString(log_);
   const manager_edoc::FormFields campos = manager_edoc::parse_body(corpos[0]);
   EXPECT_EQ(campos.get("Justificativa"), kJustificativaAmpersand);
-  EXPECT_EQ(campos.get("CNPJ"), "") << "the justification adds no field";
+  EXPECT_EQ(campos.get("CNPJ"), kCnpjEmpresa1) << "the justification overrides no field";
+  EXPECT_EQ(campos.get("Grupo"), "SERRAAZUL");
   EXPECT_EQ(campos.get("ChaveNota"), Nota(8001, "CHAVE_ACESSO"));
   EXPECT_EQ(Nota(8001, "SITUACAO"), "C");
   EXPECT_EQ(Nota(8001, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
@@ -141,7 +142,8 @@ TEST_F(Cancelamento, AnAuthorisedCTeIsCancelledWithEachFieldEncoded) {
   const manager_edoc::FormFields campos = manager_edoc::parse_body(corpos[0]);
   EXPECT_EQ(campos.get("Justificativa"), kJustificativaAmpersand);
   EXPECT_EQ(campos.get("fuso"), "-03:00");
-  EXPECT_EQ(campos.get("CNPJ"), "");
+  EXPECT_EQ(campos.get("CNPJ"), "77888999000181") << "the emitter's";
+  EXPECT_EQ(campos.get("Grupo"), "SERRAAZUL");
   EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
   EXPECT_EQ(CTe(1201, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
   EXPECT_EQ(CTe(1201, "JUSTIFICATIVA_CANCELAMENTO"), kJustificativaAmpersand);
