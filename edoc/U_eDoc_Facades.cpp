@@ -101,7 +101,7 @@ void TF_eDoc::exportarXmlNFeFacade() {
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     remarcarSelecao(Q_NFeSelecionada);
     exibirLog(e.what(), clRed);
   }
@@ -187,7 +187,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     if (cte)
       remarcarSelecaoCTe(Q_CTeSelecionado);
     else
@@ -204,6 +204,8 @@ void TF_eDoc::imprimeFacade() {
       imprimirMDFe();
     else if (abaCTeVisivel())
       imprimirCTe();
+    else
+      imprimirNFe();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -217,9 +219,13 @@ void TF_eDoc::previewFacade() {
       previewCTe();
     else if (abaMDFeVisivel())
       previewMDFe();
+    else if (abaNFSeVisivel())
+      previewNFSe();
+    else
+      previewNFe();
   } catch (const EAbort&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     exibirLog(e.what(), clRed);
   }
 }
@@ -266,7 +272,7 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
     }
   } catch (const EAbort&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     habilitarBotoes(true, false);
     exibirLog(e.what(), clRed);
   }

@@ -1,13 +1,13 @@
 // The shared action buttons on the CT-e tab, played through the manager against the stand-in:
 // the print job, and the preview that merges the Manager's DACTE and shows the conference reports.
-#include "EdocFixture.h"
+#include "FacadesApoio.h"
 #include "FormEncoding.h"
 #include "Shell.h"
 #include "U_Preview.h"
 
 namespace {
 
-class FacadesCTe : public EdocTest {
+class FacadesCTe : public FacadesBase {
  protected:
   // The demo CT-e handed to the Manager, which authorises them.
   void Envia(int id) {
@@ -35,12 +35,6 @@ class FacadesCTe : public EdocTest {
     if (depois) depois();
     user->Queue("close F_eDoc");
     user->Run();
-  }
-  std::vector<std::string> Pedidos(const std::string& caminho) {
-    std::vector<std::string> r;
-    for (const auto& p : server->requests())
-      if (p.target.rfind(caminho, 0) == 0) r.push_back(p.target);
-    return r;
   }
 };
 
