@@ -638,8 +638,9 @@ class TF_eDoc : public TF_Single_Form5 {
   void previewNFSe();
   // The preview of both: the Manager's PDFs merged and opened, then the conference report.
   void previewNotas(bool nfse);
-  // The PDF of the selection's current note fetched from the Manager into the temporary folder.
-  std::string baixarPDFNota(TQuery* nota, bool nfse);
+  // The PDF of the selection's current note fetched from the Manager into the temporary folder and
+  // added to `arquivos`; a note the Manager cannot hand out is left out.
+  void baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos);
   // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
   TQuery* Q_email = nullptr;
   void gerenciaReenvioEmailsCte(TQuery* selecao);

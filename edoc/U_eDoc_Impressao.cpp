@@ -110,12 +110,16 @@ void TF_eDoc::previewCTe() {
         continue;
       }
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      const std::string endereco =
-          Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1"));
-      validaException(endereco);
-      const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
-      baixarDocumentoManager(endereco, arquivo, "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString());
-      arquivos.Add(arquivo);
+      try {
+        const std::string endereco =
+            Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1"));
+        validaException(endereco);
+        const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
+        baixarDocumentoManager(endereco, arquivo, "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString());
+        arquivos.Add(arquivo);
+      } catch (const Exception&) {
+        // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
+      }
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
   } catch (const Exception&) {
@@ -146,7 +150,7 @@ std::string NomeDanfes() { return "Danfe" + FormatDateTime("ddmmyyyyhhmmss", Now
 
 }  // namespace
 
-std::string TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse) {
+void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   namespace c = edoc::caminhos;
   const std::string numero = nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
@@ -155,11 +159,15 @@ std::string TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse) {
                  "&SerieRPS=" + net::FormEncode(nota->FieldByName("SERIE")->AsString()) +
                  "&ChaveNota=" + net::FormEncode(chave) + "&url=1"
            : ServerURL + c::kNFeImprime + net::FormEncode(chave) + "&url=1&ModoImpressao=PDF";
-  const std::string endereco = Trim(IdHTTP1->Get(pedido));
-  validaException(endereco);
-  const std::string arquivo = GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf";
-  baixarDocumentoManager(endereco, arquivo, (nfse ? "da NFS-e " : "da NF-e ") + numero);
-  return arquivo;
+  try {
+    const std::string endereco = Trim(IdHTTP1->Get(pedido));
+    validaException(endereco);
+    const std::string arquivo = GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf";
+    baixarDocumentoManager(endereco, arquivo, (nfse ? "da NFS-e " : "da NF-e ") + numero);
+    arquivos.Add(arquivo);
+  } catch (const Exception&) {
+    // a note the Manager cannot hand out is left out; the others are fetched all the same
+  }
 }
 
 void TF_eDoc::imprimirNFe() {
@@ -193,7 +201,7 @@ void TF_eDoc::imprimirNFe() {
         continue;
       }
       if (pdf) {
-        arquivos.Add(baixarPDFNota(selecao, nfse));
+        baixarPDFNota(selecao, nfse, arquivos);
         continue;
       }
       const std::string chave = net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString());
@@ -255,7 +263,7 @@ void TF_eDoc::previewNotas(bool nfse) {
       }
       if (!nfse)
         exibirLog("Realizando download da NF-e " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " ...", clBlack);
-      sDanfes.Add(baixarPDFNota(selecao, nfse));
+      baixarPDFNota(selecao, nfse, sDanfes);
       Application->ProcessMessages();
     }
     if (sDanfes.Count() > 0) {

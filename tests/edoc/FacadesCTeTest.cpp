@@ -77,4 +77,26 @@ TEST_F(FacadesCTe, PreviewMergesTheDactesAndShowsTheIssuedConferenceBeforeTheMan
   EXPECT_TRUE(tela->btnPreview->Enabled());
 }
 
+TEST_F(FacadesCTe, ACTeTheManagerDoesNotHoldIsLeftOutAndTheManualOneStillShows) {
+  // 1002 comes first and is not at the Manager; 1004, manual and in typing, comes after it.
+  Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1, DOCUMENTO_MANUAL = 1 WHERE ID_CTE = 1004");
+  const std::string registro = (dir / "shell.txt").string();
+  shell::SetRecordFile(registro);
+  std::vector<std::string> relatorios;
+  Joga({1002, 1004}, [] {}, "click F_eDoc.b_SelecionarTodos\nclick F_eDoc.btnPreview\n", [&] {
+    user->QueueAction(
+        [&] {
+          auto* p = dynamic_cast<TF_Preview*>(tela->FindComponent("F_Preview"));
+          relatorios.push_back(p && p->ppViewer1->Report() ? p->ppViewer1->Report()->Name() : "-");
+        },
+        "the preview window");
+    user->Queue("close F_Preview");
+  });
+  shell::SetRecordFile("");
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/cte/imprime?").size(), 1u);
+  EXPECT_TRUE(shell::ReadRecordFile(registro).empty()) << "nothing to merge";
+  EXPECT_EQ(relatorios, std::vector<std::string>{"ppRCT"}) << transcript.str();
+  EXPECT_TRUE(BotoesHabilitados());
+}
+
 }  // namespace

@@ -212,6 +212,23 @@ TEST_F(FacadesNFe, PreviewOpensTheMergedDanfeThenTheConferenceOfTheTypedNote) {
   EXPECT_TRUE(BotoesHabilitados());
 }
 
+TEST_F(FacadesNFe, ANoteTheManagerDoesNotHoldIsLeftOutAndTheConferenceStillShows) {
+  ManagerSoPdf();  // a Manager that holds none of the invoices
+  Parametros(0, 0);
+  Joga(false, "click F_eDoc.b_DesmarcarTodos\ntick F_eDoc.cxGrid2 0\ntick F_eDoc.cxGrid2 1\nclick F_eDoc.btnPreview\n", 1);
+  const auto pedidos = server->requests();
+  const auto pdf = std::find_if(pedidos.begin(), pedidos.end(), [](const manager_edoc::LoggedRequest& r) {
+    return r.target.rfind(kImprimeNFe, 0) == 0;
+  });
+  ASSERT_NE(pdf, pedidos.end());
+  EXPECT_NE(pdf->answer.find("não foi encontrado no Manager eDoc"), std::string::npos) << pdf->answer;
+  EXPECT_TRUE(Shell().empty()) << "nothing to merge";
+  EXPECT_FALSE(std::filesystem::exists(dir / (notas::Chave(95001) + ".pdf")));
+  ASSERT_EQ(relatorios, std::vector<std::string>{"Relatorio"}) << transcript.str();
+  EXPECT_NE(paginas[0].find("95002|"), std::string::npos) << paginas[0];
+  EXPECT_TRUE(BotoesHabilitados());
+}
+
 TEST_F(FacadesNFe, ACancelledNoteShowsOnlyWhenTheCompanyStampsIt) {
   Parametros(0, 0);
   Joga(false, "click F_eDoc.b_DesmarcarTodos\ntick F_eDoc.cxGrid2 2\nclick F_eDoc.btnPreview\n");
