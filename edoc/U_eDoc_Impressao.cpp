@@ -148,17 +148,23 @@ bool Cancelada(TQuery* nota) { return nota->FieldByName("SITUACAO")->AsString() 
 
 std::string NomeDanfes() { return "Danfe" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"; }
 
+// The print request of a note up to its key; an NFS-e is named by its city, number and series.
+std::string PedidoImpressao(const std::string& servidor, const std::string& cidade, TQuery* nota, bool nfse) {
+  namespace c = edoc::caminhos;
+  const std::string chave = net::FormEncode(nota->FieldByName("CHAVE_ACESSO")->AsString());
+  if (!nfse) return servidor + c::kNFeImprime + chave;
+  return servidor + c::kNFSeImprime + net::FormEncode(cidade) + "&NumRPS=" +
+         net::FormEncode(nota->FieldByName("NUMERO_DOCUMENTO")->AsString()) +
+         "&SerieRPS=" + net::FormEncode(nota->FieldByName("SERIE")->AsString()) + "&ChaveNota=" + chave;
+}
+
 }  // namespace
 
 void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
-  namespace c = edoc::caminhos;
   const std::string numero = nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string pedido =
-      nfse ? ServerURL + c::kNFSeImprime + net::FormEncode(cidadeNFSe()) + "&NumRPS=" + net::FormEncode(numero) +
-                 "&SerieRPS=" + net::FormEncode(nota->FieldByName("SERIE")->AsString()) +
-                 "&ChaveNota=" + net::FormEncode(chave) + "&url=1"
-           : ServerURL + c::kNFeImprime + net::FormEncode(chave) + "&url=1&ModoImpressao=PDF";
+      PedidoImpressao(ServerURL, nfse ? cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
   try {
     const std::string endereco = Trim(IdHTTP1->Get(pedido));
     validaException(endereco);
@@ -171,7 +177,6 @@ void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
 }
 
 void TF_eDoc::imprimirNFe() {
-  namespace c = edoc::caminhos;
   const bool nfse = abaNFSeVisivel();
   // A print job the Manager refused is not counted as printed: it is reported after the walk.
   std::string recusaManager;
@@ -204,13 +209,9 @@ void TF_eDoc::imprimirNFe() {
         baixarPDFNota(selecao, nfse, arquivos);
         continue;
       }
-      const std::string chave = net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString());
-      const std::string pedido =
-          nfse ? ServerURL + c::kNFSeImprime + net::FormEncode(cidadeNFSe()) + "&NumRPS=" + net::FormEncode(numero) +
-                     "&SerieRPS=" + net::FormEncode(selecao->FieldByName("SERIE")->AsString()) + "&ChaveNota=" + chave
-               : ServerURL + c::kNFeImprime + chave;
       try {
-        validaException(IdHTTP1->Get(pedido + "&Impressora=" + impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0"));
+        validaException(IdHTTP1->Get(PedidoImpressao(ServerURL, nfse ? cidadeNFSe() : "", selecao, nfse) +
+                                     "&Impressora=" + impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0"));
       } catch (const Exception& e) {
         recusaManager = e.Message();
         break;

@@ -190,6 +190,8 @@ TEST_F(FacadesNFe, PreviewOpensTheMergedDanfeThenTheConferenceOfTheTypedNote) {
   Parametros(0, 0);
   Exec("INSERT INTO NORVA_NFE.DUPLICATA_NOTA (ID_DUPLICATA_NOTA, ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) "
        "VALUES (9521, 9502, '95002/1', TO_DATE('15/01/2027', 'DD/MM/YYYY'), 625.25)");
+  Exec("INSERT INTO NORVA_NFE.DUPLICATA_NOTA (ID_DUPLICATA_NOTA, ID_NOTA_FISCAL, NUMERO, DATA_VENCIMENTO, VALOR) "
+       "VALUES (9522, 9502, '95002/2', TO_DATE('15/02/2027', 'DD/MM/YYYY'), 0)");
   Joga(false, "click F_eDoc.b_DesmarcarTodos\ntick F_eDoc.cxGrid2 0\ntick F_eDoc.cxGrid2 1\n"
               "click F_eDoc.btnPreview\n", 1);
   EXPECT_EQ(Pedidos(kImprimeNFe), std::vector<std::string>{std::string(kImprimeNFe) + "ChaveNota=" +
@@ -208,6 +210,7 @@ TEST_F(FacadesNFe, PreviewOpensTheMergedDanfeThenTheConferenceOfTheTypedNote) {
   EXPECT_EQ(paginas[0].find("95001|"), std::string::npos) << "the authorised note came from the Manager";
   EXPECT_NE(paginas[0].find("FATURA / DUPLICATAS|"), std::string::npos) << paginas[0];
   EXPECT_NE(paginas[0].find("95002/1|15/01/2027|625,25|"), std::string::npos) << paginas[0];
+  EXPECT_EQ(paginas[0].find("95002/2|"), std::string::npos) << "a duplicate of no value";
   EXPECT_FALSE(habilitadoNaJanela);
   EXPECT_TRUE(BotoesHabilitados());
 }
