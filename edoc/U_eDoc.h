@@ -708,6 +708,17 @@ class TF_eDoc : public TF_Single_Form5 {
   void imprimirMDFe();
   void imprimirCTe();
   void previewCTe();
+  // The NF-e and NFS-e side (invoice, load, purchase-order and NFS-e tabs): print jobs on a Manager
+  // printer, or the Manager's PDFs merged and sent to the local printer; notes the Manager cannot
+  // print go under key 5 to the conference report.
+  void imprimirNFe();
+  void previewNFe();
+  void previewNFSe();
+  // The preview of both: the Manager's PDFs merged and opened, then the conference report.
+  void previewNotas(bool nfse);
+  // The PDF of the selection's current note fetched from the Manager into the temporary folder and
+  // added to `arquivos`; a note the Manager cannot hand out is left out.
+  void baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos);
   // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
   TQuery* Q_email = nullptr;
   void gerenciaReenvioEmailsCte(TQuery* selecao);
@@ -718,6 +729,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_DanfeConferencia = nullptr;
   TQuery* Q_DanfeConferenciaItem = nullptr;
   TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TQuery* Q_DanfeConferenciaFatura = nullptr;  // the duplicates of the current conference note
+  TppDBPipeline* ppDanfeConferenciaFatura = nullptr;
   TppDBPipeline* ppDanfeConferencia = nullptr;
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;

@@ -101,7 +101,7 @@ void TF_eDoc::exportarXmlNFeFacade() {
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     remarcarSelecao(Q_NFeSelecionada);
     exibirLog(e.what(), clRed);
   }
@@ -188,7 +188,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     if (cte)
       remarcarSelecaoCTe(Q_CTeSelecionado);
     else
@@ -205,6 +205,8 @@ void TF_eDoc::imprimeFacade() {
       imprimirMDFe();
     else if (abaCTeVisivel())
       imprimirCTe();
+    else
+      imprimirNFe();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -218,9 +220,13 @@ void TF_eDoc::previewFacade() {
       previewCTe();
     else if (abaMDFeVisivel())
       previewMDFe();
+    else if (abaNFSeVisivel())
+      previewNFSe();
+    else
+      previewNFe();
   } catch (const EAbort&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     exibirLog(e.what(), clRed);
   }
 }
@@ -267,7 +273,7 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
     }
   } catch (const EAbort&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     habilitarBotoes(true, false);
     exibirLog(e.what(), clRed);
   }
