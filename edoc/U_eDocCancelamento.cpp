@@ -362,7 +362,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica() {
       "   AND R.CODIGO_EMPRESA = :empresa AND S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
       "   AND S.ID_NOTA_FISCAL = :id_nota_fiscal\n"
       "   AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_PEDIDO I\n"
-      "                WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND I.TIPO_EXPEDICAO = 'L')\n"
+      "                WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND I.MODO_EMBARQUE = 'L')\n"
       "   AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_RECEPCAO_PRODUTO IR\n"
       "                WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO)");
   q->ParamByName("recepcao")->SetAsFloat(recepcao);
@@ -508,7 +508,7 @@ Variant TF_eDocCancelamento::pesquisarRecepcao() {
       "   AND S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
       "   AND S.ID_NOTA_FISCAL = " + FloatToStr(notas->FieldByName("ID_NOTA_FISCAL")->AsFloat()) + "\n"
       "   AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_PEDIDO I\n"
-      "                WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND I.TIPO_EXPEDICAO = 'L')\n"
+      "                WHERE I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND I.MODO_EMBARQUE = 'L')\n"
       "   AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_RECEPCAO_PRODUTO IR\n"
       "                WHERE IR.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO)\n"
       " ORDER BY R.ID_RECEPCAO_PRODUTO DESC";

@@ -34,7 +34,7 @@ class DialogoCancelamento : public EdocTest {
            "DATA_EMISSAO, SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_ROMANEIO) VALUES (" + n + ", 'PV-" + n +
            "', 1, 301, 'A', SYSDATE, 21, " + (p.romaneio ? std::to_string(p.romaneio) : "NULL") + ")");
       Exec("INSERT INTO NORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE, "
-           "PESO, TIPO_EXPEDICAO) VALUES (" + n + "1, " + n + ", 301, 2, 40, 'L')");
+           "PESO, MODO_EMBARQUE) VALUES (" + n + "1, " + n + ", 301, 2, 40, 'L')");
     }
     const struct {
       int caixa, item;
