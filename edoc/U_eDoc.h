@@ -674,6 +674,14 @@ class TF_eDoc : public TF_Single_Form5 {
   void cancelarCTe(double id_cte);
   std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
   void restaurarCTeAutorizado(double id, const Variant& transmissor);
+  // The database cancel of invoice `id` (its cancellation row read for it), inside the caller's
+  // transaction: the justification (or the stored one, or the default text) and, with
+  // `doDialogo`, the dialog's motive, reprint, reception and destination order.
+  void cancelarNFeBanco(double id, const std::string& data_cancelamento, bool doDialogo);
+  // A printed (not electronic) invoice cancelled in the database alone, without the Manager eDoc.
+  void cancelarNotaImpressa(double IdNotaFiscal);
+  // The company's sales parameters, for the company of the screen's parameters.
+  void abrirParametrosVendasCancelamento();
   // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
   // of the cancelled invoices' loads: nothing while the feature is off in the company's parameters.
   void cancelarSupplierPay(double id_nota_fiscal);

@@ -634,7 +634,7 @@ void TF_eDocCancelamento::entregar(bool confirmado) {
   imprime = 0;
   if (F_eDoc)
     F_eDoc->dadosCancelamento(MemoJustificativaCancelamento->Text(), vMotivoCancelamento, imprime,
-                              confirmado ? vRecepcaoFisica : 0, confirmado ? vPedidoDestino : 0, confirmado);
+                              vRecepcaoFisica, vPedidoDestino, confirmado);
 }
 
 void TF_eDocCancelamento::SpeedButton3Click(TObject*) {

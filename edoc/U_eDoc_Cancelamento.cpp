@@ -86,6 +86,24 @@ void VerificaSelecaoCancelamento(TQuery* selecao, const AvisosSelecao& avisos, s
   }
 }
 
+// The cancellation row of invoice `id`.
+void AbreCancelamento(TQuery* q, double id) {
+  q->Close();
+  q->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
+  q->Open();
+}
+
+// The cancellation row of invoice `id`; false, after the warning, when the invoice is not in the
+// situation A (`nome` is how the warning calls it).
+bool AbreCancelamentoAutorizada(TQuery* q, double id, const char* nome) {
+  AbreCancelamento(q, id);
+  if (q->FieldByName("SITUACAO")->AsString() == "A") return true;
+  MessageDlg(std::string("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"") + nome +
+                 "\"!",
+             mtWarning, {mbOK});
+  return false;
+}
+
 // Back to authorised, with the user who sent it, for a document still in processing after a
 // cancellation the Manager refused; committed.
 void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor) {
@@ -146,25 +164,107 @@ bool TF_eDoc::abrirDialogoCancelamento() {
 
 // ---- NF-e -----------------------------------------------------------------------------------
 
+void TF_eDoc::abrirParametrosVendasCancelamento() {
+  Q_ParametrosVendas->Close();
+  Q_ParametrosVendas->ParamByName("codigo_empresa")
+      ->SetValue(Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value()
+                                                                    : Variant(vCodigoEmpresa));
+  Q_ParametrosVendas->Open();
+}
+
+namespace {
+
+// A company without a row of sales parameters issues electronic invoices (the column's default).
+bool UtilizaNFe(TQuery* parametrosVendas) {
+  return parametrosVendas->IsEmpty() || parametrosVendas->FieldByName("UTILIZA_NFE")->AsInteger() != 0;
+}
+
+}  // namespace
+
 void TF_eDoc::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas) {
+  abrirParametrosVendasCancelamento();
   if (!abrirDialogoCancelamento()) return;
-  for (selecao->First(); !selecao->Eof(); selecao->Next())
-    if (std::find(deixadas.begin(), deixadas.end(), selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger()) == deixadas.end())
-      cancelarNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+  verificarStatusServico();
+  const bool eletronica = UtilizaNFe(Q_ParametrosVendas);
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    const double id = selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat();
+    if (std::find(deixadas.begin(), deixadas.end(), static_cast<int>(id)) != deixadas.end()) continue;
+    if (eletronica)
+      cancelarNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), id);
+    else
+      cancelarNotaImpressa(id);
+  }
   remarcarSelecao(selecao);
+}
+
+void TF_eDoc::cancelarNFeBanco(double id, const std::string& data_cancelamento, bool doDialogo) {
+  if (!Q_cancelamento->Active() || Q_cancelamento->IsEmpty() ||
+      Q_cancelamento->FieldByName("ID_NOTA_FISCAL")->AsFloat() != id)
+    AbreCancelamento(Q_cancelamento, id);
+  const std::string justificativa = JustificativaEfetiva(
+      doDialogo ? cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+  // The reception and the destination: the grid row's in multi-document mode, the handed-over
+  // ones otherwise; only the row of this very invoice counts.
+  TQuery* linha = Q_NFeSelecionada;
+  const bool linhaDaNota = doDialogo && linha->Active() && !linha->IsEmpty() &&
+                           linha->FieldByName("ID_NOTA_FISCAL")->AsFloat() == id;
+  const bool varios = F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor;
+  auto valor = [&](int entregue, const char* coluna) {
+    const int daLinha = linhaDaNota ? linha->FieldByName(coluna)->AsInteger() : 0;
+    if (!doDialogo || (entregue < 1 && daLinha < 1)) return Null();
+    return Variant(varios ? daLinha : entregue);
+  };
+  auto q = ConsultaAvulsa(
+      "BEGIN\n"
+      "  NORVA.PKG_NORVA.SET_USUARIO(USER);\n"
+      "  NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota_fiscal, :reimprime_nota, :justificativa,\n"
+      "      TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'), :motivo_cancelamento, :id_recepcao_fisica,\n"
+      "      :sequencia_pedido_destino);\n"
+      "END;");
+  q->ParamByName("id_nota_fiscal")->SetAsFloat(id);
+  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? cancReimprime : 0);
+  q->ParamByName("justificativa")->SetAsString(justificativa);
+  q->ParamByName("data_cancelamento")->SetAsString(data_cancelamento);
+  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? cancMotivo : std::string());
+  q->ParamByName("id_recepcao_fisica")->SetValue(valor(cancRecepcaoProduto, "ID_RECEPCAO_PRODUTO"));
+  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(cancPedidoDestino, "SEQUENCIAL_PEDIDO_DESTINO"));
+  try {
+    q->ExecSQL();
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Exception(TraduzMensagem(e.what()));
+  }
+}
+
+void TF_eDoc::cancelarNotaImpressa(double IdNotaFiscal) {
+  if (!AbreCancelamentoAutorizada(Q_cancelamento, IdNotaFiscal, "Impressa")) return;
+  retornoCancelamentoNFe.clear();
+  if (!cancelamento_nota) return;
+  try {
+    if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
+    cancelarNFeBanco(IdNotaFiscal, Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString(), true);
+    if (Conexao()->InTransaction()) Conexao()->Commit();
+  } catch (const EAbort&) {
+    DesfazTransacao();
+    throw;
+  } catch (const std::exception& e) {
+    const std::string mensagem = e.what();
+    const Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
+    if (VarIsNull(pais) || pais.AsDouble() != 5860)
+      Application->MessageBox(
+          "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada em vermelho no campo "
+          "\"\"Progresso\"\" !",
+          Caption(), MB_OK | MB_ICONERROR);
+    DesfazTransacao();
+    throw Exception(mensagem);
+  }
 }
 
 void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
   (void)chave;  // the key of the invoice's own row is sent
   const bool nfse = abaNFSeVisivel();
-  Q_cancelamento->Close();
-  Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id_nota);
-  Q_cancelamento->Open();
-  if (Q_cancelamento->FieldByName("SITUACAO")->AsString() != "A") {
-    MessageDlg("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!", mtWarning,
-               {mbOK});
-    return;
-  }
+  if (!AbreCancelamentoAutorizada(Q_cancelamento, id_nota, "Autorizada")) return;
   if (documentoEmMDFeAtivo(0, id_nota)) {
     MessageDlg(AvisoMDFe("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação ",
                          Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
@@ -183,17 +283,7 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
   try {
     exibirLog("Configurando Cancelamento...", clBlack);
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
-    auto cancela = ConsultaAvulsa(
-        "BEGIN\n"
-        "  NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota, :chave_acesso, NULL,\n"
-        "      TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'));\n"
-        "  UPDATE NORVA_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CANCELAMENTO = :justificativa WHERE ID_NOTA_FISCAL = :id_nota;\n"
-        "END;");
-    cancela->ParamByName("id_nota")->SetAsFloat(id_nota);
-    cancela->ParamByName("chave_acesso")->SetAsString(chaveNota);
-    cancela->ParamByName("data_cancelamento")->SetAsString(dataCancelamento);
-    cancela->ParamByName("justificativa")->SetAsString(justificativa);
-    cancela->ExecSQL();
+    cancelarNFeBanco(id_nota, dataCancelamento, true);
     exibirLog("Carregando dados Cancelamento...", clBlack);
     exibirLog("Recebendo Retorno...", clBlack);
     TRetornoManager ret;
@@ -240,9 +330,15 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     // processing, for Resolve to settle.
     if (respondeu && !semResposta) restaurarNFeAutorizada(id_nota, transmissor);
     exibirLog(mensagem, clRed);
-    Application->MessageBox(
-        "Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
-        Caption(), MB_OK | MB_ICONERROR);
+    if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
+    if (UtilizaNFe(Q_ParametrosVendas))
+      Application->MessageBox("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
+                              "vermelho no campo \"Progresso\" !",
+                              Caption(), MB_OK | MB_ICONERROR);
+    else
+      Application->MessageBox(
+          "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + mensagem, Caption(),
+          MB_OK | MB_ICONERROR);
     throw Exception(mensagem);
   }
 }
@@ -282,17 +378,9 @@ std::string TF_eDoc::buscarXMLCancelamentoNFe(const std::string& chave) {
 void TF_eDoc::setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo,
                                         const std::string& data, double id) {
   try {
-    auto cancela = ConsultaAvulsa(
-        "BEGIN\n"
-        "  NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota, :chave_acesso, :protocolo,\n"
-        "      TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'));\n"
-        "  COMMIT;\n"
-        "END;");
-    cancela->ParamByName("id_nota")->SetAsFloat(id);
-    cancela->ParamByName("chave_acesso")->SetAsString(chave);
-    cancela->ParamByName("protocolo")->SetAsString(protocolo);
-    cancela->ParamByName("data_cancelamento")->SetAsString(data);
-    cancela->ExecSQL();
+    // Always the given invoice's own row, and no dialog's answer: this is no cancellation run.
+    AbreCancelamento(Q_cancelamento, id);
+    cancelarNFeBanco(id, Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString(), false);
   } catch (const std::exception& e) {
     throw Exception("Problemas ao setar a NFe para Cancelada\r" + std::string(e.what()));
   }
@@ -339,6 +427,7 @@ void TF_eDoc::verificaSelecaoCancelamentoCTe(TQuery* selecao) {
 
 void TF_eDoc::gerenciaCancelamentoCTe(TQuery* selecao) {
   if (!abrirDialogoCancelamento()) return;
+  atualizarStatusCTe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarCTe(selecao->FieldByName("ID_CTE")->AsFloat());
   remarcarSelecaoCTe(selecao);
 }
@@ -377,7 +466,10 @@ void TF_eDoc::cancelarCTe(double id_cte) {
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     auto cancela = ConsultaAvulsa(
-        "BEGIN NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')); END;");
+        "BEGIN\n"
+        "  NORVA.PKG_NORVA.SET_USUARIO(USER);\n"
+        "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'), 'C');\n"
+        "END;");
     cancela->ParamByName("id_cte")->SetAsFloat(id_cte);
     cancela->ParamByName("data_cancelamento")->SetAsString(data);
     cancela->ExecSQL();

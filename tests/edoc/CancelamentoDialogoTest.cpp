@@ -6,6 +6,7 @@
 #include "EdocFixture.h"
 #include "C_PesquisaGlobal5.h"
 #include "Forms.h"
+#include "U_Datamodule_Library.h"
 #include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDocCancelamento.h"
 
@@ -83,6 +84,19 @@ class DialogoCancelamento : public EdocTest {
   // run in it, with `transferencias` transfer screens closed as they come, and the dialog is
   // closed at the end unless a step closed it.
   void Abre(std::initializer_list<int> notas, const std::function<void()>& passos, int transferencias = 0) {
+    Prepara(notas);
+    user->QueueAction(passos, "passos");
+    for (int i = 0; i < transferencias; ++i) user->Queue("close F_ExportacaoProdutosExpedidos");
+    user->QueueAction([this] { if (dialogo->Visible()) dialogo->Close(); }, "fim");
+    try {
+      dialogo->ShowModal();
+      user->Run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << "\n" << transcript.str();
+    }
+  }
+  // The manager on the load tab with `notas` selected, and the dialog created over them.
+  void Prepara(std::initializer_list<int> notas) {
     CriaTela();
     for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
       tela->PageControl1->Pages(i)->SetTabVisible(tela->PageControl1->Pages(i) == tela->TabSheetRomaneio);
@@ -94,15 +108,6 @@ class DialogoCancelamento : public EdocTest {
     tela->Q_NFeSelecionada->Open();
     dialogo = F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(tela);
     dialogo->MemoJustificativaCancelamento->Lines()->SetText("Pedido cancelado pelo cliente final");
-    user->QueueAction(passos, "passos");
-    for (int i = 0; i < transferencias; ++i) user->Queue("close F_ExportacaoProdutosExpedidos");
-    user->QueueAction([this] { if (dialogo->Visible()) dialogo->Close(); }, "fim");
-    try {
-      dialogo->ShowModal();
-      user->Run();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what() << "\n" << transcript.str();
-    }
   }
   TDataSet* Notas() { return tela->Q_NFeSelecionada; }
   void Linha(int nota, const char* campo, const Variant& valor) {
@@ -294,6 +299,199 @@ TEST_F(DialogoCancelamento, TheLookupsOfferTheNotesClosedReceptionsAndTheOrdersT
   // 8597, and 8596 on no load are not offered)
   EXPECT_EQ(pedidos.rfind("8595,8594,8593", 0), 0u) << pedidos;
   for (const char* fora : {"8591", "8592", "8596", "8597"}) EXPECT_EQ(pedidos.find(fora), std::string::npos) << fora;
+}
+
+// ---- what the dialog chose, in the database cancel of each note ----------------------------------
+
+class CancelamentoBanco : public DialogoCancelamento {
+ protected:
+  std::string Nota(int id, const std::string& coluna) {
+    return Scalar("SELECT " + coluna + " FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  }
+  size_t Pedidos(const std::string& alvo) const {
+    size_t n = 0;
+    for (const auto& q : server->requests()) n += q.target.rfind(alvo, 0) == 0;
+    return n;
+  }
+  // The printed-invoice cancellation of every selected note, as the flow runs it.
+  void CancelaSelecionadas() {
+    for (Notas()->First(); !Notas()->Eof(); Notas()->Next())
+      tela->cancelarNotaImpressa(Notas()->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+  }
+};
+
+TEST_F(CancelamentoBanco, EachGivenUpNoteTakesItsOwnGridReception) {
+  std::string erro;
+  Abre({8591, 8592}, [&] {
+    Linha(8591, "ID_RECEPCAO_PRODUTO", Variant(91));
+    Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(93));
+    dialogo->SpeedButton3Click(nullptr);
+    ASSERT_TRUE(tela->cancelamento_nota);
+    try {
+      CancelaSelecionadas();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  });
+  EXPECT_EQ(erro, "");
+  for (const auto& [nota, recepcao] : {std::pair{8591, "91"}, std::pair{8592, "93"}}) {
+    SCOPED_TRACE(nota);
+    EXPECT_EQ(Nota(nota, "SITUACAO"), "C");
+    EXPECT_EQ(Nota(nota, "MOTIVO_CANCELAMENTO"), "D");
+    EXPECT_EQ(Nota(nota, "ID_RECEPCAO_CANCELAMENTO"), recepcao);
+    EXPECT_EQ(Nota(nota, "PEDIDO_DESTINO_CANCELAMENTO"), "");
+    EXPECT_EQ(Nota(nota, "JUSTIFICATIVA_CANCELAMENTO"), "Pedido cancelado pelo cliente final");
+    EXPECT_EQ(Nota(nota, "USUARIO_CANCELAMENTO"), "NORVA");
+    EXPECT_EQ(Nota(nota, "TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE)"), "0");
+  }
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfe/cancela"), 0u) << "a printed note needs no Manager";
+  EXPECT_FALSE(DataModule_Library->Database1->InTransaction());
+}
+
+TEST_F(CancelamentoBanco, ANoteBilledAgainCarriesItsDestinationOnceTheBoxesWentThere) {
+  std::string erro;
+  Abre({8591}, [&] {
+    dialogo->rdbNovoFaturamento->SetChecked(true);
+    dialogo->rdbNovoFaturamentoClick(nullptr);
+    dialogo->edtPedidoDestino->SetText("8593");
+    dialogo->edtPedidoDestinoExit(nullptr);
+    dialogo->btnTranferenciaExpedicaoClick(nullptr);
+    dialogo->SpeedButton3Click(nullptr);
+    ASSERT_TRUE(tela->cancelamento_nota);
+    try {
+      tela->cancelarNotaImpressa(8591);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  }, 1);
+  EXPECT_EQ(erro, "");
+  EXPECT_EQ(Nota(8591, "SITUACAO"), "C");
+  EXPECT_EQ(Nota(8591, "MOTIVO_CANCELAMENTO"), "N");
+  EXPECT_EQ(Nota(8591, "PEDIDO_DESTINO_CANCELAMENTO"), "8593");
+  EXPECT_EQ(Nota(8591, "ID_RECEPCAO_CANCELAMENTO"), "");
+  EXPECT_EQ(Caixas(8593), "859101,859102");
+}
+
+TEST_F(CancelamentoBanco, ARefusedDatabaseCancelOfAPrintedNoteRollsBackAndSaysSo) {
+  std::string erro;
+  bool emTransacao = true;
+  Abre({8591}, [&] {
+    // a new billing whose boxes never left the note's order
+    tela->dadosCancelamento("Pedido cancelado pelo cliente final", "N", 0, 0, 8593, true);
+    try {
+      tela->cancelarNotaImpressa(8591);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    emTransacao = DataModule_Library->Database1->InTransaction();
+  });
+  EXPECT_NE(erro.find("Restaram itens da expedição do pedido 8591"), std::string::npos) << erro;
+  EXPECT_TRUE(Shown("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada em vermelho no "
+                    "campo \"\"Progresso\"\" !"))
+      << testing::PrintToString(Messages());
+  EXPECT_FALSE(emTransacao);
+  EXPECT_EQ(Nota(8591, "SITUACAO"), "A");
+  EXPECT_EQ(Nota(8591, "JUSTIFICATIVA_CANCELAMENTO"), "");
+}
+
+TEST_F(CancelamentoBanco, ANoteNotPrintedOrALeftDialogCancelsNothing) {
+  Abre({8591, 8592}, [&] {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8591");
+    tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, true);
+    tela->cancelarNotaImpressa(8591);
+    tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, false);
+    tela->cancelarNotaImpressa(8592);
+  });
+  EXPECT_TRUE(Shown("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!"))
+      << testing::PrintToString(Messages());
+  EXPECT_EQ(Nota(8591, "SITUACAO"), "D");
+  EXPECT_EQ(Nota(8592, "SITUACAO"), "A");
+}
+
+TEST_F(CancelamentoBanco, TheGridRowOfAnotherNoteLendsItsValuesToNoNote) {
+  std::string erro;
+  Abre({8591, 8592}, [&] {
+    dialogo->vVariosDocumentosComLeitor = true;
+    Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(93));  // the selection stands on 8592
+    tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, true);
+    try {
+      tela->cancelarNotaImpressa(8591);
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  });
+  EXPECT_EQ(erro, "");
+  EXPECT_EQ(Nota(8591, "SITUACAO"), "C");
+  EXPECT_EQ(Nota(8591, "ID_RECEPCAO_CANCELAMENTO"), "");
+  EXPECT_EQ(Nota(8592, "SITUACAO"), "A");
+}
+
+TEST_F(CancelamentoBanco, TheFlowOfACompanyWithoutElectronicInvoicesRefreshesTheStatusAndCancelsInTheDatabase) {
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET UTILIZA_NFE = 0, EXIGE_RECEPCAO_CANCELAMENTO = 0 WHERE CODIGO_EMPRESA = 1");
+  std::string erro;
+  bool confirmou = false;
+  Prepara({8591, 8592});
+  // the load tab's rows stand for company 1, whose Manager parameters point at the stand-in
+  tela->Q_Romaneio->SQL().SetText("SELECT 1 CODIGO_EMPRESA FROM DUAL");
+  tela->Q_Romaneio->Open();
+  tela->configurarParametrosEDoc(Null());
+  tela->TimerAtualizaStatusTimer(nullptr);  // the status may be asked again
+  const size_t consultas = Pedidos("/ManagerAPIWeb/nfe/status");
+  user->QueueAction(
+      [&] {
+        dialogo->MemoJustificativaCancelamento->Lines()->SetText("Venda desfeita pelo cliente");
+        dialogo->SpeedButton3Click(nullptr);
+        confirmou = tela->cancelamento_nota;
+      },
+      "confirma");
+  try {
+    tela->gerenciaCancelamento(tela->Q_NFeSelecionada, {8592});
+    user->Run();
+  } catch (const std::exception& e) {
+    erro = e.what();
+  }
+  EXPECT_EQ(erro, "") << transcript.str();
+  EXPECT_TRUE(confirmou);
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfe/status"), consultas + 1) << "the service status is refreshed once the dialog confirms";
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfe/cancela"), 0u);
+  EXPECT_EQ(Nota(8591, "SITUACAO"), "C");
+  EXPECT_EQ(Nota(8591, "JUSTIFICATIVA_CANCELAMENTO"), "Venda desfeita pelo cliente");
+  EXPECT_EQ(Nota(8592, "SITUACAO"), "A") << "a note the check left out";
+}
+
+// The package's own refusals: what no dialog lets through never reaches the invoice.
+TEST_F(CancelamentoBanco, TheDatabaseCancelRefusesWhatTheGoodsDoNotAllow) {
+  const struct {
+    const char* argumentos;
+    const char* erro;
+  } casos[] = {
+      {"8592, 0, 'x', SYSDATE, 'D', 92, NULL", "ORA-20032"},    // an open reception
+      {"8592, 0, 'x', SYSDATE, 'D', 91, NULL", "ORA-20032"},    // another note's reception
+      {"8591, 0, 'x', SYSDATE, 'N', NULL, 8593", "ORA-20034"},  // the boxes stayed on the order
+      {"8591, 0, 'x', SYSDATE, 'N', NULL, 8591", "ORA-20033"},  // its own order
+      {"8591, 0, 'x', SYSDATE, 'X', NULL, NULL", "ORA-20031"},
+      {"8591, '35260744555666000181550010000080011000080012', NULL, SYSDATE", "ORA-20030"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.argumentos);
+    std::string erro;
+    try {
+      Exec(std::string("BEGIN NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(") + c.argumentos + "); END;");
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+    EXPECT_NE(erro.find(c.erro), std::string::npos) << erro;
+  }
+  EXPECT_EQ(Nota(8591, "SITUACAO"), "A");
+  EXPECT_EQ(Nota(8592, "SITUACAO"), "A");
+  // a given-up sale keeps its reception and no destination; the id alone still cancels
+  Exec("BEGIN NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(8591, 1, 'Desistência', SYSDATE, 'D', 91, 8593); END;");
+  EXPECT_EQ(Nota(8591, "ID_RECEPCAO_CANCELAMENTO") + "/" + Nota(8591, "PEDIDO_DESTINO_CANCELAMENTO") + "/" +
+                Nota(8591, "REIMPRIME_CANCELAMENTO") + "/" + Nota(8591, "SITUACAO"),
+            "91//1/C");
+  Exec("BEGIN NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(8592); END;");
+  EXPECT_EQ(Nota(8592, "SITUACAO") + "/" + Nota(8592, "MOTIVO_CANCELAMENTO"), "C/");
+  EXPECT_EQ(Nota(8592, "TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE)"), "0");
 }
 
 }  // namespace

@@ -119,13 +119,77 @@ void RegisterPkgNfe() {
            c.session.Execute("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'G' WHERE ID_NOTA_FISCAL = :ID", id);
            return Value::Null();
          }});
-  // (p_id_nota, p_chave, p_protocolo, p_data): the invoice cancelled at the authority.
-  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE", false, 1, 4, {}, [](RoutineCall& c) {
+  // (p_id_nota_fiscal, p_reimprime_nota, p_justificativa, p_data_cancelamento,
+  //  p_motivo_cancelamento, p_id_recepcao_fisica, p_sequencia_pedido_destino): the invoice's
+  // business effects cancelled, inside the caller's transaction. A given-up sale ('D') takes the
+  // goods back through a closed physical reception of the invoice's own outgoing note; a new
+  // billing ('N') needs every expedited box of the invoice's order moved to the destination order
+  // (which may live at the master database). The dialog's answer is kept on the invoice.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE", false, 1, 7, {}, [](RoutineCall& c) {
            RequireInvoice(c);
-           std::vector<Bind> binds = {{"PROTOCOLO", c.Arg(2)}, {"DATA", c.Arg(3)}, {"ID", c.Arg(0)}};
+           std::vector<Bind> id = {{"ID", c.Arg(0)}};
+           const Value& reimprime = c.Arg(1);
+           if (!reimprime.IsNull() && c.Text(1) != "0" && c.Text(1) != "1")
+             RaiseApplicationError(20030, "Indicador de reimpressão inválido: " + c.Text(1) + ".");
+           const std::string motivo = c.Text(4);
+           if (!motivo.empty() && motivo != "D" && motivo != "N")
+             RaiseApplicationError(20031, "Motivo de cancelamento inválido: " + motivo + ".");
+           auto nota = c.session.Execute(
+               "SELECT N.NUMERO_DOCUMENTO, N.CODIGO_EMPRESA, "
+               "(SELECT MAX(S.SEQUENCIAL_PEDIDO) FROM NORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) "
+               "FROM NORVA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = :ID",
+               id);
+           nota->Next();
+           const std::string numero = nota->Get(0).text;
+           const Value empresa = nota->Get(1), pedido = nota->Get(2);
+           auto informado = [&](size_t i) { return !c.Arg(i).IsNull() && c.Number(i) >= 1; };
+           // a reception belongs to a given-up sale, a destination to a new billing
+           const bool comRecepcao = motivo != "N" && informado(5);
+           const bool comDestino = motivo != "D" && informado(6);
+           if (comRecepcao) {
+             std::vector<Bind> b = {{"RECEPCAO", c.Arg(5)}, {"EMPRESA", empresa}, {"ID", c.Arg(0)}};
+             auto r = c.session.Execute(
+                 "SELECT 1 FROM NORVA_VEN.RECEPCAO_PRODUTO R, NORVA_MAT.NOTA_SAIDA S "
+                 " WHERE R.ID_RECEPCAO_PRODUTO = :RECEPCAO AND R.TIPO_RECEPCAO = 'N' "
+                 "   AND R.DATA_ENCERRAMENTO IS NOT NULL AND R.CODIGO_EMPRESA = :EMPRESA "
+                 "   AND S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA AND S.ID_NOTA_FISCAL = :ID",
+                 b);
+             if (!r || !r->Next())
+               RaiseApplicationError(20032, "A Recepção Física " + c.Text(5) +
+                                                " não é uma recepção encerrada das mercadorias da Nota Fiscal " + numero +
+                                                ".");
+           }
+           if (comDestino) {
+             if (!pedido.IsNull() && c.Number(6) == pedido.number)
+               RaiseApplicationError(20033, "O Pedido de Destino " + c.Text(6) +
+                                                " é o próprio pedido da Nota Fiscal " + numero + ".");
+             std::vector<Bind> b = {{"PEDIDO", pedido}};
+             auto caixas = c.session.Execute(
+                 "SELECT COUNT(*) FROM NORVA_VEN.ITEM_PEDIDO I, NORVA_VEN.ITEM_PEDIDO_LOTE L "
+                 " WHERE I.SEQUENCIAL_PEDIDO = :PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO",
+                 b);
+             if (caixas && caixas->Next() && caixas->Get(0).number > 0)
+               RaiseApplicationError(20034, "Restaram itens da expedição do pedido " + pedido.text +
+                                                " da Nota Fiscal " + numero + " para transferir ao Pedido de Destino " +
+                                                c.Text(6) + ".");
+           }
+           auto usuario = c.state.find("PKG_NORVA.USUARIO");
+           std::vector<Bind> binds = {
+               {"JUSTIFICATIVA", c.Arg(2)},
+               {"DATA", c.Arg(3)},
+               {"MOTIVO", motivo.empty() ? Value::Null() : Value::FromText(motivo)},
+               {"RECEPCAO", comRecepcao ? c.Arg(5) : Value::Null()},
+               {"DESTINO", comDestino ? c.Arg(6) : Value::Null()},
+               {"REIMPRIME", reimprime},
+               {"USUARIO", usuario == c.state.end() ? Value::Null() : usuario->second},
+               {"ID", c.Arg(0)}};
            c.session.Execute(
-               "UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO, "
-               "DATA_CANCELAMENTO = NVL(:DATA, SYSDATE) WHERE ID_NOTA_FISCAL = :ID",
+               "UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C', "
+               "JUSTIFICATIVA_CANCELAMENTO = NVL(:JUSTIFICATIVA, JUSTIFICATIVA_CANCELAMENTO), "
+               "DATA_CANCELAMENTO = NVL(:DATA, SYSDATE), MOTIVO_CANCELAMENTO = :MOTIVO, "
+               "ID_RECEPCAO_CANCELAMENTO = :RECEPCAO, PEDIDO_DESTINO_CANCELAMENTO = :DESTINO, "
+               "REIMPRIME_CANCELAMENTO = :REIMPRIME, USUARIO_CANCELAMENTO = NVL(:USUARIO, USER) "
+               "WHERE ID_NOTA_FISCAL = :ID",
                binds);
            return Value::Null();
          }});
