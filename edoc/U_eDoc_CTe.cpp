@@ -57,6 +57,18 @@ std::string SqlViagem() {
          " ORDER BY C.NUMERO_DOCUMENTO";
 }
 
+// The CT-e of a load's exit notes, with the trip query's columns and rule.
+std::string SqlViagemCteNfe() {
+  return std::string("SELECT ") + kMarca + ", " + kColunasCTe + "\n" + JuncoesCTe() +
+         " WHERE C.FECHADO = 1\n"
+         "   AND C.ID_CTE IN (SELECT CV.ID_CTE\n"
+         "                      FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA S, NORVA_FIS.CTE CV\n"
+         "                     WHERE S.SEQUENCIAL_NOTA_SAIDA = P.SEQUENCIAL_NOTA_SAIDA\n"
+         "                       AND CV.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO\n"
+         "                       AND S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)\n"
+         " ORDER BY C.NUMERO_DOCUMENTO";
+}
+
 const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, 'CTE' ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,
        C.CHAVE_ACESSO, SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
        SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) DESCRICAO_FORMA_EMISSAO,
@@ -188,6 +200,14 @@ void TF_eDoc::gerenciarCTe() {
   PageControl1->SetActivePage(TabSheetCTe);
   if (!PreparaCTe(this, Q_Cte, "Nenhum documento eletrônico (Próprio) a ser gerenciado")) return;
   ShowModal();
+}
+
+void TF_eDoc::habilitaEdoc_Nfe_Cte(int sequencial_romaneio) {
+  Q_Viagem->Close();
+  Q_Viagem->SQL().SetText(SqlViagemCteNfe());
+  Q_Viagem->ParamByName("sequencial_romaneio")->SetAsInteger(sequencial_romaneio);
+  Q_Viagem->Open();
+  if (!Q_Viagem->IsEmpty()) TabSheetViagem->SetTabVisible(true);
 }
 
 void TF_eDoc::gerenciarViagem() {

@@ -40,6 +40,24 @@ std::string SqlMDFe() {
          " ORDER BY MDFE.NUMERO_MDFE";
 }
 
+// The released manifests of a load's master load, with those of a trip CT-e.
+const char* const kManifestosRomaneioViagem =
+    "SELECT M.ID_MDFE FROM NORVA_FIS.MDFE M\n"
+    " WHERE M.SITUACAO_FECHAMENTO = 'F'\n"
+    "   AND M.SEQUENCIAL_ROMANEIO = (SELECT NVL(R.SEQUENCIAL_ROMANEIO_MESTRE, R.SEQUENCIAL_ROMANEIO)\n"
+    "                                  FROM NORVA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO)\n"
+    "UNION\n"
+    "SELECT M.ID_MDFE FROM NORVA_FIS.MDFE M\n"
+    " WHERE M.SITUACAO_FECHAMENTO = 'F' AND M.ID_CTE_VIAGEM = :ID_CTE_VIAGEM";
+
+std::string SqlMDFeRomaneioViagem() {
+  return std::string("SELECT 0 SEL, 'MDF' ESPECIE, ") + kColunasMDFe +
+         ",\n       '' LINHA_DIGITAVEL\n"
+         "  FROM NORVA_FIS.V_MDFE MDFE\n"
+         " WHERE MDFE.ID_MDFE IN (" + kManifestosRomaneioViagem + ")\n"
+         " ORDER BY MDFE.NUMERO_MDFE";
+}
+
 std::string SqlMDFeSelecionado() {
   return std::string("SELECT 1 SEL, 'MDF' ESPECIE, ") + kColunasMDFe +
          ",\n       MDFE.NUMERO_PROTOCOLO,\n"
@@ -73,6 +91,28 @@ void TF_eDoc::CriaConsultasMDFe() {
   Q_MDFeSelecionado->SetDatabaseName("Data_Base");
   Q_MDFeSelecionado->SQL().SetText(SqlMDFeSelecionado());
   CriaConsultasTX2MDFe();
+  Q_VerificaFatVia_MDFe = framework::Cria<TQuery>(this, "Q_VerificaFatVia_MDFe");
+  Q_VerificaFatVia_MDFe->SetDatabaseName("Data_Base");
+  Q_VerificaFatVia_MDFe->SQL().SetText(kManifestosRomaneioViagem);
+}
+
+void TF_eDoc::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) {
+  Q_VerificaFatVia_MDFe->Close();
+  Q_VerificaFatVia_MDFe->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
+  Q_VerificaFatVia_MDFe->ParamByName("ID_CTE_VIAGEM")->SetAsInteger(id_cte_viagem);
+  Q_VerificaFatVia_MDFe->Open();
+  const bool tem = !Q_VerificaFatVia_MDFe->IsEmpty();
+  Q_VerificaFatVia_MDFe->Close();
+  if (tem) habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
+}
+
+void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
+  Q_MDFe->Close();
+  Q_MDFe->SQL().SetText(SqlMDFeRomaneioViagem());
+  Q_MDFe->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
+  Q_MDFe->ParamByName("ID_CTE_VIAGEM")->SetAsInteger(id_cte_viagem);
+  Q_MDFe->Open();
+  if (!Q_MDFe->IsEmpty()) TabSheetMDFe->SetTabVisible(true);
 }
 
 void TF_eDoc::Q_MDFeAfterOpen(TDataSet*) {

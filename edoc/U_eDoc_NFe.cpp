@@ -88,12 +88,12 @@ const char* const kNFeSelecionada = R"SQL(SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ES
        SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) "Modo",
        N.ID_ENTIDADE_DEST, N.NOME_DEST, N.SEQUENCIAL_NOTA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,
        E.RAZAO_SOCIAL NOME_EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE, N.CODIGO_EMPRESA,
-       0 NFE_TARJA_CANCELADA, 0 IMPRIME_DOCUMENTO_PDF,
+       NVL(PV.NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA, NVL(PV.IMPRIME_DOCUMENTO_PDF, 0) IMPRIME_DOCUMENTO_PDF,
        NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL,
        0 CTE_IMPORTADO_TERCEIRO, 0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO,
        (SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA S2, NORVA_VEN.ITEM_PEDIDO IP
          WHERE S2.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND IP.SEQUENCIAL_PEDIDO = S2.SEQUENCIAL_PEDIDO
-           AND IP.TIPO_EXPEDICAO = 'L') QTD_ITENS_LEITOR,
+           AND IP.MODO_EMBARQUE = 'L') QTD_ITENS_LEITOR,
        (SELECT DECODE(MAX(NVL(P.REENTREGA, 0)), 1, 'Sim', 'Não') FROM NORVA_MAT.NOTA_SAIDA S3, NORVA_VEN.PEDIDO P
          WHERE S3.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND P.SEQUENCIAL_PEDIDO = S3.SEQUENCIAL_PEDIDO) REENTREGA,
        (SELECT MAX(S4.SEQUENCIAL_PEDIDO) FROM NORVA_MAT.NOTA_SAIDA S4 WHERE S4.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)
@@ -112,7 +112,8 @@ const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORA
        NVL(P.INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE, NVL(P.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0) NAO_ENVIAR_TRANSP_OP_INTERMUN,
        P.ID_DOCUMENTO_TERMO_COMPROMISSO, NVL(P.UTILIZA_SUPPLIER_PAY, 0) UTILIZA_SUPPLIER_PAY,
        NVL(P.UTILIZA_PAGAMENTO_CARTAO, 0) UTILIZA_PAGAMENTO_CARTAO, NVL(P.GERA_BOLETO_ENVIO_NFE, 0) GERA_BOLETO_ENVIO_NFE,
-       EM.TIPO_PESSOA
+       NVL(P.ENVIA_EMAIL_TRANSPORTADORA, 0) ENVIA_EMAIL_TRANSPORTADORA,
+       NVL(P.ENVIA_ARQUIVO_EXPEDICAO, 0) ENVIA_ARQUIVO_EXPEDICAO, EM.TIPO_PESSOA
   FROM NORVA_VEN.PARAMETROS P, NORVA_VEN.ENTIDADE EM
  WHERE EM.ID_ENTIDADE (+) = P.EMITENTE_ID_ENTIDADE
    AND P.CODIGO_EMPRESA = :codigo_empresa)SQL";
@@ -145,19 +146,35 @@ void TF_eDoc::CriaConsultasNFe() {
   using namespace edoc::tx2nfe;
   std::vector<const Secao*> secoes = {&Cabecalho()};
   for (const Secao& r : Referencias()) secoes.push_back(&r);
-  for (const Secao* s : {&Fatura(), &Duplicatas(), &Exportacao(), &ObsCont(), &AutorizaXML(), &Item(),
-                         &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(), &ParteYB()})
+  for (const Secao* s : {&Fatura(), &Duplicatas(), &Exportacao(), &ObsCont(), &AutorizaXML(), &Item(), &ItemDI(),
+                         &ItemDIAdicoes(), &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(),
+                         &ParteYB()})
     secoes.push_back(s);
   for (const Secao* s : secoes) Q_TagsNFeSecoes.push_back(NovaConsulta(this, s->nome, Sql(*s)));
+  // What the groups look up about the invoice, and which of its optional groups have rows at all
+  // (most invoices refer to no document, export nothing and authorise nobody).
   Q_TagsNFeSecoes.push_back(NovaConsulta(
-      this, "Q_ExisteReferenciaNFe",
-      "SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL_REFERENCIADA WHERE ID_NOTA_FISCAL = :id_nota"));
-  Q_TagsNFeSecoes.push_back(NovaConsulta(
-      this, "Q_ExisteExportacaoItemNFe",
-      "SELECT COUNT(*) FROM NORVA_NFE.ITEM_NOTA I\n"
-      " WHERE I.ID_NOTA_FISCAL = :id_nota\n"
-      "   AND (I.NUMERO_DRAWBACK IS NOT NULL OR EXISTS (SELECT 1 FROM NORVA_NFE.ITEM_NOTA_EXPORTACAO X\n"
-      "                                                  WHERE X.ID_ITEM_NOTA = I.ID_ITEM_NOTA))"));
+      this, "Q_DadosNotaTX2",
+      "SELECT NVL(M.CODIGO, '55') MODELO, N.TIPO_DOCUMENTO, N.CODIGO_EMPRESA, C.CNPJ_INTERMEDIADOR,\n"
+      "       C.IDENTIFICACAO_PERFIL, N.NUMERO_DOCUMENTO,\n"
+      "       (SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL_REFERENCIADA R\n"
+      "         WHERE R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) REFERENCIAS,\n"
+      "       (SELECT COUNT(*) FROM NORVA_NFE.ITEM_NOTA I\n"
+      "         WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+      "           AND (I.NUMERO_DRAWBACK IS NOT NULL OR EXISTS (SELECT 1 FROM NORVA_NFE.ITEM_NOTA_EXPORTACAO X\n"
+      "                                                          WHERE X.ID_ITEM_NOTA = I.ID_ITEM_NOTA))) EXPORTACAO_ITENS,\n"
+      "       (SELECT COUNT(*) FROM NORVA_NFE.ITEM_NOTA I, NORVA_NFE.ITEM_NOTA_DI D\n"
+      "         WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND D.ID_ITEM_NOTA = I.ID_ITEM_NOTA) IMPORTACAO_ITENS,\n"
+      "       (SELECT COUNT(*) FROM NORVA_NFE.DUPLICATA_NOTA D\n"
+      "         WHERE D.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND D.VALOR > 0) DUPLICATAS,\n"
+      "       (SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL_AUTORIZA_XML A\n"
+      "         WHERE A.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) AUTORIZADOS,\n"
+      "       DECODE(N.UF_EMBARQUE, NULL, 0, 1) EXPORTACAO, DECODE(N.OBS_CONTRIBUINTE_CAMPO, NULL, 0, 1) OBSERVACAO,\n"
+      "       DECODE(N.ESPECIE_COBRANCA, 'CT', 1, 0) CARTAO\n"
+      "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.MODELO_DOCUMENTO_EFD M, NORVA_VEN.CATEGORIA_PEDIDO C\n"
+      " WHERE M.ID_MODELO_DOCUMENTO_EFD (+) = N.ID_MODELO_DOCUMENTO_EFD\n"
+      "   AND C.SEQUENCIAL_CATEGORIA_PEDIDO (+) = N.CATEGORIA\n"
+      "   AND N.ID_NOTA_FISCAL = :id_nota"));
 }
 
 TQuery* TF_eDoc::SecaoNFe(const std::string& nome) {
@@ -295,7 +312,36 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra) {
   VerificaVencimentoCertificado("nfe");
   preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   V_ExistGuiaRecolhimento = GuiasRecolhimento(id_ordem_compra, Q_OrdemCompra->FieldByName("CODIGO_EMPRESA")->AsFloat());
+  V_ValidaSigSifApuracaoFechamentoAbate = apuracaoAbateFechada(id_ordem_compra);
   ShowModal();
+}
+
+bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
+  auto q = ConsultaAvulsa(
+      "SELECT COUNT(*)\n"
+      "  FROM NORVA_PEC.ACERTO A, NORVA_PEC.ACERTO_LOTE AL, NORVA_PEC.LOTE_ABATE L,\n"
+      "       NORVA_PCP.SIGSIF_APURACAO_ABATE S, NORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE SL\n"
+      " WHERE AL.ID_ACERTO = A.ID_ACERTO AND L.ID_LOTE_ABATE = AL.ID_LOTE_ABATE AND S.DATA_ABATE = L.DATA\n"
+      "   AND SL.ID_SIGSIF_APURACAO_ABATE = S.ID_SIGSIF_APURACAO_ABATE AND SL.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+      "   AND S.FECHAMENTO_DATA IS NOT NULL AND NVL(S.SITUACAO, ' ') <> 'A'\n"
+      "   AND A.ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO");
+  q->ParamByName("ID_ORDEM_COMPRA_GADO")->SetAsInteger(id_ordem_compra_gado);
+  q->Open();
+  return q->Fields(0)->AsInteger() > 0;
+}
+
+void TF_eDoc::verificarCTeRomaneio(int sequencial_romaneio) {
+  auto q = ConsultaAvulsa(
+      "SELECT P.ID_CTE_VIAGEM\n"
+      "  FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA S, NORVA_FIS.CTE C\n"
+      " WHERE S.SEQUENCIAL_NOTA_SAIDA = P.SEQUENCIAL_NOTA_SAIDA AND C.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO\n"
+      "   AND S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
+  q->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
+  q->Open();
+  if (q->IsEmpty()) return;
+  v_id_viagem_romaneio = q->Fields(0)->AsInteger();
+  v_sequencial_romaneio_viagem = sequencial_romaneio;
+  habilitaEdoc_Nfe_Cte(sequencial_romaneio);
 }
 
 void TF_eDoc::gerenciarRomaneio() {
@@ -321,6 +367,10 @@ void TF_eDoc::gerenciarRomaneio() {
     return;
   }
   configurarPaineisNFe(600);
+  Q_Romaneio->First();
+  v_sequencial_romaneio_selecionado = Q_Romaneio->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
+  verificarCTeRomaneio(v_sequencial_romaneio_selecionado);
+  verificarMDFeRomaneioViagem(v_sequencial_romaneio_selecionado, 0);
   ShowModal();
 }
 
@@ -365,7 +415,9 @@ TQuery* TF_eDoc::selecionarNFe() {
   } else if (ativa == TabSheetNFSe) {
     if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
       InsereClausulaIn(1, Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
-      if (TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER")) InsereClausulaIn(10, t->Value());
+      // an NFS-e without a receivable title lists none
+      TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER");
+      if (t && !t->IsNull()) InsereClausulaIn(10, t->Value());
     }
   } else if (ativa == TabSheetOrdemCompra) {
     coletarSelecaoOrdemCompra();
@@ -441,7 +493,12 @@ std::string Texto(const std::string& sql, const char* parametro, double valor) {
 
 }  // namespace
 
+const TF_eDoc::NotaTX2* TF_eDoc::notaTX2(double id_nota_fiscal) const {
+  return notaTX2_ && notaTX2_->id == id_nota_fiscal ? notaTX2_ : nullptr;
+}
+
 std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
+  if (const NotaTX2* n = notaTX2(id_nota_fiscal)) return n->modelo;
   const std::string m = Texto(
       "SELECT NVL(M.CODIGO, '55') FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.MODELO_DOCUMENTO_EFD M\n"
       " WHERE M.ID_MODELO_DOCUMENTO_EFD (+) = N.ID_MODELO_DOCUMENTO_EFD AND N.ID_NOTA_FISCAL = :NOTA",
@@ -450,6 +507,7 @@ std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
 }
 
 double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal) {
+  if (const NotaTX2* n = notaTX2(id_nota_fiscal)) return n->tipo;
   const std::string t =
       Texto("SELECT TIPO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA", "NOTA", id_nota_fiscal);
   return t.empty() ? 0 : StrToFloat(t);
@@ -464,6 +522,7 @@ bool TF_eDoc::romaneioTemItemComLote(double sequencial_romaneio) {
 }
 
 std::string TF_eDoc::retornaCNPJIntermediadorNFe(double idNotaFiscal) {
+  if (const NotaTX2* n = notaTX2(idNotaFiscal)) return n->cnpjIntermediador;
   return Texto(
       "SELECT C.CNPJ_INTERMEDIADOR FROM NORVA_VEN.CATEGORIA_PEDIDO C, NORVA_NFE.NOTA_FISCAL N\n"
       " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = N.CATEGORIA AND N.ID_NOTA_FISCAL = :ID",
@@ -471,6 +530,7 @@ std::string TF_eDoc::retornaCNPJIntermediadorNFe(double idNotaFiscal) {
 }
 
 std::string TF_eDoc::retornaPerfilNFe(double idNotaFiscal) {
+  if (const NotaTX2* n = notaTX2(idNotaFiscal)) return n->perfil;
   return Texto(
       "SELECT C.IDENTIFICACAO_PERFIL FROM NORVA_VEN.CATEGORIA_PEDIDO C, NORVA_NFE.NOTA_FISCAL N\n"
       " WHERE C.SEQUENCIAL_CATEGORIA_PEDIDO = N.CATEGORIA AND N.ID_NOTA_FISCAL = :ID",

@@ -1,6 +1,8 @@
 // Sending invoices: the NF-e branch of the send, the batch (number, TX2 texts built before any
 // invoice is marked, one post, one consultation by batch number), the answers applied to the
 // invoices, the discard and the resend that ignores the Manager's mode, and the setters.
+#include <utility>
+
 #include "Dialogs.h"
 #include "FormEncoding.h"
 #include "U_FuncoesTexto.h"
@@ -152,6 +154,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     // Every text is built before any invoice is marked in processing: a failure on the way puts
     // all of them back as they were.
     const std::vector<Anterior> anteriores = LeAnteriores(query);
+    std::vector<TNFe> textos;  // stored together once built
     try {
       TNFe NFe;
       for (query->First(); !query->Eof(); query->Next()) {
@@ -171,17 +174,20 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
         }
         Application->ProcessMessages();
         NFe.descricaoFormaEmissao = modo.descricao;
-        gerarTX2NFe(NFe);
+        gerarTX2NFe(NFe, false);
+        textos.push_back(NFe);
         for (const std::string& l : NFe.NFe) lote.Add(l);
         const std::string numero = atual->FieldByName("NUMERO_DOCUMENTO")->AsString();
         numeros += (numeros.empty() ? "" : ", ") + numero;
         exibirLog("NFe " + numero + " adicionado ao lote.", clBlack);
         ids.push_back(NFe.id_nota);
       }
+      gravarTX2NFe(std::exchange(textos, {}));
       for (int id : ids) setarSituacaoNFeProcessamento(id);
     } catch (const std::exception& e) {
       const bool silencioso = dynamic_cast<const EAbort*>(&e) != nullptr;
       const std::string texto = e.what();
+      gravarTX2NFe(textos);  // the texts built before the failure
       try {
         Restaura(anteriores);
       } catch (const std::exception& r) {

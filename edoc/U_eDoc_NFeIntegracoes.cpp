@@ -1,5 +1,5 @@
-// The calls the NF-e send makes into the financial documents, card payments, trip monitoring and
-// traceability around a batch. None of those services is part of this version: each call does
+// The calls the NF-e send makes into the financial documents, card payments, trip monitoring,
+// traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run.
 #include "U_eDoc.h"
@@ -42,4 +42,12 @@ void TF_eDoc::enviarXMLSafeTraceRomaneios(TQuery*) {
 
 void TF_eDoc::enviarMonitoramentoViagemRomaneios(TQuery*) {
   integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
+}
+
+void TF_eDoc::EnviarEmailTransportadora(TQuery*) {
+  integracaoIndisponivel("ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora");
+}
+
+void TF_eDoc::enviarArquivosExpedicao(TQuery*) {
+  integracaoIndisponivel("ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao");
 }

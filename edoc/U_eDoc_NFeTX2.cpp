@@ -4,6 +4,7 @@
 // checks before the header.
 #include <cctype>
 
+#include "DBDatabase.h"
 #include "Dialogs.h"
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
@@ -49,8 +50,49 @@ void TF_eDoc::validarCategoriaNotaEntrada(double id_nota_fiscal) {
   exibirLog("Categoria da Nota de Entrada Validada!!", clBlack);
 }
 
-void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
+// While one invoice's text is built: its reads share one snapshot of the data, and what its
+// groups look up about the invoice is read once.
+struct TF_eDoc::LeituraNFeTX2 {
+  TF_eDoc& tela;
+  oracle::ReadSnapshot leitura;
+  NotaTX2 nota;
+  NotaTX2* anterior;
+  LeituraNFeTX2(TF_eDoc& t, int id)
+      : tela(t), leitura(t.SecaoNFe("Q_DadosNotaTX2")->Database()->Session()), anterior(t.notaTX2_) {
+    TQuery* q = tela.SecaoNFe("Q_DadosNotaTX2");
+    q->Close();
+    q->ParamByName("id_nota")->SetAsInteger(id);
+    q->Open();
+    Fecha f{q};
+    nota.id = id;
+    if (!q->IsEmpty()) {
+      auto texto = [q](const char* c) { return q->FieldByName(c)->IsNull() ? std::string() : q->FieldByName(c)->AsString(); };
+      auto tem = [q](const char* c) { return q->FieldByName(c)->AsInteger() > 0; };
+      nota.modelo = texto("MODELO");
+      if (nota.modelo.empty()) nota.modelo = "55";
+      nota.tipo = q->FieldByName("TIPO_DOCUMENTO")->AsFloat();
+      nota.empresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
+      nota.cnpjIntermediador = texto("CNPJ_INTERMEDIADOR");
+      nota.perfil = texto("IDENTIFICACAO_PERFIL");
+      nota.numero = texto("NUMERO_DOCUMENTO");
+      nota.referencias = tem("REFERENCIAS");
+      nota.exportacaoItens = tem("EXPORTACAO_ITENS");
+      nota.importacaoItens = tem("IMPORTACAO_ITENS");
+      nota.duplicatas = tem("DUPLICATAS");
+      nota.autorizados = tem("AUTORIZADOS");
+      nota.exportacao = tem("EXPORTACAO");
+      nota.observacao = tem("OBSERVACAO");
+      nota.cartao = tem("CARTAO");
+    }
+    tela.notaTX2_ = &nota;
+  }
+  ~LeituraNFeTX2() { tela.notaTX2_ = anterior; }
+};
+
+void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
   const int id = NFe.id_nota;
+  LeituraNFeTX2 leitura(*this, id);
+  const NotaTX2& nota = leitura.nota;
   if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
   const bool temVendas = !Q_ParametrosVendas->IsEmpty();
   std::string impressora;
@@ -99,20 +141,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
     q->Open();
     return q;
   };
-  // Most invoices refer to no document and export nothing: one look for each spares the
-  // statements of every kind of reference and of every item's export detail.
-  auto tem = [&](const char* sql) {
-    TQuery* q = SecaoNFe(sql);
-    q->Close();
-    q->ParamByName("id_nota")->SetAsInteger(id);
-    q->Open();
-    Fecha f{q};
-    return q->Fields(0)->AsInteger() > 0;
-  };
-  const bool referencias = tem("Q_ExisteReferenciaNFe");
-  const bool exportacao = tem("Q_ExisteExportacaoItemNFe");
+  // A group the invoice has no row for is not asked for.
+  const bool exportacao = nota.exportacaoItens;
   for (const edoc::tx2nfe::Secao& r : edoc::tx2nfe::Referencias()) {
-    if (!referencias) break;
+    if (!nota.referencias) break;
     TQuery* q = secao(r.nome, {{"id_nota", Variant(id)}});
     Fecha f{q};
     for (; !q->Eof(); q->Next()) {
@@ -121,7 +153,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
       lista.Add("SALVARPARTE=Nref");
     }
   }
-  {
+  if (nota.duplicatas) {
     TQuery* fatura = secao("Q_TagsNFeFatura", {{"id_nota", Variant(id)},
                                                {"ambiente", Q_Parametros->FieldByName("IDENTIFICACAO_AMBIENTE_NFE")->Value()}});
     Fecha f{fatura};
@@ -138,12 +170,14 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
       }
     }
   }
-  for (const char* nome : {"Q_TagsNFeExportacao", "Q_ObsCont"}) {
+  for (const auto& [nome, tem] : {std::pair<const char*, bool>{"Q_TagsNFeExportacao", nota.exportacao},
+                                  {"Q_ObsCont", nota.observacao}}) {
+    if (!tem) continue;
     TQuery* q = secao(nome, {{"id_nota", Variant(id)}});
     Fecha f{q};
     if (!q->IsEmpty()) incluirCamposTX2(&lista, q);
   }
-  incluirAutorizadosXML(&lista, id);
+  if (nota.autorizados) incluirAutorizadosXML(&lista, id);
 
   TQuery* itens = secao("Q_TagsNFeItem", {{"id_nota_fiscal", Variant(id)},
                                           {"MODELO_DOC", Variant(modelo)},
@@ -154,6 +188,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
       lista.Add("INCLUIRITEM");
       incluirCamposTX2(&lista, itens);
       const int item = itens->Fields(itens->FieldCount() - 1)->AsInteger();
+      if (nota.importacaoItens) incluirDeclaracaoImportacaoTX2(&lista, item);
       if (exportacao) {
         incluirTagsExportacaoItem(&lista, item);
         incluirGrupoExportacaoTX2(&lista, item);
@@ -166,16 +201,46 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
   for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));
   incluirEmailNFe(NFe);
   NFe.NFe.push_back("SALVAR");
+  if (gravar) gravarTX2NFe(NFe);
+}
 
+namespace {
+
+std::string TextoTX2(const TNFe& NFe) {
+  size_t n = 0;
+  for (const std::string& l : NFe.NFe) n += l.size() + 2;
+  std::string texto;
+  texto.reserve(n);
+  for (const std::string& l : NFe.NFe) texto.append(l).append("\r\n");
+  return texto;
+}
+
+}  // namespace
+
+void TF_eDoc::gravarTX2NFe(const TNFe& NFe) { gravarTX2NFe(std::vector<TNFe>{NFe}); }
+
+void TF_eDoc::gravarTX2NFe(const std::vector<TNFe>& notas) {
+  if (notas.empty()) return;
+  std::unique_ptr<TQuery> q;
+  TDatabase* db = nullptr;
+  bool propria = false;
   try {
-    std::string texto;
-    for (const std::string& l : NFe.NFe) texto += l + "\r\n";
-    auto q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :tx2 WHERE ID_NOTA_FISCAL = :id");
-    q->ParamByName("tx2")->SetAsMemo(texto);
-    q->ParamByName("id")->SetAsInteger(id);
-    q->ExecSQL();
+    q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :tx2 WHERE ID_NOTA_FISCAL = :id");
+    db = q->Database();
+    propria = notas.size() > 1 && !db->InTransaction();
+    if (propria) db->StartTransaction();
+    for (const TNFe& NFe : notas) {
+      q->ParamByName("tx2")->SetAsMemo(TextoTX2(NFe));
+      q->ParamByName("id")->SetAsInteger(NFe.id_nota);
+      q->ExecSQL();
+    }
+    if (propria) db->Commit();
   } catch (const std::exception&) {
-    // the stored text is a copy for the user; the batch goes on without it
+    // the stored texts are copies for the user; the batch goes on without them
+    try {
+      if (propria && db->InTransaction()) db->Rollback();
+    } catch (const std::exception&) {
+    }
   }
 }
 
@@ -190,6 +255,28 @@ void TF_eDoc::incluirAutorizadosXML(TStringList* lista, int id_nota) {
     incluirCamposTX2(lista, q);
     lista->Add("SALVARPARTE=AUTXML");
   }
+}
+
+void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_nota) {
+  TQuery* di = SecaoNFe("Q_TagsNFeItemDI");
+  di->Close();
+  di->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
+  di->Open();
+  Fecha f{di};
+  if (di->IsEmpty()) return;
+  lista->Add("INCLUIRPARTE=DI");
+  incluirCamposTX2(lista, di);
+  TQuery* adicoes = SecaoNFe("Q_TagsNFeItemDIAdicoes");
+  adicoes->Close();
+  adicoes->ParamByName("id_item_nota_di")->SetValue(di->Fields(di->FieldCount() - 1)->Value());
+  adicoes->Open();
+  Fecha fa{adicoes};
+  for (; !adicoes->Eof(); adicoes->Next()) {
+    lista->Add("INCLUIRPARTE=ADI");
+    incluirCamposTX2(lista, adicoes);
+    lista->Add("SALVARPARTE=ADI");
+  }
+  lista->Add("SALVARPARTE=DI");
 }
 
 void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
@@ -234,6 +321,14 @@ void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
 
 namespace {
 
+// Whether the field line `linha` ("name=value") names `nome` (upper case), letter case aside.
+bool NomeDaLinha(const std::string& linha, std::string_view nome) {
+  if (linha.size() <= nome.size() || linha[nome.size()] != '=') return false;
+  for (size_t i = 0; i < nome.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(linha[i])) != static_cast<unsigned char>(nome[i])) return false;
+  return true;
+}
+
 bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "17" || tpag == "18" || tpag == "19"; }
 
 }  // namespace
@@ -242,7 +337,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   std::string enviou = "0";
   int indice = -1;
   for (int i = 0; i < Lista->Count(); ++i)
-    if (AnsiUpperCase(Lista->Names(i)) == "INDINTERMED_B25C") {
+    if (NomeDaLinha(Lista->Strings(i), "INDINTERMED_B25C")) {
       indice = i;
       break;
     }
@@ -258,10 +353,15 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   }
   if (ambiente.empty()) ambiente = "P";
   ambiente = ambiente.substr(0, 1);
-  auto empresaNota = ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
-  empresaNota->ParamByName("ID")->SetAsInteger(IdNotaFiscal);
-  empresaNota->Open();
-  const double empresa = empresaNota->IsEmpty() ? 0 : empresaNota->Fields(0)->AsFloat();
+  double empresa = 0;
+  if (const NotaTX2* n = notaTX2(IdNotaFiscal)) {
+    empresa = n->empresa;
+  } else {
+    auto empresaNota = ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+    empresaNota->ParamByName("ID")->SetAsInteger(IdNotaFiscal);
+    empresaNota->Open();
+    empresa = empresaNota->IsEmpty() ? 0 : empresaNota->Fields(0)->AsFloat();
+  }
   const std::string modelo = modeloDocumentoNota(IdNotaFiscal);
   const Variant vigencia = consultarVigenciaNotaTecnica("2020.006", modelo, ambiente, 1, empresa);
   const double hoje = static_cast<double>(Now());
@@ -308,12 +408,16 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     }
   };
 
-  TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
-  Fecha fc{cartao};
-  if (!cartao->IsEmpty()) {
-    recusaCodigo(cartao);
-    grupos(cartao);
-    return;
+  // only an invoice collected by card can have a card payment
+  const NotaTX2* nota = notaTX2(IdNotaFiscal);
+  if (!nota || nota->cartao) {
+    TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
+    Fecha fc{cartao};
+    if (!cartao->IsEmpty()) {
+      recusaCodigo(cartao);
+      grupos(cartao);
+      return;
+    }
   }
   const bool depoisDe2021 = !VarIsNull(vigencia) && vigencia.AsDouble() > static_cast<double>(EncodeDate(2021, 1, 1));
   const bool servidorAntes = VarIsNull(vigencia) || static_cast<double>(RetornaDataServidor()) < vigencia.AsDouble();
@@ -350,6 +454,10 @@ void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::stri
     if (email.empty()) continue;
     std::string& lista = q->FieldByName("TIPO")->AsString() == "D" ? Destinatarios : Transportadoras;
     lista += (lista.empty() ? "" : ",") + email;
+  }
+  if (const NotaTX2* n = notaTX2(IdNota)) {
+    Numero = n->numero;
+    return;
   }
   auto numero = ConsultaAvulsa("SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
   numero->ParamByName("ID")->SetAsInteger(IdNota);

@@ -403,6 +403,39 @@ const Secao& Item() {
   return s;
 }
 
+const Secao& ItemDI() {
+  // the item's first import declaration
+  static const Secao s{"Q_TagsNFeItemDI",
+                       {{"nDI_I19", "D.NUMERO_DI"},
+                        {"dDI_I20", "TO_CHAR(D.DATA_DI, 'YYYY-MM-DD')"},
+                        {"xLocDesemb_I21", "D.LOCAL_DESEMBARACO"},
+                        {"UFDesemb_I22", "D.UF_DESEMBARACO"},
+                        {"ufTerceiro_I23e", "D.UF_TERCEIRO"},
+                        {"dDesemb_I23", "TO_CHAR(D.DATA_DESEMBARACO, 'YYYY-MM-DD')"},
+                        {"tpViaTransp_I23a", "D.TIPO_VIA_TRANSPORTE"},
+                        {"vAFRMM_I23b", "DECODE(D.VALOR_AFRMM, NULL, NULL, " + Dec2("D.VALOR_AFRMM") + ")"},
+                        {"tpIntermedio_I23c", "D.TIPO_INTERMEDIO"},
+                        {"cnpj_I23d", Digitos("D.CNPJ_ADQUIRENTE")},
+                        {"cExportador_I24", "D.CODIGO_EXPORTADOR"}},
+                       "D.ID_ITEM_NOTA_DI",
+                       "  FROM NORVA_NFE.ITEM_NOTA_DI D\n WHERE D.ID_ITEM_NOTA = :id_item_nota\n"
+                       " ORDER BY D.ID_ITEM_NOTA_DI"};
+  return s;
+}
+
+const Secao& ItemDIAdicoes() {
+  static const Secao s{"Q_TagsNFeItemDIAdicoes",
+                       {{"nAdicao_I26", "A.NUMERO_ADICAO"},
+                        {"nSeqAdic_I27", "A.SEQUENCIA_ADICAO"},
+                        {"cFabricante_I28", "A.CODIGO_FABRICANTE"},
+                        {"vDescDI_I29", "DECODE(A.VALOR_DESCONTO, NULL, NULL, " + Dec2("A.VALOR_DESCONTO") + ")"},
+                        {"nDraw_I29a", "A.NUMERO_DRAWBACK"}},
+                       "A.ID_ITEM_NOTA_DI_ADICAO",
+                       "  FROM NORVA_NFE.ITEM_NOTA_DI_ADICAO A\n WHERE A.ID_ITEM_NOTA_DI = :id_item_nota_di\n"
+                       " ORDER BY A.NUMERO_ADICAO, A.SEQUENCIA_ADICAO, A.ID_ITEM_NOTA_DI_ADICAO"};
+  return s;
+}
+
 const Secao& ItemExportacao() {
   static const Secao s{"Q_TagsNFeItemExportacao",
                        {{"nDraw_I51", "I.NUMERO_DRAWBACK"},

@@ -31,6 +31,8 @@ const Secao& Exportacao();         // Q_TagsNFeExportacao
 const Secao& ObsCont();            // Q_ObsCont
 const Secao& AutorizaXML();        // Q_TagsNFeAutorizaXML
 const Secao& Item();               // Q_TagsNFeItem
+const Secao& ItemDI();             // Q_TagsNFeItemDI
+const Secao& ItemDIAdicoes();      // Q_TagsNFeItemDIAdicoes
 const Secao& ItemExportacao();     // Q_TagsNFeItemExportacao
 const Secao& DetExportIndireta();  // Q_DetExportIndireta
 const Secao& PagamentoCartao();    // Q_TagsNFePagamentoCartao

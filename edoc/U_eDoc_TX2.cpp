@@ -12,7 +12,17 @@ void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
     TField* f = query->Fields(i);
     if (f->IsNull()) continue;
-    lista->Add(f->FieldName() + "=" + Trim(JuntaLinhas(f->AsString())));
+    // one line per value: a value's own line breaks become blanks
+    std::string texto = f->AsString();
+    if (texto.find_first_of("\r\n") != std::string::npos) texto = JuntaLinhas(texto);
+    std::string_view valor = texto;
+    while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
+    while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
+    const std::string& nome = f->FieldName();
+    std::string linha;
+    linha.reserve(nome.size() + 1 + valor.size());
+    linha.append(nome).append(1, '=').append(valor);
+    lista->Add(std::move(linha));
   }
 }
 

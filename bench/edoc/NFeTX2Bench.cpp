@@ -1,6 +1,7 @@
-// The TX2 text of a load of 500 invoices with 20 items each (the manager's gerarTX2NFe, each text
-// also stored in ARQUIVO_TX2), against a plain SQLite read of the same invoice and item rows from
-// the database file in the same run; "x_sqlite" is the ratio of the two sums.
+// The TX2 text of a load of 500 invoices with 20 items each (the manager's gerarTX2NFe, the texts
+// stored in ARQUIVO_TX2 together as the batch stores them), against a plain SQLite read of the
+// same invoice and item rows from the database file in the same run; "x_sqlite" is the ratio of
+// the two sums.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -123,12 +124,15 @@ void BM_TX2CargaDe500Notas(benchmark::State& state) {
   size_t linhas = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    std::vector<TNFe> notas;
     for (int i = 0; i < kNotas; ++i) {
       TNFe nfe;
       nfe.id_nota = kPrimeira + i;
-      a.tela->gerarTX2NFe(nfe);
+      a.tela->gerarTX2NFe(nfe, false);
       linhas += nfe.NFe.size();
+      notas.push_back(std::move(nfe));
     }
+    a.tela->gravarTX2NFe(notas);  // as the batch stores them: together
     auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(LeituraSqlite(a.file));
     auto t2 = std::chrono::steady_clock::now();

@@ -259,6 +259,14 @@ ValueView TDataSet::CellOf(const RowRef& row, int slot) const {
   return row.calc ? ValueView(row.calc[s - ncols_]) : ValueView();
 }
 
+bool TDataSet::CellIsNull(const RowRef& row, int slot) const {
+  if (row.values) return row.values[slot].IsNull();
+  if (!row.packed || slot < 0) return true;
+  const auto s = static_cast<size_t>(slot);
+  if (s < ncols_) return store_.IsNull(row.packed, s);
+  return !row.calc || row.calc[s - ncols_].IsNull();
+}
+
 int TDataSet::CurrentRecord() const {
   if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return -1;
   return view_[static_cast<size_t>(cur_)];
@@ -430,12 +438,19 @@ void TDataSet::BindFields() {
   size_t ncols = columns_.size();
   size_t rows = store_.Rows();
   std::vector<TField*> bound;
+  bound.reserve(ncols + persistent_.size());
   std::vector<std::string> names;
+  names.reserve(ncols);
+  // names of another length are told apart without comparing their letters
+  auto taken = [&names](const std::string& name) {
+    for (const std::string& x : names)
+      if (x.size() == name.size() && SameText(x, name)) return true;
+    return false;
+  };
   for (size_t c = 0; c < ncols; ++c) {
     const oracle::Column& col = columns_[c];
     std::string name = col.name;
-    for (int n = 1; std::any_of(names.begin(), names.end(), [&](const std::string& x) { return SameText(x, name); }); ++n)
-      name = col.name + "_" + std::to_string(n);
+    for (int n = 1; taken(name); ++n) name = col.name + "_" + std::to_string(n);
     names.push_back(name);
 
     TFieldType type = TypeOfColumn(col);

@@ -238,6 +238,7 @@ class TDataSet : public TComponent {
   RowRef ActiveRow() const;
   RowRef OldRow() const;  // empty: no old values (inserting)
   db::detail::ValueView CellOf(const RowRef& row, int slot) const;
+  bool CellIsNull(const RowRef& row, int slot) const;
   void WriteField(TField* field, oracle::Value value);
   RowRef RowOfRecNo(int recNo) const;
   bool FieldModified(const TField* field) const;

@@ -120,7 +120,7 @@ Variant TField::OldValue() const {
   return row ? ToVariant(dataSet_->CellOf(row, slot_), dataType_) : Null();
 }
 
-bool TField::IsNull() const { return Cell().IsNull(); }
+bool TField::IsNull() const { return !dataSet_ || slot_ < 0 || dataSet_->CellIsNull(dataSet_->ActiveRow(), slot_); }
 void TField::Clear() { WriteCell(oracle::Value::Null()); }
 
 std::string TField::AsString() const { return ToText(Cell(), dataType_); }

@@ -152,6 +152,13 @@ void RowStore::WriteOffset(uint8_t* offsets, unsigned width, size_t column, size
   }
 }
 
+bool RowStore::IsNull(const uint8_t* row, size_t column) const {
+  const unsigned width = row[0];
+  const uint8_t* offsets = row + 1;
+  const size_t begin = column == 0 ? 0 : ReadOffset(offsets, width, column - 1);
+  return begin == ReadOffset(offsets, width, column);
+}
+
 ValueView RowStore::Get(const uint8_t* row, size_t column) const {
   const unsigned width = row[0];
   const uint8_t* offsets = row + 1;

@@ -54,6 +54,7 @@ class RowStore {
   const uint8_t* Row(size_t r) const { return rows_[r]; }
   void SetRow(size_t r, const uint8_t* packed) { rows_[r] = packed; }
   ValueView Get(const uint8_t* row, size_t column) const;
+  bool IsNull(const uint8_t* row, size_t column) const;  // without decoding the cell
 
   size_t BytesHeld() const;  // chunk memory and row index, for measurements
 

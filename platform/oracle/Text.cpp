@@ -1,5 +1,8 @@
 #include "Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace oracle::text {
 
 std::vector<char32_t> Decode(std::string_view s) {
@@ -113,6 +116,12 @@ size_t Length(std::string_view s) {
 bool ValidUtf8(std::string_view s) {
   const size_t n = s.size();
   for (size_t i = 0; i < n;) {
+    // runs of ASCII eight bytes at a time
+    for (uint64_t w; i + 8 <= n; i += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & 0x8080808080808080ull) break;
+    }
+    if (i >= n) break;
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;

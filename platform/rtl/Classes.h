@@ -122,6 +122,7 @@ public:
     TObject* Objects(int index) const override;
     void SetObjects(int index, TObject* object) override;
     int Add(const std::string& s) override;
+    int Add(std::string&& s);  // as Add, the line moved in
     int AddObject(const std::string& s, TObject* object) override;
     void Insert(int index, const std::string& s) override;  // EStringListError when Sorted
     void InsertObject(int index, const std::string& s, TObject* object) override;

@@ -110,7 +110,12 @@ std::string RightStr(std::string_view s, int count) {
     return count >= len ? std::string(s) : Copy(s, len - count + 1, count);
 }
 
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(std::string_view s) {
+    std::size_t i = 0, n = s.size();
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+    while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+    return std::string(s.substr(i, n - i));
+}
 
 std::string TrimLeft(std::string_view s) {
     std::size_t i = 0;

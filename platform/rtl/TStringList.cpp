@@ -40,6 +40,15 @@ void TStringList::SetObjects(int index, TObject* object) {
 
 int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
 
+int TStringList::Add(std::string&& s) {
+    if (sorted_) return AddObject(s, nullptr);
+    const int index = Count();
+    Changing();
+    items_.push_back(Item{std::move(s), nullptr});
+    Changed();
+    return index;
+}
+
 int TStringList::AddObject(const std::string& s, TObject* object) {
     int index = Count();
     if (sorted_ && Find(s, index)) {

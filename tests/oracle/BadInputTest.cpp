@@ -67,6 +67,20 @@ TEST_F(BadInputTest, TextBindsMustBeWellFormed) {
   EXPECT_EQ(One(*s_, "SELECT LENGTH(NOME) || UPPER(NOME) FROM NORVA.CW WHERE ID = 3"), "7CORAÇÃO");
 }
 
+TEST_F(BadInputTest, ABadByteIsFoundWhereverItStandsInALongText) {
+  // long ASCII runs are checked several bytes at a time: the bad byte at every offset of them
+  for (size_t at = 0; at <= 19; ++at) {
+    std::string ruim(19, 'a'), bom(19, 'a');
+    ruim.insert(at, "\xff");
+    bom.insert(at, "\xc3\xa7");
+    std::vector<Bind> binds{{"NOME", Value::FromText(ruim)}};
+    EXPECT_EQ(ErrorCode(*s_, "UPDATE NORVA.CW SET NOME = :NOME WHERE ID = 1", binds), 29275) << at;
+    binds[0].value = Value::FromText(bom);
+    EXPECT_EQ(ErrorCode(*s_, "UPDATE NORVA.CW SET NOME = :NOME WHERE ID = 1", binds), 0) << at;
+    EXPECT_EQ(One(*s_, "SELECT LENGTH(NOME) FROM NORVA.CW WHERE ID = 1"), "20") << at;
+  }
+}
+
 std::string Repeat(const std::string& piece, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += piece;
