@@ -9,10 +9,13 @@
 void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
+  std::string linha;
   for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
     TField* f = query->Fields(i);
     if (f->IsNull()) continue;
-    lista->Add(f->FieldName() + "=" + Trim(JuntaLinhas(f->AsString())));
+    const std::string valor = JuntaLinhas(f->AsString());  // trimmed
+    linha.assign(f->FieldName()).append(1, '=').append(valor);
+    lista->Add(linha);
   }
 }
 
