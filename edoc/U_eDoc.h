@@ -391,6 +391,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_TagsMDFeCT = nullptr;
   // The kinds of document each unloading municipality of a manifest has.
   TQuery* Q_TiposDocumentoDescarga = nullptr;
+  // Which sections of a manifest's text have rows.
+  TQuery* Q_SecoesMDFe = nullptr;
   TQuery* Q_TagsMDFeNFe = nullptr;
   TQuery* Q_TagsMDFeNF = nullptr;
   TQuery* Q_TagsMDFeLacre = nullptr;
@@ -882,6 +884,7 @@ class TF_eDoc : public TF_Single_Form5 {
   };
   VigenciasTX2* vigenciasTX2_ = nullptr;
   VigenciasLoteTX2* vigenciasLoteTX2_ = nullptr;
+  std::unique_ptr<TQuery> empresaModeloMDFe_;
   struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();
