@@ -341,6 +341,30 @@ class TF_eDoc : public TF_Single_Form5 {
   void configurarParametrosMDFe(double id_mdfe);
   // Without `gravar` the text stays in rec, for the batch's gravarTX2MDFe of all its texts.
   void gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar = true);
+  // While a batch's texts are built (LoteTX2MDFe): each note's validity for a company, model and
+  // environment, and the server's date, are read once for the whole batch.
+  struct VigenciasLoteTX2 {
+    double hoje = -1;
+    struct Nota {
+      double empresa, versao;
+      std::string modelo, ambiente, codigo;
+      Variant data;
+    };
+    std::vector<Nota> notas;
+  };
+  // The texts of one batch are built while one of these lives.
+  class LoteTX2MDFe {
+   public:
+    explicit LoteTX2MDFe(TF_eDoc& tela);
+    ~LoteTX2MDFe();
+    LoteTX2MDFe(const LoteTX2MDFe&) = delete;
+    LoteTX2MDFe& operator=(const LoteTX2MDFe&) = delete;
+
+   private:
+    TF_eDoc& tela_;
+    VigenciasLoteTX2 vigencias_;
+    VigenciasLoteTX2* anterior_;
+  };
   void gravarTX2MDFe(const TMDFe& rec);
   // The texts of a batch, stored in one transaction; a failure there is ignored, as for one text.
   void gravarTX2MDFe(const std::vector<TMDFe>& registros);
@@ -351,6 +375,13 @@ class TF_eDoc : public TF_Single_Form5 {
   // Stops (error box and abort) unless an invoice leaving on DataSaida may be billed on the
   // company's billing date DataFaturamento.
   void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida, double CodigoEmpresa);
+  // The check above for each invoice of the load grid in normal emission, when the billing-date
+  // control is on (first step of Envia, Resolve and Cancela).
+  void validarDataFaturamentoRomaneio();
+  // Gives the units a sale invoice used back to the other sales of the same purchases.
+  void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
+  // The FORMATO of an expedition-file layout; empty when there is none.
+  std::string retornaFormatoLayoutExpedicao(double IdLayout);
 
   TQuery* Q_TagsMDFe = nullptr;
   TQuery* Q_TagsMDFeMunicipioCarregamento = nullptr;
@@ -358,6 +389,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_TagsMunicipioDescarga = nullptr;
   TQuery* Q_TagsMDFeCTe = nullptr;
   TQuery* Q_TagsMDFeCT = nullptr;
+  // The kinds of document each unloading municipality of a manifest has.
+  TQuery* Q_TiposDocumentoDescarga = nullptr;
   TQuery* Q_TagsMDFeNFe = nullptr;
   TQuery* Q_TagsMDFeNF = nullptr;
   TQuery* Q_TagsMDFeLacre = nullptr;
@@ -640,6 +673,19 @@ class TF_eDoc : public TF_Single_Form5 {
   void gerenciaCancelamentoCTe(TQuery* selecao);
   void cancelarCTe(double id_cte);
   std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
+  void restaurarCTeAutorizado(double id, const Variant& transmissor);
+  // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
+  // of the cancelled invoices' loads: nothing while the feature is off in the company's parameters.
+  void cancelarSupplierPay(double id_nota_fiscal);
+  void cancelarIntegracaoViagem();
+  // ---- NFS-e cancellation and XML export ---------------------------------------------------------
+  // The cancellation request of the NFS-e of Q_cancelamento; the result is "C" only when the
+  // Manager's consultation then reports the NFS-e cancelled, else the situation it reports.
+  // `respondeu` is set once the Manager answered the request.
+  TRetornoManager cancelarNFSeManager(double id_nota, bool& respondeu);
+  // The NFS-e's XML, exported by the Manager and fetched from its own address, into `pasta` as
+  // its number + ".xml".
+  void exportarXMLNFSe(const std::string& pasta, double id);
   // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
   void inutilizarFacade();
   void exportarXmlFacade();
@@ -662,6 +708,17 @@ class TF_eDoc : public TF_Single_Form5 {
   void imprimirMDFe();
   void imprimirCTe();
   void previewCTe();
+  // The NF-e and NFS-e side (invoice, load, purchase-order and NFS-e tabs): print jobs on a Manager
+  // printer, or the Manager's PDFs merged and sent to the local printer; notes the Manager cannot
+  // print go under key 5 to the conference report.
+  void imprimirNFe();
+  void previewNFe();
+  void previewNFSe();
+  // The preview of both: the Manager's PDFs merged and opened, then the conference report.
+  void previewNotas(bool nfse);
+  // The PDF of the selection's current note fetched from the Manager into the temporary folder and
+  // added to `arquivos`; a note the Manager cannot hand out is left out.
+  void baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos);
   // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
   TQuery* Q_email = nullptr;
   void gerenciaReenvioEmailsCte(TQuery* selecao);
@@ -672,6 +729,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_DanfeConferencia = nullptr;
   TQuery* Q_DanfeConferenciaItem = nullptr;
   TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TQuery* Q_DanfeConferenciaFatura = nullptr;  // the duplicates of the current conference note
+  TppDBPipeline* ppDanfeConferenciaFatura = nullptr;
   TppDBPipeline* ppDanfeConferencia = nullptr;
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
@@ -822,6 +881,7 @@ class TF_eDoc : public TF_Single_Form5 {
     std::vector<std::pair<std::pair<std::string, double>, Variant>> notas;
   };
   VigenciasTX2* vigenciasTX2_ = nullptr;
+  VigenciasLoteTX2* vigenciasLoteTX2_ = nullptr;
   struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();

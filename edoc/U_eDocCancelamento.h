@@ -6,8 +6,10 @@
 
 #include "C_Form5.h"
 #include "StdCtrls.h"
+#include "cxGrid.h"
 
 class TDataSet;
+class TDataSource;
 
 class TF_eDocCancelamento : public TF_Single_Form5 {
  public:
@@ -28,6 +30,16 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   TSpeedButton* spBtnPesquisaPedidoDestino;
   TSpeedButton* btnTranferenciaExpedicao;
   TPanel* pnlDocumentosItensLeitor;
+  TGroupBox* gbDocumentosLeitor;
+  // The documents with reader items, one row per selected note (multi-document mode).
+  TcxGrid* cxGrid2;
+  TcxGridDBTableView* cxGrid2Level1NotasFat;
+  TcxGridDBColumn* cxGrid2Level1NotasFatDocumento;
+  TcxGridDBColumn* cxGrid2Level1NotasFatRecepcaoFisica;
+  TcxGridDBColumn* cxGrid2Level1NotasFatPedidoDestino;
+  TcxGridDBColumn* cxGrid2Level1NotasFatTransferenciaExpedicao;
+  TcxGridDBColumn* cxGrid2Level1NotasFatbotaoTranferenciaExpedicao;
+  TDataSource* dtsDocumentosComLeitor;
   TPanel* pnlRealizouTransferencia;
   TCheckBox* ckbRealizaTransferencia;
 
@@ -40,6 +52,8 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   double oldPedido = 0;
   double newPedido = 0;
   bool vNotaFaturamento = false;
+  bool vExigeRecepcaoFisicaDesistencia = false;
+  bool vRecepcaoAutomatica = false;
   bool vVariosDocumentosComLeitor = false;
   int imprime = 0;
 
@@ -47,6 +61,15 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   void validaReimpressao(const std::string& tipo);
   // Refuses a justification shorter than 15 characters.
   void validaJustificativa(const std::string& justificativa);
+  // The reception typed (single mode) or of the current row must be a closed reception of the
+  // note's outgoing note; otherwise the warning and abort.
+  void ValidarRecepcaoFisica();
+  // The destination against the origin and the previous destination; false (with the warning)
+  // when it may not be taken.
+  bool ValidaPedido(double vOrigem, double vDestino, double vOldDestino);
+  // The destination typed (single mode) or of the current row, while its transfer is not done:
+  // approved, on a load, not expedited, without composed or similar products; else abort.
+  void ValidaPedidoDestino();
 
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;
@@ -57,6 +80,22 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   virtual void rdbDesistenciaVendaClick(TObject* Sender);
   virtual void rdbNovoFaturamentoClick(TObject* Sender);
   virtual void btnTranferenciaExpedicaoClick(TObject* Sender);
+  virtual void edtRecepcaoFisicaExit(TObject* Sender);
+  virtual void edtRecepcaoFisicaKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);
+  virtual void edtPedidoDestinoKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);
+  // The lookups: closed receptions of the note's goods, approved orders on a load without boxes.
+  virtual void spBtnPesquisaRecepFisicaClick(TObject* Sender);
+  virtual void spBtnPesquisaPedidoDestinoClick(TObject* Sender);
+  virtual void cxGrid2Level1NotasFatRecepcaoFisicaPropertiesButtonClick(TObject* Sender);
+  virtual void cxGrid2Level1NotasFatPedidoDestinoPropertiesButtonClick(TObject* Sender);
+  virtual void edtPedidoDestinoExit(TObject* Sender);
+  // Enter in the motive's editable column confirms the cell (a changed destination undoes the
+  // transfer done for the earlier one first) and moves to the next row.
+  virtual void cxGrid2Level1NotasFatEditKeyDown(TObject* Sender, TKey& Key, TShiftState Shift);
+  // The row's "Transferência Expedição" button: the transfer of that note's order.
+  virtual void cxGrid2Level1NotasFatbotaoTranferenciaExpedicaoPropertiesButtonClick(TObject* Sender);
+  // While Desistência is chosen each move in the grid checks the row's reception.
+  virtual void dtsDocumentosComLeitorDataChange(TObject* Sender, TField* Field);
 
  private:
   // The motive rules: which edits and lookups the chosen motive opens.
@@ -69,6 +108,30 @@ class TF_eDocCancelamento : public TF_Single_Form5 {
   double pedidoDaNota(TDataSet* notas) const;
   // Moves the boxes of a finished transfer back to the note's order; false when that failed.
   bool desfazerTransferencias();
+  // Runs the transfer of the note's order to `destino`; true when no box was left behind.
+  bool transferir(TDataSet* notas, double destino);
+  bool desfazer(TDataSet* notas, double destino);
+  // The chosen value of a lookup over the current note (Null when none was chosen).
+  Variant pesquisarRecepcao();
+  Variant pesquisarPedidoDestino();
+  // The motive rules of several notes with reader items: the grid and its columns.
+  void aplicarRegrasVariosDocumentos();
+  void aplicarRegrasTransferencia();
+  // The destination order's summary for the note's company: count, load expedited, boxes of the
+  // load's other orders, boxes of this order.
+  struct ResumoPedido {
+    int total = 0, expedido = 0, expedidoPedido = 0, expedidoPedidoAtual = 0;
+  };
+  ResumoPedido resumoPedido(double pedido, double empresa) const;
+  // Clears the destination that a check refused (the edit in single mode, the row's otherwise).
+  void limparDestinoRecusado();
+  // The selected notes' rows: destination and done transfer written in memory.
+  void gravarLinha(TDataSet* notas, const char* campo, const Variant& valor);
+  // The destination of each row whose transfer is done, by note, as it was transferred.
+  std::vector<std::pair<double, double>> destinosTransferidos_;
+  double notaAtual_ = -1;  // the grid's row at the last data change: a move is another note
+  double destinoTransferido(double nota) const;
+  void lembrarTransferencia(double nota, double destino);
 };
 
 extern TF_eDocCancelamento* F_eDocCancelamento;

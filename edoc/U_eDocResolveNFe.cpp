@@ -38,6 +38,8 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
     enviarFaturamentoSupplierPay(Q_Notas);
     solicitarBoletosSupplierPay(Q_Notas);
     capturarPagamentosCartao(Q_Notas);
+    for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next())
+      if (!sel || sel->AsInteger() == 1) cancelarSupplierPay(Q_Notas->FieldByName("ID_NOTA_FISCAL")->AsFloat());
   } catch (const EAbort&) {
     remarcarSelecao(Q_Notas);
     throw;

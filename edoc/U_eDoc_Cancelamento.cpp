@@ -86,6 +86,17 @@ void VerificaSelecaoCancelamento(TQuery* selecao, const AvisosSelecao& avisos, s
   }
 }
 
+// Back to authorised, with the user who sent it, for a document still in processing after a
+// cancellation the Manager refused; committed.
+void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor) {
+  auto q = TF_eDoc::ConsultaAvulsa(std::string("BEGIN UPDATE ") + tabela +
+                                   " SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n WHERE " + chave +
+                                   " = :id AND SITUACAO = 'P'; COMMIT; END;");
+  q->ParamByName("usuario")->SetValue(transmissor);
+  q->ParamByName("id")->SetAsFloat(id);
+  q->ExecSQL();
+}
+
 }  // namespace
 
 void TF_eDoc::CriaConsultasCancelamento() {
@@ -98,7 +109,8 @@ void TF_eDoc::CriaConsultasCancelamento() {
   Q_CancelamentoCTe = NovaConsulta(
       this, "Q_CancelamentoCTe",
       "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO,\n"
-      "       EM.CPF_CNPJ CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
+      "       C.USUARIO_TRANSMISSAO,\n"
+      "       NORVA.SO_NUMERO(EM.CPF_CNPJ) CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
       "       NVL(ES.FUSO_HORARIO, '-03:00') FUSO\n"
       "  FROM NORVA_FIS.CTE C\n"
       "  LEFT JOIN NORVA_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE\n"
@@ -144,6 +156,7 @@ void TF_eDoc::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deix
 
 void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
   (void)chave;  // the key of the invoice's own row is sent
+  const bool nfse = abaNFSeVisivel();
   Q_cancelamento->Close();
   Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id_nota);
   Q_cancelamento->Open();
@@ -183,36 +196,49 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     cancela->ExecSQL();
     exibirLog("Carregando dados Cancelamento...", clBlack);
     exibirLog("Recebendo Retorno...", clBlack);
-    const std::string retorno = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfe/cancela",
-                                              {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa)});
-    respondeu = true;
-    validaException(retorno);
-    const TRetornoManager ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
-    if (ret.situacao != "C") {
+    TRetornoManager ret;
+    if (nfse) {
+      ret = cancelarNFSeManager(id_nota, respondeu);
+    } else {
+      const std::string retorno = IdHTTP1->Post(
+          ServerURL + "/ManagerAPIWeb/nfe/cancela",
+          {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa),
+           Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString()),
+           Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+      respondeu = true;
+      validaException(retorno);
+      ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
+    }
+    const bool cancelada = ret.situacao == "C";
+    if (!cancelada) {
       DesfazTransacao();
       // Refused by the authority: the invoice is authorised as it was.
       if (ret.situacao == "A") restaurarNFeAutorizada(id_nota, transmissor);
       exibirLog("", clGreen);
     } else {
       Conexao()->Commit();
-      // The database cancel ran inside the committed transaction: only the event's data remain.
-      gravarNFeCancelada(id_nota, chaveNota, ret.protocoloCancelamento, ret.dataCancelamento);
+      if (!nfse) {
+        // The database cancel ran inside the committed transaction: only the event's data remain.
+        gravarNFeCancelada(id_nota, chaveNota, ret.protocoloCancelamento, ret.dataCancelamento);
+        cancelarSupplierPay(id_nota);
+      }
       exibirLog("", clGreen);
     }
-    exibirLog(retornoCancelamentoNFe, clGreen);
+    exibirLog(retornoCancelamentoNFe, nfse && !cancelada ? clRed : clGreen);
     retornoCancelamentoNFe.clear();
   } catch (const EAbort&) {
     DesfazTransacao();
     throw;
   } catch (const std::exception& e) {
     std::string mensagem = e.what();
-    if (dynamic_cast<const net::EHttpTransportError*>(&e))
-      mensagem = "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a NFe permanece em "
-                 "Processamento.\r" + mensagem;
+    const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
+    if (semResposta)
+      mensagem = "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a " +
+                 std::string(nfse ? "NFSe" : "NFe") + " permanece em Processamento.\r" + mensagem;
     DesfazTransacao();
     // An answered refusal leaves the invoice authorised; without an answer it stays in
     // processing, for Resolve to settle.
-    if (respondeu) restaurarNFeAutorizada(id_nota, transmissor);
+    if (respondeu && !semResposta) restaurarNFeAutorizada(id_nota, transmissor);
     exibirLog(mensagem, clRed);
     Application->MessageBox(
         "Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
@@ -222,12 +248,11 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
 }
 
 void TF_eDoc::restaurarNFeAutorizada(double id, const Variant& transmissor) {
-  auto q = ConsultaAvulsa(
-      "BEGIN UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n"
-      " WHERE ID_NOTA_FISCAL = :id_nota AND SITUACAO = 'P'; COMMIT; END;");
-  q->ParamByName("usuario")->SetValue(transmissor);
-  q->ParamByName("id_nota")->SetAsFloat(id);
-  q->ExecSQL();
+  RestauraAutorizado("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", id, transmissor);
+}
+
+void TF_eDoc::restaurarCTeAutorizado(double id, const Variant& transmissor) {
+  RestauraAutorizado("NORVA_FIS.CTE", "ID_CTE", id, transmissor);
 }
 
 TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
@@ -343,10 +368,12 @@ void TF_eDoc::cancelarCTe(double id_cte) {
   const std::string data = q->FieldByName("DATA_CANCELAMENTO_CTE")->AsString();
   const std::string fuso = q->FieldByName("FUSO")->AsString();
   cancJustificativaCTe = JustificativaEfetiva(cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+  const Variant transmissor = q->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoCTeProcessamento(id_cte);
   retornoCancelamentoCTe.clear();
   if (!cancelamento_nota) return;
   exibirLog("Configurando Cancelamento...", clBlack);
+  bool respondeu = false;
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     auto cancela = ConsultaAvulsa(
@@ -370,7 +397,10 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     const std::string retorno =
         IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/cancela", {Campo("ChaveNota", chave),
                                                                   Campo("Justificativa", cancJustificativaCTe),
-                                                                  Campo("fuso", fuso)});
+                                                                  Campo("fuso", fuso),
+                                                                  Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
+                                                                  Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+    respondeu = true;
     validaException(retorno);
     const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);
     if (codigo == "101" || codigo == "135") {
@@ -382,10 +412,13 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     throw;
   } catch (const std::exception& e) {
     std::string mensagem = e.what();
-    if (dynamic_cast<const net::EHttpTransportError*>(&e))
+    const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
+    if (semResposta)
       mensagem = "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a CTe permanece em "
                  "Processamento.\r" + mensagem;
     DesfazTransacao();
+    // Refused by the Manager or the authority: the CT-e is authorised as it was.
+    if (respondeu && !semResposta) restaurarCTeAutorizado(id_cte, transmissor);
     exibirLog(mensagem, clRed);
     Application->MessageBox(
         "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
@@ -410,4 +443,15 @@ std::string TF_eDoc::validaRetornoCancelamentoCTe(const std::string& retorno, do
   exibirLog("", clGreen);
   exibirLog(retornoCancelamentoCTe, clGreen);
   return codigo;
+}
+
+// ---- what the cancellation tells other services ----------------------------------------------
+
+void TF_eDoc::cancelarSupplierPay(double id_nota_fiscal) {
+  (void)id_nota_fiscal;
+  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
+}
+
+void TF_eDoc::cancelarIntegracaoViagem() {
+  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "cancelarIntegracaoViagem");
 }

@@ -61,7 +61,7 @@ void TF_eDoc::exportarXmlFacade() {
   else if (abaCTeVisivel())
     verificaSelecaoExportaXMLCTe(selecionarCTe());
   else {
-    if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) exportarXmlNFeFacade();
+    if (!ladoCTeAtivo()) exportarXmlNFeFacade();
     return;
   }
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
@@ -101,7 +101,7 @@ void TF_eDoc::exportarXmlNFeFacade() {
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     remarcarSelecao(Q_NFeSelecionada);
     exibirLog(e.what(), clRed);
   }
@@ -181,13 +181,14 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
         gerenciaCancelamentoCTe(selecionarCTe());
       else
         gerenciaCancelamento(selecionarNFe(), deixadas);
+      if (!cte && utilizaSistemaMonitoramento) cancelarIntegracaoViagem();
     });
     if (cte) averbarCancelamentoCTe(Q_CTeSelecionado);
     if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     if (cte)
       remarcarSelecaoCTe(Q_CTeSelecionado);
     else
@@ -204,6 +205,8 @@ void TF_eDoc::imprimeFacade() {
       imprimirMDFe();
     else if (abaCTeVisivel())
       imprimirCTe();
+    else
+      imprimirNFe();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -217,9 +220,13 @@ void TF_eDoc::previewFacade() {
       previewCTe();
     else if (abaMDFeVisivel())
       previewMDFe();
+    else if (abaNFSeVisivel())
+      previewNFSe();
+    else
+      previewNFe();
   } catch (const EAbort&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     exibirLog(e.what(), clRed);
   }
 }
@@ -266,7 +273,7 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
     }
   } catch (const EAbort&) {
     throw;
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {
     habilitarBotoes(true, false);
     exibirLog(e.what(), clRed);
   }

@@ -185,6 +185,32 @@ void TF_eDoc::CriaConsultasImpressao() {
       fonte, ppDanfeConferenciaItem);
   Q_DanfeConferenciaNFSe = NovaConsulta(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
                                         fonte, ppDanfeConferenciaNFSe);
+  Q_DanfeConferenciaFatura = NovaConsulta(
+      this, "Q_DanfeConferenciaFatura",
+      "SELECT NDUP, VDUP, DVENC DATA_VENCIMENTO FROM NORVA_NFE.VW_FATURA2\n"
+      " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND VDUP > 0 ORDER BY DVENC, ID_DUPLICATA_NOTA",
+      fonte, ppDanfeConferenciaFatura);
+  // Under the note's boxes its duplicates, under the group its items; each reopened for the note
+  // the report stands on.
+  const auto reabre = [](TQuery* detalhe, TQuery* nota) {
+    detalhe->Close();
+    detalhe->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(nota->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+    detalhe->Open();
+  };
+  const auto duplicatasEItens = [this, reabre](TppReport& r, TQuery* nota) {
+    report::Band& cabecalho = r.Groups(0).HeaderBand;
+    cabecalho.height = 96 + 50;
+    Linhas(cabecalho, ppDanfeConferenciaFatura, "FATURA / DUPLICATAS",
+           {{"NÚMERO", "NDUP", 0, 0, 120}, {"VENCIMENTO", "DATA_VENCIMENTO", 120, 0, 120},
+            {"VALOR", "VDUP", 240, 0, 120}},
+           96);
+    cabecalho.BeforePrint = [this, reabre, nota](report::Band&, bool&) { reabre(Q_DanfeConferenciaFatura, nota); };
+    report::Band& itens = r.AddBand(report::BandKind::Detail, 8);
+    itens.BeforePrint = [this, reabre, nota](report::Band&, bool&) { reabre(Q_DanfeConferenciaItem, nota); };
+    Linhas(itens, ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
+           {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
+            {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
+  };
 
   const std::initializer_list<CaixaCampo> caixasNota = {
       {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
@@ -199,22 +225,14 @@ void TF_eDoc::CriaConsultasImpressao() {
   Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja", "RAZAO_SOCIAL");
   Relatorio->BeforePrint = [this](TObject*) { RelatorioBeforePrint(); };
   GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", caixasNota, 96);
-  report::Band& itens = Relatorio->AddBand(report::BandKind::Detail, 8);
-  itens.BeforePrint = [this](report::Band&, bool&) {
-    Q_DanfeConferenciaItem->Close();
-    Q_DanfeConferenciaItem->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(
-        Q_DanfeConferencia->FieldByName("ID_NOTA_FISCAL")->AsFloat());
-    Q_DanfeConferenciaItem->Open();
-  };
-  Linhas(itens, ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
-         {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
-          {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
+  duplicatasEItens(*Relatorio, Q_DanfeConferencia);
 
   RelatorioNFSe = framework::Cria<TppReport>(this, "RelatorioNFSe");
   RelatorioNFSe->DataPipeline = ppDanfeConferenciaNFSe;
   RelatorioNFSe->PrinterSetup.DocumentName = "NFS-e de Conferência";
   Moldura(*RelatorioNFSe, "NFS-e", "Nota Fiscal de Serviço Eletrônica", "lblTarjaNFSe", "RAZAO_SOCIAL");
   GrupoDocumento(*RelatorioNFSe, "ID_NOTA_FISCAL", caixasNota, 96);
+  duplicatasEItens(*RelatorioNFSe, Q_DanfeConferenciaNFSe);
 
   // The DACTE of issued and of manual CT-e: the CT-e family's datasets, its header event per page
   // (the CT-e's documents and services, the logo, the page label) and its document-band event.

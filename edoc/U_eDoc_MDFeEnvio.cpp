@@ -2,7 +2,8 @@
 // invoices of each manifest, one emitter), the status and certificate check, and the batch: TX2
 // texts built first, manifests marked in processing only when every text is ready, one post, one
 // consultation per key in the answer, and each result applied to its manifest.
-#include <cmath>
+
+#include <optional>
 
 #include "Dialogs.h"
 #include "FormEncoding.h"
@@ -65,12 +66,7 @@ void Restaura(const std::vector<Anterior>& anteriores) {
 }  // namespace
 
 void TF_eDoc::btnEnviaClick(TObject*) {
-  if (vParametroDataFaturamento == 1 && Q_Romaneio->Active()) {
-    for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next())
-      if (Q_Romaneio->FieldByName("FORMA_EMISSAO")->AsInteger() == 1)
-        validarDataFaturamento(vDataFaturamento, Q_Romaneio->FieldByName("DATA_SAIDA_ENTRADA")->AsString(),
-                               vCodigoEmpresa);
-  }
+  validarDataFaturamentoRomaneio();
   verificarSemControle("o o Envio do Documento Fiscal");
   // The status check before the send keeps its own pace: Atualiza stays as it was.
   const bool atualiza = btnAtualizaStatus->Enabled();
@@ -98,30 +94,6 @@ void TF_eDoc::enviarFacade() {
     enviarNFSeFacade(selecionarNFSe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
     enviarNFe(selecionarNFe());
-}
-
-void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida,
-                                     double CodigoEmpresa) {
-  auto erro = [](const std::string& texto) {
-    MessageDlg(texto, mtError, {mbOK});
-    Abort();
-  };
-  auto q = ConsultaAvulsa(
-      "SELECT SITUACAO FROM NORVA_FIS.CONTROLE_DATA_FATURAMENTO\n"
-      " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA_FATURAMENTO, 'DD/MM/YYYY')");
-  q->ParamByName("CODIGO_EMPRESA")->SetAsFloat(CodigoEmpresa);
-  q->ParamByName("DATA_FATURAMENTO")->SetAsString(DataFaturamento);
-  q->Open();
-  const std::string situacao = q->IsEmpty() ? "" : q->Fields(0)->AsString();
-  if (situacao.empty() || situacao == "P")
-    erro("Operação não permitida! A Data de Faturamento escolhida não foi aberta! ");
-  if (situacao == "F") erro("Operação não permitida! A Data de Faturamento escolhida está Fechada! ");
-  const double saida = std::floor(static_cast<double>(StrToDateTime(DataSaida)));
-  const double faturamento = std::floor(static_cast<double>(StrToDateTime(DataFaturamento)));
-  if (saida < faturamento)
-    erro("Operação não permitida! A nota selecionada não pertence a mesma data de faturamento escolhida na tela "
-         "principal! (Data Saída Nota: " + DataSaida + " Data de Faturamento: " + DataFaturamento + ")");
-  if (saida > faturamento) erro("A Data Movimento " + DataSaida + " maior que a Data do Faturamento " + DataFaturamento);
 }
 
 void TF_eDoc::verificarNotasCargaMDFe(TQuery* selecao) {
@@ -215,6 +187,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   const std::vector<Anterior> anteriores = LeAnteriores(selecao);
   bool textosGravados = false;
   try {
+    std::optional<LoteTX2MDFe> construcao(std::in_place, *this);
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       TMDFe rec;
       rec.id_mdfe = selecao->FieldByName("ID_MDFE")->AsInteger();
@@ -226,6 +199,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
       exibirLog("MDFe " + numero + " adicionado ao lote.", clBlack);
       registros.push_back(std::move(rec));
     }
+    construcao.reset();
     // the texts of the batch in one transaction, then the manifests in processing
     gravarTX2MDFe(registros);
     textosGravados = true;

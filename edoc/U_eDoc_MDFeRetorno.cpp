@@ -105,8 +105,21 @@ Variant TF_eDoc::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, 
   }
   if (!achado) return Variant(EncodeDate(2021, 1, 1));
   const std::string rotulo = lblAmbiente->Caption();
-  const Variant data =
-      consultarVigenciaNotaTecnica(CodigoNota, modelo, rotulo.empty() ? "P" : rotulo.substr(0, 1), Versao, empresa);
+  const std::string ambiente = rotulo.empty() ? "P" : rotulo.substr(0, 1);
+  Variant data;
+  bool lida = false;
+  if (vigenciasLoteTX2_)
+    for (const auto& n : vigenciasLoteTX2_->notas)
+      if (n.empresa == empresa && n.versao == Versao && n.modelo == modelo && n.ambiente == ambiente &&
+          n.codigo == CodigoNota) {
+        data = n.data;
+        lida = true;
+        break;
+      }
+  if (!lida) {
+    data = consultarVigenciaNotaTecnica(CodigoNota, modelo, ambiente, Versao, empresa);
+    if (vigenciasLoteTX2_) vigenciasLoteTX2_->notas.push_back({empresa, Versao, modelo, ambiente, CodigoNota, data});
+  }
   if (memo) memo->notas.push_back({{CodigoNota, Versao}, data});
   return data;
 }
@@ -118,7 +131,9 @@ bool TF_eDoc::notaTecnicaVigente(const std::string& CodigoNota, double Versao, d
   if (dia <= static_cast<double>(EncodeDate(2021, 1, 1))) return false;
   VigenciasTX2* memo = vigenciasTX2_ && vigenciasTX2_->idMDFe == IdMDFe ? vigenciasTX2_ : nullptr;
   if (memo && memo->hoje >= 0) return dia <= memo->hoje;
-  const double hoje = static_cast<double>(RetornaDataServidor());
+  double hoje = vigenciasLoteTX2_ ? vigenciasLoteTX2_->hoje : -1;
+  if (hoje < 0) hoje = static_cast<double>(RetornaDataServidor());
+  if (vigenciasLoteTX2_) vigenciasLoteTX2_->hoje = hoje;
   if (memo) memo->hoje = hoje;
   return dia <= hoje;
 }

@@ -1,6 +1,7 @@
 // The TX2 text of one manifest: the header, the loading and unloading municipalities with their
 // documents, the route, seals, the road modal with CIOT, drivers, trailers and toll vouchers, the
 // contracting parties, insurance and freight payment, each section framed by its markers.
+#include <algorithm>
 #include <optional>
 
 #include "C_Componentes.h"
@@ -38,6 +39,7 @@ void TF_eDoc::CriaConsultasTX2MDFe() {
   Q_TagsMDFeMunicipioCarregamento = Secao(this, "Q_TagsMDFeMunicipioCarregamento", kMunicipioCarregamento);
   Q_TagsMDFePercurso = Secao(this, "Q_TagsMDFePercurso", kPercurso);
   Q_TagsMunicipioDescarga = Secao(this, "Q_TagsMunicipioDescarga", kMunicipioDescarga);
+  Q_TiposDocumentoDescarga = Secao(this, "Q_TiposDocumentoDescarga", kTiposDocumentoDescarga);
   Q_TagsMDFeCTe = Secao(this, "Q_TagsMDFeCTe", DocumentosDescarga(kCTe, 1));
   Q_TagsMDFeCT = Secao(this, "Q_TagsMDFeCT", DocumentosDescarga(kCT, 2));
   Q_TagsMDFeNFe = Secao(this, "Q_TagsMDFeNFe", kNFe);
@@ -137,6 +139,12 @@ struct TF_eDoc::LeituraTX2 {
   ~LeituraTX2() { tela.vigenciasTX2_ = nullptr; }
 };
 
+TF_eDoc::LoteTX2MDFe::LoteTX2MDFe(TF_eDoc& tela) : tela_(tela), anterior_(tela.vigenciasLoteTX2_) {
+  tela_.vigenciasLoteTX2_ = &vigencias_;
+}
+
+TF_eDoc::LoteTX2MDFe::~LoteTX2MDFe() { tela_.vigenciasLoteTX2_ = anterior_; }
+
 void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
   TStringList lista;
   const int id = rec.id_mdfe;
@@ -171,6 +179,16 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
   Parametros(Q_TagsMDFePercurso, id);
   incluirSecaoTX2(&lista, Q_TagsMDFePercurso, "incluirinfPercurso", "salvarinfPercurso");
 
+  // Most manifests carry one or two kinds of document: only the statements of the kinds a
+  // municipality has are run.
+  std::vector<std::pair<std::string, int>> tipos;
+  Parametros(Q_TiposDocumentoDescarga, id);
+  Q_TiposDocumentoDescarga->Open();
+  {
+    Fecha f{Q_TiposDocumentoDescarga};
+    for (; !Q_TiposDocumentoDescarga->Eof(); Q_TiposDocumentoDescarga->Next())
+      tipos.emplace_back(Q_TiposDocumentoDescarga->Fields(0)->AsString(), Q_TiposDocumentoDescarga->Fields(1)->AsInteger());
+  }
   Parametros(Q_TagsMunicipioDescarga, id);
   Q_TagsMunicipioDescarga->Open();
   {
@@ -179,15 +197,18 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
       lista.Add("incluirinfMunDescarga");
       incluirCamposTX2(&lista, Q_TagsMunicipioDescarga);
       const Variant municipio = Q_TagsMunicipioDescarga->FieldByName("cMunDescarga_46")->Value();
+      const std::string codigo = VarToStr(municipio);
       const struct {
         TQuery* q;
+        int tipo;
         const char* abre;
         const char* fecha;
-      } documentos[] = {{Q_TagsMDFeCTe, "incluirinfCTe", "salvarinfCTe"},
-                        {Q_TagsMDFeCT, "incluirinfCT", "salvarinfCT"},
-                        {Q_TagsMDFeNFe, "incluirinfNFe", "salvarinfNFe"},
-                        {Q_TagsMDFeNF, "incluirinfNF", "salvarinfNF"}};
+      } documentos[] = {{Q_TagsMDFeCTe, 1, "incluirinfCTe", "salvarinfCTe"},
+                        {Q_TagsMDFeCT, 2, "incluirinfCT", "salvarinfCT"},
+                        {Q_TagsMDFeNFe, 3, "incluirinfNFe", "salvarinfNFe"},
+                        {Q_TagsMDFeNF, 4, "incluirinfNF", "salvarinfNF"}};
       for (const auto& d : documentos) {
+        if (std::find(tipos.begin(), tipos.end(), std::make_pair(codigo, d.tipo)) == tipos.end()) continue;
         Parametros(d.q, id);
         d.q->ParamByName("CODIGO_MUNICIPIO_IBGE")->SetValue(municipio);
         incluirSecaoTX2(&lista, d.q, d.abre, d.fecha);

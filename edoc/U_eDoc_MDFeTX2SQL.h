@@ -85,6 +85,13 @@ inline constexpr const char* kMunicipioDescarga = R"SQL(SELECT C.CODIGO_MUNICIPI
  GROUP BY C.CODIGO_MUNICIPIO_IBGE
  ORDER BY C.CODIGO_MUNICIPIO_IBGE)SQL";
 
+// Which kinds of document (MODELO_TIPO) each unloading municipality has.
+inline constexpr const char* kTiposDocumentoDescarga = R"SQL(SELECT C.CODIGO_MUNICIPIO_IBGE, D.MODELO_TIPO
+  FROM NORVA_FIS.MDFE_DOCUMENTO D, NORVA_FIN.CIDADE C
+ WHERE D.MUNICIPIO_DESCARREGAMENTO_ID = C.ID_CIDADE
+   AND D.ID_MDFE = :ID_MDFE
+ GROUP BY C.CODIGO_MUNICIPIO_IBGE, D.MODELO_TIPO)SQL";
+
 // The documents of one unloading municipality, of one kind (MODELO_TIPO).
 inline constexpr const char* kDocumentosDescarga = R"SQL(  FROM NORVA_FIS.MDFE_DOCUMENTO D, NORVA_FIN.CIDADE C
  WHERE D.MUNICIPIO_DESCARREGAMENTO_ID = C.ID_CIDADE

@@ -88,7 +88,7 @@ const char* const kNFeSelecionada = R"SQL(SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ES
        SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO), 1, 100) "Modo",
        N.ID_ENTIDADE_DEST, N.NOME_DEST, N.SEQUENCIAL_NOTA, N.TIPO_DOCUMENTO, N.FORMA_EMISSAO,
        E.RAZAO_SOCIAL NOME_EMPRESA, E.CIDADE || ' - ' || E.UF CIDADE, N.CODIGO_EMPRESA,
-       0 NFE_TARJA_CANCELADA, 0 IMPRIME_DOCUMENTO_PDF,
+       NVL(PV.NFE_TARJA_CANCELADA, 0) NFE_TARJA_CANCELADA, NVL(PV.IMPRIME_DOCUMENTO_PDF, 0) IMPRIME_DOCUMENTO_PDF,
        NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.ID_NOTA_FISCAL) LINHA_DIGITAVEL,
        0 CTE_IMPORTADO_TERCEIRO, 0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO,
        (SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA S2, NORVA_VEN.ITEM_PEDIDO IP
@@ -415,7 +415,9 @@ TQuery* TF_eDoc::selecionarNFe() {
   } else if (ativa == TabSheetNFSe) {
     if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
       InsereClausulaIn(1, Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
-      if (TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER")) InsereClausulaIn(10, t->Value());
+      // an NFS-e without a receivable title lists none
+      TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER");
+      if (t && !t->IsNull()) InsereClausulaIn(10, t->Value());
     }
   } else if (ativa == TabSheetOrdemCompra) {
     coletarSelecaoOrdemCompra();

@@ -55,9 +55,12 @@ void TF_eDoc::gerenciaExportacao(TQuery* selecao, const std::string& caminho) {
 }
 
 void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta, double id) {
-  (void)id;
   try {
     exibirLog("Recuperando XML", clBlack);
+    if (abaNFSeVisivel()) {
+      exportarXMLNFSe(pasta, id);
+      return;
+    }
     // The key names the file: only digits reach the path.
     if (chave.empty() || chave.find_first_not_of("0123456789") != std::string::npos)
       throw Exception("Chave de acesso inválida: " + chave);

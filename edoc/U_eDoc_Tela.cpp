@@ -193,11 +193,13 @@ void TF_eDoc::verificarSemControle(const std::string& Operacao) {
 }
 
 void TF_eDoc::btnCancelaClick(TObject*) {
+  validarDataFaturamentoRomaneio();
   verificarSemControle("o o Cancelamento do Documento Fiscal");
   cancelarFacade();
 }
 
 void TF_eDoc::btnResolveClick(TObject*) {
+  validarDataFaturamentoRomaneio();
   verificarSemControle("o o Evento de Resolver");
   habilitarBotoes(false, false);
   try {

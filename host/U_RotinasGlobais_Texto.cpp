@@ -73,6 +73,7 @@ std::string SubstituiTexto(const std::string& Texto, const std::string& Procura,
 }
 
 std::string JuntaLinhas(const std::string& Texto) {
+  // one line: nothing to join
   if (Texto.find_first_of("\r\n") == std::string::npos) return Trim(Texto);
   std::string out;
   bool primeira = true;

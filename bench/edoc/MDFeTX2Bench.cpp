@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "DBDatabase.h"
@@ -113,8 +114,9 @@ int64_t LeituraSqlite(const fs::path& file) {
   return linhas;
 }
 
-// The texts of 1 000 manifests, stored as the send stores them (`juntos`: all in one transaction
-// once built) or each committed as it is built, as gerarTX2MDFe alone does.
+// The texts of 1 000 manifests, built and stored as the send does (`juntos`: built as one batch,
+// stored all in one transaction once built) or each committed as it is built, as gerarTX2MDFe
+// alone does.
 void TX2MilManifestos(benchmark::State& state, bool juntos) {
   static Ambiente a;
   double tx2 = 0, sqlite = 0;
@@ -122,12 +124,16 @@ void TX2MilManifestos(benchmark::State& state, bool juntos) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<TMDFe> registros;
-    for (int i = 1; i <= kManifestos; ++i) {
-      TMDFe rec;
-      rec.id_mdfe = 1000 + i;
-      a.tela->gerarTX2MDFe(rec, 1, !juntos);
-      linhas += rec.MDFe.size();
-      if (juntos) registros.push_back(std::move(rec));
+    {
+      std::optional<TF_eDoc::LoteTX2MDFe> lote;
+      if (juntos) lote.emplace(*a.tela);
+      for (int i = 1; i <= kManifestos; ++i) {
+        TMDFe rec;
+        rec.id_mdfe = 1000 + i;
+        a.tela->gerarTX2MDFe(rec, 1, !juntos);
+        linhas += rec.MDFe.size();
+        if (juntos) registros.push_back(std::move(rec));
+      }
     }
     a.tela->gravarTX2MDFe(registros);
     auto t1 = std::chrono::steady_clock::now();

@@ -296,6 +296,7 @@ class HttpFront {
         a.respostas_nfe = j.value("respostas_nfe", std::map<std::string, std::string>());
         a.rejeicao_cte = j.value("rejeicao_cte", 0);
         a.paralisacao_cte = j.value("paralisacao_cte", 0);
+        a.xml_cancelamento_incompleto = j.value("xml_cancelamento_incompleto", false);
         state_.add_account(a);
         return send(json::object());
       }

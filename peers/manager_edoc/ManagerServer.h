@@ -32,6 +32,9 @@ struct Account {
   // 108 or 109: the authority's CT-e service is paralysed for the account (briefly, or without
   // forecast); its CT-e stay sent and unanswered, and a resolve answers the pause.
   int paralisacao_cte = 0;
+  // The consultation hands out the cancellation XML of the account's NF-e cut short, without its
+  // closing "</procCancNFe>" (as a Manager whose event file was left incomplete).
+  bool xml_cancelamento_incompleto = false;
 };
 
 struct Options {

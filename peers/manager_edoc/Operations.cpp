@@ -217,7 +217,11 @@ Answer Operations::consulta(const ApiRequest& r) {
   std::vector<std::string> lines;
   for (const Document& doc : docs) {
     std::vector<std::string> values;
-    for (const std::string& f : fields) values.push_back(field_value(doc, f));
+    for (const std::string& f : fields) {
+      values.push_back(field_value(doc, f));
+      if (r.account.xml_cancelamento_incompleto && text::iequals(text::trim(f), "xmlcancdestinatario"))
+        values.back() = text::replace_all(values.back(), "</procCancNFe>", "");
+    }
     lines.push_back(join_fields(values, d(r)));
   }
   if (docs.empty()) return {200, kNone};
@@ -353,11 +357,14 @@ Answer Operations::exportaxml(const ApiRequest& r) {
   long long from = number_or(f.get("NInicial"), 0), to = number_or(f.get("NFinal"), 999999999);
   std::chrono::system_clock::time_point d0, d1, at;
   bool dates = text::parse_br(f.get("DtInicial"), d0) && text::parse_br(f.get("DtFinal"), d1);
+  // "EMISSAO" selects by the RPS's issue date, any other type by the authorisation date
+  const bool issue = text::iequals(text::trim(f.get("Tipo")), "EMISSAO");
   std::string list;
   for (const Document& doc : state_.store.query(r.account.grupo, Kind::NFSe, {{"cnpj", cnpj}}, false, -1, 0)) {
     long long n = number_or(doc.numero, -1);
     if (n < from || n > to) continue;
-    if (dates && text::parse_br(doc.dt_autorizacao.substr(0, 10), at) && (at < d0 || at > d1)) continue;
+    const std::string& when = issue ? doc.dh_emi : doc.dt_autorizacao;
+    if (dates && text::parse_br(when.substr(0, 10), at) && (at < d0 || at > d1)) continue;
     std::string x = document_xml(doc);
     list += x.substr(x.find("?>") + 2);
   }

@@ -47,6 +47,7 @@ std::string Operations::event_answer(const ApiRequest& r, const std::string& pro
 Answer Operations::cancela(const ApiRequest& r) {
   check_certificate(r);
   const FormFields& f = r.form;
+  if (*r.kind == Kind::NFSe) required(f, {"NomeCidade"});
   Document doc = target(r, f, "ChaveNota");
   std::string cnpj = text::digits_only(f.get("CNPJ"));
   if (!cnpj.empty() && strip_zeros(cnpj) != strip_zeros(doc.cnpj))
@@ -176,9 +177,14 @@ Answer Operations::inutiliza(const ApiRequest& r) {
   v.fim = std::stoll(fim);
   if (v.inicio > v.fim) return refuse("206", "Rejeição: Faixa de numeração inválida");
 
-  if (auto rule = state_.scenarios.take_outcome(r.account.cnpj, "", true); rule && rule->action == Action::Reject)
-    return refuse(std::to_string(rule->cstat ? rule->cstat : 215),
-                  rule->text.empty() ? "Rejeição: Falha no Schema XML" : rule->text);
+  // An Authorise rule with a text names the protocol the authority answers.
+  std::string protocolo;
+  if (auto rule = state_.scenarios.take_outcome(r.account.cnpj, "", true)) {
+    if (rule->action == Action::Reject)
+      return refuse(std::to_string(rule->cstat ? rule->cstat : 215),
+                    rule->text.empty() ? "Rejeição: Falha no Schema XML" : rule->text);
+    protocolo = rule->text;
+  }
   if (state_.scenarios.condition(r.account.cnpj, Action::Paralysed))
     return refuse("108", "Serviço Paralisado Momentaneamente (curto prazo)");
   if (state_.store.voided_overlap(v))
@@ -189,7 +195,7 @@ Answer Operations::inutiliza(const ApiRequest& r) {
     if (n >= v.inicio && n <= v.fim && doc.situacao != "REJEITADA")
       return refuse("241", "Rejeição: Um número da faixa já foi utilizado");
   }
-  v.protocolo = state_.new_protocol("35");
+  v.protocolo = protocolo.empty() ? state_.new_protocol("35") : protocolo;
   v.criado = now_br();
   state_.store.add_voiding(v);
   return {200, event_answer(r, v.protocolo, {"", "102", "Inutilização de número homologado"})};

@@ -26,7 +26,7 @@ void usage() {
                "                             [--control-token-file FILE] [--max-body BYTES] [--printers A;B]\n"
                "  --accounts FILE  JSON list of {cnpj, grupo, usuario, senha, delimitador, ambiente,\n"
                "                   certificate_expiry, rejeicao_mdfe, rejeicao_cte, paralisacao_cte,\n"
-               "                   respostas_nfe}\n"
+               "                   respostas_nfe, xml_cancelamento_incompleto}\n"
                "  --account ...    one account; its password is read from the environment variable\n"
                "                   MANAGER_EDOC_SENHA\n"
                "  --control-token-file FILE  where the token of /control/* is written at start (without\n"
@@ -73,6 +73,7 @@ std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
     a.respostas_nfe = item.value("respostas_nfe", std::map<std::string, std::string>());
     a.rejeicao_cte = item.value("rejeicao_cte", 0);
     a.paralisacao_cte = item.value("paralisacao_cte", 0);
+    a.xml_cancelamento_incompleto = item.value("xml_cancelamento_incompleto", false);
     list.push_back(a);
   }
   return list;

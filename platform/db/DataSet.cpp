@@ -438,12 +438,19 @@ void TDataSet::BindFields() {
   size_t ncols = columns_.size();
   size_t rows = store_.Rows();
   std::vector<TField*> bound;
+  bound.reserve(ncols + persistent_.size());
   std::vector<std::string> names;
+  names.reserve(ncols);
+  // names of another length are told apart without comparing their letters
+  auto taken = [&names](const std::string& name) {
+    for (const std::string& x : names)
+      if (x.size() == name.size() && SameText(x, name)) return true;
+    return false;
+  };
   for (size_t c = 0; c < ncols; ++c) {
     const oracle::Column& col = columns_[c];
     std::string name = col.name;
-    for (int n = 1; std::any_of(names.begin(), names.end(), [&](const std::string& x) { return SameText(x, name); }); ++n)
-      name = col.name + "_" + std::to_string(n);
+    for (int n = 1; taken(name); ++n) name = col.name + "_" + std::to_string(n);
     names.push_back(name);
 
     TFieldType type = TypeOfColumn(col);

@@ -342,8 +342,12 @@ class Ddl {
     const std::string base = "ORA$FK " + fk.name;
     const std::string child = "main." + QuoteName(fk.table), parent = "main." + QuoteName(fk.parent);
     const std::string childName = QuoteName(fk.table), parentName = QuoteName(fk.parent);
-    for (const char* when : {"INSERT", "UPDATE"}) {
-      s_.Exec("CREATE TRIGGER main." + QuoteName(base + " " + when) + " BEFORE " + when + " ON " + childName +
+    // an update is checked when it sets a key column (as the server checks it), not on every update
+    std::string childColumns, parentColumns;
+    for (const auto& c : fk.columns) childColumns += std::string(childColumns.empty() ? "" : ", ") + QuoteName(c);
+    for (const auto& c : fk.parentColumns) parentColumns += std::string(parentColumns.empty() ? "" : ", ") + QuoteName(c);
+    for (const std::string when : {std::string("INSERT"), "UPDATE OF " + childColumns}) {
+      s_.Exec("CREATE TRIGGER main." + QuoteName(base + " " + when.substr(0, 6)) + " BEFORE " + when + " ON " + childName +
               " FOR EACH ROW WHEN " + notNull + " BEGIN SELECT RAISE(ABORT, " + parentMissing + ") WHERE NOT EXISTS (SELECT 1 FROM " +
               parentName + " p WHERE " + match("NEW", "p") + "); END");
     }
@@ -360,7 +364,8 @@ class Ddl {
               " FOR EACH ROW BEGIN SELECT RAISE(ABORT, " + childFound + ") WHERE EXISTS (SELECT 1 FROM " + childName +
               " c WHERE " + childMatch("OLD") + "); END");
     }
-    s_.Exec("CREATE TRIGGER main." + QuoteName(base + " KEY") + " BEFORE UPDATE ON " + parentName + " FOR EACH ROW WHEN " +
+    s_.Exec("CREATE TRIGGER main." + QuoteName(base + " KEY") + " BEFORE UPDATE OF " + parentColumns + " ON " + parentName +
+            " FOR EACH ROW WHEN " +
             changed + " BEGIN SELECT RAISE(ABORT, " + childFound + ") WHERE EXISTS (SELECT 1 FROM " + childName +
             " c WHERE " + childMatch("OLD") + "); END");
     (void)child;

@@ -23,6 +23,28 @@ constexpr Powers kPowers;
 
 __int128 Pow10(int n) { return n <= 0 ? 1 : kPowers.p[n]; }  // n <= 38
 
+constexpr unsigned __int128 kInt128Max = ~(static_cast<unsigned __int128>(1) << 127);
+
+// v % 10, as 2^64 leaves 6.
+inline uint64_t Mod10(unsigned __int128 v) {
+  return (static_cast<uint64_t>(v) % 10 + static_cast<uint64_t>(v >> 64) % 10 * 6) % 10;
+}
+
+// v / 10 for a multiple of 10: halved, then times the inverse of 5 modulo 2^128.
+inline unsigned __int128 DivideExactly10(unsigned __int128 v) {
+  constexpr unsigned __int128 kInverse5 = (static_cast<unsigned __int128>(0xCCCCCCCCCCCCCCCCULL) << 64) | 0xCCCCCCCCCCCCCCCDULL;
+  return (v >> 1) * kInverse5;
+}
+
+// The largest coefficients that can take n more digits within 128 bits.
+struct Growth {
+  __int128 limit[39];
+  constexpr Growth() : limit() {
+    for (int n = 0; n < 39; ++n) limit[n] = static_cast<__int128>(kInt128Max) / kPowers.p[n];
+  }
+};
+constexpr Growth kGrowth;
+
 bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 
 // Without a 128-bit division: 2^64 leaves 1 divided by 5.
@@ -81,6 +103,67 @@ inline u128 DivMod64(u128 n, uint64_t d, uint64_t& rem) {
   return (static_cast<u128>(qh) << 64) | ql;
 }
 
+// Division by a power of ten through its reciprocal: two multiplications in place of each
+// hardware division (the 2-by-1 word division of Moller and Granlund).
+struct Reciprocal {
+  uint64_t divisor = 0;  // 10^k shifted left until its top bit is set (the shift below)
+  uint64_t inverse = 0;  // floor((2^128 - 1) / divisor) - 2^64
+  int shift = 0;
+};
+
+struct Reciprocals {
+  Reciprocal r[20];
+  constexpr Reciprocals() : r() {
+    for (int k = 1; k < 20; ++k) {
+      int shift = 0;
+      while ((kTens64[k] << shift) >> 63 == 0) ++shift;
+      const uint64_t d = kTens64[k] << shift;
+      r[k] = {d, static_cast<uint64_t>(~static_cast<u128>(0) / d - (static_cast<u128>(1) << 64)), shift};
+    }
+  }
+};
+constexpr Reciprocals kReciprocals;
+
+// (high * 2^64 + low) / d for a normalized d and high < d.
+inline uint64_t Divide2By1(uint64_t high, uint64_t low, const Reciprocal& d, uint64_t& rem) {
+  u128 q = static_cast<u128>(d.inverse) * high;
+  q += (static_cast<u128>(high) << 64) | low;
+  uint64_t q1 = static_cast<uint64_t>(q >> 64) + 1;
+  uint64_t r = low - q1 * d.divisor;
+  // taken about half the time: without a branch
+  const uint64_t over = -static_cast<uint64_t>(r > static_cast<uint64_t>(q));
+  q1 += over;
+  r += over & d.divisor;
+  if (r >= d.divisor) [[unlikely]] {
+    ++q1;
+    r -= d.divisor;
+  }
+  rem = r;
+  return q1;
+}
+
+// n / 10^k and its remainder, for 1 <= k <= 19.
+inline u128 DivPow10(u128 n, int k, uint64_t& rem) {
+  const Reciprocal& d = kReciprocals.r[k];
+  const int s = d.shift;
+  const auto high = static_cast<uint64_t>(n >> 64), low = static_cast<uint64_t>(n);
+  // n << s in three words; the top one is below the divisor
+  const uint64_t u2 = s ? high >> (64 - s) : 0;
+  const uint64_t u1 = s ? (high << s) | (low >> (64 - s)) : high;
+  const uint64_t u0 = low << s;
+  uint64_t r = 0;
+  const uint64_t qh = Divide2By1(u2, u1, d, r);
+  const uint64_t ql = Divide2By1(r, u0, d, r);
+  rem = r >> s;
+  return (static_cast<u128>(qh) << 64) | ql;
+}
+
+int DigitCount64(uint64_t v) {
+  if (v == 0) return 0;
+  const int t = ((64 - __builtin_clzll(v)) * 1233) >> 12;
+  return t + (v >= kTens64[t] ? 1 : 0);
+}
+
 // From the bit length: floor(bits * log10(2)) digits, or one more.
 int DigitCount(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
@@ -89,6 +172,13 @@ int DigitCount(__int128 v) {
   const int bits = high ? 128 - __builtin_clzll(high) : 64 - __builtin_clzll(low);
   const int t = (bits * 1233) >> 12;
   return t + (u >= static_cast<unsigned __int128>(kPowers.p[t]) ? 1 : 0);
+}
+
+// std::nearbyint for |x| < 2^51 in the default rounding mode (nearest, ties to even), without a
+// library call: adding 1.5 * 2^52 leaves no bits below the units.
+inline double NearestWhole(double x) {
+  constexpr double kShift = 6755399441055744.0;
+  return (x + kShift) - kShift;
 }
 
 }  // namespace
@@ -107,28 +197,35 @@ void Decimal::Normalize() {
     coef_ = c;
     return;
   }
+  // past 38 digits rounding comes first: trailing zeros change neither it nor its result
+  const int digits = DigitCount(coef_);
+  if (digits > kMaxDigits) {
+    *this = RoundTo(exp_ + digits - kMaxDigits, false);
+    return;
+  }
   while (DivisibleBy10(coef_)) {
     coef_ /= 10;
     ++exp_;
   }
-  const int digits = DigitCount(coef_);
-  if (digits > kMaxDigits) *this = RoundTo(exp_ + digits - kMaxDigits, false);
 }
 
 int Decimal::Digits() const { return DigitCount(coef_); }
 
-Decimal Decimal::FromInt(int64_t v) { return Decimal(v, 0); }
-
 Decimal Decimal::FromDouble(double v) {
   if (!std::isfinite(v)) return Decimal();
-  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return FromInt(static_cast<int64_t>(v));
+  if (std::fabs(v) < 9007199254740992.0 && v == static_cast<double>(static_cast<int64_t>(v))) return FromInt(static_cast<int64_t>(v));
   // the usual case, a few decimals: the fewest that read back as v
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (std::fabs(v) < 1e14) {
     for (int scale = 1; scale <= 15; ++scale) {
-      const double scaled = std::nearbyint(v * kTens[scale]);
-      if (std::fabs(scaled) >= 1e15) break;
-      if (scaled / kTens[scale] == v) return Decimal(static_cast<int64_t>(scaled), -scale);
+      const double product = v * kTens[scale];
+      if (std::fabs(product) >= 999999999999999.5) break;  // its nearest whole number has 16 digits
+      const double scaled = NearestWhole(product);
+      // when scaled / 10^scale gives v, v * 10^scale is within 2.3e-16 * 10^15 of scaled: farther
+      // off, the division need not be tried
+      if (std::fabs(product - scaled) > 0.25) continue;
+      // the fewest decimals that read back: the last of them is not 0
+      if (scaled / kTens[scale] == v) return Decimal(static_cast<int64_t>(scaled), -scale, Normalized{});
     }
   }
   char buf[64];
@@ -202,7 +299,7 @@ __int128 Decimal::ShiftRight(__int128 coef, int drop, bool truncate) {
   if (drop <= 19) {
     const uint64_t div = kTens64[drop];
     uint64_t r = 0;
-    q = DivMod64(magnitude, div, r);
+    q = drop == 0 ? magnitude : DivPow10(magnitude, drop, r);
     up = !truncate && r >= div - r;
   } else {
     const auto div = static_cast<u128>(Pow10(drop));
@@ -244,13 +341,32 @@ Decimal Decimal::Ceil() const {
 Decimal Decimal::operator+(const Decimal& o) const {
   if (coef_ == 0) return o;
   if (o.coef_ == 0) return *this;
-  Decimal a = *this, b = o;
-  if (a.exp_ < b.exp_) std::swap(a, b);  // a has the larger exponent
-  int room = kMaxDigits - a.Digits();  // how far a's coefficient can grow
-  if (room < kMaxDigits && b.exp_ < a.exp_ - room) {
-    const __int128 magnitude = a.coef_ < 0 ? -a.coef_ : a.coef_;
-    __int128 grown = 0;
-    if (!__builtin_mul_overflow(magnitude, kPowers.p[room + 1], &grown)) ++room;
+  const Decimal& a = exp_ >= o.exp_ ? *this : o;  // a has the larger exponent
+  const Decimal& b = exp_ >= o.exp_ ? o : *this;
+  const int digits = a.Digits();
+  int room = kMaxDigits - digits;  // how far a's coefficient can grow
+  if (b.exp_ < a.exp_ - room && (a.coef_ < 0 ? -a.coef_ : a.coef_) <= kGrowth.limit[room + 1]) ++room;
+  // The usual case, operands of one sign: b rounded to the start exponent with one division by
+  // a power of ten, and a sum of 39 digits rounded back to 38 by an exact division by 10.
+  const int start = std::max(b.exp_, a.exp_ - room), shift = a.exp_ - start, drop = start - b.exp_;
+  if (drop <= 19 && (a.coef_ < 0) == (b.coef_ < 0)) {
+    const bool negative = a.coef_ < 0;
+    const auto ma = static_cast<u128>(negative ? -a.coef_ : a.coef_), mb = static_cast<u128>(negative ? -b.coef_ : b.coef_);
+    u128 cy = mb;
+    if (drop > 0) {
+      uint64_t r = 0;
+      cy = DivPow10(mb, drop, r);
+      cy += r >= kTens64[drop] - r ? 1 : 0;
+    }
+    const u128 sum = ma * static_cast<u128>(kPowers.p[shift]) + cy;  // a's part fits, as room says
+    if (sum <= kInt128Max) {
+      auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
+      if (sum < static_cast<u128>(kPowers.p[kMaxDigits]))  // up to 38 digits: only zeros to drop
+        return DivisibleBy10(static_cast<__int128>(sum)) ? Decimal(sign(sum), start) : Decimal(sign(sum), start, Normalized{});
+      const uint64_t last = Mod10(sum);
+      const u128 c = DivideExactly10(sum - last) + (last >= 5 ? 1 : 0);  // 38 digits
+      return DivisibleBy10(static_cast<__int128>(c)) ? Decimal(sign(c), start + 1) : Decimal(sign(c), start + 1, Normalized{});
+    }
   }
   // each operand's coefficient at the target exponent, rounded where digits go
   auto at = [](const Decimal& d, int target) -> __int128 {
@@ -258,7 +374,7 @@ Decimal Decimal::operator+(const Decimal& o) const {
     const int drop = target - d.exp_;
     return drop > kMaxDigits ? 0 : ShiftRight(d.coef_, drop, false);
   };
-  for (int target = std::max(b.exp_, a.exp_ - room);; ++target) {
+  for (int target = start;; ++target) {
     const __int128 cx = at(a, target), cy = at(b, target);
     __int128 sum = 0;
     if (!__builtin_add_overflow(cx, cy, &sum)) return Decimal(sum, target);
@@ -304,14 +420,50 @@ Decimal Decimal::operator*(const Decimal& o) const {
 Decimal Decimal::Divide(const Decimal& o) const {
   if (coef_ == 0) return Decimal();
   Decimal d = o;
-  if (d.Digits() > kMaxDigits - 1) d = d.RoundTo(d.exp_ + d.Digits() - (kMaxDigits - 1), false);
+  const auto wide = static_cast<__int128>(UINT64_MAX);
+  if ((d.coef_ > wide || d.coef_ < -wide) && d.Digits() > kMaxDigits - 1)
+    d = d.RoundTo(d.exp_ + d.Digits() - (kMaxDigits - 1), false);
   const bool negative = (coef_ < 0) != (d.coef_ < 0);
   const auto b = static_cast<u128>(d.coef_ < 0 ? -d.coef_ : d.coef_);
   const auto a = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
   int exp = exp_ - d.exp_;
+  auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
   if (b <= UINT64_MAX) {
-    // the usual divisor: up to 19 digits of the quotient per hardware division
     const auto b64 = static_cast<uint64_t>(b);
+    const int db = DigitCount64(b64);
+    const int da = a <= UINT64_MAX ? DigitCount64(static_cast<uint64_t>(a)) : DigitCount(static_cast<__int128>(a));
+    int k = kMaxDigits / 2 - da + db;
+    if (db < 20 && k > 0) {
+      // the usual operands: the first 19 or 20 digits of the quotient in one hardware division,
+      // the rest of the 38 in a second one. a * 10^k is below 10^(19 + db); its quotient passes
+      // 64 bits when the high word reaches b, and then a * 10^(k - 1) is taken (without a branch:
+      // either happens as often as the other)
+      const u128 more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+      const uint64_t over = -static_cast<uint64_t>(static_cast<uint64_t>(more >> 64) >= b64);
+      const uint64_t high = (static_cast<uint64_t>(more >> 64) & ~over) | (static_cast<uint64_t>(less >> 64) & over);
+      const uint64_t low = (static_cast<uint64_t>(more) & ~over) | (static_cast<uint64_t>(less) & over);
+      k += static_cast<int>(over);  // over is 0 or all ones
+      uint64_t r = 0;
+      uint64_t first = Divide128By64(high, low, b64, r);
+      exp -= k;
+      if (r == 0) {
+        while (first % 10 == 0) first /= 10, ++exp;
+        return Decimal(sign(first), exp);
+      }
+      int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
+      const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
+      uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
+      if (r == 0) {
+        while (second % 10 == 0) second /= 10, --rest;
+        return Decimal(sign(static_cast<u128>(first) * kTens64[rest] + second), exp - rest);
+      }
+      second += r >= b64 - r ? 1 : 0;  // half away from zero
+      const u128 q = static_cast<u128>(first) * kTens64[rest] + second;
+      // 38 digits; when the last is not 0 there is nothing to normalize
+      if (second % 10 != 0) return Decimal(sign(q), exp - rest, Normalized{});
+      return Decimal(sign(q), exp - rest);
+    }
+    // up to 19 digits of the quotient per hardware division
     uint64_t r = 0;
     u128 q = DivMod64(a, b64, r);
     for (int qd = DigitCount(static_cast<__int128>(q)); r != 0 && qd < kMaxDigits;) {

@@ -11,7 +11,13 @@ namespace oracle {
 class Decimal {
  public:
   Decimal() = default;
-  static Decimal FromInt(int64_t v);
+  static Decimal FromInt(int64_t v) {  // inline: the divisor of most quotients
+    Decimal d;
+    if (v == 0) return d;
+    while (v % 10 == 0) v /= 10, ++d.exp_;
+    d.coef_ = v;
+    return d;
+  }
   static Decimal FromDouble(double v);  // through the shortest text that reads back as v
   static std::string TextOf(double v);  // FromDouble(v).ToString(), without the decimal when it can
   // Plain or exponent notation, optional sign, `point` as the decimal separator; blanks around allowed.
@@ -56,6 +62,8 @@ class Decimal {
 
  private:
   Decimal(__int128 c, int e) : coef_(c), exp_(e) { Normalize(); }
+  struct Normalized {};  // a coefficient of at most 38 digits that does not end in 0
+  Decimal(__int128 c, int e, Normalized) : coef_(c), exp_(e) {}
   void Normalize();
   Decimal RoundTo(int exponent, bool truncate) const;
   static __int128 ShiftRight(__int128 coef, int drop, bool truncate);

@@ -60,8 +60,9 @@ std::string RawText(sqlite3_value* v) {
   return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_value_bytes(v))) : std::string();
 }
 
-Decimal Num(sqlite3_context* ctx, sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
+// A number argument whose SQLite type is known already.
+Decimal Num(sqlite3_context* ctx, sqlite3_value* v, int type) {
+  switch (type) {
     case SQLITE_INTEGER:
       return Decimal::FromInt(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
@@ -74,6 +75,8 @@ Decimal Num(sqlite3_context* ctx, sqlite3_value* v) {
       Fail(1722, "invalid number");
   }
 }
+
+Decimal Num(sqlite3_context* ctx, sqlite3_value* v) { return Num(ctx, v, sqlite3_value_type(v)); }
 
 std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
@@ -111,13 +114,20 @@ int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
   return i ? *i : 0;
 }
 
+// Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130: the number a result holds.
+Decimal Held(const Decimal& d) {
+  if (d.Exponent() >= -129 && d.Exponent() <= 126 - 38) return d;  // whatever its 1 to 38 digits
+  const int magnitude = d.Digits() + d.Exponent();
+  if (magnitude > 126) Fail(1426, "numeric overflow");
+  if (magnitude < -129) return Decimal();
+  return d;
+}
+
 // Whole numbers go back as integers, others as doubles when the double reads back as the same
 // number, in the exact form otherwise.
 void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
   if (auto i = d.ToInt64()) return sqlite3_result_int64(ctx, *i);
-  // Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130
-  if (d.Digits() + d.Exponent() > 126) Fail(1426, "numeric overflow");
-  if (d.Digits() + d.Exponent() < -129) return sqlite3_result_int64(ctx, 0);
+  if (Held(d).IsZero()) return sqlite3_result_int64(ctx, 0);
   if (d.FitsDouble()) return sqlite3_result_double(ctx, d.ToDouble());
   unsigned char b[Decimal::kExactSize];
   d.Exact(b);
@@ -237,11 +247,18 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
   ResultDecimal(ctx, Num(ctx, v[0]) * Num(ctx, v[1]));
 }
 
-void Div(sqlite3_context* ctx, int n, Args v) {
-  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  const Decimal d = Num(ctx, v[1]);
+// a / b, NULL when either is (the SQLite types read once).
+std::optional<Decimal> Quotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+  if (ta == SQLITE_NULL || tb == SQLITE_NULL) return std::nullopt;
+  const Decimal d = Num(ctx, b, tb);
   if (d.IsZero()) Fail(1476, "divisor is equal to zero");
-  ResultDecimal(ctx, Num(ctx, v[0]).Divide(d));
+  return Num(ctx, a, ta).Divide(d);
+}
+
+void Div(sqlite3_context* ctx, int, Args v) {
+  if (auto q = Quotient(ctx, v[0], v[1])) return ResultDecimal(ctx, *q);
+  sqlite3_result_null(ctx);
 }
 
 void Neg(sqlite3_context* ctx, int n, Args v) {
@@ -869,37 +886,31 @@ void Call(sqlite3_context* ctx, int n, Args v) {
 
 // ---- decimal aggregates ----
 
-// The running total lives in SQLite's aggregate memory, which is not aligned for __int128: it is
-// copied in and out.
+// The running total lives in SQLite's aggregate memory, zeroed at first (a zero total of no
+// rows), which is only 8-byte aligned: the state sits at the first address fit for __int128.
 struct Sum {
   Decimal total;
   int64_t count = 0;
 };
 
-bool LoadSum(sqlite3_context* ctx, Sum& s, bool create) {
-  void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Sum) + 1) : 0);
-  if (!p) return false;
-  if (static_cast<unsigned char*>(p)[sizeof(Sum)] == 0) return create;  // zeroed: nothing added yet
-  std::memcpy(static_cast<void*>(&s), p, sizeof(Sum));
-  return true;
+Sum* SumState(sqlite3_context* ctx, bool create) {
+  void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Sum) + alignof(Sum)) : 0);
+  if (!p) return nullptr;
+  const auto at = (reinterpret_cast<uintptr_t>(p) + alignof(Sum) - 1) & ~static_cast<uintptr_t>(alignof(Sum) - 1);
+  return reinterpret_cast<Sum*>(at);
 }
 
-void StoreSum(sqlite3_context* ctx, const Sum& s) {
-  auto* p = static_cast<unsigned char*>(sqlite3_aggregate_context(ctx, static_cast<int>(sizeof(Sum) + 1)));
-  if (!p) return;
-  std::memcpy(p, static_cast<const void*>(&s), sizeof(Sum));
-  p[sizeof(Sum)] = 1;
+void Accumulate(sqlite3_context* ctx, const Decimal& d, int sign) {
+  Sum* s = SumState(ctx, true);
+  if (!s) return;
+  s->total = sign > 0 ? s->total + d : s->total - d;
+  s->count += sign;
 }
 
 void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
   if (IsNull(v)) return;
   try {
-    Sum s;
-    LoadSum(ctx, s, true);
-    const Decimal d = Num(ctx, v);
-    s.total = sign > 0 ? s.total + d : s.total - d;
-    s.count += sign;
-    StoreSum(ctx, s);
+    Accumulate(ctx, Num(ctx, v), sign);
   } catch (const Error& e) {
     sqlite3_result_error(ctx, e.what(), -1);
   }
@@ -908,16 +919,22 @@ void SumAdd(sqlite3_context* ctx, sqlite3_value* v, int sign) {
 void SumStep(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], 1); }
 void SumInverse(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], -1); }
 
+// SUM(a / b): each quotient as ORA_DIV gives it, added without going through SQLite's values.
+template <int Sign>
+void SumDivAdd(sqlite3_context* ctx, int, Args v) {
+  if (auto q = Quotient(ctx, v[0], v[1])) Accumulate(ctx, Held(*q), Sign);
+}
+
 void SumValue(sqlite3_context* ctx) {
-  Sum s;
-  if (!LoadSum(ctx, s, false) || s.count == 0) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, s.total);
+  const Sum* s = SumState(ctx, false);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s->total);
 }
 
 void AvgValue(sqlite3_context* ctx) {
-  Sum s;
-  if (!LoadSum(ctx, s, false) || s.count == 0) return sqlite3_result_null(ctx);
-  ResultDecimal(ctx, s.total.Divide(Decimal::FromInt(s.count)));
+  const Sum* s = SumState(ctx, false);
+  if (!s || s->count == 0) return sqlite3_result_null(ctx);
+  ResultDecimal(ctx, s->total.Divide(Decimal::FromInt(s->count)));
 }
 
 // ---- MAX and MIN of computed numbers ----
@@ -1073,6 +1090,8 @@ void RegisterSqlFunctions(SqliteSession& session) {
     sqlite3_create_function_v2(db, d.name, d.args, flags, &session, d.fn, nullptr, nullptr, nullptr);
   }
   sqlite3_create_window_function(db, "ORA_SUM", 1, SQLITE_UTF8, &session, SumStep, SumValue, SumValue, SumInverse, nullptr);
+  sqlite3_create_window_function(db, "ORA_SUMDIV", 2, SQLITE_UTF8, &session, Safe<SumDivAdd<1>>, SumValue, SumValue,
+                                 Safe<SumDivAdd<-1>>, nullptr);
   sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, &session, nullptr, ListAggStep, ListAggFinal, nullptr);
   sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<1>, ExtremeFinal, nullptr);
   sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<-1>, ExtremeFinal, nullptr);

@@ -131,6 +131,7 @@ struct Operand {
   std::string colType;  // declared type of a bare column, or the type the expression gives
   std::string bind;     // bind name when the operand is a bare bind
   bool exact = false;   // a computed number, which may come in the exact form of long numbers
+  std::string quotient = {};  // "x, y" when the operand is the division ORA_DIV(x, y)
 };
 
 struct FromItem {
@@ -531,6 +532,7 @@ class Translator {
     }
     r.exact = true;
     if ((da && db) || (!a.colType.empty() && !b.colType.empty())) r.colType = "NUMBER";
+    if (op == "/") r.quotient = a.text + ", " + b.text;
     return r;
   }
 
@@ -904,6 +906,8 @@ class Translator {
         {"SIGN", "ORA_SIGN"}, {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}, {"LISTAGG", "ORA_LISTAGG"}};
     auto it = renamed.find(name);
     std::string text = (it == renamed.end() ? name : it->second) + "(" + Joined(args);
+    // SUM of quotients adds each quotient as it is computed, without handing it to SQLite first
+    if (name == "SUM" && args.size() == 1 && IsQuotient(args[0])) text = "ORA_SUMDIV(" + args[0].quotient;
     // SQLite orders the exact form of long numbers after every number: MAX and MIN of computed
     // numbers compare as numbers
     if ((name == "MAX" || name == "MIN") && args.size() == 1 && args[0].exact) text = "ORA_" + name + "(" + args[0].text;
@@ -915,6 +919,12 @@ class Translator {
     Operand r{text + ")", BuiltinType(name, b, e, args), ""};
     r.exact = ExactResult(name, args);
     return r;
+  }
+
+  static bool IsQuotient(const Operand& o) {
+    if (o.quotient.empty()) return false;
+    const std::string division = "ORA_DIV(" + o.quotient + ")";
+    return o.text == division || o.text == "(" + division + ")";
   }
 
   static bool AnyExact(const std::vector<Operand>& args, size_t from = 0) {
@@ -1281,7 +1291,7 @@ class Translator {
         --ee;
       std::string item = Seq(ob, ee);
       // computed numbers sort by their nearest double, as SQLite orders the exact form apart
-      for (const char* computed : {"ORA_ADD(", "ORA_SUB(", "ORA_MUL(", "ORA_DIV(", "ORA_NEG(", "ORA_SUM(", "ORA_AVG("})
+      for (const char* computed : {"ORA_ADD(", "ORA_SUB(", "ORA_MUL(", "ORA_DIV(", "ORA_NEG(", "ORA_SUM(", "ORA_SUMDIV(", "ORA_AVG("})
         if (item.rfind(computed, 0) == 0) {
           item = "ORA_APPROX(" + item + ")";
           break;

@@ -284,6 +284,7 @@ void ScriptedUser::Command(const std::string& verb, const std::string& rest) {
     QueueAnswer(result, text);
   } else if (verb == "expect") Expect(TrimCopy(rest));
   else if (verb == "grid") PrintGrid(TrimCopy(rest));
+  else if (verb == "lines") PrintLines(TrimCopy(rest));
   else if (verb == "dump") Dump(TrimCopy(rest));
   else if (verb == "wait") {
     double seconds = 0;
@@ -596,6 +597,27 @@ void ScriptedUser::PrintGrid(const std::string& reference) {
     std::string line;
     for (int c = 0; c < columns; ++c) line += (c ? "\t" : "") + EscapeLineBreaks(grid->UserDisplayText(r, c));
     Print(line);
+  }
+}
+
+void ScriptedUser::PrintLines(const std::string& reference) {
+  auto* memo = dynamic_cast<TCustomMemo*>(FindTarget(reference));
+  if (!memo) Fail(reference + " is not a memo");
+  auto* rich = dynamic_cast<TCustomRichEdit*>(memo);
+  TStrings* lines = memo->Lines();
+  const int count = lines->Count();
+  Print("LINES " + reference + " " + std::to_string(count) + (count == 1 ? " line" : " lines"));
+  for (int i = 0; i < count; ++i) {
+    std::string prefix;
+    if (rich) {
+      const ui::LineAttributes a = rich->LineAttributes(i);
+      prefix = ColorToString(a.color);
+      for (auto [style, name] : {std::pair{fsBold, "+bold"}, {fsItalic, "+italic"}, {fsUnderline, "+underline"},
+                                 {fsStrikeOut, "+strikeout"}})
+        if (a.style & style) prefix += name;
+      prefix += ": ";
+    }
+    Print(prefix + EscapeLineBreaks((*lines)[i]));
   }
 }
 

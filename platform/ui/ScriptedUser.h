@@ -21,6 +21,8 @@
 //                                   or "checked"/"unchecked" for a box with a check box
 //   expect TEXT                     fail unless a box shown since the previous expect contained TEXT
 //   grid FORM.GRID                  print the visible rows, tab-separated display texts
+//   lines FORM.MEMO                 print the lines of a memo; of a rich edit each with its colour
+//                                   and style ("clRed+bold: text")
 //   dump FORM                       print the control tree
 //   wait SECONDS                    advance the application's clock (timers fire)
 //   close FORM                      close the form as its window's close button does
@@ -117,6 +119,7 @@ class ScriptedUser : public Backend {
   void Cell(const std::string& args);
   void Expect(const std::string& text);
   void PrintGrid(const std::string& reference);
+  void PrintLines(const std::string& reference);
   void Dump(const std::string& formName);
 
   std::ostream& out_;

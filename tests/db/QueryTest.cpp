@@ -34,6 +34,22 @@ TEST_F(QueryTest, QuotedMixedCaseAliasIsFoundByName) {
   EXPECT_GT(q->FieldByName("Data")->AsDateTime(), 40000.0);
 }
 
+// Columns of the same name, in any letter case, get the fields NAME, NAME_1, NAME_2 ... in order;
+// a name that is taken already by another column is skipped.
+TEST_F(QueryTest, RepeatedColumnNamesGetNumberedFields) {
+  TQuery* q = NewQuery("SELECT 1 ID, 2 \"id\", 3 ID_1, 4 ID, 5 NOME FROM DUAL");
+  q->Open();
+  ASSERT_EQ(q->FieldCount(), 5);
+  const char* names[] = {"ID", "id_1", "ID_1_1", "ID_2", "NOME"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(q->Fields(i)->FieldName(), names[i]);
+    EXPECT_EQ(q->Fields(i)->AsInteger(), i + 1) << names[i];
+  }
+  q->Close();
+  q->Open();
+  EXPECT_EQ(q->FieldByName("ID_2")->AsInteger(), 4) << "opened again, the same fields";
+}
+
 TEST_F(QueryTest, MissingFieldNamesItself) {
   TQuery* q = NewQuery("select id from norva.db_teste");
   q->SetName("MainTable");

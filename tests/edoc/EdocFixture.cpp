@@ -123,6 +123,20 @@ std::vector<std::string> EdocTest::Log() const {
   return lines;
 }
 
+void EdocTest::QueueAcao(const std::function<void()>& acao, ResultadoAcao& r) {
+  user->QueueAction(
+      [this, acao, &r] {
+        try {
+          acao();
+        } catch (const std::exception& e) {
+          r.erro = e.what();
+        }
+        r.emTransacao = DataModule_Library->Database1->InTransaction();
+        r.log = Log();
+      },
+      "acao");
+}
+
 void EdocTest::AddScenario(manager_edoc::Action action, int ms, const std::string& text) {
   manager_edoc::Scenario s;
   s.action = action;

@@ -38,6 +38,15 @@ class EdocTest : public ::testing::Test {
   // The log box's lines with their colours ("red:", "green:", "black:" and "+bold").
   std::vector<std::string> Log() const;
   void AddScenario(manager_edoc::Action action, int ms = 0, const std::string& text = "");
+  // What an action run inside the screen left: the error it raised, whether the module's
+  // connection was still in a transaction, and the log box's lines.
+  struct ResultadoAcao {
+    std::string erro;
+    bool emTransacao = true;
+    std::vector<std::string> log;
+  };
+  // Queues `acao` for the scripted user, keeping what it left in `r`.
+  void QueueAcao(const std::function<void()>& acao, ResultadoAcao& r);
   // Shows `form` modally and plays the steps queued before and `script` in it; `antes` runs after
   // the script while the form still shows; the form is closed at the end unless `fecha` is false.
   // A failure prints what the user saw.

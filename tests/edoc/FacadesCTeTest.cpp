@@ -1,13 +1,13 @@
 // The shared action buttons on the CT-e tab, played through the manager against the stand-in:
 // the print job, and the preview that merges the Manager's DACTE and shows the conference reports.
-#include "EdocFixture.h"
+#include "FacadesApoio.h"
 #include "FormEncoding.h"
 #include "Shell.h"
 #include "U_Preview.h"
 
 namespace {
 
-class FacadesCTe : public EdocTest {
+class FacadesCTe : public FacadesBase {
  protected:
   // The demo CT-e handed to the Manager, which authorises them.
   void Envia(int id) {
@@ -35,12 +35,6 @@ class FacadesCTe : public EdocTest {
     if (depois) depois();
     user->Queue("close F_eDoc");
     user->Run();
-  }
-  std::vector<std::string> Pedidos(const std::string& caminho) {
-    std::vector<std::string> r;
-    for (const auto& p : server->requests())
-      if (p.target.rfind(caminho, 0) == 0) r.push_back(p.target);
-    return r;
   }
 };
 
@@ -81,6 +75,28 @@ TEST_F(FacadesCTe, PreviewMergesTheDactesAndShowsTheIssuedConferenceBeforeTheMan
   EXPECT_EQ(std::filesystem::path(pedidos[0].file).filename().string().substr(0, 6), "Dactes");
   EXPECT_EQ(relatorios, (std::vector<std::string>{"DacteConferencia", "ppRCT"}));
   EXPECT_TRUE(tela->btnPreview->Enabled());
+}
+
+TEST_F(FacadesCTe, ACTeTheManagerDoesNotHoldIsLeftOutAndTheManualOneStillShows) {
+  // 1002 comes first and is not at the Manager; 1004, manual and in typing, comes after it.
+  Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1, DOCUMENTO_MANUAL = 1 WHERE ID_CTE = 1004");
+  const std::string registro = (dir / "shell.txt").string();
+  shell::SetRecordFile(registro);
+  std::vector<std::string> relatorios;
+  Joga({1002, 1004}, [] {}, "click F_eDoc.b_SelecionarTodos\nclick F_eDoc.btnPreview\n", [&] {
+    user->QueueAction(
+        [&] {
+          auto* p = dynamic_cast<TF_Preview*>(tela->FindComponent("F_Preview"));
+          relatorios.push_back(p && p->ppViewer1->Report() ? p->ppViewer1->Report()->Name() : "-");
+        },
+        "the preview window");
+    user->Queue("close F_Preview");
+  });
+  shell::SetRecordFile("");
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/cte/imprime?").size(), 1u);
+  EXPECT_TRUE(shell::ReadRecordFile(registro).empty()) << "nothing to merge";
+  EXPECT_EQ(relatorios, std::vector<std::string>{"ppRCT"}) << transcript.str();
+  EXPECT_TRUE(BotoesHabilitados());
 }
 
 }  // namespace

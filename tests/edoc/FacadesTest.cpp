@@ -1,14 +1,14 @@
 // The action buttons every family shares, played through the manager as a person does against the
 // Manager eDoc stand-in: printing on a Manager printer, the voiding dialogs by tab.
 #include "Dialogs.h"
-#include "EdocFixture.h"
+#include "FacadesApoio.h"
 #include "FormEncoding.h"
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
 
 namespace {
 
-class Facades : public EdocTest {
+class Facades : public FacadesBase {
  protected:
   void AbreMDFe(std::initializer_list<int> ids) {
     Entrega(ids);
@@ -34,17 +34,6 @@ class Facades : public EdocTest {
     user->QueueAction([this] { log = Log(); }, "read the log");
     user->Queue("close F_eDoc");
     user->Run();
-  }
-  std::vector<std::string> Pedidos(const std::string& caminho) {
-    std::vector<std::string> r;
-    for (const auto& p : server->requests())
-      if (p.target.rfind(caminho, 0) == 0) r.push_back(p.target);
-    return r;
-  }
-  bool BotoesHabilitados() {
-    for (TSpeedButton* b : {tela->btnEnvia, tela->btnImprime, tela->btnPreview, tela->btnCancela, tela->btnExporta})
-      if (!b->Enabled()) return false;
-    return true;
   }
   std::vector<std::string> log;
 };
@@ -97,12 +86,7 @@ TEST_F(Facades, PrintingEverythingOnTheDefaultPrinterOrNothingAtAll) {
 }
 
 TEST_F(Facades, APrinterTheManagerDoesNotDriveIsRefusedAndTheButtonsComeBack) {
-  // A Manager that drives the printer "PDF" only.
-  manager_edoc::Options o;
-  o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
-  o.printers = {"PDF"};
-  server = std::make_unique<manager_edoc::ManagerServer>(o);
-  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(server->start()));
+  ManagerSoPdf();
   AbreMDFe({4});
   EnviaMDFe(4, true);
   JogaMDFe("click F_eDoc.CheckUtilizaImpressaoEdoc\n"

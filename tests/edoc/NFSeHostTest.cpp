@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "../mdfe/HostRun.h"
@@ -141,6 +142,47 @@ TEST_F(NFSeHost, TheEmailOfAnAuthorisedNFSeGoesToEachBillingAddress) {
     EXPECT_EQ(f.get("Assunto"), "Envio de Nota de Serviço Eletronica - 101");
     EXPECT_EQ(e.answer, "OK,E-mail enviado com sucesso") << e.answer;
   }
+}
+
+// Cancel through the button, the question and the dialog, then export the cancelled NFS-e's XML
+// into a folder: the Manager's consultation confirms the cancellation before the database keeps it.
+TEST_F(NFSeHost, AnAuthorisedNFSeIsCancelledAndItsXMLExported) {
+  RodaGerenciador(dir, "nfse:7201", std::string("click F_eDoc.btnEnvia\n") + kCancelaChave + "close F_eDoc\n");
+  ASSERT_NE(Situacao(7201).find("SIT=A;"), std::string::npos);
+  const std::filesystem::path pasta = dir / "xml";
+  std::filesystem::create_directories(pasta);
+  const std::string out = RodaGerenciador(dir, "nfse:7201",
+                                          "tick F_eDoc.cxGridNFSe 0\n"
+                                          "answer Yes\n"
+                                          "click F_eDoc.btnCancela\n"
+                                          "type F_eDocCancelamento.MemoJustificativaCancelamento Serviço não prestado & CNPJ=1\n"
+                                          "click F_eDocCancelamento.SpeedButton3\n"
+                                          "dump F_eDoc\n"
+                                          "answer Yes\n"
+                                          "answer OK " + pasta.string() + "\n"
+                                          "click F_eDoc.btnExporta\n"
+                                          "dump F_eDoc\n"
+                                          "close F_eDoc\n");
+  const auto cancelas = Pedidos("/ManagerAPIWeb/nfse/cancela");
+  ASSERT_EQ(cancelas.size(), 1u) << out;
+  const manager_edoc::FormFields f = manager_edoc::parse_body(cancelas[0].body);
+  EXPECT_EQ(f.get("NumRPS"), "101");
+  EXPECT_EQ(f.get("IDIntegracao"), "7201");
+  EXPECT_EQ(f.get("NomeCidade"), "CURITIBA");
+  EXPECT_EQ(f.get("CNPJ"), "44555666000181") << "the justification adds no field";
+  EXPECT_EQ(Pedidos(std::string(kCampos) + "Visao=TspdNFSe&Filtro=idintegracao=7201").size(), 1u) << out;
+  EXPECT_NE(out.find("Cancelamento de NFSe feito com sucesso!"), std::string::npos) << out;
+  const std::string linha = RodaSql(dir, "SELECT 'SIT=' || SITUACAO || ';' || JUSTIFICATIVA_CANCELAMENTO || ';' || "
+                                         "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY') FROM NORVA_NFE.NOTA_FISCAL "
+                                         "WHERE ID_NOTA_FISCAL = 7201;\n");
+  EXPECT_NE(linha.find("SIT=C;Serviço não prestado & CNPJ=1;" + FormatDateTime("dd/mm/yyyy", Date())),
+            std::string::npos)
+      << linha << out;
+  std::ifstream xml(pasta / "101.xml", std::ios::binary);
+  std::stringstream conteudo;
+  conteudo << xml.rdbuf();
+  EXPECT_NE(conteudo.str().find("<Situacao>CANCELADA</Situacao>"), std::string::npos) << conteudo.str() << out;
+  EXPECT_NE(out.find("Xml gerado com Sucesso no caminho: " + pasta.string()), std::string::npos) << out;
 }
 
 }  // namespace

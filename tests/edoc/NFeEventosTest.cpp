@@ -40,17 +40,7 @@ class Cancelamento : public EdocTest {
       user->QueueAction([this] { tela->gerenciarRomaneio(); }, "entrada");
     }
     user->Queue("click F_eDoc.btnEnvia");
-    user->QueueAction(
-        [this, acao] {
-          try {
-            acao();
-          } catch (const std::exception& e) {
-            erro_ = e.what();
-          }
-          emTransacao_ = DataModule_Library->Database1->InTransaction();
-          log_ = Log();
-        },
-        "acao");
+    QueueAcao(acao, resultado_);
     user->Queue("close F_eDoc");
     user->Run();
   }
@@ -70,9 +60,10 @@ class Cancelamento : public EdocTest {
     tela->dadosCancelamento(justificativa, "", 0, 0, 0, true);
     tela->cancelarNFe("", id);
   }
-  std::string erro_;
-  bool emTransacao_ = true;
-  std::vector<std::string> log_;
+  ResultadoAcao resultado_;
+  std::string& erro_ = resultado_.erro;
+  bool& emTransacao_ = resultado_.emTransacao;
+  std::vector<std::string>& log_ = resultado_.log;
 };
 
 TEST_F(Cancelamento, AnAuthorisedNFeIsCancelledWithEachFieldEncoded) {
@@ -82,7 +73,8 @@ TEST_F(Cancelamento, AnAuthorisedNFeIsCancelledWithEachFieldEncoded) {
   ASSERT_EQ(corpos.size(), 1u) << testing::PrintToString(log_);
   const manager_edoc::FormFields campos = manager_edoc::parse_body(corpos[0]);
   EXPECT_EQ(campos.get("Justificativa"), kJustificativaAmpersand);
-  EXPECT_EQ(campos.get("CNPJ"), "") << "the justification adds no field";
+  EXPECT_EQ(campos.get("CNPJ"), kCnpjEmpresa1) << "the justification overrides no field";
+  EXPECT_EQ(campos.get("Grupo"), "SERRAAZUL");
   EXPECT_EQ(campos.get("ChaveNota"), Nota(8001, "CHAVE_ACESSO"));
   EXPECT_EQ(Nota(8001, "SITUACAO"), "C");
   EXPECT_EQ(Nota(8001, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
@@ -150,7 +142,8 @@ TEST_F(Cancelamento, AnAuthorisedCTeIsCancelledWithEachFieldEncoded) {
   const manager_edoc::FormFields campos = manager_edoc::parse_body(corpos[0]);
   EXPECT_EQ(campos.get("Justificativa"), kJustificativaAmpersand);
   EXPECT_EQ(campos.get("fuso"), "-03:00");
-  EXPECT_EQ(campos.get("CNPJ"), "");
+  EXPECT_EQ(campos.get("CNPJ"), "77888999000181") << "the emitter's";
+  EXPECT_EQ(campos.get("Grupo"), "SERRAAZUL");
   EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
   EXPECT_EQ(CTe(1201, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
   EXPECT_EQ(CTe(1201, "JUSTIFICATIVA_CANCELAMENTO"), kJustificativaAmpersand);
@@ -169,6 +162,38 @@ TEST_F(Cancelamento, ACTeIssuedOutsideTheSystemIsCancelledWithoutRequestAndNoTra
   EXPECT_TRUE(Corpos("/ManagerAPIWeb/cte/cancela").empty());
   EXPECT_FALSE(emTransacao_);
   EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
+}
+
+TEST_F(Cancelamento, ACTeCancellationTheManagerRefusesGoesBackToAuthorisedWithItsUserAndWritesNothing) {
+  Roda(true, [this] {
+    Exec("UPDATE NORVA_FIS.CTE SET USUARIO_TRANSMISSAO = 'EMISSOR' WHERE ID_CTE = 1201");
+    AddScenario(Action::Reject, 0, "Rejeição: Prazo de cancelamento superior ao previsto");
+    tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
+    tela->cancelarCTe(1201);
+  });
+  EXPECT_NE(erro_.find("Prazo de cancelamento superior ao previsto"), std::string::npos) << erro_;
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/cancela").size(), 1u);
+  EXPECT_EQ(CTe(1201, "SITUACAO"), "A");
+  EXPECT_EQ(CTe(1201, "USUARIO_TRANSMISSAO"), "EMISSOR");
+  EXPECT_EQ(CTe(1201, "NUMERO_PROTOCOLO_CANCELAMENTO"), "");
+  EXPECT_EQ(CTe(1201, "JUSTIFICATIVA_CANCELAMENTO"), "");
+  EXPECT_EQ(CTe(1201, "USUARIO_CANCELAMENTO"), "");
+  EXPECT_EQ(CTe(1201, "DATA_CANCELAMENTO"), "");
+  EXPECT_FALSE(emTransacao_);
+}
+
+TEST_F(Cancelamento, AnEventXMLWithoutItsClosingTagIsNotStoredAndTheLogSaysSo) {
+  manager_edoc::Account a{kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""};
+  a.xml_cancelamento_incompleto = true;
+  server->add_account(a);
+  Roda(false, [this] { Cancela(8001); });
+  EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "C");
+  EXPECT_EQ(Nota(8001, "LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO)"), "15");
+  EXPECT_EQ(Nota(8001, "XML_CANCELAMENTO"), "") << "no cut text is kept as the event's XML";
+  const std::string linha = "red+bold: NFe " + Nota(8001, "CHAVE_ACESSO") +
+                            ": o Manager eDoc não devolveu o XML do evento de cancelamento; nada foi gravado.";
+  EXPECT_NE(std::find(log_.begin(), log_.end(), linha), log_.end()) << testing::PrintToString(log_);
 }
 
 // Resolve: the invoices are sent while the authority keeps them in processing, then resolved.

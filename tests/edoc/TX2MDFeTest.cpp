@@ -114,6 +114,49 @@ TEST_F(TX2MDFe, SectionsInTheirOrderWithTheBatchNumber) {
   EXPECT_EQ(Scalar("SELECT SUBSTR(ARQUIVO_TX2, 1, 17) FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "incluirenviMDFe\r\n");
 }
 
+// Each unloading municipality lists its documents kind by kind (CT-e, CT, NF-e, NF), only the
+// kinds it has; a text built inside a batch is the text built alone.
+TEST_F(TX2MDFe, DocumentsOfEachKindPerUnloadingMunicipality) {
+  const struct {
+    int id, tipo, cidade;
+    const char* chave;
+  } documentos[] = {{901, 4, 5, nullptr}, {902, 3, 4, "41261222334455000186550010000310011200310018"},
+                    {903, 2, 4, nullptr}};
+  for (const auto& d : documentos)
+    Exec("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, MODELO_TIPO, CHAVE_ACESSO, "
+         "NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO, VALOR_TOTAL_CARGA, MUNICIPIO_DESCARREGAMENTO_ID, EMITENTE_CNPJ) "
+         "VALUES (" + std::to_string(d.id) + ", 2, " + std::to_string(d.tipo) + ", " +
+         (d.chave ? "'" + std::string(d.chave) + "'" : std::string("NULL")) + ", " + std::to_string(d.id) +
+         ", 1, TO_DATE('05/03/2026', 'DD/MM/YYYY'), 1500.5, " + std::to_string(d.cidade) + ", '22.334.455/0001-86')");
+  const auto tx2 = Gera();
+  std::vector<std::string> descarga;
+  bool dentro = false;
+  for (const std::string& l : tx2) {
+    if (l == "incluirinfMunDescarga") dentro = true;
+    if (dentro && (l.rfind("incluir", 0) == 0 || l.rfind("salvar", 0) == 0 || l.rfind("CMUNDESCARGA_46=", 0) == 0))
+      descarga.push_back(l);
+    if (l == "incluirRodo") break;
+  }
+  EXPECT_EQ(descarga, (std::vector<std::string>{"incluirinfMunDescarga", "CMUNDESCARGA_46=4208203", "incluirinfCTe",
+                                                "salvarinfCTe", "incluirinfCT", "salvarinfCT", "incluirinfNFe",
+                                                "salvarinfNFe", "salvarinfMunDescarga", "incluirinfMunDescarga",
+                                                "CMUNDESCARGA_46=4314902", "incluirinfNF", "salvarinfNF",
+                                                "salvarinfMunDescarga", "incluirRodo"}))
+      << testing::PrintToString(tx2);
+  EXPECT_EQ(Valor(tx2, "nCT_52"), "903");
+  EXPECT_EQ(Valor(tx2, "chNFe_58"), "41261222334455000186550010000310011200310018");
+  EXPECT_EQ(Valor(tx2, "nNF_63"), "901");
+  EXPECT_EQ(Valor(tx2, "vNF_66"), "1500.50");
+
+  std::vector<std::string> noLote;
+  {
+    TF_eDoc::LoteTX2MDFe lote(*tela);
+    noLote = Gera();
+    EXPECT_EQ(Gera(), noLote) << "the batch's second text reads the notes kept by the first";
+  }
+  EXPECT_EQ(noLote, tx2);
+}
+
 // A send builds every text first and stores them together: built without storing, the column
 // stays as it was; the batch's store writes each text, lines ended by CR LF.
 TEST_F(TX2MDFe, TextsOfABatchAreStoredTogether) {

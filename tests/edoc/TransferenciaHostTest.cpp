@@ -66,6 +66,45 @@ TEST_F(TransferenciaHost, AKitOrderIsMovedByItsItemWithTheScreenOpen) {
   EXPECT_NE(rows.find("CAIXAS\n------\n     2"), std::string::npos) << rows;
 }
 
+// Opened the other way round, from the master order back to the local one: the boxes return and
+// their transfer records go.
+TEST_F(TransferenciaHost, BoxesMovedBackFromTheMasterRemoveTheirTransferRecords) {
+  const std::string fecha = "close F_ExportacaoProdutosExpedidos\n";
+  Transferencia("8101,9101", fecha);
+  ASSERT_NE(Sql("SELECT COUNT(*) REGISTROS FROM NORVA_VEN.CONTROLE_ETIQUETA;\n").find("REGISTROS\n---------\n        5"),
+            std::string::npos);
+  const std::string out = Transferencia("9101,8101", fecha);
+  EXPECT_EQ(out.find("norva-host:"), std::string::npos) << out;
+  const std::string rows = Sql(
+      "SELECT COUNT(*) MESTRE FROM NORVA_VEN.ITEM_PEDIDO_LOTE@MASTER L, NORVA_VEN.ITEM_PEDIDO@MASTER I "
+      "WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = 9101;\n"
+      "SELECT '<<' || L.NUMERO_CAIXA || ':' || L.SEQUENCIAL_ITEM_PEDIDO || '>>' R FROM NORVA_VEN.ITEM_PEDIDO_LOTE L, "
+      "NORVA_VEN.ITEM_PEDIDO I "
+      "WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO = 8101 ORDER BY 1;\n"
+      "SELECT COUNT(*) REGISTROS FROM NORVA_VEN.CONTROLE_ETIQUETA;\n");
+  EXPECT_NE(rows.find("MESTRE\n------\n     0"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("5 rows selected."), std::string::npos) << rows;
+  EXPECT_NE(rows.find("<<700001:81011>>"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("<<700005:81012>>"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("REGISTROS\n---------\n        0"), std::string::npos) << rows;
+}
+
+TEST_F(TransferenciaHost, ProductsMissingInTheDestinationStayWithTheMessage) {
+  const std::string out = Transferencia("8101,8102", "close F_ExportacaoProdutosExpedidos\n");
+  EXPECT_NE(out.find("MESSAGE information Informação: Os seguintes produtos não estão cadastrados no pedido destino e "
+                     "não puderam ser transferidos.\\n00001002 - DIANTEIRO BOVINO RESFRIADO CX 20KG"),
+            std::string::npos)
+      << out;
+  const std::string rows = Sql(
+      "SELECT L.NUMERO_CAIXA, I.SEQUENCIAL_PEDIDO FROM NORVA_VEN.ITEM_PEDIDO_LOTE L, NORVA_VEN.ITEM_PEDIDO I "
+      "WHERE I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO AND I.SEQUENCIAL_PEDIDO IN (8101, 8102) ORDER BY 1;\n"
+      "SELECT COUNT(*) REGISTROS FROM NORVA_VEN.CONTROLE_ETIQUETA;\n");
+  EXPECT_NE(rows.find("700001              8102"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("700004              8101"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("700005              8101"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("REGISTROS\n---------\n        0"), std::string::npos) << rows;
+}
+
 TEST_F(TransferenciaHost, ANamedMasterFileMustExist) {
   const std::string out = RodaHost(dir, "close F_MDFe\n", "--db data/norva.db --master data/outro.db");
   EXPECT_NE(out.find("norva-host: master database file not found: data/outro.db"), std::string::npos) << out;

@@ -177,6 +177,14 @@ TEST_F(EdocKinds, VoidingNumberRanges) {
   c.post_form("/ManagerAPIWeb/nfe/envia", {{"arquivo", nfe_batch({make_key("55", 140)}, "9")}});
   EXPECT_EQ(fields_of(voiding("135", "145"), d)[1], "241");
   ASSERT_EQ(peer.server->voidings().size(), 1u);
+  // An authorising rule with a text names the protocol of the next voiding.
+  Scenario named;
+  named.action = Action::Authorise;
+  named.text = "P123";
+  peer.server->add_scenario(named);
+  EXPECT_EQ(voiding("150", "151"), "P123|102|Inutilização de número homologado");
+  EXPECT_EQ(peer.server->voidings().back().protocolo, "P123");
+  EXPECT_TRUE(std::regex_match(voiding("152", "152"), std::regex("1352[0-9]{11}\\|102\\|.*"))) << "once only";
 
   std::string lines = "Ano=26\r\ncnpj=" + std::string(kCnpj) + "\r\nSerie=2\r\nCTIni=1\r\nCTFin=3\r\nJustificativa=Falha na emissão do CT-e";
   auto cte_voiding = [&](const std::string& reason) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Decimal.h"
+#include "TestSupport.h"
 
 namespace oracle {
 namespace {
@@ -59,6 +60,26 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"5", '/', "0.00000000000000000003", "166666666666666666666.66666666666666667"},
         DecimalCase{"123456789012345678901234567890.12345678", '/', "0.3", "411522630041152263004115226300.4115226"}));
 
+// Sums to 38 significant digits: running totals of long quotients, one sign or the other, a
+// carry past 38 digits, a total at the edge of 128 bits, trailing zeros, mixed signs.
+INSTANTIATE_TEST_SUITE_P(
+    Sums, DecimalOps,
+    ::testing::Values(
+        DecimalCase{"1234567.8901234567890123456789012345678", '+', "176.36571428571428571428571428571428571",
+                    "1234744.2558377425032980599646155202821"},
+        DecimalCase{"9999999.9999999999999999999999999999999", '+', "0.12345678901234567890123456789012345678",
+                    "10000000.12345678901234567890123456789"},
+        DecimalCase{"-1234567.8901234567890123456789012345678", '+', "-176.36571428571428571428571428571428571",
+                    "-1234744.2558377425032980599646155202821"},
+        DecimalCase{"-9999999.9999999999999999999999999999999", '+', "-0.12345678901234567890123456789012345678",
+                    "-10000000.12345678901234567890123456789"},
+        DecimalCase{"2345678.9012345678901234567890123456789", '+', "176.36571428571428571428571428571428571",
+                    "2345855.2669488536044091710747266313932"},
+        DecimalCase{"17014118346046923173168730371588410572", '+', "0.9", "17014118346046923173168730371588410573"},
+        DecimalCase{"99999999999999999999999999999999999999", '+', "0.5", "100000000000000000000000000000000000000"},
+        DecimalCase{"1.5", '+', "0.25", "1.75"}, DecimalCase{"1.25", '+', "0.75", "2"}, DecimalCase{"0.5", '+', "0.5", "1"},
+        DecimalCase{"-1", '+', "0.25", "-0.75"}, DecimalCase{"1E-50", '+', "3", "3"}));
+
 // Digit-by-digit long division of two coefficients below 10^37, to 38 significant digits.
 std::string LongDivision(unsigned __int128 a, unsigned __int128 b) {
   std::string digits;
@@ -111,13 +132,7 @@ std::string Text(unsigned __int128 v) {
 }
 
 TEST(DecimalTest, QuotientsMatchLongDivision) {
-  uint64_t seed = 88172645463325252ULL;
-  auto next = [&] {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
-    return seed;
-  };
+  test::XorShift next(88172645463325252ULL);
   const unsigned __int128 limit = static_cast<unsigned __int128>(10000000000000000000ULL) * 1000000000000000000ULL;  // 10^37
   for (int i = 0; i < 20000; ++i) {
     // operand sizes from one digit to 37, so that both the 64-bit divisor path and the wide one run
@@ -132,6 +147,27 @@ TEST(DecimalTest, QuotientsMatchLongDivision) {
     const unsigned __int128 a = operand(), b = operand();
     const Decimal q = Decimal::Parse(Text(a))->Divide(*Decimal::Parse(Text(b)));
     ASSERT_EQ(q.ToString(), LongDivision(a, b)) << Text(a) << " / " << Text(b);
+  }
+}
+
+// Rounding and truncating whole numbers of up to 38 digits to 1..19 places before the point, against
+// the compiler's own 128-bit division.
+TEST(DecimalTest, RoundsAndTruncatesAsIntegerDivisionDoes) {
+  test::XorShift next(2463534242ULL);
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = 1 + static_cast<int>(next() % 38);
+    unsigned __int128 c = 0;
+    for (int d = 0; d < digits; ++d) c = c * 10 + next() % 10;
+    if (c == 0) c = 1;
+    const int k = 1 + static_cast<int>(next() % 19);
+    unsigned __int128 p = 1;
+    for (int d = 0; d < k; ++d) p *= 10;
+    const unsigned __int128 q = c / p, r = c % p;
+    const Decimal v = *Decimal::Parse(Text(c));
+    const std::string rounded = Text((q + (r * 2 >= p ? 1 : 0)) * p);
+    ASSERT_EQ(v.Trunc(-k).ToString(), Text(q * p)) << Text(c) << " " << k;
+    ASSERT_EQ(v.Round(-k).ToString(), rounded) << Text(c) << " " << k;
+    ASSERT_EQ(v.Negate().Round(-k).ToString(), rounded == "0" ? rounded : "-" + rounded) << Text(c) << " " << k;
   }
 }
 

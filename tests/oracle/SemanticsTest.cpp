@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Decimal.h"
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -172,6 +173,18 @@ const Case kDivision[] = {
     {"SELECT MAX(V / 3) FROM NORVA.T_SEM", "3.3333333333333333333333333333333333333"},
     {"SELECT MIN(-V / 3) FROM NORVA.T_SEM", "-3.3333333333333333333333333333333333333"},
     {"SELECT MAX(ID / 4) FROM NORVA.T_SEM", "1"},
+    // each quotient at 38 digits, then added: 10 + 0.8333… + 1.75
+    {"SELECT SUM(V / ID) FROM NORVA.T_SEM", "12.583333333333333333333333333333333333"},
+    {"SELECT SUM((V / ID)) FROM NORVA.T_SEM", "12.583333333333333333333333333333333333"},
+    {"SELECT SUM(V / ID) + 0 FROM NORVA.T_SEM", "12.583333333333333333333333333333333333"},
+    {"SELECT SUM(V / ID) FROM NORVA.T_SEM WHERE ID = 2", "<null>"},
+    {"SELECT SUM(V / (ID - 2)) FROM NORVA.T_SEM WHERE ID = 2", "<null>"},
+    {"SELECT SUM(DISTINCT V / V) FROM NORVA.T_SEM", "1"},
+    {"SELECT SUM(-V / ID) FROM NORVA.T_SEM WHERE GRUPO = 'B'", "-2.5833333333333333333333333333333333333"},
+    {"SELECT GRUPO FROM NORVA.T_SEM GROUP BY GRUPO ORDER BY SUM(V / ID)", "B"},
+    {"SELECT S FROM (SELECT ID, SUM(V / ID) OVER (ORDER BY ID) S FROM NORVA.T_SEM) WHERE ID = 3",
+     "10.833333333333333333333333333333333333"},
+    {"SELECT S FROM (SELECT ID, SUM(V / ID) OVER (PARTITION BY GRUPO) S FROM NORVA.T_SEM) WHERE ID = 1", "10"},
 };
 INSTANTIATE_TEST_SUITE_P(Division, SemanticsTest, ::testing::ValuesIn(kDivision));
 
@@ -235,6 +248,10 @@ const Failing kFailing[] = {
     {"SELECT ADD_MONTHS(SYSDATE, 99999999999) FROM DUAL", 1841},
     {"SELECT ADD_MONTHS(SYSDATE, -12 * 2024) FROM DUAL", 1841},
     {"SELECT TO_DATE('31/12/9999','DD/MM/YYYY') + 1 FROM DUAL", 1841},
+    {"SELECT SUM(V / (ID - 1)) FROM NORVA.T_SEM_ERR", 1476},
+    {"SELECT SUM(V / (ID - 2)) FROM NORVA.T_SEM_ERR", 1476},
+    {"SELECT SUM(V / S) FROM NORVA.T_SEM_ERR", 1722},
+    {"SELECT SUM(1E100 / (ID * 1E-100)) FROM NORVA.T_SEM_ERR", 1426},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, SemanticErrorTest, ::testing::ValuesIn(kFailing));
 
@@ -257,6 +274,40 @@ TEST(SemanticsTest, StoredNumbersTakeTheColumnsScaleAndTextsFitInCharacters) {
   EXPECT_EQ(text, "ORA-01438: value larger than specified precision allowed for this column");
   std::vector<Bind> b{{"S", Value::FromText("12345")}};
   EXPECT_EQ(ErrorCode(*s, "UPDATE NORVA.T_SEM_TAM SET S = :S WHERE ID = 1", b), 12899);
+}
+
+// SUM(a / b) adds the very quotients a / b gives row by row, whatever their size and sign.
+TEST(SemanticsTest, SumOfQuotientsAddsTheQuotientsOfTheRows) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_SEM_QUOC (ID NUMBER(10), G NUMBER(2), A NUMBER, B NUMBER)");
+  XorShift next(0x9E3779B97F4A7C15ULL);
+  auto number = [&](bool zero) {
+    const int digits = 1 + static_cast<int>(next() % 30);
+    std::string v = next() % 4 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) v += static_cast<char>('0' + next() % 10);
+    const int point = static_cast<int>(next() % static_cast<uint64_t>(digits + 1));
+    if (point < digits) v.insert(v.size() - static_cast<size_t>(point), ".");
+    if (!zero && Decimal::Parse(v)->IsZero()) v = "7";
+    return v;
+  };
+  s->StartTransaction();
+  for (int i = 1; i <= 3000; ++i) {
+    std::vector<Bind> b{{"ID", Value::FromInteger(i)},
+                        {"G", Value::FromInteger(i % 7)},
+                        {"A", i % 53 == 0 ? Value::Null() : Value::FromDecimal(number(true))},
+                        {"B", i % 61 == 0 ? Value::Null() : Value::FromDecimal(number(false))}};
+    s->Execute("INSERT INTO NORVA.T_SEM_QUOC (ID, G, A, B) VALUES (:ID, :G, :A, :B)", b);
+  }
+  s->Commit();
+  // "+ 0" keeps the quotient a value of its own, summed as any stored number
+  EXPECT_EQ(One(*s, "SELECT SUM(A / B) FROM NORVA.T_SEM_QUOC"), One(*s, "SELECT SUM(A / B + 0) FROM NORVA.T_SEM_QUOC"));
+  EXPECT_EQ(One(*s, "SELECT SUM(B / A) FROM NORVA.T_SEM_QUOC WHERE A <> 0"),
+            One(*s, "SELECT SUM(B / A + 0) FROM NORVA.T_SEM_QUOC WHERE A <> 0"));
+  for (int g = 0; g < 7; ++g) {
+    const std::string where = " FROM NORVA.T_SEM_QUOC WHERE G = " + std::to_string(g);
+    EXPECT_EQ(One(*s, "SELECT SUM(A / B)" + where), One(*s, "SELECT SUM(A / B + 0)" + where)) << g;
+    EXPECT_EQ(One(*s, "SELECT SUM(ID / B)" + where), One(*s, "SELECT SUM(ID / B + 0)" + where)) << g;
+  }
 }
 
 TEST(SemanticsTest, LongNumbersAreStoredAndReadWhole) {

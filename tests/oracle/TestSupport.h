@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,21 @@ class SharedSessionTest : public ::testing::TestWithParam<Param> {
     s_ = nullptr;
   }
   static inline Session* s_ = nullptr;
+};
+
+// A small repeatable random sequence (xorshift) for tables of generated cases.
+class XorShift {
+ public:
+  explicit XorShift(uint64_t seed) : seed_(seed) {}
+  uint64_t operator()() {
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 7;
+    seed_ ^= seed_ << 17;
+    return seed_;
+  }
+
+ private:
+  uint64_t seed_;
 };
 
 // A scratch folder for database files, removed at the end of the test program.

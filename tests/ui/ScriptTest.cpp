@@ -166,6 +166,28 @@ TEST_F(ScriptTest, DumpPrintsTheControlTree) {
   EXPECT_NE(std::find(t.begin(), t.end(), "    TTabSheet TabDocumentos \"Documentos\" hidden enabled"), t.end());
 }
 
+TEST_F(ScriptTest, LinesPrintsAMemoAndARichEditWithColourAndStyle) {
+  auto* f = TCustomForm::Create<TF_Script>(nullptr);
+  auto* log = new TRichEdit(f);
+  log->SetName("RichLog");
+  log->SetParent(f);
+  auto* memo = new TMemo(f);
+  memo->SetName("Memo");
+  memo->SetParent(f);
+  f->Show();
+  log->SelAttributes()->SetColor(clRed);
+  log->SelAttributes()->SetStyle(fsBold);
+  log->Lines()->Add("Não  existe email");
+  log->SelAttributes()->SetColor(clBlack);
+  log->SelAttributes()->SetStyle(0);
+  log->Lines()->Add("");
+  memo->Lines()->Add("uma linha");
+  user->Run("lines F_Script.RichLog\nlines F_Script.Memo");
+  EXPECT_EQ(user->Transcript(), (std::vector<std::string>{"LINES F_Script.RichLog 2 lines", "clRed+bold: Não  existe email",
+                                                          "clBlack: ", "LINES F_Script.Memo 1 line", "uma linha"}));
+  EXPECT_THROW(user->Run("lines F_Script.ckbPeriodo"), ui::ScriptError);
+}
+
 TEST_F(ScriptTest, SelectMarksTextThatTheNextKeysReplace) {
   auto* f = TCustomForm::Create<TF_Script>(nullptr);
   auto* edit = new TEdit(f);

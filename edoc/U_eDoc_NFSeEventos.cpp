@@ -1,0 +1,74 @@
+// What the manager asks the Manager eDoc for NFS-e already issued: their cancellation, confirmed
+// by the Manager's own consultation before the database keeps it, and the export of their XML.
+#include "SysUtils.h"
+#include "U_FuncoesTexto.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "U_eDocApoio.h"
+
+namespace {
+
+using edoc::Campo;
+
+std::string PrimeiraLinha(const std::string& texto) {
+  const size_t fim = texto.find_first_of("\r\n");
+  return fim == std::string::npos ? texto : texto.substr(0, fim);
+}
+
+// The text of an event answer after its protocol and status fields.
+std::string TextoRetorno(const std::string& retorno, const std::string& delimitador) {
+  const std::vector<std::string> campos = QuebraTexto(retorno, delimitador);
+  std::string texto;
+  for (size_t i = 2; i < campos.size(); ++i) texto += (i > 2 ? delimitador : "") + campos[i];
+  return Trim(campos.size() > 2 ? texto : retorno);
+}
+
+bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+}  // namespace
+
+TRetornoManager TF_eDoc::cancelarNFSeManager(double id_nota, bool& respondeu) {
+  const std::string id = IntToStr(static_cast<int>(id_nota));
+  const std::string numero = Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  const std::string retorno = IdHTTP1->Post(
+      ServerURL + "/ManagerAPIWeb/nfse/cancela",
+      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Q_cancelamento->FieldByName("SERIE")->AsString()),
+       Campo("NumRPS", numero), Campo("IDIntegracao", id), Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString()),
+       Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+  respondeu = true;
+  validaException(retorno);
+  // An answer without an exception may still be a refusal: the NFS-e counts as cancelled only
+  // when the Manager reports it so.
+  const std::string consulta = consultarNFSe("idintegracao=" + id, "Visao");
+  validaException(consulta);
+  TRetornoManager ret;
+  if (AnsiUpperCase(consulta).find("NENHUM") == std::string::npos) ret = lerRetornoNFSe(PrimeiraLinha(consulta));
+  ret.id_documento = id_nota;
+  if (ret.situacao == "C") {
+    ret.protocoloCancelamento.clear();
+    ret.dataCancelamento = FormatDateTime("dd/mm/yyyy hh:nn:ss", RetornaDataServidor());
+    retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
+  } else {
+    retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
+                             TextoRetorno(retorno, delimitador);
+  }
+  return ret;
+}
+
+void TF_eDoc::exportarXMLNFSe(const std::string& pasta, double id) {
+  Q_cancelamento->Close();
+  Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
+  Q_cancelamento->Open();
+  // The number names the file: only digits reach the path.
+  const std::string numero = Trim(Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
+  if (!SoDigitos(numero)) throw Exception("Número de NFSe inválido: " + numero);
+  const std::string data = FormatDateTime("dd/mm/yyyy", Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
+  const std::string endereco = Trim(IdHTTP1->Post(
+      ServerURL + "/ManagerAPIWeb/nfse/exportaxml",
+      {Campo("DtInicial", data), Campo("DtFinal", data), Campo("NInicial", numero), Campo("NFinal", numero),
+       Campo("Tipo", "EMISSAO"), Campo("NomeCidade", cidadeNFSe()), Campo("URL", "1"),
+       Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString())}));
+  validaException(endereco);
+  // The file's text is UTF-8, as the program keeps its text: it is kept as downloaded.
+  baixarDocumentoManager(endereco, pasta + "/" + numero + ".xml", "da NFSe " + numero);
+}

@@ -1,0 +1,27 @@
+-- What the manager's small controls read: the retained ICMS-ST units of goods bought and used by
+-- sale invoices, and the kinds of the expedition-file layouts; and the unloading municipalities
+-- and kinds of a manifest's documents, read from the index alone.
+-- version 1
+
+-- one row per purchase item (invoice and material) used by one sale invoice
+CREATE TABLE NORVA_VEN.CONTROLE_ICMSST_RETIDO (
+  ID_CONTROLE_ICMSST_RETIDO NUMBER(10) NOT NULL,
+  SEQUENCIAL_NOTA_ENTRADA   NUMBER(10) NOT NULL,
+  CODIGO_MATERIAL           NUMBER(10) NOT NULL,
+  SEQUENCIAL_NOTA_SAIDA     NUMBER(10) NOT NULL,
+  UNIDADES_UTILIZADAS       NUMBER(15,4),
+  UNIDADES_DISPONIVEIS      NUMBER(15,4),
+  CONSTRAINT PK_CONTROLE_ICMSST_RETIDO PRIMARY KEY (ID_CONTROLE_ICMSST_RETIDO)
+);
+CREATE INDEX NORVA_VEN.IX_CONTROLE_ICMSST_SAIDA ON NORVA_VEN.CONTROLE_ICMSST_RETIDO (SEQUENCIAL_NOTA_SAIDA);
+CREATE INDEX NORVA_VEN.IX_CONTROLE_ICMSST_ENTRADA ON NORVA_VEN.CONTROLE_ICMSST_RETIDO (SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL);
+
+-- the layouts of expedition and receipt files; FORMATO is the kind of file ('T' text, ...)
+CREATE TABLE NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC (
+  ID_LAYOUT_ARQUIVO_EXP_REC NUMBER(10) NOT NULL,
+  FORMATO                   VARCHAR2(1),
+  CONSTRAINT PK_LAYOUT_ARQUIVO_EXP_REC PRIMARY KEY (ID_LAYOUT_ARQUIVO_EXP_REC)
+);
+
+-- a manifest's unloading municipalities and the kinds of document in each
+CREATE INDEX NORVA_FIS.IX_MDFE_DOCUMENTO_DESCARGA ON NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE, MUNICIPIO_DESCARREGAMENTO_ID, MODELO_TIPO);
