@@ -850,6 +850,10 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void DBText4Click(TObject* Sender);
   virtual void CopiarChaveAcesso1Click(TObject* Sender);
   virtual void Q_MDFeAfterOpen(TDataSet* DataSet);
+  // The load grid's formats and the load of its first row; a row of another load brings that
+  // load's CT-e (Viagem tab) and MDF-e.
+  virtual void Q_RomaneioAfterOpen(TDataSet* DataSet);
+  virtual void Q_RomaneioAfterScroll(TDataSet* DataSet);
 
  private:
   void CriaConsultas();
