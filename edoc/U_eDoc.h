@@ -391,6 +391,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_TagsMDFeCT = nullptr;
   // The kinds of document each unloading municipality of a manifest has.
   TQuery* Q_TiposDocumentoDescarga = nullptr;
+  // Which sections of a manifest's text have rows.
+  TQuery* Q_SecoesMDFe = nullptr;
   TQuery* Q_TagsMDFeNFe = nullptr;
   TQuery* Q_TagsMDFeNF = nullptr;
   TQuery* Q_TagsMDFeLacre = nullptr;
@@ -856,6 +858,10 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void DBText4Click(TObject* Sender);
   virtual void CopiarChaveAcesso1Click(TObject* Sender);
   virtual void Q_MDFeAfterOpen(TDataSet* DataSet);
+  // The load grid's formats and the load of its first row; a row of another load brings that
+  // load's CT-e (Viagem tab) and MDF-e.
+  virtual void Q_RomaneioAfterOpen(TDataSet* DataSet);
+  virtual void Q_RomaneioAfterScroll(TDataSet* DataSet);
 
  private:
   void CriaConsultas();
@@ -890,6 +896,7 @@ class TF_eDoc : public TF_Single_Form5 {
   };
   VigenciasTX2* vigenciasTX2_ = nullptr;
   VigenciasLoteTX2* vigenciasLoteTX2_ = nullptr;
+  std::unique_ptr<TQuery> empresaModeloMDFe_;
   struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();

@@ -63,10 +63,18 @@ void TF_eDoc::consultarMDFe(const std::string& chave, TRetornoManager& ret, doub
 }
 
 bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo) {
-  auto q = ConsultaAvulsa(
-      "SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  // asked for every text of a batch: the statement is kept and bound again
+  if (!empresaModeloMDFe_)
+    empresaModeloMDFe_ = ConsultaAvulsa(
+        "SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  TQuery* q = empresaModeloMDFe_.get();
+  q->Close();
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->Open();
+  struct Fecha {
+    TQuery* q;
+    ~Fecha() { q->Close(); }
+  } fecha{q};
   if (q->IsEmpty()) return false;
   codigo_empresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
   modelo = q->FieldByName("MODELO")->AsString();

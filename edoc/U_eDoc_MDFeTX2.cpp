@@ -25,6 +25,9 @@ std::string DocumentosDescarga(const char* colunas, int modelo) {
          "\n ORDER BY D.ID_MDFE_DOCUMENTO";
 }
 
+// The columns of Q_SecoesMDFe, in order.
+enum class Secoes { carregamento, percurso, lacre, ciot, condutor, valePedagio, contratante, seguro, pagamento };
+
 // Closes a section's dataset however its writing ends.
 struct Fecha {
   TQuery* q;
@@ -40,6 +43,7 @@ void TF_eDoc::CriaConsultasTX2MDFe() {
   Q_TagsMDFePercurso = Secao(this, "Q_TagsMDFePercurso", kPercurso);
   Q_TagsMunicipioDescarga = Secao(this, "Q_TagsMunicipioDescarga", kMunicipioDescarga);
   Q_TiposDocumentoDescarga = Secao(this, "Q_TiposDocumentoDescarga", kTiposDocumentoDescarga);
+  Q_SecoesMDFe = Secao(this, "Q_SecoesMDFe", kSecoesMDFe);
   Q_TagsMDFeCTe = Secao(this, "Q_TagsMDFeCTe", DocumentosDescarga(kCTe, 1));
   Q_TagsMDFeCT = Secao(this, "Q_TagsMDFeCT", DocumentosDescarga(kCT, 2));
   Q_TagsMDFeNFe = Secao(this, "Q_TagsMDFeNFe", kNFe);
@@ -174,10 +178,26 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
     lista.Add("salvarenviMDFe");
   }
 
-  Parametros(Q_TagsMDFeMunicipioCarregamento, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFeMunicipioCarregamento, "incluirinfMunCarrega", "salvarinfMunCarrega");
-  Parametros(Q_TagsMDFePercurso, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFePercurso, "incluirinfPercurso", "salvarinfPercurso");
+  // The sections whose tables hold no row of this manifest write nothing: their statements are
+  // not run.
+  Parametros(Q_SecoesMDFe, id);
+  Q_SecoesMDFe->Open();
+  std::vector<bool> secoes;
+  {
+    Fecha f{Q_SecoesMDFe};
+    for (int i = 0; i + 1 < Q_SecoesMDFe->FieldCount(); ++i)
+      secoes.push_back(Q_SecoesMDFe->IsEmpty() || Q_SecoesMDFe->Fields(i)->AsInteger() != 0);
+  }
+  auto tem = [&secoes](Secoes s) { return secoes.empty() || secoes[static_cast<size_t>(s)]; };
+
+  if (tem(Secoes::carregamento)) {
+    Parametros(Q_TagsMDFeMunicipioCarregamento, id);
+    incluirSecaoTX2(&lista, Q_TagsMDFeMunicipioCarregamento, "incluirinfMunCarrega", "salvarinfMunCarrega");
+  }
+  if (tem(Secoes::percurso)) {
+    Parametros(Q_TagsMDFePercurso, id);
+    incluirSecaoTX2(&lista, Q_TagsMDFePercurso, "incluirinfPercurso", "salvarinfPercurso");
+  }
 
   // Most manifests carry one or two kinds of document: only the statements of the kinds a
   // municipality has are run.
@@ -217,25 +237,34 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
     }
   }
 
-  Parametros(Q_TagsMDFeLacre, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFeLacre, "incluirlacres", "salvarlacres");
+  if (tem(Secoes::lacre)) {
+    Parametros(Q_TagsMDFeLacre, id);
+    incluirSecaoTX2(&lista, Q_TagsMDFeLacre, "incluirlacres", "salvarlacres");
+  }
   Parametros(Q_TagsMDFeModalRodoviario, id, {{"NT_2021_001", nt2021001}});
   incluirSecaoTX2(&lista, Q_TagsMDFeModalRodoviario, "incluirRodo", "salvarRodo");
-  incluirCIOTTX2(rec, &lista);
-  Parametros(Q_TagsMDFeCondutor, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFeCondutor, "incluircondutor", "salvarcondutor");
+  if (tem(Secoes::ciot)) incluirCIOTTX2(rec, &lista);
+  if (tem(Secoes::condutor)) {
+    Parametros(Q_TagsMDFeCondutor, id);
+    incluirSecaoTX2(&lista, Q_TagsMDFeCondutor, "incluircondutor", "salvarcondutor");
+  }
   Parametros(Q_TagsMDFeReboque, id);
   incluirSecaoTX2(&lista, Q_TagsMDFeReboque, "incluirveicReboque", "salvarveicReboque");
-  Parametros(Q_TagsMDFeValePedagio, id, {{"NT_2021_001", nt2021001}});
-  incluirSecaoTX2(&lista, Q_TagsMDFeValePedagio, "incluirdisp", "salvardisp");
-  incluirContratanteTX2(rec, &lista);
-  incluirSeguroTX2(rec, &lista);
-  Parametros(Q_TagsMDFeInfPag, id, {{"NT_2021_001", nt2021001}, {"NT_2021_002", nt2021002}, {"NT_2022_001", nt2022001}});
-  incluirSecaoTX2(&lista, Q_TagsMDFeInfPag, "incluirinfPag", "salvarinfPag");
-  Parametros(Q_TagsMDFeComp, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFeComp, "incluirComp", "salvarComp");
-  Parametros(Q_TagsMDFeInfPrazo, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFeInfPrazo, "incluirinfPrazo", "salvarinfPrazo");
+  if (tem(Secoes::valePedagio)) {
+    Parametros(Q_TagsMDFeValePedagio, id, {{"NT_2021_001", nt2021001}});
+    incluirSecaoTX2(&lista, Q_TagsMDFeValePedagio, "incluirdisp", "salvardisp");
+  }
+  if (tem(Secoes::contratante)) incluirContratanteTX2(rec, &lista);
+  if (tem(Secoes::seguro)) incluirSeguroTX2(rec, &lista);
+  if (tem(Secoes::pagamento)) {
+    Parametros(Q_TagsMDFeInfPag, id,
+               {{"NT_2021_001", nt2021001}, {"NT_2021_002", nt2021002}, {"NT_2022_001", nt2022001}});
+    incluirSecaoTX2(&lista, Q_TagsMDFeInfPag, "incluirinfPag", "salvarinfPag");
+    Parametros(Q_TagsMDFeComp, id);
+    incluirSecaoTX2(&lista, Q_TagsMDFeComp, "incluirComp", "salvarComp");
+    Parametros(Q_TagsMDFeInfPrazo, id);
+    incluirSecaoTX2(&lista, Q_TagsMDFeInfPrazo, "incluirinfPrazo", "salvarinfPrazo");
+  }
 
   leitura.reset();
   rec.MDFe.clear();

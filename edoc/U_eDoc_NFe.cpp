@@ -137,6 +137,8 @@ void TF_eDoc::CriaConsultasNFe() {
   }
   Q_NFe->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
+  Q_Romaneio->AfterOpen = [this](TDataSet* d) { Q_RomaneioAfterOpen(d); };
+  Q_Romaneio->AfterScroll = [this](TDataSet* d) { Q_RomaneioAfterScroll(d); };
   Q_NFeSelecionada = NovaConsulta(this, "Q_NFeSelecionada", kNFeSelecionada);
   UPD_NFeSelecionada = framework::Cria<TUpdateSQL>(this, "UPD_NFeSelecionada");
   UPD_NFeSelecionada->ModifySQL().SetText("select 1 from dual");
@@ -185,6 +187,22 @@ TQuery* TF_eDoc::SecaoNFe(const std::string& nome) {
 
 void TF_eDoc::Q_NFeAfterOpen(TDataSet* DataSet) {
   if (TField* f = DataSet->FindField("VALOR_TOTAL")) f->SetDisplayFormat("#,0.00");
+}
+
+void TF_eDoc::Q_RomaneioAfterOpen(TDataSet* DataSet) {
+  for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_CARGA", "VALOR_PRESTACAO_SERVICO_TOTAL"})
+    if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
+  if (TField* f = DataSet->FindField("PESO_BRUTO")) f->SetDisplayFormat("#,0.000");
+  v_sequencial_romaneio_selecionado = DataSet->IsEmpty() ? 0 : DataSet->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
+}
+
+void TF_eDoc::Q_RomaneioAfterScroll(TDataSet* DataSet) {
+  if (!DataSet->Active() || DataSet->IsEmpty()) return;
+  const int romaneio = DataSet->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
+  if (romaneio == v_sequencial_romaneio_selecionado) return;
+  v_sequencial_romaneio_selecionado = romaneio;
+  verificarCTeRomaneio(romaneio);
+  verificarMDFeRomaneioViagem(romaneio, 0);
 }
 
 void TF_eDoc::abrirParametrosVendas() {
@@ -269,6 +287,7 @@ void TF_eDoc::configurarPaineisNFe(int altura) {
 TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal) {
   TNFe resultado;
   MostraSomente(this, TabSheetNFe);
+  Panel4->SetVisible(false);  // one invoice: nothing to tick
   btnComprovante->SetVisible(true);
   Q_NFe->Close();
   Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(id_nota_fiscal);

@@ -326,7 +326,9 @@ Secao MontaParteNFe() {
 
 std::string Sql(const Secao& secao) {
   std::string sql = "SELECT ";
-  for (const Campo& c : secao.campos) sql += c.expressao + " \"" + c.alias + "\",\n       ";
+  // a field the invoice model never fills writes no line: the statement leaves it out
+  for (const Campo& c : secao.campos)
+    if (c.expressao != kNulo) sql += c.expressao + " \"" + c.alias + "\",\n       ";
   return sql + secao.chave + "\n" + secao.origem;
 }
 

@@ -20,7 +20,8 @@ struct Secao {
   std::string origem;  // FROM ... WHERE ... ORDER BY ...
 };
 
-// The statement of a section: every field as `expressao "alias"`, then the key.
+// The statement of a section: every field as `expressao "alias"` (but those that are always
+// null), then the key.
 std::string Sql(const Secao& secao);
 
 const Secao& Cabecalho();          // Q_TagsNFe

@@ -1,5 +1,6 @@
 // TX2 text of the documents sent to the Manager eDoc: the field writer, the access key taken
 // from the header's identification, and the technical responsible's fields.
+#include <algorithm>
 #include <cstdlib>
 
 #include "U_FuncoesTexto.h"
@@ -14,7 +15,8 @@ void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
     if (f->IsNull()) continue;
     // one line per value: a value's own line breaks become blanks
     std::string texto = f->AsString();
-    if (texto.find_first_of("\r\n") != std::string::npos) texto = JuntaLinhas(texto);
+    if (std::any_of(texto.begin(), texto.end(), [](char c) { return c == '\r' || c == '\n'; }))
+      texto = JuntaLinhas(texto);
     std::string_view valor = texto;
     while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
     while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);

@@ -1,5 +1,6 @@
 // Texts of statements and lists: switching optional blocks of a statement, replacing, joining and
 // splitting texts, and cleaning a text for a file name.
+#include <cstring>
 #include <string_view>
 
 #include "U_RotinasGlobais.h"
@@ -74,7 +75,8 @@ std::string SubstituiTexto(const std::string& Texto, const std::string& Procura,
 
 std::string JuntaLinhas(const std::string& Texto) {
   // one line: nothing to join
-  if (Texto.find_first_of("\r\n") == std::string::npos) return Trim(Texto);
+  if (!std::memchr(Texto.data(), '\r', Texto.size()) && !std::memchr(Texto.data(), '\n', Texto.size()))
+    return Trim(Texto);
   std::string out;
   bool primeira = true;
   for (const std::string& linha : Linhas(Texto)) {

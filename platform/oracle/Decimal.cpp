@@ -106,7 +106,7 @@ inline u128 DivMod64(u128 n, uint64_t d, uint64_t& rem) {
 // Division by a power of ten through its reciprocal: two multiplications in place of each
 // hardware division (the 2-by-1 word division of Moller and Granlund).
 struct Reciprocal {
-  uint64_t divisor = 0;  // 10^k shifted left until its top bit is set
+  uint64_t divisor = 0;  // 10^k shifted left until its top bit is set (the shift below)
   uint64_t inverse = 0;  // floor((2^128 - 1) / divisor) - 2^64
   int shift = 0;
 };
@@ -210,7 +210,6 @@ void Decimal::Normalize() {
 }
 
 int Decimal::Digits() const { return DigitCount(coef_); }
-
 
 Decimal Decimal::FromDouble(double v) {
   if (!std::isfinite(v)) return Decimal();

@@ -151,6 +151,7 @@ int CompareStr(std::string_view a, std::string_view b) { return Sign(a.compare(b
 int CompareText(std::string_view a, std::string_view b) {
     std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) continue;  // most names compared are written alike
         unsigned char x = static_cast<unsigned char>(AsciiUpper(static_cast<unsigned char>(a[i])));
         unsigned char y = static_cast<unsigned char>(AsciiUpper(static_cast<unsigned char>(b[i])));
         if (x != y) return x < y ? -1 : 1;

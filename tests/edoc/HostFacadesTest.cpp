@@ -176,18 +176,20 @@ TEST_F(HostFacades, NFeTabPressesEveryActionButton) {
   // (the script's "close F_Inutilizacao_eDoc" fails the run unless the dialog shows)
 }
 
-// Two service invoices, an authorised one and a typed one.
-TEST_F(HostFacades, NFSeTabPrintsPreviewsResendsAndVoids) {
+// Two service invoices, an authorised one and a typed one: every shared button reaches the NFS-e operations.
+TEST_F(HostFacades, NFSeTabPressesEveryActionButton) {
   Prepara();
+  const std::string pasta = (dir / "xml").string();
   const std::string out = RodaGerenciador(dir, "nfse:9511,9512",
                                           "click F_eDoc.btnImprime\n"
                                           "tick F_eDoc.cxGridNFSe 0\n"
                                           "click F_eDoc.btnPreview\n"
                                           "close F_Preview\n"
-                                          "tick F_eDoc.cxGridNFSe 1\n"
-                                          "answer Yes\n"
-                                          "click F_eDoc.btnReenvia\n"
-                                          + kInutilizaEFecha);
+                                          // 95012 unticked; the grid back on 95011, still ticked, for
+                                          // the buttons that take the grid's current row
+                                          "tick F_eDoc.cxGridNFSe 1\ntick F_eDoc.cxGridNFSe 0\ntick F_eDoc.cxGridNFSe 0\n" +
+                                              ReenviaExportaCancela(pasta, "Serviço não prestado ao cliente.") +
+                                              kInutilizaEFecha);
   const auto impressoes = Impressoes("/ManagerAPIWeb/nfse/imprime?", out);
   ASSERT_EQ(impressoes.size(), 2u) << out;
   EXPECT_EQ(impressoes[0], "/ManagerAPIWeb/nfse/imprime?NomeCidade=CURITIBA&NumRPS=95011&SerieRPS=1&ChaveNota="
@@ -198,6 +200,11 @@ TEST_F(HostFacades, NFSeTabPrintsPreviewsResendsAndVoids) {
   // (the typed one shows in the conference report: "close F_Preview" fails the run otherwise)
   EXPECT_TRUE(Tem(out, "MESSAGE confirmation Confirmação: Deseja reenviar o email da NFS-e?")) << out;
   EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfse/email").size(), 1u) << out;
+  EXPECT_FALSE(std::filesystem::is_empty(pasta)) << out;
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfse/cancela").size(), 1u) << out;
+  EXPECT_TRUE(Tem(RodaSql(dir, "SELECT 'SIT=' || SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9511;\n"),
+                  "SIT=C"))
+      << out;
   // (the script's "close F_Inutilizacao_eDoc" fails the run unless the dialog shows)
 }
 

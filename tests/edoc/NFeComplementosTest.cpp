@@ -121,6 +121,39 @@ TEST_F(NFeComplementos, AClosedSlaughterTallyOfTheOrdersBatchesRefusesThePurchas
   }
 }
 
+TEST_F(NFeComplementos, APurchaseOrderWhoseSlaughterDayIsClosedCancelsNothing) {
+  Exec("INSERT INTO NORVA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (902, TRUNC(SYSDATE) - 1)");
+  Exec("INSERT INTO NORVA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (901, 902)");
+  Exec("INSERT INTO NORVA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, SITUACAO) "
+       "VALUES (902, TRUNC(SYSDATE) - 1, SYSDATE, 'F')");
+  Exec("INSERT INTO NORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (902, 902)");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 8010");
+  bool fechada = false, recusada = false;
+  user->QueueAction([this] { tela->gerenciarOrdemCompra(901); }, "gerenciarOrdemCompra");
+  user->QueueAction(
+      [&] {
+        fechada = tela->V_ValidaSigSifApuracaoFechamentoAbate;
+        Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
+        Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 8010)");
+        tela->Q_NFeSelecionada->Close();
+        tela->Q_NFeSelecionada->Open();
+        try {
+          tela->verificaSelecaoCancelamento(tela->Q_NFeSelecionada);
+        } catch (const EAbort&) {
+          recusada = true;
+        }
+      },
+      "cancellation check");
+  user->Queue("close F_eDoc");
+  user->Run();
+  EXPECT_TRUE(fechada);
+  EXPECT_TRUE(recusada);
+  EXPECT_TRUE(Shown("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate "
+                    "SIGSIF. Caso seja necessário reabra a apuração.!"))
+      << testing::PrintToString(Messages());
+  EXPECT_FALSE(tela->V_ValidaSigSifApuracaoFechamentoAbate) << "the flag holds while the screen is open only";
+}
+
 TEST_F(NFeComplementos, SettlementInvoicesKeepTheirThreeLetterOrigin) {
   Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SEQUENCIAL_NOTA, NUMERO_DOCUMENTO, SERIE, "
        "SITUACAO, TIPO_DOCUMENTO, ORIGEM) VALUES (8901, 1, 8901, 8901, 1, 'D', 0, 'FEA')");

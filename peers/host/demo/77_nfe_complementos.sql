@@ -1,5 +1,5 @@
 -- Purchase order 901's slaughter batch and the SIGSIF tally of its day, still open: the order's
--- invoices may be sent.
+-- invoices may still be cancelled.
 INSERT INTO NORVA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA) VALUES (901, TRUNC(SYSDATE) - 2);
 INSERT INTO NORVA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (901, 901);
 INSERT INTO NORVA_PCP.SIGSIF_APURACAO_ABATE (ID_SIGSIF_APURACAO_ABATE, DATA_ABATE, FECHAMENTO_DATA, SITUACAO)
