@@ -432,7 +432,7 @@ TEST_F(CancelamentoBanco, TheFlowOfACompanyWithoutElectronicInvoicesRefreshesThe
   bool confirmou = false;
   Prepara({8591, 8592});
   // the load tab's rows stand for company 1, whose Manager parameters point at the stand-in
-  tela->Q_Romaneio->SQL().SetText("SELECT 1 CODIGO_EMPRESA FROM DUAL");
+  tela->Q_Romaneio->SQL().SetText("SELECT 1 CODIGO_EMPRESA, 8592 SEQUENCIAL_ROMANEIO FROM DUAL");
   tela->Q_Romaneio->Open();
   tela->configurarParametrosEDoc(Null());
   tela->TimerAtualizaStatusTimer(nullptr);  // the status may be asked again

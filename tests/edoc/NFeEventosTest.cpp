@@ -9,6 +9,7 @@
 #include "FormFields.h"
 #include "HttpClient.h"
 #include "U_Datamodule_Library.h"
+#include "U_eDocCancelamento.h"
 
 namespace {
 
@@ -180,6 +181,41 @@ TEST_F(Cancelamento, ACTeCancellationTheManagerRefusesGoesBackToAuthorisedWithIt
   EXPECT_EQ(CTe(1201, "USUARIO_CANCELAMENTO"), "");
   EXPECT_EQ(CTe(1201, "DATA_CANCELAMENTO"), "");
   EXPECT_FALSE(emTransacao_);
+}
+
+TEST_F(Cancelamento, TheCTeFlowRefreshesTheServiceStatusBeforeCancellingEachCTe) {
+  size_t consultas = 0;
+  bool confirmou = false;
+  TF_eDocCancelamento* dialogo = nullptr;
+  Lista(14, {512});
+  user->QueueAction([this] { tela->gerenciarViagem(); }, "entrada");
+  user->Queue("click F_eDoc.btnEnvia");
+  user->QueueAction(
+      [&] {
+        dialogo = F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(tela);
+        Lista(1, {1201});
+        tela->Q_CTeSelecionado->Close();
+        tela->Q_CTeSelecionado->Open();
+        tela->TimerAtualizaStatusTimer(nullptr);  // the status may be asked again
+        consultas = Corpos("/ManagerAPIWeb/cte/status").size();
+      },
+      "prepara");
+  QueueAcao([this] { tela->gerenciaCancelamentoCTe(tela->Q_CTeSelecionado); }, resultado_);
+  user->QueueAction(
+      [&] {
+        dialogo->MemoJustificativaCancelamento->Lines()->SetText("Cancelamento pedido pelo cliente");
+        dialogo->SpeedButton3Click(nullptr);
+        confirmou = tela->cancelamento_nota;
+      },
+      "confirma");
+  user->Queue("close F_eDoc");
+  user->Run();
+  F_eDocCancelamento = nullptr;
+  EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
+  EXPECT_TRUE(confirmou);
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/status").size(), consultas + 1);
+  EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/cancela").size(), 1u);
+  EXPECT_EQ(CTe(1201, "SITUACAO"), "C");
 }
 
 TEST_F(Cancelamento, AnEventXMLWithoutItsClosingTagIsNotStoredAndTheLogSaysSo) {
