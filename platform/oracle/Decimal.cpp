@@ -158,6 +158,14 @@ inline u128 DivPow10(u128 n, int k, uint64_t& rem) {
   return (static_cast<u128>(qh) << 64) | ql;
 }
 
+// Drops the trailing zeros of v (not 0), counting them into exp: eight, four, two, then one at a time.
+inline void StripZeros64(uint64_t& v, int& exp) {
+  while (v % 100000000 == 0) v /= 100000000, exp += 8;
+  if (v % 10000 == 0) v /= 10000, exp += 4;
+  if (v % 100 == 0) v /= 100, exp += 2;
+  if (v % 10 == 0) v /= 10, exp += 1;
+}
+
 int DigitCount64(uint64_t v) {
   if (v == 0) return 0;
   const int t = ((64 - __builtin_clzll(v)) * 1233) >> 12;
@@ -203,10 +211,13 @@ void Decimal::Normalize() {
     *this = RoundTo(exp_ + digits - kMaxDigits, false);
     return;
   }
-  while (DivisibleBy10(coef_)) {
-    coef_ /= 10;
+  const bool negative = coef_ < 0;
+  auto magnitude = static_cast<u128>(negative ? -coef_ : coef_);
+  while (DivisibleBy10(static_cast<__int128>(magnitude))) {
+    magnitude = DivideExactly10(magnitude);
     ++exp_;
   }
+  coef_ = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
 }
 
 int Decimal::Digits() const { return DigitCount(coef_); }
@@ -338,12 +349,14 @@ Decimal Decimal::Ceil() const {
 
 // The sum is exact while both operands, brought to the smaller exponent, fit 128 bits; beyond
 // that the operand with the smaller exponent is rounded first.
-Decimal Decimal::operator+(const Decimal& o) const {
-  if (coef_ == 0) return o;
-  if (o.coef_ == 0) return *this;
-  const Decimal& a = exp_ >= o.exp_ ? *this : o;  // a has the larger exponent
-  const Decimal& b = exp_ >= o.exp_ ? o : *this;
-  const int digits = a.Digits();
+Decimal Decimal::operator+(const Decimal& o) const { return Sum(*this, o); }
+
+inline Decimal Decimal::Sum(const Decimal& x, const Decimal& o) {
+  if (x.coef_ == 0) return o;
+  if (o.coef_ == 0) return x;
+  const Decimal& a = x.exp_ >= o.exp_ ? x : o;  // a has the larger exponent
+  const Decimal& b = x.exp_ >= o.exp_ ? o : x;
+  const int digits = DigitCount(a.coef_);
   int room = kMaxDigits - digits;  // how far a's coefficient can grow
   if (b.exp_ < a.exp_ - room && (a.coef_ < 0 ? -a.coef_ : a.coef_) <= kGrowth.limit[room + 1]) ++room;
   // The usual case, operands of one sign: b rounded to the start exponent with one division by
@@ -417,7 +430,20 @@ Decimal Decimal::operator*(const Decimal& o) const {
 
 // Long division to 38 significant digits, rounded half away from zero. A divisor of 38 digits is
 // first rounded to 37, so that every remainder times a power of ten fits 128 bits.
-Decimal Decimal::Divide(const Decimal& o) const {
+Decimal Decimal::Divide(const Decimal& o) const { return Quotient(*this, o); }
+
+bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient) {
+  quotient = Quotient(a, b);
+  if (quotient.exp_ < lowest || quotient.exp_ > highest) [[unlikely]]
+    return false;
+  if (sign < 0) quotient.coef_ = -quotient.coef_;
+  *this = Sum(*this, quotient);
+  return true;
+}
+
+inline Decimal Decimal::Quotient(const Decimal& x, const Decimal& o) {
+  const __int128 coef_ = x.coef_;
+  const int exp_ = x.exp_;
   if (coef_ == 0) return Decimal();
   Decimal d = o;
   const auto wide = static_cast<__int128>(UINT64_MAX);
@@ -438,7 +464,13 @@ Decimal Decimal::Divide(const Decimal& o) const {
       // the rest of the 38 in a second one. a * 10^k is below 10^(19 + db); its quotient passes
       // 64 bits when the high word reaches b, and then a * 10^(k - 1) is taken (without a branch:
       // either happens as often as the other)
-      const u128 more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+      u128 more, less;
+      if (a <= UINT64_MAX && k <= 19) {  // one word times one word
+        more = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k];
+        less = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k - 1];
+      } else {
+        more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+      }
       const uint64_t over = -static_cast<uint64_t>(static_cast<uint64_t>(more >> 64) >= b64);
       const uint64_t high = (static_cast<uint64_t>(more >> 64) & ~over) | (static_cast<uint64_t>(less >> 64) & over);
       const uint64_t low = (static_cast<uint64_t>(more) & ~over) | (static_cast<uint64_t>(less) & over);
@@ -447,8 +479,8 @@ Decimal Decimal::Divide(const Decimal& o) const {
       uint64_t first = Divide128By64(high, low, b64, r);
       exp -= k;
       if (r == 0) {
-        while (first % 10 == 0) first /= 10, ++exp;
-        return Decimal(sign(first), exp);
+        StripZeros64(first, exp);
+        return Decimal(sign(first), exp, Normalized{});
       }
       int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
       const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
