@@ -51,7 +51,13 @@ bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 bool DivisibleBy10(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
   const auto low = static_cast<uint64_t>(u), high = static_cast<uint64_t>(u >> 64);
-  return (low & 1) == 0 && (low % 5 + high % 5) % 5 == 0;
+  if (low & 1) return false;
+  // low + high leaves the same remainder, each carry out of 64 bits adding 1
+  uint64_t folded = 0;
+  const uint64_t carry = __builtin_add_overflow(low, high, &folded) ? 1 : 0;
+  folded += carry;
+  folded += folded < carry ? 1 : 0;
+  return folded * 0xCCCCCCCCCCCCCCCDULL <= 0x3333333333333333ULL;  // a multiple of 5 times the inverse of 5
 }
 
 using u128 = unsigned __int128;
@@ -228,7 +234,19 @@ Decimal Decimal::FromDouble(double v) {
   // the usual case, a few decimals: the fewest that read back as v
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (std::fabs(v) < 1e14) {
-    for (int scale = 1; scale <= 15; ++scale) {
+    int scale = 1;
+    // two decimals first, the usual case: when one would do, two do as well (with a last 0), and
+    // when two do not, one does not either
+    if (std::fabs(v) < 1e12) {
+      const double product = v * 100;
+      const double scaled = NearestWhole(product);
+      if (std::fabs(product - scaled) <= 0.25 && scaled / 100 == v) {
+        const auto c = static_cast<int64_t>(scaled);
+        return c % 10 == 0 ? Decimal(c / 10, -1, Normalized{}) : Decimal(c, -2, Normalized{});
+      }
+      scale = 3;
+    }
+    for (; scale <= 15; ++scale) {
       const double product = v * kTens[scale];
       if (std::fabs(product) >= 999999999999999.5) break;  // its nearest whole number has 16 digits
       const double scaled = NearestWhole(product);

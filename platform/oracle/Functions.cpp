@@ -253,9 +253,15 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
 bool DivisionOperands(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, Decimal& x, Decimal& y) {
   const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
   if (ta == SQLITE_NULL || tb == SQLITE_NULL) return false;
-  y = Num(ctx, b, tb);
+  // whole numbers and doubles read in place
+  auto read = [ctx](sqlite3_value* v, int type) {
+    if (type == SQLITE_INTEGER) return Decimal::FromInt(sqlite3_value_int64(v));
+    if (type == SQLITE_FLOAT) return Decimal::FromDouble(sqlite3_value_double(v));
+    return Num(ctx, v, type);
+  };
+  y = read(b, tb);
   if (y.IsZero()) Fail(1476, "divisor is equal to zero");
-  x = Num(ctx, a, ta);
+  x = read(a, ta);
   return true;
 }
 
