@@ -500,7 +500,7 @@ inline Decimal Decimal::Quotient(const Decimal& x, const Decimal& o) {
         StripZeros64(first, exp);
         return Decimal(sign(first), exp, Normalized{});
       }
-      int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
+      int rest = first >= kTens64[19] ? 18 : 19;  // the first part has 19 or 20 digits
       const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
       uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
       if (r == 0) {
