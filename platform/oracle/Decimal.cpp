@@ -51,7 +51,13 @@ bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 bool DivisibleBy10(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
   const auto low = static_cast<uint64_t>(u), high = static_cast<uint64_t>(u >> 64);
-  return (low & 1) == 0 && (low % 5 + high % 5) % 5 == 0;
+  if (low & 1) return false;
+  // low + high leaves the same remainder, each carry out of 64 bits adding 1
+  uint64_t folded = 0;
+  const uint64_t carry = __builtin_add_overflow(low, high, &folded) ? 1 : 0;
+  folded += carry;
+  folded += folded < carry ? 1 : 0;
+  return folded * 0xCCCCCCCCCCCCCCCDULL <= 0x3333333333333333ULL;  // a multiple of 5 times the inverse of 5
 }
 
 using u128 = unsigned __int128;
@@ -158,6 +164,14 @@ inline u128 DivPow10(u128 n, int k, uint64_t& rem) {
   return (static_cast<u128>(qh) << 64) | ql;
 }
 
+// Drops the trailing zeros of v (not 0), counting them into exp: eight, four, two, then one at a time.
+inline void StripZeros64(uint64_t& v, int& exp) {
+  while (v % 100000000 == 0) v /= 100000000, exp += 8;
+  if (v % 10000 == 0) v /= 10000, exp += 4;
+  if (v % 100 == 0) v /= 100, exp += 2;
+  if (v % 10 == 0) v /= 10, exp += 1;
+}
+
 int DigitCount64(uint64_t v) {
   if (v == 0) return 0;
   const int t = ((64 - __builtin_clzll(v)) * 1233) >> 12;
@@ -203,10 +217,13 @@ void Decimal::Normalize() {
     *this = RoundTo(exp_ + digits - kMaxDigits, false);
     return;
   }
-  while (DivisibleBy10(coef_)) {
-    coef_ /= 10;
+  const bool negative = coef_ < 0;
+  auto magnitude = static_cast<u128>(negative ? -coef_ : coef_);
+  while (DivisibleBy10(static_cast<__int128>(magnitude))) {
+    magnitude = DivideExactly10(magnitude);
     ++exp_;
   }
+  coef_ = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
 }
 
 int Decimal::Digits() const { return DigitCount(coef_); }
@@ -217,7 +234,19 @@ Decimal Decimal::FromDouble(double v) {
   // the usual case, a few decimals: the fewest that read back as v
   static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (std::fabs(v) < 1e14) {
-    for (int scale = 1; scale <= 15; ++scale) {
+    int scale = 1;
+    // two decimals first, the usual case: when one would do, two do as well (with a last 0), and
+    // when two do not, one does not either
+    if (std::fabs(v) < 1e12) {
+      const double product = v * 100;
+      const double scaled = NearestWhole(product);
+      if (std::fabs(product - scaled) <= 0.25 && scaled / 100 == v) {
+        const auto c = static_cast<int64_t>(scaled);
+        return c % 10 == 0 ? Decimal(c / 10, -1, Normalized{}) : Decimal(c, -2, Normalized{});
+      }
+      scale = 3;
+    }
+    for (; scale <= 15; ++scale) {
       const double product = v * kTens[scale];
       if (std::fabs(product) >= 999999999999999.5) break;  // its nearest whole number has 16 digits
       const double scaled = NearestWhole(product);
@@ -338,12 +367,14 @@ Decimal Decimal::Ceil() const {
 
 // The sum is exact while both operands, brought to the smaller exponent, fit 128 bits; beyond
 // that the operand with the smaller exponent is rounded first.
-Decimal Decimal::operator+(const Decimal& o) const {
-  if (coef_ == 0) return o;
-  if (o.coef_ == 0) return *this;
-  const Decimal& a = exp_ >= o.exp_ ? *this : o;  // a has the larger exponent
-  const Decimal& b = exp_ >= o.exp_ ? o : *this;
-  const int digits = a.Digits();
+Decimal Decimal::operator+(const Decimal& o) const { return Sum(*this, o); }
+
+inline Decimal Decimal::Sum(const Decimal& x, const Decimal& o) {
+  if (x.coef_ == 0) return o;
+  if (o.coef_ == 0) return x;
+  const Decimal& a = x.exp_ >= o.exp_ ? x : o;  // a has the larger exponent
+  const Decimal& b = x.exp_ >= o.exp_ ? o : x;
+  const int digits = DigitCount(a.coef_);
   int room = kMaxDigits - digits;  // how far a's coefficient can grow
   if (b.exp_ < a.exp_ - room && (a.coef_ < 0 ? -a.coef_ : a.coef_) <= kGrowth.limit[room + 1]) ++room;
   // The usual case, operands of one sign: b rounded to the start exponent with one division by
@@ -417,7 +448,20 @@ Decimal Decimal::operator*(const Decimal& o) const {
 
 // Long division to 38 significant digits, rounded half away from zero. A divisor of 38 digits is
 // first rounded to 37, so that every remainder times a power of ten fits 128 bits.
-Decimal Decimal::Divide(const Decimal& o) const {
+Decimal Decimal::Divide(const Decimal& o) const { return Quotient(*this, o); }
+
+bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient) {
+  quotient = Quotient(a, b);
+  if (quotient.exp_ < lowest || quotient.exp_ > highest) [[unlikely]]
+    return false;
+  if (sign < 0) quotient.coef_ = -quotient.coef_;
+  *this = Sum(*this, quotient);
+  return true;
+}
+
+inline Decimal Decimal::Quotient(const Decimal& x, const Decimal& o) {
+  const __int128 coef_ = x.coef_;
+  const int exp_ = x.exp_;
   if (coef_ == 0) return Decimal();
   Decimal d = o;
   const auto wide = static_cast<__int128>(UINT64_MAX);
@@ -438,7 +482,13 @@ Decimal Decimal::Divide(const Decimal& o) const {
       // the rest of the 38 in a second one. a * 10^k is below 10^(19 + db); its quotient passes
       // 64 bits when the high word reaches b, and then a * 10^(k - 1) is taken (without a branch:
       // either happens as often as the other)
-      const u128 more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+      u128 more, less;
+      if (a <= UINT64_MAX && k <= 19) {  // one word times one word
+        more = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k];
+        less = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k - 1];
+      } else {
+        more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+      }
       const uint64_t over = -static_cast<uint64_t>(static_cast<uint64_t>(more >> 64) >= b64);
       const uint64_t high = (static_cast<uint64_t>(more >> 64) & ~over) | (static_cast<uint64_t>(less >> 64) & over);
       const uint64_t low = (static_cast<uint64_t>(more) & ~over) | (static_cast<uint64_t>(less) & over);
@@ -447,10 +497,10 @@ Decimal Decimal::Divide(const Decimal& o) const {
       uint64_t first = Divide128By64(high, low, b64, r);
       exp -= k;
       if (r == 0) {
-        while (first % 10 == 0) first /= 10, ++exp;
-        return Decimal(sign(first), exp);
+        StripZeros64(first, exp);
+        return Decimal(sign(first), exp, Normalized{});
       }
-      int rest = kMaxDigits - DigitCount64(first);  // 19 or 18: the first part has 19 or 20 digits
+      int rest = first >= kTens64[19] ? 18 : 19;  // the first part has 19 or 20 digits
       const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
       uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
       if (r == 0) {

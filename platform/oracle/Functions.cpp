@@ -115,8 +115,10 @@ int64_t IntArg(sqlite3_context* ctx, sqlite3_value* v) {
 }
 
 // Oracle's NUMBER holds magnitudes below 10^126 and down to 10^-130: the number a result holds.
+constexpr int kHeldLowest = -129, kHeldHighest = 126 - 38;  // whatever its 1 to 38 digits
+
 Decimal Held(const Decimal& d) {
-  if (d.Exponent() >= -129 && d.Exponent() <= 126 - 38) return d;  // whatever its 1 to 38 digits
+  if (d.Exponent() >= kHeldLowest && d.Exponent() <= kHeldHighest) return d;
   const int magnitude = d.Digits() + d.Exponent();
   if (magnitude > 126) Fail(1426, "numeric overflow");
   if (magnitude < -129) return Decimal();
@@ -247,13 +249,26 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
   ResultDecimal(ctx, Num(ctx, v[0]) * Num(ctx, v[1]));
 }
 
-// a / b, NULL when either is (the SQLite types read once).
-std::optional<Decimal> Quotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+// The operands of a / b, false when either is NULL (the SQLite types read once).
+bool DivisionOperands(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, Decimal& x, Decimal& y) {
   const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
-  if (ta == SQLITE_NULL || tb == SQLITE_NULL) return std::nullopt;
-  const Decimal d = Num(ctx, b, tb);
-  if (d.IsZero()) Fail(1476, "divisor is equal to zero");
-  return Num(ctx, a, ta).Divide(d);
+  if (ta == SQLITE_NULL || tb == SQLITE_NULL) return false;
+  // whole numbers and doubles read in place
+  auto read = [ctx](sqlite3_value* v, int type) {
+    if (type == SQLITE_INTEGER) return Decimal::FromInt(sqlite3_value_int64(v));
+    if (type == SQLITE_FLOAT) return Decimal::FromDouble(sqlite3_value_double(v));
+    return Num(ctx, v, type);
+  };
+  y = read(b, tb);
+  if (y.IsZero()) Fail(1476, "divisor is equal to zero");
+  x = read(a, ta);
+  return true;
+}
+
+std::optional<Decimal> Quotient(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b) {
+  Decimal x, y;
+  if (!DivisionOperands(ctx, a, b, x, y)) return std::nullopt;
+  return x.Divide(y);
 }
 
 void Div(sqlite3_context* ctx, int, Args v) {
@@ -922,7 +937,14 @@ void SumInverse(sqlite3_context* ctx, int, Args v) { SumAdd(ctx, v[0], -1); }
 // SUM(a / b): each quotient as ORA_DIV gives it, added without going through SQLite's values.
 template <int Sign>
 void SumDivAdd(sqlite3_context* ctx, int, Args v) {
-  if (auto q = Quotient(ctx, v[0], v[1])) Accumulate(ctx, Held(*q), Sign);
+  Decimal a, b;
+  if (!DivisionOperands(ctx, v[0], v[1], a, b)) return;
+  Sum* s = SumState(ctx, true);
+  if (!s) return;
+  // quotients whose exponent any 38 digits leave in range are added in the same call
+  Decimal q;
+  if (!s->total.AddQuotient(a, b, Sign, kHeldLowest, kHeldHighest, q)) s->total = s->total + Held(q);
+  s->count += Sign;
 }
 
 void SumValue(sqlite3_context* ctx) {

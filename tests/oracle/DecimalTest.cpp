@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstring>
+#include <random>
+
 #include "Decimal.h"
 #include "TestSupport.h"
 
@@ -179,6 +183,33 @@ TEST(DecimalTest, ReadsDoublesByTheirShortestText) {
   EXPECT_FALSE(Decimal::Parse("").has_value());
 }
 
+// Doubles of one to four decimals, and doubles of any bits: each reads as the number its shortest
+// round-trip text gives.
+TEST(DecimalTest, ReadsEveryDoubleAsItsShortestText) {
+  auto shortest = [](double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return Decimal::Parse(std::string_view(buf, static_cast<size_t>(r.ptr - buf)))->ToString();
+  };
+  for (const double step : {0.1, 0.01, 0.001, 0.0001, 0.05, 0.25})
+    for (int i = -30000; i <= 30000; ++i) {
+      const double v = i * step;
+      ASSERT_EQ(Decimal::FromDouble(v).ToString(), shortest(v)) << i << " * " << step;
+    }
+  for (const double big : {1e11, 999999999999.0, 1e12, 1e13, 99999999999999.0})
+    for (int i = -200; i <= 200; ++i) {
+      const double v = big + i * 0.01;
+      ASSERT_EQ(Decimal::FromDouble(v).ToString(), shortest(v)) << v;
+    }
+  std::mt19937_64 random(20240613);
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = random();
+    bits = (bits & ~(0x7FFULL << 52)) | (static_cast<uint64_t>(1023 - 40 + static_cast<int>(random() % 90)) << 52);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    ASSERT_EQ(Decimal::FromDouble(v).ToString(), shortest(v)) << i;
+  }
+}
 
 // The text of a double read from the database: its shortest round-trip digits, in plain notation.
 struct DoubleCase {
