@@ -647,6 +647,11 @@ class TF_eDoc : public TF_Single_Form5 {
   static int contadorPaginaCTe;
   // ---- NF-e follow-up: e-mail and XML export -----------------------------------------------------
   void gerenciaReenvioemails(TQuery* selecao);
+  // One request per e-mail address of the entity; envia posts to one address, confirmacao makes the
+  // green line of an accepted answer.
+  void enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
+                                const std::function<std::string(const std::string&)>& envia,
+                                const std::function<std::string(const std::string&)>& confirmacao);
   void enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
                       double id_entidade);
   void gerenciaExportacao(TQuery* selecao, const std::string& caminho);

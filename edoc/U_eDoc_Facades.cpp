@@ -252,25 +252,17 @@ void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* selecao) {
 void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
                                double id_entidade) {
   try {
-    exibirLog("Configurando envio de email...", clBlack);
-    exibirLog("Carregando parâmetros...", clBlack);
-    Q_email->Close();
-    Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
-    Q_email->Open();
-    if (Q_email->IsEmpty())
-      exibirLog("Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero, clRed);
-    for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
-      exibirLog("Enviando email...", clBlack);
-      const std::string retorno = IdHTTP1->Post(
-          ServerURL + "/ManagerAPIWeb/cte/email",
-          {edoc::Campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), edoc::Campo("ChaveNota", chave),
-           edoc::Campo("EmailCCo", ""), edoc::Campo("EmailCC", ""),
-           edoc::Campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
-           edoc::Campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"), edoc::Campo("AnexaPDF", "1")});
-      exibirLog("Recuperando retorno...", clBlack);
-      validaException(retorno);
-      exibirLog(retorno + "! CTe: " + numero + " ! Destinatário :" + destinatario, clGreen);
-    }
+    enviarParaEmailsEntidade(
+        id_entidade, "Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero,
+        [&](const std::string& email) {
+          return IdHTTP1->Post(
+              ServerURL + "/ManagerAPIWeb/cte/email",
+              {edoc::Campo("EmailDestinatario", email), edoc::Campo("ChaveNota", chave), edoc::Campo("EmailCCo", ""),
+               edoc::Campo("EmailCC", ""), edoc::Campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
+               edoc::Campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
+               edoc::Campo("AnexaPDF", "1")});
+        },
+        [&](const std::string& retorno) { return retorno + "! CTe: " + numero + " ! Destinatário :" + destinatario; });
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {

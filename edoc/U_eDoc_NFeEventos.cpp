@@ -17,29 +17,41 @@ void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
                    selecao->FieldByName("ID_ENTIDADE_DEST")->AsFloat());
 }
 
+void TF_eDoc::enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
+                                      const std::function<std::string(const std::string&)>& envia,
+                                      const std::function<std::string(const std::string&)>& confirmacao) {
+  exibirLog("Configurando envio de email...", clBlack);
+  exibirLog("Carregando parâmetros...", clBlack);
+  Q_email->Close();
+  Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
+  Q_email->Open();
+  if (Q_email->IsEmpty()) exibirLog(semEmail, clRed);
+  for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
+    exibirLog("Enviando email...", clBlack);
+    const std::string retorno = envia(Q_email->FieldByName("EMAIL")->AsString());
+    exibirLog("Recuperando retorno...", clBlack);
+    validaException(retorno);
+    exibirLog(confirmacao(retorno), clGreen);
+  }
+}
+
 void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
                              double id_entidade) {
   try {
-    exibirLog("Configurando envio de email...", clBlack);
-    exibirLog("Carregando parâmetros...", clBlack);
-    Q_email->Close();
-    Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
-    Q_email->Open();
-    if (Q_email->IsEmpty())
-      exibirLog("Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero, clRed);
-    for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
-      exibirLog("Enviando email...", clBlack);
-      const std::string retorno = IdHTTP1->Post(
-          ServerURL + "/ManagerAPIWeb/nfe/email",
-          {edoc::Campo("EmailDestinatario", Q_email->FieldByName("EMAIL")->AsString()), edoc::Campo("ChaveNota", chave),
-           edoc::Campo("Assunto", "NOTA FISCAL ELETRÔNICA : " + numero),
-           edoc::Campo("Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"), edoc::Campo("AnexaPDF", "1")});
-      exibirLog("Recuperando retorno...", clBlack);
-      validaException(retorno);
-      std::string texto = retorno;
-      if (const size_t p = texto.find("OK,"); p != std::string::npos) texto.erase(p, 3);
-      exibirLog(texto + "! Nota: " + numero + " ! Destinatário :" + nome_dest, clGreen);
-    }
+    enviarParaEmailsEntidade(
+        id_entidade, "Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero,
+        [&](const std::string& email) {
+          return IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfe/email",
+                               {edoc::Campo("EmailDestinatario", email), edoc::Campo("ChaveNota", chave),
+                                edoc::Campo("Assunto", "NOTA FISCAL ELETRÔNICA : " + numero),
+                                edoc::Campo("Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"),
+                                edoc::Campo("AnexaPDF", "1")});
+        },
+        [&](const std::string& retorno) {
+          std::string texto = retorno;
+          if (const size_t p = texto.find("OK,"); p != std::string::npos) texto.erase(p, 3);
+          return texto + "! Nota: " + numero + " ! Destinatário :" + nome_dest;
+        });
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {

@@ -72,7 +72,8 @@ TEST_F(Controles, TheButtonsStopOnAnInvoiceOfAnotherBillingDate) {
   auto grade = [this](const std::string& segunda) {
     tela->Q_Romaneio->Close();
     tela->Q_Romaneio->SQL().SetText(
-        "SELECT 1 FORMA_EMISSAO, '10/03/2026' DATA_SAIDA_ENTRADA FROM DUAL UNION ALL SELECT " + segunda + " FROM DUAL");
+        "SELECT 1 FORMA_EMISSAO, '10/03/2026' DATA_SAIDA_ENTRADA, 0 SEQUENCIAL_ROMANEIO FROM DUAL UNION ALL SELECT " +
+        segunda + ", 0 FROM DUAL");
     tela->Q_Romaneio->Open();
   };
   tela->vParametroDataFaturamento = 1;
