@@ -1,6 +1,7 @@
 // TX2 text of the documents sent to the Manager eDoc: the field writer, the access key taken
 // from the header's identification, and the technical responsible's fields.
 #include <cstdlib>
+#include <vector>
 
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
@@ -9,9 +10,11 @@
 void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
+  thread_local std::vector<char> nulos;
+  query->NullFields(nulos);
   for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
+    if (nulos[static_cast<size_t>(i)]) continue;
     TField* f = query->Fields(i);
-    if (f->IsNull()) continue;
     // one line per value: a value's own line breaks become blanks
     std::string texto = f->AsString();
     if (texto.find_first_of("\r\n") != std::string::npos) texto = JuntaLinhas(texto);
