@@ -556,6 +556,14 @@ class TF_eDoc : public TF_Single_Form5 {
   NotaTX2* notaTX2_ = nullptr;
   const NotaTX2* notaTX2(double id_nota_fiscal) const;
   struct LeituraNFeTX2;
+  // The texts of an NF-e batch are built while one of these lives: the payment groups' note
+  // validity and the server's date are read once for the batch, as for MDF-e.
+  using LoteTX2NFe = LoteTX2MDFe;
+  // The validity of technical note `codigo` (version 1) for the payment groups, read once per
+  // company, model and environment while a batch scope lives.
+  Variant vigenciaPagamentoNFe(const std::string& codigo, const std::string& modelo, const std::string& ambiente,
+                               double empresa);
+  double dataServidorLoteNFe();
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
   // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
   // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a

@@ -1,6 +1,7 @@
 // Sending invoices: the NF-e branch of the send, the batch (number, TX2 texts built before any
 // invoice is marked, one post, one consultation by batch number), the answers applied to the
 // invoices, the discard and the resend that ignores the Manager's mode, and the setters.
+#include <optional>
 #include <utility>
 
 #include "Dialogs.h"
@@ -157,6 +158,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     std::vector<TNFe> textos;  // stored together once built
     try {
       TNFe NFe;
+      std::optional<LoteTX2NFe> construcao(std::in_place, *this);
       for (query->First(); !query->Eof(); query->Next()) {
         NFe.id_nota = query->FieldByName("ID_NOTA_FISCAL")->AsInteger();
         if (query->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) aplicarFormaEmissaoNFe(NFe.id_nota);
@@ -182,6 +184,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
         exibirLog("NFe " + numero + " adicionado ao lote.", clBlack);
         ids.push_back(NFe.id_nota);
       }
+      construcao.reset();
       gravarTX2NFe(std::exchange(textos, {}));
       for (int id : ids) setarSituacaoNFeProcessamento(id);
     } catch (const std::exception& e) {

@@ -363,7 +363,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     empresa = empresaNota->IsEmpty() ? 0 : empresaNota->Fields(0)->AsFloat();
   }
   const std::string modelo = modeloDocumentoNota(IdNotaFiscal);
-  const Variant vigencia = consultarVigenciaNotaTecnica("2020.006", modelo, ambiente, 1, empresa);
+  const Variant vigencia = vigenciaPagamentoNFe("2020.006", modelo, ambiente, empresa);
   const double hoje = static_cast<double>(Now());
   const bool vigente = !VarIsNull(vigencia) && hoje >= vigencia.AsDouble();
   const bool saida = tipoDocumentoNota(IdNotaFiscal) == 1;
@@ -394,14 +394,15 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     Abort();
   };
   auto grupos = [&](TQuery* pagamentos) {
-    TQuery* yb = abre("Q_Parte_YB", nullptr);
-    Fecha f{yb};
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
       Lista->Add("INCLUIRPARTE=YA");
       incluirCamposTX2(Lista, pagamentos);
       Lista->Add("SALVARPARTE=YA");
     }
-    if (enviou == "1" && saida && vigente && !yb->IsEmpty()) {
+    if (enviou != "1" || !saida || !vigente) return;  // only then the YB group is written
+    TQuery* yb = abre("Q_Parte_YB", nullptr);
+    Fecha f{yb};
+    if (!yb->IsEmpty()) {
       Lista->Add("INCLUIRPARTE=YB");
       incluirCamposTX2(Lista, yb);
       Lista->Add("SALVARPARTE=YB");
@@ -420,7 +421,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     }
   }
   const bool depoisDe2021 = !VarIsNull(vigencia) && vigencia.AsDouble() > static_cast<double>(EncodeDate(2021, 1, 1));
-  const bool servidorAntes = VarIsNull(vigencia) || static_cast<double>(RetornaDataServidor()) < vigencia.AsDouble();
+  const bool servidorAntes = VarIsNull(vigencia) || dataServidorLoteNFe() < vigencia.AsDouble();
   if ((!depoisDe2021 || servidorAntes) && indice >= 0) {
     Lista->Delete(indice);
     enviou = "0";
@@ -429,6 +430,24 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   Fecha fp{parte};
   if (!parte->IsEmpty()) recusaCodigo(parte);
   grupos(parte);
+}
+
+Variant TF_eDoc::vigenciaPagamentoNFe(const std::string& codigo, const std::string& modelo, const std::string& ambiente,
+                                      double empresa) {
+  if (vigenciasLoteTX2_)
+    for (const auto& n : vigenciasLoteTX2_->notas)
+      if (n.empresa == empresa && n.versao == 1 && n.modelo == modelo && n.ambiente == ambiente && n.codigo == codigo)
+        return n.data;
+  const Variant data = consultarVigenciaNotaTecnica(codigo, modelo, ambiente, 1, empresa);
+  if (vigenciasLoteTX2_) vigenciasLoteTX2_->notas.push_back({empresa, 1, modelo, ambiente, codigo, data});
+  return data;
+}
+
+double TF_eDoc::dataServidorLoteNFe() {
+  if (vigenciasLoteTX2_ && vigenciasLoteTX2_->hoje >= 0) return vigenciasLoteTX2_->hoje;
+  const double hoje = static_cast<double>(RetornaDataServidor());
+  if (vigenciasLoteTX2_) vigenciasLoteTX2_->hoje = hoje;
+  return hoje;
 }
 
 void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero,

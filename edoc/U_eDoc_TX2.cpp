@@ -2,6 +2,7 @@
 // from the header's identification, and the technical responsible's fields.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
@@ -10,9 +11,11 @@
 void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
+  thread_local std::vector<char> nulos;
+  query->NullFields(nulos);
   for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
+    if (nulos[static_cast<size_t>(i)]) continue;
     TField* f = query->Fields(i);
-    if (f->IsNull()) continue;
     // one line per value: a value's own line breaks become blanks
     std::string texto = f->AsString();
     if (std::any_of(texto.begin(), texto.end(), [](char c) { return c == '\r' || c == '\n'; }))

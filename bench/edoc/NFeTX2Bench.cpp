@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "DBDatabase.h"
 #include "Database.h"
@@ -125,6 +126,7 @@ void BM_TX2CargaDe500Notas(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<TNFe> notas;
+    std::optional<TF_eDoc::LoteTX2NFe> lote(std::in_place, *a.tela);  // as the send builds them: one batch
     for (int i = 0; i < kNotas; ++i) {
       TNFe nfe;
       nfe.id_nota = kPrimeira + i;
@@ -132,6 +134,7 @@ void BM_TX2CargaDe500Notas(benchmark::State& state) {
       linhas += nfe.NFe.size();
       notas.push_back(std::move(nfe));
     }
+    lote.reset();
     a.tela->gravarTX2NFe(notas);  // as the batch stores them: together
     auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(LeituraSqlite(a.file));

@@ -142,6 +142,15 @@ TField* TDataSet::Fields(int index) const {
   return fields_[static_cast<size_t>(index)];
 }
 
+void TDataSet::NullFields(std::vector<char>& nulos) const {
+  nulos.assign(fields_.size(), 1);
+  const RowRef row = ActiveRow();
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const TField* f = fields_[i];
+    nulos[i] = f->dataSet_ != this || f->slot_ < 0 || CellIsNull(row, f->slot_);
+  }
+}
+
 size_t TDataSet::NameHash::operator()(const std::string& name) const {
   size_t h = 14695981039346656037ULL;
   for (char c : name) h = (h ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) * 1099511628211ULL;

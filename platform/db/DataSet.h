@@ -99,6 +99,8 @@ class TDataSet : public TComponent {
   // ---- fields
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   TField* Fields(int index) const;
+  // Whether each field is null in the current record, read in one pass (nulos[i] for Fields(i)).
+  void NullFields(std::vector<char>& nulos) const;
   TField* FieldByName(const std::string& name) const;  // "Field 'X' not found" when absent
   TField* FindField(const std::string& name) const;
   Variant FieldValues(const std::string& name) const;

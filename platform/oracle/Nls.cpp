@@ -293,6 +293,8 @@ std::string FormatNumber(const Decimal& value, const std::string& rawModel, cons
     char ch;
   };
   std::vector<El> ints, fracs;
+  ints.reserve(model.size());
+  fracs.reserve(model.size());
   bool seenPoint = false, leadingSign = false, trailingSign = false, trailingMinus = false, currency = false;
   char pointChar = nls.decimal;
   size_t width = 0;

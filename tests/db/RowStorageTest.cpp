@@ -165,6 +165,56 @@ TEST_F(RowStorageTest, CalculatedValuesLiveBesideTheRowAndRevertWithIt) {
   EXPECT_EQ(texto->AsString(), "Ana");
 }
 
+// The one-pass null test of a record says what each field's IsNull says: packed rows, a record
+// being edited, calculated values.
+TEST_F(RowStorageTest, NullFieldsOfARecordAgreeWithEachField) {
+  Insert(1, oracle::Value::FromInteger(5), "Ana", oracle::Value::Null(), oracle::Value::Null(),
+         oracle::Value::Null(), oracle::Value::Null());
+  Insert(2, oracle::Value::Null(), "", oracle::Value::FromInteger(3), oracle::Value::Null(), oracle::Value::Null(),
+         oracle::Value::Null());
+  auto* upd = new TUpdateSQL(owner_.get());
+  upd->ModifySQL().SetText("update norva.db_pack set texto = :TEXTO where id = :OLD_ID");
+  TQuery* q = NewQuery("select id, inteiro, texto, peso from norva.db_pack order by id");
+  auto* calc = new TStringField(q);
+  calc->SetFieldName("SAUDACAO");
+  calc->SetFieldKind(fkCalculated);
+  calc->SetDataSet(q);
+  for (const char* nome : {"ID", "INTEIRO", "TEXTO", "PESO"}) {
+    auto* f = new TStringField(q);
+    f->SetFieldName(nome);
+    f->SetDataSet(q);
+  }
+  q->OnCalcFields = [&](TDataSet* ds) {
+    const std::string texto = ds->FieldByName("TEXTO")->AsString();
+    if (!texto.empty()) calc->SetAsString("Olá, " + texto);
+  };
+  q->SetCachedUpdates(true);
+  q->SetUpdateObject(upd);
+  q->Open();
+  // expected nulls by field: SAUDACAO, ID, INTEIRO, TEXTO, PESO (2: either, as the field says)
+  auto confere = [q](std::initializer_list<int> esperado) {
+    const char* nomes[] = {"SAUDACAO", "ID", "INTEIRO", "TEXTO", "PESO"};
+    std::vector<char> nulos;
+    q->NullFields(nulos);
+    ASSERT_EQ(nulos.size(), static_cast<size_t>(q->FieldCount()));
+    for (int i = 0; i < q->FieldCount(); ++i) EXPECT_EQ(nulos[i] != 0, q->Fields(i)->IsNull()) << q->Fields(i)->FieldName();
+    size_t k = 0;
+    for (int e : esperado) {
+      const TField* f = q->FieldByName(nomes[k++]);
+      if (e != 2) EXPECT_EQ(nulos[f->Index()], e) << f->FieldName();
+    }
+  };
+  confere({0, 0, 0, 0, 1});
+  q->Next();
+  confere({1, 0, 1, 1, 0});
+  q->Edit();
+  q->FieldByName("TEXTO")->SetAsString("Bia");
+  q->FieldByName("PESO")->Clear();
+  confere({2, 0, 1, 0, 1});
+  q->Post();
+  confere({0, 0, 1, 0, 1});
+}
+
 TEST_F(RowStorageTest, OpeningAgainFillsTheStorageWithTheNewRows) {
   session_->StartTransaction();
   for (int i = 1; i <= 5000; ++i)
