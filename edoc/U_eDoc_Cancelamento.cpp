@@ -16,6 +16,13 @@
 
 namespace {
 
+// A cancellation that got no answer says nothing was written and the document stays in processing.
+std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta, const std::string& documento) {
+  if (!semResposta) return e.what();
+  return "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a " + documento +
+         " permanece em Processamento.\r" + e.what();
+}
+
 using edoc::Campo;
 using edoc::Conexao;
 using edoc::DesfazTransacao;
@@ -320,11 +327,8 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     DesfazTransacao();
     throw;
   } catch (const std::exception& e) {
-    std::string mensagem = e.what();
     const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
-    if (semResposta)
-      mensagem = "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a " +
-                 std::string(nfse ? "NFSe" : "NFe") + " permanece em Processamento.\r" + mensagem;
+    const std::string mensagem = MensagemFalhaCancelamento(e, semResposta, nfse ? "NFSe" : "NFe");
     DesfazTransacao();
     // An answered refusal leaves the invoice authorised; without an answer it stays in
     // processing, for Resolve to settle.
@@ -503,11 +507,8 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     DesfazTransacao();
     throw;
   } catch (const std::exception& e) {
-    std::string mensagem = e.what();
     const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
-    if (semResposta)
-      mensagem = "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a CTe permanece em "
-                 "Processamento.\r" + mensagem;
+    const std::string mensagem = MensagemFalhaCancelamento(e, semResposta, "CTe");
     DesfazTransacao();
     // Refused by the Manager or the authority: the CT-e is authorised as it was.
     if (respondeu && !semResposta) restaurarCTeAutorizado(id_cte, transmissor);

@@ -3,6 +3,7 @@
 #include "C_Componentes.h"
 #include "U_FuncoesTexto.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 
 namespace {
 
@@ -133,15 +134,7 @@ void TF_eDoc::incluirEmailNFSe(TNFe& NFe) {
   // the Manager separates the NFS-e's addresses by ";"
   destinatarios = StringReplace(destinatarios, ",", ";", rfReplaceAll);
   transportadoras = StringReplace(transportadoras, ",", ";", rfReplaceAll);
-  const bool d = !Trim(destinatarios).empty();
-  const bool t = !Trim(transportadoras).empty();
-  if (!d && !t) return;
-  if (d && t) {
-    NFe.NFe.push_back("EmailDestinatario=" + destinatarios);
-    NFe.NFe.push_back("EmailCCo=" + transportadoras);
-  } else {
-    NFe.NFe.push_back("EmailDestinatario=" + (d ? destinatarios : transportadoras));
-  }
+  if (!edoc::IncluiEnderecosEmail(NFe.NFe, destinatarios, transportadoras)) return;
   NFe.NFe.push_back("Assunto=NOTA FISCAL DE SERVICO ELETRONICA : " + numero);
   NFe.NFe.push_back("Texto=Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica ");
 }

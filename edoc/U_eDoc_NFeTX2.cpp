@@ -9,6 +9,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
 
 namespace {
@@ -487,15 +488,7 @@ void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::stri
 void TF_eDoc::incluirEmailNFe(TNFe& NFe) {
   std::string destinatarios, numero, transportadoras;
   buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
-  const bool d = !Trim(destinatarios).empty();
-  const bool t = !Trim(transportadoras).empty();
-  if (!d && !t) return;
-  if (d && t) {
-    NFe.NFe.push_back("EmailDestinatario=" + destinatarios);
-    NFe.NFe.push_back("EmailCCo=" + transportadoras);
-  } else {
-    NFe.NFe.push_back("EmailDestinatario=" + (d ? destinatarios : transportadoras));
-  }
+  if (!edoc::IncluiEnderecosEmail(NFe.NFe, destinatarios, transportadoras)) return;
   NFe.NFe.push_back("Assunto=NOTA FISCAL ELETRÔNICA : " + numero);
   NFe.NFe.push_back("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
   NFe.NFe.push_back("AnexaPDF=1");
