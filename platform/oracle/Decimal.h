@@ -32,7 +32,7 @@ class Decimal {
   int Compare(const Decimal& o) const;
   // this + sign * (a / b) with the quotient as Divide gives it (b must not be zero), in one call: the
   // quotient is added only while its exponent lies within [lowest, highest]; false otherwise, and
-  // then `quotient` holds it for the caller to judge.
+  // then `quotient` holds sign * (a / b) for the caller to judge.
   bool AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient);
 
   Decimal Round(int scale) const;  // half away from zero, `scale` digits after the point (may be < 0)
@@ -72,6 +72,7 @@ class Decimal {
   // the bodies of Divide and operator+, inlined where the sum of quotients calls them
   [[gnu::always_inline]] inline static Decimal Quotient(const Decimal& x, const Decimal& o);
   [[gnu::always_inline]] inline static Decimal Sum(const Decimal& x, const Decimal& o);
+  [[gnu::always_inline]] inline static Decimal SumAt(unsigned __int128 sum, int start, bool negative);
   Decimal RoundTo(int exponent, bool truncate) const;
   static __int128 ShiftRight(__int128 coef, int drop, bool truncate);
 
