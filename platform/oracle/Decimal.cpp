@@ -239,7 +239,17 @@ struct QuotientParts {
   }
   p.second += r >= b64 - r ? 1 : 0;  // half away from zero
   p.exp -= p.rest;
-  p.normalized = p.second % 10 != 0;  // 38 digits; when the last is not 0 there is nothing to normalize
+  // 38 digits; zeros at the end, as rounding may leave them, go from the second part while it
+  // keeps a digit other than 0 (past it only a normalization finds them)
+  if (p.second % 10 == 0) [[unlikely]] {
+    if (p.second != 0 && p.second < kTens64[p.rest]) {
+      const int before = p.exp;
+      StripZeros64(p.second, p.exp);
+      p.rest -= p.exp - before;
+    } else {
+      p.normalized = false;
+    }
+  }
   return p;
 }
 
@@ -276,7 +286,7 @@ void Decimal::Normalize() {
 
 int Decimal::Digits() const { return DigitCount(coef_); }
 
-Decimal Decimal::FromDouble(double v) {
+Decimal Decimal::FromAnyDouble(double v) {
   if (!std::isfinite(v)) return Decimal();
   if (std::fabs(v) < 9007199254740992.0 && v == static_cast<double>(static_cast<int64_t>(v))) return FromInt(static_cast<int64_t>(v));
   // the usual case, a few decimals: the fewest that read back as v
@@ -413,14 +423,20 @@ Decimal Decimal::Ceil() const {
   return (!IsNegative() && t.Compare(*this) != 0) ? t + FromInt(1) : t;
 }
 
+// This number as a magnitude and sign at an exponent, normalized when it ends in 0. The fields are
+// written one by one: a copy of a whole Decimal just built goes through the stack, and its 16-byte
+// load of two 8-byte stores waits for them.
+inline void Decimal::Set(unsigned __int128 magnitude, int exp, bool negative) {
+  coef_ = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
+  exp_ = exp;
+  if (DivisibleBy10(static_cast<__int128>(magnitude))) Normalize();
+}
+
 // A sum of magnitudes of one sign at exponent `start`, of up to 39 digits: 39 are rounded to 38.
-inline Decimal Decimal::SumAt(unsigned __int128 sum, int start, bool negative) {
-  auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
-  if (sum < static_cast<u128>(kPowers.p[kMaxDigits]))  // up to 38 digits: only zeros to drop
-    return DivisibleBy10(static_cast<__int128>(sum)) ? Decimal(sign(sum), start) : Decimal(sign(sum), start, Normalized{});
+inline void Decimal::SetSum(unsigned __int128 sum, int start, bool negative) {
+  if (sum < static_cast<u128>(kPowers.p[kMaxDigits])) return Set(sum, start, negative);  // up to 38 digits
   const uint64_t last = Mod10(sum);
-  const u128 c = DivideExactly10(sum - last) + (last >= 5 ? 1 : 0);  // 38 digits
-  return DivisibleBy10(static_cast<__int128>(c)) ? Decimal(sign(c), start + 1) : Decimal(sign(c), start + 1, Normalized{});
+  Set(DivideExactly10(sum - last) + (last >= 5 ? 1 : 0), start + 1, negative);  // 38 digits
 }
 
 // The sum is exact while both operands, brought to the smaller exponent, fit 128 bits; beyond
@@ -448,7 +464,11 @@ inline Decimal Decimal::Sum(const Decimal& x, const Decimal& o) {
       cy += r >= kTens64[drop] - r ? 1 : 0;
     }
     const u128 sum = ma * static_cast<u128>(kPowers.p[shift]) + cy;  // a's part fits, as room says
-    if (sum <= kInt128Max) return SumAt(sum, start, negative);
+    if (sum <= kInt128Max) {
+      Decimal r;
+      r.SetSum(sum, start, negative);
+      return r;
+    }
   }
   // each operand's coefficient at the target exponent, rounded where digits go
   auto at = [](const Decimal& d, int target) -> __int128 {
@@ -501,6 +521,13 @@ Decimal Decimal::operator*(const Decimal& o) const {
 // first rounded to 37, so that every remainder times a power of ten fits 128 bits.
 Decimal Decimal::Divide(const Decimal& o) const { return Quotient(*this, o); }
 
+// this + o by operator+, out of line so that the usual steps stay short, its fields taken one by one.
+void Decimal::AddOutOfLine(const Decimal& o) {
+  const Decimal sum = *this + o;
+  coef_ = sum.coef_;
+  exp_ = sum.exp_;
+}
+
 bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient) {
   // The usual operands as Quotient takes them, and a sum of the quotient's sign whose exponent is not
   // below the quotient's: the quotient stays in its two parts and only the part that the sum's
@@ -517,11 +544,14 @@ bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowe
       const QuotientParts p = UsualQuotient(ma, b64, k, a.exp_ - b.exp_);
       const u128 q = static_cast<u128>(p.first) * kTens64[p.rest] + p.second;
       auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
-      quotient = p.normalized ? Decimal(sign(q), p.exp, Normalized{}) : Decimal(sign(q), p.exp);
+      quotient.coef_ = sign(q);
+      quotient.exp_ = p.exp;
+      if (!p.normalized) quotient.Normalize();
       if (quotient.exp_ < lowest || quotient.exp_ > highest) [[unlikely]]
         return false;
       if (coef_ == 0) {
-        *this = quotient;
+        coef_ = quotient.coef_;
+        exp_ = quotient.exp_;
         return true;
       }
       if (p.normalized && exp_ >= p.exp && (coef_ < 0) == negative) {
@@ -544,30 +574,29 @@ bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowe
               // 10, apart from this sum, which then takes it in one addition
               const uint64_t last = rounded % 10;
               const u128 c = mt + static_cast<u128>(p.first) * kTens64[p.rest - drop - 1] + rounded / 10 + (last >= 5 ? 1 : 0);
-              *this = DivisibleBy10(static_cast<__int128>(c)) ? Decimal(negative ? -static_cast<__int128>(c) : static_cast<__int128>(c), start + 1)
-                                                              : Decimal(negative ? -static_cast<__int128>(c) : static_cast<__int128>(c), start + 1, Normalized{});
+              Set(c, start + 1, negative);
               return true;
             }
-            *this = SumAt(sum, start, negative);
+            SetSum(sum, start, negative);
             return true;
           }
         } else if (drop == p.rest) {
           const u128 sum = mt * static_cast<u128>(kPowers.p[shift]) + p.first + (p.second >= kTens64[drop] - p.second ? 1 : 0);
           if (sum <= kInt128Max) {
-            *this = SumAt(sum, start, negative);
+            SetSum(sum, start, negative);
             return true;
           }
         }
       }
-      *this = Sum(*this, quotient);
+      AddOutOfLine(quotient);
       return true;
     }
   }
-  quotient = Quotient(a, b);
+  quotient = a.Divide(b);
   if (sign < 0) quotient.coef_ = -quotient.coef_;
   if (quotient.exp_ < lowest || quotient.exp_ > highest) [[unlikely]]
     return false;
-  *this = Sum(*this, quotient);
+  AddOutOfLine(quotient);
   return true;
 }
 
