@@ -51,11 +51,11 @@ bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 bool DivisibleBy10(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
   const auto low = static_cast<uint64_t>(u), high = static_cast<uint64_t>(u >> 64);
-  // low + high leaves the same remainder, each carry out of 64 bits adding 1
-  uint64_t folded = 0;
-  const uint64_t carry = __builtin_add_overflow(low, high, &folded) ? 1 : 0;
-  folded += carry;
-  folded += folded < carry ? 1 : 0;
+  // low + high leaves the same remainder, each carry out of 64 bits adding 1 (in carry arithmetic,
+  // without a branch)
+  const auto once = static_cast<unsigned __int128>(low) + high;  // below 2^65
+  const auto twice = static_cast<unsigned __int128>(static_cast<uint64_t>(once)) + static_cast<uint64_t>(once >> 64);  // at most 2^64
+  const uint64_t folded = static_cast<uint64_t>(twice) + static_cast<uint64_t>(twice >> 64);
   // even, and a multiple of 5 times the inverse of 5; without a branch on the parity, which is
   // either as often as the other
   const uint64_t even = ~low & 1, five = folded * 0xCCCCCCCCCCCCCCCDULL <= 0x3333333333333333ULL ? 1 : 0;
@@ -582,6 +582,21 @@ bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowe
           }
         } else if (drop == p.rest) {
           const u128 sum = mt * static_cast<u128>(kPowers.p[shift]) + p.first + (p.second >= kTens64[drop] - p.second ? 1 : 0);
+          if (sum <= kInt128Max) {
+            SetSum(sum, start, negative);
+            return true;
+          }
+        }
+      }
+      if (p.normalized && exp_ < p.exp && (coef_ < 0) == negative) {
+        // the same with the quotient as the operand with the larger exponent, an exact one most often:
+        // this sum taken whole when the quotient leaves it room
+        const auto mt = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
+        int room = kMaxDigits - (p.rest == 0 ? DigitCount64(p.first) : DigitCount(static_cast<__int128>(q)));
+        if (exp_ < p.exp - room && q <= static_cast<u128>(kGrowth.limit[room + 1])) ++room;
+        const int start = std::max(exp_, p.exp - room);
+        if (start == exp_) {
+          const u128 sum = q * static_cast<u128>(kPowers.p[p.exp - start]) + mt;
           if (sum <= kInt128Max) {
             SetSum(sum, start, negative);
             return true;
