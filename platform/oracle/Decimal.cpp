@@ -544,17 +544,24 @@ bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowe
       const QuotientParts p = UsualQuotient(ma, b64, k, a.exp_ - b.exp_);
       const u128 q = static_cast<u128>(p.first) * kTens64[p.rest] + p.second;
       auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
-      quotient.coef_ = sign(q);
-      quotient.exp_ = p.exp;
-      if (!p.normalized) quotient.Normalize();
-      if (quotient.exp_ < lowest || quotient.exp_ > highest) [[unlikely]]
-        return false;
-      if (coef_ == 0) {
-        coef_ = quotient.coef_;
-        exp_ = quotient.exp_;
+      // the quotient as a number of its own only where it is handed back or added whole
+      auto whole = [&] {
+        quotient.coef_ = sign(q);
+        quotient.exp_ = p.exp;
+        if (!p.normalized) quotient.Normalize();
+        return quotient.exp_ >= lowest && quotient.exp_ <= highest;
+      };
+      if (!p.normalized || p.exp < lowest || p.exp > highest || coef_ == 0) [[unlikely]] {
+        if (!whole()) return false;
+        if (coef_ == 0) {
+          coef_ = quotient.coef_;
+          exp_ = quotient.exp_;
+        } else {
+          AddOutOfLine(quotient);
+        }
         return true;
       }
-      if (p.normalized && exp_ >= p.exp && (coef_ < 0) == negative) {
+      if (exp_ >= p.exp && (coef_ < 0) == negative) {
         // Sum's own steps, this being the operand with the larger exponent
         const auto mt = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
         // a running sum has 38 digits nearly always: known without counting them
@@ -588,7 +595,7 @@ bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowe
           }
         }
       }
-      if (p.normalized && exp_ < p.exp && (coef_ < 0) == negative) {
+      if (exp_ < p.exp && (coef_ < 0) == negative) {
         // the same with the quotient as the operand with the larger exponent, an exact one most often:
         // this sum taken whole when the quotient leaves it room
         const auto mt = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
@@ -603,6 +610,7 @@ bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowe
           }
         }
       }
+      whole();
       AddOutOfLine(quotient);
       return true;
     }

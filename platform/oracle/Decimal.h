@@ -20,7 +20,7 @@ class Decimal {
   }
   // Through the shortest text that reads back as v; inline for numbers of up to two decimals below
   // 10^12, the dividends of most quotients.
-  static Decimal FromDouble(double v) {
+  [[gnu::always_inline]] static Decimal FromDouble(double v) {
     if (v > -1e12 && v < 1e12) {
       const double product = v * 100;
       constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52: the sum keeps no bits below the units
@@ -47,7 +47,7 @@ class Decimal {
   int Compare(const Decimal& o) const;
   // this + sign * (a / b) with the quotient as Divide gives it (b must not be zero), in one call: the
   // quotient is added only while its exponent lies within [lowest, highest]; false otherwise, and
-  // then `quotient` holds sign * (a / b) for the caller to judge.
+  // then `quotient` holds sign * (a / b) for the caller to judge (`quotient` is scratch otherwise).
   bool AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient);
 
   Decimal Round(int scale) const;  // half away from zero, `scale` digits after the point (may be < 0)

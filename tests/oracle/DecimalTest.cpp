@@ -182,15 +182,20 @@ TEST(DecimalTest, AddingQuotientsIsDividingThenAdding) {
       expected = sign > 0 ? expected + a.Divide(b) : expected - a.Divide(b);
       ASSERT_EQ(total.ToString(), expected.ToString()) << run << " " << row << ": " << a.ToString() << " / " << b.ToString();
       ASSERT_EQ(total.Exponent(), expected.Exponent());
-      ASSERT_EQ(q.ToString(), (sign > 0 ? a.Divide(b) : a.Divide(b).Negate()).ToString());
     }
   }
   // out of range the quotient is handed back, with its sign, and nothing is added
-  const Decimal one = Decimal::FromInt(1), three = Decimal::FromInt(3);
-  Decimal total = one, q;
-  EXPECT_FALSE(total.AddQuotient(one, three, -1, -10, 10, q));
-  EXPECT_EQ(total.ToString(), "1");
-  EXPECT_EQ(q.ToString(), "-0.33333333333333333333333333333333333333");
+  const Decimal one = Decimal::FromInt(1), three = Decimal::FromInt(3), wide = *Decimal::Parse("123456789012345678901234");
+  for (const Decimal& start : {Decimal(), one}) {
+    Decimal total = start, q;
+    EXPECT_FALSE(total.AddQuotient(one, three, -1, -10, 10, q));
+    EXPECT_EQ(total.ToString(), start.ToString());
+    EXPECT_EQ(q.ToString(), "-0.33333333333333333333333333333333333333");
+    EXPECT_FALSE(total.AddQuotient(wide, Decimal::FromInt(-8), 1, -1, 10, q));  // the general road
+    EXPECT_EQ(q.ToString(), "-15432098626543209862654.25");
+    EXPECT_FALSE(total.AddQuotient(Decimal::FromInt(5), Decimal::FromInt(4), 1, -1, 10, q));  // exact, with a 0 dropped
+    EXPECT_EQ(q.ToString(), "1.25");
+  }
 }
 
 // Rounding and truncating whole numbers of up to 38 digits to 1..19 places before the point, against
