@@ -167,11 +167,19 @@ inline u128 DivPow10(u128 n, int k, uint64_t& rem) {
 }
 
 // Drops the trailing zeros of v (not 0), counting them into exp: eight, four, two, then one at a time.
+// Without branches: how many zeros a quotient ends in is as good as random.
 inline void StripZeros64(uint64_t& v, int& exp) {
-  while (v % 100000000 == 0) v /= 100000000, exp += 8;
-  if (v % 10000 == 0) v /= 10000, exp += 4;
-  if (v % 100 == 0) v /= 100, exp += 2;
-  if (v % 10 == 0) v /= 10, exp += 1;
+  auto strip = [&v, &exp](uint64_t unit, int digits) {
+    const uint64_t q = v / unit;
+    const bool zeros = q * unit == v;
+    v = zeros ? q : v;
+    exp += zeros ? digits : 0;
+  };
+  strip(10000000000000000ULL, 16);
+  strip(100000000, 8);
+  strip(10000, 4);
+  strip(100, 2);
+  strip(10, 1);
 }
 
 int DigitCount64(uint64_t v) {
