@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -94,6 +95,18 @@ std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
   }
 }
 
+// The text of an argument, read in place when it is a text already (then SQLite's own, which ends
+// in a NUL as `held` does otherwise). NULL reads as empty.
+std::string_view TextOf(sqlite3_context* ctx, sqlite3_value* v, std::string& held) {
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {
+    if (const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v)))
+      return {p, static_cast<size_t>(sqlite3_value_bytes(v))};
+    return {};
+  }
+  held = Text(ctx, v);
+  return held;
+}
+
 double DateArg(sqlite3_context* ctx, sqlite3_value* v) {
   if (IsDate(v)) return DateOf(v);
   if (sqlite3_value_type(v) == SQLITE_TEXT) return TextToDate(RawText(v), S(ctx).nls);
@@ -136,9 +149,22 @@ void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
   sqlite3_result_blob(ctx, b, sizeof b, SQLITE_TRANSIENT);
 }
 
-void ResultText(sqlite3_context* ctx, const std::string& s) {
-  if (s.empty()) sqlite3_result_null(ctx);
-  else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+// A text given with its terminator: SQLite keeps it so, and need not copy it once more to add one
+// when the value is read as text (by the next function or by the row's reader).
+void ResultTerminated(sqlite3_context* ctx, const char* p, size_t n) {
+  if (n == 0) return sqlite3_result_null(ctx);
+  const bool noNul = std::strlen(p) == n;  // a NUL inside goes with its length
+  sqlite3_result_text(ctx, p, noNul ? -1 : static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& s) { ResultTerminated(ctx, s.c_str(), s.size()); }
+
+// A piece of a longer text, terminated in a buffer of the thread's own first.
+void ResultPiece(sqlite3_context* ctx, std::string_view s) {
+  if (s.empty()) return sqlite3_result_null(ctx);
+  thread_local std::string piece;
+  piece.assign(s);
+  ResultTerminated(ctx, piece.c_str(), piece.size());
 }
 
 // Days since 1899-12-30 of 0001-01-01 and of 10000-01-01.
@@ -179,6 +205,19 @@ void ResultValue(sqlite3_context* ctx, const Value& v) {
     case ValueType::Date: ResultDate(ctx, v.date); break;
     case ValueType::Blob: sqlite3_result_blob(ctx, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT); break;
   }
+}
+
+// An argument as the result. Texts and blobs are copied into the result's own buffer, which SQLite
+// keeps from row to row (sqlite3_result_value would allocate a copy on every call).
+void ResultSame(sqlite3_context* ctx, sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  if (t == SQLITE_TEXT && sqlite3_value_bytes(v) > 0) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return ResultTerminated(ctx, p, static_cast<size_t>(sqlite3_value_bytes(v)));
+  }
+  if (t == SQLITE_BLOB && sqlite3_value_bytes(v) > 0)
+    return sqlite3_result_blob(ctx, sqlite3_value_blob(v), sqlite3_value_bytes(v), SQLITE_TRANSIENT);
+  sqlite3_result_value(ctx, v);
 }
 
 // Oracle comparison of two values: numbers as numbers, dates as dates, otherwise text.
@@ -282,9 +321,12 @@ void Neg(sqlite3_context* ctx, int n, Args v) {
 }
 
 void Concat(sqlite3_context* ctx, int n, Args v) {
-  std::string r;
+  thread_local std::string r;
+  r.clear();
+  std::string held;
   for (int i = 0; i < n; ++i) {
-    const std::string piece = Text(ctx, v[i]);
+    if (IsNull(v[i])) continue;
+    const std::string_view piece = TextOf(ctx, v[i], held);
     CheckTextLength(ctx, r.size() + piece.size());
     r += piece;
   }
@@ -437,6 +479,21 @@ Nls WithParameters(const Nls& session, const std::string& parameters) {
   return nls;
 }
 
+// Number models by their text, read once for the program: statements run again and again with the
+// same few. They stay to the end (a running statement keeps pointers to them); past the first
+// kSharedModels texts a model is read for each run of a statement.
+constexpr size_t kSharedModels = 256;
+
+const NumberModel* SharedModel(const std::string& text) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, std::unique_ptr<const NumberModel>> models;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (auto it = models.find(text); it != models.end()) return it->second.get();
+  if (models.size() >= kSharedModels) return nullptr;
+  auto model = std::make_unique<const NumberModel>(text);
+  return models.emplace(text, std::move(model)).first->second.get();
+}
+
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0])) return sqlite3_result_null(ctx);
   // the session's settings are copied only when the call gives its own
@@ -447,8 +504,23 @@ void ToChar(sqlite3_context* ctx, int n, Args v) {
   if (IsDate(v[0])) return ResultText(ctx, FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls));
   const int t = sqlite3_value_type(v[0]);
   if (t == SQLITE_TEXT && (n == 1 || !LooksLikeNumberModel(Text(ctx, v[1])))) return ResultText(ctx, RawText(v[0]));
-  const Decimal d = Num(ctx, v[0]);
-  ResultText(ctx, n > 1 ? FormatNumber(d, Text(ctx, v[1]), nls) : NumberText(d, nls));
+  const Decimal d = Num(ctx, v[0], t);
+  if (n == 1) return ResultText(ctx, NumberText(d, nls));
+  // the model is looked up at the first row: SQLite keeps it beside the statement while the
+  // argument stays the same (a literal or a bound value), and drops it after the call otherwise
+  const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, 1));
+  const bool lookedUp = model == nullptr;
+  std::unique_ptr<NumberModel> read;
+  if (lookedUp) {
+    const std::string text = Text(ctx, v[1]);
+    model = SharedModel(text);
+    if (!model) model = (read = std::make_unique<NumberModel>(text)).get();
+  }
+  thread_local std::string out;
+  model->Format(d, nls, out);
+  ResultText(ctx, out);
+  if (read) sqlite3_set_auxdata(ctx, 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
+  else if (lookedUp) sqlite3_set_auxdata(ctx, 1, const_cast<NumberModel*>(model), nullptr);
 }
 
 void ToDate(sqlite3_context* ctx, int n, Args v) {
@@ -585,14 +657,7 @@ void Length(sqlite3_context* ctx, int n, Args v) {
 void Substr(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
   std::string converted;
-  std::string_view s;
-  if (sqlite3_value_type(v[0]) == SQLITE_TEXT) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
-    s = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v[0])));
-  } else {
-    converted = Text(ctx, v[0]);
-    s = converted;
-  }
+  const std::string_view s = TextOf(ctx, v[0], converted);
   int64_t pos = IntArg(ctx, v[1]);
   if (pos == 0) pos = 1;
   if (pos < 0) pos = static_cast<int64_t>(text::Characters(s)) + pos + 1;
@@ -602,7 +667,8 @@ void Substr(sqlite3_context* ctx, int n, Args v) {
   const int64_t count = n > 2 ? IntArg(ctx, v[2]) : static_cast<int64_t>(s.size());
   if (count < 1) return sqlite3_result_null(ctx);
   const size_t end = text::Advance(s, begin, static_cast<size_t>(count));
-  sqlite3_result_text(ctx, s.data() + begin, static_cast<int>(end - begin), SQLITE_TRANSIENT);
+  if (end == s.size()) return ResultTerminated(ctx, s.data() + begin, end - begin);
+  ResultPiece(ctx, s.substr(begin, end - begin));
 }
 
 void Instr(sqlite3_context* ctx, int n, Args v) {
@@ -679,17 +745,22 @@ void Rtrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, false, tr
 
 void Replace(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0])) return sqlite3_result_null(ctx);
-  const std::string s = Text(ctx, v[0]), from = IsNull(v[1]) ? "" : Text(ctx, v[1]);
-  const std::string to = n > 2 && !IsNull(v[2]) ? Text(ctx, v[2]) : "";
-  if (from.empty()) return ResultText(ctx, s);
-  std::string r;
+  std::string held[3];
+  const std::string_view s = TextOf(ctx, v[0], held[0]);
+  const std::string_view from = IsNull(v[1]) ? std::string_view() : TextOf(ctx, v[1], held[1]);
+  const std::string_view to = n > 2 && !IsNull(v[2]) ? TextOf(ctx, v[2], held[2]) : std::string_view();
+  size_t q = from.empty() ? std::string_view::npos : s.find(from);
+  if (q == std::string_view::npos) return ResultTerminated(ctx, s.data(), s.size());
+  thread_local std::string r;
+  r.clear();
   size_t p = 0;
-  for (size_t q; (q = s.find(from, p)) != std::string::npos; p = q + from.size()) {
+  for (; q != std::string_view::npos; p = q + from.size(), q = s.find(from, p)) {
     CheckTextLength(ctx, r.size() + (q - p) + to.size());
-    r += s.substr(p, q - p) + to;
+    r.append(s.substr(p, q - p)).append(to);
   }
   CheckTextLength(ctx, r.size() + (s.size() - p));
-  ResultText(ctx, r + s.substr(p));
+  r.append(s.substr(p));
+  ResultText(ctx, r);
 }
 
 void Translate(sqlite3_context* ctx, int n, Args v) {
@@ -784,16 +855,16 @@ void Raise(sqlite3_context* ctx, int, Args v) {
 
 // ---- choices ----
 
-void Nvl2(sqlite3_context* ctx, int, Args v) { sqlite3_result_value(ctx, IsNull(v[0]) ? v[2] : v[1]); }
+void Nvl2(sqlite3_context* ctx, int, Args v) { ResultSame(ctx, IsNull(v[0]) ? v[2] : v[1]); }
 
 void Decode(sqlite3_context* ctx, int n, Args v) {
   if (n < 3) Fail(938, "not enough arguments for function");
   int i = 1;
   for (; i + 1 < n; i += 2) {
     const bool match = (IsNull(v[0]) && IsNull(v[i])) || (!IsNull(v[0]) && !IsNull(v[i]) && Compare(ctx, v[0], v[i]) == 0);
-    if (match) return sqlite3_result_value(ctx, v[i + 1]);
+    if (match) return ResultSame(ctx, v[i + 1]);
   }
-  if (i < n) return sqlite3_result_value(ctx, v[i]);
+  if (i < n) return ResultSame(ctx, v[i]);
   sqlite3_result_null(ctx);
 }
 
