@@ -494,21 +494,32 @@ const NumberModel* SharedModel(const std::string& text) {
   return models.emplace(text, std::move(model)).first->second.get();
 }
 
-void ToChar(sqlite3_context* ctx, int n, Args v) {
-  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+// TO_CHAR of v[0], v[1] ...: its text in `out`, false for NULL. `base` is the place of v[0] among
+// the call's arguments (SQLite keeps the model by its place).
+bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
+  if (IsNull(v[0])) return false;
   // the session's settings are copied only when the call gives its own
   std::optional<Nls> own;
   if (n > 2 && !IsNull(v[2])) own = WithParameters(S(ctx).nls, Text(ctx, v[2]));
   const Nls& nls = own ? *own : S(ctx).nls;
-  if (n > 1 && IsNull(v[1])) return sqlite3_result_null(ctx);
-  if (IsDate(v[0])) return ResultText(ctx, FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls));
+  if (n > 1 && IsNull(v[1])) return false;
+  if (IsDate(v[0])) {
+    out = FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls);
+    return !out.empty();
+  }
   const int t = sqlite3_value_type(v[0]);
-  if (t == SQLITE_TEXT && (n == 1 || !LooksLikeNumberModel(Text(ctx, v[1])))) return ResultText(ctx, RawText(v[0]));
+  if (t == SQLITE_TEXT && (n == 1 || !LooksLikeNumberModel(Text(ctx, v[1])))) {
+    out = RawText(v[0]);
+    return !out.empty();
+  }
   const Decimal d = Num(ctx, v[0], t);
-  if (n == 1) return ResultText(ctx, NumberText(d, nls));
+  if (n == 1) {
+    out = NumberText(d, nls);
+    return !out.empty();
+  }
   // the model is looked up at the first row: SQLite keeps it beside the statement while the
   // argument stays the same (a literal or a bound value), and drops it after the call otherwise
-  const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, 1));
+  const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, base + 1));
   const bool lookedUp = model == nullptr;
   std::unique_ptr<NumberModel> read;
   if (lookedUp) {
@@ -516,11 +527,16 @@ void ToChar(sqlite3_context* ctx, int n, Args v) {
     model = SharedModel(text);
     if (!model) model = (read = std::make_unique<NumberModel>(text)).get();
   }
-  thread_local std::string out;
   model->Format(d, nls, out);
+  if (read) sqlite3_set_auxdata(ctx, base + 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
+  else if (lookedUp) sqlite3_set_auxdata(ctx, base + 1, const_cast<NumberModel*>(model), nullptr);
+  return !out.empty();
+}
+
+void ToChar(sqlite3_context* ctx, int n, Args v) {
+  thread_local std::string out;
+  if (!CharText(ctx, n, v, 0, out)) return sqlite3_result_null(ctx);
   ResultText(ctx, out);
-  if (read) sqlite3_set_auxdata(ctx, 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
-  else if (lookedUp) sqlite3_set_auxdata(ctx, 1, const_cast<NumberModel*>(model), nullptr);
 }
 
 void ToDate(sqlite3_context* ctx, int n, Args v) {
@@ -743,12 +759,11 @@ void Trim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, true
 void Ltrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, false); }
 void Rtrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, false, true); }
 
-void Replace(sqlite3_context* ctx, int n, Args v) {
-  if (IsNull(v[0])) return sqlite3_result_null(ctx);
-  std::string held[3];
-  const std::string_view s = TextOf(ctx, v[0], held[0]);
-  const std::string_view from = IsNull(v[1]) ? std::string_view() : TextOf(ctx, v[1], held[1]);
-  const std::string_view to = n > 2 && !IsNull(v[2]) ? TextOf(ctx, v[2], held[2]) : std::string_view();
+// REPLACE(s, from, to) of a text s that ends in a NUL; `to` null when not given.
+void ResultReplaced(sqlite3_context* ctx, std::string_view s, sqlite3_value* fromArg, sqlite3_value* toArg) {
+  std::string held[2];
+  const std::string_view from = IsNull(fromArg) ? std::string_view() : TextOf(ctx, fromArg, held[0]);
+  const std::string_view to = toArg && !IsNull(toArg) ? TextOf(ctx, toArg, held[1]) : std::string_view();
   size_t q = from.empty() ? std::string_view::npos : s.find(from);
   if (q == std::string_view::npos) return ResultTerminated(ctx, s.data(), s.size());
   thread_local std::string r;
@@ -761,6 +776,21 @@ void Replace(sqlite3_context* ctx, int n, Args v) {
   CheckTextLength(ctx, r.size() + (s.size() - p));
   r.append(s.substr(p));
   ResultText(ctx, r);
+}
+
+void Replace(sqlite3_context* ctx, int n, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  std::string held;
+  ResultReplaced(ctx, TextOf(ctx, v[0], held), v[1], n > 2 ? v[2] : nullptr);
+}
+
+// REPLACE(TO_CHAR(...), from[, to]) in one call: the count of TO_CHAR's arguments, those, REPLACE's.
+void ToCharReplace(sqlite3_context* ctx, int n, Args v) {
+  const int count = static_cast<int>(sqlite3_value_int64(v[0]));
+  if (count < 1 || count > 3 || n < count + 2 || n > count + 3) Fail(909, "invalid number of arguments");
+  thread_local std::string text;
+  if (!CharText(ctx, count, v + 1, 1, text)) return sqlite3_result_null(ctx);
+  ResultReplaced(ctx, text, v[count + 1], n > count + 2 ? v[count + 2] : nullptr);
 }
 
 void Translate(sqlite3_context* ctx, int n, Args v) {
@@ -1164,6 +1194,7 @@ void RegisterSqlFunctions(SqliteSession& session) {
       {"LTRIM", 2, Safe<Ltrim>, true},          {"RTRIM", 2, Safe<Rtrim>, true},
       {"ORA_RTRIM", 1, Safe<Rtrim>, true},      {"ORA_RTRIM", 2, Safe<Rtrim>, true},
       {"ORA_REPLACE", 2, Safe<Replace>, true},  {"ORA_REPLACE", 3, Safe<Replace>, true},
+      {"ORA_TOCHAR_REPLACE", -1, Safe<ToCharReplace>, false},
       {"TRANSLATE", 3, Safe<Translate>, true},  {"ORA_CHR", 1, Safe<Chr>, true},
       {"ORA_ASCII", 1, Safe<Ascii>, true},      {"NVL2", 3, Safe<Nvl2>, true},
       {"DECODE", -1, Safe<Decode>, false},      {"ORA_GREATEST", -1, Safe<Greatest>, false},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -94,13 +95,13 @@ std::string Pad(const std::string& s, size_t width) {
   return len >= width ? s : s + std::string(width - len, ' ');
 }
 
+// v in decimal, with zeros after the sign up to `width` characters when `fill`.
 std::string Num(long v, int width, bool fill) {
-  char buf[32];
-  if (fill)
-    std::snprintf(buf, sizeof buf, "%0*ld", width, v);
-  else
-    std::snprintf(buf, sizeof buf, "%ld", v);
-  return buf;
+  char buf[24];
+  char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  std::string s(buf, end);
+  if (fill && s.size() < static_cast<size_t>(width)) s.insert(v < 0 ? 1 : 0, static_cast<size_t>(width) - s.size(), '0');
+  return s;
 }
 
 }  // namespace

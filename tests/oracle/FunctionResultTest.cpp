@@ -86,6 +86,24 @@ const QueryCase kNumberFormats[] = {
 };
 INSTANTIATE_TEST_SUITE_P(NumberFormats, FunctionResultTest, ::testing::ValuesIn(kNumberFormats));
 
+// REPLACE of a TO_CHAR, which runs as one function
+const QueryCase kReplacedFormats[] = {
+    {"SELECT REPLACE(TO_CHAR(1234.5, 'FM9G990D00'), ',', '.') FROM DUAL", "1.234.50"},
+    {"SELECT REPLACE(REPLACE(TO_CHAR(1234.5, 'FM9G990D00'), '.', ''), ',', '.') FROM DUAL", "1234.50"},
+    {"SELECT REPLACE(TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='', '''), ' ', '_') FROM DUAL", "1_234,50"},
+    {"SELECT REPLACE(TO_CHAR(1.5), ',') FROM DUAL", "15"},
+    {"SELECT REPLACE(TO_CHAR(2.5, 'FM0.00'), NULL, 'x') FROM DUAL", "2.50"},
+    {"SELECT REPLACE(TO_CHAR(0, 'FM0'), '0') FROM DUAL", "<null>"},
+    {"SELECT REPLACE(TO_CHAR(NULL), 'a', 'b') FROM DUAL", "<null>"},
+    {"SELECT REPLACE(TO_CHAR(5, NULL), 'a', 'b') FROM DUAL", "<null>"},
+    {"SELECT REPLACE(TO_CHAR('abc'), 'b', NULL) FROM DUAL", "ac"},
+    {"SELECT REPLACE(TO_CHAR(SYSDATE, 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') FROM DUAL", "2024-03-15T10:30:45"},
+    {"SELECT REPLACE((TO_CHAR(1.5)), ',', '.') FROM DUAL", "1.5"},
+    {"SELECT LISTAGG(REPLACE(TO_CHAR(Q, M), ',', '.'), ';') WITHIN GROUP (ORDER BY ID) FROM NORVA.T_FUNC_R",
+     "2.68;0.00; 012; 1.000.00;-1.50"},
+};
+INSTANTIATE_TEST_SUITE_P(ReplacedFormats, FunctionResultTest, ::testing::ValuesIn(kReplacedFormats));
+
 const QueryCase kTexts[] = {
     // REPLACE: NULL or '' searched for gives the text back; NULL or '' put in takes the search away
     {"SELECT REPLACE(T, ',', '.') FROM NORVA.T_FUNC_R WHERE ID = 1", "a.b..c"},
@@ -145,6 +163,9 @@ TEST(NumberModelKept, FollowsTheBoundModelOfEachRun) {
   for (const auto& r : runs) EXPECT_EQ(One(*s, sql, {{"M", Value::FromText(r.model)}}), r.expected) << r.model;
   std::string text;
   EXPECT_EQ(ErrorCode(*s, sql, {{"M", Value::FromText("FM9X")}}, &text), 1481) << text;
+  EXPECT_EQ(ErrorCode(*s, "SELECT REPLACE(TO_CHAR(V, :M), ',', '.') FROM NORVA.T_FUNC_K", {{"M", Value::FromText("9X")}}, &text),
+            1481)
+      << text;
   EXPECT_EQ(One(*s, sql, {{"M", Value::FromText("FM0.0")}}), "1.5;####");
 }
 
