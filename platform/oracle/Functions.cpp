@@ -1,5 +1,6 @@
 // The Oracle functions the dialect layer calls, registered on every connection.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -81,7 +82,11 @@ Decimal Num(sqlite3_context* ctx, sqlite3_value* v) { return Num(ctx, v, sqlite3
 
 std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
+    case SQLITE_INTEGER: {
+      // a whole number's text is its digits, whatever the session's characters
+      char buf[24];
+      return std::string(buf, std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v)).ptr);
+    }
     case SQLITE_FLOAT:
       return NumberText(Num(ctx, v), S(ctx).nls);
     case SQLITE_BLOB:
@@ -644,15 +649,22 @@ void Extract(sqlite3_context* ctx, int n, Args v) {
 
 // ---- text ----
 
-void Upper(sqlite3_context* ctx, int n, Args v) {
+// UPPER and LOWER: ASCII texts a byte at a time, others by their characters.
+template <char From, char To>
+void ChangeCase(sqlite3_context* ctx, int n, Args v, std::string (*change)(std::string_view)) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  ResultText(ctx, text::Upper(Text(ctx, v[0])));
+  std::string held;
+  const std::string_view s = TextOf(ctx, v[0], held);
+  if (!text::IsAscii(s)) return ResultText(ctx, change(s));
+  thread_local std::string r;
+  r.assign(s);
+  for (char& c : r)
+    if (c >= From && c <= To) c = static_cast<char>(c ^ 0x20);
+  ResultText(ctx, r);
 }
 
-void Lower(sqlite3_context* ctx, int n, Args v) {
-  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  ResultText(ctx, text::Lower(Text(ctx, v[0])));
-}
+void Upper(sqlite3_context* ctx, int n, Args v) { ChangeCase<'a', 'z'>(ctx, n, v, text::Upper); }
+void Lower(sqlite3_context* ctx, int n, Args v) { ChangeCase<'A', 'Z'>(ctx, n, v, text::Lower); }
 
 void InitCap(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
@@ -713,16 +725,27 @@ void Instr(sqlite3_context* ctx, int n, Args v) {
   sqlite3_result_int(ctx, 0);
 }
 
-std::vector<char32_t> PadUnits(sqlite3_context* ctx, int n, Args v, int64_t& width) {
-  width = IntArg(ctx, v[1]);
-  return text::Decode(n > 2 ? Text(ctx, v[2]) : std::string(" "));
-}
-
 void Pad(sqlite3_context* ctx, int n, Args v, bool left) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  int64_t width = 0;
-  const auto fill = PadUnits(ctx, n, v, width);
-  auto s = text::Decode(Text(ctx, v[0]));
+  const int64_t width = IntArg(ctx, v[1]);
+  std::string heldFill, heldText;
+  const std::string_view fillText = n > 2 ? TextOf(ctx, v[2], heldFill) : std::string_view(" ");
+  const std::string_view text = TextOf(ctx, v[0], heldText);
+  if (text::IsAscii(text) && text::IsAscii(fillText)) {
+    // a byte a character
+    if (width < 1 || fillText.empty()) return sqlite3_result_null(ctx);
+    CheckTextLength(ctx, static_cast<uint64_t>(width));
+    const size_t w = static_cast<size_t>(width);
+    if (text.size() >= w) return ResultPiece(ctx, text.substr(0, w));
+    thread_local std::string r;
+    r.clear();
+    if (!left) r.append(text);
+    for (size_t k = 0; k < w - text.size(); ++k) r += fillText[k % fillText.size()];
+    if (left) r.append(text);
+    return ResultText(ctx, r);
+  }
+  const auto fill = text::Decode(fillText);
+  auto s = text::Decode(text);
   if (width < 1 || fill.empty()) return sqlite3_result_null(ctx);
   CheckTextLength(ctx, static_cast<uint64_t>(width));
   const size_t w = static_cast<size_t>(width);
@@ -744,8 +767,21 @@ void Rpad(sqlite3_context* ctx, int n, Args v) { Pad(ctx, n, v, false); }
 
 void TrimSides(sqlite3_context* ctx, int n, Args v, bool left, bool right) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  auto s = text::Decode(Text(ctx, v[0]));
-  const auto set = text::Decode(n > 1 ? Text(ctx, v[1]) : std::string(" "));
+  std::string heldText, heldSet;
+  const std::string_view text = TextOf(ctx, v[0], heldText);
+  const std::string_view setText = n > 1 ? TextOf(ctx, v[1], heldSet) : std::string_view(" ");
+  if (text::IsAscii(text) && text::IsAscii(setText)) {
+    // a byte a character
+    size_t b = 0, e = text.size();
+    if (left)
+      while (b < e && setText.find(text[b]) != std::string_view::npos) ++b;
+    if (right)
+      while (e > b && setText.find(text[e - 1]) != std::string_view::npos) --e;
+    if (e == text.size()) return ResultTerminated(ctx, text.data() + b, e - b);
+    return ResultPiece(ctx, text.substr(b, e - b));
+  }
+  auto s = text::Decode(text);
+  const auto set = text::Decode(setText);
   auto inSet = [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); };
   size_t b = 0, e = s.size();
   if (left)
