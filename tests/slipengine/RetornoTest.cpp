@@ -417,6 +417,37 @@ TEST_F(RetornoTest, LinhaCurtaOuCampoMalFormadoRecusadosComLinhaECampo) {
   }
 }
 
+// Files that end with an empty line or the end-of-file character after the trailer are read as
+// the trailer ends them; a line with data after the trailer still makes the file incomplete.
+TEST_F(RetornoTest, LinhasEmBrancoDepoisDoTrailer) {
+  auto a = Pago("341", "00000001", "06");
+  auto c = Pago("104", "1400000001", "06");
+  struct Caso {
+    const char* nome;
+    std::vector<string> linhas;
+    std::string fim;  // bytes after the last CR LF
+  } casos[] = {
+      {"341 linha vazia", Retorno341({a.get(), a.get()}), "\r\n"},
+      {"341 brancos e EOF", Retorno341({a.get(), a.get()}), "   \r\n\x1A"},
+      {"240 duas linhas vazias", Retorno240({c.get(), c.get()}), "\r\n\r\n"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    cobranca.NomeArquivo = GravaLinhas("fim.txt", k.linhas);
+    {
+      std::ofstream f(cobranca.NomeArquivo, std::ios::binary | std::ios::app);
+      f << k.fim;
+    }
+    ASSERT_TRUE(cobranca.LerRetorno());
+    EXPECT_EQ(cobranca.Titulos().Count(), 2);
+  }
+  std::vector<string> depois = Retorno341({a.get()});
+  depois.push_back(Linha(400, {{1, "1"}}));
+  cobranca.NomeArquivo = GravaLinhas("depois.txt", depois);
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "O arquivo " + cobranca.NomeArquivo + " está incompleto: a linha 4, a última, não é o registro trailer (tipo 9)");
+}
+
 // Generated and mutated returns: every one is read or refused with an error of the engine, never
 // a crash, a hang or another kind of failure.
 TEST_F(RetornoTest, LeitoresResistemAArquivosMutados) {
