@@ -155,12 +155,12 @@ std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegist
 }
 
 void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto) {
-  const std::string arquivo = Contexto.Cobranca ? Contexto.Cobranca->NomeArquivo : std::string();
+  auto arquivo = [&] { return Contexto.Cobranca ? Contexto.Cobranca->NomeArquivo : std::string(); };
   const bool ascii = rtl::detail::IsAscii(Linha);
   const int tamanho = ascii ? static_cast<int>(Linha.size()) : static_cast<int>(rtl::detail::CharCount(Linha));
   if (tamanho != Registro.Tamanho)
     throw Exception("O arquivo %s, linha %d (%s): o registro tem %d posições em vez de %d",
-                    {arquivo, Contexto.LinhaLida, Registro.Nome, tamanho, Registro.Tamanho});
+                    {arquivo(), Contexto.LinhaLida, Registro.Nome, tamanho, Registro.Tamanho});
   for (const TbolCampo& f : Registro.Campos) {
     if (!f.Le) continue;
     std::string_view texto = Trecho(Linha, ascii, f.Inicio, f.Inicio + f.Tamanho - 1);
@@ -175,7 +175,7 @@ void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContex
       f.Le(Contexto, v);
     } catch (const EConvertError& e) {
       throw EConvertError("O arquivo %s, linha %d (%s), campo %s (posições %d a %d): %s",
-                          {arquivo, Contexto.LinhaLida, Registro.Nome, f.Nome, f.Inicio, f.Inicio + f.Tamanho - 1,
+                          {arquivo(), Contexto.LinhaLida, Registro.Nome, f.Nome, f.Inicio, f.Inicio + f.Tamanho - 1,
                            e.Message()});
     }
   }
