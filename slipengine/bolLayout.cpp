@@ -108,10 +108,6 @@ Currency LeValor(std::string_view s) {
   return Currency::FromRaw(n * 100);
 }
 
-}  // namespace
-
-namespace {
-
 // A text decoded from the file holds a multi-byte sequence for each letter outside ASCII; the
 // positions count characters.
 std::string_view Trecho(std::string_view linha, bool ascii, int inicio, int fim) {
