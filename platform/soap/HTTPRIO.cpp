@@ -41,7 +41,7 @@ void RaiseFault(pugi::xml_node body) {
   if (!first || LocalName(first) != "Fault" || NamespaceOf(first) != SoapEnvelopeNS) return;
   auto text = [&first](const char* name) {
     pugi::xml_node n = FindChild(first, name);
-    return n ? std::string(n.child_value()) : std::string();
+    return n ? TextOf(n) : std::string();
   };
   std::string detail;
   if (pugi::xml_node d = FindChild(first, "detail")) {
@@ -134,7 +134,13 @@ void THTTPRIO::Invoke(const TIntfInfo& intf, const std::string& method,
                               HTTPSettings);
   if (reply.Status < 200 || reply.Status >= 300) {
     pugi::xml_document doc;
-    if (doc.load_buffer(reply.Body.data(), reply.Body.size())) {
+    bool parsed = true;
+    try {
+      ParseXML(doc, reply.Body);
+    } catch (const ESOAPMessageError&) {
+      parsed = false;
+    }
+    if (parsed) {
       pugi::xml_node env = doc.document_element();
       if (env && LocalName(env) == "Envelope")
         if (pugi::xml_node body = FindChild(env, "Body")) RaiseFault(body);

@@ -21,7 +21,7 @@ bool IsNil(const pugi::xml_node& e) {
   return a && (std::strcmp(a.value(), "true") == 0 || std::strcmp(a.value(), "1") == 0);
 }
 
-std::string Trimmed(const char* text) {
+std::string Trimmed(const std::string& text) {
   std::string_view s = text;
   const char* blanks = " \t\r\n";
   std::size_t b = s.find_first_not_of(blanks);
@@ -62,12 +62,17 @@ bool Boolean(const std::string& element, const std::string& text) {
 }  // namespace
 
 void ParseXML(pugi::xml_document& doc, const std::string& text) {
-  pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(),
-                                             pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                             pugi::encoding_utf8);
+  pugi::xml_parse_result r = doc.load_buffer(
+      text.data(), text.size(),
+      pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype,
+      pugi::encoding_utf8);
   if (!r)
     throw ESOAPMessageError("the message is not well-formed XML: %s at offset %d",
                             {r.description(), static_cast<int>(r.offset)});
+  // A SOAP message carries no document type declaration; its entities are never expanded.
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype)
+      throw ESOAPMessageError("the message holds a document type declaration");
 }
 
 const TTypeInfo* TSOAPReader::TypeOf(pugi::xml_node element) const {
@@ -156,8 +161,7 @@ void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TK
   const bool nil = IsNil(element);
   if (nil && !(spec.Options & xoNillable) && kind != TKind::AnyType)
     throw ESOAPMessageError("the element %s is nil but not nillable", {name});
-  const std::string text = kind == TKind::String ? element.text().get()
-                                                 : Trimmed(element.text().get());
+  const std::string text = kind == TKind::String ? TextOf(element) : Trimmed(TextOf(element));
   switch (kind) {
     case TKind::String: *static_cast<std::string*>(slot) = nil ? std::string() : text; break;
     case TKind::Int32: *static_cast<std::int32_t*>(slot) = nil ? 0 : Integer<std::int32_t>(name, text); break;
@@ -220,7 +224,7 @@ void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TK
         dt.XSToNative(text);
         v = Variant::FromDateTime(dt.AsDateTime());
       } else
-        v = Variant(std::string(element.text().get()));
+        v = Variant(TextOf(element));
       break;
     }
     default: break;

@@ -91,7 +91,11 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
   std::string text;
   const char* xsd = KindName(kind);
   switch (kind) {
-    case TKind::String: text = *static_cast<const std::string*>(value); break;
+    case TKind::String:
+      text = *static_cast<const std::string*>(value);
+      if (!IsXMLText(text))
+        throw ESOAPMessageError("the element %s holds text that XML cannot carry", {spec.Name});
+      break;
     case TKind::Int32: text = std::to_string(*static_cast<const std::int32_t*>(value)); break;
     case TKind::Int64: text = std::to_string(*static_cast<const std::int64_t*>(value)); break;
     case TKind::Int16: text = std::to_string(*static_cast<const std::int16_t*>(value)); break;
@@ -114,6 +118,8 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
         return;
       }
       auto [name, t] = VariantText(v);
+      if (!IsXMLText(t))
+        throw ESOAPMessageError("the element %s holds text that XML cannot carry", {spec.Name});
       SetType(e, XMLSchemaNS, name);
       e.text().set(t.c_str());
       return;
