@@ -92,9 +92,7 @@ std::string THTTPRIO::BuildRequest(const TInterfaceEntry& port, const std::strin
       value = static_cast<const TOwnedBase*>(p.Value)->Get();
     writer.WriteValue(op, spec, p.Kind, p.Type, value);
   }
-  std::ostringstream out;
-  doc.save(out, "", pugi::format_raw);
-  return out.str();
+  return SaveXML(doc);
 }
 
 void THTTPRIO::ReadReply(const TInterfaceEntry& port, const std::string& method,

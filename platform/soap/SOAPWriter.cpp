@@ -236,9 +236,18 @@ std::string TSOAPWriter::ToXML(const TRemotable& object, const std::string& elem
   root.append_attribute("xmlns:xsi") = XMLSchemaInstanceNS;
   root.append_attribute("xmlns:xsd") = XMLSchemaNS;
   TSOAPWriter().WriteProperties(root, object);
+  return SaveXML(doc, pugi::format_no_declaration);
+}
+
+std::string SaveXML(const pugi::xml_document& doc, unsigned flags) {
   std::ostringstream out;
-  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  doc.save(out, "", pugi::format_raw | flags);
+  // Raw output puts nothing between nodes, and attribute values come escaped: a carriage return
+  // left in the text is one of a text node.
+  std::string text = out.str();
+  for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at))
+    text.replace(at, 1, "&#13;");
+  return text;
 }
 
 }  // namespace soap

@@ -280,7 +280,7 @@ TEST_F(PortsOnTheWire, TheNFeAndCTePortsTextsArraysAndObjectsAreOptionalAndNilla
 
 TEST_F(PortsOnTheWire, TextMembersTravelEscapedAndComeBackWhole) {
   const std::string names[] = {"Transportes <Sul> & Cia", "]]>", "a]]>b<![CDATA[c", "\"aspas\" 'simples'",
-                               "ação\ttab\nlinha", "&amp; já escrito", ""};
+                               "ação\ttab\nlinha", "linha\r\nlinha\rfim", "&amp; já escrito", ""};
   ServiceStandIn service;
   service.Offer({Service + "IMDFe/SolicitarEncerramentoMDFePorChaveCTe", Service,
                  "SolicitarEncerramentoMDFePorChaveCTe",
