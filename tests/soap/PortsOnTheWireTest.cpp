@@ -36,6 +36,7 @@ struct PortCase {
   // Calls the operation and answers what it read, as a text.
   std::function<std::string(soap::THTTPRIO&)> call;
   std::string read;
+  std::string sent;  // a piece of the request's body
 };
 
 std::vector<PortCase> PortCases() {
@@ -49,7 +50,11 @@ std::vector<PortCase> PortCases() {
          auto reply = rio.As<WSCargas::ICargas>()->GerarCarregamento(&carregamento);
          return std::to_string(reply->Objeto()) + " " + std::to_string(reply->Status());
        },
-       "4711 1"},
+       "4711 1",
+       "<GerarCarregamento xmlns=\"" + Service + "\"><carregamento><NumeroCarregamento xmlns=\"" + DC +
+           "Dominio.ObjetosDeValor.Embarcador.Carga\">C-1</NumeroCarregamento><ProtocolosPedidos "
+           "xmlns=\"" + DC + "Dominio.ObjetosDeValor.Embarcador.Carga\"><int xmlns=\"" + Arrays +
+           "\">5</int>"},
       {"INFe", Service + "INFe/IntegrarNotaFiscal", Service, "IntegrarNotaFiscal",
        PlatformReply("IntegrarNotaFiscal", "<a:Objeto>88</a:Objeto>"),
        [](soap::THTTPRIO& rio) {
@@ -58,7 +63,10 @@ std::vector<PortCase> PortCases() {
          token.SetTipoNotaFiscalIntegrada(WSNFe::TipoNotaFiscalIntegrada::RemessaPallet);
          return std::to_string(rio.As<WSNFe::INFe>()->IntegrarNotaFiscal(&token)->Objeto());
        },
-       "88"},
+       "88",
+       "<tokenXML><TipoNotaFiscalIntegrada xmlns=\"" + DC + "Dominio.ObjetosDeValor.Embarcador.NFe\">"
+       "RemessaPallet</TipoNotaFiscalIntegrada><Token xmlns=\"" + DC +
+           "Dominio.ObjetosDeValor.Embarcador.NFe\">tk-1</Token></tokenXML>"},
       {"ICTe", Service + "ICTe/VerificarSituacaoCTe", Service, "VerificarSituacaoCTe",
        PlatformReply("VerificarSituacaoCTe",
                      "<a:Objeto xmlns:b=\"" + DC + "Dominio.ObjetosDeValor.WebService.CTe\">"
@@ -76,7 +84,9 @@ std::vector<PortCase> PortCases() {
                                   static_cast<int>(reply->Objeto()[i]->SituacaoDocumento())) + " ";
          return read;
        },
-       "k1=Aprovado k2=NaoLocalizado "},
+       "k1=Aprovado k2=NaoLocalizado ",
+       "<chavesCTe><string xmlns=\"" + Arrays + "\">k1</string><string xmlns=\"" + Arrays +
+           "\">k2</string></chavesCTe>"},
       {"IMDFe", Service + "IMDFe/ConsultaStatusMDFePorChaveCTe", Service,
        "ConsultaStatusMDFePorChaveCTe",
        PlatformReply("ConsultaStatusMDFePorChaveCTe", "<a:Objeto>Encerrado</a:Objeto>"),
@@ -85,7 +95,8 @@ std::vector<PortCase> PortCases() {
          return std::string(soap::EnumText(WSMDFe::info::StatusMDFe,
                                            static_cast<int>(reply->Objeto())));
        },
-       "Encerrado"},
+       "Encerrado",
+       "<ConsultaStatusMDFePorChaveCTe xmlns=\"" + Service + "\"><chaveCTe>4126</chaveCTe>"},
       {"InvoiceCareServicesSoap", "http://tempuri.org/ObterListagemNFe", "http://tempuri.org/",
        "ObterListagemNFe",
        Envelope("<ObterListagemNFeResponse xmlns=\"http://tempuri.org/\"><ObterListagemNFeResult>"
@@ -94,14 +105,19 @@ std::vector<PortCase> PortCases() {
          return rio.As<InvoiceCareServices1::InvoiceCareServicesSoap>()->ObterListagemNFe(
              "usuario", "senha", 1, "12/2026");
        },
-       "3526;3527"},
+       "3526;3527",
+       "<ObterListagemNFe xmlns=\"http://tempuri.org/\"><userName>usuario</userName><Password>senha"
+       "</Password><tipoNfe>1</tipoNfe><PeriodoMesAno>12/2026</PeriodoMesAno></ObterListagemNFe>"},
       {"ISDM", "urn:U_SDM-ISDM#XmlArmazenado", "urn:U_SDM-ISDM", "XmlArmazenado",
        Envelope("<NS1:XmlArmazenadoResponse xmlns:NS1=\"urn:U_SDM-ISDM\">"
                 "<return xsi:type=\"xsd:unsignedByte\">1</return></NS1:XmlArmazenadoResponse>"),
        [](soap::THTTPRIO& rio) {
          return std::to_string(rio.As<WS_MDE::ISDM>()->XmlArmazenado("grupo", "3526"));
        },
-       "1"},
+       "1",
+       "<XmlArmazenado xmlns=\"urn:U_SDM-ISDM\" soap:encodingStyle=\"http://schemas.xmlsoap.org/soap/"
+       "encoding/\"><grupo xmlns=\"\" xsi:type=\"xsd:string\">grupo</grupo><chave xmlns=\"\" "
+       "xsi:type=\"xsd:string\">3526</chave></XmlArmazenado>"},
       {"ISDMCep", "urn:U_SDM-ISDMCep#ConsultaEndereco", "urn:U_SDM-ISDMCep", "ConsultaEndereco",
        Envelope("<NS1:ConsultaEnderecoResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\" "
                 "xmlns:NS2=\"urn:ActionWebService\"><return xsi:type=\"NS2:CepStructArray\">"
@@ -113,7 +129,8 @@ std::vector<PortCase> PortCases() {
                                                                  "Curitiba", "PR", 10, "");
          return ceps.size() == 1 ? ceps[0]->cep() + " " + ceps[0]->nome_munic() : "?";
        },
-       "80010000 Curitiba"},
+       "80010000 Curitiba",
+       "<uf xmlns=\"\" xsi:type=\"xsd:string\">PR</uf><limit xmlns=\"\" xsi:type=\"xsd:int\">10</limit>"},
       {"WSTransacional", "", "http://webservice.pamcard.jee.pamcary.com.br", "execute",
        Envelope("<ns2:executeResponse xmlns:ns2=\"http://webservice.pamcard.jee.pamcary.com.br\">"
                 "<return><fields><key>mensagem.codigo</key><value>0</value></fields></return>"
@@ -124,7 +141,9 @@ std::vector<PortCase> PortCases() {
          auto reply = rio.As<WS_PamCard::WSTransacional>()->execute(&request);
          return reply.size() == 1 ? reply[0]->key() + "=" + reply[0]->value() : "?";
        },
-       "mensagem.codigo=0"},
+       "mensagem.codigo=0",
+       "<execute xmlns=\"http://webservice.pamcard.jee.pamcary.com.br\"><arg0 xmlns=\"\"><context>"
+       "FindCard</context></arg0></execute>"},
   };
 }
 
@@ -140,6 +159,7 @@ TEST_F(PortsOnTheWire, EachPortsRequestIsAcceptedAndItsReplyRead) {
     service.Offer({c.action, c.ns, c.operation, c.reply});
     soap::THTTPRIO rio(service.URL());
     EXPECT_EQ(c.call(rio), c.read);
+    EXPECT_NE(service.LastBody().find(c.sent), std::string::npos) << service.LastBody();
     EXPECT_EQ(service.Accepted(), 1);
     EXPECT_EQ(service.Refused(), 0) << service.LastBody();
   }
