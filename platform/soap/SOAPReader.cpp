@@ -90,8 +90,35 @@ const TTypeInfo* TSOAPReader::TypeOf(pugi::xml_node element) const {
   return found;
 }
 
+pugi::xml_node TSOAPReader::Referenced(pugi::xml_node element) const {
+  pugi::xml_attribute href = element.attribute("href");
+  if (!rpc_ || !href) return element;
+  const std::string name(LocalName(element));
+  std::string_view ref = href.value();
+  if (ref.empty() || ref[0] != '#')
+    throw ESOAPMessageError("the element %s refers to a value outside the message", {name});
+  if (!indexed_) {
+    indexed_ = true;
+    for (pugi::xml_node n = element.root().first_child(); n;) {
+      if (n.type() == pugi::node_element)
+        if (pugi::xml_attribute id = n.attribute("id")) ids_.emplace(id.value(), n);
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (n) n = n.next_sibling();
+    }
+  }
+  auto it = ids_.find(std::string(ref.substr(1)));
+  if (it == ids_.end() || it->second.attribute("href"))
+    throw ESOAPMessageError("the element %s refers to no value of the message", {name});
+  return it->second;
+}
+
 std::unique_ptr<TRemotable> TSOAPReader::ReadObject(pugi::xml_node element,
                                                     const TTypeInfo* declared) const {
+  element = Referenced(element);
   const std::string name(LocalName(element));
   const TTypeInfo* cls = declared;
   if (const TTypeInfo* named = TypeOf(element)) {
@@ -156,6 +183,7 @@ void TSOAPReader::ReadProperties(pugi::xml_node element, TRemotable& object) con
 
 void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TKind kind,
                             const TTypeInfo* type, void* slot) const {
+  element = Referenced(element);
   if (IsArrayKind(kind)) return ReadArray(element, spec, kind, type, slot);
   const std::string name(LocalName(element));
   const bool nil = IsNil(element);

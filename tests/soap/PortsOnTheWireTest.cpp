@@ -365,6 +365,46 @@ TEST_F(PortsOnTheWire, TextThatXMLCannotCarryIsRefusedUnsent) {
   EXPECT_EQ(service.Accepted(), 1);
 }
 
+// A SOAP-encoded reply may write each object apart, as an independent element of the body with an
+// id, and put in its place an element with an href to it.
+TEST_F(PortsOnTheWire, RPCRepliesWithObjectsWrittenApartAreRead) {
+  auto reply = [](const std::string& items, const std::string& apart) {
+    return Envelope(
+        "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_SDM-ISDMCep\" xmlns:NS2=\"urn:ActionWebService\" "
+        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><return xsi:type=\"SOAP-ENC:Array\" "
+        "SOAP-ENC:arrayType=\"NS2:CepStruct[2]\">" + items + "</return></NS1:ConsultaCepResponse>" + apart);
+  };
+  auto cep = [](const std::string& id, const std::string& cep, const std::string& munic) {
+    return "<NS2:CepStruct id=\"" + id + "\" xsi:type=\"NS2:CepStruct\" xmlns:NS2=\"urn:ActionWebService\">"
+           "<cod_munic xsi:type=\"xsd:string\">1</cod_munic><cep xsi:type=\"xsd:string\">" + cep +
+           "</cep><endereco xsi:type=\"xsd:string\"/><uf xsi:type=\"xsd:string\">SP</uf>"
+           "<nome_munic xsi:type=\"xsd:string\">" + munic + "</nome_munic><bairro xsi:type=\"xsd:string\"/>"
+           "</NS2:CepStruct>";
+  };
+  ServiceStandIn service;
+  service.Offer({"urn:U_SDM-ISDMCep#ConsultaCep", "urn:U_SDM-ISDMCep", "ConsultaCep",
+                 reply("<item href=\"#1\"/><item href=\"#2\"/>",
+                       cep("1", "01310100", "São Paulo") + cep("2", "01310200", "Santos"))});
+  soap::THTTPRIO rio(service.URL());
+  auto port = rio.As<WS_CEP::ISDMCep>();
+  WS_CEP::CepStructArray ceps = port->ConsultaCep("hash", "0131", "");
+  ASSERT_EQ(ceps.size(), 2u);
+  EXPECT_EQ(ceps[0]->cep(), "01310100");
+  EXPECT_EQ(ceps[0]->nome_munic(), "São Paulo");
+  EXPECT_EQ(ceps[1]->nome_munic(), "Santos");
+
+  const std::string broken[] = {
+      reply("<item href=\"#3\"/>", cep("1", "0", "x")),        // no element of that id
+      reply("<item href=\"http://127.0.0.1:1/cep\"/>", ""),    // outside the message
+      reply("<item href=\"#1\" id=\"1\"/>", ""),               // itself
+  };
+  for (const std::string& r : broken) {
+    service.Offer({"urn:U_SDM-ISDMCep#ConsultaCep", "urn:U_SDM-ISDMCep", "ConsultaCep", r});
+    EXPECT_THROW(port->ConsultaCep("hash", "0131", ""), soap::ESOAPMessageError) << r;
+  }
+}
+
 TEST_F(PortsOnTheWire, AReplyWithADocumentTypeIsRefused) {
   const std::string doctypes[] = {
       "<!DOCTYPE s:Envelope [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>",
