@@ -64,7 +64,7 @@ bool Boolean(const std::string& element, const std::string& text) {
 void ParseXML(pugi::xml_document& doc, const std::string& text) {
   pugi::xml_parse_result r = doc.load_buffer(
       text.data(), text.size(),
-      pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_doctype,
+      pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
       pugi::encoding_utf8);
   if (!r)
     throw ESOAPMessageError("the message is not well-formed XML: %s at offset %d",

@@ -327,6 +327,8 @@ TEST_F(PortsOnTheWire, TextMembersTravelEscapedAndComeBackWhole) {
       {"<![CDATA[Transportes <Sul> & Cia]]>", "Transportes <Sul> & Cia"},
       {"Transportes <![CDATA[<Sul>]]> &amp; Cia", "Transportes <Sul> & Cia"},
       {"<![CDATA[a]]]]><![CDATA[>b]]>", "a]]>b"},
+      {"<![CDATA[Transportes]]> <![CDATA[Sul]]>", "Transportes Sul"},
+      {"  ", "  "},
       {"Transportes<!-- nome --> Sul", "Transportes Sul"},
       {"&#x41;&#231;&#xE3;o", "Ação"},
   };
