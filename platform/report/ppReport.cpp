@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -33,6 +34,19 @@ TppGroup& TppBandSet::AddGroup(const std::string& breakName, double headerHeight
 }
 
 namespace {
+
+// A page list of one page or one closed range ("3", "2-5") as its first and last page.
+bool RangeOfList(const std::string& list, int& from, int& to) {
+  int a = 0, b = 0;
+  char dash = 0, rest = 0;
+  const int n = std::sscanf(list.c_str(), " %d %c %d %c", &a, &dash, &b, &rest);
+  if (n == 1) b = a;
+  else if (n != 3 || dash != '-') return false;
+  if (a < 1 || b < a) return false;
+  from = a;
+  to = b;
+  return true;
+}
 
 // Walks a report's bands down the pages: page header and footer on every page, the title on the
 // first, group headers and footers around runs of equal break values, one detail per record and
@@ -168,15 +182,25 @@ void TppReport::Print() { PrintToDevices(); }
 void TppReport::PrintToDevices() {
   if (BeforePrint) BeforePrint(this);
   if (DeviceType == dtPrinter && ShowPrintDialog) {
+    // The dialog opens on the report's pages and its answer replaces them.
     TPrintDialog dialog(nullptr);
     dialog.SetPrinterName(PrinterSetup.PrinterName);
     dialog.SetCopies(PrinterSetup.Copies);
+    int from = 0, to = 0;
+    if (PrinterSetup.PageRange == prPageList && RangeOfList(PrinterSetup.PageList, from, to)) {
+      dialog.SetPrintRange(prPageNums);
+      dialog.SetFromPage(from);
+      dialog.SetToPage(to);
+    }
     if (!dialog.Execute()) return;
     PrinterSetup.PrinterName = dialog.PrinterName();
     PrinterSetup.Copies = dialog.Copies();
     if (dialog.PrintRange() == prPageNums) {
       PrinterSetup.PageRange = prPageList;
       PrinterSetup.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
+    } else {
+      PrinterSetup.PageRange = prAll;
+      PrinterSetup.PageList.clear();
     }
   }
   Generate();

@@ -1,6 +1,7 @@
 // The report object: groups around runs of equal values, sub-reports stretching their band, the
 // devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
 // and page lists.
+#include "Dialogs.h"
 #include "Field.h"
 #include "Impressao.h"
 #include "Items.h"
@@ -135,4 +136,55 @@ TEST_F(ObjetoRelatorio, TheScreenWithoutABoundViewerShowsThePreviewWindow) {
   EXPECT_FALSE(user->Pending());
   EXPECT_EQ(r->AbsolutePageCount(), 2);
   EXPECT_TRUE(shell::ReadRecordFile(registro).empty()) << "nothing printed";
+}
+
+namespace {
+
+// A user who answers each print dialog with the next range of a list ("" all pages, "2-3" pages 2
+// to 3), after noting the range the dialog opened with.
+class UsuarioPaginas : public ui::ScriptedUser {
+ public:
+  UsuarioPaginas(std::ostream& out, std::vector<std::string> respostas)
+      : ui::ScriptedUser(out), respostas_(std::move(respostas)) {}
+  bool ExecuteDialog(TCommonDialog& dialog) override {
+    auto* d = dynamic_cast<TPrintDialog*>(&dialog);
+    if (!d || proxima_ >= respostas_.size()) return ui::ScriptedUser::ExecuteDialog(dialog);
+    abertos.push_back(d->PrintRange() == prPageNums
+                          ? std::to_string(d->FromPage()) + "-" + std::to_string(d->ToPage())
+                          : "");
+    const std::string& r = respostas_[proxima_++];
+    if (r.empty()) {
+      d->SetPrintRange(prAllPages);
+    } else {
+      d->SetPrintRange(prPageNums);
+      d->SetFromPage(std::stoi(r.substr(0, r.find('-'))));
+      d->SetToPage(std::stoi(r.substr(r.find('-') + 1)));
+    }
+    return true;
+  }
+  std::vector<std::string> abertos;
+
+ private:
+  std::vector<std::string> respostas_;
+  size_t proxima_ = 0;
+};
+
+}  // namespace
+
+// The print dialog opens on the report's pages and its answer is what prints: pages 2 to 3, then
+// all pages again (not the pages of the earlier answer).
+TEST_F(ObjetoRelatorio, ThePrintDialogsPagesAreThePagesPrintedEachTime) {
+  user.reset();
+  auto* pessoa = new UsuarioPaginas(saida, {"2-3", "", "3-3"});
+  user.reset(pessoa);
+  auto r = RelatorioPorCodigo(TabelaT(3));
+  r->DeviceType = dtPrinter;
+  r->ShowPrintDialog = true;
+  for (int vez = 0; vez < 3; ++vez) r->Print();
+  const auto pedidos = shell::ReadRecordFile(registro);
+  ASSERT_EQ(pedidos.size(), 3u);
+  std::vector<std::string> paginas;
+  for (const auto& p : pedidos) paginas.push_back(Saida("pdfinfo '" + p.file + "' | grep '^Pages:' | tr -s ' '"));
+  EXPECT_EQ(paginas, (std::vector<std::string>{"Pages: 2\n", "Pages: 3\n", "Pages: 1\n"}));
+  EXPECT_EQ(pessoa->abertos, (std::vector<std::string>{"", "2-3", ""}));
 }
