@@ -151,3 +151,22 @@ TEST_F(Exportar, AnExportThatCannotWriteItsFileIsNeverReportedAsDone) {
   EXPECT_TRUE(Impressoes().empty()) << "nothing opened";
   base->Free();
 }
+
+// An empty query: the Excel export writes its captions with the first row, so its sheet stays
+// empty; the spreadsheet component's export writes the caption row alone.
+TEST_F(Exportar, AnEmptyQueryGivesAnEmptySheetOrTheCaptionsAlone) {
+  registros->Close();
+  registros->SQL().Clear();
+  registros->SQL().Add("SELECT CODIGO, VALOR FROM NORVA.TESTE_EXPORTA WHERE 1 = 0");
+  registros->Open();
+  auto* base = TCustomForm::Create<TF_Print_Form5>(Application);
+  const auto excel = pasta / "vazio.xlsx";
+  const auto componente = pasta / "vazio2.xlsx";
+  base->exportar_excel(registros, excel.string(), 0);
+  Roteiro("answer No\n");
+  base->exportar_excel2(registros, componente.string());
+  const auto semLarguras = [](std::string p) { return p.substr(0, p.find("widths")); };
+  EXPECT_EQ(semLarguras(Planilha(excel)), "sheet Plan1\n");
+  EXPECT_EQ(semLarguras(Planilha(componente)), "sheet Relatório\nstr:CODIGO\tstr:VALOR\n");
+  base->Free();
+}
