@@ -48,9 +48,10 @@ bool RangeOfList(const std::string& list, int& from, int& to) {
   return true;
 }
 
-// Walks a report's bands down the pages: page header and footer on every page, the title on the
-// first, group headers and footers around runs of equal break values, one detail per record and
-// the summary at the end; sub-reports print their own records under the band that holds them.
+// Walks a report's bands down the pages: page header (over the record at hand) and footer on every
+// page, the title on the first, group headers and footers around runs of equal break values, one
+// detail per record and the summary at the end; sub-reports print their own records under the band
+// that holds them.
 class Generator {
  public:
   Generator(const TppReport& report, report::Document& doc) : r_(report), doc_(doc) {
@@ -59,6 +60,8 @@ class Generator {
   }
 
   void Run() {
+    // The first page's header shows the first record.
+    if (r_.DataPipeline) r_.DataPipeline->First();
     StartPage();
     Walk(r_, true);
     EndPage();
@@ -80,7 +83,7 @@ class Generator {
     ctx_.pageNumber = doc_.PageCount();
     y_ = Page().topMargin;
     onPage_ = false;
-    if (Band* h = Active(r_, BandKind::PageHeader)) Emit(*h, nullptr);
+    if (Band* h = Active(r_, BandKind::PageHeader)) Emit(*h, r_.DataPipeline);
   }
   void EndPage() {
     if (Band* f = Active(r_, BandKind::PageFooter)) {

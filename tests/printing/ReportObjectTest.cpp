@@ -188,3 +188,18 @@ TEST_F(ObjetoRelatorio, ThePrintDialogsPagesAreThePagesPrintedEachTime) {
   EXPECT_EQ(paginas, (std::vector<std::string>{"Pages: 2\n", "Pages: 3\n", "Pages: 1\n"}));
   EXPECT_EQ(pessoa->abertos, (std::vector<std::string>{"", "2-3", ""}));
 }
+
+// A data field on the page header prints the pipeline's record at that page: on the first page the
+// first record, also when an earlier run left the dataset at its end.
+TEST_F(ObjetoRelatorio, PageHeaderFieldsPrintTheRecordOfTheirPage) {
+  auto r = RelatorioPorCodigo(TabelaT(3));
+  Campo(*r->Band(report::BandKind::PageHeader), "NOME", 320);
+  for (int vez = 1; vez <= 2; ++vez) {
+    const auto paginas = Textos(r->Generate());
+    ASSERT_EQ(paginas.size(), 3u) << vez;
+    // CODIGO 1 is "Nome 3": header, header field, group, detail, footer.
+    EXPECT_EQ(paginas[0], (std::vector<std::string>{"Relatório de T", "Nome 3", "1", "Nome 3", "Página 1"})) << vez;
+    EXPECT_EQ(paginas[1][1], "Nome 2") << vez;
+    EXPECT_EQ(paginas[2][1], "Nome 1") << vez;
+  }
+}
