@@ -184,31 +184,34 @@ void TppReport::Print() { PrintToDevices(); }
 
 void TppReport::PrintToDevices() {
   if (BeforePrint) BeforePrint(this);
-  if (DeviceType == dtPrinter && ShowPrintDialog) {
-    // The dialog opens on the report's pages and its answer replaces them.
-    TPrintDialog dialog(nullptr);
-    dialog.SetPrinterName(PrinterSetup.PrinterName);
-    dialog.SetCopies(PrinterSetup.Copies);
-    int from = 0, to = 0;
-    if (PrinterSetup.PageRange == prPageList && RangeOfList(PrinterSetup.PageList, from, to)) {
-      dialog.SetPrintRange(prPageNums);
-      dialog.SetFromPage(from);
-      dialog.SetToPage(to);
-    }
-    if (!dialog.Execute()) return;
-    PrinterSetup.PrinterName = dialog.PrinterName();
-    PrinterSetup.Copies = dialog.Copies();
-    if (dialog.PrintRange() == prPageNums) {
-      PrinterSetup.PageRange = prPageList;
-      PrinterSetup.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
-    } else {
-      PrinterSetup.PageRange = prAll;
-      PrinterSetup.PageList.clear();
-    }
-  }
+  if (DeviceType == dtPrinter && ShowPrintDialog && !ChoosePrinter()) return;
   Generate();
   PrintTo(DeviceType, 1);
   if (AfterPrint) AfterPrint(this);
+}
+
+bool TppReport::ChoosePrinter() {
+  // The dialog opens on the report's pages and its answer replaces them.
+  TPrintDialog dialog(nullptr);
+  dialog.SetPrinterName(PrinterSetup.PrinterName);
+  dialog.SetCopies(PrinterSetup.Copies);
+  int from = 0, to = 0;
+  if (PrinterSetup.PageRange == prPageList && RangeOfList(PrinterSetup.PageList, from, to)) {
+    dialog.SetPrintRange(prPageNums);
+    dialog.SetFromPage(from);
+    dialog.SetToPage(to);
+  }
+  if (!dialog.Execute()) return false;
+  PrinterSetup.PrinterName = dialog.PrinterName();
+  PrinterSetup.Copies = dialog.Copies();
+  if (dialog.PrintRange() == prPageNums) {
+    PrinterSetup.PageRange = prPageList;
+    PrinterSetup.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
+  } else {
+    PrinterSetup.PageRange = prAll;
+    PrinterSetup.PageList.clear();
+  }
+  return true;
 }
 
 void TppReport::PrintTo(const std::string& device, int currentPage) {

@@ -108,6 +108,8 @@ class TppReport : public TComponent, public TppBandSet {
 
  private:
   friend class TppViewer;
+  // The print dialog over the printer set-up; false when the user cancels it.
+  bool ChoosePrinter();
   void PrintTo(const std::string& device, int currentPage);
   report::Document Selected(int currentPage) const;
   std::shared_ptr<report::Document> pages_ = std::make_shared<report::Document>();

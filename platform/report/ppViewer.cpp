@@ -24,6 +24,7 @@ void TppViewer::ShowPages(std::shared_ptr<const report::Document> pages) {
 
 void TppViewer::Print() {
   if (!report_ || !Pages()) return;
+  if (report_->ShowPrintDialog && !report_->ChoosePrinter()) return;
   report_->SendToPrinter(AbsolutePageNo());
 }
 
