@@ -184,65 +184,67 @@ void TppReport::Print() { PrintToDevices(); }
 
 void TppReport::PrintToDevices() {
   if (BeforePrint) BeforePrint(this);
-  if (DeviceType == dtPrinter && ShowPrintDialog && !ChoosePrinter()) return;
+  TppPrinterSetup job = PrinterSetup;
+  if (DeviceType == dtPrinter && ShowPrintDialog && !ChoosePrinter(job)) return;
   Generate();
-  PrintTo(DeviceType, 1);
+  PrintTo(DeviceType, 1, job);
   if (AfterPrint) AfterPrint(this);
 }
 
-bool TppReport::ChoosePrinter() {
-  // The dialog opens on the report's pages and its answer replaces them.
+bool TppReport::ChoosePrinter(TppPrinterSetup& job) {
   TPrintDialog dialog(nullptr);
-  dialog.SetPrinterName(PrinterSetup.PrinterName);
-  dialog.SetCopies(PrinterSetup.Copies);
+  dialog.SetPrinterName(job.PrinterName);
+  dialog.SetCopies(job.Copies);
   int from = 0, to = 0;
-  if (PrinterSetup.PageRange == prPageList && RangeOfList(PrinterSetup.PageList, from, to)) {
+  if (job.PageRange == prPageList && RangeOfList(job.PageList, from, to)) {
     dialog.SetPrintRange(prPageNums);
     dialog.SetFromPage(from);
     dialog.SetToPage(to);
   }
   if (!dialog.Execute()) return false;
-  PrinterSetup.PrinterName = dialog.PrinterName();
-  PrinterSetup.Copies = dialog.Copies();
+  // The printer and copies stay the report's; the pages chosen are this job's only.
+  PrinterSetup.PrinterName = job.PrinterName = dialog.PrinterName();
+  PrinterSetup.Copies = job.Copies = dialog.Copies();
   if (dialog.PrintRange() == prPageNums) {
-    PrinterSetup.PageRange = prPageList;
-    PrinterSetup.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
+    job.PageRange = prPageList;
+    job.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
   } else {
-    PrinterSetup.PageRange = prAll;
-    PrinterSetup.PageList.clear();
+    job.PageRange = prAll;
+    job.PageList.clear();
   }
   return true;
 }
 
-void TppReport::PrintTo(const std::string& device, int currentPage) {
+void TppReport::PrintTo(const std::string& device, int currentPage, const TppPrinterSetup& job) {
   if (device == dtScreen) {
     if (viewer_)
       viewer_->ShowPages(pages_);
     else
-      report::ShowPreview(*pages_, PrinterSetup.DocumentName);
+      report::ShowPreview(*pages_, job.DocumentName);
   } else if (device == dtPrinter) {
-    SendToPrinter(currentPage);
+    SendToPrinter(currentPage, job);
   } else if (device == dtPDFFile) {
     if (TextFileName.empty()) throw Exception("Informe o arquivo PDF do relatório.");
-    report::WritePdf(Selected(currentPage), TextFileName);
+    report::WritePdf(Selected(currentPage, job), TextFileName);
   } else {
     throw Exception("Dispositivo de impressão desconhecido: " + device);
   }
 }
 
-void TppReport::SendToPrinter(int currentPage) {
-  report::Spool::Print(Selected(currentPage), PrinterSetup.DocumentName,
-                       {PrinterSetup.PrinterName, PrinterSetup.Copies});
+void TppReport::SendToPrinter(int currentPage) { SendToPrinter(currentPage, PrinterSetup); }
+
+void TppReport::SendToPrinter(int currentPage, const TppPrinterSetup& job) {
+  report::Spool::Print(Selected(currentPage, job), job.DocumentName, {job.PrinterName, job.Copies});
 }
 
-report::Document TppReport::Selected(int currentPage) const {
+report::Document TppReport::Selected(int currentPage, const TppPrinterSetup& job) const {
   const int count = pages_->PageCount();
-  if (PrinterSetup.PageRange == prAll) return *pages_;
+  if (job.PageRange == prAll) return *pages_;
   std::vector<int> chosen;
-  if (PrinterSetup.PageRange == prCurrentPage)
+  if (job.PageRange == prCurrentPage)
     chosen.push_back(std::clamp(currentPage, 1, std::max(1, count)));
   else
-    chosen = PagesOfList(PrinterSetup.PageList, count);
+    chosen = PagesOfList(job.PageList, count);
   report::Document out;
   for (int p : chosen)
     if (p >= 1 && p <= count) out.pages.push_back(pages_->pages[static_cast<size_t>(p - 1)]);

@@ -171,22 +171,31 @@ class UsuarioPaginas : public ui::ScriptedUser {
 
 }  // namespace
 
-// The print dialog opens on the report's pages and its answer is what prints: pages 2 to 3, then
-// all pages again (not the pages of the earlier answer).
-TEST_F(ObjetoRelatorio, ThePrintDialogsPagesAreThePagesPrintedEachTime) {
+// The print dialog opens on the report's pages and its answer is what that job prints: pages 2 to
+// 3, then all pages (not the earlier answer's), then page 3; the report keeps its own pages 1 to 2,
+// which a print without the dialog (the PDF file) still prints.
+TEST_F(ObjetoRelatorio, ThePrintDialogsPagesAreThePagesOfItsJob) {
   user.reset();
   auto* pessoa = new UsuarioPaginas(saida, {"2-3", "", "3-3"});
   user.reset(pessoa);
   auto r = RelatorioPorCodigo(TabelaT(3));
   r->DeviceType = dtPrinter;
   r->ShowPrintDialog = true;
+  r->PrinterSetup.PageRange = prPageList;
+  r->PrinterSetup.PageList = "1-2";
   for (int vez = 0; vez < 3; ++vez) r->Print();
-  const auto pedidos = shell::ReadRecordFile(registro);
-  ASSERT_EQ(pedidos.size(), 3u);
+  r->DeviceType = dtPDFFile;
+  r->TextFileName = (pasta / "depois.pdf").string();
+  r->Print();
+  std::vector<std::string> arquivos;
+  for (const auto& p : shell::ReadRecordFile(registro)) arquivos.push_back(p.file);
+  ASSERT_EQ(arquivos.size(), 3u);
+  arquivos.push_back(r->TextFileName);
   std::vector<std::string> paginas;
-  for (const auto& p : pedidos) paginas.push_back(Saida("pdfinfo '" + p.file + "' | grep '^Pages:' | tr -s ' '"));
-  EXPECT_EQ(paginas, (std::vector<std::string>{"Pages: 2\n", "Pages: 3\n", "Pages: 1\n"}));
-  EXPECT_EQ(pessoa->abertos, (std::vector<std::string>{"", "2-3", ""}));
+  for (const auto& a : arquivos) paginas.push_back(Saida("pdfinfo '" + a + "' | grep '^Pages:' | tr -s ' '"));
+  EXPECT_EQ(paginas, (std::vector<std::string>{"Pages: 2\n", "Pages: 3\n", "Pages: 1\n", "Pages: 2\n"}));
+  EXPECT_EQ(pessoa->abertos, (std::vector<std::string>{"1-2", "1-2", "1-2"}));
+  EXPECT_EQ(r->PrinterSetup.PageList, "1-2");
 }
 
 // A data field on the page header prints the pipeline's record at that page: on the first page the
