@@ -35,6 +35,19 @@ TppGroup& TppBandSet::AddGroup(const std::string& breakName, double headerHeight
 
 namespace {
 
+// A pipeline's last record, read after the walk has passed it.
+class LastRecord : public report::DataPipe {
+ public:
+  explicit LastRecord(report::DataPipe& data) : data_(data) {}
+  void First() override {}
+  bool Eof() const override { return false; }
+  void Next() override {}
+  std::string Text(const std::string& field) const override { return data_.Text(field); }
+
+ private:
+  report::DataPipe& data_;
+};
+
 // A page list of one page or one closed range ("3", "2-5") as its first and last page.
 bool RangeOfList(const std::string& list, int& from, int& to) {
   int a = 0, b = 0;
@@ -139,7 +152,12 @@ class Generator {
             changed = g;
             break;
           }
-        if (any && changed < groups) CloseGroups(set, changed);
+        if (any && changed < groups) {
+          // The footers print over the run's last record, the one before this.
+          const bool back = FootersPrint(set, changed) && data->Prior();
+          CloseGroups(set, changed, data);
+          if (back) data->Next();
+        }
         for (int g = changed; g < groups; ++g) {
           TppGroup& group = set.Groups(g);
           values[static_cast<size_t>(g)] = data->Text(group.BreakName);
@@ -150,14 +168,26 @@ class Generator {
         if (detail) Print(*detail, data);
       }
     }
-    if (any) CloseGroups(set, 0);
+    if (any) {
+      // After the walk the pipeline stands past its last record, which the last footers print over.
+      LastRecord last(*data);
+      CloseGroups(set, 0, &last);
+    }
     if (Band* s = Active(set, BandKind::Summary)) Print(*s, data);
   }
 
   // Footers of the groups from the innermost out to `outer`, for the run that just ended.
-  void CloseGroups(const TppBandSet& set, int outer) {
+  void CloseGroups(const TppBandSet& set, int outer, report::DataPipe* data) {
     for (int g = set.GroupCount() - 1; g >= outer; --g)
-      if (set.Groups(g).FooterBand.enabled) Print(set.Groups(g).FooterBand, set.DataPipeline);
+      if (set.Groups(g).FooterBand.enabled) Print(set.Groups(g).FooterBand, data);
+  }
+  // Whether a footer to close has anything to print (items, or code that runs before it).
+  static bool FootersPrint(const TppBandSet& set, int outer) {
+    for (int g = set.GroupCount() - 1; g >= outer; --g) {
+      const Band& f = set.Groups(g).FooterBand;
+      if (f.enabled && (f.ItemCount() > 0 || f.BeforePrint)) return true;
+    }
+    return false;
   }
 
   const TppReport& r_;

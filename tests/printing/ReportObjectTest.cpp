@@ -61,6 +61,32 @@ TEST_F(ObjetoRelatorio, GroupsPrintHeadersAndFootersAroundRunsOfEqualValues) {
   EXPECT_TRUE(q.Active()) << "the pipeline opened its dataset";
 }
 
+// A group footer prints over the last record of its run, the last footer too (after the walk has
+// passed the last record); the header of the next run and the details still see their own records.
+TEST_F(ObjetoRelatorio, GroupFootersPrintTheLastRecordOfTheirRun) {
+  Executa("CREATE TABLE NORVA.TESTE_RUN (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
+  for (auto [g, i] : std::vector<std::pair<const char*, const char*>>{{"A", "a1"}, {"A", "a2"}, {"B", "b1"}, {"C", "c1"}})
+    Executa("INSERT INTO NORVA.TESTE_RUN VALUES (:G, :I)",
+            {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
+  TQuery q(nullptr);
+  q.SetDatabaseName("Data_Base");
+  q.SQL().Add("SELECT * FROM NORVA.TESTE_RUN ORDER BY GRUPO, ITEM");
+  TDataSource fonte(nullptr);
+  fonte.SetDataSet(&q);
+  TppDBPipeline dados(nullptr);
+  dados.SetDataSource(&fonte);
+  TppReport r(nullptr);
+  r.DataPipeline = &dados;
+  TppGroup& g = r.AddGroup("GRUPO", 16, 16);
+  Campo(g.HeaderBand, "GRUPO");
+  Campo(g.FooterBand, "GRUPO");
+  Campo(g.FooterBand, "ITEM", 200);
+  Campo(r.AddBand(report::BandKind::Detail, 16), "ITEM");
+  EXPECT_EQ(Textos(r.Generate()),
+            (std::vector<std::vector<std::string>>{
+                {"A", "a1", "a2", "A", "a2", "B", "b1", "B", "b1", "C", "c1", "C", "c1"}}));
+}
+
 TEST_F(ObjetoRelatorio, ASubReportPrintsItsRecordsUnderTheBandAndStretchesIt) {
   TQuery* t = TabelaT(2);
   TQuery itens(nullptr);
