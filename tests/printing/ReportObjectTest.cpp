@@ -29,60 +29,63 @@ class ObjetoRelatorio : public Impressao {
     f.height = 16;
     return f;
   }
+  // Table TESTE_ITEM (GRUPO, ITEM) with these rows, and `relatorio` over it in that order: a group
+  // on GRUPO whose header shows GRUPO, and a detail band that shows ITEM.
+  TppGroup& RelatorioPorGrupo(const std::vector<std::pair<const char*, const char*>>& linhas) {
+    Executa("CREATE TABLE NORVA.TESTE_ITEM (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
+    for (auto [g, i] : linhas)
+      Executa("INSERT INTO NORVA.TESTE_ITEM VALUES (:G, :I)",
+              {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
+    itens = std::make_unique<TQuery>(nullptr);
+    itens->SetDatabaseName("Data_Base");
+    itens->SQL().Add("SELECT * FROM NORVA.TESTE_ITEM ORDER BY GRUPO, ITEM");
+    fonteItens = std::make_unique<TDataSource>(nullptr);
+    fonteItens->SetDataSet(itens.get());
+    dadosItens = std::make_unique<TppDBPipeline>(nullptr);
+    dadosItens->SetDataSource(fonteItens.get());
+    relatorio = std::make_unique<TppReport>(nullptr);
+    relatorio->DataPipeline = dadosItens.get();
+    TppGroup& g = relatorio->AddGroup("GRUPO", 16, 16);
+    Campo(g.HeaderBand, "GRUPO");
+    Campo(relatorio->AddBand(report::BandKind::Detail, 16), "ITEM");
+    return g;
+  }
+  void TearDown() override {
+    relatorio.reset();
+    dadosItens.reset();
+    fonteItens.reset();
+    itens.reset();
+    Impressao::TearDown();
+  }
+  std::unique_ptr<TQuery> itens;
+  std::unique_ptr<TDataSource> fonteItens;
+  std::unique_ptr<TppDBPipeline> dadosItens;
+  std::unique_ptr<TppReport> relatorio;
 };
 
 }  // namespace
 
 TEST_F(ObjetoRelatorio, GroupsPrintHeadersAndFootersAroundRunsOfEqualValues) {
-  Executa("CREATE TABLE NORVA.TESTE_ITEM (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
-  for (auto [g, i] : std::vector<std::pair<const char*, const char*>>{{"A", "a1"}, {"A", "a2"}, {"B", "b1"}})
-    Executa("INSERT INTO NORVA.TESTE_ITEM VALUES (:G, :I)",
-                    {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add("SELECT * FROM NORVA.TESTE_ITEM ORDER BY GRUPO, ITEM");
-  TDataSource fonte(nullptr);
-  fonte.SetDataSet(&q);
-  TppDBPipeline dados(nullptr);
-  dados.SetDataSource(&fonte);
-  TppReport r(nullptr);
-  r.DataPipeline = &dados;
-  TppGroup& g = r.AddGroup("GRUPO", 16, 16);
-  Campo(g.HeaderBand, "GRUPO");
+  TppGroup& g = RelatorioPorGrupo({{"A", "a1"}, {"A", "a2"}, {"B", "b1"}});
   auto& fim = g.FooterBand.Add<report::Label>();
   fim.caption = "fim";
   fim.width = 50;
   fim.height = 16;
-  Campo(r.AddBand(report::BandKind::Detail, 16), "ITEM");
   std::vector<std::string> vistos;
-  g.HeaderBand.BeforePrint = [&](report::Band&, bool&) { vistos.push_back(q.FieldByName("ITEM")->AsString()); };
-  EXPECT_EQ(Textos(r.Generate()), (std::vector<std::vector<std::string>>{{"A", "a1", "a2", "fim", "B", "b1", "fim"}}));
+  g.HeaderBand.BeforePrint = [&](report::Band&, bool&) { vistos.push_back(itens->FieldByName("ITEM")->AsString()); };
+  EXPECT_EQ(Textos(relatorio->Generate()),
+            (std::vector<std::vector<std::string>>{{"A", "a1", "a2", "fim", "B", "b1", "fim"}}));
   EXPECT_EQ(vistos, (std::vector<std::string>{"a1", "b1"})) << "a band's code reads the pipeline's current row";
-  EXPECT_TRUE(q.Active()) << "the pipeline opened its dataset";
+  EXPECT_TRUE(itens->Active()) << "the pipeline opened its dataset";
 }
 
 // A group footer prints over the last record of its run, the last footer too (after the walk has
 // passed the last record); the header of the next run and the details still see their own records.
 TEST_F(ObjetoRelatorio, GroupFootersPrintTheLastRecordOfTheirRun) {
-  Executa("CREATE TABLE NORVA.TESTE_RUN (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
-  for (auto [g, i] : std::vector<std::pair<const char*, const char*>>{{"A", "a1"}, {"A", "a2"}, {"B", "b1"}, {"C", "c1"}})
-    Executa("INSERT INTO NORVA.TESTE_RUN VALUES (:G, :I)",
-            {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add("SELECT * FROM NORVA.TESTE_RUN ORDER BY GRUPO, ITEM");
-  TDataSource fonte(nullptr);
-  fonte.SetDataSet(&q);
-  TppDBPipeline dados(nullptr);
-  dados.SetDataSource(&fonte);
-  TppReport r(nullptr);
-  r.DataPipeline = &dados;
-  TppGroup& g = r.AddGroup("GRUPO", 16, 16);
-  Campo(g.HeaderBand, "GRUPO");
+  TppGroup& g = RelatorioPorGrupo({{"A", "a1"}, {"A", "a2"}, {"B", "b1"}, {"C", "c1"}});
   Campo(g.FooterBand, "GRUPO");
   Campo(g.FooterBand, "ITEM", 200);
-  Campo(r.AddBand(report::BandKind::Detail, 16), "ITEM");
-  EXPECT_EQ(Textos(r.Generate()),
+  EXPECT_EQ(Textos(relatorio->Generate()),
             (std::vector<std::vector<std::string>>{
                 {"A", "a1", "a2", "A", "a2", "B", "b1", "B", "b1", "C", "c1", "C", "c1"}}));
 }
