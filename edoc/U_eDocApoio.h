@@ -9,6 +9,7 @@
 #include "FormEncoding.h"
 #include "SysUtils.h"
 #include "U_Datamodule_Library.h"
+#include "Variants.h"
 
 namespace edoc {
 
@@ -50,5 +51,29 @@ inline bool IncluiEnderecosEmail(std::vector<std::string>& linhas, const std::st
   if (d && t) linhas.push_back("EmailCCo=" + transportadoras);
   return true;
 }
+
+// What a send changes on each document before its post (situation, emission form, contingency
+// data...), remembered before the send touches it and put back when the send fails before the post
+// or the Manager refuses it. `tabela`, `chave` and `colunas` are the family's own names.
+class SituacoesAnteriores {
+ public:
+  SituacoesAnteriores(std::string tabela, std::string chave, std::vector<std::string> colunas);
+  // Remembers document `id` as it stands; one that does not exist is passed over.
+  void Le(const Variant& id);
+  // Remembers each document of `selecao`, by its key column.
+  void LeSelecao(TQuery* selecao);
+  // Puts every remembered document back, each update committed.
+  void Restaura() const;
+  // Puts them back and raises `texto` (a failing restore adds its own text after "\r"); with
+  // `silencioso` a silent abort is raised instead of `texto` once they are back.
+  [[noreturn]] void RestauraELanca(const std::string& texto, bool silencioso = false) const;
+
+ private:
+  void Le(TQuery* consulta, const Variant& id);
+
+  std::string tabela_, chave_;
+  std::vector<std::string> colunas_;
+  std::vector<std::vector<Variant>> linhas_;  // the key, then the columns
+};
 
 }  // namespace edoc

@@ -30,6 +30,19 @@ void TF_eDoc::baixarDocumentoManager(const std::string& endereco, const std::str
   IdHTTP1->Download(endereco, arquivo);
 }
 
+std::string TF_eDoc::baixarPDFManager(const std::string& pedido, const std::string& arquivo,
+                                      const std::string& documento, TStringList& arquivos) {
+  try {
+    const std::string endereco = Trim(IdHTTP1->Get(pedido));
+    validaException(endereco);
+    baixarDocumentoManager(endereco, arquivo, documento);
+    arquivos.Add(arquivo);
+    return {};
+  } catch (const Exception& e) {
+    return e.what();
+  }
+}
+
 void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos) {
   const std::string aviso =
       "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
@@ -109,17 +122,11 @@ void TF_eDoc::previewCTe() {
                          selecao->FieldByName("ID_CTE")->Value());
         continue;
       }
+      // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      try {
-        const std::string endereco =
-            Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1"));
-        validaException(endereco);
-        const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
-        baixarDocumentoManager(endereco, arquivo, "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString());
-        arquivos.Add(arquivo);
-      } catch (const Exception&) {
-        // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
-      }
+      baixarPDFManager(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1",
+                       GetNomeDiretorioTemp() + chave + ".pdf",
+                       "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
   } catch (const Exception&) {
@@ -165,15 +172,9 @@ void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string pedido =
       PedidoImpressao(ServerURL, nfse ? cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
-  try {
-    const std::string endereco = Trim(IdHTTP1->Get(pedido));
-    validaException(endereco);
-    const std::string arquivo = GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf";
-    baixarDocumentoManager(endereco, arquivo, (nfse ? "da NFS-e " : "da NF-e ") + numero);
-    arquivos.Add(arquivo);
-  } catch (const Exception&) {
-    // a note the Manager cannot hand out is left out; the others are fetched all the same
-  }
+  // a note the Manager cannot hand out is left out; the others are fetched all the same
+  baixarPDFManager(pedido, GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf",
+                   (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
 }
 
 void TF_eDoc::imprimirNFe() {

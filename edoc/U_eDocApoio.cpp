@@ -1,0 +1,64 @@
+#include "U_eDocApoio.h"
+
+#include <memory>
+#include <utility>
+
+#include "U_eDoc.h"
+
+namespace edoc {
+
+SituacoesAnteriores::SituacoesAnteriores(std::string tabela, std::string chave, std::vector<std::string> colunas)
+    : tabela_(std::move(tabela)), chave_(std::move(chave)), colunas_(std::move(colunas)) {}
+
+namespace {
+
+std::unique_ptr<TQuery> ConsultaAnterior(const std::string& tabela, const std::string& chave,
+                                         const std::vector<std::string>& colunas) {
+  std::string lista = chave;
+  for (const std::string& c : colunas) lista += ", " + c;
+  return TF_eDoc::ConsultaAvulsa("SELECT " + lista + "\n  FROM " + tabela + " WHERE " + chave + " = :" + chave);
+}
+
+}  // namespace
+
+void SituacoesAnteriores::Le(TQuery* q, const Variant& id) {
+  q->Close();
+  q->ParamByName(chave_)->SetValue(id);
+  q->Open();
+  if (q->IsEmpty()) return;
+  std::vector<Variant> linha;
+  for (size_t i = 0; i <= colunas_.size(); ++i) linha.push_back(q->Fields(static_cast<int>(i))->Value());
+  linhas_.push_back(std::move(linha));
+}
+
+void SituacoesAnteriores::Le(const Variant& id) { Le(ConsultaAnterior(tabela_, chave_, colunas_).get(), id); }
+
+void SituacoesAnteriores::LeSelecao(TQuery* selecao) {
+  auto q = ConsultaAnterior(tabela_, chave_, colunas_);
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) Le(q.get(), selecao->FieldByName(chave_)->Value());
+}
+
+void SituacoesAnteriores::Restaura() const {
+  if (linhas_.empty()) return;
+  std::string valores;
+  for (const std::string& c : colunas_) valores += (valores.empty() ? "" : ", ") + c + " = :" + c;
+  auto q = TF_eDoc::ConsultaAvulsa("BEGIN\n  UPDATE " + tabela_ + " SET " + valores + "\n   WHERE " + chave_ + " = :" +
+                                   chave_ + ";\n  COMMIT;\nEND;");
+  for (const std::vector<Variant>& linha : linhas_) {
+    for (size_t i = 0; i < colunas_.size(); ++i) q->ParamByName(colunas_[i])->SetValue(linha[i + 1]);
+    q->ParamByName(chave_)->SetValue(linha[0]);
+    q->ExecSQL();
+  }
+}
+
+void SituacoesAnteriores::RestauraELanca(const std::string& texto, bool silencioso) const {
+  try {
+    Restaura();
+  } catch (const std::exception& r) {
+    throw Exception(texto + "\r" + r.what());
+  }
+  if (silencioso) Abort();
+  throw Exception(texto);
+}
+
+}  // namespace edoc
