@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "Dialogs.h"
 #include "U_eDoc.h"
 
 namespace edoc {
@@ -59,6 +60,23 @@ void SituacoesAnteriores::RestauraELanca(const std::string& texto, bool silencio
   }
   if (silencioso) Abort();
   throw Exception(texto);
+}
+
+void Recusa(const std::string& texto) {
+  MessageDlg(texto, mtWarning, {mbOK});
+  Abort();
+}
+
+void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const std::function<void()>& acao) {
+  try {
+    acao();
+  } catch (const EAbort&) {
+    remarca();
+    throw;
+  } catch (const std::exception& e) {
+    remarca();
+    tela->exibirLog(e.what(), clRed);
+  }
 }
 
 }  // namespace edoc

@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the manager's operations share: form fields, queries and the transaction of the
 // module's connection.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "SysUtils.h"
 #include "U_Datamodule_Library.h"
 #include "Variants.h"
+
+class TF_eDoc;
 
 namespace edoc {
 
@@ -75,5 +78,12 @@ class SituacoesAnteriores {
   std::vector<std::string> colunas_;
   std::vector<std::vector<Variant>> linhas_;  // the key, then the columns
 };
+
+// A selection check's refusal: the warning, then a silent abort.
+[[noreturn]] void Recusa(const std::string& texto);
+
+// An operation of the panel over a selection: a failure re-ticks the selection (`remarca`) and goes
+// into the manager's log in red; an abort re-ticks it and goes on up.
+void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const std::function<void()>& acao);
 
 }  // namespace edoc

@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 
 int TF_eDoc::contadorPaginaCTe = 0;
 
@@ -120,10 +121,7 @@ TQuery* Consulta(TF_eDoc* dono, const char* nome, const std::string& sql) {
   return q;
 }
 
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
+using edoc::Recusa;
 
 Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 

@@ -96,15 +96,7 @@ namespace {
 
 // A CT-e action of the panel: any failure re-ticks the selection and goes into the log in red.
 void AcaoCTe(TF_eDoc* f, TQuery* selecao, const std::function<void()>& acao) {
-  try {
-    acao();
-  } catch (const EAbort&) {
-    f->remarcarSelecaoCTe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    f->remarcarSelecaoCTe(selecao);
-    f->exibirLog(e.what(), clRed);
-  }
+  edoc::AcaoSobreSelecao(f, [f, selecao] { f->remarcarSelecaoCTe(selecao); }, acao);
 }
 
 }  // namespace

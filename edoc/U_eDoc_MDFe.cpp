@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -215,14 +216,7 @@ bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
   return valida;
 }
 
-namespace {
-
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
-
-}  // namespace
+using edoc::Recusa;
 
 void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* selecao) {
   int linhas = 0;

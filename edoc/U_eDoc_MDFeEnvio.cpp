@@ -19,10 +19,7 @@ const char* const kCamposConsultaLote =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
     "dtEncerramento,nprotenc,nlote";
 
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
+using edoc::Recusa;
 
 // What a manifest holds before the batch touches it, put back when the batch fails unposted.
 edoc::SituacoesAnteriores AnterioresMDFe(TQuery* selecao) {
@@ -115,30 +112,23 @@ void TF_eDoc::configurarParametrosMDFe(TQuery* selecao) {
 void TF_eDoc::enviarMDFe(TQuery* selecao) {
   selecao->First();
   verificarNotasCargaMDFe(selecao);
-  try {
-    if (validarSelecaoMDFe("E")) {
-      configurarParametrosMDFe(selecao);
-      if (!selecao->IsEmpty()) {
-        consultarStatusServicoMDFe();
-        if (certificadoVencidoMDFe_) {
-          exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
-          remarcarSelecaoMDFe(selecao);
-          return;
-        }
+  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
+    if (!validarSelecaoMDFe("E")) return;
+    configurarParametrosMDFe(selecao);
+    if (!selecao->IsEmpty()) {
+      consultarStatusServicoMDFe();
+      if (certificadoVencidoMDFe_) {
+        exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
+        remarcarSelecaoMDFe(selecao);
+        return;
       }
-      RichProgresso->Lines()->Clear();
-      TRetornoManager retorno;
-      enviarLoteMDFe(selecao, retorno);
-      exibirLog("", clBlack);
-      remarcarSelecaoMDFe(selecao);
     }
-  } catch (const EAbort&) {
+    RichProgresso->Lines()->Clear();
+    TRetornoManager retorno;
+    enviarLoteMDFe(selecao, retorno);
+    exibirLog("", clBlack);
     remarcarSelecaoMDFe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoMDFe(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {

@@ -125,7 +125,7 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
     MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
     return;
   }
-  try {
+  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("R")) return;
     if (!selecao->IsEmpty()) consultarStatusServicoMDFe();
     for (; !selecao->Eof(); selecao->Next()) {
@@ -135,13 +135,7 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
       exibirLog("", clBlack);
     }
     remarcarSelecaoMDFe(selecao);
-  } catch (const EAbort&) {
-    remarcarSelecaoMDFe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoMDFe(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 void TF_eDoc::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {

@@ -5,14 +5,12 @@
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocObservacao.h"
 
 namespace {
 
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
+using edoc::Recusa;
 
 // The numbers of the selection's rows that `recusada` refuses, from the first row, joined by ",";
 // `linhas` counts the rows.
