@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "Dialogs.h"
+#include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "cxGrid.h"
 
 namespace edoc {
 
@@ -60,6 +62,40 @@ void SituacoesAnteriores::RestauraELanca(const std::string& texto, bool silencio
   }
   if (silencioso) Abort();
   throw Exception(texto);
+}
+
+void ColetaMarcados(TDataSet* dados, TcxGridDBTableView* grade, const char* coluna, int* reentregas) {
+  if (dados->State() == dsEdit || dados->State() == dsInsert) dados->Post();
+  TcxGridDBColumn* sel = grade->GetColumnByFieldName("SEL");
+  TcxGridDBColumn* id = grade->GetColumnByFieldName(coluna);
+  TcxGridDBColumn* reentrega = reentregas ? grade->GetColumnByFieldName("REENTREGA") : nullptr;
+  if (!sel || !id) return;
+  for (int i = 0; i < grade->ViewData()->RowCount(); ++i) {
+    TcxCustomGridRow* linha = grade->ViewData()->Rows(i);
+    if (VarToStr(linha->Values(sel->Index())) != "1") continue;
+    InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id->Index())))));
+    if (reentrega && VarToStr(linha->Values(reentrega->Index())) == "Sim") ++*reentregas;
+  }
+}
+
+void RemarcaSelecao(TDataSet* dados, TDataSet* selecao, const char* chave) {
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    if (!dados->Locate(chave, selecao->FieldByName(chave)->Value())) continue;
+    dados->Edit();
+    dados->FieldByName("SEL")->SetAsInteger(1);
+    dados->Post();
+  }
+}
+
+std::string NumerosRecusados(TDataSet* selecao, const char* numero, int& linhas,
+                             const std::function<bool(TDataSet*)>& recusada) {
+  std::string lista;
+  linhas = 0;
+  for (; !selecao->Eof(); selecao->Next()) {
+    ++linhas;
+    if (recusada(selecao)) lista += (lista.empty() ? "" : ",") + selecao->FieldByName(numero)->AsString();
+  }
+  return lista;
 }
 
 void Recusa(const std::string& texto) {

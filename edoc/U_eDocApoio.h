@@ -13,6 +13,7 @@
 #include "Variants.h"
 
 class TF_eDoc;
+class TcxGridDBTableView;
 
 namespace edoc {
 
@@ -78,6 +79,34 @@ class SituacoesAnteriores {
   std::vector<std::string> colunas_;
   std::vector<std::vector<Variant>> linhas_;  // the key, then the columns
 };
+
+// Lists under selection key 1 the ids (column `coluna`) of the rows ticked in the SEL column of
+// `grade`, once a pending edit of its dataset `dados` is posted; `reentregas`, when given, counts
+// the ticked rows whose REENTREGA says "Sim".
+void ColetaMarcados(TDataSet* dados, TcxGridDBTableView* grade, const char* coluna, int* reentregas = nullptr);
+// Ticks again (SEL 1) the rows of `dados` whose key column `chave` matches a row of `selecao`.
+void RemarcaSelecao(TDataSet* dados, TDataSet* selecao, const char* chave);
+
+// The numbers (column `numero`) of the rows of `selecao` from the current one on that `recusada`
+// refuses, joined by ","; `linhas` counts the rows walked.
+std::string NumerosRecusados(TDataSet* selecao, const char* numero, int& linhas,
+                             const std::function<bool(TDataSet*)>& recusada);
+
+// A dialog created per use into its global reference `global`, used and released (also when the
+// use fails).
+template <class Dialogo>
+void ComDialogo(TComponent* dono, Dialogo*& global, const std::function<void(Dialogo*)>& usa) {
+  global = TCustomForm::Create<Dialogo>(dono);
+  try {
+    usa(global);
+  } catch (...) {
+    global->Free();
+    global = nullptr;
+    throw;
+  }
+  global->Free();
+  global = nullptr;
+}
 
 // A selection check's refusal: the warning, then a silent abort.
 [[noreturn]] void Recusa(const std::string& texto);

@@ -498,16 +498,7 @@ void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
   Q_Observacoes->Close();
   Q_Observacoes->ParamByName("ID_MDFE")->SetAsFloat(selecao->FieldByName("ID_MDFE")->AsFloat());
   Q_Observacoes->Open();
-  F_eDocObservacao = TCustomForm::Create<TF_eDocObservacao>(this);
-  try {
-    F_eDocObservacao->ShowModal();
-  } catch (...) {
-    F_eDocObservacao->Free();
-    F_eDocObservacao = nullptr;
-    throw;
-  }
-  F_eDocObservacao->Free();
-  F_eDocObservacao = nullptr;
+  edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
 }
 
 // ---- preview -----------------------------------------------------------------------------------
