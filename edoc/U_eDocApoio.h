@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the manager's operations share: form fields, queries and the transaction of the
-// module's connection.
+// module's connection, the situations a send puts back, the selection of a grid's ticked rows and
+// its checks, the per-use dialogs.
 #include <functional>
 #include <string>
 #include <vector>
