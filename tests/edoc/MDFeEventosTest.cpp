@@ -378,6 +378,7 @@ TEST_F(MDFeEventos, PreviewChecksTheAnswerFirstAndDownloadsOnlyFromTheManager) {
   Joga("click F_eDoc.btnPreview\n");
   EXPECT_TRUE(NoLog("red", "EspdManImpressaoException Impressora indisponível")) << ::testing::PrintToString(log);
   EXPECT_TRUE(Pedidos("/ManagerAPIWeb/arquivos/").empty());
+  EXPECT_FALSE(Shown("não serão impressos")) << "nothing refused: the red line says why nothing opens";
   // The Manager known as "localhost" answers an address on 127.0.0.1: another host, not fetched.
   Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_HOST = 'localhost'");
   Joga("click F_eDoc.btnPreview\n");
