@@ -98,6 +98,18 @@ std::string NumerosRecusados(TDataSet* selecao, const char* numero, int& linhas,
   return lista;
 }
 
+bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo) {
+  if (!contingencia || !Trim(motivo).empty()) return true;
+  MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
+  return false;
+}
+
+bool ResolveNoModoNormal(bool normal) {
+  if (normal) return true;
+  MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
+  return false;
+}
+
 void Recusa(const std::string& texto) {
   MessageDlg(texto, mtWarning, {mbOK});
   Abort();

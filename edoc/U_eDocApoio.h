@@ -109,6 +109,12 @@ void ComDialogo(TComponent* dono, Dialogo*& global, const std::function<void(Dia
   global = nullptr;
 }
 
+// A send in contingency needs its reason: false, after the warning, when `contingencia` and the
+// reason `motivo` is blank.
+bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo);
+// Resolve runs in the normal mode only: false, after the warning, in any other.
+bool ResolveNoModoNormal(bool normal);
+
 // A selection check's refusal: the warning, then a silent abort.
 [[noreturn]] void Recusa(const std::string& texto);
 

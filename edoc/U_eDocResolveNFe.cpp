@@ -12,10 +12,7 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
   RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
   formaEmissaoAtual(forma);
-  if (forma.codigo != 1 && forma.codigo != 3) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
+  if (!edoc::ResolveNoModoNormal(forma.codigo == 1 || forma.codigo == 3)) return;
   edoc::AcaoSobreSelecao(this, [this, Q_Notas] { remarcarSelecao(Q_Notas); }, [&] {
     if (!verificarEnvioResolucaoNFe("R")) return;
     if (!Q_Notas->IsEmpty()) verificarStatusServico();

@@ -84,10 +84,7 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
   if (operacao == "E") {
     TFormaEmissao forma;
     formaEmissaoCTe(forma);
-    if (forma.codigo == 5 && Trim(lerMotivoContingencia()).empty()) {
-      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
-      valida = false;
-    }
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 5, lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
@@ -361,10 +358,7 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
   RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
   formaEmissaoCTe(forma);
-  if (forma.codigo != 1) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
+  if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("R")) return;
     if (!selecao->IsEmpty()) atualizarStatusCTe();

@@ -191,10 +191,7 @@ bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
   if (operacao == "E") {
     TFormaEmissao forma;
     formaEmissaoMDFe(forma);
-    if (forma.codigo == 2 && Trim(lerMotivoContingencia()).empty()) {
-      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
-      valida = false;
-    }
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 2, lerMotivoContingencia())) valida = false;
   }
   return valida;
 }

@@ -121,10 +121,7 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
   RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
   formaEmissaoMDFe(forma);
-  if (forma.codigo != 1) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
+  if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("R")) return;
     if (!selecao->IsEmpty()) consultarStatusServicoMDFe();

@@ -453,10 +453,7 @@ bool TF_eDoc::verificarEnvioResolucaoNFe(const std::string& Operacao) {
   if (Operacao == "E") {
     TFormaEmissao forma;
     formaEmissaoAtual(forma);
-    if (forma.codigo != 1 && Trim(lerMotivoContingencia()).empty()) {
-      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
-      valida = false;
-    }
+    if (!edoc::MotivoContingenciaInformado(forma.codigo != 1, lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
