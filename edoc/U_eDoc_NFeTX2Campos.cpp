@@ -6,10 +6,11 @@ namespace edoc::tx2nfe {
 
 namespace {
 
-// Money and quantities as the layout writes them: a point, fixed decimals, no grouping.
+// Money and quantities as the layout writes them: a point, fixed decimals, no grouping (the
+// model's '.' is a point whatever the session's decimal character).
 std::string Dec(const std::string& e, int casas) {
   const std::string mascara = casas == 0 ? "FM999999999999990" : "FM999999999990." + std::string(casas, '0');
-  return "REPLACE(TO_CHAR(NVL(" + e + ", 0), '" + mascara + "'), ',', '.')";
+  return "TO_CHAR(NVL(" + e + ", 0), '" + mascara + "')";
 }
 std::string Dec2(const std::string& e) { return Dec(e, 2); }
 std::string DataHora(const std::string& e) {
@@ -18,7 +19,7 @@ std::string DataHora(const std::string& e) {
 std::string Digitos(const std::string& e) { return "NORVA.SO_NUMERO(" + e + ")"; }
 // The registration number when it has `n` digits.
 std::string Documento(const std::string& e, int n) {
-  return "DECODE(LENGTH(" + Digitos(e) + "), " + std::to_string(n) + ", " + Digitos(e) + ", NULL)";
+  return "CASE WHEN LENGTH(" + Digitos(e) + ") = " + std::to_string(n) + " THEN " + Digitos(e) + " END";
 }
 const std::string kNulo = "NULL";
 
@@ -33,8 +34,10 @@ void Nulos(std::vector<Campo>& c, std::initializer_list<const char*> aliases) {
   for (const char* a : aliases) c.push_back({a, kNulo});
 }
 
+// The carrier's fields, but none for a carriage between two municipalities when the company sends
+// none then (two unknown municipalities count as one).
 std::string Transportadora(const std::string& e) {
-  return "DECODE(:NAO_ENVIA_TRANSP, 1, DECODE(V.EMIT_IBGE, V.DEST_IBGE, " + e + ", NULL), " + e + ")";
+  return "CASE WHEN :NAO_ENVIA_TRANSP = 1 AND DECODE(V.EMIT_IBGE, V.DEST_IBGE, 1, 0) = 0 THEN NULL ELSE " + e + " END";
 }
 
 Secao MontaCabecalho() {
@@ -215,8 +218,9 @@ std::vector<Secao> MontaReferencias() {
 Secao MontaItem() {
   Secao s{"Q_TagsNFeItem", {}, "I.ID_ITEM_NOTA", ""};
   const std::string cst = "SUBSTR(I.CST_ICMS, 2, 2)";
-  const std::string tributado = "DECODE(" + cst + ", '00', 1, '10', 1, '20', 1, '51', 1, '70', 1, '90', 1, 0)";
-  auto quandoTributado = [&](const std::string& e) { return "DECODE(" + tributado + ", 1, " + e + ", NULL)"; };
+  auto quandoTributado = [&](const std::string& e) {
+    return "CASE WHEN " + cst + " IN ('00', '10', '20', '51', '70', '90') THEN " + e + " END";
+  };
   const std::string gtin = "NVL(I.CODIGO_BARRA, 'SEM GTIN')";
   auto& c = s.campos;
   c = {{"nItem_H02", "I.NUMERO_ITEM"},
@@ -324,11 +328,34 @@ Secao MontaParteNFe() {
 
 }  // namespace
 
+namespace {
+
+// The fields a section's statement reads, each expression once: a field the invoice model never
+// fills writes no line and is left out; fields read from the same expression share the column of
+// the first of them; `linhas` gets every written field with its column.
+std::vector<const Campo*> Colunas(const Secao& secao, std::vector<Linha>* linhas = nullptr) {
+  std::vector<const Campo*> colunas;
+  for (const Campo& c : secao.campos) {
+    if (c.expressao == kNulo) continue;
+    size_t k = 0;
+    while (k < colunas.size() && colunas[k]->expressao != c.expressao) ++k;
+    if (k == colunas.size()) colunas.push_back(&c);
+    if (linhas) linhas->push_back({c.alias, static_cast<int>(k)});
+  }
+  return colunas;
+}
+
+}  // namespace
+
+std::vector<Linha> Linhas(const Secao& secao) {
+  std::vector<Linha> linhas;
+  Colunas(secao, &linhas);
+  return linhas;
+}
+
 std::string Sql(const Secao& secao) {
   std::string sql = "SELECT ";
-  // a field the invoice model never fills writes no line: the statement leaves it out
-  for (const Campo& c : secao.campos)
-    if (c.expressao != kNulo) sql += c.expressao + " \"" + c.alias + "\",\n       ";
+  for (const Campo* c : Colunas(secao)) sql += c->expressao + " \"" + c->alias + "\",\n       ";
   return sql + secao.chave + "\n" + secao.origem;
 }
 
@@ -483,6 +510,31 @@ const Secao& ParteYB() {
                        "'FIXO'",
                        "  FROM DUAL"};
   return s;
+}
+
+const std::vector<const Secao*>& Secoes() {
+  static const std::vector<const Secao*> s = [] {
+    std::vector<const Secao*> v = {&Cabecalho()};
+    for (const Secao& r : Referencias()) v.push_back(&r);
+    for (const Secao* x : {&Fatura(), &Duplicatas(), &Exportacao(), &ObsCont(), &AutorizaXML(), &Item(), &ItemDI(),
+                           &ItemDIAdicoes(), &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(),
+                           &ParteYB()})
+      v.push_back(x);
+    return v;
+  }();
+  return s;
+}
+
+const std::vector<Linha>& LinhasDaSecao(const std::string& nome) {
+  static const std::vector<std::pair<std::string, std::vector<Linha>>> todas = [] {
+    std::vector<std::pair<std::string, std::vector<Linha>>> v;
+    for (const Secao* s : Secoes()) v.emplace_back(s->nome, Linhas(*s));
+    return v;
+  }();
+  static const std::vector<Linha> nenhuma;
+  for (const auto& [n, linhas] : todas)
+    if (n == nome) return linhas;
+  return nenhuma;
 }
 
 const std::vector<Bandeira>& Bandeiras() {
