@@ -42,22 +42,25 @@ std::string Transportadora(const std::string& e) {
 
 Secao MontaCabecalho() {
   Secao s{"Q_TagsNFe", {}, "V.ID_NOTA_FISCAL", ""};
-  const std::string v3 = "SUBSTR(V.VERSAO_XML, 1, 1)";
+  // fields of the 3.10 layout only, and fields it does not have
+  const std::string v3 = "SUBSTR(V.VERSAO_XML, 1, 1) = '3'";
+  auto so3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN " + e + " END"; };
+  auto sem3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN NULL ELSE " + e + " END"; };
   auto& c = s.campos;
   c = {{"versao_A02", "V.VERSAO_XML"},
        {"ID_A03", "'NFe' || V.CHAVE_ACESSO"},
        {"cUF_B02", "V.EMIT_CUF"},
        {"cNF_B03", "SUBSTR(V.CHAVE_ACESSO, 36, 8)"},
        {"natOp_B04", "V.NATUREZA_OPERACAO"},
-       {"indPag_B05", "DECODE(" + v3 + ", '3', DECODE(V.ESPECIE_COBRANCA, 'AV', 0, 1), NULL)"},
+       {"indPag_B05", so3("DECODE(V.ESPECIE_COBRANCA, 'AV', 0, 1)")},
        {"mod_B06", "SUBSTR(V.CHAVE_ACESSO, 21, 2)"},
        {"serie_B07", "V.SERIE"},
        {"nNF_B08", "V.NUMERO_DOCUMENTO"},
-       {"dEmi_B09", "DECODE(" + v3 + ", '3', TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD'), NULL)"},
-       {"dhEmi_B09", "DECODE(" + v3 + ", '3', NULL, " + DataHora("V.DATA_EMISSAO") + ")"},
-       {"dSaiEnt_B10", "DECODE(" + v3 + ", '3', TO_CHAR(V.DATA_SAIDA_ENTRADA, 'YYYY-MM-DD'), NULL)"},
-       {"dhSaiEnt_B10", "DECODE(" + v3 + ", '3', NULL, " + DataHora("V.DATA_SAIDA_ENTRADA") + ")"},
-       {"hSaiEnt_B10a", "DECODE(" + v3 + ", '3', TO_CHAR(V.DATA_SAIDA_ENTRADA, 'HH24:MI:SS'), NULL)"},
+       {"dEmi_B09", so3("TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD')")},
+       {"dhEmi_B09", sem3(DataHora("V.DATA_EMISSAO"))},
+       {"dSaiEnt_B10", so3("TO_CHAR(V.DATA_SAIDA_ENTRADA, 'YYYY-MM-DD')")},
+       {"dhSaiEnt_B10", sem3(DataHora("V.DATA_SAIDA_ENTRADA"))},
+       {"hSaiEnt_B10a", so3("TO_CHAR(V.DATA_SAIDA_ENTRADA, 'HH24:MI:SS')")},
        {"tpNF_B11", "V.TIPO_DOCUMENTO"},
        {"cMunFG_B12", "V.EMIT_IBGE"},
        {"tpImp_B21", "'1'"},
@@ -149,13 +152,12 @@ Secao MontaCabecalho() {
   Nulos(c, {"vFCPUFDest_W04c", "vICMSUFDest_W04e", "vICMSUFRemet_W04g"});
   c.push_back({"vFCP_W04h", Dec2("0")});
   Nulos(c, {"vServ_X12", "vBCRet_X13", "pICMSRet_X14", "vICMSRet_X15", "CFOP_X16", "cMunFG_X17"});
-  const std::string zd = "DECODE(" + v3 + ", '3', NULL, ";
-  c.push_back({"CNPJ_ZD02", zd + Digitos("P.CNPJ_RESP_TECNICO") + ")"});
-  c.push_back({"XCONTATO_ZD04", zd + "P.NOME_RESP_TECNICO)"});
-  c.push_back({"EMAIL_ZD05", zd + "P.EMAIL_RESP_TECNICO)"});
-  c.push_back({"FONE_ZD06", zd + Digitos("P.FONE_RESP_TECNICO") + ")"});
-  c.push_back({"idCSRT_ZD08", zd + "DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, P.ID_CSRT_RESP_TECNICO, NULL))"});
-  c.push_back({"hashCSRT_ZD09", zd + "DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, :hashCSRT, NULL))"});
+  c.push_back({"CNPJ_ZD02", sem3(Digitos("P.CNPJ_RESP_TECNICO"))});
+  c.push_back({"XCONTATO_ZD04", sem3("P.NOME_RESP_TECNICO")});
+  c.push_back({"EMAIL_ZD05", sem3("P.EMAIL_RESP_TECNICO")});
+  c.push_back({"FONE_ZD06", sem3(Digitos("P.FONE_RESP_TECNICO"))});
+  c.push_back({"idCSRT_ZD08", sem3("DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, P.ID_CSRT_RESP_TECNICO, NULL)")});
+  c.push_back({"hashCSRT_ZD09", sem3("DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, :hashCSRT, NULL)")});
   s.origem =
       "  FROM NORVA_NFE.V_NOTA_FISCAL_TX2 V, NORVA_NFE.PARAMETROS P\n"
       " WHERE P.CODIGO_EMPRESA (+) = V.CODIGO_EMPRESA\n"

@@ -13,10 +13,11 @@ namespace {
 
 // "name=value", one line per value: a value's own line breaks become blanks, blanks around it go.
 void IncluiLinha(TStringList* lista, const std::string& nome, const TField* f) {
-  std::string texto = f->AsString();
-  if (std::any_of(texto.begin(), texto.end(), [](char c) { return c == '\r' || c == '\n'; }))
-    texto = JuntaLinhas(texto);
-  std::string_view valor = texto;
+  std::string texto;
+  std::string_view valor;
+  if (!f->TextView(valor)) valor = texto = f->AsString();
+  if (std::any_of(valor.begin(), valor.end(), [](char c) { return c == '\r' || c == '\n'; }))
+    valor = texto = JuntaLinhas(std::string(valor));
   while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
   while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
   std::string linha;

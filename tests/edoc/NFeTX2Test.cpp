@@ -200,6 +200,31 @@ TEST_F(NFeTX2, TheCarrierTheRegistrationsAndTheItemsICMSFollowTheirRules) {
   }
 }
 
+TEST_F(NFeTX2, TheLayoutVersionChoosesTheDateFieldsAndTheTechnicalResponsible) {
+  const struct {
+    const char* versao;
+    bool v3;
+  } casos[] = {{"4.00", false}, {"3.10", true}, {"NULL", false}};  // none: 4.00
+  for (const auto& c : casos) {
+    Exec(std::string("UPDATE NORVA_NFE.PARAMETROS SET VERSAO_XML = ") +
+         (std::string(c.versao) == "NULL" ? "NULL" : "'" + std::string(c.versao) + "'") + " WHERE CODIGO_EMPRESA = 1");
+    const std::vector<std::string> t = Texto(8012);
+    auto tem = [&](const char* campo) { return Valor(t, campo) != "(ausente)"; };
+    for (const char* campo : {"indPag_B05", "dEmi_B09", "dSaiEnt_B10", "hSaiEnt_B10a"})
+      EXPECT_EQ(tem(campo), c.v3) << c.versao << " " << campo;
+    for (const char* campo : {"dhEmi_B09", "dhSaiEnt_B10", "CNPJ_ZD02", "XCONTATO_ZD04", "EMAIL_ZD05", "FONE_ZD06"})
+      EXPECT_EQ(tem(campo), !c.v3) << c.versao << " " << campo;
+    if (c.v3) {
+      EXPECT_EQ(Valor(t, "indPag_B05"), "1") << "a cheque is not cash";
+      EXPECT_EQ(Valor(t, "dEmi_B09").size(), 10u);
+      EXPECT_EQ(Valor(t, "hSaiEnt_B10a").size(), 8u);
+    } else {
+      EXPECT_EQ(Valor(t, "CNPJ_ZD02"), "44555666000181");
+      EXPECT_EQ(Valor(t, "dhEmi_B09").substr(10, 1), "T");
+    }
+  }
+}
+
 TEST_F(NFeTX2, CardBrandsMapToTheirCodes) {
   const struct {
     const char* bandeira;
