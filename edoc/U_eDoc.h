@@ -26,6 +26,10 @@ class TStringList;
 class TppDBPipeline;
 class TppReport;
 
+namespace edoc::tx2nfe {
+struct Linha;
+}
+
 class TF_eDoc : public TF_Single_Form5 {
  public:
   explicit TF_eDoc(TComponent* AOwner);
@@ -244,6 +248,8 @@ class TF_eDoc : public TF_Single_Form5 {
 
   // ---- TX2 text -----------------------------------------------------------------------------
   void incluirCamposTX2(TStringList* lista, TDataSet* query);
+  // The lines `linhas` (a name and the column of its value) of the record of `query`.
+  void incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas);
   // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
   // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
   std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);

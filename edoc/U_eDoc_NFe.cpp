@@ -147,13 +147,7 @@ void TF_eDoc::CriaConsultasNFe() {
   Q_NFeSelecionada->SetUpdateObject(UPD_NFeSelecionada);
   Q_ParametrosVendas = NovaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
   using namespace edoc::tx2nfe;
-  std::vector<const Secao*> secoes = {&Cabecalho()};
-  for (const Secao& r : Referencias()) secoes.push_back(&r);
-  for (const Secao* s : {&Fatura(), &Duplicatas(), &Exportacao(), &ObsCont(), &AutorizaXML(), &Item(), &ItemDI(),
-                         &ItemDIAdicoes(), &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(),
-                         &ParteYB()})
-    secoes.push_back(s);
-  for (const Secao* s : secoes) Q_TagsNFeSecoes.push_back(NovaConsulta(this, s->nome, Sql(*s)));
+  for (const Secao* s : Secoes()) Q_TagsNFeSecoes.push_back(NovaConsulta(this, s->nome, Sql(*s)));
   // What the groups look up about the invoice, and which of its optional groups have rows at all
   // (most invoices refer to no document, export nothing and authorise nobody).
   Q_TagsNFeSecoes.push_back(NovaConsulta(
