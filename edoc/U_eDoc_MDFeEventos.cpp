@@ -516,20 +516,19 @@ void TF_eDoc::previewMDFe() {
         recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName("NUMERO_MDFE")->AsString();
         continue;
       }
-      // A manifest the Manager cannot hand out is left out with its failure in red; the others are
-      // fetched all the same.
+      // A manifest the Manager cannot hand out ends the preview with its failure.
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      const std::string falha =
-          baixarPDFManager(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1",
-                           GetNomeDiretorioTemp() + chave + ".pdf",
-                           "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString(), arquivos);
-      if (!falha.empty()) exibirLog(falha, clRed);
+      const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
+      const std::string endereco =
+          Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1"));
+      validaException(endereco);
+      baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
+      arquivos.Add(arquivo);
     }
     const std::string aviso =
         "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
     if (arquivos.Count() == 0) {
-      // Nothing refused and nothing fetched: the red lines say why.
-      if (!recusados.empty()) MessageDlg(aviso, mtWarning, {mbOK});
+      MessageDlg(aviso, mtWarning, {mbOK});
     } else {
       if (!recusados.empty()) MessageDlg(aviso + "\rOS outros Documentos Selecionados foram impressos!", mtWarning, {mbOK});
       AbreArquivo(MesclaPDFs(arquivos, "MDFe" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));

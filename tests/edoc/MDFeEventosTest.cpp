@@ -333,9 +333,9 @@ TEST_F(MDFeEventos, PreviewMergesTheDownloadsAndOpensThem) {
   EXPECT_EQ(Pedidos("/ManagerAPIWeb/arquivos/").size(), 2u);
 }
 
-// A manifest the Manager cannot hand out, coming before another it can, is left out with its failure
-// in red: the one after it is still fetched and opened, and the refused one in typing still named.
-TEST_F(MDFeEventos, PreviewLeavesOutAManifestTheManagerCannotHandOutAndFetchesTheNext) {
+// A manifest the Manager cannot hand out, coming before another it can, ends the preview with its
+// failure in red: the one after it is not asked for and nothing opens.
+TEST_F(MDFeEventos, PreviewEndsAtAManifestTheManagerCannotHandOut) {
   const struct {
     bool enviada;  // at the Manager, which answers its print request with an exception
     std::string falha;
@@ -353,20 +353,12 @@ TEST_F(MDFeEventos, PreviewLeavesOutAManifestTheManagerCannotHandOutAndFetchesTh
     }
     const auto pedidos = Preview();
     const auto impressoes = Pedidos("/ManagerAPIWeb/mdfe/imprime?");
-    ASSERT_EQ(impressoes.size(), 2u) << ::testing::PrintToString(log);
+    ASSERT_EQ(impressoes.size(), 1u) << ::testing::PrintToString(log);
     EXPECT_NE(impressoes[0].target.find(Chave(3)), std::string::npos) << "the failing one comes first";
-    EXPECT_NE(impressoes[1].target.find(Chave(4)), std::string::npos);
     EXPECT_TRUE(NoLog("red", c.falha)) << ::testing::PrintToString(log);
-    EXPECT_TRUE(Shown("Os Documentos 102 não serão impressos pois não se encontram Autorizados, Cancelados ou "
-                      "Denegados!\rOS outros Documentos Selecionados foram impressos!"))
-        << transcript.str();
-    EXPECT_EQ(Pedidos("/ManagerAPIWeb/arquivos/").size(), 1u);
-    ASSERT_EQ(pedidos.size(), 1u) << ::testing::PrintToString(log);
-    EXPECT_EQ(pedidos[0].verb, "open");
-    EXPECT_NE(Compacto(Saida(dir, "pdfinfo '" + pedidos[0].file + "'")).find("Pages:1"), std::string::npos);
-    const std::string texto = Compacto(Saida(dir, "pdftotext '" + pedidos[0].file + "' -"));
-    EXPECT_NE(texto.find(Chave(4)), std::string::npos) << texto;
-    EXPECT_EQ(texto.find(Chave(3)), std::string::npos) << texto;
+    EXPECT_FALSE(Shown("não serão impressos")) << transcript.str();
+    EXPECT_TRUE(Pedidos("/ManagerAPIWeb/arquivos/").empty());
+    EXPECT_TRUE(pedidos.empty()) << ::testing::PrintToString(log);
     EXPECT_TRUE(tela->btnPreview->Enabled());
   }
 }
