@@ -184,6 +184,9 @@ TEST(NumberModelKept, FollowsTheBoundModelOfEachRun) {
             1481)
       << text;
   EXPECT_EQ(One(*s, sql, {{"M", Value::FromText("FM0.0")}}), "1.5;####");
+  // the number is read before the model: a text that is no number fails as such
+  EXPECT_EQ(ErrorCode(*s, "SELECT TO_CHAR('abc', '9X') FROM DUAL"), 1722);
+  EXPECT_EQ(ErrorCode(*s, "SELECT TO_CHAR(ID, '9X') FROM NORVA.T_FUNC_K"), 1481);
 }
 
 // DECODE runs as SQLite's CASE where both give the same: one NULL search, or text literals searched
