@@ -26,6 +26,10 @@ class TStringList;
 class TppDBPipeline;
 class TppReport;
 
+namespace edoc::tx2nfe {
+struct Linha;
+}
+
 class TF_eDoc : public TF_Single_Form5 {
  public:
   explicit TF_eDoc(TComponent* AOwner);
@@ -244,6 +248,8 @@ class TF_eDoc : public TF_Single_Form5 {
 
   // ---- TX2 text -----------------------------------------------------------------------------
   void incluirCamposTX2(TStringList* lista, TDataSet* query);
+  // The lines `linhas` (a name and the column of its value) of the record of `query`.
+  void incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas);
   // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
   // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
   std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);
@@ -726,6 +732,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
   // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
   void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The PDF the Manager hands out for the request `pedido` (its answer is the PDF's address)
+  // fetched into `arquivo` and added to `arquivos`; a document the Manager cannot hand out is left
+  // out and the failure's text returned (empty when fetched).
+  std::string baixarPDFManager(const std::string& pedido, const std::string& arquivo, const std::string& documento,
+                               TStringList& arquivos);
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();

@@ -24,6 +24,9 @@ void Define(TQuery* q, const char* nome, const Variant& valor) {
   if (TParam* p = q->Params().FindParam(nome)) p->SetValue(valor);
 }
 
+// The field lines of a section's dataset.
+const std::vector<edoc::tx2nfe::Linha>& Linhas(const TDataSet* q) { return edoc::tx2nfe::LinhasDaSecao(q->Name()); }
+
 }  // namespace
 
 void TF_eDoc::validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica) {
@@ -133,7 +136,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
   validarSeriePessoaFisica(cab->FieldByName("serie_B07")->AsInteger(),
                            temVendas && Q_ParametrosVendas->FieldByName("TIPO_PESSOA")->AsString() == "F");
   lista.Add("INCLUIR");
-  incluirCamposTX2(&lista, cab);
+  incluirCamposTX2(&lista, cab, Linhas(cab));
 
   auto secao = [&](const std::string& nome, std::initializer_list<std::pair<const char*, Variant>> p) {
     TQuery* q = SecaoNFe(nome);
@@ -150,7 +153,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     Fecha f{q};
     for (; !q->Eof(); q->Next()) {
       lista.Add("INCLUIRPARTE=Nref");
-      incluirCamposTX2(&lista, q);
+      incluirCamposTX2(&lista, q, Linhas(q));
       lista.Add("SALVARPARTE=Nref");
     }
   }
@@ -160,13 +163,13 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     Fecha f{fatura};
     if (!fatura->IsEmpty()) {
       lista.Add("INCLUIRCOBRANCA");
-      incluirCamposTX2(&lista, fatura);
+      incluirCamposTX2(&lista, fatura, Linhas(fatura));
       lista.Add("SALVARCOBRANCA");
       TQuery* dup = secao("Q_TagsNFeDuplicatas", {{"id_nota", Variant(id)}});
       Fecha fd{dup};
       for (; !dup->Eof(); dup->Next()) {
         lista.Add("INCLUIRCOBRANCA");
-        incluirCamposTX2(&lista, dup);
+        incluirCamposTX2(&lista, dup, Linhas(dup));
         lista.Add("SALVARCOBRANCA");
       }
     }
@@ -176,7 +179,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     if (!tem) continue;
     TQuery* q = secao(nome, {{"id_nota", Variant(id)}});
     Fecha f{q};
-    if (!q->IsEmpty()) incluirCamposTX2(&lista, q);
+    if (!q->IsEmpty()) incluirCamposTX2(&lista, q, Linhas(q));
   }
   if (nota.autorizados) incluirAutorizadosXML(&lista, id);
 
@@ -185,9 +188,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
                                           {"AMBIENTE", Variant(std::string("P"))}});
   {
     Fecha f{itens};
+    const auto& linhas = Linhas(itens);
     for (; !itens->Eof(); itens->Next()) {
       lista.Add("INCLUIRITEM");
-      incluirCamposTX2(&lista, itens);
+      incluirCamposTX2(&lista, itens, linhas);
       const int item = itens->Fields(itens->FieldCount() - 1)->AsInteger();
       if (nota.importacaoItens) incluirDeclaracaoImportacaoTX2(&lista, item);
       if (exportacao) {
@@ -253,7 +257,7 @@ void TF_eDoc::incluirAutorizadosXML(TStringList* lista, int id_nota) {
   Fecha f{q};
   for (; !q->Eof(); q->Next()) {
     lista->Add("INCLUIRPARTE=AUTXML");
-    incluirCamposTX2(lista, q);
+    incluirCamposTX2(lista, q, Linhas(q));
     lista->Add("SALVARPARTE=AUTXML");
   }
 }
@@ -266,7 +270,7 @@ void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_not
   Fecha f{di};
   if (di->IsEmpty()) return;
   lista->Add("INCLUIRPARTE=DI");
-  incluirCamposTX2(lista, di);
+  incluirCamposTX2(lista, di, Linhas(di));
   TQuery* adicoes = SecaoNFe("Q_TagsNFeItemDIAdicoes");
   adicoes->Close();
   adicoes->ParamByName("id_item_nota_di")->SetValue(di->Fields(di->FieldCount() - 1)->Value());
@@ -274,7 +278,7 @@ void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_not
   Fecha fa{adicoes};
   for (; !adicoes->Eof(); adicoes->Next()) {
     lista->Add("INCLUIRPARTE=ADI");
-    incluirCamposTX2(lista, adicoes);
+    incluirCamposTX2(lista, adicoes, Linhas(adicoes));
     lista->Add("SALVARPARTE=ADI");
   }
   lista->Add("SALVARPARTE=DI");
@@ -286,7 +290,7 @@ void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
   q->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
   q->Open();
   Fecha f{q};
-  if (!q->IsEmpty()) incluirCamposTX2(lista, q);
+  if (!q->IsEmpty()) incluirCamposTX2(lista, q, Linhas(q));
 }
 
 void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
@@ -314,7 +318,7 @@ void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
     const std::string numero = drawback();
     if (!numero.empty()) lista->Add("nDraw_I51=" + numero);
     lista->Add("INCLUIRPARTE=ExportInd");
-    incluirCamposTX2(lista, q);
+    incluirCamposTX2(lista, q, Linhas(q));
     lista->Add("SALVARPARTE=ExportInd");
     lista->Add("SALVARPARTE=detExport");
   }
@@ -397,7 +401,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   auto grupos = [&](TQuery* pagamentos) {
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
       Lista->Add("INCLUIRPARTE=YA");
-      incluirCamposTX2(Lista, pagamentos);
+      incluirCamposTX2(Lista, pagamentos, Linhas(pagamentos));
       Lista->Add("SALVARPARTE=YA");
     }
     if (enviou != "1" || !saida || !vigente) return;  // only then the YB group is written
@@ -405,7 +409,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     Fecha f{yb};
     if (!yb->IsEmpty()) {
       Lista->Add("INCLUIRPARTE=YB");
-      incluirCamposTX2(Lista, yb);
+      incluirCamposTX2(Lista, yb, Linhas(yb));
       Lista->Add("SALVARPARTE=YB");
     }
   };

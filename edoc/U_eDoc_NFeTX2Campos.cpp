@@ -6,10 +6,11 @@ namespace edoc::tx2nfe {
 
 namespace {
 
-// Money and quantities as the layout writes them: a point, fixed decimals, no grouping.
+// Money and quantities as the layout writes them: a point, fixed decimals, no grouping (the
+// model's '.' is a point whatever the session's decimal character).
 std::string Dec(const std::string& e, int casas) {
   const std::string mascara = casas == 0 ? "FM999999999999990" : "FM999999999990." + std::string(casas, '0');
-  return "REPLACE(TO_CHAR(NVL(" + e + ", 0), '" + mascara + "'), ',', '.')";
+  return "TO_CHAR(NVL(" + e + ", 0), '" + mascara + "')";
 }
 std::string Dec2(const std::string& e) { return Dec(e, 2); }
 std::string DataHora(const std::string& e) {
@@ -18,7 +19,7 @@ std::string DataHora(const std::string& e) {
 std::string Digitos(const std::string& e) { return "NORVA.SO_NUMERO(" + e + ")"; }
 // The registration number when it has `n` digits.
 std::string Documento(const std::string& e, int n) {
-  return "DECODE(LENGTH(" + Digitos(e) + "), " + std::to_string(n) + ", " + Digitos(e) + ", NULL)";
+  return "CASE WHEN LENGTH(" + Digitos(e) + ") = " + std::to_string(n) + " THEN " + Digitos(e) + " END";
 }
 const std::string kNulo = "NULL";
 
@@ -33,28 +34,33 @@ void Nulos(std::vector<Campo>& c, std::initializer_list<const char*> aliases) {
   for (const char* a : aliases) c.push_back({a, kNulo});
 }
 
+// The carrier's fields, but none for a carriage between two municipalities when the company sends
+// none then (two unknown municipalities count as one).
 std::string Transportadora(const std::string& e) {
-  return "DECODE(:NAO_ENVIA_TRANSP, 1, DECODE(V.EMIT_IBGE, V.DEST_IBGE, " + e + ", NULL), " + e + ")";
+  return "CASE WHEN :NAO_ENVIA_TRANSP = 1 AND DECODE(V.EMIT_IBGE, V.DEST_IBGE, 1, 0) = 0 THEN NULL ELSE " + e + " END";
 }
 
 Secao MontaCabecalho() {
   Secao s{"Q_TagsNFe", {}, "V.ID_NOTA_FISCAL", ""};
-  const std::string v3 = "SUBSTR(V.VERSAO_XML, 1, 1)";
+  // fields of the 3.10 layout only, and fields it does not have
+  const std::string v3 = "SUBSTR(V.VERSAO_XML, 1, 1) = '3'";
+  auto so3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN " + e + " END"; };
+  auto sem3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN NULL ELSE " + e + " END"; };
   auto& c = s.campos;
   c = {{"versao_A02", "V.VERSAO_XML"},
        {"ID_A03", "'NFe' || V.CHAVE_ACESSO"},
        {"cUF_B02", "V.EMIT_CUF"},
        {"cNF_B03", "SUBSTR(V.CHAVE_ACESSO, 36, 8)"},
        {"natOp_B04", "V.NATUREZA_OPERACAO"},
-       {"indPag_B05", "DECODE(" + v3 + ", '3', DECODE(V.ESPECIE_COBRANCA, 'AV', 0, 1), NULL)"},
+       {"indPag_B05", so3("DECODE(V.ESPECIE_COBRANCA, 'AV', 0, 1)")},
        {"mod_B06", "SUBSTR(V.CHAVE_ACESSO, 21, 2)"},
        {"serie_B07", "V.SERIE"},
        {"nNF_B08", "V.NUMERO_DOCUMENTO"},
-       {"dEmi_B09", "DECODE(" + v3 + ", '3', TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD'), NULL)"},
-       {"dhEmi_B09", "DECODE(" + v3 + ", '3', NULL, " + DataHora("V.DATA_EMISSAO") + ")"},
-       {"dSaiEnt_B10", "DECODE(" + v3 + ", '3', TO_CHAR(V.DATA_SAIDA_ENTRADA, 'YYYY-MM-DD'), NULL)"},
-       {"dhSaiEnt_B10", "DECODE(" + v3 + ", '3', NULL, " + DataHora("V.DATA_SAIDA_ENTRADA") + ")"},
-       {"hSaiEnt_B10a", "DECODE(" + v3 + ", '3', TO_CHAR(V.DATA_SAIDA_ENTRADA, 'HH24:MI:SS'), NULL)"},
+       {"dEmi_B09", so3("TO_CHAR(V.DATA_EMISSAO, 'YYYY-MM-DD')")},
+       {"dhEmi_B09", sem3(DataHora("V.DATA_EMISSAO"))},
+       {"dSaiEnt_B10", so3("TO_CHAR(V.DATA_SAIDA_ENTRADA, 'YYYY-MM-DD')")},
+       {"dhSaiEnt_B10", sem3(DataHora("V.DATA_SAIDA_ENTRADA"))},
+       {"hSaiEnt_B10a", so3("TO_CHAR(V.DATA_SAIDA_ENTRADA, 'HH24:MI:SS')")},
        {"tpNF_B11", "V.TIPO_DOCUMENTO"},
        {"cMunFG_B12", "V.EMIT_IBGE"},
        {"tpImp_B21", "'1'"},
@@ -146,13 +152,12 @@ Secao MontaCabecalho() {
   Nulos(c, {"vFCPUFDest_W04c", "vICMSUFDest_W04e", "vICMSUFRemet_W04g"});
   c.push_back({"vFCP_W04h", Dec2("0")});
   Nulos(c, {"vServ_X12", "vBCRet_X13", "pICMSRet_X14", "vICMSRet_X15", "CFOP_X16", "cMunFG_X17"});
-  const std::string zd = "DECODE(" + v3 + ", '3', NULL, ";
-  c.push_back({"CNPJ_ZD02", zd + Digitos("P.CNPJ_RESP_TECNICO") + ")"});
-  c.push_back({"XCONTATO_ZD04", zd + "P.NOME_RESP_TECNICO)"});
-  c.push_back({"EMAIL_ZD05", zd + "P.EMAIL_RESP_TECNICO)"});
-  c.push_back({"FONE_ZD06", zd + Digitos("P.FONE_RESP_TECNICO") + ")"});
-  c.push_back({"idCSRT_ZD08", zd + "DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, P.ID_CSRT_RESP_TECNICO, NULL))"});
-  c.push_back({"hashCSRT_ZD09", zd + "DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, :hashCSRT, NULL))"});
+  c.push_back({"CNPJ_ZD02", sem3(Digitos("P.CNPJ_RESP_TECNICO"))});
+  c.push_back({"XCONTATO_ZD04", sem3("P.NOME_RESP_TECNICO")});
+  c.push_back({"EMAIL_ZD05", sem3("P.EMAIL_RESP_TECNICO")});
+  c.push_back({"FONE_ZD06", sem3(Digitos("P.FONE_RESP_TECNICO"))});
+  c.push_back({"idCSRT_ZD08", sem3("DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, P.ID_CSRT_RESP_TECNICO, NULL)")});
+  c.push_back({"hashCSRT_ZD09", sem3("DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, :hashCSRT, NULL)")});
   s.origem =
       "  FROM NORVA_NFE.V_NOTA_FISCAL_TX2 V, NORVA_NFE.PARAMETROS P\n"
       " WHERE P.CODIGO_EMPRESA (+) = V.CODIGO_EMPRESA\n"
@@ -215,8 +220,9 @@ std::vector<Secao> MontaReferencias() {
 Secao MontaItem() {
   Secao s{"Q_TagsNFeItem", {}, "I.ID_ITEM_NOTA", ""};
   const std::string cst = "SUBSTR(I.CST_ICMS, 2, 2)";
-  const std::string tributado = "DECODE(" + cst + ", '00', 1, '10', 1, '20', 1, '51', 1, '70', 1, '90', 1, 0)";
-  auto quandoTributado = [&](const std::string& e) { return "DECODE(" + tributado + ", 1, " + e + ", NULL)"; };
+  auto quandoTributado = [&](const std::string& e) {
+    return "CASE WHEN " + cst + " IN ('00', '10', '20', '51', '70', '90') THEN " + e + " END";
+  };
   const std::string gtin = "NVL(I.CODIGO_BARRA, 'SEM GTIN')";
   auto& c = s.campos;
   c = {{"nItem_H02", "I.NUMERO_ITEM"},
@@ -324,11 +330,34 @@ Secao MontaParteNFe() {
 
 }  // namespace
 
+namespace {
+
+// The fields a section's statement reads, each expression once: a field the invoice model never
+// fills writes no line and is left out; fields read from the same expression share the column of
+// the first of them; `linhas` gets every written field with its column.
+std::vector<const Campo*> Colunas(const Secao& secao, std::vector<Linha>* linhas = nullptr) {
+  std::vector<const Campo*> colunas;
+  for (const Campo& c : secao.campos) {
+    if (c.expressao == kNulo) continue;
+    size_t k = 0;
+    while (k < colunas.size() && colunas[k]->expressao != c.expressao) ++k;
+    if (k == colunas.size()) colunas.push_back(&c);
+    if (linhas) linhas->push_back({c.alias, static_cast<int>(k)});
+  }
+  return colunas;
+}
+
+}  // namespace
+
+std::vector<Linha> Linhas(const Secao& secao) {
+  std::vector<Linha> linhas;
+  Colunas(secao, &linhas);
+  return linhas;
+}
+
 std::string Sql(const Secao& secao) {
   std::string sql = "SELECT ";
-  // a field the invoice model never fills writes no line: the statement leaves it out
-  for (const Campo& c : secao.campos)
-    if (c.expressao != kNulo) sql += c.expressao + " \"" + c.alias + "\",\n       ";
+  for (const Campo* c : Colunas(secao)) sql += c->expressao + " \"" + c->alias + "\",\n       ";
   return sql + secao.chave + "\n" + secao.origem;
 }
 
@@ -483,6 +512,31 @@ const Secao& ParteYB() {
                        "'FIXO'",
                        "  FROM DUAL"};
   return s;
+}
+
+const std::vector<const Secao*>& Secoes() {
+  static const std::vector<const Secao*> s = [] {
+    std::vector<const Secao*> v = {&Cabecalho()};
+    for (const Secao& r : Referencias()) v.push_back(&r);
+    for (const Secao* x : {&Fatura(), &Duplicatas(), &Exportacao(), &ObsCont(), &AutorizaXML(), &Item(), &ItemDI(),
+                           &ItemDIAdicoes(), &ItemExportacao(), &DetExportIndireta(), &PagamentoCartao(), &ParteNFe(),
+                           &ParteYB()})
+      v.push_back(x);
+    return v;
+  }();
+  return s;
+}
+
+const std::vector<Linha>& LinhasDaSecao(const std::string& nome) {
+  static const std::vector<std::pair<std::string, std::vector<Linha>>> todas = [] {
+    std::vector<std::pair<std::string, std::vector<Linha>>> v;
+    for (const Secao* s : Secoes()) v.emplace_back(s->nome, Linhas(*s));
+    return v;
+  }();
+  static const std::vector<Linha> nenhuma;
+  for (const auto& [n, linhas] : todas)
+    if (n == nome) return linhas;
+  return nenhuma;
 }
 
 const std::vector<Bandeira>& Bandeiras() {

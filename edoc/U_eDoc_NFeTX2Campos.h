@@ -20,9 +20,19 @@ struct Secao {
   std::string origem;  // FROM ... WHERE ... ORDER BY ...
 };
 
-// The statement of a section: every field as `expressao "alias"` (but those that are always
-// null), then the key.
+// A field line of a section and the statement column its value is read from.
+struct Linha {
+  std::string alias;
+  int coluna;
+};
+
+// The statement of a section: every expression once as `expressao "alias"` (but those that are
+// always null), named after its first field, then the key.
 std::string Sql(const Secao& secao);
+// The section's field lines in the order of its table, each with its column in Sql(secao).
+std::vector<Linha> Linhas(const Secao& secao);
+// The field lines of the section whose dataset is named `nome` (none for another name).
+const std::vector<Linha>& LinhasDaSecao(const std::string& nome);
 
 const Secao& Cabecalho();          // Q_TagsNFe
 const std::vector<Secao>& Referencias();  // the nine Nref queries, in their order
@@ -39,6 +49,7 @@ const Secao& DetExportIndireta();  // Q_DetExportIndireta
 const Secao& PagamentoCartao();    // Q_TagsNFePagamentoCartao
 const Secao& ParteNFe();           // Q_ParteNFe
 const Secao& ParteYB();            // Q_Parte_YB
+const std::vector<const Secao*>& Secoes();  // all of them, the header first
 
 // The card brands of TBAND_YA06 (upper-case name -> code); any other name is "99".
 struct Bandeira {

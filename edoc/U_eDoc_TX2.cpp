@@ -7,6 +7,26 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFeTX2Campos.h"
+
+namespace {
+
+// "name=value", one line per value: a value's own line breaks become blanks, blanks around it go.
+void IncluiLinha(TStringList* lista, const std::string& nome, const TField* f) {
+  std::string texto;
+  std::string_view valor;
+  if (!f->TextView(valor)) valor = texto = f->AsString();
+  if (std::any_of(valor.begin(), valor.end(), [](char c) { return c == '\r' || c == '\n'; }))
+    valor = texto = JuntaLinhas(std::string(valor));
+  while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
+  while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
+  std::string linha;
+  linha.reserve(nome.size() + 1 + valor.size());
+  linha.append(nome).append(1, '=').append(valor);
+  lista->Add(std::move(linha));
+}
+
+}  // namespace
 
 void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
@@ -15,20 +35,17 @@ void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   query->NullFields(nulos);
   for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
     if (nulos[static_cast<size_t>(i)]) continue;
-    TField* f = query->Fields(i);
-    // one line per value: a value's own line breaks become blanks
-    std::string texto = f->AsString();
-    if (std::any_of(texto.begin(), texto.end(), [](char c) { return c == '\r' || c == '\n'; }))
-      texto = JuntaLinhas(texto);
-    std::string_view valor = texto;
-    while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
-    while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
-    const std::string& nome = f->FieldName();
-    std::string linha;
-    linha.reserve(nome.size() + 1 + valor.size());
-    linha.append(nome).append(1, '=').append(valor);
-    lista->Add(std::move(linha));
+    const TField* f = query->Fields(i);
+    IncluiLinha(lista, f->FieldName(), f);
   }
+}
+
+void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas) {
+  const int n = query->FieldCount();
+  thread_local std::vector<char> nulos;
+  query->NullFields(nulos);
+  for (const edoc::tx2nfe::Linha& l : linhas)
+    if (l.coluna < n - 1 && !nulos[static_cast<size_t>(l.coluna)]) IncluiLinha(lista, l.alias, query->Fields(l.coluna));
 }
 
 std::string TF_eDoc::extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo) {

@@ -448,21 +448,9 @@ void TDataSet::BindFields() {
   size_t rows = store_.Rows();
   std::vector<TField*> bound;
   bound.reserve(ncols + persistent_.size());
-  std::vector<std::string> names;
-  names.reserve(ncols);
-  // names of another length are told apart without comparing their letters
-  auto taken = [&names](const std::string& name) {
-    for (const std::string& x : names)
-      if (x.size() == name.size() && SameText(x, name)) return true;
-    return false;
-  };
-  for (size_t c = 0; c < ncols; ++c) {
+  auto typeAndSize = [&](size_t c, TFieldType& type, int& size) {
     const oracle::Column& col = columns_[c];
-    std::string name = col.name;
-    for (int n = 1; taken(name); ++n) name = col.name + "_" + std::to_string(n);
-    names.push_back(name);
-
-    TFieldType type = TypeOfColumn(col);
+    type = TypeOfColumn(col);
     if (type == ftUnknown) {
       type = ftString;
       for (size_t r = 0; r < rows; ++r) {
@@ -473,9 +461,52 @@ void TDataSet::BindFields() {
         }
       }
     }
-    int size = col.size;
+    size = col.size;
     if (IsStringType(type) && size == 0)
       for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(store_.Get(store_.Row(r), c).text.size()));
+  };
+  // Opened again on the same columns: the fields of the last opening, in their order, take them
+  // as they are (their names were told apart then).
+  bool again = spare_.size() >= ncols &&
+               std::none_of(persistent_.begin(), persistent_.end(), [](TField* p) { return !p->Calculated(); });
+  for (size_t c = 0; again && c < ncols; ++c) again = spare_[c]->FieldName() == columns_[c].name;
+  if (again) {
+    for (size_t c = 0; again && c < ncols; ++c) {
+      TFieldType type;
+      int size;
+      typeAndSize(c, type, size);
+      TField* f = spare_[c];
+      if (f->DataType() != type) {
+        again = false;
+        break;
+      }
+      f->size_ = size;
+      f->slot_ = static_cast<int>(c);
+      f->fieldNo_ = static_cast<int>(c + 1);
+      bound.push_back(f);
+    }
+    if (again)
+      spare_.erase(spare_.begin(), spare_.begin() + static_cast<std::ptrdiff_t>(ncols));
+    else
+      bound.clear();
+  }
+  std::vector<std::string> names;
+  if (!again) names.reserve(ncols);
+  // names of another length are told apart without comparing their letters
+  auto taken = [&names](const std::string& name) {
+    for (const std::string& x : names)
+      if (x.size() == name.size() && SameText(x, name)) return true;
+    return false;
+  };
+  for (size_t c = again ? ncols : 0; c < ncols; ++c) {
+    const oracle::Column& col = columns_[c];
+    std::string name = col.name;
+    for (int n = 1; taken(name); ++n) name = col.name + "_" + std::to_string(n);
+    names.push_back(name);
+
+    TFieldType type;
+    int size;
+    typeAndSize(c, type, size);
 
     TField* f = nullptr;
     for (TField* p : persistent_)

@@ -294,11 +294,11 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
 }
 
 // The operands of a / b, false when either is NULL (the SQLite types read once).
-bool DivisionOperands(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, Decimal& x, Decimal& y) {
+[[gnu::always_inline]] inline bool DivisionOperands(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, Decimal& x, Decimal& y) {
   const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
   if (ta == SQLITE_NULL || tb == SQLITE_NULL) return false;
   // whole numbers and doubles read in place
-  auto read = [ctx](sqlite3_value* v, int type) {
+  auto read = [ctx](sqlite3_value* v, int type) __attribute__((always_inline)) {
     if (type == SQLITE_INTEGER) return Decimal::FromInt(sqlite3_value_int64(v));
     if (type == SQLITE_FLOAT) return Decimal::FromDouble(sqlite3_value_double(v));
     return Num(ctx, v, type);

@@ -118,6 +118,113 @@ TEST_F(NFeTX2, EveryAliasOfASectionIsWrittenInItsOwnLetterCase) {
   EXPECT_EQ(Valor(t, "NATOP_B04"), "(ausente)");
 }
 
+TEST_F(NFeTX2, FieldsReadFromTheSameValueEachWriteTheirOwnLineInTheirPlace) {
+  // The commercial and taxable quantity, price and GTIN of an item are one value each: both
+  // lines are written, each where the layout puts it, in every item.
+  const std::vector<std::string> t = Texto(8012);
+  auto linhas = [&](const std::string& campo) {
+    std::vector<size_t> p;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (t[i].rfind(campo + "=", 0) == 0) p.push_back(i);
+    return p;
+  };
+  const struct {
+    const char* comercial;
+    const char* tributavel;
+  } pares[] = {{"qCom_I10", "qTrib_I14"}, {"vUnCom_I10a", "vUnTrib_I14a"}, {"cEAN_I03", "cEANTrib_I12"}};
+  for (const auto& p : pares) {
+    const auto c = linhas(p.comercial), tr = linhas(p.tributavel);
+    ASSERT_EQ(c.size(), 2u) << p.comercial;
+    ASSERT_EQ(tr.size(), 2u) << p.tributavel;
+    for (size_t k = 0; k < c.size(); ++k) {
+      EXPECT_EQ(t[c[k]].substr(t[c[k]].find('=')), t[tr[k]].substr(t[tr[k]].find('='))) << p.tributavel;
+      EXPECT_LT(c[k], tr[k]);
+    }
+  }
+  const auto uTrib = linhas("uTrib_I13"), qTrib = linhas("qTrib_I14"), vUnTrib = linhas("vUnTrib_I14a");
+  ASSERT_EQ(uTrib.size(), 2u);
+  for (size_t k = 0; k < uTrib.size(); ++k) {
+    EXPECT_EQ(qTrib[k], uTrib[k] + 1);
+    EXPECT_EQ(vUnTrib[k], uTrib[k] + 2);
+  }
+  // the totals the company never has are all zero, each on its line
+  for (const char* campo : {"vICMSDeson_W04a", "vBCST_W05", "vST_W06", "vII_W11", "vIPIDevol_W12a", "vFCP_W04h"})
+    EXPECT_EQ(Valor(t, campo), "0.00") << campo;
+}
+
+TEST_F(NFeTX2, TheCarrierTheRegistrationsAndTheItemsICMSFollowTheirRules) {
+  // invoice 8012: issuer 101 in Curitiba (city 1), recipient 302 in Itajaí (city 4), carrier 106;
+  // a company that sends no carrier for a carriage between municipalities
+  const struct {
+    int naoEnvia;
+    const char* cidadeDestino;  // ID_CIDADE of the recipient
+    const char* cidadeEmitente;
+    bool transportadora;  // whether the carrier's lines are written
+  } casos[] = {{0, "4", "1", true},  {1, "4", "1", false},      {1, "1", "1", true},
+               {0, "1", "1", true},  {1, "NULL", "NULL", true}, {1, "NULL", "1", false}};
+  for (const auto& c : casos) {
+    Exec("UPDATE NORVA_VEN.PARAMETROS SET NAO_ENVIAR_TRANSP_OP_INTERMUN = " + std::to_string(c.naoEnvia) +
+         " WHERE CODIGO_EMPRESA = 1");
+    Exec(std::string("UPDATE NORVA_VEN.ENTIDADE SET ID_CIDADE = ") + c.cidadeDestino + " WHERE ID_ENTIDADE = 302");
+    Exec(std::string("UPDATE NORVA_VEN.ENTIDADE SET ID_CIDADE = ") + c.cidadeEmitente + " WHERE ID_ENTIDADE = 101");
+    tela->Q_ParametrosVendas->Close();
+    const std::vector<std::string> t = Texto(8012);
+    const std::string caso = std::to_string(c.naoEnvia) + "/" + c.cidadeDestino + "/" + c.cidadeEmitente;
+    for (const char* campo : {"CNPJ_X04", "xNome_X06", "IE_X07", "xEnder_X08", "xMun_X09", "UF_X10"})
+      EXPECT_EQ(Valor(t, campo) != "(ausente)", c.transportadora) << caso << " " << campo;
+    EXPECT_EQ(Valor(t, "CPF_X05"), "(ausente)") << caso;
+  }
+  // a recipient with eleven digits is a person: CPF, no CNPJ
+  Exec("UPDATE NORVA_VEN.ENTIDADE SET CPF_CNPJ = '123.456.789-09' WHERE ID_ENTIDADE = 302");
+  std::vector<std::string> t = Texto(8012);
+  EXPECT_EQ(Valor(t, "CPF_E03"), "12345678909");
+  EXPECT_EQ(Valor(t, "CNPJ_E02"), "(ausente)");
+  EXPECT_EQ(Valor(t, "CNPJ_C02"), "44555666000181");
+  EXPECT_EQ(Valor(t, "CPF_C02a"), "(ausente)");
+  // ICMS base, rate and amount only for the taxed codes: item 1 is 000, item 2 040
+  const struct {
+    const char* cst;
+    bool tributado;
+  } icms[] = {{"000", true}, {"010", true}, {"020", true}, {"051", true}, {"070", true}, {"090", true},
+              {"040", false}, {"041", false}, {"060", false}, {"NULL", false}};
+  for (const auto& c : icms) {
+    Exec(std::string("UPDATE NORVA_NFE.ITEM_NOTA SET CST_ICMS = ") + (std::string(c.cst) == "NULL" ? "NULL" : "'" + std::string(c.cst) + "'") +
+         " WHERE ID_ITEM_NOTA = 80122");
+    t = Texto(8012);
+    const auto segundo = std::find(t.begin(), t.end(), "nItem_H02=2");
+    ASSERT_NE(segundo, t.end());
+    const std::vector<std::string> item(segundo, t.end());
+    for (const char* campo : {"modBC_N13", "vBC_N15", "pICMS_N16", "vICMS_N17"})
+      EXPECT_EQ(Valor(item, campo) != "(ausente)", c.tributado) << c.cst << " " << campo;
+    if (c.tributado) EXPECT_EQ(Valor(item, "modBC_N13"), "3") << c.cst;
+  }
+}
+
+TEST_F(NFeTX2, TheLayoutVersionChoosesTheDateFieldsAndTheTechnicalResponsible) {
+  const struct {
+    const char* versao;
+    bool v3;
+  } casos[] = {{"4.00", false}, {"3.10", true}, {"NULL", false}};  // none: 4.00
+  for (const auto& c : casos) {
+    Exec(std::string("UPDATE NORVA_NFE.PARAMETROS SET VERSAO_XML = ") +
+         (std::string(c.versao) == "NULL" ? "NULL" : "'" + std::string(c.versao) + "'") + " WHERE CODIGO_EMPRESA = 1");
+    const std::vector<std::string> t = Texto(8012);
+    auto tem = [&](const char* campo) { return Valor(t, campo) != "(ausente)"; };
+    for (const char* campo : {"indPag_B05", "dEmi_B09", "dSaiEnt_B10", "hSaiEnt_B10a"})
+      EXPECT_EQ(tem(campo), c.v3) << c.versao << " " << campo;
+    for (const char* campo : {"dhEmi_B09", "dhSaiEnt_B10", "CNPJ_ZD02", "XCONTATO_ZD04", "EMAIL_ZD05", "FONE_ZD06"})
+      EXPECT_EQ(tem(campo), !c.v3) << c.versao << " " << campo;
+    if (c.v3) {
+      EXPECT_EQ(Valor(t, "indPag_B05"), "1") << "a cheque is not cash";
+      EXPECT_EQ(Valor(t, "dEmi_B09").size(), 10u);
+      EXPECT_EQ(Valor(t, "hSaiEnt_B10a").size(), 8u);
+    } else {
+      EXPECT_EQ(Valor(t, "CNPJ_ZD02"), "44555666000181");
+      EXPECT_EQ(Valor(t, "dhEmi_B09").substr(10, 1), "T");
+    }
+  }
+}
+
 TEST_F(NFeTX2, CardBrandsMapToTheirCodes) {
   const struct {
     const char* bandeira;
