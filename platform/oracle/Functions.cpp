@@ -517,9 +517,9 @@ bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
     out = RawText(v[0]);
     return !out.empty();
   }
-  const Decimal d = Num(ctx, v[0], t);
+  const Decimal d = t == SQLITE_INTEGER ? Decimal() : Num(ctx, v[0], t);  // whole numbers go as they are
   if (n == 1) {
-    out = NumberText(d, nls);
+    out = NumberText(t == SQLITE_INTEGER ? Num(ctx, v[0], t) : d, nls);
     return !out.empty();
   }
   // the model is looked up at the first row: SQLite keeps it beside the statement while the
@@ -532,7 +532,8 @@ bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
     model = SharedModel(text);
     if (!model) model = (read = std::make_unique<NumberModel>(text)).get();
   }
-  model->Format(d, nls, out);
+  if (t == SQLITE_INTEGER) model->FormatWhole(sqlite3_value_int64(v[0]), nls, out);
+  else model->Format(d, nls, out);
   if (read) sqlite3_set_auxdata(ctx, base + 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
   else if (lookedUp) sqlite3_set_auxdata(ctx, base + 1, const_cast<NumberModel*>(model), nullptr);
   return !out.empty();

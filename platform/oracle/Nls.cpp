@@ -322,8 +322,23 @@ void NumberModel::Format(const Decimal& value, const Nls& nls, std::string& out)
   std::string_view digits(text);
   if (negative) digits.remove_prefix(1);
   const size_t point = digits.find('.');
-  std::string_view intPart = digits.substr(0, point);
   const std::string_view fracPart = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+  Write(negative, digits.substr(0, point), fracPart, nls, out);
+}
+
+void NumberModel::FormatWhole(int64_t value, const Nls& nls, std::string& out) const {
+  if (empty_) {
+    out = NumberText(Decimal::FromInt(value), nls);
+    return;
+  }
+  char buf[24];
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const char* end = std::to_chars(buf, buf + sizeof buf, magnitude).ptr;
+  Write(value < 0, std::string_view(buf, static_cast<size_t>(end - buf)), {}, nls, out);
+}
+
+void NumberModel::Write(bool negative, std::string_view intPart, std::string_view fracPart, const Nls& nls,
+                        std::string& out) const {
   if (intPart == "0") intPart = {};
   if (intPart.size() > intDigits_) {
     out.assign(width_ + currencies_ * nls.currency.size() + 1, '#');

@@ -1,5 +1,6 @@
 #pragma once
 // National-language settings of a session (Brazilian by default) and the conversions that use them.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,11 @@ class NumberModel {
  public:
   explicit NumberModel(std::string_view model);  // throws ORA-01481
   void Format(const Decimal& value, const Nls& nls, std::string& out) const;
+  void FormatWhole(int64_t value, const Nls& nls, std::string& out) const;  // as Format of the same number
 
  private:
+  // the digits of the rounded number, before and after its point
+  void Write(bool negative, std::string_view intPart, std::string_view fracPart, const Nls& nls, std::string& out) const;
   std::string ints_, fracs_;  // '9', '0', 'G' (the session's group) and ',' before and after the point
   size_t width_ = 0;          // without the 'L' currencies
   size_t currencies_ = 0;     // 'L' elements

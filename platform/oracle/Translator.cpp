@@ -134,6 +134,7 @@ struct Operand {
   std::string quotient = {};  // "x, y" when the operand is the division ORA_DIV(x, y)
   std::string charArgs = {};  // the arguments when the operand is the call TO_CHAR(...)
   size_t charArgCount = 0;
+  bool alwaysText = false;  // a text or NULL whatever the data: a call of a text function, ||
 };
 
 struct FromItem {
@@ -525,6 +526,7 @@ class Translator {
     Operand r{std::string(OperatorFunction(op)) + "(" + a.text + ", " + b.text + ")", "", ""};
     if (op == "||") {
       r.colType = "VARCHAR2(4000)";
+      r.alwaysText = true;
       return r;
     }
     const bool da = TargetOf(a.colType) == BindTarget::Date, db = TargetOf(b.colType) == BindTarget::Date;
@@ -924,10 +926,48 @@ class Translator {
         args[0].text == "TO_CHAR(" + args[0].charArgs + ")")
       text = "ORA_TOCHAR_REPLACE(" + std::to_string(args[0].charArgCount) + ", " + args[0].charArgs + ", " +
              Joined(std::vector<Operand>(args.begin() + 1, args.end()));
+    if (name == "DECODE")
+      if (auto c = DecodeAsCase(b, e, args)) return {*c, BuiltinType(name, b, e, args), "", ExactResult(name, args)};
     Operand r{text + ")", BuiltinType(name, b, e, args), ""};
     r.exact = ExactResult(name, args);
+    static const std::set<std::string> textFunctions = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "INITCAP", "TRIM", "LTRIM",
+                                                        "RTRIM", "REPLACE", "LPAD", "RPAD", "TRANSLATE", "CHR"};
+    r.alwaysText = textFunctions.count(name) > 0;
     if (name == "TO_CHAR" && !args.empty() && args.size() <= 3) r.charArgs = Joined(args), r.charArgCount = args.size();
     return r;
+  }
+
+  // DECODE as the CASE that gives the same, where the comparisons are SQLite's own: one NULL search
+  // (any expression), or text literals searched in a text. The CASE leaves the results it does not
+  // choose unevaluated, so they must be ones whose evaluation cannot fail or change anything: a
+  // literal, a bind, a column (no function call in their translation).
+  std::optional<std::string> DecodeAsCase(size_t b, size_t e, const std::vector<Operand>& args) const {
+    if (args.size() < 3) return std::nullopt;
+    const auto ranges = SplitCommas(b, e);
+    if (ranges.size() != args.size()) return std::nullopt;
+    auto isNull = [&](size_t k) {
+      const auto [ab, ae] = ranges[k];
+      return ae == ab + 1 && (t_[ab].Is("NULL") || (t_[ab].kind == TokenKind::String && t_[ab].StringValue().empty()));
+    };
+    auto isText = [&](size_t k) {
+      const auto [ab, ae] = ranges[k];
+      return ae == ab + 1 && t_[ab].kind == TokenKind::String && !t_[ab].StringValue().empty();
+    };
+    auto inert = [&](size_t k) { return args[k].text.find('(') == std::string::npos; };
+    const size_t pairs = (args.size() - 1) / 2;
+    const bool withDefault = (args.size() - 1) % 2 == 1;
+    for (size_t p = 0; p < pairs; ++p)
+      if (!inert(2 + 2 * p)) return std::nullopt;
+    if (withDefault && !inert(args.size() - 1)) return std::nullopt;
+    const std::string otherwise = withDefault ? " ELSE " + args.back().text : "";
+    if (pairs == 1 && isNull(1)) return "CASE WHEN " + args[0].text + " IS NULL THEN " + args[2].text + otherwise + " END";
+    if (!args[0].alwaysText) return std::nullopt;
+    std::string c = "CASE " + args[0].text;
+    for (size_t p = 0; p < pairs; ++p) {
+      if (!isText(1 + 2 * p)) return std::nullopt;
+      c += " WHEN " + args[1 + 2 * p].text + " THEN " + args[2 + 2 * p].text;
+    }
+    return c + otherwise + " END";
   }
 
   static bool IsQuotient(const Operand& o) {

@@ -1,7 +1,10 @@
 // Results of the text and number-format functions at their edges (NULL and '' arguments, rounding,
 // overflow, signs, FM, texts read in place or converted), and number models kept from row to row
 // and from one run of a statement to the next.
+#include "SqliteSession.h"
 #include "TestSupport.h"
+#include "Tokenizer.h"
+#include "Translator.h"
 
 namespace oracle::test {
 namespace {
@@ -181,6 +184,45 @@ TEST(NumberModelKept, FollowsTheBoundModelOfEachRun) {
             1481)
       << text;
   EXPECT_EQ(One(*s, sql, {{"M", Value::FromText("FM0.0")}}), "1.5;####");
+  // the number is read before the model: a text that is no number fails as such
+  EXPECT_EQ(ErrorCode(*s, "SELECT TO_CHAR('abc', '9X') FROM DUAL"), 1722);
+  EXPECT_EQ(ErrorCode(*s, "SELECT TO_CHAR(ID, '9X') FROM NORVA.T_FUNC_K"), 1481);
+}
+
+// DECODE runs as SQLite's CASE where both give the same: one NULL search, or text literals searched
+// in a text, with results that cannot fail when left unevaluated; the function otherwise.
+TEST(DecodeAsCase, OnlyWhereTheResultIsTheSame) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_FUNC_D (ID NUMBER(10), T VARCHAR2(10), N NUMBER(10))");
+  auto& names = static_cast<SqliteSession&>(*s).Names();
+  const struct {
+    const char* expression;
+    bool asCase;
+  } cases[] = {
+      {"DECODE(T, NULL, 'nulo', T)", true},
+      {"DECODE(N, NULL, NULL, '999')", true},
+      {"DECODE(N, '', 0, N)", true},
+      {"DECODE(SUBSTR(T, 2, 2), '00', 1, '10', 1, 0)", true},
+      {"DECODE(:A || :B || ID, '65H1', 'texto', T)", true},
+      {"DECODE(T, 'A', 1, 0)", false},                     // a column may hold a number
+      {"DECODE(SUBSTR(T, 2), '1', 1, 2, 2, 0)", false},    // a number searched converts the text
+      {"DECODE(SUBSTR(T, 2), '', 1, 'x', 2, 0)", false},   // '' is NULL, never equal in a CASE
+      {"DECODE(SUBSTR(T, 2), 'x', 1 / N, 0)", false},      // a result that may fail
+      {"DECODE(T, NULL, SUBSTR(T, 1), T)", false},
+      {"DECODE(N, NULL, 1, 2, 3)", false},
+  };
+  for (const auto& c : cases) {
+    const std::string sql =
+        Translate(SignificantTokens(std::string("SELECT ") + c.expression + " X FROM NORVA.T_FUNC_D"), names).sql;
+    EXPECT_EQ(sql.find("DECODE(") == std::string::npos, c.asCase) << c.expression << "\n" << sql;
+  }
+  s->Execute("INSERT INTO NORVA.T_FUNC_D VALUES (1, 'A00', 0)");
+  s->Execute("INSERT INTO NORVA.T_FUNC_D VALUES (2, NULL, NULL)");
+  EXPECT_EQ(One(*s, "SELECT LISTAGG(DECODE(SUBSTR(T, 2, 2), '00', 1, '10', 1, 0) || DECODE(T, NULL, 'n', T) || "
+                    "DECODE(N, NULL, NULL, '9'), ';') WITHIN GROUP (ORDER BY ID) FROM NORVA.T_FUNC_D"),
+            "1A009;0n");
+  // the function evaluates every argument, as before: a division by zero it does not choose still fails
+  EXPECT_EQ(ErrorCode(*s, "SELECT DECODE(SUBSTR(T, 2), 'x', 1 / N, 0) FROM NORVA.T_FUNC_D WHERE ID = 1"), 1476);
 }
 
 }  // namespace
