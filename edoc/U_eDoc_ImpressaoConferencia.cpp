@@ -277,7 +277,11 @@ void TF_eDoc::CriaConsultasImpressao() {
       b.Find("dbEMITENTE_CNPJ")->enabled = conferenciaCTe.cnpjEmitenteVisivel;
       b.Find("dbDESCRICAO")->enabled = conferenciaCTe.descricaoDocumentoVisivel || conferenciaCTe.chaveVisivel;
     };
-    Linhas(detalhe, ppDacteServicos, "COMPONENTES DO VALOR DA PRESTAÇÃO",
+    // The services print in the documents' summary, so they start under the last document
+    // instead of over the first.
+    auto* subDocumentos = static_cast<TppSubReport*>(detalhe.Find("sub" + ppDacteDocumentos->UserName()));
+    Linhas(subDocumentos->Report.AddBand(report::BandKind::Summary, 8), ppDacteServicos,
+           "COMPONENTES DO VALOR DA PRESTAÇÃO",
            {{"COMPONENTE", "DESCRICAO", 0, 0, 300}, {"VALOR", "VALOR", 300, 0, 120}}, 4);
   }
 }
