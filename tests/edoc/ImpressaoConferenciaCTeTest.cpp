@@ -129,4 +129,41 @@ TEST_F(ConferenciaCTe, ExportedPdfReadsEachLineOnceInOrder) {
   }
 }
 
+// Lists longer than a page: the header of the next page reopens them, and each list goes on
+// from where it broke, every row once, the services after the last document.
+TEST_F(ConferenciaCTe, ListsThatRunOntoANewPageGoOnWhereTheyBroke) {
+  struct Caso {
+    int documentos, servicos;
+  };
+  for (const Caso& caso : {Caso{60, 0}, Caso{0, 60}}) {
+    SCOPED_TRACE(std::to_string(caso.documentos) + " documents, " + std::to_string(caso.servicos) + " services");
+    Exec("DELETE FROM NORVA_FIS.CTE_DOCUMENTO WHERE ID_CTE_DOCUMENTO >= 9900");
+    Exec("DELETE FROM NORVA_FIS.CTE_SERVICO_COMPONENTE WHERE ID_CTE_SERVICO_COMPONENTE >= 9900");
+    std::vector<std::string> esperados = {"NOTA FISCAL MODELO 1 Nº 4471"};
+    for (int i = 0; i < caso.documentos; ++i) {
+      const std::string id = std::to_string(9900 + i);
+      Exec("INSERT INTO NORVA_FIS.CTE_DOCUMENTO (ID_CTE_DOCUMENTO, ID_CTE, MODELO, DESCRICAO) VALUES (" + id +
+           ", 1002, '01', 'DECLARAÇÃO " + id + "')");
+      esperados.push_back("DECLARAÇÃO " + id);
+    }
+    esperados.insert(esperados.end(), {"COMPONENTES DO VALOR DA PRESTAÇÃO", "FRETE PESO CONFERÊNCIA",
+                                       "PEDÁGIO CONFERÊNCIA"});
+    for (int i = 0; i < caso.servicos; ++i) {
+      const std::string id = std::to_string(9900 + i);
+      Exec("INSERT INTO NORVA_FIS.CTE_SERVICO_COMPONENTE (ID_CTE_SERVICO_COMPONENTE, ID_CTE, CODIGO_MATERIAL, VALOR) "
+           "VALUES (" + id + ", 1002, NULL, " + id + ")");
+      esperados.push_back(id);
+    }
+    esperados.push_back("TARIFA");
+    const report::Document& doc = tela->DacteConferencia->Generate();
+    EXPECT_EQ(doc.pages.size(), 2u);
+    std::vector<std::string> impressos;
+    for (const report::PageContent& p : doc.pages)
+      for (const report::DrawOp& op : p.ops)
+        if (const auto* t = std::get_if<report::TextOp>(&op))
+          if (std::find(esperados.begin(), esperados.end(), t->text) != esperados.end()) impressos.push_back(t->text);
+    EXPECT_EQ(impressos, esperados);
+  }
+}
+
 }  // namespace
