@@ -259,7 +259,27 @@ void TF_eDoc::CriaConsultasImpressao() {
     r->PrinterSetup.DocumentName = d.nome;
     Moldura(*r, "DACTE", d.subtitulo, std::string("lblTarja") + d.nome, "EMITENTE_NOME");
     r->Band(report::BandKind::PageHeader)->BeforePrint = [this, r](report::Band& b, bool&) {
+      // A CT-e whose lists run onto a new page: the header reopens them, and their walk goes on
+      // from the row it stood on instead of from the first one again.
+      struct Posicao {
+        TQuery* q;
+        std::string idCte;
+        int linha;
+        bool fim;
+      };
+      std::vector<Posicao> posicoes;
+      for (TQuery* q : {Q_DacteDocumentos, Q_DacteServicos})
+        if (q->Active()) posicoes.push_back({q, q->ParamByName("ID_CTE")->AsString(), q->RecNo(), q->Eof()});
       ppHeaderBand1BeforePrint(r);
+      for (const Posicao& p : posicoes) {
+        if (!p.q->Active() || p.q->ParamByName("ID_CTE")->AsString() != p.idCte || p.q->IsEmpty()) continue;
+        if (p.fim) {
+          p.q->Last();
+          p.q->Next();
+        } else {
+          p.q->SetRecNo(p.linha);
+        }
+      }
       auto* logo = static_cast<report::Image*>(b.Find("imgLogo"));
       logo->enabled = conferenciaCTe.logoVisivel;
       if (logo->Empty() && !conferenciaCTe.logo.empty()) logo->SetPng(conferenciaCTe.logo);
@@ -277,7 +297,11 @@ void TF_eDoc::CriaConsultasImpressao() {
       b.Find("dbEMITENTE_CNPJ")->enabled = conferenciaCTe.cnpjEmitenteVisivel;
       b.Find("dbDESCRICAO")->enabled = conferenciaCTe.descricaoDocumentoVisivel || conferenciaCTe.chaveVisivel;
     };
-    Linhas(detalhe, ppDacteServicos, "COMPONENTES DO VALOR DA PRESTAÇÃO",
+    // The services print in the documents' summary, so they start under the last document
+    // instead of over the first.
+    auto* subDocumentos = static_cast<TppSubReport*>(detalhe.Find("sub" + ppDacteDocumentos->UserName()));
+    Linhas(subDocumentos->Report.AddBand(report::BandKind::Summary, 8), ppDacteServicos,
+           "COMPONENTES DO VALOR DA PRESTAÇÃO",
            {{"COMPONENTE", "DESCRICAO", 0, 0, 300}, {"VALOR", "VALOR", 300, 0, 120}}, 4);
   }
 }
