@@ -236,6 +236,62 @@ TEST(ConsoleTest, ALinkIsAttachedByName) {
   EXPECT_NE(unknown.out.find("ORA-02019"), std::string::npos) << unknown.out;
 }
 
+// A variable holds its declared type: what does not fit fails the assignment with ORA-06502 and the
+// variable keeps its value, as in SQL*Plus.
+TEST(ConsoleTest, AVariableHoldsItsDeclaredType) {
+  struct Case {
+    std::string declared, assigned, printed, error;
+  };
+  const std::vector<Case> cases = {
+      {"VARCHAR2(2)", "'ab'", "[ab]", ""},
+      {"VARCHAR2(2)", "'abc'", "", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+      {"VARCHAR2(3)", "'ção'", "[ção]", ""},
+      {"VARCHAR2(3)", "42", "[42]", ""},
+      {"CHAR(3)", "'x'", "[x  ]", ""},
+      {"NUMBER", "'12,5'", "[12,5]", ""},
+      {"NUMBER", "'abc'", "", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"NUMBER", "7", "[7]", ""},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunConsole("", "VARIABLE x " + c.declared + "\nEXEC :x := " + c.assigned + "\nSELECT '[' || :x || ']' V FROM DUAL;\n");
+    const std::string where = c.declared + " := " + c.assigned + "\n" + r.out;
+    if (c.error.empty()) {
+      EXPECT_EQ(r.status, 0) << where;
+      EXPECT_NE(r.out.find("\n" + c.printed + "\n"), std::string::npos) << where;
+    } else {
+      EXPECT_EQ(r.status, 1) << where;
+      EXPECT_NE(r.out.find(c.error), std::string::npos) << where;
+      EXPECT_NE(r.out.find("\n[]\n"), std::string::npos) << "still null: " << where;
+    }
+  }
+  // the failed assignment undoes its block, and only its block
+  const std::string db = TempPath("console_bind_type.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.T_VAR (ID NUMBER(10));\n"
+                              "VARIABLE v VARCHAR2(2)\n"
+                              "INSERT INTO NORVA.T_VAR VALUES (1);\n"
+                              "BEGIN\n  INSERT INTO NORVA.T_VAR VALUES (2);\n  :v := 'longo';\nEND;\n/\n");
+  EXPECT_NE(r.out.find("ORA-06502"), std::string::npos) << r.out;
+  const Result rows = RunConsole("--db " + db + " -c \"SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) IDS FROM NORVA.T_VAR\"");
+  EXPECT_NE(rows.out.find("IDS\n---\n1\n"), std::string::npos) << rows.out;
+}
+
+// Quoted names keep their case in the dictionary and in DESCRIBE.
+TEST(ConsoleTest, QuotedNamesKeepTheirCase) {
+  const std::string db = TempPath("console_quoted.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.\"Misto\" (\"Id\" NUMBER(10), NOME VARCHAR2(5));\n"
+                              "SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'Misto' ORDER BY COLUMN_ID;\n"
+                              "DESCRIBE norva.\"Misto\"\n"
+                              "DESCRIBE norva.misto\n");
+  EXPECT_NE(r.out.find("COLUMN_NAME\n-----------\nId\nNOME\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Id                                                 NUMBER(10)\n"
+                       " NOME                                               VARCHAR2(5)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ORA-04043: object norva.misto does not exist"), std::string::npos) << r.out;
+}
+
 TEST(ConsoleTest, APromptOnATerminal) {
   if (std::system("command -v script > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the console a terminal";
   const std::string out = RunShell("script -qec '" + std::string(NORVA_SQL_PROGRAM) + "' /dev/null", "SELECT 1 UM\nFROM DUAL;\nEXIT\n").out;

@@ -298,8 +298,18 @@ class Console {
 
   // DESCRIBE [schema.]table: its columns, as the data dictionary lists them.
   void Describe(const std::string& rest) {
-    std::string owner, table = oracle::UpperAscii(rest);
-    if (const size_t dot = table.find('.'); dot != std::string::npos) owner = table.substr(0, dot), table = table.substr(dot + 1);
+    // names as SQL reads them: unquoted upper-cased, quoted exact
+    std::vector<std::string> parts;
+    try {
+      for (const auto& t : oracle::SignificantTokens(rest))
+        if (t.kind == oracle::TokenKind::Word || t.kind == oracle::TokenKind::QuotedName) parts.push_back(t.upper);
+        else if (!t.IsSymbol(".")) parts.clear(), parts.resize(3);
+    } catch (const oracle::Error&) {
+      parts.clear();
+    }
+    if (parts.empty() || parts.size() > 2 || parts.back().empty())
+      return Fail("Usage: DESCRIBE [schema.]object");
+    std::string owner = parts.size() == 2 ? parts[0] : "", table = parts.back();
     std::vector<oracle::Bind> binds{{"T", oracle::Value::FromText(table)}, {"O", oracle::Value::FromText(owner)}};
     std::vector<std::vector<std::string>> rows;
     try {
@@ -320,14 +330,42 @@ class Console {
     } catch (const oracle::Error& e) {
       return Fail(e.what());
     }
-    if (rows.empty()) return Fail("ERROR:\nORA-04043: object " + oracle::UpperAscii(rest) + " does not exist");
+    if (rows.empty()) return Fail("ERROR:\nORA-04043: object " + rest + " does not exist");
     std::cout << " " << Padded("Name", 41, false) << " Null?    Type\n";
     std::cout << " " << std::string(41, '-') << " -------- " << std::string(28, '-') << "\n";
     for (const auto& r : rows) std::cout << " " << Padded(r[0], 41, false) << " " << Padded(r[1], 8, false) << " " << r[2] << "\n";
     std::cout << "\n";
   }
 
+  // A value assigned to a variable, held in the variable's declared type as PL/SQL would hold it.
+  static oracle::Value Typed(const Variable& var, const oracle::Value& v) {
+    const oracle::Nls nls;
+    const std::string base = Trim(var.type.substr(0, var.type.find('(')));
+    if (v.IsNull() || base == "CLOB" || base == "DATE") return v;
+    auto refuse = [](const std::string& why) {
+      return oracle::Error(6502, "ORA-06502: PL/SQL: numeric or value error: " + why);
+    };
+    if (base == "NUMBER" || base == "BINARY_FLOAT" || base == "BINARY_DOUBLE") {
+      if (v.type == oracle::ValueType::Integer || v.type == oracle::ValueType::Number) return v;
+      if (v.type != oracle::ValueType::Text) throw refuse("character to number conversion error");
+      try {
+        return oracle::Value::FromDecimal(oracle::TextToNumber(Trim(v.text), nls).ToString());
+      } catch (const oracle::Error&) {
+        throw refuse("character to number conversion error");
+      }
+    }
+    const oracle::Value text = v.type == oracle::ValueType::Text ? v : oracle::Value::FromText(Shown(v, nls));
+    const size_t open = var.type.find('(');
+    if (open == std::string::npos) return text;
+    const size_t size = static_cast<size_t>(std::atoi(var.type.c_str() + open + 1));
+    const size_t length = oracle::text::Length(text.text);
+    if (length > size) throw refuse("character string buffer too small");
+    if (base == "CHAR" || base == "NCHAR") return oracle::Value::FromText(text.text + std::string(size - length, ' '));
+    return text;
+  }
+
   // One statement with the console's variables as its binds; DML and blocks open the transaction.
+  // A value that does not fit its variable fails the statement, whose work is undone.
   void Execute(const std::string& sql) {
     std::vector<oracle::Bind> binds;
     try {
@@ -342,10 +380,19 @@ class Console {
       }
       static const std::set<std::string> writes = {"INSERT", "UPDATE", "DELETE", "MERGE", "BEGIN", "DECLARE", "LOCK"};
       if (!tokens.empty() && writes.count(tokens[0].upper) && !session_.InTransaction()) session_.StartTransaction();
+      const bool guarded = !binds.empty() && session_.InTransaction();
+      if (guarded) session_.Execute("SAVEPOINT ORA$CONSOLE_BINDS");
       auto cursor = session_.Execute(sql, binds);
+      std::vector<oracle::Value> values;
+      try {
+        for (const auto& b : binds) values.push_back(Typed(variables_[b.name], b.value));
+      } catch (const oracle::Error&) {
+        if (guarded) session_.Execute("ROLLBACK TO ORA$CONSOLE_BINDS");
+        throw;
+      }
       if (cursor) PrintRows(*cursor);
       else std::cout << "\n" << Feedback(sql, session_.RowsAffected()) << "\n\n";
-      for (const auto& b : binds) variables_[b.name].value = b.value;
+      for (size_t i = 0; i < binds.size(); ++i) variables_[binds[i].name].value = values[i];
     } catch (const oracle::Error& e) {
       Fail(e.what());
     }
