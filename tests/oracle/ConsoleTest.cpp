@@ -292,6 +292,39 @@ TEST(ConsoleTest, QuotedNamesKeepTheirCase) {
   EXPECT_NE(r.out.find("ORA-04043: object norva.misto does not exist"), std::string::npos) << r.out;
 }
 
+// Each statement's feedback line, worded as SQL*Plus words it.
+TEST(ConsoleTest, FeedbackNamesWhatWasDone) {
+  struct Case {
+    std::string statement, feedback;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TABLE NORVA.T_FB (ID NUMBER(10))", "Table created."},
+      {"CREATE UNIQUE INDEX NORVA.IX_FB ON NORVA.T_FB (ID)", "Index created."},
+      {"CREATE OR REPLACE VIEW NORVA.V_FB AS SELECT ID FROM NORVA.T_FB", "View created."},
+      {"CREATE SEQUENCE NORVA.SQ_FB", "Sequence created."},
+      {"ALTER TABLE NORVA.T_FB ADD (NOME VARCHAR2(5))", "Table altered."},
+      {"INSERT INTO NORVA.T_FB (ID) VALUES (1)", "1 row created."},
+      {"UPDATE NORVA.T_FB SET NOME = 'a'", "1 row updated."},
+      {"DELETE FROM NORVA.T_FB WHERE ID = 2", "0 rows deleted."},
+      {"TRUNCATE TABLE NORVA.T_FB", "Table truncated."},
+      {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'", "Session altered."},
+      {"DROP VIEW NORVA.V_FB", "View dropped."},
+      {"DROP SEQUENCE NORVA.SQ_FB", "Sequence dropped."},
+      {"DROP INDEX NORVA.IX_FB", "Index dropped."},
+      {"DROP TABLE NORVA.T_FB", "Table dropped."},
+  };
+  std::string script;
+  for (const auto& c : cases) script += c.statement + ";\n";
+  const Result r = RunConsole("", script);
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t at = 0;
+  for (const auto& c : cases) {
+    const size_t found = r.out.find("\n" + c.feedback + "\n", at);
+    EXPECT_NE(found, std::string::npos) << c.statement << "\n" << r.out.substr(at);
+    if (found != std::string::npos) at = found + c.feedback.size();
+  }
+}
+
 TEST(ConsoleTest, APromptOnATerminal) {
   if (std::system("command -v script > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the console a terminal";
   const std::string out = RunShell("script -qec '" + std::string(NORVA_SQL_PROGRAM) + "' /dev/null", "SELECT 1 UM\nFROM DUAL;\nEXIT\n").out;

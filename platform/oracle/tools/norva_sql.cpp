@@ -107,6 +107,29 @@ std::string Feedback(const std::string& sql, int64_t rows) {
   if (first == "COMMIT") return "Commit complete.";
   if (first == "ROLLBACK") return "Rollback complete.";
   if (first == "SAVEPOINT") return "Savepoint created.";
+  if (first == "MERGE") return count + "merged.";
+  if (first == "TRUNCATE") return "Table truncated.";
+  if (first == "ALTER" && tokens.size() > 1 && tokens[1].Is("SESSION")) return "Session altered.";
+  if (first == "SET" && tokens.size() > 1 && tokens[1].Is("ROLE")) return "Role set.";
+  if (first == "GRANT") return "Grant succeeded.";
+  if (first == "REVOKE") return "Revoke succeeded.";
+  if (first == "LOCK") return "Table(s) Locked.";
+  if (first == "COMMENT") return "Comment created.";
+  // DDL: "Table created.", "View dropped.", "Index altered." ... as SQL*Plus words it
+  static const std::map<std::string, std::string> done = {
+      {"CREATE", "created."}, {"DROP", "dropped."}, {"ALTER", "altered."}};
+  auto verb = done.find(first);
+  if (verb == done.end()) return "Statement processed.";
+  static const std::set<std::string> objects = {"TABLE", "VIEW", "INDEX", "SEQUENCE", "SYNONYM", "TRIGGER",
+                                                "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "USER", "ROLE"};
+  for (size_t i = 1; i < tokens.size() && i < 6; ++i) {
+    if (!objects.count(tokens[i].upper) || tokens[i].kind != oracle::TokenKind::Word) continue;
+    std::string object = tokens[i].upper;
+    if (object == "PACKAGE" && i + 1 < tokens.size() && tokens[i + 1].Is("BODY")) object += " BODY";
+    std::string word = oracle::text::Lower(object);
+    word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    return word + " " + verb->second;
+  }
   return "Statement processed.";
 }
 
