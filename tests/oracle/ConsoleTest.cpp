@@ -234,6 +234,13 @@ TEST(ConsoleTest, ALinkIsAttachedByName) {
   const Result unknown = RunConsole("-c \"SELECT NOME FROM NORVA.T_REMOTA@OUTRA\"");
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.out.find("ORA-02019"), std::string::npos) << unknown.out;
+  // a mistyped file is refused, and no empty database is made in its place
+  const std::string missing = TempPath("console_link_missing.db");
+  std::filesystem::remove(missing);
+  const Result typo = RunConsole("--link FILIAL=" + missing + " -c \"SELECT 1 FROM DUAL\"");
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_NE(typo.out.find("ORA-12154"), std::string::npos) << typo.out;
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // A variable holds its declared type: what does not fit fails the assignment with ORA-06502 and the

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -448,7 +449,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<oracle::Session> session;
   try {
     session = oracle::OpenSession(db);
-    for (const auto& [name, file] : links) session->AttachLink(name, file);
+    for (const auto& [name, file] : links) {
+      // a link reaches a database that exists: a mistyped path makes no new, empty one
+      if (!std::filesystem::is_regular_file(file))
+        throw oracle::Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + name +
+                                       ": no database file " + file + ")");
+      session->AttachLink(name, file);
+    }
   } catch (const oracle::Error& e) {
     std::cerr << e.what() << "\n";
     return 1;
