@@ -203,6 +203,22 @@ TEST(ConsoleTest, ExitCommitsAndEnds) {
   EXPECT_NE(still.out.find("N\n-\n1\n"), std::string::npos) << still.out;
 }
 
+// A statement still being typed when the input ends (Ctrl-D) is not run: only what was ended
+// with ";" or "/" runs and is committed.
+TEST(ConsoleTest, TheEndOfInputRunsNoUnfinishedStatement) {
+  const std::string db = TempPath("console_unfinished.db");
+  const std::vector<std::string> unfinished = {"DELETE FROM NORVA.T_META", "DELETE FROM NORVA.T_META\nWHERE ID = 1\n",
+                                               "BEGIN\n  DELETE FROM NORVA.T_META;\nEND;\n"};
+  for (const auto& tail : unfinished) {
+    const Result r = RunConsole("--db " + db, "CREATE TABLE NORVA.T_META (ID NUMBER(10));\n"
+                                              "INSERT INTO NORVA.T_META VALUES (1);\n" + tail);
+    EXPECT_EQ(r.status, 0) << tail << "\n" << r.out;
+    EXPECT_EQ(r.out.find("deleted"), std::string::npos) << tail << "\n" << r.out;
+    const Result rows = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_META; DROP TABLE NORVA.T_META\"");
+    EXPECT_NE(rows.out.find("N\n-\n1\n"), std::string::npos) << tail << "\n" << rows.out;
+  }
+}
+
 TEST(ConsoleTest, TheDictionaryListsWhatExists) {
   const std::string db = TempPath("console_dictionary.db");
   const Result r = RunConsole("--db " + db,

@@ -160,7 +160,9 @@ class Console {
       Line(line);
       if (failed_ && commandMode_) return Abort();
     }
-    if (!done_ && !Trim(buffer_).empty()) RunBuffer();
+    // -c runs its last statement unterminated; at the end of a script or of a terminal's input a
+    // statement never ended with ";" or "/" is left unrun, as SQL*Plus leaves it
+    if (!done_ && commandMode_ && !Trim(buffer_).empty()) RunBuffer();
     if (failed_ && commandMode_) return Abort();
     if (prompt_ && !done_) std::cout << "\n";
     try {
