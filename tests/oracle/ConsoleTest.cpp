@@ -219,6 +219,23 @@ TEST(ConsoleTest, TheEndOfInputRunsNoUnfinishedStatement) {
   }
 }
 
+// Rows taken with SELECT ... FOR UPDATE stay locked until COMMIT: another console's update waits
+// for it and lands after it.
+TEST(ConsoleTest, SelectForUpdateHoldsTheRowsUntilCommit) {
+  const std::string db = TempPath("console_for_update.db");
+  ASSERT_EQ(RunConsole("--db " + db, "CREATE TABLE NORVA.T_LOCK (ID NUMBER(10), QUEM VARCHAR2(10));\n"
+                                     "INSERT INTO NORVA.T_LOCK VALUES (1, 'ninguem');\n").status, 0);
+  const std::string sql = std::string("'") + NORVA_SQL_PROGRAM + "' --db '" + db + "'";
+  const Result r = RunShell(
+      "sh -c \"(echo 'SELECT QUEM FROM NORVA.T_LOCK WHERE ID = 1 FOR UPDATE;'; sleep 4; "
+      "echo \\\"UPDATE NORVA.T_LOCK SET QUEM = 'primeiro';\\\"; echo 'COMMIT;') | " + sql + " > /dev/null & "
+      "sleep 1; " + sql + " -c \\\"UPDATE NORVA.T_LOCK SET QUEM = 'segundo'\\\"; wait\"",
+      "");
+  EXPECT_EQ(r.out.find("ORA-"), std::string::npos) << r.out;
+  const Result rows = RunConsole("--db " + db + " -c \"SELECT QUEM FROM NORVA.T_LOCK\"");
+  EXPECT_NE(rows.out.find("QUEM\n-------\nsegundo\n"), std::string::npos) << rows.out;
+}
+
 TEST(ConsoleTest, TheDictionaryListsWhatExists) {
   const std::string db = TempPath("console_dictionary.db");
   const Result r = RunConsole("--db " + db,

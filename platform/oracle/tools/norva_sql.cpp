@@ -222,7 +222,7 @@ class Console {
     }
     buffer_ += line + "\n";
     ++lines_;
-    // a statement ends with ";", a block only with a "/" line (or the end of the input)
+    // a statement ends with ";", a block only with a "/" line (in -c mode also the end of the text)
     std::vector<oracle::Token> tokens;
     try {
       tokens = oracle::SignificantTokens(buffer_);
@@ -405,7 +405,12 @@ class Console {
         if (!known) binds.push_back({t.upper, it->second.value, oracle::BindDirection::InOut});
       }
       static const std::set<std::string> writes = {"INSERT", "UPDATE", "DELETE", "MERGE", "BEGIN", "DECLARE", "LOCK"};
-      if (!tokens.empty() && writes.count(tokens[0].upper) && !session_.InTransaction()) session_.StartTransaction();
+      // SELECT ... FOR UPDATE holds its rows until COMMIT or ROLLBACK, as DML does
+      bool locks = false;
+      for (size_t i = 1; i < tokens.size() && !locks; ++i) locks = tokens[i - 1].Is("FOR") && tokens[i].Is("UPDATE");
+      if (!tokens.empty() && (writes.count(tokens[0].upper) || (tokens[0].Is("SELECT") && locks)) &&
+          !session_.InTransaction())
+        session_.StartTransaction();
       const bool guarded = !binds.empty() && session_.InTransaction();
       if (guarded) session_.Execute("SAVEPOINT ORA$CONSOLE_BINDS");
       auto cursor = session_.Execute(sql, binds);
