@@ -236,6 +236,20 @@ TEST(ConsoleTest, SelectForUpdateHoldsTheRowsUntilCommit) {
   EXPECT_NE(rows.out.find("QUEM\n-------\nsegundo\n"), std::string::npos) << rows.out;
 }
 
+// Numbers and dates print with the session's settings, which ALTER SESSION changes.
+TEST(ConsoleTest, ValuesPrintWithTheSessionsSettings) {
+  const std::string query = "SELECT TO_DATE('2024-03-05 10:30', 'YYYY-MM-DD HH24:MI') D, 1.5 N FROM DUAL;\n";
+  const Result r = RunConsole("", query +
+                                      "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI';\n"
+                                      "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,';\n" +
+                                      query + "VARIABLE x NUMBER\nEXEC :x := 2.5\nPRINT x\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("D                     N\n------------------- ---\n05/03/2024 10:30:00 1,5\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("D                  N\n---------------- ---\n2024-03-05 10:30 1.5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  X\n---\n2.5\n"), std::string::npos) << r.out;
+}
+
 TEST(ConsoleTest, TheDictionaryListsWhatExists) {
   const std::string db = TempPath("console_dictionary.db");
   const Result r = RunConsole("--db " + db,

@@ -22,6 +22,7 @@
 #include "Decimal.h"
 #include "DateTime.h"
 #include "Nls.h"
+#include "SqliteSession.h"
 #include "Text.h"
 #include "Tokenizer.h"
 
@@ -36,7 +37,9 @@ std::string Shown(const oracle::Value& v, const oracle::Nls& nls) {
       return d ? oracle::NumberText(*d, nls) : v.text;
     }
     case oracle::ValueType::Date: {
-      const bool time = v.date != static_cast<double>(static_cast<int64_t>(v.date));
+      // the session's format; one without the time of day shows a time that is not midnight too
+      const bool time = v.date != static_cast<double>(static_cast<int64_t>(v.date)) &&
+                        oracle::UpperAscii(nls.dateFormat).find("HH") == std::string::npos;
       return oracle::FormatDate(v.date, time ? nls.dateFormat + " HH24:MI:SS" : nls.dateFormat, nls);
     }
     case oracle::ValueType::Blob: return "<" + std::to_string(v.text.size()) + " bytes>";
@@ -73,8 +76,7 @@ void PrintTable(const std::vector<std::string>& names, const std::vector<bool>& 
   }
 }
 
-void PrintRows(oracle::Cursor& c) {
-  const oracle::Nls nls;
+void PrintRows(oracle::Cursor& c, const oracle::Nls& nls) {
   const auto& cols = c.Columns();
   std::vector<std::vector<std::string>> rows;
   std::vector<bool> numeric(cols.size(), false);
@@ -150,8 +152,9 @@ std::string Trim(const std::string& s) {
 // Oracle. DML and blocks stay uncommitted until COMMIT; EXIT, QUIT and the end of the input commit.
 class Console {
  public:
-  Console(oracle::Session& session, bool commandMode, bool prompt)
-      : session_(session), commandMode_(commandMode), prompt_(prompt) {}
+  // nls: the session's settings, which ALTER SESSION changes
+  Console(oracle::Session& session, const oracle::Nls& nls, bool commandMode, bool prompt)
+      : session_(session), nls_(nls), commandMode_(commandMode), prompt_(prompt) {}
 
   // Runs every line; the exit status of the program.
   int Run(std::istream& in) {
@@ -181,6 +184,7 @@ class Console {
   };
 
   oracle::Session& session_;
+  const oracle::Nls& nls_;
   const bool commandMode_, prompt_;
   std::string buffer_;  // the statement being read
   int lines_ = 0;       // lines of it
@@ -308,7 +312,6 @@ class Console {
     for (std::string word; words >> word;) names.push_back(oracle::UpperAscii(word[0] == ':' ? word.substr(1) : word));
     if (names.empty())
       for (const auto& [name, v] : variables_) names.push_back(name);
-    const oracle::Nls nls;
     for (const auto& name : names) {
       auto it = variables_.find(name);
       if (it == variables_.end()) {
@@ -317,7 +320,7 @@ class Console {
       }
       const auto& v = it->second.value;
       const bool numeric = v.type == oracle::ValueType::Integer || v.type == oracle::ValueType::Number;
-      PrintTable({name}, {numeric}, {{Shown(v, nls)}});
+      PrintTable({name}, {numeric}, {{Shown(v, nls_)}});
       std::cout << "\n";
     }
   }
@@ -364,8 +367,8 @@ class Console {
   }
 
   // A value assigned to a variable, held in the variable's declared type as PL/SQL would hold it.
-  static oracle::Value Typed(const Variable& var, const oracle::Value& v) {
-    const oracle::Nls nls;
+  oracle::Value Typed(const Variable& var, const oracle::Value& v) const {
+    const oracle::Nls& nls = nls_;
     const std::string base = Trim(var.type.substr(0, var.type.find('(')));
     if (v.IsNull() || base == "CLOB" || base == "DATE") return v;
     auto refuse = [](const std::string& why) {
@@ -421,7 +424,7 @@ class Console {
         if (guarded) session_.Execute("ROLLBACK TO ORA$CONSOLE_BINDS");
         throw;
       }
-      if (cursor) PrintRows(*cursor);
+      if (cursor) PrintRows(*cursor, nls_);
       else std::cout << "\n" << Feedback(sql, session_.RowsAffected()) << "\n\n";
       for (size_t i = 0; i < binds.size(); ++i) variables_[binds[i].name].value = values[i];
     } catch (const oracle::Error& e) {
@@ -467,7 +470,9 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << "\n";
     return 1;
   }
-  Console console(*session, haveCommand, !haveCommand && isatty(STDIN_FILENO));
+  const oracle::Nls fixed;
+  const auto* sqlite = dynamic_cast<const oracle::SqliteSession*>(session.get());
+  Console console(*session, sqlite ? sqlite->nls : fixed, haveCommand, !haveCommand && isatty(STDIN_FILENO));
   if (haveCommand) {
     std::istringstream in(command);
     return console.Run(in);
