@@ -250,6 +250,22 @@ TEST(ConsoleTest, ValuesPrintWithTheSessionsSettings) {
   EXPECT_NE(r.out.find("  X\n---\n2.5\n"), std::string::npos) << r.out;
 }
 
+// A SQL*Plus command the console does not take is refused alone: the statement after it still runs.
+TEST(ConsoleTest, AnUntakenSqlPlusCommandIsRefusedAlone) {
+  const std::vector<std::string> lines = {"SET PAGESIZE 100", "set linesize 200", "WHENEVER SQLERROR EXIT 1",
+                                          "COLUMN NOME FORMAT A10", "SPOOL saida.txt", "@outro.sql", "SHOW USER"};
+  for (const auto& line : lines) {
+    const Result r = RunConsole("", line + "\nSELECT 'segue' S FROM DUAL;\n");
+    const std::string start = line.size() > 10 ? line.substr(0, 10) + "..." : line;
+    EXPECT_NE(r.out.find("SP2-0734: unknown command beginning \"" + start + "\" - rest of line ignored."), std::string::npos)
+        << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("S\n-----\nsegue\n"), std::string::npos) << line << "\n" << r.out;
+  }
+  // SET ROLE and SET TRANSACTION are SQL, and reach the database
+  const Result role = RunConsole("", "SET ROLE NONE;\n");
+  EXPECT_EQ(role.out.find("SP2-0734"), std::string::npos) << role.out;
+}
+
 TEST(ConsoleTest, TheDictionaryListsWhatExists) {
   const std::string db = TempPath("console_dictionary.db");
   const Result r = RunConsole("--db " + db,

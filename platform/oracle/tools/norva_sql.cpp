@@ -272,6 +272,21 @@ class Console {
       if (w == "PROMPT") std::cout << rest << "\n";
       return true;
     }
+    // other SQL*Plus commands are not taken: the line is refused alone, so that it does not run
+    // together with the statement that follows it
+    static const std::set<std::string> others = {
+        "SET", "SHOW", "SHO", "COLUMN", "COL", "SPOOL", "SPO", "WHENEVER", "TTITLE", "BTITLE", "BREAK", "BRE",
+        "COMPUTE", "COMP", "CLEAR", "CL", "DEFINE", "DEF", "UNDEFINE", "UNDEF", "HOST", "HO", "CONNECT", "CONN",
+        "DISCONNECT", "DISC", "START", "STA", "ACCEPT", "ACC", "PAUSE", "PAU", "HELP", "STORE", "SAVE", "GET"};
+    std::string next;
+    std::istringstream(rest) >> next;
+    next = oracle::UpperAscii(next);
+    const bool sql = w == "SET" && (next == "ROLE" || next == "TRANSACTION" || next == "CONSTRAINT" || next == "CONSTRAINTS");
+    if ((others.count(w) && !sql) || (!word.empty() && word[0] == '@')) {
+      const std::string start = line.size() > 10 ? line.substr(0, 10) + "..." : line;
+      Fail("SP2-0734: unknown command beginning \"" + start + "\" - rest of line ignored.");
+      return true;
+    }
     return false;
   }
 
