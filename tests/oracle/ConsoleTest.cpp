@@ -201,6 +201,16 @@ TEST(ConsoleTest, ExitCommitsAndEnds) {
   EXPECT_EQ(quit.status, 0) << quit.out;
   const Result still = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_SAIDA\"");
   EXPECT_NE(still.out.find("N\n-\n1\n"), std::string::npos) << still.out;
+  // the status EXIT names is the program's, whatever failed before it; a plain EXIT after a failure is 1
+  struct Case {
+    std::string exit;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{"EXIT", 1}, {"EXIT SUCCESS", 0}, {"EXIT 0", 0}, {"EXIT 3", 3},
+                                         {"EXIT FAILURE", 1}, {"QUIT 4 ROLLBACK", 4}}) {
+    const Result r = RunConsole("", "SELECT * FROM NORVA.NAO_EXISTE;\n" + c.exit + "\n");
+    EXPECT_EQ(r.status, c.status) << c.exit << "\n" << r.out;
+  }
 }
 
 // A statement still being typed when the input ends (Ctrl-D) is not run: only what was ended
@@ -322,6 +332,11 @@ TEST(ConsoleTest, AVariableHoldsItsDeclaredType) {
       {"NUMBER", "'abc'", "", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
       {"NUMBER", "7", "[7]", ""},
   };
+  for (const std::string bad : {"VARCHAR2(0)", "VARCHAR2(x)", "INTEIRO"}) {
+    const Result r = RunConsole("", "VARIABLE x " + bad + "\nPRINT x\n");
+    EXPECT_NE(r.out.find("Usage: VAR[IABLE]"), std::string::npos) << bad << "\n" << r.out;
+    EXPECT_NE(r.out.find("SP2-0552: Bind variable \"X\" not declared."), std::string::npos) << bad << "\n" << r.out;
+  }
   for (const auto& c : cases) {
     const Result r = RunConsole("", "VARIABLE x " + c.declared + "\nEXEC :x := " + c.assigned + "\nSELECT '[' || :x || ']' V FROM DUAL;\n");
     const std::string where = c.declared + " := " + c.assigned + "\n" + r.out;

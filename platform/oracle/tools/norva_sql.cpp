@@ -174,7 +174,7 @@ class Console {
       std::cerr << e.what() << "\n";
       return 1;
     }
-    return failed_ ? 1 : status_;
+    return failed_ && !statusGiven_ ? 1 : status_;
   }
 
  private:
@@ -191,6 +191,7 @@ class Console {
   std::map<std::string, Variable> variables_;
   bool failed_ = false, done_ = false;
   int status_ = 0;
+  bool statusGiven_ = false;  // by EXIT n, SUCCESS or FAILURE, whatever failed before
 
   // A failed run in -c mode leaves nothing behind.
   int Abort() {
@@ -297,8 +298,7 @@ class Console {
     for (std::string word; words >> word;) {
       const std::string w = oracle::UpperAscii(word);
       if (w == "ROLLBACK") rollback = true;
-      else if (w == "FAILURE") status_ = 1;
-      else if (w != "COMMIT" && w != "SUCCESS") status_ = std::atoi(w.c_str());
+      else if (w != "COMMIT") status_ = w == "FAILURE" ? 1 : w == "SUCCESS" ? 0 : std::atoi(w.c_str()), statusGiven_ = true;
     }
     if (rollback) session_.Rollback();
     done_ = true;
@@ -311,9 +311,11 @@ class Console {
     std::getline(words, type);
     type = oracle::UpperAscii(Trim(type));
     const std::string base = type.substr(0, type.find('('));
+    const size_t open = type.find('(');
+    const bool sized = open == std::string::npos || std::atoi(type.c_str() + open + 1) > 0;
     static const std::set<std::string> types = {"NUMBER", "VARCHAR2", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "DATE",
                                                 "BINARY_FLOAT", "BINARY_DOUBLE"};
-    if (name.empty() || !types.count(Trim(base)))
+    if (name.empty() || !types.count(Trim(base)) || !sized)
       return Fail("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |\n"
                   "                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |\n"
                   "                    NVARCHAR2 (n) | CLOB | NCLOB | BLOB | BFILE |\n"
