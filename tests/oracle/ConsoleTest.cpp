@@ -361,6 +361,25 @@ TEST(ConsoleTest, AVariableHoldsItsDeclaredType) {
   EXPECT_NE(rows.out.find("IDS\n---\n1\n"), std::string::npos) << rows.out;
 }
 
+// A global temporary table is listed with its columns and described, in the session that made it
+// and in a later one.
+TEST(ConsoleTest, ATemporaryTableHasItsColumns) {
+  const std::string db = TempPath("console_temporary.db");
+  const std::string look = "SELECT COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'T_TEMPO' ORDER BY COLUMN_ID;\n"
+                           "DESCRIBE NORVA.T_TEMPO\n";
+  const std::string listed = "COLUMN_NAME DATA_TYPE\n----------- ---------\nCHAVE       NUMBER\nTEXTO       VARCHAR2\n";
+  const std::string described = " CHAVE                                     NOT NULL NUMBER(10)\n"
+                                " TEXTO                                              VARCHAR2(8)\n";
+  const Result made = RunConsole("--db " + db, "CREATE GLOBAL TEMPORARY TABLE NORVA.T_TEMPO (CHAVE NUMBER(10) NOT NULL, "
+                                               "TEXTO VARCHAR2(8));\n" + look);
+  const Result later = RunConsole("--db " + db, look);
+  for (const Result* r : {&made, &later}) {
+    EXPECT_EQ(r->status, 0) << r->out;
+    EXPECT_NE(r->out.find(listed), std::string::npos) << r->out;
+    EXPECT_NE(r->out.find(described), std::string::npos) << r->out;
+  }
+}
+
 // Quoted names keep their case in the dictionary and in DESCRIBE.
 TEST(ConsoleTest, QuotedNamesKeepTheirCase) {
   const std::string db = TempPath("console_quoted.db");
