@@ -332,6 +332,7 @@ TEST(ConsoleTest, AVariableHoldsItsDeclaredType) {
       {"NUMBER", "'abc'", "", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
       {"NUMBER", "7", "[7]", ""},
   };
+  EXPECT_NE(RunConsole("", "PRINT\n").out.find("SP2-0568: No bind variables declared."), std::string::npos);
   for (const std::string bad : {"VARCHAR2(0)", "VARCHAR2(x)", "INTEIRO"}) {
     const Result r = RunConsole("", "VARIABLE x " + bad + "\nPRINT x\n");
     EXPECT_NE(r.out.find("Usage: VAR[IABLE]"), std::string::npos) << bad << "\n" << r.out;

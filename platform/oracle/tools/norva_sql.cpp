@@ -327,6 +327,7 @@ class Console {
     std::vector<std::string> names;
     std::istringstream words(rest);
     for (std::string word; words >> word;) names.push_back(oracle::UpperAscii(word[0] == ':' ? word.substr(1) : word));
+    if (names.empty() && variables_.empty()) std::cout << "SP2-0568: No bind variables declared.\n";
     if (names.empty())
       for (const auto& [name, v] : variables_) names.push_back(name);
     for (const auto& name : names) {
