@@ -29,11 +29,12 @@ const std::map<std::string, std::string>& DictionaryViews() {
        "CASE WHEN DATA_TYPE = 'NUMBER' AND ARGS IS NOT NULL THEN CASE WHEN instr(ARGS, ',') > 0 "
        "THEN CAST(substr(ARGS, instr(ARGS, ',') + 1) AS INTEGER) ELSE 0 END END AS DATA_SCALE, "
        "NULLABLE, COLUMN_ID FROM (SELECT " OWNER_OF("m.name") " AS OWNER, " NAME_OF("m.name") " AS TABLE_NAME, "
-       "upper(p.name) AS COLUMN_NAME, upper(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) "
+       "p.name AS COLUMN_NAME, upper(CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, 1, instr(p.type, '(') - 1) "
        "ELSE p.type END) AS DATA_TYPE, CASE WHEN instr(p.type, '(') > 0 THEN substr(p.type, instr(p.type, '(') + 1) END AS ARGS, "
        "CASE WHEN p.\"notnull\" OR p.pk > 0 THEN 'N' ELSE 'Y' END AS NULLABLE, p.cid + 1 AS COLUMN_ID "
-       "FROM main.sqlite_master m, pragma_table_info(m.name, 'main') p "
-       "WHERE m.type IN ('table', 'view') AND " SCHEMA_OBJECT("m.name") ")"},
+       "FROM (SELECT name, 'main' AS db FROM main.sqlite_master WHERE type IN ('table', 'view') "
+       "UNION ALL SELECT name, 'temp' FROM temp.sqlite_master WHERE type = 'table') m, pragma_table_info(m.name, m.db) p "
+       "WHERE " SCHEMA_OBJECT("m.name") ")"},
       {"USER_SEQUENCES",
        "SELECT " NAME_OF("NAME") " AS SEQUENCE_NAME, MIN_VALUE, MAX_VALUE, INCREMENT_BY, "
        "CASE CYCLE WHEN 1 THEN 'Y' ELSE 'N' END AS CYCLE_FLAG, "

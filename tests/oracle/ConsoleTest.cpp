@@ -201,6 +201,79 @@ TEST(ConsoleTest, ExitCommitsAndEnds) {
   EXPECT_EQ(quit.status, 0) << quit.out;
   const Result still = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_SAIDA\"");
   EXPECT_NE(still.out.find("N\n-\n1\n"), std::string::npos) << still.out;
+  // the status EXIT names is the program's, whatever failed before it; a plain EXIT after a failure is 1
+  struct Case {
+    std::string exit;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{{"EXIT", 1}, {"EXIT SUCCESS", 0}, {"EXIT 0", 0}, {"EXIT 3", 3},
+                                         {"EXIT FAILURE", 1}, {"QUIT 4 ROLLBACK", 4}}) {
+    const Result r = RunConsole("", "SELECT * FROM NORVA.NAO_EXISTE;\n" + c.exit + "\n");
+    EXPECT_EQ(r.status, c.status) << c.exit << "\n" << r.out;
+  }
+}
+
+// A statement still being typed when the input ends (Ctrl-D) is not run: only what was ended
+// with ";" or "/" runs and is committed.
+TEST(ConsoleTest, TheEndOfInputRunsNoUnfinishedStatement) {
+  const std::string db = TempPath("console_unfinished.db");
+  const std::vector<std::string> unfinished = {"DELETE FROM NORVA.T_META", "DELETE FROM NORVA.T_META\nWHERE ID = 1\n",
+                                               "BEGIN\n  DELETE FROM NORVA.T_META;\nEND;\n"};
+  for (const auto& tail : unfinished) {
+    const Result r = RunConsole("--db " + db, "CREATE TABLE NORVA.T_META (ID NUMBER(10));\n"
+                                              "INSERT INTO NORVA.T_META VALUES (1);\n" + tail);
+    EXPECT_EQ(r.status, 0) << tail << "\n" << r.out;
+    EXPECT_EQ(r.out.find("deleted"), std::string::npos) << tail << "\n" << r.out;
+    const Result rows = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_META; DROP TABLE NORVA.T_META\"");
+    EXPECT_NE(rows.out.find("N\n-\n1\n"), std::string::npos) << tail << "\n" << rows.out;
+  }
+}
+
+// Rows taken with SELECT ... FOR UPDATE stay locked until COMMIT: another console's update waits
+// for it and lands after it.
+TEST(ConsoleTest, SelectForUpdateHoldsTheRowsUntilCommit) {
+  const std::string db = TempPath("console_for_update.db");
+  ASSERT_EQ(RunConsole("--db " + db, "CREATE TABLE NORVA.T_LOCK (ID NUMBER(10), QUEM VARCHAR2(10));\n"
+                                     "INSERT INTO NORVA.T_LOCK VALUES (1, 'ninguem');\n").status, 0);
+  const std::string sql = std::string("'") + NORVA_SQL_PROGRAM + "' --db '" + db + "'";
+  const Result r = RunShell(
+      "sh -c \"(echo 'SELECT QUEM FROM NORVA.T_LOCK WHERE ID = 1 FOR UPDATE;'; sleep 4; "
+      "echo \\\"UPDATE NORVA.T_LOCK SET QUEM = 'primeiro';\\\"; echo 'COMMIT;') | " + sql + " > /dev/null & "
+      "sleep 1; " + sql + " -c \\\"UPDATE NORVA.T_LOCK SET QUEM = 'segundo'\\\"; wait\"",
+      "");
+  EXPECT_EQ(r.out.find("ORA-"), std::string::npos) << r.out;
+  const Result rows = RunConsole("--db " + db + " -c \"SELECT QUEM FROM NORVA.T_LOCK\"");
+  EXPECT_NE(rows.out.find("QUEM\n-------\nsegundo\n"), std::string::npos) << rows.out;
+}
+
+// Numbers and dates print with the session's settings, which ALTER SESSION changes.
+TEST(ConsoleTest, ValuesPrintWithTheSessionsSettings) {
+  const std::string query = "SELECT TO_DATE('2024-03-05 10:30', 'YYYY-MM-DD HH24:MI') D, 1.5 N FROM DUAL;\n";
+  const Result r = RunConsole("", query +
+                                      "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI';\n"
+                                      "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,';\n" +
+                                      query + "VARIABLE x NUMBER\nEXEC :x := 2.5\nPRINT x\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("D                     N\n------------------- ---\n05/03/2024 10:30:00 1,5\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("D                  N\n---------------- ---\n2024-03-05 10:30 1.5\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  X\n---\n2.5\n"), std::string::npos) << r.out;
+}
+
+// A SQL*Plus command the console does not take is refused alone: the statement after it still runs.
+TEST(ConsoleTest, AnUntakenSqlPlusCommandIsRefusedAlone) {
+  const std::vector<std::string> lines = {"SET PAGESIZE 100", "set linesize 200", "WHENEVER SQLERROR EXIT 1",
+                                          "COLUMN NOME FORMAT A10", "SPOOL saida.txt", "@outro.sql", "SHOW USER"};
+  for (const auto& line : lines) {
+    const Result r = RunConsole("", line + "\nSELECT 'segue' S FROM DUAL;\n");
+    const std::string start = line.size() > 10 ? line.substr(0, 10) + "..." : line;
+    EXPECT_NE(r.out.find("SP2-0734: unknown command beginning \"" + start + "\" - rest of line ignored."), std::string::npos)
+        << line << "\n" << r.out;
+    EXPECT_NE(r.out.find("S\n-----\nsegue\n"), std::string::npos) << line << "\n" << r.out;
+  }
+  // SET ROLE and SET TRANSACTION are SQL, and reach the database
+  const Result role = RunConsole("", "SET ROLE NONE;\n");
+  EXPECT_EQ(role.out.find("SP2-0734"), std::string::npos) << role.out;
 }
 
 TEST(ConsoleTest, TheDictionaryListsWhatExists) {
@@ -234,6 +307,127 @@ TEST(ConsoleTest, ALinkIsAttachedByName) {
   const Result unknown = RunConsole("-c \"SELECT NOME FROM NORVA.T_REMOTA@OUTRA\"");
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.out.find("ORA-02019"), std::string::npos) << unknown.out;
+  // a mistyped file is refused, and no empty database is made in its place
+  const std::string missing = TempPath("console_link_missing.db");
+  std::filesystem::remove(missing);
+  const Result typo = RunConsole("--link FILIAL=" + missing + " -c \"SELECT 1 FROM DUAL\"");
+  EXPECT_EQ(typo.status, 1);
+  EXPECT_NE(typo.out.find("ORA-12154"), std::string::npos) << typo.out;
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A variable holds its declared type: what does not fit fails the assignment with ORA-06502 and the
+// variable keeps its value, as in SQL*Plus.
+TEST(ConsoleTest, AVariableHoldsItsDeclaredType) {
+  struct Case {
+    std::string declared, assigned, printed, error;
+  };
+  const std::vector<Case> cases = {
+      {"VARCHAR2(2)", "'ab'", "[ab]", ""},
+      {"VARCHAR2(2)", "'abc'", "", "ORA-06502: PL/SQL: numeric or value error: character string buffer too small"},
+      {"VARCHAR2(3)", "'ção'", "[ção]", ""},
+      {"VARCHAR2(3)", "42", "[42]", ""},
+      {"CHAR(3)", "'x'", "[x  ]", ""},
+      {"NUMBER", "'12,5'", "[12,5]", ""},
+      {"NUMBER", "'abc'", "", "ORA-06502: PL/SQL: numeric or value error: character to number conversion error"},
+      {"NUMBER", "7", "[7]", ""},
+  };
+  EXPECT_NE(RunConsole("", "PRINT\n").out.find("SP2-0568: No bind variables declared."), std::string::npos);
+  for (const std::string bad : {"VARCHAR2(0)", "VARCHAR2(x)", "INTEIRO"}) {
+    const Result r = RunConsole("", "VARIABLE x " + bad + "\nPRINT x\n");
+    EXPECT_NE(r.out.find("Usage: VAR[IABLE]"), std::string::npos) << bad << "\n" << r.out;
+    EXPECT_NE(r.out.find("SP2-0552: Bind variable \"X\" not declared."), std::string::npos) << bad << "\n" << r.out;
+  }
+  for (const auto& c : cases) {
+    const Result r = RunConsole("", "VARIABLE x " + c.declared + "\nEXEC :x := " + c.assigned + "\nSELECT '[' || :x || ']' V FROM DUAL;\n");
+    const std::string where = c.declared + " := " + c.assigned + "\n" + r.out;
+    if (c.error.empty()) {
+      EXPECT_EQ(r.status, 0) << where;
+      EXPECT_NE(r.out.find("\n" + c.printed + "\n"), std::string::npos) << where;
+    } else {
+      EXPECT_EQ(r.status, 1) << where;
+      EXPECT_NE(r.out.find(c.error), std::string::npos) << where;
+      EXPECT_NE(r.out.find("\n[]\n"), std::string::npos) << "still null: " << where;
+    }
+  }
+  // the failed assignment undoes its block, and only its block
+  const std::string db = TempPath("console_bind_type.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.T_VAR (ID NUMBER(10));\n"
+                              "VARIABLE v VARCHAR2(2)\n"
+                              "INSERT INTO NORVA.T_VAR VALUES (1);\n"
+                              "BEGIN\n  INSERT INTO NORVA.T_VAR VALUES (2);\n  :v := 'longo';\nEND;\n/\n");
+  EXPECT_NE(r.out.find("ORA-06502"), std::string::npos) << r.out;
+  const Result rows = RunConsole("--db " + db + " -c \"SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) IDS FROM NORVA.T_VAR\"");
+  EXPECT_NE(rows.out.find("IDS\n---\n1\n"), std::string::npos) << rows.out;
+}
+
+// A global temporary table is listed with its columns and described, in the session that made it
+// and in a later one.
+TEST(ConsoleTest, ATemporaryTableHasItsColumns) {
+  const std::string db = TempPath("console_temporary.db");
+  const std::string look = "SELECT COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'T_TEMPO' ORDER BY COLUMN_ID;\n"
+                           "DESCRIBE NORVA.T_TEMPO\n";
+  const std::string listed = "COLUMN_NAME DATA_TYPE\n----------- ---------\nCHAVE       NUMBER\nTEXTO       VARCHAR2\n";
+  const std::string described = " CHAVE                                     NOT NULL NUMBER(10)\n"
+                                " TEXTO                                              VARCHAR2(8)\n";
+  const Result made = RunConsole("--db " + db, "CREATE GLOBAL TEMPORARY TABLE NORVA.T_TEMPO (CHAVE NUMBER(10) NOT NULL, "
+                                               "TEXTO VARCHAR2(8));\n" + look);
+  const Result later = RunConsole("--db " + db, look);
+  for (const Result* r : {&made, &later}) {
+    EXPECT_EQ(r->status, 0) << r->out;
+    EXPECT_NE(r->out.find(listed), std::string::npos) << r->out;
+    EXPECT_NE(r->out.find(described), std::string::npos) << r->out;
+  }
+}
+
+// Quoted names keep their case in the dictionary and in DESCRIBE.
+TEST(ConsoleTest, QuotedNamesKeepTheirCase) {
+  const std::string db = TempPath("console_quoted.db");
+  const Result r = RunConsole("--db " + db,
+                              "CREATE TABLE NORVA.\"Misto\" (\"Id\" NUMBER(10), NOME VARCHAR2(5));\n"
+                              "SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'Misto' ORDER BY COLUMN_ID;\n"
+                              "DESCRIBE norva.\"Misto\"\n"
+                              "DESCRIBE norva.misto\n");
+  EXPECT_NE(r.out.find("COLUMN_NAME\n-----------\nId\nNOME\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Id                                                 NUMBER(10)\n"
+                       " NOME                                               VARCHAR2(5)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ORA-04043: object norva.misto does not exist"), std::string::npos) << r.out;
+}
+
+// Each statement's feedback line, worded as SQL*Plus words it.
+TEST(ConsoleTest, FeedbackNamesWhatWasDone) {
+  struct Case {
+    std::string statement, feedback;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TABLE NORVA.T_FB (ID NUMBER(10))", "Table created."},
+      {"CREATE UNIQUE INDEX NORVA.IX_FB ON NORVA.T_FB (ID)", "Index created."},
+      {"CREATE OR REPLACE VIEW NORVA.V_FB AS SELECT ID FROM NORVA.T_FB", "View created."},
+      {"CREATE SEQUENCE NORVA.SQ_FB", "Sequence created."},
+      {"ALTER TABLE NORVA.T_FB ADD (NOME VARCHAR2(5))", "Table altered."},
+      {"INSERT INTO NORVA.T_FB (ID) VALUES (1)", "1 row created."},
+      {"UPDATE NORVA.T_FB SET NOME = 'a'", "1 row updated."},
+      {"DELETE FROM NORVA.T_FB WHERE ID = 2", "0 rows deleted."},
+      {"TRUNCATE TABLE NORVA.T_FB", "Table truncated."},
+      {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'", "Session altered."},
+      {"DROP VIEW NORVA.V_FB", "View dropped."},
+      {"DROP SEQUENCE NORVA.SQ_FB", "Sequence dropped."},
+      {"DROP INDEX NORVA.IX_FB", "Index dropped."},
+      {"DROP TABLE NORVA.T_FB", "Table dropped."},
+  };
+  std::string script;
+  for (const auto& c : cases) script += c.statement + ";\n";
+  const Result r = RunConsole("", script);
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t at = 0;
+  for (const auto& c : cases) {
+    const size_t found = r.out.find("\n" + c.feedback + "\n", at);
+    EXPECT_NE(found, std::string::npos) << c.statement << "\n" << r.out.substr(at);
+    if (found != std::string::npos) at = found + c.feedback.size();
+  }
 }
 
 TEST(ConsoleTest, APromptOnATerminal) {

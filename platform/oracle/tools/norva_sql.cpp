@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -21,6 +22,7 @@
 #include "Decimal.h"
 #include "DateTime.h"
 #include "Nls.h"
+#include "SqliteSession.h"
 #include "Text.h"
 #include "Tokenizer.h"
 
@@ -35,7 +37,9 @@ std::string Shown(const oracle::Value& v, const oracle::Nls& nls) {
       return d ? oracle::NumberText(*d, nls) : v.text;
     }
     case oracle::ValueType::Date: {
-      const bool time = v.date != static_cast<double>(static_cast<int64_t>(v.date));
+      // the session's format; one without the time of day shows a time that is not midnight too
+      const bool time = v.date != static_cast<double>(static_cast<int64_t>(v.date)) &&
+                        oracle::UpperAscii(nls.dateFormat).find("HH") == std::string::npos;
       return oracle::FormatDate(v.date, time ? nls.dateFormat + " HH24:MI:SS" : nls.dateFormat, nls);
     }
     case oracle::ValueType::Blob: return "<" + std::to_string(v.text.size()) + " bytes>";
@@ -72,8 +76,7 @@ void PrintTable(const std::vector<std::string>& names, const std::vector<bool>& 
   }
 }
 
-void PrintRows(oracle::Cursor& c) {
-  const oracle::Nls nls;
+void PrintRows(oracle::Cursor& c, const oracle::Nls& nls) {
   const auto& cols = c.Columns();
   std::vector<std::vector<std::string>> rows;
   std::vector<bool> numeric(cols.size(), false);
@@ -107,6 +110,29 @@ std::string Feedback(const std::string& sql, int64_t rows) {
   if (first == "COMMIT") return "Commit complete.";
   if (first == "ROLLBACK") return "Rollback complete.";
   if (first == "SAVEPOINT") return "Savepoint created.";
+  if (first == "MERGE") return count + "merged.";
+  if (first == "TRUNCATE") return "Table truncated.";
+  if (first == "ALTER" && tokens.size() > 1 && tokens[1].Is("SESSION")) return "Session altered.";
+  if (first == "SET" && tokens.size() > 1 && tokens[1].Is("ROLE")) return "Role set.";
+  if (first == "GRANT") return "Grant succeeded.";
+  if (first == "REVOKE") return "Revoke succeeded.";
+  if (first == "LOCK") return "Table(s) Locked.";
+  if (first == "COMMENT") return "Comment created.";
+  // DDL: "Table created.", "View dropped.", "Index altered." ... as SQL*Plus words it
+  static const std::map<std::string, std::string> done = {
+      {"CREATE", "created."}, {"DROP", "dropped."}, {"ALTER", "altered."}};
+  auto verb = done.find(first);
+  if (verb == done.end()) return "Statement processed.";
+  static const std::set<std::string> objects = {"TABLE", "VIEW", "INDEX", "SEQUENCE", "SYNONYM", "TRIGGER",
+                                                "PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "USER", "ROLE"};
+  for (size_t i = 1; i < tokens.size() && i < 6; ++i) {
+    if (!objects.count(tokens[i].upper) || tokens[i].kind != oracle::TokenKind::Word) continue;
+    std::string object = tokens[i].upper;
+    if (object == "PACKAGE" && i + 1 < tokens.size() && tokens[i + 1].Is("BODY")) object += " BODY";
+    std::string word = oracle::text::Lower(object);
+    word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    return word + " " + verb->second;
+  }
   return "Statement processed.";
 }
 
@@ -126,8 +152,9 @@ std::string Trim(const std::string& s) {
 // Oracle. DML and blocks stay uncommitted until COMMIT; EXIT, QUIT and the end of the input commit.
 class Console {
  public:
-  Console(oracle::Session& session, bool commandMode, bool prompt)
-      : session_(session), commandMode_(commandMode), prompt_(prompt) {}
+  // nls: the session's settings, which ALTER SESSION changes
+  Console(oracle::Session& session, const oracle::Nls& nls, bool commandMode, bool prompt)
+      : session_(session), nls_(nls), commandMode_(commandMode), prompt_(prompt) {}
 
   // Runs every line; the exit status of the program.
   int Run(std::istream& in) {
@@ -136,7 +163,9 @@ class Console {
       Line(line);
       if (failed_ && commandMode_) return Abort();
     }
-    if (!done_ && !Trim(buffer_).empty()) RunBuffer();
+    // -c runs its last statement unterminated; at the end of a script or of a terminal's input a
+    // statement never ended with ";" or "/" is left unrun, as SQL*Plus leaves it
+    if (!done_ && commandMode_ && !Trim(buffer_).empty()) RunBuffer();
     if (failed_ && commandMode_) return Abort();
     if (prompt_ && !done_) std::cout << "\n";
     try {
@@ -145,7 +174,7 @@ class Console {
       std::cerr << e.what() << "\n";
       return 1;
     }
-    return failed_ ? 1 : status_;
+    return failed_ && !statusGiven_ ? 1 : status_;
   }
 
  private:
@@ -155,12 +184,14 @@ class Console {
   };
 
   oracle::Session& session_;
+  const oracle::Nls& nls_;
   const bool commandMode_, prompt_;
   std::string buffer_;  // the statement being read
   int lines_ = 0;       // lines of it
   std::map<std::string, Variable> variables_;
   bool failed_ = false, done_ = false;
   int status_ = 0;
+  bool statusGiven_ = false;  // by EXIT n, SUCCESS or FAILURE, whatever failed before
 
   // A failed run in -c mode leaves nothing behind.
   int Abort() {
@@ -196,7 +227,7 @@ class Console {
     }
     buffer_ += line + "\n";
     ++lines_;
-    // a statement ends with ";", a block only with a "/" line (or the end of the input)
+    // a statement ends with ";", a block only with a "/" line (in -c mode also the end of the text)
     std::vector<oracle::Token> tokens;
     try {
       tokens = oracle::SignificantTokens(buffer_);
@@ -242,6 +273,21 @@ class Console {
       if (w == "PROMPT") std::cout << rest << "\n";
       return true;
     }
+    // other SQL*Plus commands are not taken: the line is refused alone, so that it does not run
+    // together with the statement that follows it
+    static const std::set<std::string> others = {
+        "SET", "SHOW", "SHO", "COLUMN", "COL", "SPOOL", "SPO", "WHENEVER", "TTITLE", "BTITLE", "BREAK", "BRE",
+        "COMPUTE", "COMP", "CLEAR", "CL", "DEFINE", "DEF", "UNDEFINE", "UNDEF", "HOST", "HO", "CONNECT", "CONN",
+        "DISCONNECT", "DISC", "START", "STA", "ACCEPT", "ACC", "PAUSE", "PAU", "HELP", "STORE", "SAVE", "GET"};
+    std::string next;
+    std::istringstream(rest) >> next;
+    next = oracle::UpperAscii(next);
+    const bool sql = w == "SET" && (next == "ROLE" || next == "TRANSACTION" || next == "CONSTRAINT" || next == "CONSTRAINTS");
+    if ((others.count(w) && !sql) || (!word.empty() && word[0] == '@')) {
+      const std::string start = line.size() > 10 ? line.substr(0, 10) + "..." : line;
+      Fail("SP2-0734: unknown command beginning \"" + start + "\" - rest of line ignored.");
+      return true;
+    }
     return false;
   }
 
@@ -252,8 +298,7 @@ class Console {
     for (std::string word; words >> word;) {
       const std::string w = oracle::UpperAscii(word);
       if (w == "ROLLBACK") rollback = true;
-      else if (w == "FAILURE") status_ = 1;
-      else if (w != "COMMIT" && w != "SUCCESS") status_ = std::atoi(w.c_str());
+      else if (w != "COMMIT") status_ = w == "FAILURE" ? 1 : w == "SUCCESS" ? 0 : std::atoi(w.c_str()), statusGiven_ = true;
     }
     if (rollback) session_.Rollback();
     done_ = true;
@@ -266,9 +311,11 @@ class Console {
     std::getline(words, type);
     type = oracle::UpperAscii(Trim(type));
     const std::string base = type.substr(0, type.find('('));
+    const size_t open = type.find('(');
+    const bool sized = open == std::string::npos || std::atoi(type.c_str() + open + 1) > 0;
     static const std::set<std::string> types = {"NUMBER", "VARCHAR2", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "DATE",
                                                 "BINARY_FLOAT", "BINARY_DOUBLE"};
-    if (name.empty() || !types.count(Trim(base)))
+    if (name.empty() || !types.count(Trim(base)) || !sized)
       return Fail("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |\n"
                   "                    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) |\n"
                   "                    NVARCHAR2 (n) | CLOB | NCLOB | BLOB | BFILE |\n"
@@ -280,9 +327,9 @@ class Console {
     std::vector<std::string> names;
     std::istringstream words(rest);
     for (std::string word; words >> word;) names.push_back(oracle::UpperAscii(word[0] == ':' ? word.substr(1) : word));
+    if (names.empty() && variables_.empty()) std::cout << "SP2-0568: No bind variables declared.\n";
     if (names.empty())
       for (const auto& [name, v] : variables_) names.push_back(name);
-    const oracle::Nls nls;
     for (const auto& name : names) {
       auto it = variables_.find(name);
       if (it == variables_.end()) {
@@ -291,15 +338,25 @@ class Console {
       }
       const auto& v = it->second.value;
       const bool numeric = v.type == oracle::ValueType::Integer || v.type == oracle::ValueType::Number;
-      PrintTable({name}, {numeric}, {{Shown(v, nls)}});
+      PrintTable({name}, {numeric}, {{Shown(v, nls_)}});
       std::cout << "\n";
     }
   }
 
   // DESCRIBE [schema.]table: its columns, as the data dictionary lists them.
   void Describe(const std::string& rest) {
-    std::string owner, table = oracle::UpperAscii(rest);
-    if (const size_t dot = table.find('.'); dot != std::string::npos) owner = table.substr(0, dot), table = table.substr(dot + 1);
+    // names as SQL reads them: unquoted upper-cased, quoted exact
+    std::vector<std::string> parts;
+    try {
+      for (const auto& t : oracle::SignificantTokens(rest))
+        if (t.kind == oracle::TokenKind::Word || t.kind == oracle::TokenKind::QuotedName) parts.push_back(t.upper);
+        else if (!t.IsSymbol(".")) parts.clear(), parts.resize(3);
+    } catch (const oracle::Error&) {
+      parts.clear();
+    }
+    if (parts.empty() || parts.size() > 2 || parts.back().empty())
+      return Fail("Usage: DESCRIBE [schema.]object");
+    std::string owner = parts.size() == 2 ? parts[0] : "", table = parts.back();
     std::vector<oracle::Bind> binds{{"T", oracle::Value::FromText(table)}, {"O", oracle::Value::FromText(owner)}};
     std::vector<std::vector<std::string>> rows;
     try {
@@ -320,14 +377,42 @@ class Console {
     } catch (const oracle::Error& e) {
       return Fail(e.what());
     }
-    if (rows.empty()) return Fail("ERROR:\nORA-04043: object " + oracle::UpperAscii(rest) + " does not exist");
+    if (rows.empty()) return Fail("ERROR:\nORA-04043: object " + rest + " does not exist");
     std::cout << " " << Padded("Name", 41, false) << " Null?    Type\n";
     std::cout << " " << std::string(41, '-') << " -------- " << std::string(28, '-') << "\n";
     for (const auto& r : rows) std::cout << " " << Padded(r[0], 41, false) << " " << Padded(r[1], 8, false) << " " << r[2] << "\n";
     std::cout << "\n";
   }
 
+  // A value assigned to a variable, held in the variable's declared type as PL/SQL would hold it.
+  oracle::Value Typed(const Variable& var, const oracle::Value& v) const {
+    const oracle::Nls& nls = nls_;
+    const std::string base = Trim(var.type.substr(0, var.type.find('(')));
+    if (v.IsNull() || base == "CLOB" || base == "DATE") return v;
+    auto refuse = [](const std::string& why) {
+      return oracle::Error(6502, "ORA-06502: PL/SQL: numeric or value error: " + why);
+    };
+    if (base == "NUMBER" || base == "BINARY_FLOAT" || base == "BINARY_DOUBLE") {
+      if (v.type == oracle::ValueType::Integer || v.type == oracle::ValueType::Number) return v;
+      if (v.type != oracle::ValueType::Text) throw refuse("character to number conversion error");
+      try {
+        return oracle::Value::FromDecimal(oracle::TextToNumber(Trim(v.text), nls).ToString());
+      } catch (const oracle::Error&) {
+        throw refuse("character to number conversion error");
+      }
+    }
+    const oracle::Value text = v.type == oracle::ValueType::Text ? v : oracle::Value::FromText(Shown(v, nls));
+    const size_t open = var.type.find('(');
+    if (open == std::string::npos) return text;
+    const size_t size = static_cast<size_t>(std::atoi(var.type.c_str() + open + 1));
+    const size_t length = oracle::text::Length(text.text);
+    if (length > size) throw refuse("character string buffer too small");
+    if (base == "CHAR" || base == "NCHAR") return oracle::Value::FromText(text.text + std::string(size - length, ' '));
+    return text;
+  }
+
   // One statement with the console's variables as its binds; DML and blocks open the transaction.
+  // A value that does not fit its variable fails the statement, whose work is undone.
   void Execute(const std::string& sql) {
     std::vector<oracle::Bind> binds;
     try {
@@ -341,11 +426,25 @@ class Console {
         if (!known) binds.push_back({t.upper, it->second.value, oracle::BindDirection::InOut});
       }
       static const std::set<std::string> writes = {"INSERT", "UPDATE", "DELETE", "MERGE", "BEGIN", "DECLARE", "LOCK"};
-      if (!tokens.empty() && writes.count(tokens[0].upper) && !session_.InTransaction()) session_.StartTransaction();
+      // SELECT ... FOR UPDATE holds its rows until COMMIT or ROLLBACK, as DML does
+      bool locks = false;
+      for (size_t i = 1; i < tokens.size() && !locks; ++i) locks = tokens[i - 1].Is("FOR") && tokens[i].Is("UPDATE");
+      if (!tokens.empty() && (writes.count(tokens[0].upper) || (tokens[0].Is("SELECT") && locks)) &&
+          !session_.InTransaction())
+        session_.StartTransaction();
+      const bool guarded = !binds.empty() && session_.InTransaction();
+      if (guarded) session_.Execute("SAVEPOINT ORA$CONSOLE_BINDS");
       auto cursor = session_.Execute(sql, binds);
-      if (cursor) PrintRows(*cursor);
+      std::vector<oracle::Value> values;
+      try {
+        for (const auto& b : binds) values.push_back(Typed(variables_[b.name], b.value));
+      } catch (const oracle::Error&) {
+        if (guarded) session_.Execute("ROLLBACK TO ORA$CONSOLE_BINDS");
+        throw;
+      }
+      if (cursor) PrintRows(*cursor, nls_);
       else std::cout << "\n" << Feedback(sql, session_.RowsAffected()) << "\n\n";
-      for (const auto& b : binds) variables_[b.name].value = b.value;
+      for (size_t i = 0; i < binds.size(); ++i) variables_[binds[i].name].value = values[i];
     } catch (const oracle::Error& e) {
       Fail(e.what());
     }
@@ -378,12 +477,20 @@ int main(int argc, char** argv) {
   std::unique_ptr<oracle::Session> session;
   try {
     session = oracle::OpenSession(db);
-    for (const auto& [name, file] : links) session->AttachLink(name, file);
+    for (const auto& [name, file] : links) {
+      // a link reaches a database that exists: a mistyped path makes no new, empty one
+      if (!std::filesystem::is_regular_file(file))
+        throw oracle::Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + name +
+                                       ": no database file " + file + ")");
+      session->AttachLink(name, file);
+    }
   } catch (const oracle::Error& e) {
     std::cerr << e.what() << "\n";
     return 1;
   }
-  Console console(*session, haveCommand, !haveCommand && isatty(STDIN_FILENO));
+  const oracle::Nls fixed;
+  const auto* sqlite = dynamic_cast<const oracle::SqliteSession*>(session.get());
+  Console console(*session, sqlite ? sqlite->nls : fixed, haveCommand, !haveCommand && isatty(STDIN_FILENO));
   if (haveCommand) {
     std::istringstream in(command);
     return console.Run(in);
