@@ -4,6 +4,7 @@
 #include "C_PesquisaGlobal2.h"
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
+#include "U_eDocApoio.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -790,12 +791,6 @@ void TF_ExportacaoProdutosExpedidos::FormClose(TObject*, TCloseAction&) {
 }
 
 void NaTelaDeTransferencia(TComponent* dono, const std::function<void(TF_ExportacaoProdutosExpedidos&)>& operacao) {
-  F_ExportacaoProdutosExpedidos = TCustomForm::Create<TF_ExportacaoProdutosExpedidos>(dono);
-  struct Libera {
-    ~Libera() {
-      F_ExportacaoProdutosExpedidos->Free();
-      F_ExportacaoProdutosExpedidos = nullptr;
-    }
-  } libera;
-  operacao(*F_ExportacaoProdutosExpedidos);
+  edoc::ComDialogo<TF_ExportacaoProdutosExpedidos>(dono, F_ExportacaoProdutosExpedidos,
+                                                   [&operacao](TF_ExportacaoProdutosExpedidos* t) { operacao(*t); });
 }

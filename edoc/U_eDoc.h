@@ -732,6 +732,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
   // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
   void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The PDF the Manager hands out for the request `pedido` (its answer is the PDF's address)
+  // fetched into `arquivo` and added to `arquivos`; a document the Manager cannot hand out is left
+  // out and the failure's text returned (empty when fetched).
+  std::string baixarPDFManager(const std::string& pedido, const std::string& arquivo, const std::string& documento,
+                               TStringList& arquivos);
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();

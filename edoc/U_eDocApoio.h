@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the manager's operations share: form fields, queries and the transaction of the
-// module's connection.
+// module's connection, the situations a send puts back, the selection of a grid's ticked rows and
+// its checks, the per-use dialogs.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,10 @@
 #include "FormEncoding.h"
 #include "SysUtils.h"
 #include "U_Datamodule_Library.h"
+#include "Variants.h"
+
+class TF_eDoc;
+class TcxGridDBTableView;
 
 namespace edoc {
 
@@ -50,5 +56,70 @@ inline bool IncluiEnderecosEmail(std::vector<std::string>& linhas, const std::st
   if (d && t) linhas.push_back("EmailCCo=" + transportadoras);
   return true;
 }
+
+// What a send changes on each document before its post (situation, emission form, contingency
+// data...), remembered before the send touches it and put back when the send fails before the post
+// or the Manager refuses it. `tabela`, `chave` and `colunas` are the family's own names.
+class SituacoesAnteriores {
+ public:
+  SituacoesAnteriores(std::string tabela, std::string chave, std::vector<std::string> colunas);
+  // Remembers document `id` as it stands; one that does not exist is passed over.
+  void Le(const Variant& id);
+  // Remembers each document of `selecao`, by its key column.
+  void LeSelecao(TQuery* selecao);
+  // Puts every remembered document back, each update committed.
+  void Restaura() const;
+  // Puts them back and raises `texto` (a failing restore adds its own text after "\r"); with
+  // `silencioso` a silent abort is raised instead of `texto` once they are back.
+  [[noreturn]] void RestauraELanca(const std::string& texto, bool silencioso = false) const;
+
+ private:
+  void Le(TQuery* consulta, const Variant& id);
+
+  std::string tabela_, chave_;
+  std::vector<std::string> colunas_;
+  std::vector<std::vector<Variant>> linhas_;  // the key, then the columns
+};
+
+// Lists under selection key 1 the ids (column `coluna`) of the rows ticked in the SEL column of
+// `grade`, once a pending edit of its dataset `dados` is posted; `reentregas`, when given, counts
+// the ticked rows whose REENTREGA says "Sim".
+void ColetaMarcados(TDataSet* dados, TcxGridDBTableView* grade, const char* coluna, int* reentregas = nullptr);
+// Ticks again (SEL 1) the rows of `dados` whose key column `chave` matches a row of `selecao`.
+void RemarcaSelecao(TDataSet* dados, TDataSet* selecao, const char* chave);
+
+// The numbers (column `numero`) of the rows of `selecao` from the current one on that `recusada`
+// refuses, joined by ","; `linhas` counts the rows walked.
+std::string NumerosRecusados(TDataSet* selecao, const char* numero, int& linhas,
+                             const std::function<bool(TDataSet*)>& recusada);
+
+// A dialog created per use into its global reference `global`, used and released (also when the
+// use fails).
+template <class Dialogo>
+void ComDialogo(TComponent* dono, Dialogo*& global, const std::function<void(Dialogo*)>& usa) {
+  global = TCustomForm::Create<Dialogo>(dono);
+  try {
+    usa(global);
+  } catch (...) {
+    global->Free();
+    global = nullptr;
+    throw;
+  }
+  global->Free();
+  global = nullptr;
+}
+
+// A send in contingency needs its reason: false, after the warning, when `contingencia` and the
+// reason `motivo` is blank.
+bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo);
+// Resolve runs in the normal mode only: false, after the warning, in any other.
+bool ResolveNoModoNormal(bool normal);
+
+// A selection check's refusal: the warning, then a silent abort.
+[[noreturn]] void Recusa(const std::string& texto);
+
+// An operation of the panel over a selection: a failure re-ticks the selection (`remarca`) and goes
+// into the manager's log in red; an abort re-ticks it and goes on up.
+void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const std::function<void()>& acao);
 
 }  // namespace edoc

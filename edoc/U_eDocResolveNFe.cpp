@@ -5,17 +5,15 @@
 #include "HttpClient.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
   RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
   formaEmissaoAtual(forma);
-  if (forma.codigo != 1 && forma.codigo != 3) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
-  try {
+  if (!edoc::ResolveNoModoNormal(forma.codigo == 1 || forma.codigo == 3)) return;
+  edoc::AcaoSobreSelecao(this, [this, Q_Notas] { remarcarSelecao(Q_Notas); }, [&] {
     if (!verificarEnvioResolucaoNFe("R")) return;
     if (!Q_Notas->IsEmpty()) verificarStatusServico();
     // a list with a tick column is resolved for its ticked rows only
@@ -40,13 +38,7 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
     capturarPagamentosCartao(Q_Notas);
     for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next())
       if (!sel || sel->AsInteger() == 1) cancelarSupplierPay(Q_Notas->FieldByName("ID_NOTA_FISCAL")->AsFloat());
-  } catch (const EAbort&) {
-    remarcarSelecao(Q_Notas);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecao(Q_Notas);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {

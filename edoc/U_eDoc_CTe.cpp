@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 
 int TF_eDoc::contadorPaginaCTe = 0;
 
@@ -120,10 +121,7 @@ TQuery* Consulta(TF_eDoc* dono, const char* nome, const std::string& sql) {
   return q;
 }
 
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
+using edoc::Recusa;
 
 Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 
@@ -234,14 +232,7 @@ namespace {
 
 // The ids of the ticked rows of a tab's grid, under key 1.
 void Coleta(TQuery* dados, TcxGridDBTableView* v) {
-  if (dados->State() == dsEdit || dados->State() == dsInsert) dados->Post();
-  if (!dados->Active()) return;
-  const int sel = v->GetColumnByFieldName("SEL")->Index();
-  const int id = v->GetColumnByFieldName("ID_CTE")->Index();
-  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
-    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
-    if (VarToStr(linha->Values(sel)) == "1") InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id)))));
-  }
+  if (dados->Active()) edoc::ColetaMarcados(dados, v, "ID_CTE");
 }
 
 }  // namespace
@@ -266,12 +257,7 @@ void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao) {
     TQuery* dados = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
     dados->Close();
     dados->Open();
-    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-      if (!dados->Locate("ID_CTE", selecao->FieldByName("ID_CTE")->Value())) continue;
-      dados->Edit();
-      dados->FieldByName("SEL")->SetAsInteger(1);
-      dados->Post();
-    }
+    edoc::RemarcaSelecao(dados, selecao, "ID_CTE");
   } catch (const std::exception& e) {
     exibirLog(e.what(), clBlack);
   }
@@ -347,15 +333,10 @@ namespace {
 
 // The numbers of the selection's CT-e (from the current row on) not authorised or cancelled.
 std::string NaoAutorizadas(TQuery* selecao, int& linhas) {
-  std::string lista;
-  linhas = 0;
-  for (; !selecao->Eof(); selecao->Next()) {
-    ++linhas;
-    const std::string s = selecao->FieldByName("SITUACAO")->AsString();
-    if (s.empty() || (s[0] != 'A' && s[0] != 'C'))
-      lista += (lista.empty() ? "" : ",") + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
-  }
-  return lista;
+  return edoc::NumerosRecusados(selecao, "NUMERO_DOCUMENTO", linhas, [](TDataSet* q) {
+    const std::string s = q->FieldByName("SITUACAO")->AsString();
+    return s.empty() || (s[0] != 'A' && s[0] != 'C');
+  });
 }
 
 }  // namespace

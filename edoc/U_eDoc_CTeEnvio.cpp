@@ -8,6 +8,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 
 namespace {
 
@@ -20,56 +21,11 @@ const char* const kConsultaChaveCTe =
 
 bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
-// What a CT-e held before the send touched it.
-struct Anterior {
-  double id = 0;
-  Variant situacao, forma, data, justificativa, usuario;
-};
-
-Anterior LeAnterior(double id) {
-  auto q = TF_eDoc::ConsultaAvulsa(
-      "SELECT SITUACAO, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA, USUARIO_TRANSMISSAO\n"
-      "  FROM NORVA_FIS.CTE WHERE ID_CTE = :ID_CTE");
-  q->ParamByName("ID_CTE")->SetAsFloat(id);
-  q->Open();
-  Anterior a;
-  a.id = id;
-  if (q->IsEmpty()) return a;
-  a.situacao = q->Fields(0)->Value();
-  a.forma = q->Fields(1)->Value();
-  a.data = q->Fields(2)->Value();
-  a.justificativa = q->Fields(3)->Value();
-  a.usuario = q->Fields(4)->Value();
-  return a;
-}
-
-void Restaura(const std::vector<Anterior>& anteriores) {
-  auto q = TF_eDoc::ConsultaAvulsa(
-      "BEGIN\n"
-      "  UPDATE NORVA_FIS.CTE SET SITUACAO = :SITUACAO, FORMA_EMISSAO = :FORMA, CONTINGENCIA_DATA = :DATA,\n"
-      "         CONTINGENCIA_JUSTIFICATIVA = :JUSTIFICATIVA, USUARIO_TRANSMISSAO = :USUARIO\n"
-      "   WHERE ID_CTE = :ID_CTE;\n"
-      "  COMMIT;\n"
-      "END;");
-  for (const Anterior& a : anteriores) {
-    q->ParamByName("SITUACAO")->SetValue(a.situacao);
-    q->ParamByName("FORMA")->SetValue(a.forma);
-    q->ParamByName("DATA")->SetValue(a.data);
-    q->ParamByName("JUSTIFICATIVA")->SetValue(a.justificativa);
-    q->ParamByName("USUARIO")->SetValue(a.usuario);
-    q->ParamByName("ID_CTE")->SetAsFloat(a.id);
-    q->ExecSQL();
-  }
-}
-
-// Puts the CT-e back and raises the failure; a failing restore adds its own text.
-[[noreturn]] void RestauraELanca(const std::vector<Anterior>& anteriores, const std::string& texto) {
-  try {
-    Restaura(anteriores);
-  } catch (const std::exception& r) {
-    throw Exception(texto + "\r" + r.what());
-  }
-  throw Exception(texto);
+// What a CT-e holds before the send touches it, put back when its text cannot be built or the
+// Manager refuses the request.
+edoc::SituacoesAnteriores AnterioresCTe() {
+  return {"NORVA_FIS.CTE", "ID_CTE",
+          {"SITUACAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA", "USUARIO_TRANSMISSAO"}};
 }
 
 std::string Texto(const TStringList& l) {
@@ -128,10 +84,7 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
   if (operacao == "E") {
     TFormaEmissao forma;
     formaEmissaoCTe(forma);
-    if (forma.codigo == 5 && Trim(lerMotivoContingencia()).empty()) {
-      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
-      valida = false;
-    }
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 5, lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
@@ -140,15 +93,7 @@ namespace {
 
 // A CT-e action of the panel: any failure re-ticks the selection and goes into the log in red.
 void AcaoCTe(TF_eDoc* f, TQuery* selecao, const std::function<void()>& acao) {
-  try {
-    acao();
-  } catch (const EAbort&) {
-    f->remarcarSelecaoCTe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    f->remarcarSelecaoCTe(selecao);
-    f->exibirLog(e.what(), clRed);
-  }
+  edoc::AcaoSobreSelecao(f, [f, selecao] { f->remarcarSelecaoCTe(selecao); }, acao);
 }
 
 }  // namespace
@@ -232,15 +177,16 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
       rec.id_cte = selecao->FieldByName("ID_CTE")->AsInteger();
       rec.chave_acesso = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       const std::string n = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
-      std::vector<Anterior> anterior;
-      if (validarTagsCTe(n, rec.id_cte)) {
-        anterior.push_back(LeAnterior(rec.id_cte));
+      edoc::SituacoesAnteriores anterior = AnterioresCTe();
+      const bool valida = validarTagsCTe(n, rec.id_cte);
+      if (valida) {
+        anterior.Le(Variant(rec.id_cte));
         try {
           setarFormaEmissaoCTe(rec);
           gerarTX2CTe(rec);
           setarSituacaoCTeProcessamento(rec.id_cte);
         } catch (const std::exception& e) {
-          RestauraELanca(anterior, e.what());
+          anterior.RestauraELanca(e.what());
         }
         for (const std::string& l : rec.CTe) texto.Add(l);
         exibirLog("CTe " + n + " enviado a SEFAZ.", clBlack);
@@ -250,10 +196,10 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
           IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(Texto(texto))});
       if (validaExceptionSemRetornarExcecao(resposta)) {
         // The Manager refused the request: it holds no such CT-e.
-        Restaura(anterior);
+        anterior.Restaura();
         validaException(resposta);
       }
-      if (anterior.empty()) continue;
+      if (!valida) continue;
       const TRetornoManager ret = consultarCTe(rec.chave_acesso, rec.id_cte);
       if (ret.situacao != "A") continue;  // stays in processing for a later resolve
       try {
@@ -270,7 +216,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
   exibirLog("Montando lote de envio CTe...", clBlack);
   TStringList lote;
   const double numeroLote = gerarLoteCTe(&lote);
-  std::vector<Anterior> anteriores;
+  edoc::SituacoesAnteriores anteriores = AnterioresCTe();
   std::vector<TCTe> registros;
   try {
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -279,7 +225,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
       if (!registros.empty()) rec.chave_acesso = registros.back().chave_acesso;
       const std::string n = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
       if (!validarTagsCTe(n, rec.id_cte)) continue;
-      anteriores.push_back(LeAnterior(rec.id_cte));
+      anteriores.Le(Variant(rec.id_cte));
       setarFormaEmissaoCTe(rec);
       gerarTX2CTe(rec);
       for (const std::string& l : rec.CTe) lote.Add(l);
@@ -289,7 +235,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
     // Only once every text is ready are the CT-e marked in processing.
     for (const TCTe& rec : registros) setarSituacaoCTeProcessamento(rec.id_cte);
   } catch (const std::exception& e) {
-    RestauraELanca(anteriores, e.what());
+    anteriores.RestauraELanca(e.what());
   }
 
   if (!registros.empty()) exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
@@ -301,7 +247,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
                     " pode ter chegado ao Manager eDoc: os CTe permanecem em Processamento. Utilize o botão Resolver.");
   }
   if (validaExceptionSemRetornarExcecao(resposta)) {
-    Restaura(anteriores);
+    anteriores.Restaura();
     validaException(resposta);
   }
   const std::string consulta =
@@ -412,10 +358,7 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
   RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
   formaEmissaoCTe(forma);
-  if (forma.codigo != 1) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
+  if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("R")) return;
     if (!selecao->IsEmpty()) atualizarStatusCTe();

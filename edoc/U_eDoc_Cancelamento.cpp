@@ -333,7 +333,7 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     // An answered refusal leaves the invoice authorised; without an answer it stays in
     // processing, for Resolve to settle.
     if (respondeu && !semResposta) restaurarNFeAutorizada(id_nota, transmissor);
-    exibirLog(mensagem, clRed);
+    // The box points at the red line the cancellation facade writes with the raised message.
     if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
     if (UtilizaNFe(Q_ParametrosVendas))
       Application->MessageBox("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
@@ -512,7 +512,6 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     DesfazTransacao();
     // Refused by the Manager or the authority: the CT-e is authorised as it was.
     if (respondeu && !semResposta) restaurarCTeAutorizado(id_cte, transmissor);
-    exibirLog(mensagem, clRed);
     Application->MessageBox(
         "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
         Caption(), MB_OK | MB_ICONERROR);

@@ -9,24 +9,7 @@
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 
-namespace {
-
-// A dialog the manager creates per use into its global reference, uses and releases.
-template <class Dialogo>
-void ComDialogo(TComponent* dono, Dialogo*& global, const std::function<void(Dialogo*)>& usa) {
-  global = TCustomForm::Create<Dialogo>(dono);
-  try {
-    usa(global);
-  } catch (...) {
-    global->Free();
-    global = nullptr;
-    throw;
-  }
-  global->Free();
-  global = nullptr;
-}
-
-}  // namespace
+using edoc::ComDialogo;
 
 void TF_eDoc::btnInutilizaClick(TObject*) {
   RichProgresso->Lines()->Clear();

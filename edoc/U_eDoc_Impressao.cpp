@@ -1,5 +1,7 @@
 // Printing through the Manager eDoc: print jobs on a printer the Manager drives, and the documents
 // it hands out by address, fetched only from the Manager's own host and port.
+#include <algorithm>
+
 #include "Dialogs.h"
 #include "FormEncoding.h"
 #include "U_FuncoesTexto.h"
@@ -30,6 +32,19 @@ void TF_eDoc::baixarDocumentoManager(const std::string& endereco, const std::str
   IdHTTP1->Download(endereco, arquivo);
 }
 
+std::string TF_eDoc::baixarPDFManager(const std::string& pedido, const std::string& arquivo,
+                                      const std::string& documento, TStringList& arquivos) {
+  try {
+    const std::string endereco = Trim(IdHTTP1->Get(pedido));
+    validaException(endereco);
+    baixarDocumentoManager(endereco, arquivo, documento);
+    arquivos.Add(arquivo);
+    return {};
+  } catch (const Exception& e) {
+    return e.what();
+  }
+}
+
 void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos) {
   const std::string aviso =
       "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
@@ -41,53 +56,49 @@ void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos) {
     MessageDlg("Documentos impressos na impressora padrão!", mtInformation, {mbOK});
 }
 
-void TF_eDoc::imprimirMDFe() {
-  habilitarBotoes(false, false);
-  TQuery* selecao = selecionarMDFe();
+namespace {
+
+// A print run of the MDF-e or CT-e selection (the buttons disabled): a document in normal form
+// whose situation (column `situacao`) is not one of `impressas` is refused by its number (column
+// `numero`); each other one goes to the Manager as the print job `pedido` (up to its key) +
+// encoded key + `depois`.
+void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const std::vector<std::string>& impressas,
+                    const char* numero, const std::string& pedido, const std::string& depois) {
   if (selecao->IsEmpty()) {
     MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
     Abort();
   }
-  const std::string impressora = net::FormEncode(impressoraManager());
   std::string recusados;
   int impressos = 0;
   for (; !selecao->Eof(); selecao->Next()) {
-    const std::string s = selecao->FieldByName("SITUACAO_MDFE")->AsString();
-    if (s != "E" && s != "A" && s != "C" && selecao->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) {
-      recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName("NUMERO_MDFE")->AsString();
+    const std::string s = selecao->FieldByName(situacao)->AsString();
+    if (std::find(impressas.begin(), impressas.end(), s) == impressas.end() &&
+        selecao->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) {
+      recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName(numero)->AsString();
       continue;
     }
-    validaException(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" +
-                                 net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString()) +
-                                 "&Impressora=" + impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0"));
+    tela->validaException(
+        tela->IdHTTP1->Get(pedido + net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString()) + depois));
     ++impressos;
   }
-  avisarImpressao(recusados, impressos);
+  tela->avisarImpressao(recusados, impressos);
+}
+
+}  // namespace
+
+void TF_eDoc::imprimirMDFe() {
+  habilitarBotoes(false, false);
+  ImprimeSelecao(this, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
+                 ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=",
+                 "&Impressora=" + net::FormEncode(impressoraManager()) + "&ModoImpressao=Impressora&quantidade=1&Url=0");
 }
 
 // ---- CT-e ---------------------------------------------------------------------------------------
 
 void TF_eDoc::imprimirCTe() {
   habilitarBotoes(false, false);
-  TQuery* selecao = selecionarCTe();
-  if (selecao->IsEmpty()) {
-    MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
-    Abort();
-  }
-  std::string recusados;
-  int impressos = 0;
-  for (; !selecao->Eof(); selecao->Next()) {
-    const std::string s = selecao->FieldByName("SITUACAO")->AsString();
-    if (s != "A" && s != "C" && selecao->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) {
-      recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
-      continue;
-    }
-    validaException(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" +
-                                 net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString()) +
-                                 "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"));
-    ++impressos;
-  }
-  avisarImpressao(recusados, impressos);
+  ImprimeSelecao(this, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
+                 ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=", "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
 }
 
 void TF_eDoc::previewCTe() {
@@ -109,17 +120,11 @@ void TF_eDoc::previewCTe() {
                          selecao->FieldByName("ID_CTE")->Value());
         continue;
       }
+      // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      try {
-        const std::string endereco =
-            Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1"));
-        validaException(endereco);
-        const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
-        baixarDocumentoManager(endereco, arquivo, "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString());
-        arquivos.Add(arquivo);
-      } catch (const Exception&) {
-        // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
-      }
+      baixarPDFManager(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1",
+                       GetNomeDiretorioTemp() + chave + ".pdf",
+                       "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
   } catch (const Exception&) {
@@ -165,15 +170,9 @@ void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string pedido =
       PedidoImpressao(ServerURL, nfse ? cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
-  try {
-    const std::string endereco = Trim(IdHTTP1->Get(pedido));
-    validaException(endereco);
-    const std::string arquivo = GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf";
-    baixarDocumentoManager(endereco, arquivo, (nfse ? "da NFS-e " : "da NF-e ") + numero);
-    arquivos.Add(arquivo);
-  } catch (const Exception&) {
-    // a note the Manager cannot hand out is left out; the others are fetched all the same
-  }
+  // a note the Manager cannot hand out is left out; the others are fetched all the same
+  baixarPDFManager(pedido, GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf",
+                   (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
 }
 
 void TF_eDoc::imprimirNFe() {

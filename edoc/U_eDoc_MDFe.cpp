@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -69,15 +70,10 @@ std::string SqlMDFeSelecionado() {
 // The numbers of the selection's manifests whose situation is not among `admitidas`, from the
 // current row on, joined by ","; `linhas` counts the rows walked.
 std::string Recusados(TQuery* selecao, const std::string& admitidas, int& linhas) {
-  std::string lista;
-  linhas = 0;
-  for (; !selecao->Eof(); selecao->Next()) {
-    ++linhas;
-    const std::string s = selecao->FieldByName("SITUACAO_MDFE")->AsString();
-    if (s.empty() || admitidas.find(s) == std::string::npos)
-      lista += (lista.empty() ? "" : ",") + selecao->FieldByName("NUMERO_MDFE")->AsString();
-  }
-  return lista;
+  return edoc::NumerosRecusados(selecao, "NUMERO_MDFE", linhas, [&admitidas](TDataSet* q) {
+    const std::string s = q->FieldByName("SITUACAO_MDFE")->AsString();
+    return s.empty() || admitidas.find(s) == std::string::npos;
+  });
 }
 
 }  // namespace
@@ -155,14 +151,7 @@ void TF_eDoc::gerenciarMDFe() {
 
 TQuery* TF_eDoc::selecionarMDFe() {
   LimpaClausulaIn(1);
-  if (Q_MDFe->State() == dsEdit || Q_MDFe->State() == dsInsert) Q_MDFe->Post();
-  TcxGridDBTableView* v = cxGridDBTVMDFe;
-  const int sel = v->GetColumnByFieldName("SEL")->Index();
-  const int id = v->GetColumnByFieldName("ID_MDFE")->Index();
-  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
-    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
-    if (VarToStr(linha->Values(sel)) == "1") InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id)))));
-  }
+  edoc::ColetaMarcados(Q_MDFe, cxGridDBTVMDFe, "ID_MDFE");
   Q_MDFeSelecionado->Close();
   Q_MDFeSelecionado->Open();
   return Q_MDFeSelecionado;
@@ -173,12 +162,7 @@ void TF_eDoc::remarcarSelecaoMDFe(TQuery* query) {
     TQuery* dados = datasetAbaAtiva(Q_MDFe);
     dados->Close();
     dados->Open();
-    for (query->First(); !query->Eof(); query->Next()) {
-      if (!dados->Locate("ID_MDFE", query->FieldByName("ID_MDFE")->Value())) continue;
-      dados->Edit();
-      dados->FieldByName("SEL")->SetAsInteger(1);
-      dados->Post();
-    }
+    edoc::RemarcaSelecao(dados, query, "ID_MDFE");
   } catch (const std::exception& e) {
     exibirLog(e.what(), clBlack);
   }
@@ -207,22 +191,12 @@ bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
   if (operacao == "E") {
     TFormaEmissao forma;
     formaEmissaoMDFe(forma);
-    if (forma.codigo == 2 && Trim(lerMotivoContingencia()).empty()) {
-      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
-      valida = false;
-    }
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 2, lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
 
-namespace {
-
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
-
-}  // namespace
+using edoc::Recusa;
 
 void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* selecao) {
   int linhas = 0;

@@ -10,6 +10,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -18,49 +19,14 @@ const char* const kCamposConsultaLote =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
     "dtEncerramento,nprotenc,nlote";
 
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
+using edoc::Recusa;
 
-// What a manifest held before the batch touched it, to put back when the batch fails unposted.
-struct Anterior {
-  int id = 0;
-  Variant situacao, forma, data, justificativa;
-};
-
-std::vector<Anterior> LeAnteriores(TQuery* selecao) {
-  std::vector<Anterior> r;
-  auto q = TF_eDoc::ConsultaAvulsa(
-      "SELECT ID_MDFE, SITUACAO_MDFE, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA\n"
-      "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-    q->Close();
-    q->ParamByName("ID_MDFE")->SetValue(selecao->FieldByName("ID_MDFE")->Value());
-    q->Open();
-    if (q->IsEmpty()) continue;
-    r.push_back({q->Fields(0)->AsInteger(), q->Fields(1)->Value(), q->Fields(2)->Value(), q->Fields(3)->Value(),
-                 q->Fields(4)->Value()});
-  }
-  return r;
-}
-
-void Restaura(const std::vector<Anterior>& anteriores) {
-  auto q = TF_eDoc::ConsultaAvulsa(
-      "BEGIN\n"
-      "  UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = :SITUACAO, FORMA_EMISSAO = :FORMA, CONTINGENCIA_DATA = :DATA,\n"
-      "         CONTINGENCIA_JUSTIFICATIVA = :JUSTIFICATIVA\n"
-      "   WHERE ID_MDFE = :ID_MDFE;\n"
-      "  COMMIT;\n"
-      "END;");
-  for (const Anterior& a : anteriores) {
-    q->ParamByName("SITUACAO")->SetValue(a.situacao);
-    q->ParamByName("FORMA")->SetValue(a.forma);
-    q->ParamByName("DATA")->SetValue(a.data);
-    q->ParamByName("JUSTIFICATIVA")->SetValue(a.justificativa);
-    q->ParamByName("ID_MDFE")->SetAsInteger(a.id);
-    q->ExecSQL();
-  }
+// What a manifest holds before the batch touches it, put back when the batch fails unposted.
+edoc::SituacoesAnteriores AnterioresMDFe(TQuery* selecao) {
+  edoc::SituacoesAnteriores a("NORVA_FIS.MDFE", "ID_MDFE",
+                              {"SITUACAO_MDFE", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA"});
+  a.LeSelecao(selecao);
+  return a;
 }
 
 }  // namespace
@@ -146,30 +112,23 @@ void TF_eDoc::configurarParametrosMDFe(TQuery* selecao) {
 void TF_eDoc::enviarMDFe(TQuery* selecao) {
   selecao->First();
   verificarNotasCargaMDFe(selecao);
-  try {
-    if (validarSelecaoMDFe("E")) {
-      configurarParametrosMDFe(selecao);
-      if (!selecao->IsEmpty()) {
-        consultarStatusServicoMDFe();
-        if (certificadoVencidoMDFe_) {
-          exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
-          remarcarSelecaoMDFe(selecao);
-          return;
-        }
+  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
+    if (!validarSelecaoMDFe("E")) return;
+    configurarParametrosMDFe(selecao);
+    if (!selecao->IsEmpty()) {
+      consultarStatusServicoMDFe();
+      if (certificadoVencidoMDFe_) {
+        exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
+        remarcarSelecaoMDFe(selecao);
+        return;
       }
-      RichProgresso->Lines()->Clear();
-      TRetornoManager retorno;
-      enviarLoteMDFe(selecao, retorno);
-      exibirLog("", clBlack);
-      remarcarSelecaoMDFe(selecao);
     }
-  } catch (const EAbort&) {
+    RichProgresso->Lines()->Clear();
+    TRetornoManager retorno;
+    enviarLoteMDFe(selecao, retorno);
+    exibirLog("", clBlack);
     remarcarSelecaoMDFe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoMDFe(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
@@ -184,7 +143,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   std::string numeros;
   // The texts are built before any manifest is marked: a failure on the way leaves all of them
   // as they were.
-  const std::vector<Anterior> anteriores = LeAnteriores(selecao);
+  const edoc::SituacoesAnteriores anteriores = AnterioresMDFe(selecao);
   bool textosGravados = false;
   try {
     std::optional<LoteTX2MDFe> construcao(std::in_place, *this);
@@ -207,12 +166,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   } catch (const std::exception& e) {
     const std::string texto_erro = e.what();
     if (!textosGravados) gravarTX2MDFe(registros);  // the texts built before the failure
-    try {
-      Restaura(anteriores);
-    } catch (const std::exception& r) {
-      throw Exception(texto_erro + "\r" + r.what());
-    }
-    throw Exception(texto_erro);
+    anteriores.RestauraELanca(texto_erro);
   }
 
   exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
@@ -226,7 +180,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   }
   if (validaExceptionSemRetornarExcecao(resposta)) {
     // The Manager refused the batch: it holds none of these manifests.
-    Restaura(anteriores);
+    anteriores.Restaura();
     validaException(resposta);
   }
 

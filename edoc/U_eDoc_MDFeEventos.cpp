@@ -121,11 +121,8 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
   RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
   formaEmissaoMDFe(forma);
-  if (forma.codigo != 1) {
-    MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
-    return;
-  }
-  try {
+  if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
+  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("R")) return;
     if (!selecao->IsEmpty()) consultarStatusServicoMDFe();
     for (; !selecao->Eof(); selecao->Next()) {
@@ -135,13 +132,7 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
       exibirLog("", clBlack);
     }
     remarcarSelecaoMDFe(selecao);
-  } catch (const EAbort&) {
-    remarcarSelecaoMDFe(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecaoMDFe(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  });
 }
 
 void TF_eDoc::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {
@@ -504,16 +495,7 @@ void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
   Q_Observacoes->Close();
   Q_Observacoes->ParamByName("ID_MDFE")->SetAsFloat(selecao->FieldByName("ID_MDFE")->AsFloat());
   Q_Observacoes->Open();
-  F_eDocObservacao = TCustomForm::Create<TF_eDocObservacao>(this);
-  try {
-    F_eDocObservacao->ShowModal();
-  } catch (...) {
-    F_eDocObservacao->Free();
-    F_eDocObservacao = nullptr;
-    throw;
-  }
-  F_eDocObservacao->Free();
-  F_eDocObservacao = nullptr;
+  edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
 }
 
 // ---- preview -----------------------------------------------------------------------------------
@@ -534,18 +516,20 @@ void TF_eDoc::previewMDFe() {
         recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName("NUMERO_MDFE")->AsString();
         continue;
       }
+      // A manifest the Manager cannot hand out is left out with its failure in red; the others are
+      // fetched all the same.
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
-      const std::string endereco =
-          Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1"));
-      validaException(endereco);
-      baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
-      arquivos.Add(arquivo);
+      const std::string falha =
+          baixarPDFManager(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1",
+                           GetNomeDiretorioTemp() + chave + ".pdf",
+                           "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString(), arquivos);
+      if (!falha.empty()) exibirLog(falha, clRed);
     }
     const std::string aviso =
         "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
     if (arquivos.Count() == 0) {
-      MessageDlg(aviso, mtWarning, {mbOK});
+      // Nothing refused and nothing fetched: the red lines say why.
+      if (!recusados.empty()) MessageDlg(aviso, mtWarning, {mbOK});
     } else {
       if (!recusados.empty()) MessageDlg(aviso + "\rOS outros Documentos Selecionados foram impressos!", mtWarning, {mbOK});
       AbreArquivo(MesclaPDFs(arquivos, "MDFe" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));

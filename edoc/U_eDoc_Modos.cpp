@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocContingenciaEPEC.h"
 
@@ -291,12 +292,6 @@ void TF_eDoc::btnContingenciaClick(TObject*) {
                mtWarning, {mbOK});
     Abort();
   }
-  F_eDocContingenciaEPEC = TCustomForm::Create<TF_eDocContingenciaEPEC>(this);
-  struct Libera {
-    ~Libera() {
-      F_eDocContingenciaEPEC->Free();
-      F_eDocContingenciaEPEC = nullptr;
-    }
-  } libera;
-  F_eDocContingenciaEPEC->ShowModal();
+  edoc::ComDialogo<TF_eDocContingenciaEPEC>(this, F_eDocContingenciaEPEC,
+                                            [](TF_eDocContingenciaEPEC* d) { d->ShowModal(); });
 }

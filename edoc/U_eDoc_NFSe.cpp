@@ -8,6 +8,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -78,14 +79,7 @@ void TF_eDoc::gerenciarNFSe(int chave) {
 
 TQuery* TF_eDoc::selecionarNFSe() {
   LimpaClausulaIn(1);
-  if (Q_NFSe->State() == dsEdit || Q_NFSe->State() == dsInsert) Q_NFSe->Post();
-  TcxGridDBTableView* v = cxGridNFSeDBTb;
-  const int sel = v->GetColumnByFieldName("SEL")->Index();
-  const int id = v->GetColumnByFieldName("ID")->Index();
-  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
-    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
-    if (VarToStr(linha->Values(sel)) == "1") InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id)))));
-  }
+  edoc::ColetaMarcados(Q_NFSe, cxGridNFSeDBTb, "ID");
   Q_NFeSelecionada->Close();
   Q_NFeSelecionada->Open();
   return Q_NFeSelecionada;

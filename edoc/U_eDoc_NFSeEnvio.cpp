@@ -7,6 +7,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocSetaChaveNFSe.h"
 
 namespace {
@@ -34,15 +35,7 @@ void TF_eDoc::enviarNFSeFacade(TQuery* selecao) {
   if (!verificarEnvioResolucaoNFe("E")) return;
   if (!selecao->IsEmpty()) atualizarStatusNFSe();
   RichProgresso->Lines()->Clear();
-  try {
-    enviarLoteNFSe(selecao);
-  } catch (const EAbort&) {
-    remarcarSelecao(selecao);
-    throw;
-  } catch (const std::exception& e) {
-    remarcarSelecao(selecao);
-    exibirLog(e.what(), clRed);
-  }
+  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
 }
 
 void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {

@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
 
 namespace {
@@ -387,36 +388,13 @@ void TF_eDoc::gerenciarRomaneio() {
   ShowModal();
 }
 
-namespace {
-
-void Coleta(TcxGridDBTableView* v, const char* coluna, int* reentregas) {
-  TcxGridDBColumn* sel = v->GetColumnByFieldName("SEL");
-  TcxGridDBColumn* id = v->GetColumnByFieldName(coluna);
-  TcxGridDBColumn* reentrega = reentregas ? v->GetColumnByFieldName("REENTREGA") : nullptr;
-  if (!sel || !id) return;
-  for (int i = 0; i < v->ViewData()->RowCount(); ++i) {
-    TcxCustomGridRow* linha = v->ViewData()->Rows(i);
-    if (VarToStr(linha->Values(sel->Index())) != "1") continue;
-    InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id->Index())))));
-    if (reentrega && VarToStr(linha->Values(reentrega->Index())) == "Sim") ++*reentregas;
-  }
-}
-
-void PostaEdicao(TQuery* q) {
-  if (q->Active() && (q->State() == dsEdit || q->State() == dsInsert)) q->Post();
-}
-
-}  // namespace
-
 void TF_eDoc::coletarSelecaoRomaneio() {
   V_QtdeReentradaSelecionado = 0;
-  PostaEdicao(Q_Romaneio);
-  Coleta(DBTVRomaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
+  edoc::ColetaMarcados(Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
 }
 
 void TF_eDoc::coletarSelecaoOrdemCompra() {
-  PostaEdicao(Q_OrdemCompra);
-  Coleta(DBTVOrdemCompra, "ID_NOTA_FISCAL", nullptr);
+  edoc::ColetaMarcados(Q_OrdemCompra, DBTVOrdemCompra, "ID_NOTA_FISCAL");
 }
 
 TQuery* TF_eDoc::selecionarNFe() {
@@ -469,10 +447,7 @@ bool TF_eDoc::verificarEnvioResolucaoNFe(const std::string& Operacao) {
   if (Operacao == "E") {
     TFormaEmissao forma;
     formaEmissaoAtual(forma);
-    if (forma.codigo != 1 && Trim(lerMotivoContingencia()).empty()) {
-      MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
-      valida = false;
-    }
+    if (!edoc::MotivoContingenciaInformado(forma.codigo != 1, lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
@@ -484,12 +459,7 @@ void TF_eDoc::remarcarSelecao(TQuery* query) {
     dados->Open();
     if (PageControl1->ActivePage() == TabSheetNFe)
       GroupCancelamento->SetVisible(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
-    for (query->First(); !query->Eof(); query->Next()) {
-      if (!dados->Locate("ID_NOTA_FISCAL", query->FieldByName("ID_NOTA_FISCAL")->Value())) continue;
-      dados->Edit();
-      dados->FieldByName("SEL")->SetAsInteger(1);
-      dados->Post();
-    }
+    edoc::RemarcaSelecao(dados, query, "ID_NOTA_FISCAL");
   } catch (const std::exception& e) {
     exibirLog(e.what(), clBlack);
   }

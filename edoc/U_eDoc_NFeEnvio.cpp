@@ -9,6 +9,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -24,47 +25,13 @@ void Bloco(const std::string& sql, const std::string& falha, std::initializer_li
   }
 }
 
-// What an invoice held before the batch touched it, to put back when the batch fails unposted.
-struct Anterior {
-  Variant id, situacao, forma, justificativa, data, chave, usuario;
-};
-
-std::vector<Anterior> LeAnteriores(TQuery* query) {
-  std::vector<Anterior> r;
-  auto q = TF_eDoc::ConsultaAvulsa(
-      "SELECT ID_NOTA_FISCAL, SITUACAO, FORMA_EMISSAO, JUSTIFICATIVA_CONTINGENCIA, DATA_CONTINGENCIA, CHAVE_ACESSO,\n"
-      "       USUARIO_TRANSMISSAO\n"
-      "  FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
-  for (query->First(); !query->Eof(); query->Next()) {
-    q->Close();
-    q->ParamByName("ID")->SetValue(query->FieldByName("ID_NOTA_FISCAL")->Value());
-    q->Open();
-    if (!q->IsEmpty())
-      r.push_back({q->Fields(0)->Value(), q->Fields(1)->Value(), q->Fields(2)->Value(), q->Fields(3)->Value(),
-                   q->Fields(4)->Value(), q->Fields(5)->Value(), q->Fields(6)->Value()});
-  }
-  return r;
-}
-
-void Restaura(const std::vector<Anterior>& anteriores) {
-  auto q = TF_eDoc::ConsultaAvulsa(
-      "BEGIN\n"
-      "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = :SITUACAO, FORMA_EMISSAO = :FORMA,\n"
-      "         JUSTIFICATIVA_CONTINGENCIA = :JUSTIFICATIVA, DATA_CONTINGENCIA = :DATA, CHAVE_ACESSO = :CHAVE,\n"
-      "         USUARIO_TRANSMISSAO = :USUARIO\n"
-      "   WHERE ID_NOTA_FISCAL = :ID;\n"
-      "  COMMIT;\n"
-      "END;");
-  for (const Anterior& a : anteriores) {
-    q->ParamByName("SITUACAO")->SetValue(a.situacao);
-    q->ParamByName("FORMA")->SetValue(a.forma);
-    q->ParamByName("JUSTIFICATIVA")->SetValue(a.justificativa);
-    q->ParamByName("DATA")->SetValue(a.data);
-    q->ParamByName("CHAVE")->SetValue(a.chave);
-    q->ParamByName("USUARIO")->SetValue(a.usuario);
-    q->ParamByName("ID")->SetValue(a.id);
-    q->ExecSQL();
-  }
+// What an invoice holds before the batch touches it, put back when the batch fails unposted.
+edoc::SituacoesAnteriores AnterioresNFe(TQuery* query) {
+  edoc::SituacoesAnteriores a("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL",
+                              {"SITUACAO", "FORMA_EMISSAO", "JUSTIFICATIVA_CONTINGENCIA", "DATA_CONTINGENCIA",
+                               "CHAVE_ACESSO", "USUARIO_TRANSMISSAO"});
+  a.LeSelecao(query);
+  return a;
 }
 
 std::string Digitos(double lote) { return std::to_string(static_cast<long long>(lote)); }
@@ -154,7 +121,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     std::string numeros;
     // Every text is built before any invoice is marked in processing: a failure on the way puts
     // all of them back as they were.
-    const std::vector<Anterior> anteriores = LeAnteriores(query);
+    const edoc::SituacoesAnteriores anteriores = AnterioresNFe(query);
     std::vector<TNFe> textos;  // stored together once built
     try {
       TNFe NFe;
@@ -191,13 +158,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
       const bool silencioso = dynamic_cast<const EAbort*>(&e) != nullptr;
       const std::string texto = e.what();
       gravarTX2NFe(textos);  // the texts built before the failure
-      try {
-        Restaura(anteriores);
-      } catch (const std::exception& r) {
-        throw Exception(texto + "\r" + r.what());
-      }
-      if (silencioso) Abort();
-      throw Exception(texto);
+      anteriores.RestauraELanca(texto, silencioso);
     }
 
     exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
@@ -211,7 +172,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     }
     if (validaExceptionSemRetornarExcecao(resposta)) {
       // The Manager refused the batch: it holds none of these invoices.
-      Restaura(anteriores);
+      anteriores.Restaura();
       validaException(resposta);
     }
 

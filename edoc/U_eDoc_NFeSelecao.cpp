@@ -5,25 +5,20 @@
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDocObservacao.h"
 
 namespace {
 
-void Recusa(const std::string& texto) {
-  MessageDlg(texto, mtWarning, {mbOK});
-  Abort();
-}
+using edoc::Recusa;
 
 // The numbers of the selection's rows that `recusada` refuses, from the first row, joined by ",";
 // `linhas` counts the rows.
 template <class Regra>
 std::string Recusadas(TQuery* query, int& linhas, Regra recusada) {
-  std::string lista;
-  linhas = 0;
-  for (query->First(); !query->Eof(); query->Next()) {
-    ++linhas;
-    if (recusada(query)) lista += (lista.empty() ? "" : ",") + query->FieldByName("NUMERO_DOCUMENTO")->AsString();
-  }
+  query->First();
+  const std::string lista =
+      edoc::NumerosRecusados(query, "NUMERO_DOCUMENTO", linhas, [&](TDataSet*) { return recusada(query); });
   query->First();
   return lista;
 }
@@ -165,14 +160,7 @@ void TF_eDoc::observacoes() {
   Q_Observacoes->ParamByName("ID_MDFE")->Clear();
   Q_Observacoes->ParamByName("ID_NOTA_FISCAL")->SetValue(selecao->FieldByName("ID_NOTA_FISCAL")->Value());
   Q_Observacoes->Open();
-  F_eDocObservacao = TCustomForm::Create<TF_eDocObservacao>(this);
-  struct Libera {
-    ~Libera() {
-      F_eDocObservacao->Free();
-      F_eDocObservacao = nullptr;
-    }
-  } libera;
-  F_eDocObservacao->ShowModal();
+  edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
 }
 
 void TF_eDoc::btnObservacoesRomaneioClick(TObject*) { observacoes(); }

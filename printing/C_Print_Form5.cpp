@@ -166,8 +166,6 @@ void TF_Print_Form5::exportar_excel(TQuery* Q_Registro, const std::string& camin
       primeira = false;
       Q_Registro->Next();
     }
-    if (primeira)
-      for (int c = 0; c < NumeroTotalColunas; ++c) planilha.captions.push_back(Q_Registro->Fields(c)->DisplayName());
   }
   shell::WriteXlsx(planilha, caminho);
   MessageDlg(kExportado, mtInformation, TMsgDlgButtons{mbOK}, 0);

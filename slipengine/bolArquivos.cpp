@@ -21,7 +21,8 @@ void Grava(const TStringList& linhas, const std::string& nome) {
 }
 
 // The lines of a return: Windows-1252 unless the file starts with a UTF-8 byte-order mark; lines
-// end at CR LF, LF or CR. Read here in one pass, since large returns are common.
+// end at CR LF, LF or CR; blank lines at the end are dropped. Read here in one pass, since large
+// returns are common.
 void Carrega(const std::string& nome, TStringList& linhas) {
   std::ifstream f(nome, std::ios::binary);
   if (!f) throw EFOpenError("Cannot open file \"%s\"", {nome});
@@ -44,6 +45,8 @@ void Carrega(const std::string& nome, TStringList& linhas) {
     inicio = i + 1;
   }
   if (inicio < n) linhas.Add(texto.substr(inicio));
+  // Empty lines, blanks or the end-of-file character after the last record are no record.
+  while (linhas.Count() > 0 && Trim(linhas[linhas.Count() - 1]).empty()) linhas.Delete(linhas.Count() - 1);
   linhas.EndUpdate();
 }
 

@@ -367,7 +367,9 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
   if (Copy(Retorno[n - 2], 8, 1) != "5") incompleto(n - 1, "a penúltima linha não é o trailer de lote (tipo 5)");
   C c;
   c.Cobranca = &ACobranca;
+  c.LinhaLida = n - 1;
   LeRegistro(TrailerLote240(), Retorno[n - 2], c);
+  c.LinhaLida = n;
   LeRegistro(TrailerArquivo240(), Retorno[n - 1], c);
   if (c.RegistrosLote != n - 2)
     incompleto(n - 1, Format("o trailer de lote conta %d registros e o lote tem %d", {c.RegistrosLote, n - 2}));
@@ -377,16 +379,22 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
 
   TbolTitulo modelo;
   c.Titulo = &modelo;
+  c.LinhaLida = 1;
   LeRegistro(HeaderArquivo240(), primeira, c);
   modelo.Cedente.ContaBancaria.Banco.SetCodigo("104");
+  c.LinhaLida = 2;
   LeRegistro(HeaderLote240(), Retorno[1], c);
   for (int i = 2; i < n - 2; ++i) {
     if (Copy(Retorno[i], 14, 1) != "T") continue;
     auto titulo = std::make_unique<TbolTitulo>();
     titulo->Cedente.Assign(modelo.Cedente);
     c.Titulo = titulo.get();
+    c.LinhaLida = i + 1;
     LeRegistro(SegmentoT(), Retorno[i], c);
-    if (i + 1 < n - 2 && Copy(Retorno[i + 1], 14, 1) == "U") LeRegistro(SegmentoU(), Retorno[++i], c);
+    if (i + 1 < n - 2 && Copy(Retorno[i + 1], 14, 1) == "U") {
+      c.LinhaLida = i + 2;
+      LeRegistro(SegmentoU(), Retorno[++i], c);
+    }
     Acrescenta(ACobranca, std::move(titulo));
   }
 }

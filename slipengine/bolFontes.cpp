@@ -111,6 +111,7 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
   C c;
   c.Cobranca = &ACobranca;
   c.Titulo = &modelo;
+  c.LinhaLida = 1;
   LeRegistro(Header, Retorno[0], c);
   for (int i = 1; i < Retorno.Count() - 1; ++i) {
     if (Copy(Retorno[i], 1, 1) != "1") continue;
@@ -119,6 +120,7 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
     titulo->Cedente.ContaBancaria.Banco.SetCodigo(CodigoBanco);
     c.Titulo = titulo.get();
     c.Indice = i;
+    c.LinhaLida = i + 1;
     LeRegistro(Detalhe, Retorno[i], c);
     Acrescenta(ACobranca, std::move(titulo));
   }

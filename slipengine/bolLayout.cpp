@@ -1,6 +1,8 @@
 #include "bolLayout.h"
 
 #include "DateUtils.h"
+#include "Utf8.h"
+#include "bolArquivos.h"
 #include "bolCampos.h"
 #include "bolRotinas.h"
 
@@ -85,6 +87,9 @@ std::int64_t NumeroLido(std::string_view s) {
 
 TDateTime LeData(std::string_view s, bool seis) {
   if (s.size() != (seis ? 6u : 8u)) throw EConvertError("'%s' is not a valid date", {s});
+  // Zeros (or blanks) are a date the bank did not set, as the remittances write one.
+  if (s.find_first_not_of('0') == std::string_view::npos || s.find_first_not_of(' ') == std::string_view::npos)
+    return 0;
   std::int64_t dia = NumeroLido(s.substr(0, 2)), mes = NumeroLido(s.substr(2, 2)), ano = NumeroLido(s.substr(4));
   if (dia < 0 || mes < 0 || ano < 0) throw EConvertError("'%s' is not a valid date", {s});
   if (seis) ano += ano > 69 ? 1900 : 2000;
@@ -103,12 +108,23 @@ Currency LeValor(std::string_view s) {
   return Currency::FromRaw(n * 100);
 }
 
+// A text decoded from the file holds a multi-byte sequence for each letter outside ASCII; the
+// positions count characters.
+std::string_view Trecho(std::string_view linha, bool ascii, int inicio, int fim) {
+  std::size_t i = static_cast<std::size_t>(inicio - 1), n = static_cast<std::size_t>(fim - inicio + 1);
+  if (!ascii) {
+    i = rtl::detail::ByteOffset(linha, i);
+    if (i >= linha.size()) return {};
+    return linha.substr(i, rtl::detail::ByteOffset(linha.substr(i), n));
+  }
+  if (i >= linha.size()) return {};
+  return linha.substr(i, n);
+}
+
 }  // namespace
 
 std::string_view Posicoes(std::string_view Linha, int Inicio, int Fim) {
-  std::size_t i = static_cast<std::size_t>(Inicio - 1);
-  if (i >= Linha.size()) return {};
-  return Linha.substr(i, static_cast<std::size_t>(Fim - Inicio + 1));
+  return Trecho(Linha, rtl::detail::IsAscii(Linha), Inicio, Fim);
 }
 
 void ConfereRegistro(const TbolRegistro& Registro) {
@@ -135,16 +151,28 @@ std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegist
 }
 
 void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto) {
+  auto arquivo = [&] { return Contexto.Cobranca ? Contexto.Cobranca->NomeArquivo : std::string(); };
+  const bool ascii = rtl::detail::IsAscii(Linha);
+  const int tamanho = ascii ? static_cast<int>(Linha.size()) : static_cast<int>(rtl::detail::CharCount(Linha));
+  if (tamanho != Registro.Tamanho)
+    throw Exception("O arquivo %s, linha %d (%s): o registro tem %d posições em vez de %d",
+                    {arquivo(), Contexto.LinhaLida, Registro.Nome, tamanho, Registro.Tamanho});
   for (const TbolCampo& f : Registro.Campos) {
     if (!f.Le) continue;
-    std::string_view texto = Posicoes(Linha, f.Inicio, f.Inicio + f.Tamanho - 1);
-    TbolValor v;
-    switch (f.Formato) {
-      case TbolFormato::Valor: v.Valor = LeValor(texto); break;
-      case TbolFormato::Data6: v.Data = LeData(texto, true); break;
-      case TbolFormato::Data8: v.Data = LeData(texto, false); break;
-      default: v.Texto = std::string(texto); break;
+    std::string_view texto = Trecho(Linha, ascii, f.Inicio, f.Inicio + f.Tamanho - 1);
+    try {
+      TbolValor v;
+      switch (f.Formato) {
+        case TbolFormato::Valor: v.Valor = LeValor(texto); break;
+        case TbolFormato::Data6: v.Data = LeData(texto, true); break;
+        case TbolFormato::Data8: v.Data = LeData(texto, false); break;
+        default: v.Texto = std::string(texto); break;
+      }
+      f.Le(Contexto, v);
+    } catch (const EConvertError& e) {
+      throw EConvertError("O arquivo %s, linha %d (%s), campo %s (posições %d a %d): %s",
+                          {arquivo(), Contexto.LinhaLida, Registro.Nome, f.Nome, f.Inicio, f.Inicio + f.Tamanho - 1,
+                           e.Message()});
     }
-    f.Le(Contexto, v);
   }
 }

@@ -19,6 +19,7 @@ struct TbolContextoRegistro {
   int Indice = 0;   // index of the title in the file
   int Titulos = 0;  // titles in the file
   int Linhas = 0;   // lines written before this one
+  int LinhaLida = 0;  // 1-based line of the return being read, named in its refusals
   // Counts read from the trailers of a return.
   int RegistrosLote = 0;
   int Lotes = 0;
@@ -65,10 +66,12 @@ struct TbolRegistro {
 // The line of a record: every field in order; positions not covered are blanks. A number wider
 // than its field raises naming the record and the field.
 std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegistro& Contexto);
-// Reads the fields that have a target. A malformed number or date raises.
+// Reads the fields that have a target. A line of another width than the record's raises naming
+// the file and the line; a malformed number or date raises the conversion error naming the field
+// too. A date of zeros or blanks is not set (0).
 void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto);
 // Fields must lie inside the record, in order and without overlapping; raises otherwise.
 void ConfereRegistro(const TbolRegistro& Registro);
 
-// Positions 1-based, as the layouts write them; empty past the end of the line.
+// Positions 1-based characters, as the layouts write them; empty past the end of the line.
 std::string_view Posicoes(std::string_view Linha, int Inicio, int Fim);

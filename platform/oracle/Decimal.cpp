@@ -51,13 +51,15 @@ bool FitsInt64(__int128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 bool DivisibleBy10(__int128 v) {
   const auto u = static_cast<unsigned __int128>(v < 0 ? -v : v);
   const auto low = static_cast<uint64_t>(u), high = static_cast<uint64_t>(u >> 64);
-  if (low & 1) return false;
-  // low + high leaves the same remainder, each carry out of 64 bits adding 1
-  uint64_t folded = 0;
-  const uint64_t carry = __builtin_add_overflow(low, high, &folded) ? 1 : 0;
-  folded += carry;
-  folded += folded < carry ? 1 : 0;
-  return folded * 0xCCCCCCCCCCCCCCCDULL <= 0x3333333333333333ULL;  // a multiple of 5 times the inverse of 5
+  // low + high leaves the same remainder, each carry out of 64 bits adding 1 (in carry arithmetic,
+  // without a branch)
+  const auto once = static_cast<unsigned __int128>(low) + high;  // below 2^65
+  const auto twice = static_cast<unsigned __int128>(static_cast<uint64_t>(once)) + static_cast<uint64_t>(once >> 64);  // at most 2^64
+  const uint64_t folded = static_cast<uint64_t>(twice) + static_cast<uint64_t>(twice >> 64);
+  // even, and a multiple of 5 times the inverse of 5; without a branch on the parity, which is
+  // either as often as the other
+  const uint64_t even = ~low & 1, five = folded * 0xCCCCCCCCCCCCCCCDULL <= 0x3333333333333333ULL ? 1 : 0;
+  return (even & five) != 0;
 }
 
 using u128 = unsigned __int128;
@@ -165,11 +167,19 @@ inline u128 DivPow10(u128 n, int k, uint64_t& rem) {
 }
 
 // Drops the trailing zeros of v (not 0), counting them into exp: eight, four, two, then one at a time.
+// Without branches: how many zeros a quotient ends in is as good as random.
 inline void StripZeros64(uint64_t& v, int& exp) {
-  while (v % 100000000 == 0) v /= 100000000, exp += 8;
-  if (v % 10000 == 0) v /= 10000, exp += 4;
-  if (v % 100 == 0) v /= 100, exp += 2;
-  if (v % 10 == 0) v /= 10, exp += 1;
+  auto strip = [&v, &exp](uint64_t unit, int digits) {
+    const uint64_t q = v / unit;
+    const bool zeros = q * unit == v;
+    v = zeros ? q : v;
+    exp += zeros ? digits : 0;
+  };
+  strip(10000000000000000ULL, 16);
+  strip(100000000, 8);
+  strip(10000, 4);
+  strip(100, 2);
+  strip(10, 1);
 }
 
 int DigitCount64(uint64_t v) {
@@ -193,6 +203,62 @@ int DigitCount(__int128 v) {
 inline double NearestWhole(double x) {
   constexpr double kShift = 6755399441055744.0;
   return (x + kShift) - kShift;
+}
+
+// The quotient of the usual operands (b of fewer than 20 digits, k = 19 - digits of a + digits of b
+// above 0) to 38 digits, rounded half away from zero, as first * 10^rest + second at exponent exp:
+// the first 19 or 20 digits in one hardware division, the rest in a second one. `normalized` when
+// the last digit is not 0.
+struct QuotientParts {
+  uint64_t first = 0, second = 0;
+  int rest = 0, exp = 0;
+  bool normalized = true;
+};
+
+[[gnu::always_inline]] inline QuotientParts UsualQuotient(u128 a, uint64_t b64, int k, int exp) {
+  // a * 10^k is below 10^(19 + digits of b); its quotient passes 64 bits when the high word reaches
+  // b, and then a * 10^(k - 1) is taken (without a branch: either happens as often as the other)
+  u128 more, less;
+  if (a <= UINT64_MAX && k <= 19) {  // one word times one word
+    more = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k];
+    less = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k - 1];
+  } else {
+    more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
+  }
+  const uint64_t over = -static_cast<uint64_t>(static_cast<uint64_t>(more >> 64) >= b64);
+  const uint64_t high = (static_cast<uint64_t>(more >> 64) & ~over) | (static_cast<uint64_t>(less >> 64) & over);
+  const uint64_t low = (static_cast<uint64_t>(more) & ~over) | (static_cast<uint64_t>(less) & over);
+  k += static_cast<int>(over);  // over is 0 or all ones
+  QuotientParts p;
+  uint64_t r = 0;
+  p.first = Divide128By64(high, low, b64, r);
+  p.exp = exp - k;
+  if (r == 0) {
+    StripZeros64(p.first, p.exp);
+    return p;
+  }
+  p.rest = p.first >= kTens64[19] ? 18 : 19;  // the first part has 19 or 20 digits
+  const u128 next = static_cast<u128>(r) * kTens64[p.rest];  // below b * 2^64
+  p.second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
+  if (r == 0) {
+    while (p.second % 10 == 0) p.second /= 10, --p.rest;
+    p.exp -= p.rest;
+    return p;
+  }
+  p.second += r >= b64 - r ? 1 : 0;  // half away from zero
+  p.exp -= p.rest;
+  // 38 digits; zeros at the end, as rounding may leave them, go from the second part while it
+  // keeps a digit other than 0 (past it only a normalization finds them)
+  if (p.second % 10 == 0) [[unlikely]] {
+    if (p.second != 0 && p.second < kTens64[p.rest]) {
+      const int before = p.exp;
+      StripZeros64(p.second, p.exp);
+      p.rest -= p.exp - before;
+    } else {
+      p.normalized = false;
+    }
+  }
+  return p;
 }
 
 }  // namespace
@@ -228,7 +294,7 @@ void Decimal::Normalize() {
 
 int Decimal::Digits() const { return DigitCount(coef_); }
 
-Decimal Decimal::FromDouble(double v) {
+Decimal Decimal::FromAnyDouble(double v) {
   if (!std::isfinite(v)) return Decimal();
   if (std::fabs(v) < 9007199254740992.0 && v == static_cast<double>(static_cast<int64_t>(v))) return FromInt(static_cast<int64_t>(v));
   // the usual case, a few decimals: the fewest that read back as v
@@ -365,6 +431,22 @@ Decimal Decimal::Ceil() const {
   return (!IsNegative() && t.Compare(*this) != 0) ? t + FromInt(1) : t;
 }
 
+// This number as a magnitude and sign at an exponent, normalized when it ends in 0. The fields are
+// written one by one: a copy of a whole Decimal just built goes through the stack, and its 16-byte
+// load of two 8-byte stores waits for them.
+inline void Decimal::Set(unsigned __int128 magnitude, int exp, bool negative) {
+  coef_ = negative ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
+  exp_ = exp;
+  if (DivisibleBy10(static_cast<__int128>(magnitude))) Normalize();
+}
+
+// A sum of magnitudes of one sign at exponent `start`, of up to 39 digits: 39 are rounded to 38.
+inline void Decimal::SetSum(unsigned __int128 sum, int start, bool negative) {
+  if (sum < static_cast<u128>(kPowers.p[kMaxDigits])) return Set(sum, start, negative);  // up to 38 digits
+  const uint64_t last = Mod10(sum);
+  Set(DivideExactly10(sum - last) + (last >= 5 ? 1 : 0), start + 1, negative);  // 38 digits
+}
+
 // The sum is exact while both operands, brought to the smaller exponent, fit 128 bits; beyond
 // that the operand with the smaller exponent is rounded first.
 Decimal Decimal::operator+(const Decimal& o) const { return Sum(*this, o); }
@@ -391,12 +473,9 @@ inline Decimal Decimal::Sum(const Decimal& x, const Decimal& o) {
     }
     const u128 sum = ma * static_cast<u128>(kPowers.p[shift]) + cy;  // a's part fits, as room says
     if (sum <= kInt128Max) {
-      auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
-      if (sum < static_cast<u128>(kPowers.p[kMaxDigits]))  // up to 38 digits: only zeros to drop
-        return DivisibleBy10(static_cast<__int128>(sum)) ? Decimal(sign(sum), start) : Decimal(sign(sum), start, Normalized{});
-      const uint64_t last = Mod10(sum);
-      const u128 c = DivideExactly10(sum - last) + (last >= 5 ? 1 : 0);  // 38 digits
-      return DivisibleBy10(static_cast<__int128>(c)) ? Decimal(sign(c), start + 1) : Decimal(sign(c), start + 1, Normalized{});
+      Decimal r;
+      r.SetSum(sum, start, negative);
+      return r;
     }
   }
   // each operand's coefficient at the target exponent, rounded where digits go
@@ -450,12 +529,105 @@ Decimal Decimal::operator*(const Decimal& o) const {
 // first rounded to 37, so that every remainder times a power of ten fits 128 bits.
 Decimal Decimal::Divide(const Decimal& o) const { return Quotient(*this, o); }
 
+// this + o by operator+, out of line so that the usual steps stay short, its fields taken one by one.
+void Decimal::AddOutOfLine(const Decimal& o) {
+  const Decimal sum = *this + o;
+  coef_ = sum.coef_;
+  exp_ = sum.exp_;
+}
+
 bool Decimal::AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient) {
-  quotient = Quotient(a, b);
+  // The usual operands as Quotient takes them, and a sum of the quotient's sign whose exponent is not
+  // below the quotient's: the quotient stays in its two parts and only the part that the sum's
+  // rounding reaches is divided, in place of the whole 38 digits.
+  const auto mb = static_cast<u128>(b.coef_ < 0 ? -b.coef_ : b.coef_);
+  const auto ma = static_cast<u128>(a.coef_ < 0 ? -a.coef_ : a.coef_);
+  const bool negative = (a.coef_ < 0) != (b.coef_ < 0) ? sign > 0 : sign < 0;
+  if (ma != 0 && mb <= UINT64_MAX) {
+    const auto b64 = static_cast<uint64_t>(mb);
+    const int db = DigitCount64(b64);
+    const int da = ma <= UINT64_MAX ? DigitCount64(static_cast<uint64_t>(ma)) : DigitCount(static_cast<__int128>(ma));
+    const int k = kMaxDigits / 2 - da + db;
+    if (db < 20 && k > 0) {
+      const QuotientParts p = UsualQuotient(ma, b64, k, a.exp_ - b.exp_);
+      const u128 q = static_cast<u128>(p.first) * kTens64[p.rest] + p.second;
+      auto sign = [negative](u128 v) { return negative ? -static_cast<__int128>(v) : static_cast<__int128>(v); };
+      // the quotient as a number of its own only where it is handed back or added whole
+      auto whole = [&] {
+        quotient.coef_ = sign(q);
+        quotient.exp_ = p.exp;
+        if (!p.normalized) quotient.Normalize();
+        return quotient.exp_ >= lowest && quotient.exp_ <= highest;
+      };
+      if (!p.normalized || p.exp < lowest || p.exp > highest || coef_ == 0) [[unlikely]] {
+        if (!whole()) return false;
+        if (coef_ == 0) {
+          coef_ = quotient.coef_;
+          exp_ = quotient.exp_;
+        } else {
+          AddOutOfLine(quotient);
+        }
+        return true;
+      }
+      if (exp_ >= p.exp && (coef_ < 0) == negative) {
+        // Sum's own steps, this being the operand with the larger exponent
+        const auto mt = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
+        // a running sum has 38 digits nearly always: known without counting them
+        const int digits = mt >= static_cast<u128>(kPowers.p[kMaxDigits - 1]) ? kMaxDigits : DigitCount(coef_);
+        int room = kMaxDigits - digits;
+        if (p.exp < exp_ - room && mt <= static_cast<u128>(kGrowth.limit[room + 1])) ++room;
+        const int start = std::max(p.exp, exp_ - room), shift = exp_ - start, drop = start - p.exp;
+        if (drop < p.rest) {
+          // the quotient rounded to `drop` places of the second part
+          const uint64_t unit = kTens64[drop], r = p.second % unit;
+          const uint64_t rounded = p.second / unit + (r >= unit - r ? 1 : 0);
+          const u128 cy = static_cast<u128>(p.first) * kTens64[p.rest - drop] + rounded;
+          const u128 sum = mt * static_cast<u128>(kPowers.p[shift]) + cy;
+          if (sum <= kInt128Max) {
+            if (shift == 1 && sum >= static_cast<u128>(kPowers.p[kMaxDigits])) {
+              // 39 digits, this sum's own 38 and the quotient's: the quotient rounded once more by
+              // 10, apart from this sum, which then takes it in one addition
+              const uint64_t last = rounded % 10;
+              const u128 c = mt + static_cast<u128>(p.first) * kTens64[p.rest - drop - 1] + rounded / 10 + (last >= 5 ? 1 : 0);
+              Set(c, start + 1, negative);
+              return true;
+            }
+            SetSum(sum, start, negative);
+            return true;
+          }
+        } else if (drop == p.rest) {
+          const u128 sum = mt * static_cast<u128>(kPowers.p[shift]) + p.first + (p.second >= kTens64[drop] - p.second ? 1 : 0);
+          if (sum <= kInt128Max) {
+            SetSum(sum, start, negative);
+            return true;
+          }
+        }
+      }
+      if (exp_ < p.exp && (coef_ < 0) == negative) {
+        // the same with the quotient as the operand with the larger exponent, an exact one most often:
+        // this sum taken whole when the quotient leaves it room
+        const auto mt = static_cast<u128>(coef_ < 0 ? -coef_ : coef_);
+        int room = kMaxDigits - (p.rest == 0 ? DigitCount64(p.first) : DigitCount(static_cast<__int128>(q)));
+        if (exp_ < p.exp - room && q <= static_cast<u128>(kGrowth.limit[room + 1])) ++room;
+        const int start = std::max(exp_, p.exp - room);
+        if (start == exp_) {
+          const u128 sum = q * static_cast<u128>(kPowers.p[p.exp - start]) + mt;
+          if (sum <= kInt128Max) {
+            SetSum(sum, start, negative);
+            return true;
+          }
+        }
+      }
+      whole();
+      AddOutOfLine(quotient);
+      return true;
+    }
+  }
+  quotient = a.Divide(b);
+  if (sign < 0) quotient.coef_ = -quotient.coef_;
   if (quotient.exp_ < lowest || quotient.exp_ > highest) [[unlikely]]
     return false;
-  if (sign < 0) quotient.coef_ = -quotient.coef_;
-  *this = Sum(*this, quotient);
+  AddOutOfLine(quotient);
   return true;
 }
 
@@ -478,40 +650,9 @@ inline Decimal Decimal::Quotient(const Decimal& x, const Decimal& o) {
     const int da = a <= UINT64_MAX ? DigitCount64(static_cast<uint64_t>(a)) : DigitCount(static_cast<__int128>(a));
     int k = kMaxDigits / 2 - da + db;
     if (db < 20 && k > 0) {
-      // the usual operands: the first 19 or 20 digits of the quotient in one hardware division,
-      // the rest of the 38 in a second one. a * 10^k is below 10^(19 + db); its quotient passes
-      // 64 bits when the high word reaches b, and then a * 10^(k - 1) is taken (without a branch:
-      // either happens as often as the other)
-      u128 more, less;
-      if (a <= UINT64_MAX && k <= 19) {  // one word times one word
-        more = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k];
-        less = static_cast<u128>(static_cast<uint64_t>(a)) * kTens64[k - 1];
-      } else {
-        more = a * static_cast<u128>(kPowers.p[k]), less = a * static_cast<u128>(kPowers.p[k - 1]);
-      }
-      const uint64_t over = -static_cast<uint64_t>(static_cast<uint64_t>(more >> 64) >= b64);
-      const uint64_t high = (static_cast<uint64_t>(more >> 64) & ~over) | (static_cast<uint64_t>(less >> 64) & over);
-      const uint64_t low = (static_cast<uint64_t>(more) & ~over) | (static_cast<uint64_t>(less) & over);
-      k += static_cast<int>(over);  // over is 0 or all ones
-      uint64_t r = 0;
-      uint64_t first = Divide128By64(high, low, b64, r);
-      exp -= k;
-      if (r == 0) {
-        StripZeros64(first, exp);
-        return Decimal(sign(first), exp, Normalized{});
-      }
-      int rest = first >= kTens64[19] ? 18 : 19;  // the first part has 19 or 20 digits
-      const u128 next = static_cast<u128>(r) * kTens64[rest];  // below b * 2^64
-      uint64_t second = Divide128By64(static_cast<uint64_t>(next >> 64), static_cast<uint64_t>(next), b64, r);
-      if (r == 0) {
-        while (second % 10 == 0) second /= 10, --rest;
-        return Decimal(sign(static_cast<u128>(first) * kTens64[rest] + second), exp - rest);
-      }
-      second += r >= b64 - r ? 1 : 0;  // half away from zero
-      const u128 q = static_cast<u128>(first) * kTens64[rest] + second;
-      // 38 digits; when the last is not 0 there is nothing to normalize
-      if (second % 10 != 0) return Decimal(sign(q), exp - rest, Normalized{});
-      return Decimal(sign(q), exp - rest);
+      const QuotientParts p = UsualQuotient(a, b64, k, exp);
+      const u128 q = static_cast<u128>(p.first) * kTens64[p.rest] + p.second;
+      return p.normalized ? Decimal(sign(q), p.exp, Normalized{}) : Decimal(sign(q), p.exp);
     }
     // up to 19 digits of the quotient per hardware division
     uint64_t r = 0;

@@ -18,7 +18,22 @@ class Decimal {
     d.coef_ = v;
     return d;
   }
-  static Decimal FromDouble(double v);  // through the shortest text that reads back as v
+  // Through the shortest text that reads back as v; inline for numbers of up to two decimals below
+  // 10^12, the dividends of most quotients.
+  [[gnu::always_inline]] static Decimal FromDouble(double v) {
+    if (v > -1e12 && v < 1e12) {
+      const double product = v * 100;
+      constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52: the sum keeps no bits below the units
+      const double scaled = (product + kShift) - kShift;
+      const double off = product - scaled;
+      if (off <= 0.25 && off >= -0.25 && scaled / 100 == v) {
+        const auto c = static_cast<int64_t>(scaled);
+        if (c % 100 == 0) return FromInt(c / 100);
+        return c % 10 == 0 ? Decimal(c / 10, -1, Normalized{}) : Decimal(c, -2, Normalized{});
+      }
+    }
+    return FromAnyDouble(v);
+  }
   static std::string TextOf(double v);  // FromDouble(v).ToString(), without the decimal when it can
   // Plain or exponent notation, optional sign, `point` as the decimal separator; blanks around allowed.
   static std::optional<Decimal> Parse(std::string_view text, char point = '.');
@@ -32,7 +47,7 @@ class Decimal {
   int Compare(const Decimal& o) const;
   // this + sign * (a / b) with the quotient as Divide gives it (b must not be zero), in one call: the
   // quotient is added only while its exponent lies within [lowest, highest]; false otherwise, and
-  // then `quotient` holds it for the caller to judge.
+  // then `quotient` holds sign * (a / b) for the caller to judge (`quotient` is scratch otherwise).
   bool AddQuotient(const Decimal& a, const Decimal& b, int sign, int lowest, int highest, Decimal& quotient);
 
   Decimal Round(int scale) const;  // half away from zero, `scale` digits after the point (may be < 0)
@@ -69,9 +84,13 @@ class Decimal {
   struct Normalized {};  // a coefficient of at most 38 digits that does not end in 0
   Decimal(__int128 c, int e, Normalized) : coef_(c), exp_(e) {}
   void Normalize();
+  static Decimal FromAnyDouble(double v);
   // the bodies of Divide and operator+, inlined where the sum of quotients calls them
   [[gnu::always_inline]] inline static Decimal Quotient(const Decimal& x, const Decimal& o);
   [[gnu::always_inline]] inline static Decimal Sum(const Decimal& x, const Decimal& o);
+  [[gnu::always_inline]] inline void Set(unsigned __int128 magnitude, int exp, bool negative);
+  [[gnu::always_inline]] inline void SetSum(unsigned __int128 sum, int start, bool negative);
+  [[gnu::noinline]] void AddOutOfLine(const Decimal& o);
   Decimal RoundTo(int exponent, bool truncate) const;
   static __int128 ShiftRight(__int128 coef, int drop, bool truncate);
 

@@ -1,8 +1,10 @@
 // The Oracle functions the dialect layer calls, registered on every connection.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -80,7 +82,11 @@ Decimal Num(sqlite3_context* ctx, sqlite3_value* v) { return Num(ctx, v, sqlite3
 
 std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
+    case SQLITE_INTEGER: {
+      // a whole number's text is its digits, whatever the session's characters
+      char buf[24];
+      return std::string(buf, std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v)).ptr);
+    }
     case SQLITE_FLOAT:
       return NumberText(Num(ctx, v), S(ctx).nls);
     case SQLITE_BLOB:
@@ -92,6 +98,18 @@ std::string Text(sqlite3_context* ctx, sqlite3_value* v) {
     default:
       return RawText(v);
   }
+}
+
+// The text of an argument, read in place when it is a text already (then SQLite's own, which ends
+// in a NUL as `held` does otherwise). NULL reads as empty.
+std::string_view TextOf(sqlite3_context* ctx, sqlite3_value* v, std::string& held) {
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {
+    if (const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v)))
+      return {p, static_cast<size_t>(sqlite3_value_bytes(v))};
+    return {};
+  }
+  held = Text(ctx, v);
+  return held;
 }
 
 double DateArg(sqlite3_context* ctx, sqlite3_value* v) {
@@ -136,9 +154,22 @@ void ResultDecimal(sqlite3_context* ctx, const Decimal& d) {
   sqlite3_result_blob(ctx, b, sizeof b, SQLITE_TRANSIENT);
 }
 
-void ResultText(sqlite3_context* ctx, const std::string& s) {
-  if (s.empty()) sqlite3_result_null(ctx);
-  else sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+// A text given with its terminator: SQLite keeps it so, and need not copy it once more to add one
+// when the value is read as text (by the next function or by the row's reader).
+void ResultTerminated(sqlite3_context* ctx, const char* p, size_t n) {
+  if (n == 0) return sqlite3_result_null(ctx);
+  const bool noNul = std::strlen(p) == n;  // a NUL inside goes with its length
+  sqlite3_result_text(ctx, p, noNul ? -1 : static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
+void ResultText(sqlite3_context* ctx, const std::string& s) { ResultTerminated(ctx, s.c_str(), s.size()); }
+
+// A piece of a longer text, terminated in a buffer of the thread's own first.
+void ResultPiece(sqlite3_context* ctx, std::string_view s) {
+  if (s.empty()) return sqlite3_result_null(ctx);
+  thread_local std::string piece;
+  piece.assign(s);
+  ResultTerminated(ctx, piece.c_str(), piece.size());
 }
 
 // Days since 1899-12-30 of 0001-01-01 and of 10000-01-01.
@@ -179,6 +210,19 @@ void ResultValue(sqlite3_context* ctx, const Value& v) {
     case ValueType::Date: ResultDate(ctx, v.date); break;
     case ValueType::Blob: sqlite3_result_blob(ctx, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT); break;
   }
+}
+
+// An argument as the result. Texts and blobs are copied into the result's own buffer, which SQLite
+// keeps from row to row (sqlite3_result_value would allocate a copy on every call).
+void ResultSame(sqlite3_context* ctx, sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  if (t == SQLITE_TEXT && sqlite3_value_bytes(v) > 0) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return ResultTerminated(ctx, p, static_cast<size_t>(sqlite3_value_bytes(v)));
+  }
+  if (t == SQLITE_BLOB && sqlite3_value_bytes(v) > 0)
+    return sqlite3_result_blob(ctx, sqlite3_value_blob(v), sqlite3_value_bytes(v), SQLITE_TRANSIENT);
+  sqlite3_result_value(ctx, v);
 }
 
 // Oracle comparison of two values: numbers as numbers, dates as dates, otherwise text.
@@ -250,11 +294,11 @@ void Mul(sqlite3_context* ctx, int n, Args v) {
 }
 
 // The operands of a / b, false when either is NULL (the SQLite types read once).
-bool DivisionOperands(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, Decimal& x, Decimal& y) {
+[[gnu::always_inline]] inline bool DivisionOperands(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, Decimal& x, Decimal& y) {
   const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
   if (ta == SQLITE_NULL || tb == SQLITE_NULL) return false;
   // whole numbers and doubles read in place
-  auto read = [ctx](sqlite3_value* v, int type) {
+  auto read = [ctx](sqlite3_value* v, int type) __attribute__((always_inline)) {
     if (type == SQLITE_INTEGER) return Decimal::FromInt(sqlite3_value_int64(v));
     if (type == SQLITE_FLOAT) return Decimal::FromDouble(sqlite3_value_double(v));
     return Num(ctx, v, type);
@@ -282,9 +326,12 @@ void Neg(sqlite3_context* ctx, int n, Args v) {
 }
 
 void Concat(sqlite3_context* ctx, int n, Args v) {
-  std::string r;
+  thread_local std::string r;
+  r.clear();
+  std::string held;
   for (int i = 0; i < n; ++i) {
-    const std::string piece = Text(ctx, v[i]);
+    if (IsNull(v[i])) continue;
+    const std::string_view piece = TextOf(ctx, v[i], held);
     CheckTextLength(ctx, r.size() + piece.size());
     r += piece;
   }
@@ -437,18 +484,64 @@ Nls WithParameters(const Nls& session, const std::string& parameters) {
   return nls;
 }
 
-void ToChar(sqlite3_context* ctx, int n, Args v) {
-  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+// Number models by their text, read once for the program: statements run again and again with the
+// same few. They stay to the end (a running statement keeps pointers to them); past the first
+// kSharedModels texts a model is read for each run of a statement.
+constexpr size_t kSharedModels = 256;
+
+const NumberModel* SharedModel(const std::string& text) {
+  static std::mutex guard;
+  static std::unordered_map<std::string, std::unique_ptr<const NumberModel>> models;
+  const std::lock_guard<std::mutex> lock(guard);
+  if (auto it = models.find(text); it != models.end()) return it->second.get();
+  if (models.size() >= kSharedModels) return nullptr;
+  auto model = std::make_unique<const NumberModel>(text);
+  return models.emplace(text, std::move(model)).first->second.get();
+}
+
+// TO_CHAR of v[0], v[1] ...: its text in `out`, false for NULL. `base` is the place of v[0] among
+// the call's arguments (SQLite keeps the model by its place).
+bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
+  if (IsNull(v[0])) return false;
   // the session's settings are copied only when the call gives its own
   std::optional<Nls> own;
   if (n > 2 && !IsNull(v[2])) own = WithParameters(S(ctx).nls, Text(ctx, v[2]));
   const Nls& nls = own ? *own : S(ctx).nls;
-  if (n > 1 && IsNull(v[1])) return sqlite3_result_null(ctx);
-  if (IsDate(v[0])) return ResultText(ctx, FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls));
+  if (n > 1 && IsNull(v[1])) return false;
+  if (IsDate(v[0])) {
+    out = FormatDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : nls.dateFormat, nls);
+    return !out.empty();
+  }
   const int t = sqlite3_value_type(v[0]);
-  if (t == SQLITE_TEXT && (n == 1 || !LooksLikeNumberModel(Text(ctx, v[1])))) return ResultText(ctx, RawText(v[0]));
-  const Decimal d = Num(ctx, v[0]);
-  ResultText(ctx, n > 1 ? FormatNumber(d, Text(ctx, v[1]), nls) : NumberText(d, nls));
+  if (t == SQLITE_TEXT && (n == 1 || !LooksLikeNumberModel(Text(ctx, v[1])))) {
+    out = RawText(v[0]);
+    return !out.empty();
+  }
+  const Decimal d = Num(ctx, v[0], t);
+  if (n == 1) {
+    out = NumberText(d, nls);
+    return !out.empty();
+  }
+  // the model is looked up at the first row: SQLite keeps it beside the statement while the
+  // argument stays the same (a literal or a bound value), and drops it after the call otherwise
+  const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, base + 1));
+  const bool lookedUp = model == nullptr;
+  std::unique_ptr<NumberModel> read;
+  if (lookedUp) {
+    const std::string text = Text(ctx, v[1]);
+    model = SharedModel(text);
+    if (!model) model = (read = std::make_unique<NumberModel>(text)).get();
+  }
+  model->Format(d, nls, out);
+  if (read) sqlite3_set_auxdata(ctx, base + 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
+  else if (lookedUp) sqlite3_set_auxdata(ctx, base + 1, const_cast<NumberModel*>(model), nullptr);
+  return !out.empty();
+}
+
+void ToChar(sqlite3_context* ctx, int n, Args v) {
+  thread_local std::string out;
+  if (!CharText(ctx, n, v, 0, out)) return sqlite3_result_null(ctx);
+  ResultText(ctx, out);
 }
 
 void ToDate(sqlite3_context* ctx, int n, Args v) {
@@ -556,15 +649,22 @@ void Extract(sqlite3_context* ctx, int n, Args v) {
 
 // ---- text ----
 
-void Upper(sqlite3_context* ctx, int n, Args v) {
+// UPPER and LOWER: ASCII texts a byte at a time, others by their characters.
+template <char From, char To>
+void ChangeCase(sqlite3_context* ctx, int n, Args v, std::string (*change)(std::string_view)) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  ResultText(ctx, text::Upper(Text(ctx, v[0])));
+  std::string held;
+  const std::string_view s = TextOf(ctx, v[0], held);
+  if (!text::IsAscii(s)) return ResultText(ctx, change(s));
+  thread_local std::string r;
+  r.assign(s);
+  for (char& c : r)
+    if (c >= From && c <= To) c = static_cast<char>(c ^ 0x20);
+  ResultText(ctx, r);
 }
 
-void Lower(sqlite3_context* ctx, int n, Args v) {
-  if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  ResultText(ctx, text::Lower(Text(ctx, v[0])));
-}
+void Upper(sqlite3_context* ctx, int n, Args v) { ChangeCase<'a', 'z'>(ctx, n, v, text::Upper); }
+void Lower(sqlite3_context* ctx, int n, Args v) { ChangeCase<'A', 'Z'>(ctx, n, v, text::Lower); }
 
 void InitCap(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
@@ -585,14 +685,7 @@ void Length(sqlite3_context* ctx, int n, Args v) {
 void Substr(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
   std::string converted;
-  std::string_view s;
-  if (sqlite3_value_type(v[0]) == SQLITE_TEXT) {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
-    s = std::string_view(p, static_cast<size_t>(sqlite3_value_bytes(v[0])));
-  } else {
-    converted = Text(ctx, v[0]);
-    s = converted;
-  }
+  const std::string_view s = TextOf(ctx, v[0], converted);
   int64_t pos = IntArg(ctx, v[1]);
   if (pos == 0) pos = 1;
   if (pos < 0) pos = static_cast<int64_t>(text::Characters(s)) + pos + 1;
@@ -602,7 +695,8 @@ void Substr(sqlite3_context* ctx, int n, Args v) {
   const int64_t count = n > 2 ? IntArg(ctx, v[2]) : static_cast<int64_t>(s.size());
   if (count < 1) return sqlite3_result_null(ctx);
   const size_t end = text::Advance(s, begin, static_cast<size_t>(count));
-  sqlite3_result_text(ctx, s.data() + begin, static_cast<int>(end - begin), SQLITE_TRANSIENT);
+  if (end == s.size()) return ResultTerminated(ctx, s.data() + begin, end - begin);
+  ResultPiece(ctx, s.substr(begin, end - begin));
 }
 
 void Instr(sqlite3_context* ctx, int n, Args v) {
@@ -631,16 +725,27 @@ void Instr(sqlite3_context* ctx, int n, Args v) {
   sqlite3_result_int(ctx, 0);
 }
 
-std::vector<char32_t> PadUnits(sqlite3_context* ctx, int n, Args v, int64_t& width) {
-  width = IntArg(ctx, v[1]);
-  return text::Decode(n > 2 ? Text(ctx, v[2]) : std::string(" "));
-}
-
 void Pad(sqlite3_context* ctx, int n, Args v, bool left) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  int64_t width = 0;
-  const auto fill = PadUnits(ctx, n, v, width);
-  auto s = text::Decode(Text(ctx, v[0]));
+  const int64_t width = IntArg(ctx, v[1]);
+  std::string heldFill, heldText;
+  const std::string_view fillText = n > 2 ? TextOf(ctx, v[2], heldFill) : std::string_view(" ");
+  const std::string_view text = TextOf(ctx, v[0], heldText);
+  if (text::IsAscii(text) && text::IsAscii(fillText)) {
+    // a byte a character
+    if (width < 1 || fillText.empty()) return sqlite3_result_null(ctx);
+    CheckTextLength(ctx, static_cast<uint64_t>(width));
+    const size_t w = static_cast<size_t>(width);
+    if (text.size() >= w) return ResultPiece(ctx, text.substr(0, w));
+    thread_local std::string r;
+    r.clear();
+    if (!left) r.append(text);
+    for (size_t k = 0; k < w - text.size(); ++k) r += fillText[k % fillText.size()];
+    if (left) r.append(text);
+    return ResultText(ctx, r);
+  }
+  const auto fill = text::Decode(fillText);
+  auto s = text::Decode(text);
   if (width < 1 || fill.empty()) return sqlite3_result_null(ctx);
   CheckTextLength(ctx, static_cast<uint64_t>(width));
   const size_t w = static_cast<size_t>(width);
@@ -662,8 +767,21 @@ void Rpad(sqlite3_context* ctx, int n, Args v) { Pad(ctx, n, v, false); }
 
 void TrimSides(sqlite3_context* ctx, int n, Args v, bool left, bool right) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
-  auto s = text::Decode(Text(ctx, v[0]));
-  const auto set = text::Decode(n > 1 ? Text(ctx, v[1]) : std::string(" "));
+  std::string heldText, heldSet;
+  const std::string_view text = TextOf(ctx, v[0], heldText);
+  const std::string_view setText = n > 1 ? TextOf(ctx, v[1], heldSet) : std::string_view(" ");
+  if (text::IsAscii(text) && text::IsAscii(setText)) {
+    // a byte a character
+    size_t b = 0, e = text.size();
+    if (left)
+      while (b < e && setText.find(text[b]) != std::string_view::npos) ++b;
+    if (right)
+      while (e > b && setText.find(text[e - 1]) != std::string_view::npos) --e;
+    if (e == text.size()) return ResultTerminated(ctx, text.data() + b, e - b);
+    return ResultPiece(ctx, text.substr(b, e - b));
+  }
+  auto s = text::Decode(text);
+  const auto set = text::Decode(setText);
   auto inSet = [&](char32_t c) { return std::find(set.begin(), set.end(), c) != set.end(); };
   size_t b = 0, e = s.size();
   if (left)
@@ -677,19 +795,38 @@ void Trim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, true
 void Ltrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, false); }
 void Rtrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, false, true); }
 
-void Replace(sqlite3_context* ctx, int n, Args v) {
-  if (IsNull(v[0])) return sqlite3_result_null(ctx);
-  const std::string s = Text(ctx, v[0]), from = IsNull(v[1]) ? "" : Text(ctx, v[1]);
-  const std::string to = n > 2 && !IsNull(v[2]) ? Text(ctx, v[2]) : "";
-  if (from.empty()) return ResultText(ctx, s);
-  std::string r;
+// REPLACE(s, from, to) of a text s that ends in a NUL; `to` null when not given.
+void ResultReplaced(sqlite3_context* ctx, std::string_view s, sqlite3_value* fromArg, sqlite3_value* toArg) {
+  std::string held[2];
+  const std::string_view from = IsNull(fromArg) ? std::string_view() : TextOf(ctx, fromArg, held[0]);
+  const std::string_view to = toArg && !IsNull(toArg) ? TextOf(ctx, toArg, held[1]) : std::string_view();
+  size_t q = from.empty() ? std::string_view::npos : s.find(from);
+  if (q == std::string_view::npos) return ResultTerminated(ctx, s.data(), s.size());
+  thread_local std::string r;
+  r.clear();
   size_t p = 0;
-  for (size_t q; (q = s.find(from, p)) != std::string::npos; p = q + from.size()) {
+  for (; q != std::string_view::npos; p = q + from.size(), q = s.find(from, p)) {
     CheckTextLength(ctx, r.size() + (q - p) + to.size());
-    r += s.substr(p, q - p) + to;
+    r.append(s.substr(p, q - p)).append(to);
   }
   CheckTextLength(ctx, r.size() + (s.size() - p));
-  ResultText(ctx, r + s.substr(p));
+  r.append(s.substr(p));
+  ResultText(ctx, r);
+}
+
+void Replace(sqlite3_context* ctx, int n, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  std::string held;
+  ResultReplaced(ctx, TextOf(ctx, v[0], held), v[1], n > 2 ? v[2] : nullptr);
+}
+
+// REPLACE(TO_CHAR(...), from[, to]) in one call: the count of TO_CHAR's arguments, those, REPLACE's.
+void ToCharReplace(sqlite3_context* ctx, int n, Args v) {
+  const int count = static_cast<int>(sqlite3_value_int64(v[0]));
+  if (count < 1 || count > 3 || n < count + 2 || n > count + 3) Fail(909, "invalid number of arguments");
+  thread_local std::string text;
+  if (!CharText(ctx, count, v + 1, 1, text)) return sqlite3_result_null(ctx);
+  ResultReplaced(ctx, text, v[count + 1], n > count + 2 ? v[count + 2] : nullptr);
 }
 
 void Translate(sqlite3_context* ctx, int n, Args v) {
@@ -784,16 +921,16 @@ void Raise(sqlite3_context* ctx, int, Args v) {
 
 // ---- choices ----
 
-void Nvl2(sqlite3_context* ctx, int, Args v) { sqlite3_result_value(ctx, IsNull(v[0]) ? v[2] : v[1]); }
+void Nvl2(sqlite3_context* ctx, int, Args v) { ResultSame(ctx, IsNull(v[0]) ? v[2] : v[1]); }
 
 void Decode(sqlite3_context* ctx, int n, Args v) {
   if (n < 3) Fail(938, "not enough arguments for function");
   int i = 1;
   for (; i + 1 < n; i += 2) {
     const bool match = (IsNull(v[0]) && IsNull(v[i])) || (!IsNull(v[0]) && !IsNull(v[i]) && Compare(ctx, v[0], v[i]) == 0);
-    if (match) return sqlite3_result_value(ctx, v[i + 1]);
+    if (match) return ResultSame(ctx, v[i + 1]);
   }
-  if (i < n) return sqlite3_result_value(ctx, v[i]);
+  if (i < n) return ResultSame(ctx, v[i]);
   sqlite3_result_null(ctx);
 }
 
@@ -1093,6 +1230,7 @@ void RegisterSqlFunctions(SqliteSession& session) {
       {"LTRIM", 2, Safe<Ltrim>, true},          {"RTRIM", 2, Safe<Rtrim>, true},
       {"ORA_RTRIM", 1, Safe<Rtrim>, true},      {"ORA_RTRIM", 2, Safe<Rtrim>, true},
       {"ORA_REPLACE", 2, Safe<Replace>, true},  {"ORA_REPLACE", 3, Safe<Replace>, true},
+      {"ORA_TOCHAR_REPLACE", -1, Safe<ToCharReplace>, false},
       {"TRANSLATE", 3, Safe<Translate>, true},  {"ORA_CHR", 1, Safe<Chr>, true},
       {"ORA_ASCII", 1, Safe<Ascii>, true},      {"NVL2", 3, Safe<Nvl2>, true},
       {"DECODE", -1, Safe<Decode>, false},      {"ORA_GREATEST", -1, Safe<Greatest>, false},

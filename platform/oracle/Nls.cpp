@@ -1,6 +1,8 @@
 #include "Nls.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -93,13 +95,13 @@ std::string Pad(const std::string& s, size_t width) {
   return len >= width ? s : s + std::string(width - len, ' ');
 }
 
+// v in decimal, with zeros after the sign up to `width` characters when `fill`.
 std::string Num(long v, int width, bool fill) {
-  char buf[32];
-  if (fill)
-    std::snprintf(buf, sizeof buf, "%0*ld", width, v);
-  else
-    std::snprintf(buf, sizeof buf, "%ld", v);
-  return buf;
+  char buf[24];
+  char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  std::string s(buf, end);
+  if (fill && s.size() < static_cast<size_t>(width)) s.insert(v < 0 ? 1 : 0, static_cast<size_t>(width) - s.size(), '0');
+  return s;
 }
 
 }  // namespace
@@ -279,115 +281,141 @@ double ParseDate(const std::string& input, const std::string& model, const Nls& 
   return dt::FromCivil(dt::Civil{year, month, day, hour, minute, second});
 }
 
-std::string FormatNumber(const Decimal& value, const std::string& rawModel, const Nls& nls) {
-  std::string model = UpperAscii(rawModel);
-  bool fm = false;
-  if (model.rfind("FM", 0) == 0) {
-    fm = true;
-    model.erase(0, 2);
-  }
-  if (model.empty()) return NumberText(value, nls);
-  // elements: '9', '0', 'G' group, 'D' point, 'L' currency, 'S' sign, 'M' (MI) trailing minus
-  struct El {
-    char kind;
-    char ch;
-  };
-  std::vector<El> ints, fracs;
-  ints.reserve(model.size());
-  fracs.reserve(model.size());
-  bool seenPoint = false, leadingSign = false, trailingSign = false, trailingMinus = false, currency = false;
-  char pointChar = nls.decimal;
-  size_t width = 0;
-  for (size_t i = 0; i < model.size(); ++i) {
+NumberModel::NumberModel(std::string_view rawModel) {
+  const std::string model = UpperAscii(std::string(rawModel));
+  size_t i = 0;
+  if (model.rfind("FM", 0) == 0) fm_ = true, i = 2;
+  empty_ = i == model.size();
+  // elements: '9', '0', 'G' group, ',' group, 'D' point, 'L' currency, 'S' sign, 'M' (MI) trailing minus
+  for (const size_t first = i; i < model.size(); ++i) {
     const char c = model[i];
-    auto& list = seenPoint ? fracs : ints;
-    if (c == '9' || c == '0') list.push_back({c, c}), ++width;
-    else if (c == 'G') list.push_back({'G', nls.group}), ++width;
-    else if (c == ',') list.push_back({'G', ','}), ++width;
-    else if ((c == 'D' || c == '.') && !seenPoint) seenPoint = true, pointChar = c == 'D' ? nls.decimal : '.', ++width;
-    else if (c == 'L') currency = true, width += nls.currency.size();
-    else if (c == '$') currency = true, width += 1;
-    else if (c == 'S') (i == 0 ? leadingSign : trailingSign) = true, ++width;
-    else if (c == 'M' && i + 1 < model.size() && model[i + 1] == 'I') trailingMinus = true, ++i, ++width;
+    std::string& list = seenPoint_ ? fracs_ : ints_;
+    if (c == '9' || c == '0' || c == 'G' || c == ',') list += c, ++width_;
+    else if ((c == 'D' || c == '.') && !seenPoint_) seenPoint_ = true, pointIsD_ = c == 'D', ++width_;
+    else if (c == 'L') currency_ = true, ++currencies_;
+    else if (c == '$') currency_ = dollar_ = true, ++width_;
+    else if (c == 'S') (i == first ? leadingSign_ : trailingSign_) = true, ++width_;
+    else if (c == 'M' && i + 1 < model.size() && model[i + 1] == 'I') trailingMinus_ = true, ++i, ++width_;
     else Fail(1481, "invalid number format model");
   }
-  const std::string currencyText = model.find('$') != std::string::npos ? "$" : nls.currency;
-  size_t fracDigits = 0, intDigits = 0;
-  for (auto& e : fracs) fracDigits += e.kind != 'G';
-  for (auto& e : ints) intDigits += e.kind != 'G';
-  const Decimal rounded = value.Round(static_cast<int>(fracDigits));
+  auto digits = [](const std::string& list) {
+    int n = 0;
+    for (char c : list) n += c == '9' || c == '0';
+    return n;
+  };
+  fracDigits_ = digits(fracs_);
+  intDigits_ = static_cast<size_t>(digits(ints_));
+  firstZero_ = std::min(ints_.find('0'), ints_.size());
+  lastDigitPos_ = std::min(ints_.find_last_of("90"), ints_.size());
+  plain_ = fm_ && !leadingSign_ && !trailingSign_ && !trailingMinus_ && !currency_ &&
+           ints_.find_first_of("G,") == std::string::npos && fracs_.find_first_not_of('0') == std::string::npos;
+}
+
+void NumberModel::Format(const Decimal& value, const Nls& nls, std::string& out) const {
+  if (empty_) {
+    out = NumberText(value, nls);
+    return;
+  }
+  const Decimal rounded = value.Round(fracDigits_);
   const bool negative = rounded.IsNegative();
-  std::string digits = rounded.Abs().ToString();
-  std::string intPart = digits.substr(0, digits.find('.'));
-  std::string fracPart = digits.find('.') == std::string::npos ? "" : digits.substr(digits.find('.') + 1);
-  fracPart.resize(fracDigits, '0');
-  if (intPart == "0") intPart.clear();
-  if (intPart.size() > intDigits) return std::string(width + 1, '#');
-  // integer section, right-aligned into the digit positions
-  std::string intOut;
-  size_t firstZero = ints.size();
-  for (size_t k = 0; k < ints.size(); ++k)
-    if (ints[k].kind == '0') {
-      firstZero = k;
-      break;
-    }
-  size_t digitIndex = 0;
-  const size_t lead = intDigits - intPart.size();
-  bool started = false;
-  size_t lastDigitPos = ints.size();
-  for (size_t k = ints.size(); k-- > 0;)
-    if (ints[k].kind != 'G') {
-      lastDigitPos = k;
-      break;
-    }
-  for (size_t k = 0; k < ints.size(); ++k) {
-    const El& e = ints[k];
-    if (e.kind == 'G') {
-      intOut += started ? std::string(1, e.ch) : (fm ? "" : " ");
-      continue;
-    }
-    const size_t pos = digitIndex++;
-    if (pos >= lead) {
-      intOut += intPart[pos - lead];
-      started = true;
-    } else if (k >= firstZero || (intPart.empty() && fracDigits == 0 && k == lastDigitPos)) {
-      intOut += '0';
-      started = true;
-    } else if (!fm) {
-      intOut += ' ';
-    }
+  const std::string text = rounded.ToString();
+  std::string_view digits(text);
+  if (negative) digits.remove_prefix(1);
+  const size_t point = digits.find('.');
+  std::string_view intPart = digits.substr(0, point);
+  const std::string_view fracPart = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+  if (intPart == "0") intPart = {};
+  if (intPart.size() > intDigits_) {
+    out.assign(width_ + currencies_ * nls.currency.size() + 1, '#');
+    return;
   }
-  std::string fracOut;
-  for (size_t k = 0, d = 0; k < fracs.size(); ++k) {
-    if (fracs[k].kind == 'G') fracOut += fracs[k].ch;
-    else fracOut += fracPart[d++];
-  }
-  if (fm) {
-    // trailing zeros of '9' positions go away
-    size_t keep = fracOut.size();
-    for (size_t k = fracs.size(); k-- > 0;) {
-      if (fracs[k].kind != '9' || fracOut[k] != '0') break;
-      keep = k;
+  const std::string_view currencyText = dollar_ ? std::string_view("$") : std::string_view(nls.currency);
+  // written in place: room for the sign and the currency before the number, two signs after it
+  const size_t room = 1 + (currency_ ? currencyText.size() : 0);
+  out.resize(room + ints_.size() + 1 + fracs_.size() + 2);
+  char* const numberStart = out.data() + room;
+  char* w = numberStart;
+  const size_t lead = intDigits_ - intPart.size();
+  const char pointChar = pointIsD_ ? nls.decimal : '.';
+  char* start = numberStart;
+  if (plain_) {
+    // digits and the point only: zeros of the '0' positions before the first digit, the digits,
+    // the decimals padded with zeros
+    if (negative) *--start = '-';
+    if (lead > firstZero_) w = std::fill_n(w, lead - firstZero_, '0');
+    w = std::copy(intPart.begin(), intPart.end(), w);
+    if (intPart.empty() && fracDigits_ == 0 && firstZero_ == ints_.size() && !ints_.empty()) *w++ = '0';
+    if (seenPoint_) {
+      *w++ = pointChar;
+      w = std::copy(fracPart.begin(), fracPart.end(), w);
+      w = std::fill_n(w, static_cast<size_t>(fracDigits_) - fracPart.size(), '0');
     }
-    fracOut.resize(keep);
+  } else {
+    // integer section, right-aligned into the digit positions
+    size_t digitIndex = 0;
+    bool started = false;
+    for (size_t k = 0; k < ints_.size(); ++k) {
+      const char e = ints_[k];
+      if (e == 'G' || e == ',') {
+        if (started) *w++ = e == 'G' ? nls.group : ',';
+        else if (!fm_) *w++ = ' ';
+        continue;
+      }
+      const size_t pos = digitIndex++;
+      if (pos >= lead) {
+        *w++ = intPart[pos - lead];
+        started = true;
+      } else if (k >= firstZero_ || (intPart.empty() && fracDigits_ == 0 && k == lastDigitPos_)) {
+        *w++ = '0';
+        started = true;
+      } else if (!fm_) {
+        *w++ = ' ';
+      }
+    }
+    if (seenPoint_) {
+      *w++ = pointChar;
+      char* const fracStart = w;
+      for (size_t k = 0, d = 0; k < fracs_.size(); ++k) {
+        const char e = fracs_[k];
+        if (e == 'G') *w++ = nls.group;
+        else if (e == ',') *w++ = ',';
+        else *w++ = d < fracPart.size() ? fracPart[d] : '0', ++d;
+      }
+      if (fm_) {
+        // trailing zeros of '9' positions go away
+        size_t keep = fracs_.size();
+        for (size_t k = fracs_.size(); k-- > 0;) {
+          if (fracs_[k] != '9' || fracStart[k] != '0') break;
+          keep = k;
+        }
+        w = fracStart + keep;
+      }
+    }
+    // sign and currency go right before the first printed character
+    const size_t spaces = static_cast<size_t>(std::find_if(numberStart, w, [](char c) { return c != ' '; }) - numberStart);
+    char prefix[2] = {0, 0};
+    size_t prefixLength = 0;
+    if (leadingSign_) prefix[prefixLength++] = negative ? '-' : '+';
+    else if (!trailingSign_ && !trailingMinus_ && (negative || !fm_)) prefix[prefixLength++] = negative ? '-' : ' ';
+    const size_t currencyLength = currency_ ? currencyText.size() : 0;
+    start = numberStart - prefixLength - currencyLength;
+    std::fill_n(start, spaces, ' ');
+    std::copy_n(prefix, prefixLength, start + spaces);
+    std::copy_n(currencyText.data(), currencyLength, start + spaces + prefixLength);
+    if (trailingSign_) *w++ = negative ? '-' : '+';
+    if (trailingMinus_ && (negative || !fm_)) *w++ = negative ? '-' : ' ';
   }
-  std::string number = intOut;
-  if (seenPoint) number += pointChar + fracOut;
-  // sign and currency go right before the first printed character
-  size_t firstChar = number.find_first_not_of(' ');
-  if (firstChar == std::string::npos) firstChar = number.size();
-  std::string prefix;
-  if (leadingSign) prefix = negative ? "-" : "+";
-  else if (!trailingSign && !trailingMinus) prefix = negative ? "-" : (fm ? "" : " ");
-  if (currency) prefix += currencyText;
-  number.insert(firstChar, prefix);
-  if (trailingSign) number += negative ? "-" : "+";
-  if (trailingMinus) number += negative ? "-" : (fm ? "" : " ");
-  if (fm) {
-    const size_t b = number.find_first_not_of(' ');
-    number = b == std::string::npos ? "" : number.substr(b);
-  }
-  return number;
+  if (fm_)
+    while (start < w && *start == ' ') ++start;
+  const size_t length = static_cast<size_t>(w - start);
+  std::memmove(out.data(), start, length);
+  out.resize(length);
+}
+
+std::string FormatNumber(const Decimal& value, const std::string& model, const Nls& nls) {
+  std::string out;
+  NumberModel(model).Format(value, nls, out);
+  return out;
 }
 
 Decimal ParseNumber(const std::string& input, const std::string& rawModel, const Nls& nls) {

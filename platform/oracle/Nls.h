@@ -2,6 +2,7 @@
 // National-language settings of a session (Brazilian by default) and the conversions that use them.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Decimal.h"
 
@@ -27,6 +28,24 @@ double TextToDate(const std::string& text, const Nls& nls);
 std::string FormatDate(double days, const std::string& model, const Nls& nls);
 double ParseDate(const std::string& text, const std::string& model, const Nls& nls, double now);
 std::string FormatNumber(const Decimal& value, const std::string& model, const Nls& nls);
+
+// A number format model read once, for a statement that formats every row with the same model. The
+// session's characters (group, decimal, currency) are taken when a number is formatted.
+class NumberModel {
+ public:
+  explicit NumberModel(std::string_view model);  // throws ORA-01481
+  void Format(const Decimal& value, const Nls& nls, std::string& out) const;
+
+ private:
+  std::string ints_, fracs_;  // '9', '0', 'G' (the session's group) and ',' before and after the point
+  size_t width_ = 0;          // without the 'L' currencies
+  size_t currencies_ = 0;     // 'L' elements
+  size_t intDigits_ = 0, firstZero_ = 0, lastDigitPos_ = 0;
+  int fracDigits_ = 0;
+  bool fm_ = false, empty_ = false, seenPoint_ = false, pointIsD_ = false, leadingSign_ = false, trailingSign_ = false,
+       trailingMinus_ = false, currency_ = false, dollar_ = false;
+  bool plain_ = false;  // FM, digits and a point only, no '9' after the point ("FM999990.00")
+};
 Decimal ParseNumber(const std::string& text, const std::string& model, const Nls& nls);
 
 }  // namespace oracle

@@ -165,6 +165,17 @@ size_t Advance(std::string_view s, size_t at, size_t chars) {
   return at < s.size() ? at : s.size();
 }
 
+bool IsAscii(std::string_view s) {
+  size_t i = 0;
+  for (uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
+}
+
 size_t Characters(std::string_view s) {
   size_t n = 0;
   for (size_t i = 0; i < s.size(); i += CharBytes(s, i)) ++n;

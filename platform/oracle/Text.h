@@ -23,5 +23,7 @@ bool ValidUtf8(std::string_view s);
 // the character boundaries Decode reads; Characters counts them.
 size_t Advance(std::string_view s, size_t at, size_t chars);
 size_t Characters(std::string_view s);
+// Only bytes below 0x80: one byte, one character, and Decode and Encode give it back as it is.
+bool IsAscii(std::string_view s);
 
 }  // namespace oracle::text

@@ -132,6 +132,8 @@ struct Operand {
   std::string bind;     // bind name when the operand is a bare bind
   bool exact = false;   // a computed number, which may come in the exact form of long numbers
   std::string quotient = {};  // "x, y" when the operand is the division ORA_DIV(x, y)
+  std::string charArgs = {};  // the arguments when the operand is the call TO_CHAR(...)
+  size_t charArgCount = 0;
 };
 
 struct FromItem {
@@ -916,8 +918,15 @@ class Translator {
       if (args.size() == 1) text += ", NULL";
       return {text, "VARCHAR2(4000)", ""};
     }
+    // REPLACE of a TO_CHAR (how a number is written with a point) runs as one function, which
+    // takes TO_CHAR's argument count first
+    if (name == "REPLACE" && (args.size() == 2 || args.size() == 3) && !args[0].charArgs.empty() &&
+        args[0].text == "TO_CHAR(" + args[0].charArgs + ")")
+      text = "ORA_TOCHAR_REPLACE(" + std::to_string(args[0].charArgCount) + ", " + args[0].charArgs + ", " +
+             Joined(std::vector<Operand>(args.begin() + 1, args.end()));
     Operand r{text + ")", BuiltinType(name, b, e, args), ""};
     r.exact = ExactResult(name, args);
+    if (name == "TO_CHAR" && !args.empty() && args.size() <= 3) r.charArgs = Joined(args), r.charArgCount = args.size();
     return r;
   }
 

@@ -11,6 +11,8 @@ class DataPipe {
   virtual bool Eof() const = 0;
   virtual void Next() = 0;
   virtual std::string Text(const std::string& field) const = 0;
+  // Back one record; false when the pipe cannot go back (it stays where it is).
+  virtual bool Prior() { return false; }
 };
 
 // Exactly one record without fields: what a report of one sheet prints over.

@@ -1,9 +1,14 @@
 #include "Spool.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 
 #include "Renderer.h"
 #include "Shell.h"
@@ -23,6 +28,23 @@ std::string SafeJobName(const std::string& name) {
   }
   return out.empty() ? "report" : out;
 }
+
+std::string DefaultFolder() {
+  return (std::filesystem::temp_directory_path() / ("norva-spool-" + std::to_string(getuid()))).string();
+}
+
+// The default folder sits in the temporary folder that every user of the machine shares: it is
+// made readable and writable by this user only, and one that another user made (or a link put in
+// its place) is refused, so that no one else reads the documents or plants a file where they go.
+void MakePrivate(const std::string& dir) {
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    throw std::runtime_error("report: cannot make the spool folder " + dir);
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    throw std::runtime_error("report: the spool folder " + dir + " is not this user's own folder");
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+    throw std::runtime_error("report: cannot make the spool folder " + dir + " private");
+}
 }  // namespace
 
 void Spool::SetFolder(std::string f) {
@@ -33,14 +55,17 @@ void Spool::SetFolder(std::string f) {
 std::string Spool::Folder() {
   std::lock_guard lock(mutex);
   if (!folder.empty()) return folder;
-  return (std::filesystem::temp_directory_path() / "norva-spool").string();
+  return DefaultFolder();
 }
 
 std::string Spool::Print(const Document& doc, const std::string& jobName) { return Print(doc, jobName, {}); }
 
 std::string Spool::Print(const Document& doc, const std::string& jobName, const PrintSettings& settings) {
   std::filesystem::path dir = Folder();
-  std::filesystem::create_directories(dir);
+  if (dir == DefaultFolder())
+    MakePrivate(dir.string());
+  else
+    std::filesystem::create_directories(dir);
   std::filesystem::path file;
   do {
     file = dir / (SafeJobName(jobName) + "-" + std::to_string(++jobCounter) + ".pdf");

@@ -14,7 +14,8 @@ struct PrintSettings {
 
 class Spool {
  public:
-  // The folder print jobs are written to; created when missing. Default: <temp folder>/norva-spool.
+  // The folder print jobs are written to; created when missing. Default: <temp folder>/norva-spool-<uid>,
+  // this user's own (mode 0700).
   static void SetFolder(std::string folder);
   static std::string Folder();
   // Writes "<job>-<n>.pdf" into the folder, asks the shell to print it and returns its path.

@@ -19,6 +19,13 @@ void TppDBPipeline::Next() {
   if (TDataSet* d = DataSet(); d && d->Active()) d->Next();
 }
 
+bool TppDBPipeline::Prior() {
+  TDataSet* d = DataSet();
+  if (!d || !d->Active()) return false;
+  d->Prior();
+  return true;
+}
+
 std::string TppDBPipeline::Text(const std::string& field) const {
   TDataSet* d = DataSet();
   if (!d || !d->Active()) return {};

@@ -23,7 +23,9 @@ class TppDBPipeline : public TComponent, public report::DataPipe {
   void First() override;
   bool Eof() const override;
   void Next() override;
-  // The field's display text at the current record; empty without data.
+  bool Prior() override;
+  // The field's display text at the current record (past the end: the last record's); empty
+  // without data.
   std::string Text(const std::string& field) const override;
 
  private:

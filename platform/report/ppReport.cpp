@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -34,9 +35,36 @@ TppGroup& TppBandSet::AddGroup(const std::string& breakName, double headerHeight
 
 namespace {
 
-// Walks a report's bands down the pages: page header and footer on every page, the title on the
-// first, group headers and footers around runs of equal break values, one detail per record and
-// the summary at the end; sub-reports print their own records under the band that holds them.
+// A pipeline's last record, read after the walk has passed it.
+class LastRecord : public report::DataPipe {
+ public:
+  explicit LastRecord(report::DataPipe& data) : data_(data) {}
+  void First() override {}
+  bool Eof() const override { return false; }
+  void Next() override {}
+  std::string Text(const std::string& field) const override { return data_.Text(field); }
+
+ private:
+  report::DataPipe& data_;
+};
+
+// A page list of one page or one closed range ("3", "2-5") as its first and last page.
+bool RangeOfList(const std::string& list, int& from, int& to) {
+  int a = 0, b = 0;
+  char dash = 0, rest = 0;
+  const int n = std::sscanf(list.c_str(), " %d %c %d %c", &a, &dash, &b, &rest);
+  if (n == 1) b = a;
+  else if (n != 3 || dash != '-') return false;
+  if (a < 1 || b < a) return false;
+  from = a;
+  to = b;
+  return true;
+}
+
+// Walks a report's bands down the pages: page header (over the record at hand) and footer on every
+// page, the title on the first, group headers and footers around runs of equal break values, one
+// detail per record and the summary at the end; sub-reports print their own records under the band
+// that holds them.
 class Generator {
  public:
   Generator(const TppReport& report, report::Document& doc) : r_(report), doc_(doc) {
@@ -45,6 +73,8 @@ class Generator {
   }
 
   void Run() {
+    // The first page's header shows the first record.
+    if (r_.DataPipeline) r_.DataPipeline->First();
     StartPage();
     Walk(r_, true);
     EndPage();
@@ -66,7 +96,7 @@ class Generator {
     ctx_.pageNumber = doc_.PageCount();
     y_ = Page().topMargin;
     onPage_ = false;
-    if (Band* h = Active(r_, BandKind::PageHeader)) Emit(*h, nullptr);
+    if (Band* h = Active(r_, BandKind::PageHeader)) Emit(*h, r_.DataPipeline);
   }
   void EndPage() {
     if (Band* f = Active(r_, BandKind::PageFooter)) {
@@ -122,7 +152,12 @@ class Generator {
             changed = g;
             break;
           }
-        if (any && changed < groups) CloseGroups(set, changed);
+        if (any && changed < groups) {
+          // The footers print over the run's last record, the one before this.
+          const bool back = FootersPrint(set, changed) && data->Prior();
+          CloseGroups(set, changed, data);
+          if (back) data->Next();
+        }
         for (int g = changed; g < groups; ++g) {
           TppGroup& group = set.Groups(g);
           values[static_cast<size_t>(g)] = data->Text(group.BreakName);
@@ -133,14 +168,26 @@ class Generator {
         if (detail) Print(*detail, data);
       }
     }
-    if (any) CloseGroups(set, 0);
+    if (any) {
+      // After the walk the pipeline stands past its last record, which the last footers print over.
+      LastRecord last(*data);
+      CloseGroups(set, 0, &last);
+    }
     if (Band* s = Active(set, BandKind::Summary)) Print(*s, data);
   }
 
   // Footers of the groups from the innermost out to `outer`, for the run that just ended.
-  void CloseGroups(const TppBandSet& set, int outer) {
+  void CloseGroups(const TppBandSet& set, int outer, report::DataPipe* data) {
     for (int g = set.GroupCount() - 1; g >= outer; --g)
-      if (set.Groups(g).FooterBand.enabled) Print(set.Groups(g).FooterBand, set.DataPipeline);
+      if (set.Groups(g).FooterBand.enabled) Print(set.Groups(g).FooterBand, data);
+  }
+  // Whether a footer to close has anything to print (items, or code that runs before it).
+  static bool FootersPrint(const TppBandSet& set, int outer) {
+    for (int g = set.GroupCount() - 1; g >= outer; --g) {
+      const Band& f = set.Groups(g).FooterBand;
+      if (f.enabled && (f.ItemCount() > 0 || f.BeforePrint)) return true;
+    }
+    return false;
   }
 
   const TppReport& r_;
@@ -167,52 +214,67 @@ void TppReport::Print() { PrintToDevices(); }
 
 void TppReport::PrintToDevices() {
   if (BeforePrint) BeforePrint(this);
-  if (DeviceType == dtPrinter && ShowPrintDialog) {
-    TPrintDialog dialog(nullptr);
-    dialog.SetPrinterName(PrinterSetup.PrinterName);
-    dialog.SetCopies(PrinterSetup.Copies);
-    if (!dialog.Execute()) return;
-    PrinterSetup.PrinterName = dialog.PrinterName();
-    PrinterSetup.Copies = dialog.Copies();
-    if (dialog.PrintRange() == prPageNums) {
-      PrinterSetup.PageRange = prPageList;
-      PrinterSetup.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
-    }
-  }
+  TppPrinterSetup job = PrinterSetup;
+  if (DeviceType == dtPrinter && ShowPrintDialog && !ChoosePrinter(job)) return;
   Generate();
-  PrintTo(DeviceType, 1);
+  PrintTo(DeviceType, 1, job);
   if (AfterPrint) AfterPrint(this);
 }
 
-void TppReport::PrintTo(const std::string& device, int currentPage) {
+bool TppReport::ChoosePrinter(TppPrinterSetup& job) {
+  TPrintDialog dialog(nullptr);
+  dialog.SetPrinterName(job.PrinterName);
+  dialog.SetCopies(job.Copies);
+  int from = 0, to = 0;
+  if (job.PageRange == prPageList && RangeOfList(job.PageList, from, to)) {
+    dialog.SetPrintRange(prPageNums);
+    dialog.SetFromPage(from);
+    dialog.SetToPage(to);
+  }
+  if (!dialog.Execute()) return false;
+  // The printer and copies stay the report's; the pages chosen are this job's only.
+  PrinterSetup.PrinterName = job.PrinterName = dialog.PrinterName();
+  PrinterSetup.Copies = job.Copies = dialog.Copies();
+  if (dialog.PrintRange() == prPageNums) {
+    job.PageRange = prPageList;
+    job.PageList = std::to_string(dialog.FromPage()) + "-" + std::to_string(dialog.ToPage());
+  } else {
+    job.PageRange = prAll;
+    job.PageList.clear();
+  }
+  return true;
+}
+
+void TppReport::PrintTo(const std::string& device, int currentPage, const TppPrinterSetup& job) {
   if (device == dtScreen) {
     if (viewer_)
       viewer_->ShowPages(pages_);
     else
-      report::ShowPreview(*pages_, PrinterSetup.DocumentName);
+      report::ShowPreview(*pages_, job.DocumentName);
   } else if (device == dtPrinter) {
-    SendToPrinter(currentPage);
+    SendToPrinter(currentPage, job);
   } else if (device == dtPDFFile) {
     if (TextFileName.empty()) throw Exception("Informe o arquivo PDF do relatório.");
-    report::WritePdf(Selected(currentPage), TextFileName);
+    report::WritePdf(Selected(currentPage, job), TextFileName);
   } else {
     throw Exception("Dispositivo de impressão desconhecido: " + device);
   }
 }
 
-void TppReport::SendToPrinter(int currentPage) {
-  report::Spool::Print(Selected(currentPage), PrinterSetup.DocumentName,
-                       {PrinterSetup.PrinterName, PrinterSetup.Copies});
+void TppReport::SendToPrinter(int currentPage) { SendToPrinter(currentPage, PrinterSetup); }
+
+void TppReport::SendToPrinter(int currentPage, const TppPrinterSetup& job) {
+  report::Spool::Print(Selected(currentPage, job), job.DocumentName, {job.PrinterName, job.Copies});
 }
 
-report::Document TppReport::Selected(int currentPage) const {
+report::Document TppReport::Selected(int currentPage, const TppPrinterSetup& job) const {
   const int count = pages_->PageCount();
-  if (PrinterSetup.PageRange == prAll) return *pages_;
+  if (job.PageRange == prAll) return *pages_;
   std::vector<int> chosen;
-  if (PrinterSetup.PageRange == prCurrentPage)
+  if (job.PageRange == prCurrentPage)
     chosen.push_back(std::clamp(currentPage, 1, std::max(1, count)));
   else
-    chosen = PagesOfList(PrinterSetup.PageList, count);
+    chosen = PagesOfList(job.PageList, count);
   report::Document out;
   for (int p : chosen)
     if (p >= 1 && p <= count) out.pages.push_back(pages_->pages[static_cast<size_t>(p - 1)]);

@@ -108,8 +108,12 @@ class TppReport : public TComponent, public TppBandSet {
 
  private:
   friend class TppViewer;
-  void PrintTo(const std::string& device, int currentPage);
-  report::Document Selected(int currentPage) const;
+  // The print dialog, opened on `job` (a copy of the printer set-up): the printer and copies
+  // chosen go to both, the pages to `job` alone; false when the user cancels it.
+  bool ChoosePrinter(TppPrinterSetup& job);
+  void PrintTo(const std::string& device, int currentPage, const TppPrinterSetup& job);
+  void SendToPrinter(int currentPage, const TppPrinterSetup& job);
+  report::Document Selected(int currentPage, const TppPrinterSetup& job) const;
   std::shared_ptr<report::Document> pages_ = std::make_shared<report::Document>();
   TppViewer* viewer_ = nullptr;
 };

@@ -24,7 +24,9 @@ void TppViewer::ShowPages(std::shared_ptr<const report::Document> pages) {
 
 void TppViewer::Print() {
   if (!report_ || !Pages()) return;
-  report_->SendToPrinter(AbsolutePageNo());
+  TppPrinterSetup job = report_->PrinterSetup;
+  if (report_->ShowPrintDialog && !report_->ChoosePrinter(job)) return;
+  report_->SendToPrinter(AbsolutePageNo(), job);
 }
 
 double DocumentPages::PageWidth(int page) const { return doc_->pages.at(static_cast<size_t>(page - 1)).width; }

@@ -1,7 +1,7 @@
 #pragma once
 // TppViewer: the page viewer bound to a TppReport. The report generates its pages into the viewer
 // when its device is "Screen"; Print sends the pages shown to the printer with the report's own
-// printer set-up.
+// printer set-up, through its print dialog when the report shows one.
 #include <memory>
 
 #include "Document.h"

@@ -41,7 +41,7 @@ void RaiseFault(pugi::xml_node body) {
   if (!first || LocalName(first) != "Fault" || NamespaceOf(first) != SoapEnvelopeNS) return;
   auto text = [&first](const char* name) {
     pugi::xml_node n = FindChild(first, name);
-    return n ? std::string(n.child_value()) : std::string();
+    return n ? TextOf(n) : std::string();
   };
   std::string detail;
   if (pugi::xml_node d = FindChild(first, "detail")) {
@@ -92,9 +92,7 @@ std::string THTTPRIO::BuildRequest(const TInterfaceEntry& port, const std::strin
       value = static_cast<const TOwnedBase*>(p.Value)->Get();
     writer.WriteValue(op, spec, p.Kind, p.Type, value);
   }
-  std::ostringstream out;
-  doc.save(out, "", pugi::format_raw);
-  return out.str();
+  return SaveXML(doc);
 }
 
 void THTTPRIO::ReadReply(const TInterfaceEntry& port, const std::string& method,
@@ -134,7 +132,13 @@ void THTTPRIO::Invoke(const TIntfInfo& intf, const std::string& method,
                               HTTPSettings);
   if (reply.Status < 200 || reply.Status >= 300) {
     pugi::xml_document doc;
-    if (doc.load_buffer(reply.Body.data(), reply.Body.size())) {
+    bool parsed = true;
+    try {
+      ParseXML(doc, reply.Body);
+    } catch (const ESOAPMessageError&) {
+      parsed = false;
+    }
+    if (parsed) {
       pugi::xml_node env = doc.document_element();
       if (env && LocalName(env) == "Envelope")
         if (pugi::xml_node body = FindChild(env, "Body")) RaiseFault(body);

@@ -88,8 +88,9 @@ public:
   std::string ClassName() const { return ClassInfo().Name; }
 };
 
-// A class-valued property: the object belongs to the property; assigning another frees the old
-// one. The runtime sees it through the untyped base.
+// A class-valued property: the object belongs to the property. Reset frees the object it replaces
+// (the runtime's own use, reading a reply); exchange hands it back (a binding's setter). The
+// runtime sees it through the untyped base.
 class TOwnedBase {
 public:
   TRemotable* Get() const { return object_.get(); }
@@ -105,6 +106,11 @@ class TOwned : public TOwnedBase {
 public:
   T* get() const { return static_cast<T*>(object_.get()); }
   void reset(std::unique_ptr<T> object) { object_ = std::move(object); }
+  std::unique_ptr<T> exchange(std::unique_ptr<T> object) {
+    std::unique_ptr<T> old(static_cast<T*>(object_.release()));
+    object_ = std::move(object);
+    return old;
+  }
 };
 
 // An array of objects: every element belongs to the array. Destruction releases the elements in

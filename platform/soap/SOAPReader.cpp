@@ -21,7 +21,7 @@ bool IsNil(const pugi::xml_node& e) {
   return a && (std::strcmp(a.value(), "true") == 0 || std::strcmp(a.value(), "1") == 0);
 }
 
-std::string Trimmed(const char* text) {
+std::string Trimmed(const std::string& text) {
   std::string_view s = text;
   const char* blanks = " \t\r\n";
   std::size_t b = s.find_first_not_of(blanks);
@@ -62,12 +62,17 @@ bool Boolean(const std::string& element, const std::string& text) {
 }  // namespace
 
 void ParseXML(pugi::xml_document& doc, const std::string& text) {
-  pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(),
-                                             pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                             pugi::encoding_utf8);
+  pugi::xml_parse_result r = doc.load_buffer(
+      text.data(), text.size(),
+      pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
+      pugi::encoding_utf8);
   if (!r)
     throw ESOAPMessageError("the message is not well-formed XML: %s at offset %d",
                             {r.description(), static_cast<int>(r.offset)});
+  // A SOAP message carries no document type declaration; its entities are never expanded.
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype)
+      throw ESOAPMessageError("the message holds a document type declaration");
 }
 
 const TTypeInfo* TSOAPReader::TypeOf(pugi::xml_node element) const {
@@ -85,8 +90,35 @@ const TTypeInfo* TSOAPReader::TypeOf(pugi::xml_node element) const {
   return found;
 }
 
+pugi::xml_node TSOAPReader::Referenced(pugi::xml_node element) const {
+  pugi::xml_attribute href = element.attribute("href");
+  if (!rpc_ || !href) return element;
+  const std::string name(LocalName(element));
+  std::string_view ref = href.value();
+  if (ref.empty() || ref[0] != '#')
+    throw ESOAPMessageError("the element %s refers to a value outside the message", {name});
+  if (!indexed_) {
+    indexed_ = true;
+    for (pugi::xml_node n = element.root().first_child(); n;) {
+      if (n.type() == pugi::node_element)
+        if (pugi::xml_attribute id = n.attribute("id")) ids_.emplace(id.value(), n);
+      if (n.first_child()) {
+        n = n.first_child();
+        continue;
+      }
+      while (n && !n.next_sibling()) n = n.parent();
+      if (n) n = n.next_sibling();
+    }
+  }
+  auto it = ids_.find(std::string(ref.substr(1)));
+  if (it == ids_.end() || it->second.attribute("href"))
+    throw ESOAPMessageError("the element %s refers to no value of the message", {name});
+  return it->second;
+}
+
 std::unique_ptr<TRemotable> TSOAPReader::ReadObject(pugi::xml_node element,
                                                     const TTypeInfo* declared) const {
+  element = Referenced(element);
   const std::string name(LocalName(element));
   const TTypeInfo* cls = declared;
   if (const TTypeInfo* named = TypeOf(element)) {
@@ -151,13 +183,13 @@ void TSOAPReader::ReadProperties(pugi::xml_node element, TRemotable& object) con
 
 void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TKind kind,
                             const TTypeInfo* type, void* slot) const {
+  element = Referenced(element);
   if (IsArrayKind(kind)) return ReadArray(element, spec, kind, type, slot);
   const std::string name(LocalName(element));
   const bool nil = IsNil(element);
   if (nil && !(spec.Options & xoNillable) && kind != TKind::AnyType)
     throw ESOAPMessageError("the element %s is nil but not nillable", {name});
-  const std::string text = kind == TKind::String ? element.text().get()
-                                                 : Trimmed(element.text().get());
+  const std::string text = kind == TKind::String ? TextOf(element) : Trimmed(TextOf(element));
   switch (kind) {
     case TKind::String: *static_cast<std::string*>(slot) = nil ? std::string() : text; break;
     case TKind::Int32: *static_cast<std::int32_t*>(slot) = nil ? 0 : Integer<std::int32_t>(name, text); break;
@@ -220,7 +252,7 @@ void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TK
         dt.XSToNative(text);
         v = Variant::FromDateTime(dt.AsDateTime());
       } else
-        v = Variant(std::string(element.text().get()));
+        v = Variant(TextOf(element));
       break;
     }
     default: break;

@@ -1,12 +1,13 @@
 #pragma once
 // Builds message objects and parameter values from XML elements, following the descriptions and
 // the registrations of the binding unit that reads the reply: classes named by xsi:type are looked
-// up in that unit only. Anything that does not fit (a missing required element, an unknown
+// up in that unit only; in RPC style values written apart and referenced by href are followed. Anything that does not fit (a missing required element, an unknown
 // enumeration text, a number that is not one, a class of the wrong kind, nesting beyond reason)
 // raises ESOAPMessageError or EConvertError naming the element; nothing is left half-owned.
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
+#include <unordered_map>
 
 #include "Remotable.h"
 #include "SOAPWriter.h"
@@ -37,10 +38,15 @@ private:
   void ReadArray(pugi::xml_node element, const TElementSpec& spec, TKind kind,
                  const TTypeInfo* type, void* slot) const;
   const TTypeInfo* TypeOf(pugi::xml_node element) const;
+  // In RPC style a value may stand apart, named by an href="#id" that points at the element with
+  // that id (a multi-reference value of the SOAP encoding): the element that holds the value.
+  pugi::xml_node Referenced(pugi::xml_node element) const;
 
   std::string unit_;
   bool rpc_;
   mutable int depth_ = 0;
+  mutable std::unordered_map<std::string, pugi::xml_node> ids_;  // made at the first href
+  mutable bool indexed_ = false;
 };
 
 // Parses a whole XML text, raising ESOAPMessageError (with the parser's description and offset,

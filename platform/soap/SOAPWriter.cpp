@@ -91,7 +91,11 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
   std::string text;
   const char* xsd = KindName(kind);
   switch (kind) {
-    case TKind::String: text = *static_cast<const std::string*>(value); break;
+    case TKind::String:
+      text = *static_cast<const std::string*>(value);
+      if (!IsXMLText(text))
+        throw ESOAPMessageError("the element %s holds text that XML cannot carry", {spec.Name});
+      break;
     case TKind::Int32: text = std::to_string(*static_cast<const std::int32_t*>(value)); break;
     case TKind::Int64: text = std::to_string(*static_cast<const std::int64_t*>(value)); break;
     case TKind::Int16: text = std::to_string(*static_cast<const std::int16_t*>(value)); break;
@@ -114,6 +118,8 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
         return;
       }
       auto [name, t] = VariantText(v);
+      if (!IsXMLText(t))
+        throw ESOAPMessageError("the element %s holds text that XML cannot carry", {spec.Name});
       SetType(e, XMLSchemaNS, name);
       e.text().set(t.c_str());
       return;
@@ -230,9 +236,18 @@ std::string TSOAPWriter::ToXML(const TRemotable& object, const std::string& elem
   root.append_attribute("xmlns:xsi") = XMLSchemaInstanceNS;
   root.append_attribute("xmlns:xsd") = XMLSchemaNS;
   TSOAPWriter().WriteProperties(root, object);
+  return SaveXML(doc, pugi::format_no_declaration);
+}
+
+std::string SaveXML(const pugi::xml_document& doc, unsigned flags) {
   std::ostringstream out;
-  doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  doc.save(out, "", pugi::format_raw | flags);
+  // Raw output puts nothing between nodes, and attribute values come escaped: a carriage return
+  // left in the text is one of a text node.
+  std::string text = out.str();
+  for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at))
+    text.replace(at, 1, "&#13;");
+  return text;
 }
 
 }  // namespace soap

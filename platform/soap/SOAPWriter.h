@@ -47,6 +47,10 @@ private:
   bool rpc_;
 };
 
+// A document as text, without indentation. A carriage return in a text is written as a character
+// reference, since a reader turns a raw one into a line feed.
+std::string SaveXML(const pugi::xml_document& doc, unsigned flags = 0);
+
 // The namespace a node's unprefixed children inherit.
 std::string DefaultNamespace(const pugi::xml_node& node);
 

@@ -23,5 +23,11 @@ pugi::xml_attribute FindAttribute(const pugi::xml_node& node, const char* ns, st
 // The first child element with the local name, from `from` on (the first child when null).
 pugi::xml_node FindChild(const pugi::xml_node& parent, std::string_view local,
                          pugi::xml_node from = pugi::xml_node());
+// The text of an element: its text and CDATA children joined, as a reader of the XML sees it
+// (a value may come in several pieces: CDATA sections, text around a comment).
+std::string TextOf(const pugi::xml_node& element);
+// Whether a text can travel as XML 1.0 character data: valid UTF-8 without control characters
+// other than tab, line feed and carriage return, and without U+FFFE and U+FFFF.
+bool IsXMLText(std::string_view text);
 
 }  // namespace soap

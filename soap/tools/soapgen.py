@@ -311,11 +311,18 @@ class Unit:
             field = f"F{ident(p['name'])}"
             opt = p["flags"] & FLAGS["opt"]
             mark = f" F{ident(p['name'])}_Specified = true;" if opt else ""
+            # A setter of an owned object or object array releases nothing: it hands back what
+            # it replaces, to be disposed of by whoever replaced it.
             if kind in ("Object", "DateTime", "Decimal"):
                 target = cpp[len("soap::TOwned<"):-1]
                 out.append(f"  {target}* {acc}() const {{ return {field}.get(); }}")
-                out.append(f"  void Set{ident(p['name'])}(std::unique_ptr<{target}> value) "
-                           f"{{ {field}.reset(std::move(value));{mark} }}")
+                out.append(f"  std::unique_ptr<{target}> Set{ident(p['name'])}(std::unique_ptr<{target}> value) "
+                           f"{{{mark} return {field}.exchange(std::move(value)); }}")
+            elif kind == "ObjectArray":
+                out.append(f"  const {cpp}& {acc}() const {{ return {field}; }}")
+                out.append(f"  {cpp} Set{ident(p['name'])}({cpp} value) "
+                           f"{{ {cpp} old = std::move({field}); {field} = std::move(value);{mark} "
+                           "return old; }")
             elif kind in ("String", "AnyType") or kind.endswith("Array"):
                 out.append(f"  const {cpp}& {acc}() const {{ return {field}; }}")
                 out.append(f"  void Set{ident(p['name'])}({cpp} value) "

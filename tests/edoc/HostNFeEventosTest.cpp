@@ -182,6 +182,46 @@ TEST_F(HostNFeEventos, ARefusedOrUnansweredCTeCancellationWritesNothing) {
   EXPECT_EQ(CTe(1201, colunas), "P/-/-/-/-/NORVA") << out;
 }
 
+// A failed cancellation (the Manager's exception on an NF-e, the authority's refusal of a CT-e)
+// shows its message once in red in the progress log, under the empty red line, and the error box
+// once.
+TEST_F(HostNFeEventos, AFailedCancellationShowsItsRedMessageOnce) {
+  Autoriza(8001);
+  const std::string envio = Gerencia("viagem:512", "click F_eDoc.btnEnvia\n");
+  ASSERT_EQ(CTe(1201, "SITUACAO"), "A") << envio;
+  const struct {
+    std::string familia, chave, passos, caixa;
+    manager_edoc::Action acao;
+    std::string texto;
+  } casos[] = {
+      {"nfe:8001", Nota(8001, "CHAVE_ACESSO"), Cancela(kJustificativa), "cancelamento da NFe.",
+       manager_edoc::Action::Exception, "Evento de cancelamento em duplicidade"},
+      {"cte:1201", CTe(1201, "CHAVE_ACESSO"), "tick F_eDoc.cxGridCTeAvulso 0\n" + Cancela(kJustificativa),
+       "cancelamento da CTe.", manager_edoc::Action::Reject, "Rejeição: Prazo de Cancelamento Superior ao Previsto"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.familia);
+    manager_edoc::Scenario s;
+    s.action = c.acao;
+    s.text = c.texto;
+    s.cstat = 220;
+    s.chave = c.chave;
+    server->add_scenario(s);
+    const std::string out = Gerencia(c.familia, c.passos);
+    std::vector<std::string> vermelhas;
+    int caixas = 0;
+    std::istringstream linhas(out);
+    for (std::string l; std::getline(linhas, l);) {
+      if (l.rfind("clRed+bold: ", 0) == 0 && Tem(l, c.texto)) vermelhas.push_back(l);
+      if (Tem(l, "MESSAGE error") && Tem(l, "Ocorreu um erro durante o " + c.caixa)) ++caixas;
+    }
+    ASSERT_EQ(vermelhas.size(), 1u) << out;
+    EXPECT_EQ(caixas, 1) << out;
+    EXPECT_TRUE(Tem(out, "clRed+bold: \n" + vermelhas[0])) << "under the empty red line: " << out;
+  }
+  EXPECT_EQ(Nota(8001, "SITUACAO") + CTe(1201, "SITUACAO"), "AA");
+}
+
 TEST_F(HostNFeEventos, ResolveOfAnInvoiceTheManagerAuthorisedAndOfOneItDoesNotKnow) {
   // 8005 is in processing in the demo database; sent again, the authority keeps it so
   Sql("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8005;\nCOMMIT;\n");

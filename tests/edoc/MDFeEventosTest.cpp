@@ -88,6 +88,18 @@ class MDFeEventos : public EdocTest {
     s.times = vezes;
     server->add_scenario(s);
   }
+  // Presses Preview with the temporary folder in the test's folder; what the shell was asked to do.
+  std::vector<shell::Request> Preview() {
+    const std::string registro = (dir / "shell.txt").string();
+    std::filesystem::remove(registro);
+    shell::SetRecordFile(registro);
+    const std::string antes = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", dir.c_str(), 1);
+    Joga("click F_eDoc.btnPreview\n");
+    if (antes.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", antes.c_str(), 1);
+    shell::SetRecordFile("");
+    return shell::ReadRecordFile(registro);
+  }
   bool NoLog(const std::string& cor, const std::string& texto) {
     for (const std::string& l : log)
       if (l.rfind(cor, 0) == 0 && l.find(texto) != std::string::npos) return true;
@@ -304,17 +316,10 @@ TEST_F(MDFeEventos, PreviewMergesTheDownloadsAndOpensThem) {
   Abre({2, 3, 4});
   Envia(4, true);
   Envia(3, false);
-  const std::string registro = (dir / "shell.txt").string();
-  shell::SetRecordFile(registro);
-  const std::string antes = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-  setenv("TMPDIR", dir.c_str(), 1);
-  Joga("click F_eDoc.btnPreview\n");
-  if (antes.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", antes.c_str(), 1);
-  shell::SetRecordFile("");
+  const auto pedidos = Preview();
   EXPECT_TRUE(Shown("Os Documentos 102 não serão impressos pois não se encontram Autorizados, Cancelados ou "
                     "Denegados!\rOS outros Documentos Selecionados foram impressos!"))
       << transcript.str();
-  const auto pedidos = shell::ReadRecordFile(registro);
   ASSERT_EQ(pedidos.size(), 1u) << ::testing::PrintToString(log);
   EXPECT_EQ(pedidos[0].verb, "open");
   const std::string nome = std::filesystem::path(pedidos[0].file).filename().string();
@@ -328,6 +333,44 @@ TEST_F(MDFeEventos, PreviewMergesTheDownloadsAndOpensThem) {
   EXPECT_EQ(Pedidos("/ManagerAPIWeb/arquivos/").size(), 2u);
 }
 
+// A manifest the Manager cannot hand out, coming before another it can, is left out with its failure
+// in red: the one after it is still fetched and opened, and the refused one in typing still named.
+TEST_F(MDFeEventos, PreviewLeavesOutAManifestTheManagerCannotHandOutAndFetchesTheNext) {
+  const struct {
+    bool enviada;  // at the Manager, which answers its print request with an exception
+    std::string falha;
+  } casos[] = {{false, "não foi encontrad"}, {true, "EspdManImpressaoException Impressora indisponível"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.falha);
+    TearDown();
+    SetUp();
+    Exec("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 2 WHERE ID_MDFE = 3");
+    Abre({2, 3, 4});
+    Envia(4, true);
+    if (c.enviada) {
+      Envia(3, false);
+      Excecao(3, "EspdManImpressaoException", "Impressora indisponível");
+    }
+    const auto pedidos = Preview();
+    const auto impressoes = Pedidos("/ManagerAPIWeb/mdfe/imprime?");
+    ASSERT_EQ(impressoes.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_NE(impressoes[0].target.find(Chave(3)), std::string::npos) << "the failing one comes first";
+    EXPECT_NE(impressoes[1].target.find(Chave(4)), std::string::npos);
+    EXPECT_TRUE(NoLog("red", c.falha)) << ::testing::PrintToString(log);
+    EXPECT_TRUE(Shown("Os Documentos 102 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                      "Denegados!\rOS outros Documentos Selecionados foram impressos!"))
+        << transcript.str();
+    EXPECT_EQ(Pedidos("/ManagerAPIWeb/arquivos/").size(), 1u);
+    ASSERT_EQ(pedidos.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(pedidos[0].verb, "open");
+    EXPECT_NE(Compacto(Saida(dir, "pdfinfo '" + pedidos[0].file + "'")).find("Pages:1"), std::string::npos);
+    const std::string texto = Compacto(Saida(dir, "pdftotext '" + pedidos[0].file + "' -"));
+    EXPECT_NE(texto.find(Chave(4)), std::string::npos) << texto;
+    EXPECT_EQ(texto.find(Chave(3)), std::string::npos) << texto;
+    EXPECT_TRUE(tela->btnPreview->Enabled());
+  }
+}
+
 TEST_F(MDFeEventos, PreviewChecksTheAnswerFirstAndDownloadsOnlyFromTheManager) {
   Abre({4});
   Envia(4, true);
@@ -335,6 +378,7 @@ TEST_F(MDFeEventos, PreviewChecksTheAnswerFirstAndDownloadsOnlyFromTheManager) {
   Joga("click F_eDoc.btnPreview\n");
   EXPECT_TRUE(NoLog("red", "EspdManImpressaoException Impressora indisponível")) << ::testing::PrintToString(log);
   EXPECT_TRUE(Pedidos("/ManagerAPIWeb/arquivos/").empty());
+  EXPECT_FALSE(Shown("não serão impressos")) << "nothing refused: the red line says why nothing opens";
   // The Manager known as "localhost" answers an address on 127.0.0.1: another host, not fetched.
   Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_HOST = 'localhost'");
   Joga("click F_eDoc.btnPreview\n");

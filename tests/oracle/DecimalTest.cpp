@@ -154,6 +154,50 @@ TEST(DecimalTest, QuotientsMatchLongDivision) {
   }
 }
 
+// A running sum of quotients gives, row by row, what the quotient and the sum give one after the
+// other: money-like dividends over small divisors (the sum growing through every digit count),
+// long and short operands of both signs, exact quotients, and rows taken back out (sign -1).
+TEST(DecimalTest, AddingQuotientsIsDividingThenAdding) {
+  test::XorShift next(0x2545F4914F6CDD1DULL);
+  auto number = [&](int maxDigits, int maxPoint) {
+    const int digits = 1 + static_cast<int>(next() % static_cast<uint64_t>(maxDigits));
+    std::string v = next() % 8 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) v += static_cast<char>('0' + next() % 10);
+    const int point = static_cast<int>(next() % static_cast<uint64_t>(std::min(digits, maxPoint) + 1));
+    if (point > 0) v.insert(v.size() - static_cast<size_t>(point), ".");
+    const Decimal d = *Decimal::Parse(v);
+    return d.IsZero() ? Decimal::FromInt(7) : d;
+  };
+  for (int run = 0; run < 60; ++run) {
+    Decimal total = run % 3 == 0 ? Decimal() : number(38, 30), expected = total;
+    const bool usual = run % 2 == 0;  // two-decimal dividends, divisors below 1000
+    for (int row = 0; row < 2000; ++row) {
+      const Decimal a = usual ? Decimal::FromDouble(static_cast<double>(next() % 1000000) / 100)
+                              : number(row % 5 == 0 ? 38 : 19, 20);
+      const Decimal b = usual ? Decimal::FromInt(static_cast<int64_t>(1 + next() % 999)) : number(row % 7 == 0 ? 25 : 12, 6);
+      if (a.IsZero()) continue;
+      const int sign = row % 11 == 10 ? -1 : 1;
+      Decimal q;
+      ASSERT_TRUE(total.AddQuotient(a, b, sign, -100000, 100000, q));
+      expected = sign > 0 ? expected + a.Divide(b) : expected - a.Divide(b);
+      ASSERT_EQ(total.ToString(), expected.ToString()) << run << " " << row << ": " << a.ToString() << " / " << b.ToString();
+      ASSERT_EQ(total.Exponent(), expected.Exponent());
+    }
+  }
+  // out of range the quotient is handed back, with its sign, and nothing is added
+  const Decimal one = Decimal::FromInt(1), three = Decimal::FromInt(3), wide = *Decimal::Parse("123456789012345678901234");
+  for (const Decimal& start : {Decimal(), one}) {
+    Decimal total = start, q;
+    EXPECT_FALSE(total.AddQuotient(one, three, -1, -10, 10, q));
+    EXPECT_EQ(total.ToString(), start.ToString());
+    EXPECT_EQ(q.ToString(), "-0.33333333333333333333333333333333333333");
+    EXPECT_FALSE(total.AddQuotient(wide, Decimal::FromInt(-8), 1, -1, 10, q));  // the general road
+    EXPECT_EQ(q.ToString(), "-15432098626543209862654.25");
+    EXPECT_FALSE(total.AddQuotient(Decimal::FromInt(5), Decimal::FromInt(4), 1, -1, 10, q));  // exact, with a 0 dropped
+    EXPECT_EQ(q.ToString(), "1.25");
+  }
+}
+
 // Rounding and truncating whole numbers of up to 38 digits to 1..19 places before the point, against
 // the compiler's own 128-bit division.
 TEST(DecimalTest, RoundsAndTruncatesAsIntegerDivisionDoes) {

@@ -20,6 +20,13 @@ std::string One(ISession& s, const std::string& sql, std::vector<Bind> binds = {
 std::string Render(const Value& v);
 // The code of the error the statement raises, 0 when it runs.
 int ErrorCode(ISession& s, const std::string& sql, std::vector<Bind> binds = {}, std::string* text = nullptr);
+// A statement and the first column of its first row, as One gives it.
+struct QueryCase {
+  const char* sql;
+  const char* expected;
+};
+inline void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.sql; }
+
 // A parameterised suite whose cases share one session, prepared by the statements given to Open.
 template <class Param>
 class SharedSessionTest : public ::testing::TestWithParam<Param> {

@@ -2,6 +2,7 @@
 // the spreadsheet typed by the fields (read back with openpyxl), one sheet per file, the real
 // error shown, and the open-afterwards question reaching the shell.
 #include <fstream>
+#include <functional>
 
 #include "C_Print_Form5.h"
 #include "Impressao.h"
@@ -110,5 +111,62 @@ TEST_F(Exportar, ASpreadsheetThatCannotBeWrittenShowsTheRealError) {
   EXPECT_NE(m.find("sem-pasta/a.xlsx"), std::string::npos) << m;
   EXPECT_EQ(m.find("Office"), std::string::npos) << m;
   EXPECT_EQ(m.find("visualizar"), std::string::npos) << m;
+  base->Free();
+}
+
+// A file that cannot be written is reported, never announced as exported: the spreadsheet export
+// and the PDF export raise the writer's error (no success message), the dialog's spreadsheet
+// shows its error box and does not offer to open the file.
+TEST_F(Exportar, AnExportThatCannotWriteItsFileIsNeverReportedAsDone) {
+  auto relatorio = RelatorioPorCodigo(TabelaT(1));
+  auto* base = TCustomForm::Create<TF_Print_Form5>(Application);
+  const std::string semPasta = (pasta / "sem-pasta").string();
+  struct Caso {
+    const char* nome;
+    std::function<void()> exporta;
+    bool levanta;
+  };
+  const Caso casos[] = {
+      {"exportar_excel", [&] { base->exportar_excel(registros, semPasta + "/a.xlsx", 0); }, true},
+      {"exportar_pdf", [&] { base->exportar_pdf(relatorio.get(), semPasta + "/a.pdf"); }, true},
+      {"exportar_excel2", [&] { base->exportar_excel2(registros, semPasta + "/b.xlsx"); }, false},
+  };
+  for (const Caso& c : casos) {
+    const size_t antes = user->Messages().size();
+    bool levantou = false;
+    try {
+      c.exporta();
+    } catch (const Exception&) {
+      levantou = true;
+    } catch (const std::exception&) {
+      levantou = true;
+    }
+    EXPECT_EQ(levantou, c.levanta) << c.nome;
+    std::string vistas;
+    for (size_t i = antes; i < user->Messages().size(); ++i) vistas += user->Messages()[i] + "\n";
+    EXPECT_EQ(vistas.find("sucesso"), std::string::npos) << c.nome << ": " << vistas;
+    EXPECT_EQ(vistas.find("concluída"), std::string::npos) << c.nome << ": " << vistas;
+  }
+  EXPECT_FALSE(std::filesystem::exists(semPasta));
+  EXPECT_TRUE(Impressoes().empty()) << "nothing opened";
+  base->Free();
+}
+
+// An empty query: the Excel export writes its captions with the first row, so its sheet stays
+// empty; the spreadsheet component's export writes the caption row alone.
+TEST_F(Exportar, AnEmptyQueryGivesAnEmptySheetOrTheCaptionsAlone) {
+  registros->Close();
+  registros->SQL().Clear();
+  registros->SQL().Add("SELECT CODIGO, VALOR FROM NORVA.TESTE_EXPORTA WHERE 1 = 0");
+  registros->Open();
+  auto* base = TCustomForm::Create<TF_Print_Form5>(Application);
+  const auto excel = pasta / "vazio.xlsx";
+  const auto componente = pasta / "vazio2.xlsx";
+  base->exportar_excel(registros, excel.string(), 0);
+  Roteiro("answer No\n");
+  base->exportar_excel2(registros, componente.string());
+  const auto semLarguras = [](std::string p) { return p.substr(0, p.find("widths")); };
+  EXPECT_EQ(semLarguras(Planilha(excel)), "sheet Plan1\n");
+  EXPECT_EQ(semLarguras(Planilha(componente)), "sheet Relatório\nstr:CODIGO\tstr:VALOR\n");
   base->Free();
 }

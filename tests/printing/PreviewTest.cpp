@@ -148,3 +148,26 @@ TEST_F(Preview, EachWindowGeneratesTheReportAfreshAndPrintsTheCurrentPageWhenAsk
     EXPECT_EQ(saidaPdf.find("Página 1"), std::string::npos) << "only the page shown";
   }
 }
+
+// Printing from the preview keeps the report's own print settings: a report that shows its print
+// dialog asks first; cancelled, nothing prints; confirmed, the job goes to the spooler.
+TEST_F(Preview, PrintingFromThePreviewShowsTheReportsPrintDialog) {
+  auto relatorio = RelatorioPorCodigo(TabelaT(2));
+  relatorio->ShowPrintDialog = true;
+  F_Preview = TCustomForm::Create<TF_Preview>(Application);
+  Roteiro(R"(
+    click F_Preview.B_Imprime
+    answer Cancel
+    click F_Preview.B_Imprime
+    answer OK
+    close F_Preview
+  )");
+  F_Preview->Execute(relatorio.get());
+  EXPECT_EQ(Impressoes(), (std::vector<std::string>{"print Teste.pdf"}));
+  const std::string vistos = saida.str();
+  size_t dialogos = 0;
+  for (size_t p = vistos.find("DIALOG print"); p != std::string::npos; p = vistos.find("DIALOG print", p + 1)) ++dialogos;
+  EXPECT_EQ(dialogos, 2u) << vistos;
+  F_Preview->Release();
+  Application->ProcessMessages();
+}

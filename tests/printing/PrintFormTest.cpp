@@ -92,3 +92,20 @@ TEST_F(PrintForm, WithoutASpreadsheetProgramNorOpenerTheWarningShows) {
             "Verifique se algum destes softwares estão instalado!\n");
   f->Free();
 }
+
+// An error in the heir's handler reaches the caller, and the guard is open again for the next click.
+TEST_F(PrintForm, AnErrorInTheHeirsHandlerPropagatesAndTheNextClickRunsAgain) {
+  class TF_Falha5 : public TF_Print_Form5 {
+   public:
+    using TF_Print_Form5::TF_Print_Form5;
+    void B_ImprimeClick(TObject*) override {
+      if (++vezes == 1) throw Exception("falhou a impressão");
+    }
+    int vezes = 0;
+  };
+  auto* f = TCustomForm::Create<TF_Falha5>(Application);
+  EXPECT_THROW(f->B_Imprime->Click(), Exception);
+  EXPECT_NO_THROW(f->B_Imprime->Click());
+  EXPECT_EQ(f->vezes, 2);
+  f->Free();
+}

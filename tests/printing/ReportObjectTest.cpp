@@ -1,6 +1,7 @@
 // The report object: groups around runs of equal values, sub-reports stretching their band, the
 // devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
 // and page lists.
+#include "Dialogs.h"
 #include "Field.h"
 #include "Impressao.h"
 #include "Items.h"
@@ -28,36 +29,65 @@ class ObjetoRelatorio : public Impressao {
     f.height = 16;
     return f;
   }
+  // Table TESTE_ITEM (GRUPO, ITEM) with these rows, and `relatorio` over it in that order: a group
+  // on GRUPO whose header shows GRUPO, and a detail band that shows ITEM.
+  TppGroup& RelatorioPorGrupo(const std::vector<std::pair<const char*, const char*>>& linhas) {
+    Executa("CREATE TABLE NORVA.TESTE_ITEM (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
+    for (auto [g, i] : linhas)
+      Executa("INSERT INTO NORVA.TESTE_ITEM VALUES (:G, :I)",
+              {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
+    itens = std::make_unique<TQuery>(nullptr);
+    itens->SetDatabaseName("Data_Base");
+    itens->SQL().Add("SELECT * FROM NORVA.TESTE_ITEM ORDER BY GRUPO, ITEM");
+    fonteItens = std::make_unique<TDataSource>(nullptr);
+    fonteItens->SetDataSet(itens.get());
+    dadosItens = std::make_unique<TppDBPipeline>(nullptr);
+    dadosItens->SetDataSource(fonteItens.get());
+    relatorio = std::make_unique<TppReport>(nullptr);
+    relatorio->DataPipeline = dadosItens.get();
+    TppGroup& g = relatorio->AddGroup("GRUPO", 16, 16);
+    Campo(g.HeaderBand, "GRUPO");
+    Campo(relatorio->AddBand(report::BandKind::Detail, 16), "ITEM");
+    return g;
+  }
+  void TearDown() override {
+    relatorio.reset();
+    dadosItens.reset();
+    fonteItens.reset();
+    itens.reset();
+    Impressao::TearDown();
+  }
+  std::unique_ptr<TQuery> itens;
+  std::unique_ptr<TDataSource> fonteItens;
+  std::unique_ptr<TppDBPipeline> dadosItens;
+  std::unique_ptr<TppReport> relatorio;
 };
 
 }  // namespace
 
 TEST_F(ObjetoRelatorio, GroupsPrintHeadersAndFootersAroundRunsOfEqualValues) {
-  Executa("CREATE TABLE NORVA.TESTE_ITEM (GRUPO VARCHAR2(5), ITEM VARCHAR2(10))");
-  for (auto [g, i] : std::vector<std::pair<const char*, const char*>>{{"A", "a1"}, {"A", "a2"}, {"B", "b1"}})
-    Executa("INSERT INTO NORVA.TESTE_ITEM VALUES (:G, :I)",
-                    {{"G", oracle::Value::FromText(g)}, {"I", oracle::Value::FromText(i)}});
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add("SELECT * FROM NORVA.TESTE_ITEM ORDER BY GRUPO, ITEM");
-  TDataSource fonte(nullptr);
-  fonte.SetDataSet(&q);
-  TppDBPipeline dados(nullptr);
-  dados.SetDataSource(&fonte);
-  TppReport r(nullptr);
-  r.DataPipeline = &dados;
-  TppGroup& g = r.AddGroup("GRUPO", 16, 16);
-  Campo(g.HeaderBand, "GRUPO");
+  TppGroup& g = RelatorioPorGrupo({{"A", "a1"}, {"A", "a2"}, {"B", "b1"}});
   auto& fim = g.FooterBand.Add<report::Label>();
   fim.caption = "fim";
   fim.width = 50;
   fim.height = 16;
-  Campo(r.AddBand(report::BandKind::Detail, 16), "ITEM");
   std::vector<std::string> vistos;
-  g.HeaderBand.BeforePrint = [&](report::Band&, bool&) { vistos.push_back(q.FieldByName("ITEM")->AsString()); };
-  EXPECT_EQ(Textos(r.Generate()), (std::vector<std::vector<std::string>>{{"A", "a1", "a2", "fim", "B", "b1", "fim"}}));
+  g.HeaderBand.BeforePrint = [&](report::Band&, bool&) { vistos.push_back(itens->FieldByName("ITEM")->AsString()); };
+  EXPECT_EQ(Textos(relatorio->Generate()),
+            (std::vector<std::vector<std::string>>{{"A", "a1", "a2", "fim", "B", "b1", "fim"}}));
   EXPECT_EQ(vistos, (std::vector<std::string>{"a1", "b1"})) << "a band's code reads the pipeline's current row";
-  EXPECT_TRUE(q.Active()) << "the pipeline opened its dataset";
+  EXPECT_TRUE(itens->Active()) << "the pipeline opened its dataset";
+}
+
+// A group footer prints over the last record of its run, the last footer too (after the walk has
+// passed the last record); the header of the next run and the details still see their own records.
+TEST_F(ObjetoRelatorio, GroupFootersPrintTheLastRecordOfTheirRun) {
+  TppGroup& g = RelatorioPorGrupo({{"A", "a1"}, {"A", "a2"}, {"B", "b1"}, {"C", "c1"}});
+  Campo(g.FooterBand, "GRUPO");
+  Campo(g.FooterBand, "ITEM", 200);
+  EXPECT_EQ(Textos(relatorio->Generate()),
+            (std::vector<std::vector<std::string>>{
+                {"A", "a1", "a2", "A", "a2", "B", "b1", "B", "b1", "C", "c1", "C", "c1"}}));
 }
 
 TEST_F(ObjetoRelatorio, ASubReportPrintsItsRecordsUnderTheBandAndStretchesIt) {
@@ -135,4 +165,79 @@ TEST_F(ObjetoRelatorio, TheScreenWithoutABoundViewerShowsThePreviewWindow) {
   EXPECT_FALSE(user->Pending());
   EXPECT_EQ(r->AbsolutePageCount(), 2);
   EXPECT_TRUE(shell::ReadRecordFile(registro).empty()) << "nothing printed";
+}
+
+namespace {
+
+// A user who answers each print dialog with the next range of a list ("" all pages, "2-3" pages 2
+// to 3), after noting the range the dialog opened with.
+class UsuarioPaginas : public ui::ScriptedUser {
+ public:
+  UsuarioPaginas(std::ostream& out, std::vector<std::string> respostas)
+      : ui::ScriptedUser(out), respostas_(std::move(respostas)) {}
+  bool ExecuteDialog(TCommonDialog& dialog) override {
+    auto* d = dynamic_cast<TPrintDialog*>(&dialog);
+    if (!d || proxima_ >= respostas_.size()) return ui::ScriptedUser::ExecuteDialog(dialog);
+    abertos.push_back(d->PrintRange() == prPageNums
+                          ? std::to_string(d->FromPage()) + "-" + std::to_string(d->ToPage())
+                          : "");
+    const std::string& r = respostas_[proxima_++];
+    if (r.empty()) {
+      d->SetPrintRange(prAllPages);
+    } else {
+      d->SetPrintRange(prPageNums);
+      d->SetFromPage(std::stoi(r.substr(0, r.find('-'))));
+      d->SetToPage(std::stoi(r.substr(r.find('-') + 1)));
+    }
+    return true;
+  }
+  std::vector<std::string> abertos;
+
+ private:
+  std::vector<std::string> respostas_;
+  size_t proxima_ = 0;
+};
+
+}  // namespace
+
+// The print dialog opens on the report's pages and its answer is what that job prints: pages 2 to
+// 3, then all pages (not the earlier answer's), then page 3; the report keeps its own pages 1 to 2,
+// which a print without the dialog (the PDF file) still prints.
+TEST_F(ObjetoRelatorio, ThePrintDialogsPagesAreThePagesOfItsJob) {
+  user.reset();
+  auto* pessoa = new UsuarioPaginas(saida, {"2-3", "", "3-3"});
+  user.reset(pessoa);
+  auto r = RelatorioPorCodigo(TabelaT(3));
+  r->DeviceType = dtPrinter;
+  r->ShowPrintDialog = true;
+  r->PrinterSetup.PageRange = prPageList;
+  r->PrinterSetup.PageList = "1-2";
+  for (int vez = 0; vez < 3; ++vez) r->Print();
+  r->DeviceType = dtPDFFile;
+  r->TextFileName = (pasta / "depois.pdf").string();
+  r->Print();
+  std::vector<std::string> arquivos;
+  for (const auto& p : shell::ReadRecordFile(registro)) arquivos.push_back(p.file);
+  ASSERT_EQ(arquivos.size(), 3u);
+  arquivos.push_back(r->TextFileName);
+  std::vector<std::string> paginas;
+  for (const auto& a : arquivos) paginas.push_back(Saida("pdfinfo '" + a + "' | grep '^Pages:' | tr -s ' '"));
+  EXPECT_EQ(paginas, (std::vector<std::string>{"Pages: 2\n", "Pages: 3\n", "Pages: 1\n", "Pages: 2\n"}));
+  EXPECT_EQ(pessoa->abertos, (std::vector<std::string>{"1-2", "1-2", "1-2"}));
+  EXPECT_EQ(r->PrinterSetup.PageList, "1-2");
+}
+
+// A data field on the page header prints the pipeline's record at that page: on the first page the
+// first record, also when an earlier run left the dataset at its end.
+TEST_F(ObjetoRelatorio, PageHeaderFieldsPrintTheRecordOfTheirPage) {
+  auto r = RelatorioPorCodigo(TabelaT(3));
+  Campo(*r->Band(report::BandKind::PageHeader), "NOME", 320);
+  for (int vez = 1; vez <= 2; ++vez) {
+    const auto paginas = Textos(r->Generate());
+    ASSERT_EQ(paginas.size(), 3u) << vez;
+    // CODIGO 1 is "Nome 3": header, header field, group, detail, footer.
+    EXPECT_EQ(paginas[0], (std::vector<std::string>{"Relatório de T", "Nome 3", "1", "Nome 3", "Página 1"})) << vez;
+    EXPECT_EQ(paginas[1][1], "Nome 2") << vez;
+    EXPECT_EQ(paginas[2][1], "Nome 1") << vez;
+  }
 }

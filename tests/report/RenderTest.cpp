@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -207,6 +208,53 @@ TEST(ReportSpool, PrintWritesThePdfAndHandsItToTheShell) {
   EXPECT_EQ(fs::path(a).parent_path(), dir);
   EXPECT_TRUE(fs::exists(a));
   EXPECT_NE(RunCommand("pdftotext " + a + " -").find("Página: 2"), std::string::npos);
+}
+
+// The default spool folder, in the temporary folder all users share, is this user's own: made with
+// mode 0700, a looser one of this user made private, a link in its place refused with nothing written.
+TEST(ReportSpool, TheDefaultFolderIsPrivateToTheUser) {
+  const fs::path base = TempDir() / "tmp-compartilhado";
+  const fs::path alvo = TempDir() / "alvo-do-link";
+  const char* antes = std::getenv("TMPDIR");
+  const std::string tmpdirAntes = antes ? antes : "";
+  const fs::path pasta = base / ("norva-spool-" + std::to_string(getuid()));
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    bool imprime;
+  };
+  const Caso casos[] = {
+      {"nova", [] {}, true},
+      {"aberta", [&] { fs::create_directories(pasta); fs::permissions(pasta, fs::perms(0755)); }, true},
+      {"link", [&] { fs::create_directories(alvo); fs::create_directory_symlink(alvo, pasta); }, false},
+  };
+  shell::SetRecordFile((TempDir() / "spool-privada.txt").string());
+  Spool::SetFolder("");
+  for (const Caso& c : casos) {
+    fs::remove_all(base);
+    fs::remove_all(alvo);
+    fs::create_directories(base);
+    setenv("TMPDIR", base.c_str(), 1);
+    c.prepara();
+    std::string arquivo;
+    bool recusou = false;
+    try {
+      arquivo = Spool::Print(TwoPages(Orientation::Portrait), "Privado");
+    } catch (const std::runtime_error&) {
+      recusou = true;
+    }
+    if (antes) setenv("TMPDIR", tmpdirAntes.c_str(), 1); else unsetenv("TMPDIR");
+    EXPECT_EQ(!recusou, c.imprime) << c.nome;
+    if (c.imprime) {
+      EXPECT_EQ(fs::path(arquivo).parent_path(), pasta) << c.nome;
+      EXPECT_EQ(fs::status(pasta).permissions() & fs::perms::all, fs::perms::owner_all) << c.nome;
+    } else {
+      EXPECT_TRUE(fs::is_empty(alvo)) << c.nome;
+    }
+  }
+  shell::SetRecordFile("");
+  fs::remove_all(base);
+  fs::remove_all(alvo);
 }
 
 TEST(ReportRender, WordWrappedTextBreaksAtBlanks) {

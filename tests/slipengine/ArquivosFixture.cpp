@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "DateUtils.h"
+#include "Utf8.h"
 
 void ArquivosTest::SetUp() {
   pasta_ = std::filesystem::temp_directory_path() /
@@ -48,12 +49,23 @@ std::vector<std::string> ArquivosTest::LeLinhas(const std::string& arquivo) cons
 }
 
 std::string Linha(int tamanho, const std::vector<std::pair<int, std::string>>& partes) {
-  std::string l(static_cast<std::size_t>(tamanho), ' ');
+  // Positions count characters: an accented letter is one position, as in the bank's file.
+  std::vector<std::string> l(static_cast<std::size_t>(tamanho), " ");
   for (const auto& [pos, texto] : partes) {
-    if (pos - 1 + texto.size() > l.size()) ADD_FAILURE() << "part at " << pos << " leaves the line";
-    l.replace(static_cast<std::size_t>(pos - 1), texto.size(), texto);
+    std::size_t p = static_cast<std::size_t>(pos - 1);
+    for (std::size_t i = 0; i < texto.size(); ++p) {
+      std::size_t inicio = i;
+      rtl::detail::Decode(texto, i);
+      if (p >= l.size()) {
+        ADD_FAILURE() << "part at " << pos << " leaves the line";
+        break;
+      }
+      l[p] = texto.substr(inicio, i - inicio);
+    }
   }
-  return l;
+  std::string r;
+  for (const std::string& c : l) r += c;
+  return r;
 }
 
 std::unique_ptr<TbolTitulo> TituloRemessa(const std::string& banco) {

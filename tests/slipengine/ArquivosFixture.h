@@ -20,7 +20,7 @@ class ArquivosTest : public SlipTest {
   std::filesystem::path pasta_;
 };
 
-// A line of the given width with texts placed at 1-based positions, blanks elsewhere.
+// A line of the given width in characters with texts placed at 1-based positions, blanks elsewhere.
 std::string Linha(int tamanho, const std::vector<std::pair<int, std::string>>& partes);
 
 // A title of bank 341 (or the given bank) with every field a remittance writes.

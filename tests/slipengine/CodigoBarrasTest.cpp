@@ -30,6 +30,26 @@ TEST_F(CodigoBarrasTest, PadraoDasBarras) {
   EXPECT_EQ(cb.GetBarras().size(), 227u);
 }
 
+// One slip of bank 341 worked by hand from the written rules, digit by digit.
+TEST_F(CodigoBarrasTest, Itau341TrabalhadoAMao) {
+  auto t = NovoTitulo("341");  // agency 1234, account 12345, portfolio 09, slip number 123, due 2025-03-01
+  t->ValorDocumento = StrToCurr("1234,5");
+  // Slip-number digit: modulo 10 of 1234 12345 009 00000123, products' digits summed from the
+  // right (6+2+2+9+5+8+3+4+1+8+3+4+1 = 56): 10 - 6 = 4. Agency/account digit: modulo 10 of
+  // 123412345 = 29: 1.
+  EXPECT_EQ(t->CalcularDigitoNossoNumero(), "4");
+  // Free field 009 00000123 4 1234 12345 1 000; factor of 2025-03-01 is 1007 (2025-02-22 is 1000
+  // again); value 0000123450. General digit: weights 2..9 from the right over the 43 digits give
+  // 521, remainder 4, digit 7.
+  auto cb = t->CodigoBarra();
+  EXPECT_EQ(cb->Codigo(), "3419" "7" "1007" "0000123450" "0090000012341234123451000");
+  // Fields 341900900 + 0 (sum 30), 0001234123 + 6 (sum 24), 4123451000 + 0 (sum 20).
+  EXPECT_EQ(cb->LinhaDigitavel(), "34190.09000 00012.341236 41234.510000 7 10070000123450");
+  std::string ag, nn, cart, esp, uso;
+  FormatarBoleto(*t, ag, nn, cart, esp, uso);
+  EXPECT_EQ(nn, "009/00000123-4");
+}
+
 TEST_F(CodigoBarrasTest, ImagemComBarrasDeUmETresPontos) {
   auto t = NovoTitulo("341");
   auto cb = t->CodigoBarra();

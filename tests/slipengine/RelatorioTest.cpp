@@ -61,7 +61,9 @@ TEST_F(RelatorioTest, TituloComMascarasCertas) {
   // The list's copy leaves the account's print switch out.
   c.Titulos().Items(0)->Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
   std::vector<std::string> l = Linhas(*c.GerarRelatorio());
-  std::string dv = t->CalcularDigitoNossoNumero();
+  // Modulo 10 of 0057 12345 109 12345678 (weights 2, 1 from the right, digits of the products added):
+  // a sum of 80, digit 0.
+  std::string dv = "0";
   std::vector<std::string> titulo(l.begin() + 9, l.end());
   std::vector<std::string> esperado{
       "",

@@ -148,8 +148,9 @@ TEST_F(Caixa240Test, DoisTitulosOitoLinhas) {
   std::vector<string> l = LeLinhas(cobranca.NomeArquivo);
   ASSERT_EQ(l.size(), 8u);
   for (const string& x : l) EXPECT_EQ(x.size(), 240u);
-  // Agency 00057 and account 000000012345: digit of "00057000000012345" by modulo 11.
-  string dac = Modulo11("00057000000012345", 9, false);
+  // Agency 00057 and account 000000012345, modulo 11 with weights 2..9 from the right:
+  // 5*2 + 4*3 + 3*4 + 2*5 + 1*6 + 7*6 + 5*7 = 127, remainder 6, digit 11 - 6.
+  string dac = "5";
   EXPECT_EQ(l[0], Linha(240, {{1, "104"}, {4, "0000"}, {8, "0"}, {18, "2"}, {19, "11222333000181"},
                               {33, "0000000000123456"}, {53, "00057"}, {58, "3"}, {59, "000000012345"}, {71, "6"},
                               {72, dac}, {73, B("TRANSPORTES ACAO LTDA", 30)}, {103, B("CAIXA ECONOMICA FEDERAL", 30)},
@@ -220,7 +221,9 @@ TEST_F(RemessaTest, Caixa400ComOcorrenciaDoTitulo) {
   EXPECT_EQ(l[0], Linha(400, {{1, "01REMESSA01"}, {12, B("COBRANCA", 15)}, {27, "0057"}, {31, "00000012345"},
                               {42, "6"}, {47, B("TRANSPORTES ACAO LTDA", 30)}, {77, "104"}, {80, B("C ECON FEDERAL", 15)},
                               {95, "021025"}, {390, "00007"}, {395, "000001"}}));
-  string dv = t->CalcularDigitoNossoNumero();
+  // 00000001234567890 with weights 2..9 from the right: 9*3 + 8*4 + 7*5 + 6*6 + 5*7 + 4*8 + 3*9 + 2*2 +
+  // 1*3 = 231, a multiple of 11: digit 0.
+  string dv = "0";
   EXPECT_EQ(l[1], Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {22, "00000012345"},
                               {33, "6"}, {36, "00"}, {38, B("SN-1", 25)}, {63, "1234567890"}, {73, dv},
                               {77, "NAO RECEBER APOS O VENCIMENTO "}, {107, "09"}, {109, "02"}, {111, B("SN-1", 10)},

@@ -279,6 +279,175 @@ TEST_F(RetornoTest, OutrosLayoutsEBancosSemLeitor) {
   EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }), "O arquivo " + cobranca.NomeArquivo + " não foi localizado");
 }
 
+// Positions are characters of the file: an accented letter (one byte in Windows-1252) before a
+// field does not move the field.
+TEST_F(RetornoTest, AcentosNaoDeslocamOsCampos) {
+  auto Acentua = [](string linha, const string& de, const string& para) {
+    std::size_t p = linha.find(de);
+    EXPECT_NE(p, string::npos) << de;
+    return p == string::npos ? linha : linha.replace(p, de.size(), para);
+  };
+  string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {47, "TRANSPORTES ACAO LTDA"}, {77, "341"},
+                              {95, "030125"}, {109, "00042"}});
+  header = Acentua(header, "ACAO", "AÇÃO");
+  string detalhe = Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {24, "12345"}, {29, "6"},
+                               {38, "SÃO-1"}, {63, "00000099"}, {83, "109"}, {109, "06"}, {153, "0000000020000"},
+                               {174, "01"}, {176, "0000000000250"}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)},
+                               {267, Z(13)}, {280, Z(13)}, {296, "120125"}, {325, "PAGADOR"}});
+  cobranca.NomeArquivo = GravaLinhas("acentos341.txt", {header, detalhe, Linha(400, {{1, "9"}})});
+  ASSERT_TRUE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2025, 1, 3));
+  EXPECT_EQ(cobranca.NumeroArquivo, 42);
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  const TbolTitulo& t = *cobranca.Titulos().Items(0);
+  EXPECT_EQ(t.Cedente.Nome, "TRANSPORTES AÇÃO LTDA");
+  EXPECT_EQ(Trim(t.SeuNumero), "SÃO-1");
+  EXPECT_EQ(t.NossoNumero, "00000099");
+  EXPECT_EQ(t.ValorDocumento, StrToCurr("200"));
+  EXPECT_EQ(t.ValorDespesaCobranca, StrToCurr("2,5"));
+  EXPECT_EQ(t.DataCredito, EncodeDate(2025, 1, 12));
+
+  // CNAB240: the payer's name (149-188) comes before the collection expense and the reason.
+  auto a = Pago("104", "1400000001", "06");
+  std::vector<string> l = Retorno240({a.get()});
+  l[2] = Acentua(l[2], "JOSE DA SILVA    ", "JOSÉ DA CONCEIÇÃO");  // the same 17 positions
+  cobranca.NomeArquivo = GravaLinhas("acentos240.txt", l);
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  const TbolTitulo& u = *cobranca.Titulos().Items(0);
+  EXPECT_EQ(u.Sacado.Nome, "JOSÉ DA CONCEIÇÃO");
+  EXPECT_EQ(u.ValorDespesaCobranca, StrToCurr("2,5"));
+  EXPECT_EQ(Trim(u.MotivoRejeicaoComando), "A1");
+}
+
+// A date field of zeros (or blanks) is a date the bank did not set, as the remittances write an
+// unset date: a title registered but not yet paid has no credit date.
+TEST_F(RetornoTest, DataZeradaNaoInformada) {
+  auto Detalhe341 = [](const string& credito) {
+    return Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {24, "12345"}, {29, "6"},
+                       {63, "00000001"}, {83, "109"}, {109, "02"}, {153, "0000000015000"}, {176, Z(13)},
+                       {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)}, {280, Z(13)}, {296, credito}});
+  };
+  string header341 = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "341"}, {95, "030125"}, {109, "00001"}});
+  auto Detalhe104 = [](const string& credito) {
+    return Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {22, "00000012345"}, {33, "6"},
+                       {63, "0000000123"}, {80, "001"}, {107, "09"}, {153, "0000000010000"}, {176, Z(13)},
+                       {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)}, {280, Z(13)}, {294, credito}});
+  };
+  string header104 = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "104"}, {95, "030125"}, {390, "00001"}});
+  struct Caso {
+    const char* nome;
+    std::function<std::vector<string>()> linhas;
+  } casos[] = {
+      {"341 zeros", [&] { return std::vector<string>{header341, Detalhe341("000000"), Linha(400, {{1, "9"}})}; }},
+      {"341 brancos", [&] { return std::vector<string>{header341, Detalhe341("      "), Linha(400, {{1, "9"}})}; }},
+      {"104 CNAB400 zeros",
+       [&] { return std::vector<string>{header104, Detalhe104("000000"), Linha(400, {{1, "9"}})}; }},
+      {"104 CNAB240 zeros", [&] {
+         auto a = Pago("104", "1400000001", "02");
+         a->DataCredito = 0;  // the U segment writes eight zeros
+         return Retorno240({a.get()});
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::vector<string> linhas = c.linhas();
+    cobranca.NomeArquivo = GravaLinhas("zeros.txt", linhas);
+    ASSERT_TRUE(cobranca.LerRetorno());
+    ASSERT_EQ(cobranca.Titulos().Count(), 1);
+    EXPECT_EQ(cobranca.Titulos().Items(0)->DataCredito, 0);
+  }
+  // A day 00 of a real month is still a malformed date.
+  cobranca.NomeArquivo = GravaLinhas("dia00.txt", {header341, Detalhe341("001225"), Linha(400, {{1, "9"}})});
+  EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
+}
+
+// A detail line cut short or a field that is not a number: refused naming the file, the line and
+// the field, whatever the layout; nothing is read from a line of the wrong width.
+TEST_F(RetornoTest, LinhaCurtaOuCampoMalFormadoRecusadosComLinhaECampo) {
+  auto a = Pago("341", "00000001", "06");
+  auto c = Pago("104", "1400000001", "06");
+  const std::vector<string> r341 = Retorno341({a.get(), a.get()});
+  const std::vector<string> r240 = Retorno240({c.get(), c.get()});
+  struct Caso {
+    const char* nome;
+    std::vector<string> base;
+    int linha;            // 1-based line changed
+    int corte;            // new width of the line, or 0
+    int posicao;          // 1-based position of a letter put into a number, or 0
+    const char* esperado; // what the message says after the file's name
+  } casos[] = {
+      {"341 nome do pagador pela metade", r341, 3, 330, 0,
+       ", linha 3 (Detalhe de retorno CNAB400): o registro tem 330 posições em vez de 400"},
+      {"341 valor pela metade", r341, 2, 160, 0,
+       ", linha 2 (Detalhe de retorno CNAB400): o registro tem 160 posições em vez de 400"},
+      {"341 valor com letra", r341, 2, 0, 160,
+       ", linha 2 (Detalhe de retorno CNAB400), campo ValorDocumento (posições 153 a 165): "},
+      {"341 ocorrência com letra", r341, 3, 0, 110,
+       ", linha 3 (Detalhe de retorno CNAB400), campo Ocorrencia (posições 109 a 110): "},
+      {"240 segmento T curto", r240, 5, 200, 0,
+       ", linha 5 (Segmento T): o registro tem 200 posições em vez de 240"},
+      {"240 segmento U curto", r240, 4, 120, 0,
+       ", linha 4 (Segmento U): o registro tem 120 posições em vez de 240"},
+      {"240 data de crédito com letra", r240, 6, 0, 150,
+       ", linha 6 (Segmento U), campo DataCredito (posições 146 a 153): "},
+      {"240 header de lote curto", r240, 2, 190, 0,
+       ", linha 2 (Header de lote CNAB240): o registro tem 190 posições em vez de 240"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    std::vector<string> l = k.base;
+    string& linha = l[static_cast<std::size_t>(k.linha - 1)];
+    if (k.corte) linha.resize(static_cast<std::size_t>(k.corte));
+    if (k.posicao) linha[static_cast<std::size_t>(k.posicao - 1)] = 'X';
+    cobranca.NomeArquivo = GravaLinhas("malformado.txt", l);
+    string mensagem;
+    try {
+      cobranca.LerRetorno();
+    } catch (const EConvertError& e) {
+      mensagem = e.Message();
+      EXPECT_NE(k.posicao, 0) << "a conversion error for a line of the wrong width";
+    } catch (const Exception& e) {
+      mensagem = e.Message();
+      EXPECT_EQ(k.posicao, 0) << "a letter in a number is a conversion error";
+    }
+    EXPECT_EQ(mensagem.rfind("O arquivo " + cobranca.NomeArquivo + k.esperado, 0), 0u) << mensagem;
+    // The titles before the refused line stay read; none is read from it.
+    EXPECT_LE(cobranca.Titulos().Count(), 1);
+  }
+}
+
+// Files that end with an empty line or the end-of-file character after the trailer are read as
+// the trailer ends them; a line with data after the trailer still makes the file incomplete.
+TEST_F(RetornoTest, LinhasEmBrancoDepoisDoTrailer) {
+  auto a = Pago("341", "00000001", "06");
+  auto c = Pago("104", "1400000001", "06");
+  struct Caso {
+    const char* nome;
+    std::vector<string> linhas;
+    std::string fim;  // bytes after the last CR LF
+  } casos[] = {
+      {"341 linha vazia", Retorno341({a.get(), a.get()}), "\r\n"},
+      {"341 brancos e EOF", Retorno341({a.get(), a.get()}), "   \r\n\x1A"},
+      {"240 duas linhas vazias", Retorno240({c.get(), c.get()}), "\r\n\r\n"},
+  };
+  for (const Caso& k : casos) {
+    SCOPED_TRACE(k.nome);
+    cobranca.NomeArquivo = GravaLinhas("fim.txt", k.linhas);
+    {
+      std::ofstream f(cobranca.NomeArquivo, std::ios::binary | std::ios::app);
+      f << k.fim;
+    }
+    ASSERT_TRUE(cobranca.LerRetorno());
+    EXPECT_EQ(cobranca.Titulos().Count(), 2);
+  }
+  std::vector<string> depois = Retorno341({a.get()});
+  depois.push_back(Linha(400, {{1, "1"}}));
+  cobranca.NomeArquivo = GravaLinhas("depois.txt", depois);
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "O arquivo " + cobranca.NomeArquivo + " está incompleto: a linha 4, a última, não é o registro trailer (tipo 9)");
+}
+
 // Generated and mutated returns: every one is read or refused with an error of the engine, never
 // a crash, a hang or another kind of failure.
 TEST_F(RetornoTest, LeitoresResistemAArquivosMutados) {

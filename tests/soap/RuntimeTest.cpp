@@ -182,6 +182,33 @@ TEST_F(Runtime, PropertiesOwnTheirObjects) {
   EXPECT_EQ(released, std::vector<const soap::TRemotable*>{old});
 }
 
+// The setter releases nothing: what it replaces stays alive with whoever replaced it.
+TEST_F(Runtime, ASetterHandsBackWhatItReplaces) {
+  Pedido2 p;
+  auto first = NewItem("1", "2.5");
+  const Item2* old = first.get();
+  EXPECT_EQ(p.SetPrincipal(std::move(first)), nullptr);
+  SoapProbe::ArrayOfItem itens;
+  itens.push_back(NewItem("a"));
+  const Item2* a = itens[0];
+  p.SetItens(std::move(itens));
+  released.clear();
+  soap::SetDestroyObserver(&Record);
+  std::unique_ptr<Item2> kept = p.SetPrincipal(NewItem("2"));
+  SoapProbe::ArrayOfItem keptItens = p.SetItens({});
+  EXPECT_TRUE(released.empty());
+  EXPECT_EQ(kept.get(), old);
+  EXPECT_EQ(kept->Peso()->DecimalString(), "2.5");
+  ASSERT_EQ(keptItens.size(), 1u);
+  EXPECT_EQ(keptItens[0], a);
+  EXPECT_EQ(p.Principal()->Codigo(), "2");
+  EXPECT_EQ(p.Itens().size(), 0u);
+  const soap::TRemotable* peso = kept->Peso();
+  kept.reset();
+  soap::SetDestroyObserver(nullptr);
+  EXPECT_EQ(released, (std::vector<const soap::TRemotable*>{peso, old}));
+}
+
 TEST_F(Runtime, DestructionReleasesArraysThenObjectsInPropertyOrder) {
   std::vector<const soap::TRemotable*> expected;
   {

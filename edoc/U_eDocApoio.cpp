@@ -1,0 +1,130 @@
+#include "U_eDocApoio.h"
+
+#include <memory>
+#include <utility>
+
+#include "Dialogs.h"
+#include "U_RotinasGlobais.h"
+#include "U_eDoc.h"
+#include "cxGrid.h"
+
+namespace edoc {
+
+SituacoesAnteriores::SituacoesAnteriores(std::string tabela, std::string chave, std::vector<std::string> colunas)
+    : tabela_(std::move(tabela)), chave_(std::move(chave)), colunas_(std::move(colunas)) {}
+
+namespace {
+
+std::unique_ptr<TQuery> ConsultaAnterior(const std::string& tabela, const std::string& chave,
+                                         const std::vector<std::string>& colunas) {
+  std::string lista = chave;
+  for (const std::string& c : colunas) lista += ", " + c;
+  return TF_eDoc::ConsultaAvulsa("SELECT " + lista + "\n  FROM " + tabela + " WHERE " + chave + " = :" + chave);
+}
+
+}  // namespace
+
+void SituacoesAnteriores::Le(TQuery* q, const Variant& id) {
+  q->Close();
+  q->ParamByName(chave_)->SetValue(id);
+  q->Open();
+  if (q->IsEmpty()) return;
+  std::vector<Variant> linha;
+  for (size_t i = 0; i <= colunas_.size(); ++i) linha.push_back(q->Fields(static_cast<int>(i))->Value());
+  linhas_.push_back(std::move(linha));
+}
+
+void SituacoesAnteriores::Le(const Variant& id) { Le(ConsultaAnterior(tabela_, chave_, colunas_).get(), id); }
+
+void SituacoesAnteriores::LeSelecao(TQuery* selecao) {
+  auto q = ConsultaAnterior(tabela_, chave_, colunas_);
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) Le(q.get(), selecao->FieldByName(chave_)->Value());
+}
+
+void SituacoesAnteriores::Restaura() const {
+  if (linhas_.empty()) return;
+  std::string valores;
+  for (const std::string& c : colunas_) valores += (valores.empty() ? "" : ", ") + c + " = :" + c;
+  auto q = TF_eDoc::ConsultaAvulsa("BEGIN\n  UPDATE " + tabela_ + " SET " + valores + "\n   WHERE " + chave_ + " = :" +
+                                   chave_ + ";\n  COMMIT;\nEND;");
+  for (const std::vector<Variant>& linha : linhas_) {
+    for (size_t i = 0; i < colunas_.size(); ++i) q->ParamByName(colunas_[i])->SetValue(linha[i + 1]);
+    q->ParamByName(chave_)->SetValue(linha[0]);
+    q->ExecSQL();
+  }
+}
+
+void SituacoesAnteriores::RestauraELanca(const std::string& texto, bool silencioso) const {
+  try {
+    Restaura();
+  } catch (const std::exception& r) {
+    throw Exception(texto + "\r" + r.what());
+  }
+  if (silencioso) Abort();
+  throw Exception(texto);
+}
+
+void ColetaMarcados(TDataSet* dados, TcxGridDBTableView* grade, const char* coluna, int* reentregas) {
+  if (dados->State() == dsEdit || dados->State() == dsInsert) dados->Post();
+  TcxGridDBColumn* sel = grade->GetColumnByFieldName("SEL");
+  TcxGridDBColumn* id = grade->GetColumnByFieldName(coluna);
+  TcxGridDBColumn* reentrega = reentregas ? grade->GetColumnByFieldName("REENTREGA") : nullptr;
+  if (!sel || !id) return;
+  for (int i = 0; i < grade->ViewData()->RowCount(); ++i) {
+    TcxCustomGridRow* linha = grade->ViewData()->Rows(i);
+    if (VarToStr(linha->Values(sel->Index())) != "1") continue;
+    InsereClausulaIn(1, Variant(StrToFloat(VarToStr(linha->Values(id->Index())))));
+    if (reentrega && VarToStr(linha->Values(reentrega->Index())) == "Sim") ++*reentregas;
+  }
+}
+
+void RemarcaSelecao(TDataSet* dados, TDataSet* selecao, const char* chave) {
+  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+    if (!dados->Locate(chave, selecao->FieldByName(chave)->Value())) continue;
+    dados->Edit();
+    dados->FieldByName("SEL")->SetAsInteger(1);
+    dados->Post();
+  }
+}
+
+std::string NumerosRecusados(TDataSet* selecao, const char* numero, int& linhas,
+                             const std::function<bool(TDataSet*)>& recusada) {
+  std::string lista;
+  linhas = 0;
+  for (; !selecao->Eof(); selecao->Next()) {
+    ++linhas;
+    if (recusada(selecao)) lista += (lista.empty() ? "" : ",") + selecao->FieldByName(numero)->AsString();
+  }
+  return lista;
+}
+
+bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo) {
+  if (!contingencia || !Trim(motivo).empty()) return true;
+  MessageDlg("Atenção! Informe o motivo da Contingência para prosseguir! ", mtWarning, {mbOK});
+  return false;
+}
+
+bool ResolveNoModoNormal(bool normal) {
+  if (normal) return true;
+  MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});
+  return false;
+}
+
+void Recusa(const std::string& texto) {
+  MessageDlg(texto, mtWarning, {mbOK});
+  Abort();
+}
+
+void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const std::function<void()>& acao) {
+  try {
+    acao();
+  } catch (const EAbort&) {
+    remarca();
+    throw;
+  } catch (const std::exception& e) {
+    remarca();
+    tela->exibirLog(e.what(), clRed);
+  }
+}
+
+}  // namespace edoc

@@ -1,0 +1,63 @@
+// The pieces the manager's operations share, on the demo database: the situations a send puts back
+// when it fails before its post.
+#include "EdocFixture.h"
+#include "U_eDocApoio.h"
+
+namespace {
+
+class Apoio : public EdocTest {
+ protected:
+  std::string CTe(int id) {
+    return Scalar("SELECT SITUACAO || '/' || FORMA_EMISSAO || '/' ||\n"
+                  "       NVL(TO_CHAR(CONTINGENCIA_DATA, 'DD/MM/YYYY HH24:MI:SS'), '-') || '/' ||\n"
+                  "       NVL(CONTINGENCIA_JUSTIFICATIVA, '-') || '/' || NVL(USUARIO_TRANSMISSAO, '-')\n"
+                  "  FROM NORVA_FIS.CTE WHERE ID_CTE = " + std::to_string(id));
+  }
+  static edoc::SituacoesAnteriores Anteriores() {
+    return {"NORVA_FIS.CTE", "ID_CTE",
+            {"SITUACAO", "FORMA_EMISSAO", "CONTINGENCIA_DATA", "CONTINGENCIA_JUSTIFICATIVA", "USUARIO_TRANSMISSAO"}};
+  }
+};
+
+// Each remembered document goes back as it stood, its nulls and the time of its dates too; a
+// document that was not there is passed over; the failure is raised once they are back, or a
+// silent abort for an abort.
+TEST_F(Apoio, TheSituationsASendPutsBack) {
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, SITUACAO, FORMA_EMISSAO, USUARIO_TRANSMISSAO) VALUES (990001, 'D', 1, 'EMISSOR')");
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, SITUACAO, FORMA_EMISSAO, CONTINGENCIA_DATA, CONTINGENCIA_JUSTIFICATIVA)\n"
+       "VALUES (990002, 'D', 5, TO_DATE('10/03/2026 14:30:15', 'DD/MM/YYYY HH24:MI:SS'), 'Falha na SEFAZ de origem')");
+  const std::string antes1 = CTe(990001), antes2 = CTe(990002);
+  ASSERT_EQ(antes1, "D/1/-/-/EMISSOR");
+  ASSERT_EQ(antes2, "D/5/10/03/2026 14:30:15/Falha na SEFAZ de origem/-");
+  const auto marca = [this] {
+    Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', FORMA_EMISSAO = 5, CONTINGENCIA_DATA = SYSDATE,\n"
+         "       CONTINGENCIA_JUSTIFICATIVA = 'outra', USUARIO_TRANSMISSAO = 'NORVA' WHERE ID_CTE IN (990001, 990002)");
+  };
+
+  edoc::SituacoesAnteriores anteriores = Anteriores();
+  for (int id : {990001, 990003, 990002}) anteriores.Le(Variant(id));
+  Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, SITUACAO) VALUES (990003, 'A')");
+  marca();
+  anteriores.Restaura();
+  EXPECT_EQ(CTe(990001), antes1);
+  EXPECT_EQ(CTe(990002), antes2);
+  EXPECT_EQ(CTe(990003), "A/1/-/-/-") << "not remembered, not touched";
+  EXPECT_FALSE(DataModule_Library->Database1->InTransaction());
+
+  marca();
+  try {
+    anteriores.RestauraELanca("Atenção! A Chave de acesso não foi gerada corretamente!");
+    ADD_FAILURE() << "nothing raised";
+  } catch (const EAbort&) {
+    ADD_FAILURE() << "a silent abort";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+  }
+  EXPECT_EQ(CTe(990001), antes1);
+
+  marca();
+  EXPECT_THROW(anteriores.RestauraELanca("Operation aborted", true), EAbort);
+  EXPECT_EQ(CTe(990002), antes2);
+}
+
+}  // namespace
