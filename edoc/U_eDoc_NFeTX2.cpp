@@ -211,6 +211,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
   }
   incluirPagamentoTX2(&lista, id);
   NFe.NFe.clear();
+  NFe.NFe.reserve(static_cast<size_t>(lista.Count()) + 8);  // with the e-mail lines and the end
   for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));
   incluirEmailNFe(NFe);
   NFe.NFe.push_back("SALVAR");
