@@ -24,6 +24,14 @@ void Define(TQuery* q, const char* nome, const Variant& valor) {
   if (TParam* p = q->Params().FindParam(nome)) p->SetValue(valor);
 }
 
+// The statement `nome` of the screen's NF-e statements, made at its first use.
+TQuery* ConsultaNFe(TF_eDoc& tela, const char* nome, const char* sql) {
+  for (TQuery* q : tela.Q_TagsNFeSecoes)
+    if (q->Name() == nome) return q;
+  tela.Q_TagsNFeSecoes.push_back(edoc::NovaConsulta(&tela, nome, sql));
+  return tela.Q_TagsNFeSecoes.back();
+}
+
 // The field lines of a section's dataset.
 const std::vector<edoc::tx2nfe::Linha>& Linhas(const TDataSet* q) { return edoc::tx2nfe::LinhasDaSecao(q->Name()); }
 
@@ -203,6 +211,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
   }
   incluirPagamentoTX2(&lista, id);
   NFe.NFe.clear();
+  NFe.NFe.reserve(static_cast<size_t>(lista.Count()) + 8);  // with the e-mail lines and the end
   for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));
   incluirEmailNFe(NFe);
   NFe.NFe.push_back("SALVAR");
@@ -460,7 +469,8 @@ void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::stri
   Destinatarios.clear();
   Transportadoras.clear();
   Numero.clear();
-  auto q = ConsultaAvulsa(
+  TQuery* q = ConsultaNFe(
+      *this, "Q_EmailsNotaTX2",
       "SELECT 'D' TIPO, M.EMAIL, N.NUMERO_DOCUMENTO, M.ID_ENTIDADE_EMAIL\n"
       "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_VEN.ENTIDADE_EMAIL M\n"
       " WHERE M.ID_ENTIDADE = N.ID_ENTIDADE_DEST AND M.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID\n"
@@ -470,8 +480,10 @@ void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::stri
       " WHERE T.ID_ENTIDADE = N.SEQUENCIAL_TRANSPORTADORA AND M.ID_ENTIDADE = T.ID_ENTIDADE\n"
       "   AND M.TIPO_MAIL = 'FA' AND N.ID_NOTA_FISCAL = :ID\n"
       " ORDER BY 1, 4");
+  q->Close();
   q->ParamByName("ID")->SetAsInteger(IdNota);
   q->Open();
+  Fecha f{q};
   for (; !q->Eof(); q->Next()) {
     // An address is one value of one TX2 line: line breaks typed into it become blanks.
     const std::string email = Trim(JuntaLinhas(q->FieldByName("EMAIL")->AsString()));

@@ -12,12 +12,10 @@
 namespace {
 
 // "name=value", one line per value: a value's own line breaks become blanks, blanks around it go.
-void IncluiLinha(TStringList* lista, const std::string& nome, const TField* f) {
-  std::string texto;
-  std::string_view valor;
-  if (!f->TextView(valor)) valor = texto = f->AsString();
+void IncluiLinha(TStringList* lista, const std::string& nome, std::string_view valor) {
+  std::string junto;
   if (std::any_of(valor.begin(), valor.end(), [](char c) { return c == '\r' || c == '\n'; }))
-    valor = texto = JuntaLinhas(std::string(valor));
+    valor = junto = JuntaLinhas(std::string(valor));
   while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
   while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
   std::string linha;
@@ -26,26 +24,35 @@ void IncluiLinha(TStringList* lista, const std::string& nome, const TField* f) {
   lista->Add(std::move(linha));
 }
 
+// The line of field `i` of the record read into `celulas`, unless it is null: a text as the
+// record holds it, another value as the field writes it.
+void IncluiCampo(TStringList* lista, const std::string& nome, TDataSet* query,
+                 const std::vector<db::detail::ValueView>& celulas, int i) {
+  const db::detail::ValueView& v = celulas[static_cast<size_t>(i)];
+  if (v.IsNull()) return;
+  if (v.type == oracle::ValueType::Text || v.type == oracle::ValueType::Blob)
+    IncluiLinha(lista, nome, v.text);
+  else
+    IncluiLinha(lista, nome, query->Fields(i)->AsString());
+}
+
 }  // namespace
 
 void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
-  thread_local std::vector<char> nulos;
-  query->NullFields(nulos);
-  for (int i = 0; i < n - 1; ++i) {  // the last column is the row's key
-    if (nulos[static_cast<size_t>(i)]) continue;
-    const TField* f = query->Fields(i);
-    IncluiLinha(lista, f->FieldName(), f);
-  }
+  thread_local std::vector<db::detail::ValueView> celulas;
+  query->RecordCells(celulas);
+  for (int i = 0; i < n - 1; ++i)  // the last column is the row's key
+    IncluiCampo(lista, query->Fields(i)->FieldName(), query, celulas, i);
 }
 
 void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas) {
   const int n = query->FieldCount();
-  thread_local std::vector<char> nulos;
-  query->NullFields(nulos);
+  thread_local std::vector<db::detail::ValueView> celulas;
+  query->RecordCells(celulas);
   for (const edoc::tx2nfe::Linha& l : linhas)
-    if (l.coluna < n - 1 && !nulos[static_cast<size_t>(l.coluna)]) IncluiLinha(lista, l.alias, query->Fields(l.coluna));
+    if (l.coluna < n - 1) IncluiCampo(lista, l.alias, query, celulas, l.coluna);
 }
 
 std::string TF_eDoc::extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo) {

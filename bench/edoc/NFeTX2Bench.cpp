@@ -2,57 +2,23 @@
 // stored in ARQUIVO_TX2 together as the batch stores them), against a plain SQLite read of the
 // same invoice and item rows from the database file in the same run; "x_sqlite" is the ratio of
 // the two sums.
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
 #include <optional>
 
-#include "DBDatabase.h"
-#include "Database.h"
-#include "Forms.h"
-#include "U_Datamodule_Library.h"
-#include "U_eDoc.h"
-#include "../../tests/support/DemoFiles.h"
+#include "TX2BenchApoio.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace tx2bench;
 constexpr int kNotas = 500;
 constexpr int kItens = 20;
 constexpr int kPrimeira = 100001;
 
-// Copies of `tabela`'s row `onde`, one per row of NORVA.BENCH_N B that passes `filtro`, with the
-// replacements of `trocas` (column -> expression).
-std::string Copia(oracle::Session& s, const std::string& tabela, const std::string& onde,
-                  const std::vector<std::pair<std::string, std::string>>& trocas, const std::string& filtro) {
-  auto cols = s.Execute("SELECT * FROM " + tabela + " WHERE " + onde);
-  std::string lista, valores;
-  const auto& colunas = cols->Columns();
-  for (size_t c = 0; c < colunas.size(); ++c) {
-    const std::string n = colunas[c].name;
-    std::string v = "M." + n;
-    for (const auto& [coluna, expressao] : trocas)
-      if (coluna == n) v = expressao;
-    lista += (c ? ", " : "") + n;
-    valores += (c ? ", " : "") + v;
-  }
-  return "INSERT INTO " + tabela + " (" + lista + ") SELECT " + valores + " FROM " + tabela +
-         " M, NORVA.BENCH_N B WHERE M." + onde + " AND " + filtro;
-}
-
 // The demo database with invoices 100001.. copied from the load's invoice 8001 (load 900), each
 // with 20 items copied from its first item.
 fs::path Database() {
-  const fs::path file = fs::temp_directory_path() / ("norva-bench-nfe-" + std::to_string(getpid()) + ".db");
-  fs::remove(file);
-  auto s = oracle::OpenSession(file.string());
-  LoadDemoFiles(*s, NORVA_DEMO_DIR);
-  s->Execute("CREATE TABLE NORVA.BENCH_N (N NUMBER(10))");
-  for (int i = 0; i < kNotas * kItens; ++i)
-    s->Execute("INSERT INTO NORVA.BENCH_N (N) VALUES (" + std::to_string(i) + ")");
+  const fs::path file = ArquivoDemo("norva-bench-nfe");
+  auto s = DemoComNumeros(file, 0, kNotas * kItens - 1);
   s->Execute(Copia(*s, "NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL = 8001",
                    {{"ID_NOTA_FISCAL", std::to_string(kPrimeira) + " + B.N"},
                     {"NUMERO_DOCUMENTO", "50000 + B.N"},
@@ -70,53 +36,21 @@ fs::path Database() {
   return file;
 }
 
-struct Ambiente {
-  fs::path file = Database();
-  std::unique_ptr<oracle::Session> session;
-  TF_eDoc* tela = nullptr;
-  Ambiente() {
-    ui::Initialize();
-    session = oracle::OpenSession(file.string());
-    session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
-    DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
-    DataModule_Library->Database1->SetHandle(session.get());
-    tela = TCustomForm::Create<TF_eDoc>(Application);
-    tela->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(1);
-    tela->Q_Parametros->Open();
-    tela->lblAmbiente->SetCaption("2 - Homologação");
-    tela->vCodigoEmpresa = 1;
-  }
-  ~Ambiente() {
-    tela->Free();
-    DataModule_Library->Free();
-    session.reset();
-    fs::remove(file);
-  }
+struct Ambiente : Tela {
+  Ambiente() : Tela(Database()) { tela->vCodigoEmpresa = 1; }
 };
 
 int64_t LeituraSqlite(const fs::path& file) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  int64_t linhas = 0;
   const std::string primeira = std::to_string(kPrimeira);
-  for (const std::string& sql :
-       {"SELECT N.*, E.*, D.*, C.* FROM \"NORVA_NFE.NOTA_FISCAL\" N JOIN \"NORVA_VEN.PARAMETROS\" P ON "
-        "P.CODIGO_EMPRESA = N.CODIGO_EMPRESA JOIN \"NORVA_VEN.ENTIDADE\" E ON E.ID_ENTIDADE = P.EMITENTE_ID_ENTIDADE "
-        "JOIN \"NORVA_VEN.ENTIDADE\" D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST LEFT JOIN \"NORVA_FIN.CIDADE\" C ON "
-        "C.ID_CIDADE = D.ID_CIDADE WHERE N.ID_NOTA_FISCAL >= " + primeira + " ORDER BY N.ID_NOTA_FISCAL",
-        "SELECT I.*, M.CODIGO_BARRA FROM \"NORVA_NFE.ITEM_NOTA\" I LEFT JOIN \"NORVA_MAT.MATERIAL\" M ON "
-        "M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.ID_NOTA_FISCAL >= " + primeira +
-        " ORDER BY I.ID_NOTA_FISCAL, I.NUMERO_ITEM"}) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-      ++linhas;
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return linhas;
+  return tx2bench::LeituraSqlite(
+      file,
+      {"SELECT N.*, E.*, D.*, C.* FROM \"NORVA_NFE.NOTA_FISCAL\" N JOIN \"NORVA_VEN.PARAMETROS\" P ON "
+       "P.CODIGO_EMPRESA = N.CODIGO_EMPRESA JOIN \"NORVA_VEN.ENTIDADE\" E ON E.ID_ENTIDADE = P.EMITENTE_ID_ENTIDADE "
+       "JOIN \"NORVA_VEN.ENTIDADE\" D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST LEFT JOIN \"NORVA_FIN.CIDADE\" C ON "
+       "C.ID_CIDADE = D.ID_CIDADE WHERE N.ID_NOTA_FISCAL >= " + primeira + " ORDER BY N.ID_NOTA_FISCAL",
+       "SELECT I.*, M.CODIGO_BARRA FROM \"NORVA_NFE.ITEM_NOTA\" I LEFT JOIN \"NORVA_MAT.MATERIAL\" M ON "
+       "M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.ID_NOTA_FISCAL >= " + primeira +
+           " ORDER BY I.ID_NOTA_FISCAL, I.NUMERO_ITEM"});
 }
 
 void BM_TX2CargaDe500Notas(benchmark::State& state) {

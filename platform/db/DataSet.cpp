@@ -151,6 +151,15 @@ void TDataSet::NullFields(std::vector<char>& nulos) const {
   }
 }
 
+void TDataSet::RecordCells(std::vector<ValueView>& cells) const {
+  cells.assign(fields_.size(), ValueView());
+  const RowRef row = ActiveRow();
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const TField* f = fields_[i];
+    if (f->dataSet_ == this && f->slot_ >= 0) cells[i] = CellOf(row, f->slot_);
+  }
+}
+
 size_t TDataSet::NameHash::operator()(const std::string& name) const {
   size_t h = 14695981039346656037ULL;
   for (char c : name) h = (h ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) * 1099511628211ULL;

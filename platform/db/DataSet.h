@@ -101,6 +101,9 @@ class TDataSet : public TComponent {
   TField* Fields(int index) const;
   // Whether each field is null in the current record, read in one pass (nulos[i] for Fields(i)).
   void NullFields(std::vector<char>& nulos) const;
+  // The values of the current record, one per field in Fields order, where the record holds
+  // them (valid until the record changes; Null for a field bound to no column).
+  void RecordCells(std::vector<db::detail::ValueView>& cells) const;
   TField* FieldByName(const std::string& name) const;  // "Field 'X' not found" when absent
   TField* FindField(const std::string& name) const;
   Variant FieldValues(const std::string& name) const;

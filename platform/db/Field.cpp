@@ -124,12 +124,6 @@ bool TField::IsNull() const { return !dataSet_ || slot_ < 0 || dataSet_->CellIsN
 void TField::Clear() { WriteCell(oracle::Value::Null()); }
 
 std::string TField::AsString() const { return ToText(Cell(), dataType_); }
-bool TField::TextView(std::string_view& text) const {
-  const ValueView v = Cell();
-  if (v.type != oracle::ValueType::Text && v.type != oracle::ValueType::Blob) return false;
-  text = v.text;
-  return true;
-}
 void TField::SetAsString(const std::string& value) {
   if (IsFloatType(dataType_) || IsIntegerType(dataType_)) {
     WriteCell(FromText(WithoutThousands(value), dataType_));

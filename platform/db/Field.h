@@ -74,9 +74,6 @@ class TField : public TComponent {
 
   std::string AsString() const;
   void SetAsString(const std::string& value);
-  // The text of a text value where the record holds it (valid until the record changes); false
-  // for a value of another type, whose text AsString makes.
-  bool TextView(std::string_view& text) const;
   int AsInteger() const;
   void SetAsInteger(int value);
   int64_t AsLargeInt() const;

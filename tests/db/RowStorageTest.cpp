@@ -165,8 +165,8 @@ TEST_F(RowStorageTest, CalculatedValuesLiveBesideTheRowAndRevertWithIt) {
   EXPECT_EQ(texto->AsString(), "Ana");
 }
 
-// The one-pass null test of a record says what each field's IsNull says: packed rows, a record
-// being edited, calculated values.
+// The one-pass reads of a record (its nulls, its values) say what each field says: packed rows, a
+// record being edited, calculated values.
 TEST_F(RowStorageTest, NullFieldsOfARecordAgreeWithEachField) {
   Insert(1, oracle::Value::FromInteger(5), "Ana", oracle::Value::Null(), oracle::Value::Null(),
          oracle::Value::Null(), oracle::Value::Null());
@@ -198,6 +198,14 @@ TEST_F(RowStorageTest, NullFieldsOfARecordAgreeWithEachField) {
     q->NullFields(nulos);
     ASSERT_EQ(nulos.size(), static_cast<size_t>(q->FieldCount()));
     for (int i = 0; i < q->FieldCount(); ++i) EXPECT_EQ(nulos[i] != 0, q->Fields(i)->IsNull()) << q->Fields(i)->FieldName();
+    std::vector<db::detail::ValueView> celulas;
+    q->RecordCells(celulas);
+    ASSERT_EQ(celulas.size(), nulos.size());
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      EXPECT_EQ(celulas[i].IsNull(), nulos[i] != 0) << q->Fields(i)->FieldName();
+      if (celulas[i].type == oracle::ValueType::Text)
+        EXPECT_EQ(std::string(celulas[i].text), q->Fields(i)->AsString()) << q->Fields(i)->FieldName();
+    }
     size_t k = 0;
     for (int e : esperado) {
       const TField* f = q->FieldByName(nomes[k++]);
