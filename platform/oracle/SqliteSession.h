@@ -104,6 +104,8 @@ class SqliteSession final : public Session {
   int64_t CurrVal(const std::string& sequence, const std::string& link) const;
   // Runs SQL of ours (no translation) and fails with the mapped ORA error.
   void Exec(const std::string& sqliteSql);
+  // BEGIN, COMMIT, SAVEPOINT ... of the session's own transactions: prepared once and kept.
+  void Control(const char* sqliteSql);
   // Runs one translated statement with binds (used by Execute and by the block executor).
   std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens, std::vector<Bind>& binds);
   [[noreturn]] void ThrowSqlite(int rc, const std::string& context = {}) const;
