@@ -495,7 +495,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
   return p;
 }
 
-void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
+void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds, bool copy) {
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const auto& param = p.parameters[i];
     const Bind* found = nullptr;
@@ -507,23 +507,27 @@ void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
     if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
       throw Error(29275, "ORA-29275: partial multibyte character");
-    BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls);
+    BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy);
   }
 }
 
 std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
   p->busy = true;
+  // a query's cursor outlives the binds; any other statement runs to its end here, while they live
+  const bool query = p->translation.kind == StatementKind::Query;
   try {
-    BindAll(*p, binds);
+    BindAll(*p, binds, query);
   } catch (...) {
     sqlite3_reset(p->stmt);
+    if (!query) sqlite3_clear_bindings(p->stmt);
     p->busy = false;
     throw;
   }
-  if (p->translation.kind == StatementKind::Query) return std::make_unique<SqliteCursor>(*this, p);
+  if (query) return std::make_unique<SqliteCursor>(*this, p);
   const int rc = sqlite3_step(p->stmt);
   rowsAffected_ = sqlite3_changes64(db_);
   sqlite3_reset(p->stmt);
+  sqlite3_clear_bindings(p->stmt);
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
