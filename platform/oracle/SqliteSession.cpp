@@ -302,6 +302,13 @@ void SqliteSession::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) ThrowSqlite(rc);
 }
 
+void SqliteSession::Control(const char* sql) {
+  sqlite3_stmt* st = RoutineStatement(sql);
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) ThrowSqlite(rc);
+}
+
 void SqliteSession::ThrowSqlite(int rc, const std::string& context) const { throw MapSqliteError(db_, rc, context); }
 
 void SqliteSession::AttachLink(const std::string& name, const std::string& path) {
@@ -331,19 +338,19 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
 void SqliteSession::StartTransaction() {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   LeaveSnapshot();
-  if (sqlite3_get_autocommit(db_)) Exec("BEGIN IMMEDIATE");
+  if (sqlite3_get_autocommit(db_)) Control("BEGIN IMMEDIATE");
   explicitTransaction_ = true;
 }
 
 void SqliteSession::Commit() {
   LeaveSnapshot();
-  if (db_ && !sqlite3_get_autocommit(db_)) Exec("COMMIT");
+  if (db_ && !sqlite3_get_autocommit(db_)) Control("COMMIT");
   explicitTransaction_ = false;
 }
 
 void SqliteSession::Rollback() {
   LeaveSnapshot();
-  if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  if (db_ && !sqlite3_get_autocommit(db_)) Control("ROLLBACK");
   explicitTransaction_ = false;
 }
 
@@ -359,37 +366,37 @@ void SqliteSession::EndReadSnapshot() {
 void SqliteSession::LeaveSnapshot() {
   if (!snapshotOpen_) return;
   snapshotOpen_ = false;
-  if (db_ && !sqlite3_get_autocommit(db_)) Exec("COMMIT");
+  if (db_ && !sqlite3_get_autocommit(db_)) Control("COMMIT");
 }
 
 void SqliteSession::BeforeStatement(bool writes) {
   if (snapshotOpen_ && (writes || sqlite3_txn_state(db_, nullptr) == SQLITE_TXN_WRITE)) LeaveSnapshot();
   if (!writes && !snapshotOpen_ && snapshotDepth_ > 0 && !explicitTransaction_ && blockDepth_ == 0 &&
       sqlite3_get_autocommit(db_)) {
-    Exec("BEGIN");
+    Control("BEGIN");
     snapshotOpen_ = true;
   }
 }
 
 void SqliteSession::CommitWork() {
-  if (!sqlite3_get_autocommit(db_)) Exec("COMMIT");
-  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN IMMEDIATE");
-  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT ORA$BLOCK");
+  if (!sqlite3_get_autocommit(db_)) Control("COMMIT");
+  if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
+  if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
 }
 
 void SqliteSession::RollbackWork() {
-  if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-  if (explicitTransaction_ || blockDepth_ > 0) Exec("BEGIN IMMEDIATE");
-  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT ORA$BLOCK");
+  if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
+  if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
+  if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
 }
 
 void SqliteSession::BlockBegin() {
   if (blockDepth_++ > 0) return;
   if (explicitTransaction_) {
-    if (sqlite3_get_autocommit(db_)) Exec("BEGIN IMMEDIATE");
-    Exec("SAVEPOINT ORA$BLOCK");
+    if (sqlite3_get_autocommit(db_)) Control("BEGIN IMMEDIATE");
+    Control("SAVEPOINT ORA$BLOCK");
   } else if (sqlite3_get_autocommit(db_)) {
-    Exec("BEGIN IMMEDIATE");
+    Control("BEGIN IMMEDIATE");
   }
 }
 
@@ -397,10 +404,10 @@ void SqliteSession::BlockEnd(bool ok) {
   if (--blockDepth_ > 0) return;
   if (sqlite3_get_autocommit(db_)) return;
   if (explicitTransaction_) {
-    if (!ok) Exec("ROLLBACK TO ORA$BLOCK");
-    Exec("RELEASE ORA$BLOCK");
+    if (!ok) Control("ROLLBACK TO ORA$BLOCK");
+    Control("RELEASE ORA$BLOCK");
   } else {
-    Exec(ok ? "COMMIT" : "ROLLBACK");
+    Control(ok ? "COMMIT" : "ROLLBACK");
   }
 }
 
@@ -488,7 +495,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
   return p;
 }
 
-void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
+void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds, bool copy) {
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const auto& param = p.parameters[i];
     const Bind* found = nullptr;
@@ -500,23 +507,27 @@ void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds) {
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
     if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
       throw Error(29275, "ORA-29275: partial multibyte character");
-    BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls);
+    BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy);
   }
 }
 
 std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
   p->busy = true;
+  // a query's cursor outlives the binds; any other statement runs to its end here, while they live
+  const bool query = p->translation.kind == StatementKind::Query;
   try {
-    BindAll(*p, binds);
+    BindAll(*p, binds, query);
   } catch (...) {
     sqlite3_reset(p->stmt);
+    if (!query) sqlite3_clear_bindings(p->stmt);
     p->busy = false;
     throw;
   }
-  if (p->translation.kind == StatementKind::Query) return std::make_unique<SqliteCursor>(*this, p);
+  if (query) return std::make_unique<SqliteCursor>(*this, p);
   const int rc = sqlite3_step(p->stmt);
   rowsAffected_ = sqlite3_changes64(db_);
   sqlite3_reset(p->stmt);
+  sqlite3_clear_bindings(p->stmt);
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
@@ -691,7 +702,12 @@ void SqliteSession::EnsureTempTables() {
 
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options) {
   static std::once_flag packages;
-  std::call_once(packages, RegisterServerPackages);
+  std::call_once(packages, [] {
+    // SQLite's memory statistics take a global mutex on every allocation; none of ours reads them
+    // (ignored when SQLite is already initialised)
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    RegisterServerPackages();
+  });
   return std::make_unique<SqliteSession>(path, options);
 }
 

@@ -104,6 +104,8 @@ class SqliteSession final : public Session {
   int64_t CurrVal(const std::string& sequence, const std::string& link) const;
   // Runs SQL of ours (no translation) and fails with the mapped ORA error.
   void Exec(const std::string& sqliteSql);
+  // BEGIN, COMMIT, SAVEPOINT ... of the session's own transactions: prepared once and kept.
+  void Control(const char* sqliteSql);
   // Runs one translated statement with binds (used by Execute and by the block executor).
   std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens, std::vector<Bind>& binds);
   [[noreturn]] void ThrowSqlite(int rc, const std::string& context = {}) const;
@@ -131,7 +133,7 @@ class SqliteSession final : public Session {
   std::shared_ptr<Prepared> Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
                                     const std::set<std::string>& numberBinds = {});
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
-  void BindAll(Prepared& p, std::vector<Bind>& binds);
+  void BindAll(Prepared& p, std::vector<Bind>& binds, bool copy);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);
   void Open(const OpenOptions& options, bool file);  // the set-up after the file is open
   void SetRole(std::string_view sql);
@@ -173,7 +175,9 @@ class SqliteSession final : public Session {
 void ReadColumn(sqlite3_stmt* stmt, int column, Value& into);  // reuses the text buffer of `into`
 // `inferred` is the dialect layer's type of an expression column, used when SQLite knows none.
 Column DescribeColumn(sqlite3_stmt* stmt, int column, const std::string& inferred);
-void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls);
+// Without `copy` a text or blob is bound by reference: the caller keeps `v` unchanged until the
+// statement is reset and its bindings cleared.
+void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls, bool copy = true);
 
 // Error text mapping (SQLite message -> ORA text).
 Error MapSqliteError(sqlite3* db, int rc, const std::string& statementKind);

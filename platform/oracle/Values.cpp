@@ -116,7 +116,9 @@ bool ShortNumberText(const std::string& text) {
 
 }  // namespace
 
-void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const Nls& nls) {
+void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const Nls& nls, bool copy) {
+  // a value's own bytes go in without a copy when the caller keeps them until the statement is reset
+  const sqlite3_destructor_type own = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
   switch (v.type) {
     case ValueType::Null:
       sqlite3_bind_null(st, i);
@@ -142,7 +144,7 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
       return;
     }
     case ValueType::Blob:
-      sqlite3_bind_blob(st, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_blob(st, i, v.text.data(), static_cast<int>(v.text.size()), own);
       return;
     case ValueType::Text:
       if (v.text.empty()) {
@@ -153,7 +155,7 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
         const std::string b = dt::Encode(TextToDate(v.text, nls));
         sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
       } else {
-        sqlite3_bind_text(st, i, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, i, v.text.data(), static_cast<int>(v.text.size()), own);
       }
       return;
   }

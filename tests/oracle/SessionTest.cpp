@@ -17,6 +17,31 @@ TEST(SessionTest, ValuesWithQuotesAndCommentsStayData) {
   EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_TEXTO"), "1");
 }
 
+// Writing statements take the binds' texts as they stand: what lands is what was bound, even when
+// the caller's values change or go away before the statement runs again.
+TEST(SessionTest, WrittenTextsAreThoseBoundAtTheirRun) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_LIGADO (ID NUMBER(10), TEXTO VARCHAR2(4000), DADOS BLOB)");
+  const std::string sql = "INSERT INTO NORVA.T_LIGADO (ID, TEXTO, DADOS) VALUES (:ID, :TEXTO, :DADOS)";
+  for (int i = 1; i <= 3; ++i) {
+    auto b = std::make_unique<std::vector<Bind>>(std::vector<Bind>{
+        {"ID", Value::FromInteger(i)}, {"TEXTO", Value::FromText(std::string(100 * i, static_cast<char>('a' + i)))},
+        {"DADOS", Value::FromBlob(std::string(3, static_cast<char>(i)))}});
+    s->Execute(sql, *b);
+    (*b)[1].value.text.assign(300, 'z');  // changed and freed after the run
+    b.reset();
+  }
+  // a run that fails at its binds leaves nothing of the last one behind
+  EXPECT_EQ(ErrorCode(*s, sql, {{"ID", Value::FromInteger(4)}, {"TEXTO", Value::FromText("x")}}), 1008);
+  EXPECT_EQ(ErrorCode(*s, "UPDATE NORVA.T_LIGADO SET TEXTO = :T WHERE ID = 9", {{"T", Value::FromText("\xff")}}), 29275);
+  std::vector<Bind> novo{{"T", Value::FromText("novo")}, {"ID", Value::FromInteger(2)}};
+  s->Execute("UPDATE NORVA.T_LIGADO SET TEXTO = :T WHERE ID = :ID", novo);
+  EXPECT_EQ(One(*s, "SELECT LISTAGG(ID || ':' || LENGTH(TEXTO) || SUBSTR(TEXTO, 1, 2) || ':' || LENGTH(DADOS), ',') "
+                    "WITHIN GROUP (ORDER BY ID) FROM NORVA.T_LIGADO"),
+            "1:100bb:3,2:4no:3,3:300dd:3");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_LIGADO WHERE DADOS IS NOT NULL"), "3");
+}
+
 TEST(SessionTest, OneNameOneValueForEveryOccurrence) {
   auto s = NewSession();
   EXPECT_EQ(One(*s, "SELECT :A + :a + :A FROM DUAL", {{"a", Value::FromInteger(2)}}), "6");
