@@ -4,6 +4,7 @@
 // the two sums.
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "TX2BenchApoio.h"
 
@@ -53,30 +54,43 @@ int64_t LeituraSqlite(const fs::path& file) {
            " ORDER BY I.ID_NOTA_FISCAL, I.NUMERO_ITEM"});
 }
 
+// One load: the texts built and stored as the send does, then the plain read; the two times.
+std::pair<double, double> Carga(Ambiente& a, size_t& linhas) {
+  auto t0 = std::chrono::steady_clock::now();
+  std::vector<TNFe> notas;
+  std::optional<TF_eDoc::LoteTX2NFe> lote(std::in_place, *a.tela);  // as the send builds them: one batch
+  for (int i = 0; i < kNotas; ++i) {
+    TNFe nfe;
+    nfe.id_nota = kPrimeira + i;
+    a.tela->gerarTX2NFe(nfe, false);
+    linhas += nfe.NFe.size();
+    notas.push_back(std::move(nfe));
+  }
+  lote.reset();
+  a.tela->gravarTX2NFe(notas);  // as the batch stores them: together
+  auto t1 = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(LeituraSqlite(a.file));
+  auto t2 = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()};
+}
+
+// The screen's session is long-lived: the process's first load (which also fills the session's
+// page cache and heap for the first time) is reported apart, as x_sqlite_first; x_sqlite is the
+// loads after it.
 void BM_TX2CargaDe500Notas(benchmark::State& state) {
   static Ambiente a;
-  double tx2 = 0, sqlite = 0;
+  static std::optional<std::pair<double, double>> primeira;
   size_t linhas = 0;
+  if (!primeira) primeira = Carga(a, linhas);
+  linhas = 0;
+  double tx2 = 0, sqlite = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    std::vector<TNFe> notas;
-    std::optional<TF_eDoc::LoteTX2NFe> lote(std::in_place, *a.tela);  // as the send builds them: one batch
-    for (int i = 0; i < kNotas; ++i) {
-      TNFe nfe;
-      nfe.id_nota = kPrimeira + i;
-      a.tela->gerarTX2NFe(nfe, false);
-      linhas += nfe.NFe.size();
-      notas.push_back(std::move(nfe));
-    }
-    lote.reset();
-    a.tela->gravarTX2NFe(notas);  // as the batch stores them: together
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(LeituraSqlite(a.file));
-    auto t2 = std::chrono::steady_clock::now();
-    tx2 += std::chrono::duration<double>(t1 - t0).count();
-    sqlite += std::chrono::duration<double>(t2 - t1).count();
+    const auto [t, s] = Carga(a, linhas);
+    tx2 += t;
+    sqlite += s;
   }
   state.counters["x_sqlite"] = tx2 / sqlite;
+  state.counters["x_sqlite_first"] = primeira->first / primeira->second;
   state.counters["ms_tx2"] = tx2 * 1000 / state.iterations();
   state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
   state.counters["tx2_lines"] = static_cast<double>(linhas) / state.iterations();
