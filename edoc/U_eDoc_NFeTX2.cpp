@@ -2,6 +2,7 @@
 // observation, authorised parties, items with their export detail, payment groups and e-mail
 // lines, written from the sections of the alias tables; the entry-category and issuer-series
 // checks before the header.
+#include <algorithm>
 #include <cctype>
 
 #include "DBDatabase.h"
@@ -120,7 +121,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     }
   const std::string modelo = modeloDocumentoNota(id);
 
+  // room for as many lines as the last text had: the invoices of a batch are alike
+  thread_local int linhasUltimoTexto = 0;
   TStringList lista;
+  lista.SetCapacity(std::max(linhasUltimoTexto, 256));
   TQuery* cab = SecaoNFe("Q_TagsNFe");
   auto abreCabecalho = [&](const std::string& hash) {
     cab->Close();
@@ -210,6 +214,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     }
   }
   incluirPagamentoTX2(&lista, id);
+  linhasUltimoTexto = lista.Count();
   NFe.NFe.clear();
   NFe.NFe.reserve(static_cast<size_t>(lista.Count()) + 8);  // with the e-mail lines and the end
   for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));

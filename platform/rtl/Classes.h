@@ -117,6 +117,9 @@ public:
     std::string ClassName() const override { return "TStringList"; }
 
     int Count() const override { return static_cast<int>(items_.size()); }
+    // Room for lines before the list grows again; below Count it changes nothing.
+    int Capacity() const { return static_cast<int>(items_.capacity()); }
+    void SetCapacity(int capacity);
     const std::string& Strings(int index) const override;
     void SetStrings(int index, const std::string& s) override;
     TObject* Objects(int index) const override;

@@ -40,6 +40,10 @@ void TStringList::SetObjects(int index, TObject* object) {
 
 int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }
 
+void TStringList::SetCapacity(int capacity) {
+    if (capacity > Count()) items_.reserve(static_cast<std::size_t>(capacity));
+}
+
 int TStringList::Add(std::string&& s) {
     if (sorted_) return AddObject(s, nullptr);
     const int index = Count();

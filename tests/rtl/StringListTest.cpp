@@ -31,6 +31,21 @@ TEST(RtlStringList, AddInsertDeleteAndIndex) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(RtlStringList, CapacityKeepsLinesAndRoom) {
+    TStringList list;
+    list.Add("a");
+    list.Add("b");
+    list.SetCapacity(100);
+    EXPECT_GE(list.Capacity(), 100);
+    const std::string* primeira = &list.Strings(0);
+    for (int i = 0; i < 98; ++i) list.Add(std::to_string(i));
+    EXPECT_EQ(&list.Strings(0), primeira);  // no reallocation within the room asked for
+    list.SetCapacity(1);  // below Count: the lines stay
+    EXPECT_EQ(list.Count(), 100);
+    EXPECT_EQ(list[0], "a");
+    EXPECT_EQ(list[99], "97");
+}
+
 TEST(RtlStringList, NamesAndValues) {
     TStringList list;
     list.SetText("USER=norva\r\nPASSWORD=a=b\r\nsem separador\r\nuser=second\r\nVAZIO=");
