@@ -14,17 +14,6 @@
 
 namespace {
 
-// A PL/SQL block on a query of its own; a failure raises `falha` + "\r" + the database's text.
-void Bloco(const std::string& sql, const std::string& falha, std::initializer_list<std::pair<const char*, Variant>> p) {
-  try {
-    auto q = TF_eDoc::ConsultaAvulsa(sql);
-    for (const auto& [nome, valor] : p) q->ParamByName(nome)->SetValue(valor);
-    q->ExecSQL();
-  } catch (const std::exception& e) {
-    throw Exception(falha + "\r" + e.what());
-  }
-}
-
 // What an invoice holds before the batch touches it, put back when the batch fails unposted.
 edoc::SituacoesAnteriores AnterioresNFe(TQuery* query) {
   edoc::SituacoesAnteriores a("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL",
@@ -267,40 +256,40 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno) {
 }
 
 void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
-  Bloco("BEGIN\n"
-        "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
-        "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
-        "  COMMIT;\n"
-        "END;",
-        "Problemas ao setar a NFe em processamento", {{"id_nota", Variant(id)}});
+  executarBloco("BEGIN\n"
+                "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
+                "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
+                "  COMMIT;\n"
+                "END;",
+                "Problemas ao setar a NFe em processamento\r", {{"id_nota", Variant(id)}});
 }
 
 void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
   if (retorno.situacao != "A") return;
-  Bloco("BEGIN\n"
-        "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
-        "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao, 'dd/MM/YYYY HH24:MI:ss'),\n"
-        "         NUMERO_PROTOCOLO = :numero_protocolo\n"
-        "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
-        "  COMMIT;\n"
-        "END;",
-        "Problemas ao setar a NFe para Autorizada",
-        {{"data_autorizacao", Variant(retorno.dataAutorizacao)},
-         {"numero_protocolo", Variant(retorno.protocolo)},
-         {"id_nota", Variant(retorno.id_documento)}});
+  executarBloco("BEGIN\n"
+                "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
+                "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao, 'dd/MM/YYYY HH24:MI:ss'),\n"
+                "         NUMERO_PROTOCOLO = :numero_protocolo\n"
+                "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
+                "  COMMIT;\n"
+                "END;",
+                "Problemas ao setar a NFe para Autorizada\r",
+                {{"data_autorizacao", Variant(retorno.dataAutorizacao)},
+                 {"numero_protocolo", Variant(retorno.protocolo)},
+                 {"id_nota", Variant(retorno.id_documento)}});
 }
 
 void TF_eDoc::setarSituacaoNFeDigitacao(double id) {
-  Bloco("BEGIN\n  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota;\n  COMMIT;\nEND;",
-        "Problemas ao setar a NFe em digitação", {{"id_nota", Variant(id)}});
+  executarBloco("BEGIN\n  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota;\n  COMMIT;\nEND;",
+                "Problemas ao setar a NFe em digitação\r", {{"id_nota", Variant(id)}});
 }
 
 void TF_eDoc::setarSituacaoNFeDenegada(double id) {
-  Bloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota);\n  COMMIT;\nEND;",
-        "Problemas ao setar a situação da NFe para Denegada!", {{"id_nota", Variant(id)}});
+  executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota);\n  COMMIT;\nEND;",
+                "Problemas ao setar a situação da NFe para Denegada!\r", {{"id_nota", Variant(id)}});
 }
 
 void TF_eDoc::validarRegraTransportadora(double id) {
-  Bloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação",
-        {{"id_nota", Variant(id)}});
+  executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação\r",
+                {{"id_nota", Variant(id)}});
 }
