@@ -1,12 +1,14 @@
 #include "U_ExportacaoProdutosExpedidos.h"
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "C_PesquisaGlobal2.h"
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDocApoio.h"
 
 using framework::Cria;
+using framework::CriaConsulta;
 using framework::CriaBotao;
 
 TF_ExportacaoProdutosExpedidos* F_ExportacaoProdutosExpedidos = nullptr;
@@ -113,12 +115,6 @@ std::string BlocoMovimento(const std::string& linkFonte, const std::string& link
          "END;";
 }
 
-TQuery* Consulta(TComponent* Owner, const std::string& Nome) {
-  auto* q = Cria<TQuery>(Owner, Nome);
-  q->SetDatabaseName("Data_Base");
-  return q;
-}
-
 // The product code typed in an item edit: "0" for none.
 std::string CodigoItem(TEdit* e) {
   const std::string t = Trim(e->Text());
@@ -196,8 +192,8 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(TComponent* AOwne
   B_Sair->SetHint("Fechar a tela");
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 
-  Q_Origem = Consulta(this, "Q_Origem");
-  Q_Destino = Consulta(this, "Q_Destino");
+  Q_Origem = CriaConsulta(this, "Q_Origem");
+  Q_Destino = CriaConsulta(this, "Q_Destino");
   DS_Origem = Cria<TDataSource>(this, "DS_Origem");
   DS_Origem->SetDataSet(Q_Origem);
   DS_Destino = Cria<TDataSource>(this, "DS_Destino");
@@ -210,10 +206,10 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(TComponent* AOwne
     q->AfterScroll = [this](TDataSet*) { atualizarBotoes(); };
     q->AfterClose = [this](TDataSet*) { atualizarBotoes(); };
   }
-  Q_Item_Pedido_Destino = Consulta(this, "Q_Item_Pedido_Destino");
-  Q_Pedido = Consulta(this, "Q_Pedido");
-  Q_Item = Consulta(this, "Q_Item");
-  Q_Controle = Consulta(this, "Q_Controle");
+  Q_Item_Pedido_Destino = CriaConsulta(this, "Q_Item_Pedido_Destino");
+  Q_Pedido = CriaConsulta(this, "Q_Pedido");
+  Q_Item = CriaConsulta(this, "Q_Item");
+  Q_Controle = CriaConsulta(this, "Q_Controle");
 
   auto lado = [this](const std::string& sufixo, const std::string& titulo, TAlign align, TPanel*& painel,
                      TGroupBox*& grupo, TNumEdit*& pedido, TSpeedButton*& psqPedido, TLabel*& cliente, TEdit*& item,

@@ -1,6 +1,7 @@
 #include "U_Inutilizacao_CTe.h"
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "C_PesquisaGlobal5.h"
 #include "Dialogs.h"
 #include "U_Inutilizacao_eDoc.h"
@@ -52,7 +53,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TComponent* AOwner)
   Q_inutilizacaoCTe->BeforePost = [this](TDataSet* d) { Q_inutilizacaoCTeBeforePost(d); };
   MainTable = Q_inutilizacaoCTe;
 
-  Q_Historico = inutilizacao::Consulta(this, "Q_Historico");
+  Q_Historico = framework::CriaConsulta(this, "Q_Historico");
   Q_Historico->SQL().SetText(
       "SELECT /*PRG# 9211*/ I.ID_CTE_INUTILIZACAO, I.SERIE, I.NUMERO_INICIAL, I.NUMERO_FINAL,\n"
       "       SUBSTR(I.MOTIVO, 1, 250) MOTIVO, I.DATA_CRIACAO, I.NUMERO_PROTOCOLO, I.USUARIO_CRIACAO\n"
@@ -63,7 +64,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TComponent* AOwner)
   DS_Historico = Cria<TDataSource>(this, "DS_Historico");
   DS_Historico->SetDataSet(Q_Historico);
 
-  Q_Empresas = inutilizacao::Consulta(this, "Q_Empresas");
+  Q_Empresas = framework::CriaConsulta(this, "Q_Empresas");
   Q_Empresas->SQL().SetText(
       "SELECT /*PRG# 9211*/ EP.CODIGO_EMPRESA, '(' || LPAD(EP.CODIGO_EMPRESA, 2, '0') || ') ' || EP.RAZAO_SOCIAL TEXTO\n"
       "  FROM NORVA.EMPRESAS_PERMITIDAS EP\n"
@@ -71,7 +72,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TComponent* AOwner)
   DS_Empresas = Cria<TDataSource>(this, "DS_Empresas");
   DS_Empresas->SetDataSet(Q_Empresas);
 
-  Q_Parametros = inutilizacao::Consulta(this, "Q_Parametros");
+  Q_Parametros = framework::CriaConsulta(this, "Q_Parametros");
   Q_Parametros->SQL().SetText(
       "SELECT /*PRG# 9211*/ TO_NUMBER(TO_CHAR(SYSDATE, 'YY')) ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA,\n"
       "       P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_DELIMITADOR, NORVA.SO_NUMERO(EN.CPF_CNPJ) CNPJ\n"
@@ -181,7 +182,7 @@ void TF_Inutilizacao_CTe::atualizaGrid() {
 }
 
 void TF_Inutilizacao_CTe::setarEmitenteDefault() {
-  auto q = TF_eDoc::ConsultaAvulsa(std::string("SELECT /*PRG# 9211*/ E.ID_ENTIDADE, E.CODIGO_ENTIDADE\n") +
+  auto q = framework::ConsultaAvulsa(std::string("SELECT /*PRG# 9211*/ E.ID_ENTIDADE, E.CODIGO_ENTIDADE\n") +
                                    kTransportadoras +
                                    "   AND NORVA.SO_NUMERO(E.CPF_CNPJ) = (SELECT NORVA.SO_NUMERO(EM.CGC) FROM "
                                    "NORVA_FIS.EMPRESA EM WHERE EM.CODIGO_EMPRESA = :codigo_empresa)");
@@ -209,7 +210,7 @@ void TF_Inutilizacao_CTe::edtEmitenteExit(TObject*) {
   emitente->Clear();
   nome->Clear();
   if (codigo != 0) {
-    auto q = TF_eDoc::ConsultaAvulsa(std::string("SELECT /*PRG# 9211*/ E.ID_ENTIDADE, E.NOME\n") + kTransportadoras +
+    auto q = framework::ConsultaAvulsa(std::string("SELECT /*PRG# 9211*/ E.ID_ENTIDADE, E.NOME\n") + kTransportadoras +
                                      "   AND E.CODIGO_ENTIDADE = :codigo_entidade");
     q->ParamByName("codigo_entidade")->SetAsFloat(codigo);
     q->Open();
@@ -232,7 +233,7 @@ void TF_Inutilizacao_CTe::sbEmitenteClick(TObject*) {
           kTransportadoras,
       3, 2, 1, pgWordSearch, "E.NOME");
   if (VarIsNull(id) || VarIsEmpty(id)) return;
-  auto q = TF_eDoc::ConsultaAvulsa("SELECT /*PRG# 9211*/ CODIGO_ENTIDADE FROM NORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :id");
+  auto q = framework::ConsultaAvulsa("SELECT /*PRG# 9211*/ CODIGO_ENTIDADE FROM NORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :id");
   q->ParamByName("id")->SetValue(id);
   q->Open();
   edtEmitente->SetValue(q->FieldByName("CODIGO_ENTIDADE")->AsFloat());

@@ -1,6 +1,7 @@
 #include "U_Inutilizacao_eDoc.h"
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "Dialogs.h"
 #include "FormEncoding.h"
 #include "U_RotinasGlobais.h"
@@ -84,16 +85,9 @@ TDBEdit* Entrada(TComponent* Owner, TWinControl* Parent, const char* Nome, const
   return e;
 }
 
-TQuery* Consulta(TComponent* Owner, const std::string& Nome, const std::string& SQL) {
-  auto* q = Cria<TQuery>(Owner, Nome);
-  q->SetDatabaseName("Data_Base");
-  if (!SQL.empty()) q->SQL().SetText(SQL);
-  return q;
-}
-
 TQuery* CriaEntrada(TComponent* Owner, const std::string& Nome, const std::string& SQL, const std::string& Insert,
                     TUpdateSQL*& Upd, TDataSource*& Fonte) {
-  TQuery* q = Consulta(Owner, "Q_" + Nome, SQL);
+  TQuery* q = framework::CriaConsulta(Owner, "Q_" + Nome, SQL);
   Upd = Cria<TUpdateSQL>(Owner, "UPD_" + Nome);
   Upd->InsertSQL().SetText(Insert);
   q->SetCachedUpdates(true);

@@ -43,8 +43,6 @@ void ExecutaRequisicao(const std::string& titulo, const std::function<void()>& p
 // An entry box with its label above it, bound to a field of the entry row.
 TDBEdit* Entrada(TComponent* Owner, TWinControl* Parent, const char* Nome, const char* Rotulo, const char* Campo,
                  int Left, int Top, int Width, TDataSource* Fonte);
-// A query on "Data_Base".
-TQuery* Consulta(TComponent* Owner, const std::string& Nome, const std::string& SQL = "");
 // The entry dataset: cached updates written by its own insert statement, with its data source.
 TQuery* CriaEntrada(TComponent* Owner, const std::string& Nome, const std::string& SQL, const std::string& Insert,
                     TUpdateSQL*& Upd, TDataSource*& Fonte);

@@ -1,6 +1,7 @@
 #include "U_eDoc.h"
 
 #include "C_Componentes.h"
+#include "U_eDoc_Nucleo.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -87,9 +88,8 @@ TPanel* Rodape(TComponent* Owner, TTabSheet* Aba) {
   return p;
 }
 
-TQuery* Consulta(TComponent* Owner, const std::string& Name, TDataSource*& Source) {
-  auto* q = Cria<TQuery>(Owner, Name);
-  q->SetDatabaseName("Data_Base");
+TQuery* ConsultaDaAba(TComponent* Owner, const std::string& Name, TDataSource*& Source) {
+  auto* q = CriaConsulta(Owner, Name);
   q->SetCachedUpdates(true);  // the tick column is edited in memory only
   Source = Cria<TDataSource>(Owner, "DS_" + Name.substr(2));
   Source->SetDataSet(q);
@@ -98,9 +98,14 @@ TQuery* Consulta(TComponent* Owner, const std::string& Name, TDataSource*& Sourc
 
 }  // namespace
 
-TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::make_unique<net::HttpClient>()) {
+TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   SetName("F_eDoc");
   SetCaption("Gerenciador e-Doc");
+  Nucleo = new TNucleoEDoc(this);
+  Nucleo->abaMDFeVisivel = [this] { return abaMDFeVisivel(); };
+  Nucleo->ladoCTeAtivo = [this] { return ladoCTeAtivo(); };
+  Nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(datasetAbaAtiva(nullptr)); };
+  Nucleo->titulo = [this] { return Caption(); };
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
@@ -141,44 +146,18 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner), IdHTTP1(std::mak
   LigaEventos();
 }
 
-std::unique_ptr<TQuery> TF_eDoc::ConsultaAvulsa(const std::string& sql) {
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
 TF_eDoc::~TF_eDoc() {
   if (F_eDoc == this) F_eDoc = nullptr;
 }
 
 void TF_eDoc::CriaConsultas() {
-  Q_NFe = Consulta(this, "Q_NFe", DS_NFe);
-  Q_Cte = Consulta(this, "Q_Cte", DS_Cte);
-  Q_NFSe = Consulta(this, "Q_NFSe", DS_NFSe);
-  Q_Romaneio = Consulta(this, "Q_Romaneio", DS_Romaneio);
-  Q_OrdemCompra = Consulta(this, "Q_OrdemCompra", DS_OrdemCompra);
-  Q_Viagem = Consulta(this, "Q_Viagem", DS_Viagem);
-  Q_MDFe = Consulta(this, "Q_MDFe", DS_MDFe);
-
-  Q_Parametros = Cria<TQuery>(this, "Q_Parametros");
-  Q_Parametros->SetDatabaseName("Data_Base");
-  Q_Parametros->SQL().SetText(R"SQL(SELECT /*PRG# 9200*/ P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,
-       P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR,
-       NORVA.SO_NUMERO(E.CGC) CNPJ, P.IMPRESSORAS_EDOC, P.VERSAO_CTE_MODAL,
-       DECODE(E.UF, 'AC', 'SVC-AN', 'AL', 'SVC-AN', 'AP', 'SVC-AN', 'DF', 'SVC-AN', 'ES', 'SVC-AN',
-              'MG', 'SVC-AN', 'PB', 'SVC-AN', 'RJ', 'SVC-AN', 'RN', 'SVC-AN', 'RO', 'SVC-AN',
-              'RR', 'SVC-AN', 'RS', 'SVC-AN', 'SC', 'SVC-AN', 'SE', 'SVC-AN', 'SP', 'SVC-AN',
-              'TO', 'SVC-AN', 'SVC-RS') SVC,
-       NVL(P.QTD_DIAS_NOTIFICACAO, 50) QTD_DIAS_NOTIFICACAO, E.CIDADE,
-       NVL(PF.ENVIAR_EMAIL_BOLETO, 0) ENVIAR_EMAIL_BOLETO, P.CODIGO_EMPRESA,
-       NVL(P.IDENTIFICACAO_AMBIENTE_NFE, 2) IDENTIFICACAO_AMBIENTE_NFE, P.ID_CSRT_RESP_TECNICO,
-       NVL(P.ENVIA_HASH_RESP_TECNICO, 0) ENVIA_HASH_RESP_TECNICO,
-       NVL(P.ATIVA_CONTROLE_EPEC, 0) ATIVA_CONTROLE_EPEC, NVL(P.CONTROLE_EPEC_INTERVALO, 0) CONTROLE_EPEC_INTERVALO
-  FROM NORVA_NFE.PARAMETROS P, NORVA_FIS.EMPRESA E, NORVA_FIN.PARAMETROS PF
- WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
-   AND PF.CODIGO_EMPRESA(+) = P.CODIGO_EMPRESA
-   AND P.CODIGO_EMPRESA = :codigo_empresa)SQL");
+  Q_NFe = ConsultaDaAba(this, "Q_NFe", DS_NFe);
+  Q_Cte = ConsultaDaAba(this, "Q_Cte", DS_Cte);
+  Q_NFSe = ConsultaDaAba(this, "Q_NFSe", DS_NFSe);
+  Q_Romaneio = ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
+  Q_OrdemCompra = ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
+  Q_Viagem = ConsultaDaAba(this, "Q_Viagem", DS_Viagem);
+  Q_MDFe = ConsultaDaAba(this, "Q_MDFe", DS_MDFe);
 
   Q_UsuarioPreferencias = Cria<TQuery>(this, "Q_UsuarioPreferencias");
   Q_UsuarioPreferencias->SetDatabaseName("Data_Base");
@@ -416,6 +395,7 @@ void TF_eDoc::CriaPainelOperacoes() {
   GroupBoxProgresso->SetCaption("Progresso");
   GroupBoxProgresso->SetAlign(alClient);
   RichProgresso = Cria<TRichEdit>(this, "RichProgresso", GroupBoxProgresso);
+  Nucleo->SetRichProgresso(RichProgresso);
   RichProgresso->SetAlign(alClient);
   RichProgresso->SetReadOnly(true);
   GroupBoxEdoc = Cria<TGroupBox>(this, "GroupBoxEdoc", pnlGerenciador);

@@ -12,8 +12,8 @@
 #include "C_Form5.h"
 #include "DBCtrls.h"
 #include "DBTables.h"
-#include "HttpClient.h"
 #include "U_eDocTipos.h"
+#include "U_eDoc_Nucleo.h"
 #include "U_eDoc_CTeTipos.h"
 #include "UpdateSQL.h"
 #include "Variants.h"
@@ -173,16 +173,13 @@ class TF_eDoc : public TF_Single_Form5 {
   TDataSource* DS_MDFe;
   TQuery* Q_MDFeSelecionado;
   TUpdateSQL* UPD_MDFe;
-  TQuery* Q_Parametros;
   TQuery* Q_UsuarioPreferencias;
   TUpdateSQL* UPD_UsuarioPreferencias;
 
-  // The Manager eDoc's HTTP client.
-  std::unique_ptr<net::HttpClient> IdHTTP1;
+  // The Manager eDoc connection, the answers' reading, the TX2 writer and the log every family shares.
+  TNucleoEDoc* Nucleo = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
-  std::string delimitador;
-  std::string ServerURL;
   bool FSemControle = false;
   TTipoConexao FtipoConexao = tcBDE;
   TOrigemEnvio_Log fOrigemEnvioNota = oeGerenciadoreDOC;
@@ -206,13 +203,11 @@ class TF_eDoc : public TF_Single_Form5 {
   std::string vDataFaturamento;
 
   // ---- the screen ---------------------------------------------------------------------------
-  void exibirLog(const std::string& texto, TColor cor);
   void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo);
   void habilitarBotoes(bool Habilitar, bool SemComunicacao);
   void verificarManagerAtivo();
   void exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem);
   bool verificarCertificadoVencido(const std::string& Retorno);
-  TcxGridDBTableView* gridAtiva();
   // Warns with the refusal of an operation (Envio, Cancelamento, Resolver, Averbação) and aborts
   // when the Manager eDoc did not answer at show.
   void verificarSemControle(const std::string& Operacao);
@@ -222,51 +217,15 @@ class TF_eDoc : public TF_Single_Form5 {
   void VerificaVencimentoCertificado(const std::string& tipo);
   std::string GetNomeDiretorioTemp();
 
-  // A query of its own on "Data_Base" over `sql`.
-  static std::unique_ptr<TQuery> ConsultaAvulsa(const std::string& sql);
-  // Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
-  static void executarBloco(const std::string& sql, const std::string& prefixo,
-                            const std::vector<std::pair<std::string, Variant>>& valores);
-  // The replication-mode frame of the denied and cancelled setters: the change is made with
-  // replication on and turned off again also when it fails; `depois` runs after it.
-  static std::string blocoComReplicacao(const std::string& alteracao, const std::string& depois = "");
 
   // ---- the Manager eDoc connection ----------------------------------------------------------
-  // Points the client at the company of the active tab (cnpj Null: the company's own number).
-  // A missing parameter shows its error box and aborts the calling entry or operation.
-  void configurarParametrosEDoc(const Variant& cnpj);
   TQuery* datasetAbaAtiva(TQuery* padrao);
-  std::string CookieManager() const { return IdHTTP1->CustomHeader(); }
-  void validaException(const std::string& retorno);
-  bool validaExceptionSemRetornarExcecao(const std::string& retorno);
   void verificarStatusServico();
   std::string validarStatus(const std::string& retorno);
   std::string retornaModoCTe();
   // The service status of the active family.
   void atualizarStatusFacade();
   bool ladoCTeAtivo();
-
-  // ---- TX2 text -----------------------------------------------------------------------------
-  void incluirCamposTX2(TStringList* lista, TDataSet* query);
-  // The lines `linhas` (a name and the column of its value) of the record of `query`.
-  void incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas);
-  // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
-  // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
-  std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);
-  // The technical responsible's hash of one document: SHA-1 of the CSRT secret (the setting
-  // NORVA_CSRT_RESP_TECNICO) followed by the document's own access key, in hexadecimal;
-  // empty when the parameters do not ask for the fields or no secret is set.
-  std::string hashCSRT(const std::string& chaveAcesso);
-  std::string idCSRT();
-
-  // ---- answers ------------------------------------------------------------------------------
-  TRetornoManager interpretarRetornoManager(const std::string& linha, double id);
-  // Contingency adjustment of a parsed line (consultarNovamente asks the family's consultation,
-  // which the family issues build; without it the line is parsed as given).
-  TRetornoManager tratarRetornoContingencia(int id, const std::string& chave, bool consultarNovamente,
-                                            const std::string& modo, const std::string& linha);
-  // The access keys a send answer carries, in order, empty keys skipped.
-  std::vector<std::string> chavesRetornoEnvio(const std::string& retorno);
 
   // ---- emission modes and contingency -------------------------------------------------------
   void formaEmissaoAtual(TFormaEmissao& Forma);
@@ -616,7 +575,6 @@ class TF_eDoc : public TF_Single_Form5 {
   bool validarTagsCTe(const std::string& ChaveAcesso, double IdCTe);
   static bool validarUF(const std::string& UF);
   bool verificarServicoParalisado(const std::string& Resposta);
-  bool verificarSefazParalisada(const std::string& Resposta) { return verificarServicoParalisado(Resposta); }
   // The cancellation event XML of an answer, up to its closing tag; false (Xml empty) when the
   // answer has none.
   bool extrairProcEventoCTe(const std::string& Resposta, std::string& Xml);

@@ -19,7 +19,7 @@ std::unique_ptr<TQuery> ConsultaAnterior(const std::string& tabela, const std::s
                                          const std::vector<std::string>& colunas) {
   std::string lista = chave;
   for (const std::string& c : colunas) lista += ", " + c;
-  return TF_eDoc::ConsultaAvulsa("SELECT " + lista + "\n  FROM " + tabela + " WHERE " + chave + " = :" + chave);
+  return framework::ConsultaAvulsa("SELECT " + lista + "\n  FROM " + tabela + " WHERE " + chave + " = :" + chave);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void SituacoesAnteriores::Restaura() const {
   if (linhas_.empty()) return;
   std::string valores;
   for (const std::string& c : colunas_) valores += (valores.empty() ? "" : ", ") + c + " = :" + c;
-  auto q = TF_eDoc::ConsultaAvulsa("BEGIN\n  UPDATE " + tabela_ + " SET " + valores + "\n   WHERE " + chave_ + " = :" +
+  auto q = framework::ConsultaAvulsa("BEGIN\n  UPDATE " + tabela_ + " SET " + valores + "\n   WHERE " + chave_ + " = :" +
                                    chave_ + ";\n  COMMIT;\nEND;");
   for (const std::vector<Variant>& linha : linhas_) {
     for (size_t i = 0; i < colunas_.size(); ++i) q->ParamByName(colunas_[i])->SetValue(linha[i + 1]);
@@ -123,7 +123,7 @@ void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const
     throw;
   } catch (const std::exception& e) {
     remarca();
-    tela->exibirLog(e.what(), clRed);
+    tela->Nucleo->exibirLog(e.what(), clRed);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "DBTables.h"
 #include "FormEncoding.h"
 #include "SysUtils.h"
@@ -21,14 +22,6 @@ namespace edoc {
 // One form field: the name as it stands, the value URL-encoded on its own.
 inline std::string Campo(const std::string& nome, const std::string& valor) {
   return nome + "=" + net::FormEncode(valor);
-}
-
-// A query of the module's database owned by `dono`.
-inline TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
 }
 
 inline TDatabase* Conexao() { return DataModule_Library->Database1; }

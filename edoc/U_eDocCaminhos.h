@@ -38,6 +38,47 @@ inline constexpr const char* kMDFeStatus = "/ManagerAPIWeb/mdfe/status";
 inline constexpr const char* kMDFeModoTroca = "/ManagerAPIWeb/mdfe/modo?Modo=";
 inline constexpr const char* kMDFeImprime = "/ManagerAPIWeb/mdfe/imprime?ChaveNota=";
 inline constexpr const char* kNFCeModo = "/ManagerAPIWeb/nfce/modo";
+inline constexpr const char* kNFeModoUnidadeTributada = "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=";
+inline constexpr const char* kCTeEmail = "/ManagerAPIWeb/cte/email";
+inline constexpr const char* kCTeEnvia = "/ManagerAPIWeb/cte/envia";
+inline constexpr const char* kCTeConsultaCampos = "/ManagerAPIWeb/cte/consulta?Campos=";
+inline constexpr const char* kCTeXML = "/ManagerAPIWeb/cte/xml?ChaveNota=";
+inline constexpr const char* kCTeXMLExporta = "/ManagerAPIWeb/cte/xml?";
+inline constexpr const char* kCTeDescarta = "/ManagerAPIWeb/cte/descarta";
+inline constexpr const char* kCTeResolve = "/ManagerAPIWeb/cte/resolve";
+inline constexpr const char* kCTeConsultaXMLCancelamento =
+    ""
+    "/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=";
+inline constexpr const char* kCTeConsultaChave =
+    "/ManagerAPIWeb/cte/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,"
+    "situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,numero,serie&Filtro=chave=";
+inline constexpr const char* kNFSeConsultaCampos = "/ManagerAPIWeb/nfse/consulta?Campos=";
+inline constexpr const char* kNFSeConsultaHandle =
+    ""
+    "/ManagerAPIWeb/nfse/consulta?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=";
+inline constexpr const char* kNFSeDescarta = "/ManagerAPIWeb/nfse/descarta";
+inline constexpr const char* kNFSeEnvia = "/ManagerAPIWeb/nfse/envia";
+inline constexpr const char* kNFSeResolve = "/ManagerAPIWeb/nfse/resolve";
+inline constexpr const char* kNFSeEmail = "/ManagerAPIWeb/nfse/email";
+inline constexpr const char* kNFCeStatus = "/ManagerAPIWeb/nfce/status";
+inline constexpr const char* kMDFeConsultaCampos = "/ManagerAPIWeb/mdfe/consulta?Campos=";
+inline constexpr const char* kMDFeConsultaUmaCampos = "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=";
+inline constexpr const char* kMDFeConsultaXMLCancelamento =
+    ""
+    "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=";
+inline constexpr const char* kMDFeConsultaXML =
+    ""
+    "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=";
+inline constexpr const char* kMDFeConsultaChave =
+    "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,"
+    "situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,dtencerramento,nprotenc&Filtro=chave=";
+inline constexpr const char* kMDFeDescarta = "/ManagerAPIWeb/mdfe/descarta";
+inline constexpr const char* kMDFeResolve = "/ManagerAPIWeb/mdfe/resolve";
+inline constexpr const char* kMDFeCancela = "/ManagerAPIWeb/mdfe/cancela";
+inline constexpr const char* kMDFeEncerra = "/ManagerAPIWeb/mdfe/encerra";
+inline constexpr const char* kMDFeIncluiCondutor = "/ManagerAPIWeb/mdfe/inccond";
+inline constexpr const char* kMDFeEmail = "/ManagerAPIWeb/mdfe/email";
+inline constexpr const char* kMDFeXML = "/ManagerAPIWeb/mdfe/xml?ChaveNota=";
 // "/ManagerAPIWeb/" + kind + kVencimentoCertificado + ...
 inline constexpr const char* kRaiz = "/ManagerAPIWeb/";
 inline constexpr const char* kVencimentoCertificado = "/modo?GETVENCIMENTOCERTIFICADO";

@@ -1,6 +1,7 @@
 #include "U_eDocCancelamento.h"
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "C_PesquisaGlobal5.h"
 #include "DBTables.h"
 #include "Dialogs.h"
@@ -172,7 +173,7 @@ void TF_eDocCancelamento::FormShow(TObject* Sender) {
     }
     notas->First();
     vExistePedidoItensLeitor = vQtdNfeSelecComLeitor > 0;
-    auto q = TF_eDoc::ConsultaAvulsa(
+    auto q = framework::ConsultaAvulsa(
         "SELECT NVL(EXIGE_RECEPCAO_CANCELAMENTO, 0) EXIGE_RECEPCAO_CANCELAMENTO,\n"
         "       NVL(REALIZA_RECEPCAO_AUTO, 0) REALIZA_RECEPCAO_AUTO\n"
         "  FROM NORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa");
@@ -255,7 +256,7 @@ TDataSet* TF_eDocCancelamento::notasSelecionadas() const { return F_eDoc ? F_eDo
 
 double TF_eDocCancelamento::pedidoDaNota(TDataSet* notas) const {
   if (TField* pedido = notas->FindField("SEQUENCIAL_PEDIDO")) return pedido->AsFloat();
-  auto q = TF_eDoc::ConsultaAvulsa("SELECT SEQUENCIAL_PEDIDO FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :id");
+  auto q = framework::ConsultaAvulsa("SELECT SEQUENCIAL_PEDIDO FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :id");
   q->ParamByName("id")->SetValue(notas->FieldByName("ID_NOTA_FISCAL")->Value());
   q->Open();
   return q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
@@ -356,7 +357,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica() {
   const double recepcao =
       digitada ? Numero(edtRecepcaoFisica->Text()) : notas->FieldByName("ID_RECEPCAO_PRODUTO")->AsFloat();
   if (recepcao == 0) return;
-  auto q = TF_eDoc::ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*) FROM NORVA_VEN.RECEPCAO_PRODUTO R, NORVA_MAT.NOTA_SAIDA S\n"
       " WHERE R.ID_RECEPCAO_PRODUTO = :recepcao AND R.TIPO_RECEPCAO = 'N' AND R.DATA_ENCERRAMENTO IS NOT NULL\n"
       "   AND R.CODIGO_EMPRESA = :empresa AND S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
@@ -382,7 +383,7 @@ void TF_eDocCancelamento::ValidarRecepcaoFisica() {
 }
 
 TF_eDocCancelamento::ResumoPedido TF_eDocCancelamento::resumoPedido(double pedido, double empresa) const {
-  auto q = TF_eDoc::ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT /*PRG #6174*/ NVL(R.EXPEDIDO, 0) EXPEDIDO,\n"
       "       (SELECT COUNT(*) FROM NORVA_VEN.PEDIDO P2, NORVA_VEN.ITEM_PEDIDO I2, NORVA_VEN.ITEM_PEDIDO_LOTE L2\n"
       "         WHERE P2.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO AND P2.SEQUENCIAL_PEDIDO <> P.SEQUENCIAL_PEDIDO\n"
@@ -458,7 +459,7 @@ void TF_eDocCancelamento::ValidaPedidoDestino() {
                mtWarning, {mbOK});
     limparDestinoRecusado();
   }
-  auto similar = TF_eDoc::ConsultaAvulsa(
+  auto similar = framework::ConsultaAvulsa(
       "SELECT /*PRG #6174*/ COUNT(*) FROM NORVA_VEN.ITEM_PEDIDO I, NORVA_VEN.GRUPO_PRODUTO G\n"
       " WHERE I.SEQUENCIAL_PEDIDO = :pedido\n"
       "   AND (G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)");
@@ -470,7 +471,7 @@ void TF_eDocCancelamento::ValidaPedidoDestino() {
                mtWarning, {mbOK});
     Abort();
   }
-  auto composto = TF_eDoc::ConsultaAvulsa(
+  auto composto = framework::ConsultaAvulsa(
       "SELECT /*PRG #6174*/ PR.ROMANEIO_COMPOSICAO, NORVA_MAT.COMPOSICAO_VIRTUAL(PR.CODIGO_MATERIAL) COMPOSICAO_VIRTUAL\n"
       "  FROM NORVA_VEN.ITEM_PEDIDO I, NORVA_VEN.PRODUTO PR\n"
       " WHERE I.SEQUENCIAL_PEDIDO = :pedido AND PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO\n"

@@ -22,7 +22,7 @@ void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const s
     MessageDlg(texto, mtError, {mbOK});
     Abort();
   };
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT SITUACAO FROM NORVA_FIS.CONTROLE_DATA_FATURAMENTO\n"
       " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND DATA_FATURAMENTO = TO_DATE(:DATA_FATURAMENTO, 'DD/MM/YYYY')");
   q->ParamByName("CODIGO_EMPRESA")->SetAsFloat(CodigoEmpresa);
@@ -41,7 +41,7 @@ void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const s
 }
 
 void TF_eDoc::restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida) {
-  auto usados = ConsultaAvulsa(
+  auto usados = framework::ConsultaAvulsa(
       "SELECT C.ID_CONTROLE_ICMSST_RETIDO, C.SEQUENCIAL_NOTA_ENTRADA, C.CODIGO_MATERIAL\n"
       "  FROM NORVA_VEN.CONTROLE_ICMSST_RETIDO C, NORVA_MAT.ITEM_ENTRADA I\n"
       " WHERE C.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
@@ -52,7 +52,7 @@ void TF_eDoc::restaurarControleICMSSTRetido(const std::string& SequencialNotaSai
   usados->Open();
   if (usados->IsEmpty() || !(usados->FieldByName("SEQUENCIAL_NOTA_ENTRADA")->AsFloat() > 0)) return;
   // What the purchase item has left once the other sales' units are taken off it.
-  auto outras = ConsultaAvulsa(
+  auto outras = framework::ConsultaAvulsa(
       "SELECT C.ID_CONTROLE_ICMSST_RETIDO,\n"
       "       I.QUANTIDADE - (SELECT NVL(SUM(X.UNIDADES_UTILIZADAS), 0)\n"
       "                         FROM NORVA_VEN.CONTROLE_ICMSST_RETIDO X, NORVA_MAT.ITEM_ENTRADA Y\n"
@@ -70,7 +70,7 @@ void TF_eDoc::restaurarControleICMSSTRetido(const std::string& SequencialNotaSai
       " ORDER BY C.ID_CONTROLE_ICMSST_RETIDO");
   // Inside the caller's transaction (the undo of a billing) the caller commits or rolls back.
   const bool proprio = !edoc::Conexao()->InTransaction();
-  auto grava = ConsultaAvulsa(std::string("BEGIN\n"
+  auto grava = framework::ConsultaAvulsa(std::string("BEGIN\n"
                                           "  UPDATE NORVA_VEN.CONTROLE_ICMSST_RETIDO SET UNIDADES_DISPONIVEIS = :DISPONIVEL\n"
                                           "   WHERE ID_CONTROLE_ICMSST_RETIDO = :ID_CONTROLE_ICMSST_RETIDO;\n") +
                               (proprio ? "  COMMIT;\n" : "") + "END;");
@@ -90,7 +90,7 @@ void TF_eDoc::restaurarControleICMSSTRetido(const std::string& SequencialNotaSai
 }
 
 std::string TF_eDoc::retornaFormatoLayoutExpedicao(double IdLayout) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT FORMATO FROM NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC WHERE ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT");
   q->ParamByName("ID_LAYOUT")->SetAsFloat(IdLayout);
   q->Open();

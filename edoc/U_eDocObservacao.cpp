@@ -1,6 +1,7 @@
 #include "U_eDocObservacao.h"
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "Dialogs.h"
 #include "U_Datamodule_Library.h"
 #include "U_eDoc.h"
@@ -78,7 +79,7 @@ void TF_eDocObservacao::gravarObservacao(const std::function<TQuery*()>& selecio
       return;
     if (!conexao->InTransaction()) conexao->StartTransaction();
     // the typed text goes to the statement as a bound value only
-    auto q = TF_eDoc::ConsultaAvulsa(bloco);
+    auto q = framework::ConsultaAvulsa(bloco);
     const std::string texto = DBMemoObservacoes->Text();
     for (; !selecao->Eof(); selecao->Next()) {
       q->ParamByName("observacoes")->SetAsString(texto);

@@ -26,11 +26,11 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
         TRetornoManager retorno;
         resolverNFe(static_cast<int>(id), chave, retorno);
       } else {
-        exibirLog("Resolvendo NFe...", clBlack);
+        Nucleo->exibirLog("Resolvendo NFe...", clBlack);
         setarSituacaoNFeDigitacao(id);
-        exibirLog("NFe Resolvida!!", clBlack);
+        Nucleo->exibirLog("NFe Resolvida!!", clBlack);
       }
-      exibirLog("", clBlack);
+      Nucleo->exibirLog("", clBlack);
     }
     remarcarSelecao(Q_Notas);
     enviarFaturamentoSupplierPay(Q_Notas);
@@ -43,17 +43,17 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
 
 void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
   try {
-    exibirLog("Consultando NFe ...", clBlack);
+    Nucleo->exibirLog("Consultando NFe ...", clBlack);
     TRetornoManager resultado;
     consultarNFe(chave, resultado, id);
     const std::string s = AnsiUpperCase(resultado.situacao);
     if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "RECEBIDA") {
-      exibirLog("Setando parâmetros ...", clBlack);
-      exibirLog("Resolvendo NFe...", clBlack);
+      Nucleo->exibirLog("Setando parâmetros ...", clBlack);
+      Nucleo->exibirLog("Resolvendo NFe...", clBlack);
       std::string resposta;
       try {
-        resposta = IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeResolve, {"chaveNota=" + net::FormEncode(chave)});
-        validaException(resposta);
+        resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeResolve, {"chaveNota=" + net::FormEncode(chave)});
+        Nucleo->validaException(resposta);
       } catch (const net::EHttpTransportError&) {
         // no answer: the Manager may still hold the invoice, which stays in processing
         throw;
@@ -67,15 +67,15 @@ void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& ret
         setarSituacaoNFeDigitacao(id);
         throw;
       }
-      resultado = tratarRetornoContingencia(id, chave, true, "", resposta);
+      resultado = Nucleo->tratarRetornoContingencia(id, chave, true, "", resposta);
     }
-    exibirLog("Processando retorno...", clBlack);
+    Nucleo->exibirLog("Processando retorno...", clBlack);
     aplicarRetornoNFe(resultado, true);
     exibirRetorno(resultado, "NFe");
     retorno = resultado;
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }

@@ -7,6 +7,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
+#include "U_eDocCaminhos.h"
 
 int TF_eDoc::contadorPaginaCTe = 0;
 
@@ -114,13 +115,6 @@ SELECT 'TARIFA', SUM(DECODE(G.CODIGO_UNIDADE_MEDIDA, '02', G.QUANTIDADE * 1000, 
  WHERE G.ID_CTE = :ID_CTE AND G.CODIGO_UNIDADE_MEDIDA IN ('01', '02')
  ORDER BY 3)SQL";
 
-TQuery* Consulta(TF_eDoc* dono, const char* nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
 using edoc::Recusa;
 
 Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
@@ -136,12 +130,12 @@ void TF_eDoc::CriaConsultasCTe() {
   UPD_Viagem = framework::Cria<TUpdateSQL>(this, "UPD_Viagem");
   Q_Viagem->SetUpdateObject(UPD_Viagem);
   Q_Viagem->AfterOpen = [this](TDataSet* d) { Q_CteAfterOpen(d); };
-  Q_CTeSelecionado = Consulta(this, "Q_CTeSelecionado", kCTeSelecionado);
-  Q_ViagemMDFe = Consulta(this, "Q_ViagemMDFe", kViagemMDFe);
-  Q_DacteConferencia = Consulta(this, "Q_DacteConferencia", kDacteConferencia);
+  Q_CTeSelecionado = framework::CriaConsulta(this, "Q_CTeSelecionado", kCTeSelecionado);
+  Q_ViagemMDFe = framework::CriaConsulta(this, "Q_ViagemMDFe", kViagemMDFe);
+  Q_DacteConferencia = framework::CriaConsulta(this, "Q_DacteConferencia", kDacteConferencia);
   Q_DacteConferencia->AfterOpen = [this](TDataSet* d) { Q_DacteConferenciaAfterOpen(d); };
-  Q_DacteDocumentos = Consulta(this, "Q_DacteDocumentos", kDacteDocumentos);
-  Q_DacteServicos = Consulta(this, "Q_DacteServicos", kDacteServicos);
+  Q_DacteDocumentos = framework::CriaConsulta(this, "Q_DacteDocumentos", kDacteDocumentos);
+  Q_DacteServicos = framework::CriaConsulta(this, "Q_DacteServicos", kDacteServicos);
   CriaConsultasTX2CTe();
 }
 
@@ -183,9 +177,9 @@ bool PreparaCTe(TF_eDoc* f, TQuery* dados, const std::string& vazio) {
     return false;
   }
   dados->First();
-  f->configurarParametrosEDoc(Variant(dados->FieldByName("CNPJ")->AsString()));
+  f->Nucleo->configurarParametrosEDoc(Variant(dados->FieldByName("CNPJ")->AsString()));
   f->VerificaVencimentoCertificado("cte");
-  f->preencherMotivosContingencia(f->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  f->preencherMotivosContingencia(f->Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   f->preencherModosCTe();
   f->comboModo->SetItemIndex(0);
   return true;
@@ -259,30 +253,30 @@ void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao) {
     dados->Open();
     edoc::RemarcaSelecao(dados, selecao, "ID_CTE");
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clBlack);
+    Nucleo->exibirLog(e.what(), clBlack);
   }
 }
 
 void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte) {
-  executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :id_cte; "
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :id_cte; "
         "COMMIT; END;",
         "Problemas ao setar a CTe em processamento\r", {{"id_cte", Variant(id_cte)}});
 }
 
 void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
-  executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :id_cte; COMMIT; END;",
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :id_cte; COMMIT; END;",
         "Problemas ao setar a CTe em digitação\r", {{"id_cte", Variant(id_cte)}});
 }
 
 void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
-  executarBloco(blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :id_cte;",
+  Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :id_cte;",
                                    "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'G');\n"),
                 "", {{"id_cte", Variant(id_cte)}});
 }
 
 void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
-  executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'A', "
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'A', "
         "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
         "WHERE ID_CTE = :ID_CTE; COMMIT; END;",
         "Problemas ao setar a CTe para Autorizada\r",
@@ -293,12 +287,12 @@ void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
 
 std::string TF_eDoc::buscarXMLCancelamentoCTe(const std::string& chave) {
   try {
-    const std::string resposta = IdHTTP1->Get(
-        ServerURL + "/ManagerAPIWeb/cte/consulta?limite=1&Campos=xmlctecancelamento&Visao=TspdCTe&Filtro=chave=" + chave);
-    validaException(resposta);
+    const std::string resposta = Nucleo->IdHTTP1->Get(
+        Nucleo->ServerURL + edoc::caminhos::kCTeConsultaXMLCancelamento + chave);
+    Nucleo->validaException(resposta);
     std::string xml;
     if (!extrairProcEventoCTe(resposta, xml))
-      exibirLog("CTe " + chave + ": o Manager eDoc não devolveu o XML do evento de cancelamento; nada foi gravado.",
+      Nucleo->exibirLog("CTe " + chave + ": o Manager eDoc não devolveu o XML do evento de cancelamento; nada foi gravado.",
                 clRed);
     return xml;
   } catch (const std::exception&) {
@@ -309,8 +303,8 @@ std::string TF_eDoc::buscarXMLCancelamentoCTe(const std::string& chave) {
 void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo) {
   const TRetornoManager consulta = consultarCTe(chave_acesso, id_cte);
   const std::string xml = buscarXMLCancelamentoCTe(chave_acesso);
-  executarBloco(
-      blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = NVL(:xml_cancelamento, XML_CANCELAMENTO),\n"
+  Nucleo->executarBloco(
+      Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = NVL(:xml_cancelamento, XML_CANCELAMENTO),\n"
                          "           DATA_CANCELAMENTO = TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss')\n"
                          "     WHERE ID_CTE = :id_cte;",
                          tipo == "R" ? "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'C');\n" : ""),
@@ -321,7 +315,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_
 }
 
 double TF_eDoc::documentoEmitidoForaSistemaCTe(double IdCTe) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT NVL(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FROM NORVA_FIS.CTE C, NORVA_FIS.CATEGORIA_CTE CAT\n"
       " WHERE CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE AND C.ID_CTE = :ID_CTE");
   q->ParamByName("ID_CTE")->SetAsFloat(IdCTe);
@@ -361,12 +355,12 @@ void TF_eDoc::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
 
 void TF_eDoc::exportarXMLCTe(const std::string& chave, const std::string& pasta) {
   try {
-    exibirLog("Recuperando XML", clBlack);
-    if (!Q_Parametros->Active()) Q_Parametros->Open();
+    Nucleo->exibirLog("Recuperando XML", clBlack);
+    if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
     const std::string resposta =
-        IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/xml?" + "Grupo=" + Q_Parametros->FieldByName("EDOC_GRUPO")->AsString() +
-                     "&" + "CNPJ=" + Q_Parametros->FieldByName("CNPJ")->AsString() + "&chavenota=" + chave);
-    validaException(resposta);
+        Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeXMLExporta + "Grupo=" + Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString() +
+                     "&" + "CNPJ=" + Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString() + "&chavenota=" + chave);
+    Nucleo->validaException(resposta);
     TStringList linhas;
     linhas.SetText(resposta);
     linhas.SaveToFile(pasta + "/" + chave + ".xml");

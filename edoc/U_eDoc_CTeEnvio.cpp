@@ -9,17 +9,18 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
+#include "U_eDocTexto.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
+
+using edoc::Contem;
+using edoc::Limpo;
+using edoc::TextoInteiro;
 
 const char* const kCamposConsultaLoteCTe =
     "nprotenvio,chave,cstat,xmotivo,situacao,envemail,emailtomador,dtCancelamento,dtAutorizacao,nct,serie,nprotcanc,"
     "xmlcteautorizado";
-const char* const kConsultaChaveCTe =
-    "/ManagerAPIWeb/cte/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,emailtomador,"
-    "dtCancelamento,dtAutorizacao,numero,serie&Filtro=chave=";
-
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
 // What a CT-e holds before the send touches it, put back when its text cannot be built or the
 // Manager refuses the request.
@@ -44,7 +45,7 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
     MessageDlg("Atenção! Selecione um CTe para prosseguir! ", mtWarning, {mbOK});
     valida = false;
   }
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT ID_CTE FROM NORVA_FIS.CTE\n"
       " WHERE ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)\n"
       "   AND ((:OPERACAO = 'E' AND NVL(SITUACAO, 'D') <> 'D') OR (:OPERACAO = 'R' AND NVL(SITUACAO, 'D') <> 'P')\n"
@@ -60,7 +61,7 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
     valida = false;
   }
   if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty()) {
-    auto notas = ConsultaAvulsa(
+    auto notas = framework::ConsultaAvulsa(
         "SELECT F.NUMERO_DOCUMENTO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
         " WHERE P.ID_CTE = :ID_CTE AND N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
         "   AND F.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND NVL(F.SITUACAO, 'D') <> 'A'\n"
@@ -91,6 +92,10 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
 
 namespace {
 
+using edoc::Contem;
+using edoc::Limpo;
+using edoc::TextoInteiro;
+
 // A CT-e action of the panel: any failure re-ticks the selection and goes into the log in red.
 void AcaoCTe(TF_eDoc* f, TQuery* selecao, const std::function<void()>& acao) {
   edoc::AcaoSobreSelecao(f, [f, selecao] { f->remarcarSelecaoCTe(selecao); }, acao);
@@ -104,7 +109,7 @@ void TF_eDoc::enviarCTeFacade(TQuery* selecao) {
     if (!selecao->IsEmpty()) atualizarStatusCTe();
     RichProgresso->Lines()->Clear();
     enviarLoteCTe(selecao);
-    exibirLog("", clBlack);
+    Nucleo->exibirLog("", clBlack);
     averbarCancelamentoCTe(selecao);
   });
 }
@@ -115,7 +120,7 @@ void TF_eDoc::averbarCancelamentoCTe(TQuery* selecao) {
     remarcarSelecaoCTe(selecao);
   } catch (const std::exception& e) {
     remarcarSelecaoCTe(selecao);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
@@ -125,7 +130,7 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& rec) {
   const bool fsda = forma.codigo == 5;
   const std::string motivo = lerMotivoContingencia();
   try {
-    auto q = ConsultaAvulsa(
+    auto q = framework::ConsultaAvulsa(
         "BEGIN\n"
         "  UPDATE NORVA_FIS.CTE SET FORMA_EMISSAO = :FORMA_EMISSAO,\n"
         "         CONTINGENCIA_DATA = DECODE(:FORMA_EMISSAO, 5, SYSDATE, NULL),\n"
@@ -145,10 +150,10 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& rec) {
 
 double TF_eDoc::gerarLoteCTe(TStringList* lote) {
   const double numero = RetornaSequence("norva_fis.sq_cte_numero_lote");
-  const std::string versao = Trim(Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString());
+  const std::string versao = Trim(Nucleo->Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString());
   lote->Clear();
   lote->Add("incluirenviCTe");
-  lote->Add("idLote=" + std::to_string(static_cast<long long>(numero)));
+  lote->Add("idLote=" + TextoInteiro(numero));
   lote->Add("versao=" + versao);
   lote->Add("salvarenviCTe");
   lote->Add("Formato=tx2");
@@ -160,8 +165,8 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
     throw Exception(
         "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      automática ativa no "
         "ManagerEdoc.");
-  if (!Q_Parametros->Active()) Q_Parametros->Open();
-  const bool porDocumento = Trim(Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString()) == "4.00";
+  if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
+  const bool porDocumento = Trim(Nucleo->Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString()) == "4.00";
 
   if (porDocumento) {
     // One request per CT-e, in the order the visible tab's grid shows them.
@@ -189,15 +194,15 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
           anterior.RestauraELanca(e.what());
         }
         for (const std::string& l : rec.CTe) texto.Add(l);
-        exibirLog("CTe " + n + " enviado a SEFAZ.", clBlack);
-        exibirLog("CTe " + n + " aguardando retorno da SEFAZ", clBlack);
+        Nucleo->exibirLog("CTe " + n + " enviado a SEFAZ.", clBlack);
+        Nucleo->exibirLog("CTe " + n + " aguardando retorno da SEFAZ", clBlack);
       }
       const std::string resposta =
-          IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(Texto(texto))});
-      if (validaExceptionSemRetornarExcecao(resposta)) {
+          Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeEnvia, {"arquivo=" + net::FormEncode(Texto(texto))});
+      if (Nucleo->validaExceptionSemRetornarExcecao(resposta)) {
         // The Manager refused the request: it holds no such CT-e.
         anterior.Restaura();
-        validaException(resposta);
+        Nucleo->validaException(resposta);
       }
       if (!valida) continue;
       const TRetornoManager ret = consultarCTe(rec.chave_acesso, rec.id_cte);
@@ -205,15 +210,15 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
       try {
         aplicarRetornoCTe(ret, false);
         exibirRetornoCTe(ret);
-        exibirLog("", clBlack);
+        Nucleo->exibirLog("", clBlack);
       } catch (const std::exception& e) {
-        exibirLog(e.what(), clRed);
+        Nucleo->exibirLog(e.what(), clRed);
       }
     }
     return;
   }
 
-  exibirLog("Montando lote de envio CTe...", clBlack);
+  Nucleo->exibirLog("Montando lote de envio CTe...", clBlack);
   TStringList lote;
   const double numeroLote = gerarLoteCTe(&lote);
   edoc::SituacoesAnteriores anteriores = AnterioresCTe();
@@ -229,7 +234,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
       setarFormaEmissaoCTe(rec);
       gerarTX2CTe(rec);
       for (const std::string& l : rec.CTe) lote.Add(l);
-      exibirLog("CTe " + n + " adicionado ao lote.", clBlack);
+      Nucleo->exibirLog("CTe " + n + " adicionado ao lote.", clBlack);
       registros.push_back(std::move(rec));
     }
     // Only once every text is ready are the CT-e marked in processing.
@@ -238,22 +243,22 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
     anteriores.RestauraELanca(e.what());
   }
 
-  if (!registros.empty()) exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
+  if (!registros.empty()) Nucleo->exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
   std::string resposta;
   try {
-    resposta = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(Texto(lote))});
+    resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeEnvia, {"arquivo=" + net::FormEncode(Texto(lote))});
   } catch (const std::exception& e) {
-    throw Exception(std::string(e.what()) + "\rO lote " + std::to_string(static_cast<long long>(numeroLote)) +
+    throw Exception(std::string(e.what()) + "\rO lote " + TextoInteiro(numeroLote) +
                     " pode ter chegado ao Manager eDoc: os CTe permanecem em Processamento. Utilize o botão Resolver.");
   }
-  if (validaExceptionSemRetornarExcecao(resposta)) {
+  if (Nucleo->validaExceptionSemRetornarExcecao(resposta)) {
     anteriores.Restaura();
-    validaException(resposta);
+    Nucleo->validaException(resposta);
   }
   const std::string consulta =
-      IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/consulta?Campos=" + kCamposConsultaLoteCTe +
-                   "&Visao=TspdCTe&Filtro=lote=" + std::to_string(static_cast<long long>(numeroLote)));
-  validaException(consulta);
+      Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeConsultaCampos + kCamposConsultaLoteCTe +
+                   "&Visao=TspdCTe&Filtro=lote=" + TextoInteiro(numeroLote));
+  Nucleo->validaException(consulta);
 
   selecao->Close();
   selecao->Open();
@@ -261,7 +266,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
   linhas.SetText(consulta);
   for (int i = 0; i < linhas.Count(); ++i) {
     const std::string linha = linhas[i];
-    std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+    std::vector<std::string> campos = QuebraTexto(linha, Nucleo->delimitador);
     const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
     if (chave.empty() || !selecao->Locate("CHAVE_ACESSO", Variant(chave))) continue;
     const double id = selecao->FieldByName("ID_CTE")->AsFloat();
@@ -269,7 +274,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
     for (const TCTe& r : registros)
       if (r.id_cte == static_cast<int>(id)) modo = r.descricaoFormaEmissao;
     try {
-      const TRetornoManager ret = tratarRetornoContingencia(static_cast<int>(id), chave, false, modo, linha);
+      const TRetornoManager ret = Nucleo->tratarRetornoContingencia(static_cast<int>(id), chave, false, modo, linha);
       aplicarRetornoCTe(ret, false);
       exibirRetornoCTe(ret);
     } catch (const std::exception& e) {
@@ -280,7 +285,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
       } catch (const std::exception&) {
         // the line's own failure is the one reported
       }
-      exibirLog(e.what(), clRed);
+      Nucleo->exibirLog(e.what(), clRed);
     }
   }
 }
@@ -288,22 +293,22 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
 // ---- answers -------------------------------------------------------------------------------------
 
 TRetornoManager TF_eDoc::consultarCTe(const std::string& chave, double id_cte) {
-  const std::string resposta = IdHTTP1->Get(ServerURL + kConsultaChaveCTe + chave);
-  validaException(resposta);
-  return interpretarRetornoManager(resposta, id_cte);
+  const std::string resposta = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeConsultaChave + chave);
+  Nucleo->validaException(resposta);
+  return Nucleo->interpretarRetornoManager(resposta, id_cte);
 }
 
 void TF_eDoc::gravarXMLCTe(const TRetornoManager& ret) {
   std::string xml = ret.xmlDestinatario;
   if (xml.empty()) {
     try {
-      xml = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/xml?ChaveNota=" + ret.chaveAcesso);
+      xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeXML + ret.chaveAcesso);
     } catch (const std::exception&) {
       return;  // the stored XML stays as it is
     }
   }
   if (Contem(AnsiUpperCase(xml), "EXCEPTION")) return;
-  auto q = ConsultaAvulsa("UPDATE NORVA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID_CTE");
+  auto q = framework::ConsultaAvulsa("UPDATE NORVA_FIS.CTE SET ARQUIVO_CTE = :XML WHERE ID_CTE = :ID_CTE");
   q->ParamByName("XML")->SetAsString(xml);
   q->ParamByName("ID_CTE")->SetAsFloat(ret.id_documento);
   q->ExecSQL();
@@ -329,9 +334,9 @@ void TF_eDoc::aplicarRetornoCTe(const TRetornoManager& ret, bool descartar) {
 void TF_eDoc::descartarCTe(const std::string& chave) {
   try {
     const std::string resposta =
-        IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/descarta", {"chaveNota=" + net::FormEncode(chave)});
+        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeDescarta, {"chaveNota=" + net::FormEncode(chave)});
     try {
-      validaException(resposta);
+      Nucleo->validaException(resposta);
     } catch (const std::exception&) {
       if (Contem(resposta, "não foi encontrad")) return;
       throw;
@@ -345,11 +350,11 @@ void TF_eDoc::exibirRetornoCTe(const TRetornoManager& ret) {
   const std::string& s = ret.situacao;
   const std::string inicio = "CTe: " + ret.numero_documento + " : Resultado: ";
   if ((s == "P" && ret.descricaoFormaEmissao == "FS-DA") || s == "C") {
-    exibirLog(inicio + ret.descricaoRetorno, clGreen);
+    Nucleo->exibirLog(inicio + ret.descricaoRetorno, clGreen);
     return;
   }
   const TColor cor = s == "P" || s == "D" || s == "G" ? clRed : s == "A" ? clGreen : clBlack;
-  exibirLog(inicio + Trim(ret.codigoRetorno) + "  " + ret.descricaoRetorno, cor);
+  Nucleo->exibirLog(inicio + Trim(ret.codigoRetorno) + "  " + ret.descricaoRetorno, cor);
 }
 
 // ---- resolve -------------------------------------------------------------------------------------
@@ -364,7 +369,7 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
     if (!selecao->IsEmpty()) atualizarStatusCTe();
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       resolverCTe(selecao->FieldByName("ID_CTE")->AsFloat(), selecao->FieldByName("CHAVE_ACESSO")->AsString());
-      exibirLog("", clBlack);
+      Nucleo->exibirLog("", clBlack);
     }
     averbarCancelamentoCTe(selecao);
   });
@@ -373,17 +378,17 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
 TRetornoManager TF_eDoc::resolverCTe(double id_cte, const std::string& chave) {
   TRetornoManager ret;
   try {
-    exibirLog("Consultando CTe ...", clBlack);
+    Nucleo->exibirLog("Consultando CTe ...", clBlack);
     ret = consultarCTe(chave, id_cte);
     const std::string s = ret.situacao;
     if (!s.empty() && s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "REJEITADA") {
       if (ret.descricaoRetorno.empty()) ret.descricaoRetorno = "CTe Resolvido, faça as correções e transmita novamente";
     } else {
-      exibirLog("Setando parâmetros ...", clBlack);
-      exibirLog("Resolvendo CTe...", clBlack);
+      Nucleo->exibirLog("Setando parâmetros ...", clBlack);
+      Nucleo->exibirLog("Resolvendo CTe...", clBlack);
       std::string resposta;
       try {
-        resposta = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/resolve", {"chaveNota=" + net::FormEncode(chave)});
+        resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeResolve, {"chaveNota=" + net::FormEncode(chave)});
       } catch (const net::EHttpTransportError& e) {
         // The authority may already hold the CT-e: it stays in processing for a later resolve.
         throw Exception("Falha de comunicação com o Manager eDoc ao resolver o CTe; ele permanece em Processamento.\r" +
@@ -391,20 +396,20 @@ TRetornoManager TF_eDoc::resolverCTe(double id_cte, const std::string& chave) {
       }
       try {
         if (verificarServicoParalisado(resposta)) Abort();
-        validaException(resposta);
+        Nucleo->validaException(resposta);
       } catch (const std::exception& e) {
         const std::string texto = dynamic_cast<const EAbort*>(&e) ? std::string("Operation aborted") : e.what();
         if (!Contem(texto, "EspdManCTeHandleNotFoundException")) descartarCTe(chave);
         setarSituacaoCTeDigitacao(id_cte);
         throw Exception(texto);
       }
-      ret = tratarRetornoContingencia(static_cast<int>(id_cte), chave, true, "", resposta);
+      ret = Nucleo->tratarRetornoContingencia(static_cast<int>(id_cte), chave, true, "", resposta);
     }
-    exibirLog("Processando retorno...", clBlack);
+    Nucleo->exibirLog("Processando retorno...", clBlack);
     aplicarRetornoCTe(ret, true);
     exibirRetornoCTe(ret);
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
   return ret;
 }
@@ -415,13 +420,13 @@ void TF_eDoc::atualizarStatusCTe() {
   if (!btnAtualizaStatus->Enabled()) return;
   try {
     btnAtualizaStatus->SetEnabled(false);
-    exibirLog("Consultando Status do Serviço...", clBlack);
-    const std::string retorno = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/cte/status");
+    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeStatus);
     const bool vencido = verificarCertificadoVencido(retorno);
     // The warning's panel enables the buttons again; Atualiza waits for the status timer.
     btnAtualizaStatus->SetEnabled(false);
     if (vencido) return;
-    validaException(retorno);
+    Nucleo->validaException(retorno);
     interpretarStatusCTe(retorno);
     RichProgresso->Lines()->Clear();
     TimerAtualizaStatus->SetEnabled(true);
@@ -432,11 +437,9 @@ void TF_eDoc::atualizarStatusCTe() {
 
 namespace {
 
-std::string Limpo(std::string t) {
-  for (char& c : t)
-    if (c == '|' || c == ';') c = ' ';
-  return Trim(t);
-}
+using edoc::Contem;
+using edoc::Limpo;
+using edoc::TextoInteiro;
 
 // The text between the end of `de` (plus `alem` characters) and `ate`.
 std::string Entre(const std::string& s, const std::string& de, size_t alem, const std::string& ate) {
@@ -482,11 +485,11 @@ void TF_eDoc::interpretarStatusCTe(const std::string& retorno) {
 bool TF_eDoc::verificarServicoParalisado(const std::string& Resposta) {
   const bool paralisado = Contem(AnsiUpperCase(Resposta), "PARALISADO");
   if (paralisado && Contem(Resposta, "108")) {
-    exibirLog("SEFAZ: Serviço paralizado Momentaneamente", clRed);
+    Nucleo->exibirLog("SEFAZ: Serviço paralizado Momentaneamente", clRed);
     return true;
   }
   if (paralisado && Contem(Resposta, "109")) {
-    exibirLog("SEFAZ: Serviço paralizado sem Previsão", clRed);
+    Nucleo->exibirLog("SEFAZ: Serviço paralizado sem Previsão", clRed);
     return true;
   }
   return false;

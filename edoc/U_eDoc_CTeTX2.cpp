@@ -34,13 +34,6 @@ std::string SqlCabecalho() {
   return Ramo(200, kRamo200) + "\nUNION ALL\n" + Ramo(300, kRamo300) + "\nUNION ALL\n" + Ramo(400, kRamo400);
 }
 
-TQuery* Secao(TF_eDoc* dono, const char* nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
 struct Fecha {
   TQuery* q;
   ~Fecha() { q->Close(); }
@@ -57,39 +50,39 @@ void Abre(TQuery* q, int id) {
 void TF_eDoc::CriaConsultasTX2CTe() {
   using namespace edoc::tx2cte;
   TF_eDoc* f = this;
-  f->Q_TagsCTe = Secao(f, "Q_TagsCTe", SqlCabecalho());
-  f->Q_TagsCTeVeiculos = Secao(f, "Q_TagsCTeVeiculos", kTagsVeiculos);
-  f->Q_TagsCTeDocumentosNF = Secao(f, "Q_TagsCTeDocumentosNF", kDocumentosNF);
-  f->Q_TagsCTeOutros = Secao(f, "Q_TagsCTeOutros", kDocumentosOutros);
-  f->Q_TagsCTeComp = Secao(f, "Q_TagsCTeComp", kComponentes);
-  f->Q_TagsCTeCarga = Secao(f, "Q_TagsCTeCarga", kCarga);
-  f->Q_TagsCTeSeguro = Secao(f, "Q_TagsCTeSeguro", kSeguro);
-  f->Q_TagsCTeChavesAnteriores = Secao(f, "Q_TagsCTeChavesAnteriores",
+  f->Q_TagsCTe = framework::CriaConsulta(f, "Q_TagsCTe", SqlCabecalho());
+  f->Q_TagsCTeVeiculos = framework::CriaConsulta(f, "Q_TagsCTeVeiculos", kTagsVeiculos);
+  f->Q_TagsCTeDocumentosNF = framework::CriaConsulta(f, "Q_TagsCTeDocumentosNF", kDocumentosNF);
+  f->Q_TagsCTeOutros = framework::CriaConsulta(f, "Q_TagsCTeOutros", kDocumentosOutros);
+  f->Q_TagsCTeComp = framework::CriaConsulta(f, "Q_TagsCTeComp", kComponentes);
+  f->Q_TagsCTeCarga = framework::CriaConsulta(f, "Q_TagsCTeCarga", kCarga);
+  f->Q_TagsCTeSeguro = framework::CriaConsulta(f, "Q_TagsCTeSeguro", kSeguro);
+  f->Q_TagsCTeChavesAnteriores = framework::CriaConsulta(f, "Q_TagsCTeChavesAnteriores",
                                        std::string(kChavesAnteriores) + "NVL(C.TIPO_SERVICO, 0) NOT IN (3, 4)\n ORDER BY 2");
-  f->Q_TagsCTeMultimodal = Secao(
+  f->Q_TagsCTeMultimodal = framework::CriaConsulta(
       f, "Q_TagsCTeMultimodal",
       "SELECT chCTe_1410 ChCTeMultimodal_1415, ID_CTE FROM (" + std::string(kChavesAnteriores) + "C.TIPO_SERVICO = 4)");
-  f->Q_TagsCTeEmitenteAnterior = Secao(f, "Q_TagsCTeEmitenteAnterior", kEmitenteAnterior);
-  f->Q_TagsCTeComplemento = Secao(f, "Q_TagsCTeComplemento", kComplementos);
-  f->Q_TagsCTeComplementoComp = Secao(f, "Q_TagsCTeComplementoComp", kComponentesComplemento);
-  f->Q_TagsCTeValePedagio = Secao(f, "Q_TagsCTeValePedagio", kValePedagio);
-  f->Q_TagsCTeVeiculo = Secao(f, "Q_TagsCTeVeiculo", kVeiculos);
-  f->Q_TagsCTeMotorista = Secao(f, "Q_TagsCTeMotorista", kMotoristas);
+  f->Q_TagsCTeEmitenteAnterior = framework::CriaConsulta(f, "Q_TagsCTeEmitenteAnterior", kEmitenteAnterior);
+  f->Q_TagsCTeComplemento = framework::CriaConsulta(f, "Q_TagsCTeComplemento", kComplementos);
+  f->Q_TagsCTeComplementoComp = framework::CriaConsulta(f, "Q_TagsCTeComplementoComp", kComponentesComplemento);
+  f->Q_TagsCTeValePedagio = framework::CriaConsulta(f, "Q_TagsCTeValePedagio", kValePedagio);
+  f->Q_TagsCTeVeiculo = framework::CriaConsulta(f, "Q_TagsCTeVeiculo", kVeiculos);
+  f->Q_TagsCTeMotorista = framework::CriaConsulta(f, "Q_TagsCTeMotorista", kMotoristas);
 }
 
 void TF_eDoc::gerarTX2CTe(TCTe& rec) {
   TStringList lista;
   const int id = rec.id_cte;
-  if (!Q_Parametros->Active()) Q_Parametros->Open();
+  if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
   Q_TagsCTe->Close();
-  Q_TagsCTe->ParamByName("hashCSRT")->SetAsString(hashCSRT(rec.chave_acesso));
+  Q_TagsCTe->ParamByName("Nucleo->hashCSRT")->SetAsString(Nucleo->hashCSRT(rec.chave_acesso));
   Abre(Q_TagsCTe, id);
   {
     Fecha f{Q_TagsCTe};
     const std::string identificacao = Q_TagsCTe->IsEmpty() ? std::string() : Q_TagsCTe->FieldByName("id_3")->AsString();
-    rec.chave_acesso = Trim(extrairChaveAcesso(identificacao, "CTe"));
+    rec.chave_acesso = Trim(Nucleo->extrairChaveAcesso(identificacao, "CTe"));
     lista.Add("incluirCTe");
-    incluirCamposTX2(&lista, Q_TagsCTe);
+    Nucleo->incluirCamposTX2(&lista, Q_TagsCTe);
     lista.Add("salvarCTe");
   }
 
@@ -100,7 +93,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
     for (; !Q_TagsCTeDocumentosNF->Eof(); Q_TagsCTeDocumentosNF->Next()) {
       const std::string nome = Q_TagsCTeDocumentosNF->FieldByName("mod_605")->IsNull() ? "InfNFe" : "InfNF";
       lista.Add("incluir" + nome);
-      incluirCamposTX2(&lista, Q_TagsCTeDocumentosNF);
+      Nucleo->incluirCamposTX2(&lista, Q_TagsCTeDocumentosNF);
       lista.Add("salvar" + nome);
     }
   }
@@ -126,10 +119,10 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
       Fecha e{Q_TagsCTeEmitenteAnterior};
       if (!Q_TagsCTeEmitenteAnterior->IsEmpty()) {
         lista.Add("incluiremiDocAnt");
-        incluirCamposTX2(&lista, Q_TagsCTeEmitenteAnterior);
+        Nucleo->incluirCamposTX2(&lista, Q_TagsCTeEmitenteAnterior);
         for (; !Q_TagsCTeChavesAnteriores->Eof(); Q_TagsCTeChavesAnteriores->Next()) {
           lista.Add("incluiridDocAntEle");
-          incluirCamposTX2(&lista, Q_TagsCTeChavesAnteriores);
+          Nucleo->incluirCamposTX2(&lista, Q_TagsCTeChavesAnteriores);
           lista.Add("salvaridDocAntEle");
         }
         lista.Add("salvaremiDocAnt");
@@ -146,7 +139,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
     Fecha f{Q_TagsCTeComplemento};
     for (; !Q_TagsCTeComplemento->Eof(); Q_TagsCTeComplemento->Next()) {
       lista.Add("incluirinfCTeComp");
-      incluirCamposTX2(&lista, Q_TagsCTeComplemento);
+      Nucleo->incluirCamposTX2(&lista, Q_TagsCTeComplemento);
       lista.Add("salvarinfCTeComp");
       const Variant complemento = Q_TagsCTeComplemento->FieldByName("ID_CTE_COMPLEMENTO")->Value();
       if (VarIsNull(complemento) || complemento.AsDouble() <= 0) continue;
@@ -166,7 +159,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
     for (; !q->Eof(); q->Next()) {
       const std::string nome = q->FieldByName("xCampo_89")->IsNull() ? proprio : "ObsCont";
       lista.Add("incluir" + nome);
-      incluirCamposTX2(&lista, q);
+      Nucleo->incluirCamposTX2(&lista, q);
       lista.Add("salvar" + nome);
     }
   }
@@ -181,7 +174,7 @@ void TF_eDoc::gravarTX2CTe(const TCTe& rec) {
   try {
     std::string texto;
     for (const std::string& l : rec.CTe) texto += l + "\r\n";
-    auto q = ConsultaAvulsa("UPDATE NORVA_FIS.CTE SET ARQUIVO_TX2 = :TX2 WHERE ID_CTE = :ID_CTE");
+    auto q = framework::ConsultaAvulsa("UPDATE NORVA_FIS.CTE SET ARQUIVO_TX2 = :TX2 WHERE ID_CTE = :ID_CTE");
     q->ParamByName("TX2")->SetAsString(texto);
     q->ParamByName("ID_CTE")->SetAsInteger(rec.id_cte);
     q->ExecSQL();
@@ -191,7 +184,7 @@ void TF_eDoc::gravarTX2CTe(const TCTe& rec) {
 }
 
 void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& rec) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT C.TOMADOR_PAPEL,\n"
       "       DECODE(C.TOMADOR_PAPEL, 0, C.REMETENTE_ID_ENTIDADE, 1, C.EXPEDIDOR_ID_ENTIDADE, 2, C.RECEBEDOR_ID_ENTIDADE,\n"
       "              3, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE) ID_ENTIDADE,\n"
@@ -202,7 +195,7 @@ void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& rec) {
   q->Open();
   std::string lista;
   if (!q->IsEmpty()) {
-    auto emails = ConsultaAvulsa(
+    auto emails = framework::ConsultaAvulsa(
         "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = 'FA'\n"
         " ORDER BY ID_ENTIDADE_EMAIL");
     emails->ParamByName("ID_ENTIDADE")->SetValue(q->FieldByName("ID_ENTIDADE")->Value());
@@ -215,9 +208,9 @@ void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& rec) {
       static const char* const rotulos[] = {"Remetente", "Expedidor", "Recebedor", "Destinatário", "Tomador"};
       const int papel = q->FieldByName("TOMADOR_PAPEL")->IsNull() ? 4 : q->FieldByName("TOMADOR_PAPEL")->AsInteger();
       const std::string rotulo = rotulos[papel >= 0 && papel <= 4 ? papel : 4];
-      exibirLog("Email não enviado ao " + rotulo, clRed);
-      exibirLog("Cadastre um e-mail do tipo Faturamento na aba E-mail do cadastro da entidade.", clRed);
-      exibirLog(rotulo + ": " + q->FieldByName("ID_ENTIDADE")->AsString() + " - " + q->FieldByName("NOME")->AsString(),
+      Nucleo->exibirLog("Email não enviado ao " + rotulo, clRed);
+      Nucleo->exibirLog("Cadastre um e-mail do tipo Faturamento na aba E-mail do cadastro da entidade.", clRed);
+      Nucleo->exibirLog(rotulo + ": " + q->FieldByName("ID_ENTIDADE")->AsString() + " - " + q->FieldByName("NOME")->AsString(),
                 clRed);
     }
   }
@@ -236,15 +229,15 @@ bool TF_eDoc::validarUF(const std::string& UF) {
 bool TF_eDoc::validarTagsCTe(const std::string& ChaveAcesso, double IdCTe) {
   bool valida = true;
   auto erro = [&](const std::string& texto) {
-    if (valida) exibirLog("", clRed);
+    if (valida) Nucleo->exibirLog("", clRed);
     valida = false;
-    exibirLog("ERRO TAG CTe " + ChaveAcesso + texto, clRed);
+    Nucleo->exibirLog("ERRO TAG CTe " + ChaveAcesso + texto, clRed);
   };
   Abre(Q_TagsCTeVeiculos, static_cast<int>(IdCTe));
   {
     Fecha f{Q_TagsCTeVeiculos};
     if (Q_TagsCTeVeiculos->IsEmpty())
-      exibirLog("ERRO CTE: " + ChaveAcesso + ". É necessário informar um veículo.", clBlack);
+      Nucleo->exibirLog("ERRO CTE: " + ChaveAcesso + ". É necessário informar um veículo.", clBlack);
     for (; !Q_TagsCTeVeiculos->Eof(); Q_TagsCTeVeiculos->Next()) {
       const std::string placa = Q_TagsCTeVeiculos->FieldByName("placa_334")->AsString();
       if (Q_TagsCTeVeiculos->FieldByName("capKG_336")->AsString().size() > 6)
@@ -256,7 +249,7 @@ bool TF_eDoc::validarTagsCTe(const std::string& ChaveAcesso, double IdCTe) {
     }
   }
   Q_TagsCTe->Close();
-  Q_TagsCTe->ParamByName("hashCSRT")->SetAsString("");
+  Q_TagsCTe->ParamByName("Nucleo->hashCSRT")->SetAsString("");
   Abre(Q_TagsCTe, static_cast<int>(IdCTe));
   Fecha f{Q_TagsCTe};
   auto vazio = [this](const char* campo) { return Trim(Q_TagsCTe->FieldByName(campo)->AsString()).empty(); };

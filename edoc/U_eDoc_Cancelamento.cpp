@@ -13,6 +13,7 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta,
 using edoc::Campo;
 using edoc::Conexao;
 using edoc::DesfazTransacao;
-using edoc::NovaConsulta;
 
 // The text after the first `n` fields (each up to and including the delimiter).
 std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n) {
@@ -114,7 +114,7 @@ bool AbreCancelamentoAutorizada(TQuery* q, double id, const char* nome) {
 // Back to authorised, with the user who sent it, for a document still in processing after a
 // cancellation the Manager refused; committed.
 void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor) {
-  auto q = TF_eDoc::ConsultaAvulsa(std::string("BEGIN UPDATE ") + tabela +
+  auto q = framework::ConsultaAvulsa(std::string("BEGIN UPDATE ") + tabela +
                                    " SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n WHERE " + chave +
                                    " = :id AND SITUACAO = 'P'; COMMIT; END;");
   q->ParamByName("usuario")->SetValue(transmissor);
@@ -125,13 +125,13 @@ void RestauraAutorizado(const char* tabela, const char* chave, double id, const 
 }  // namespace
 
 void TF_eDoc::CriaConsultasCancelamento() {
-  Q_cancelamento = NovaConsulta(
+  Q_cancelamento = framework::CriaConsulta(
       this, "Q_cancelamento",
       "SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, SITUACAO, JUSTIFICATIVA_CANCELAMENTO,\n"
       "       USUARIO_TRANSMISSAO,\n"
       "       DATA_EMISSAO, TO_CHAR(NVL(DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_NFE\n"
       "  FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
-  Q_CancelamentoCTe = NovaConsulta(
+  Q_CancelamentoCTe = framework::CriaConsulta(
       this, "Q_CancelamentoCTe",
       "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO,\n"
       "       C.USUARIO_TRANSMISSAO,\n"
@@ -142,7 +142,7 @@ void TF_eDoc::CriaConsultasCancelamento() {
       "  LEFT JOIN NORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
       "  LEFT JOIN NORVA_MAT.ESTADO ES ON ES.UF = E.UF\n"
       " WHERE C.ID_CTE = :ID_CTE");
-  Q_MDFeDocumentos = NovaConsulta(
+  Q_MDFeDocumentos = framework::CriaConsulta(
       this, "Q_MDFeDocumentos",
       "SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
       "  FROM NORVA_FIS.MDFE M\n"
@@ -174,7 +174,7 @@ bool TF_eDoc::abrirDialogoCancelamento() {
 void TF_eDoc::abrirParametrosVendasCancelamento() {
   Q_ParametrosVendas->Close();
   Q_ParametrosVendas->ParamByName("codigo_empresa")
-      ->SetValue(Q_Parametros->Active() && !Q_Parametros->IsEmpty() ? Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value()
+      ->SetValue(Nucleo->Q_Parametros->Active() && !Nucleo->Q_Parametros->IsEmpty() ? Nucleo->Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value()
                                                                     : Variant(vCodigoEmpresa));
   Q_ParametrosVendas->Open();
 }
@@ -221,7 +221,7 @@ void TF_eDoc::cancelarNFeBanco(double id, const std::string& data_cancelamento, 
     if (!doDialogo || (entregue < 1 && daLinha < 1)) return Null();
     return Variant(varios ? daLinha : entregue);
   };
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "BEGIN\n"
       "  NORVA.PKG_NORVA.SET_USUARIO(USER);\n"
       "  NORVA_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota_fiscal, :reimprime_nota, :justificativa,\n"
@@ -288,22 +288,22 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
   if (!cancelamento_nota) return;
   bool respondeu = false;
   try {
-    exibirLog("Configurando Cancelamento...", clBlack);
+    Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     cancelarNFeBanco(id_nota, dataCancelamento, true);
-    exibirLog("Carregando dados Cancelamento...", clBlack);
-    exibirLog("Recebendo Retorno...", clBlack);
+    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
+    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     TRetornoManager ret;
     if (nfse) {
       ret = cancelarNFSeManager(id_nota, respondeu);
     } else {
-      const std::string retorno = IdHTTP1->Post(
-          ServerURL + "/ManagerAPIWeb/nfe/cancela",
+      const std::string retorno = Nucleo->IdHTTP1->Post(
+          Nucleo->ServerURL + edoc::caminhos::kNFeCancela,
           {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa),
-           Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString()),
-           Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+           Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
+           Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
       respondeu = true;
-      validaException(retorno);
+      Nucleo->validaException(retorno);
       ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
     }
     const bool cancelada = ret.situacao == "C";
@@ -311,7 +311,7 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
       DesfazTransacao();
       // Refused by the authority: the invoice is authorised as it was.
       if (ret.situacao == "A") restaurarNFeAutorizada(id_nota, transmissor);
-      exibirLog("", clGreen);
+      Nucleo->exibirLog("", clGreen);
     } else {
       Conexao()->Commit();
       if (!nfse) {
@@ -319,9 +319,9 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
         gravarNFeCancelada(id_nota, chaveNota, ret.protocoloCancelamento, ret.dataCancelamento);
         cancelarSupplierPay(id_nota);
       }
-      exibirLog("", clGreen);
+      Nucleo->exibirLog("", clGreen);
     }
-    exibirLog(retornoCancelamentoNFe, nfse && !cancelada ? clRed : clGreen);
+    Nucleo->exibirLog(retornoCancelamentoNFe, nfse && !cancelada ? clRed : clGreen);
     retornoCancelamentoNFe.clear();
   } catch (const EAbort&) {
     DesfazTransacao();
@@ -357,7 +357,7 @@ void TF_eDoc::restaurarCTeAutorizado(double id, const Variant& transmissor) {
 
 TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
                                                    const std::string& chave_acesso) {
-  retornoCancelamentoNFe = DepoisDosCampos(retorno, delimitador, 2);
+  retornoCancelamentoNFe = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
   TRetornoManager ret;
   consultarNFe(chave_acesso, ret, id_nota);
   return ret;
@@ -365,9 +365,9 @@ TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, d
 
 std::string TF_eDoc::buscarXMLCancelamentoNFe(const std::string& chave) {
   try {
-    const std::string resposta = IdHTTP1->Get(
-        ServerURL + "/ManagerAPIWeb/nfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdNFe&Filtro=chave=" + chave);
-    validaException(resposta);
+    const std::string resposta = Nucleo->IdHTTP1->Get(
+        Nucleo->ServerURL + edoc::caminhos::kNFeConsultaXMLCancelamento + chave);
+    Nucleo->validaException(resposta);
     const std::string fim = "</procCancNFe>";
     const size_t p = resposta.find(fim);
     if (resposta.size() <= 9 || p == std::string::npos || p < 9) return {};
@@ -395,9 +395,9 @@ void TF_eDoc::gravarNFeCancelada(double id, const std::string& chave, const std:
                                  const std::string& data) {
   const std::string xml = buscarXMLCancelamentoNFe(chave);
   if (xml.empty())
-    exibirLog("NFe " + chave + ": o Manager eDoc não devolveu o XML do evento de cancelamento; nada foi gravado.",
+    Nucleo->exibirLog("NFe " + chave + ": o Manager eDoc não devolveu o XML do evento de cancelamento; nada foi gravado.",
               clRed);
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "BEGIN\n"
       "  BEGIN\n"
       "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
@@ -465,11 +465,11 @@ void TF_eDoc::cancelarCTe(double id_cte) {
   setarSituacaoCTeProcessamento(id_cte);
   retornoCancelamentoCTe.clear();
   if (!cancelamento_nota) return;
-  exibirLog("Configurando Cancelamento...", clBlack);
+  Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
   bool respondeu = false;
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
-    auto cancela = ConsultaAvulsa(
+    auto cancela = framework::ConsultaAvulsa(
         "BEGIN\n"
         "  NORVA.PKG_NORVA.SET_USUARIO(USER);\n"
         "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'), 'C');\n"
@@ -479,7 +479,7 @@ void TF_eDoc::cancelarCTe(double id_cte) {
     cancela->ExecSQL();
     // Issued outside the system: the authority holds no such CT-e; its cancel is final here.
     if (documentoEmitidoForaSistemaCTe(id_cte) != 0) {
-      auto marca = ConsultaAvulsa(
+      auto marca = framework::ConsultaAvulsa(
           "UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :justificativa,\n"
           "       USUARIO_CANCELAMENTO = TRIM(USER) WHERE ID_CTE = :id_cte");
       marca->ParamByName("justificativa")->SetAsString(cancJustificativaCTe);
@@ -488,16 +488,16 @@ void TF_eDoc::cancelarCTe(double id_cte) {
       Conexao()->Commit();
       return;
     }
-    exibirLog("Carregando dados Cancelamento...", clBlack);
-    exibirLog("Recebendo Retorno...", clBlack);
+    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
+    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     const std::string retorno =
-        IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/cte/cancela", {Campo("ChaveNota", chave),
+        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeCancela, {Campo("ChaveNota", chave),
                                                                   Campo("Justificativa", cancJustificativaCTe),
                                                                   Campo("fuso", fuso),
                                                                   Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
-                                                                  Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+                                                                  Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
     respondeu = true;
-    validaException(retorno);
+    Nucleo->validaException(retorno);
     const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);
     if (codigo == "101" || codigo == "135") {
       Conexao()->Commit();
@@ -520,11 +520,11 @@ void TF_eDoc::cancelarCTe(double id_cte) {
 }
 
 std::string TF_eDoc::validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte) {
-  const std::string protocolo = Trim(Campo(retorno, delimitador, 0));
-  const std::string codigo = Trim(Campo(retorno, delimitador, 1));
-  retornoCancelamentoCTe = DepoisDosCampos(retorno, delimitador, 2);
+  const std::string protocolo = Trim(Campo(retorno, Nucleo->delimitador, 0));
+  const std::string codigo = Trim(Campo(retorno, Nucleo->delimitador, 1));
+  retornoCancelamentoCTe = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
   if (codigo != "101" && codigo != "135") throw Exception(retornoCancelamentoCTe.empty() ? retorno : retornoCancelamentoCTe);
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "UPDATE NORVA_FIS.CTE SET NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo, JUSTIFICATIVA_CANCELAMENTO = :justificativa,\n"
       "       USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO = 'C'\n"
       " WHERE ID_CTE = :id_cte");
@@ -532,8 +532,8 @@ std::string TF_eDoc::validaRetornoCancelamentoCTe(const std::string& retorno, do
   q->ParamByName("justificativa")->SetAsString(cancJustificativaCTe);
   q->ParamByName("id_cte")->SetAsFloat(id_cte);
   q->ExecSQL();
-  exibirLog("", clGreen);
-  exibirLog(retornoCancelamentoCTe, clGreen);
+  Nucleo->exibirLog("", clGreen);
+  Nucleo->exibirLog(retornoCancelamentoCTe, clGreen);
   return codigo;
 }
 

@@ -5,6 +5,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ void ApagaInicio(std::string& s, size_t n) { s.erase(0, std::min(n, s.size())); 
 // The text before `marca` (empty when it does not occur), "|" and ";" as blanks, trimmed.
 std::string TrechoAntes(const std::string& s, const std::string& marca) {
   const size_t p = Pos(marca, s);
-  std::string t = p == 0 ? std::string() : s.substr(0, p - 1);
-  for (char& c : t)
-    if (c == '|' || c == ';') c = ' ';
-  return Trim(t);
+  return edoc::Limpo(p == 0 ? std::string() : s.substr(0, p - 1));
 }
 
 }  // namespace
@@ -40,10 +38,10 @@ TQuery* TF_eDoc::datasetAbaAtiva(TQuery* padrao) {
   return padrao;
 }
 
-void TF_eDoc::configurarParametrosEDoc(const Variant& cnpj) {
+void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
   try {
     Q_Parametros->Close();
-    TQuery* dados = datasetAbaAtiva(nullptr);
+    TDataSet* dados = datasetAtivo();
     Q_Parametros->ParamByName("codigo_empresa")->SetValue(dados->FieldByName("CODIGO_EMPRESA")->Value());
     Q_Parametros->Open();
     const struct {
@@ -67,7 +65,7 @@ void TF_eDoc::configurarParametrosEDoc(const Variant& cnpj) {
   } catch (const std::exception& e) {
     Application->MessageBox(
         "Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.\r" + std::string(e.what()),
-        Caption(), MB_OK | MB_ICONERROR);
+        titulo(), MB_OK | MB_ICONERROR);
     Abort();
   }
 }
@@ -83,7 +81,7 @@ bool RespostaExcecao(const std::string& retorno, const std::string& delimitador)
 
 }  // namespace
 
-void TF_eDoc::validaException(const std::string& retorno) {
+void TNucleoEDoc::validaException(const std::string& retorno) {
   if (!RespostaExcecao(retorno, delimitador)) return;
   std::string resto = TrimLeft(retorno).substr(std::string("EXCEPTION").size() + delimitador.size());
   const size_t p = resto.find(delimitador);
@@ -92,7 +90,7 @@ void TF_eDoc::validaException(const std::string& retorno) {
   throw Exception(classe + " " + resto);
 }
 
-bool TF_eDoc::validaExceptionSemRetornarExcecao(const std::string& retorno) {
+bool TNucleoEDoc::validaExceptionSemRetornarExcecao(const std::string& retorno) {
   return RespostaExcecao(retorno, delimitador);
 }
 
@@ -105,15 +103,15 @@ void TF_eDoc::verificarStatusServico() {
   if (forma.descricao == "FS-DA" || forma.descricao == "EPEC") return;
   try {
     btnAtualizaStatus->SetEnabled(false);
-    exibirLog("Consultando Status do Serviço...", clBlack);
-    const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeStatus);
+    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeStatus);
     if (AnsiUpperCase(retorno).find("CERTIFICADO VENCIDO EM") != std::string::npos) {
       verificarCertificadoVencido(retorno);
     } else {
       exibirFalhaComunicacao(false, "");
       preencherModosNFe();
       if (validarStatus(retorno) != "EPEC") {
-        validaException(retorno);
+        Nucleo->validaException(retorno);
         TimerAtualizaStatus->SetEnabled(true);
       } else {
         TimerAtualizaStatus->SetEnabled(false);
@@ -148,8 +146,8 @@ std::string TF_eDoc::validarStatus(const std::string& retorno) {
 }
 
 std::string TF_eDoc::retornaModoCTe() {
-  const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kCTeModoConfig);
-  validaException(retorno);
+  const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeModoConfig);
+  Nucleo->validaException(retorno);
   const std::string maiusculo = AnsiUpperCase(retorno);
   if (maiusculo.find("MODOOPERACAO=FSDA") == std::string::npos) return "NORMAL";
   const size_t p = maiusculo.find("AMBIENTE=");
@@ -173,6 +171,6 @@ void TF_eDoc::atualizarStatusFacade() {
     else
       verificarStatusServico();
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }

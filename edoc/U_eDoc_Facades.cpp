@@ -8,6 +8,7 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
+#include "U_eDocCaminhos.h"
 
 using edoc::ComDialogo;
 
@@ -63,8 +64,8 @@ void TF_eDoc::exportarXmlFacade() {
       else
         exportarXMLCTe(chave, pasta);
     }
-    exibirLog("", clGreen);
-    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
+    Nucleo->exibirLog("", clGreen);
+    Nucleo->exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
   });
 }
 
@@ -79,14 +80,14 @@ void TF_eDoc::exportarXmlNFeFacade() {
   habilitarBotoes(false, false);
   try {
     gerenciaExportacao(selecionarNFe(), pasta);
-    exibirLog("", clGreen);
-    exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
+    Nucleo->exibirLog("", clGreen);
+    Nucleo->exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
   } catch (const Exception& e) {
     remarcarSelecao(Q_NFeSelecionada);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
   habilitarBotoes(true, false);
 }
@@ -176,8 +177,8 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
       remarcarSelecaoCTe(Q_CTeSelecionado);
     else
       remarcarSelecao(Q_NFeSelecionada);
-    exibirLog("", clRed);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog("", clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
   habilitarBotoes(true, false);
 }
@@ -210,7 +211,7 @@ void TF_eDoc::previewFacade() {
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
@@ -238,8 +239,8 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
     enviarParaEmailsEntidade(
         id_entidade, "Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero,
         [&](const std::string& email) {
-          return IdHTTP1->Post(
-              ServerURL + "/ManagerAPIWeb/cte/email",
+          return Nucleo->IdHTTP1->Post(
+              Nucleo->ServerURL + edoc::caminhos::kCTeEmail,
               {edoc::Campo("EmailDestinatario", email), edoc::Campo("ChaveNota", chave), edoc::Campo("EmailCCo", ""),
                edoc::Campo("EmailCC", ""), edoc::Campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
                edoc::Campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
@@ -250,6 +251,6 @@ void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& dest
     throw;
   } catch (const Exception& e) {
     habilitarBotoes(true, false);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }

@@ -27,16 +27,16 @@ std::string TF_eDoc::impressoraManager() {
 
 void TF_eDoc::baixarDocumentoManager(const std::string& endereco, const std::string& arquivo,
                                      const std::string& documento) {
-  if (!MesmoServidor(endereco, ServerURL))
+  if (!MesmoServidor(endereco, Nucleo->ServerURL))
     throw Exception("Atenção! O Manager eDoc indicou o documento " + documento + " fora do seu endereço: " + endereco);
-  IdHTTP1->Download(endereco, arquivo);
+  Nucleo->IdHTTP1->Download(endereco, arquivo);
 }
 
 std::string TF_eDoc::baixarPDFManager(const std::string& pedido, const std::string& arquivo,
                                       const std::string& documento, TStringList& arquivos) {
   try {
-    const std::string endereco = Trim(IdHTTP1->Get(pedido));
-    validaException(endereco);
+    const std::string endereco = Trim(Nucleo->IdHTTP1->Get(pedido));
+    Nucleo->validaException(endereco);
     baixarDocumentoManager(endereco, arquivo, documento);
     arquivos.Add(arquivo);
     return {};
@@ -77,8 +77,8 @@ void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const 
       recusados += (recusados.empty() ? "" : ", ") + selecao->FieldByName(numero)->AsString();
       continue;
     }
-    tela->validaException(
-        tela->IdHTTP1->Get(pedido + net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString()) + depois));
+    tela->Nucleo->validaException(
+        tela->Nucleo->IdHTTP1->Get(pedido + net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString()) + depois));
     ++impressos;
   }
   tela->avisarImpressao(recusados, impressos);
@@ -89,7 +89,7 @@ void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const 
 void TF_eDoc::imprimirMDFe() {
   habilitarBotoes(false, false);
   ImprimeSelecao(this, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
-                 ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=",
+                 Nucleo->ServerURL + edoc::caminhos::kMDFeImprime,
                  "&Impressora=" + net::FormEncode(impressoraManager()) + "&ModoImpressao=Impressora&quantidade=1&Url=0");
 }
 
@@ -98,7 +98,7 @@ void TF_eDoc::imprimirMDFe() {
 void TF_eDoc::imprimirCTe() {
   habilitarBotoes(false, false);
   ImprimeSelecao(this, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
-                 ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=", "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
+                 Nucleo->ServerURL + edoc::caminhos::kCTeImprime, "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
 }
 
 void TF_eDoc::previewCTe() {
@@ -122,7 +122,7 @@ void TF_eDoc::previewCTe() {
       }
       // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      baixarPDFManager(ServerURL + "/ManagerAPIWeb/cte/imprime?ChaveNota=" + net::FormEncode(chave) + "&url=1",
+      baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
                        GetNomeDiretorioTemp() + chave + ".pdf",
                        "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
@@ -169,7 +169,7 @@ void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string numero = nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string pedido =
-      PedidoImpressao(ServerURL, nfse ? cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
+      PedidoImpressao(Nucleo->ServerURL, nfse ? cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
   // a note the Manager cannot hand out is left out; the others are fetched all the same
   baixarPDFManager(pedido, GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf",
                    (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
@@ -209,7 +209,7 @@ void TF_eDoc::imprimirNFe() {
         continue;
       }
       try {
-        validaException(IdHTTP1->Get(PedidoImpressao(ServerURL, nfse ? cidadeNFSe() : "", selecao, nfse) +
+        Nucleo->validaException(Nucleo->IdHTTP1->Get(PedidoImpressao(Nucleo->ServerURL, nfse ? cidadeNFSe() : "", selecao, nfse) +
                                      "&Impressora=" + impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0"));
       } catch (const Exception& e) {
         recusaManager = e.Message();
@@ -255,19 +255,19 @@ void TF_eDoc::previewNotas(bool nfse) {
     }
     if (!nfse) configurarImpressaoUnidadeTributada();
     TStringList sDanfes;
-    if (!nfse) exibirLog("Buscando documentos eletrônicos...", clBlack);
+    if (!nfse) Nucleo->exibirLog("Buscando documentos eletrônicos...", clBlack);
     for (; !selecao->Eof(); selecao->Next()) {
       if (NaoAutorizada(selecao)) {
         InsereClausulaIn(5, selecao->FieldByName("ID_NOTA_FISCAL")->Value());
         continue;
       }
       if (!nfse)
-        exibirLog("Realizando download da NF-e " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " ...", clBlack);
+        Nucleo->exibirLog("Realizando download da NF-e " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " ...", clBlack);
       baixarPDFNota(selecao, nfse, sDanfes);
       Application->ProcessMessages();
     }
     if (sDanfes.Count() > 0) {
-      if (!nfse) exibirLog("Donwload realizado com sucesso, abrindo arquivo ...", clBlack);
+      if (!nfse) Nucleo->exibirLog("Donwload realizado com sucesso, abrindo arquivo ...", clBlack);
       AbreArquivo(MesclaPDFs(sDanfes, NomeDanfes()));
     }
   } catch (const Exception&) {

@@ -14,11 +14,9 @@ namespace {
 constexpr uint32_t kCorTarja = 0xB00000;
 constexpr double kLargura = 718;
 
-TQuery* NovaConsulta(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
-                     TppDBPipeline*& pipe) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
+TQuery* ConsultaDoRelatorio(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
+                             TppDBPipeline*& pipe) {
+  auto* q = framework::CriaConsulta(dono, nome, sql);
   fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
   fonte->SetDataSet(q);
   pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
@@ -176,16 +174,16 @@ void TF_eDoc::CriaConsultasImpressao() {
       " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
       " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
   TDataSource* fonte = nullptr;
-  Q_DanfeConferencia = NovaConsulta(this, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
+  Q_DanfeConferencia = ConsultaDoRelatorio(this, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
                                     fonte, ppDanfeConferencia);
-  Q_DanfeConferenciaItem = NovaConsulta(
+  Q_DanfeConferenciaItem = ConsultaDoRelatorio(
       this, "Q_DanfeConferenciaItem",
       "SELECT ID_ITEM_NOTA, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL FROM NORVA_NFE.ITEM_NOTA\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY ID_ITEM_NOTA",
       fonte, ppDanfeConferenciaItem);
-  Q_DanfeConferenciaNFSe = NovaConsulta(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
+  Q_DanfeConferenciaNFSe = ConsultaDoRelatorio(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
                                         fonte, ppDanfeConferenciaNFSe);
-  Q_DanfeConferenciaFatura = NovaConsulta(
+  Q_DanfeConferenciaFatura = ConsultaDoRelatorio(
       this, "Q_DanfeConferenciaFatura",
       "SELECT NDUP, VDUP, DVENC DATA_VENCIMENTO FROM NORVA_NFE.VW_FATURA2\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND VDUP > 0 ORDER BY DVENC, ID_DUPLICATA_NOTA",

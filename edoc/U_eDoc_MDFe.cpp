@@ -8,6 +8,7 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
@@ -141,9 +142,9 @@ void TF_eDoc::gerenciarMDFe() {
   }
   Q_MDFe->First();
   // The cookie carries the emitter's registration number as digits, as the Manager knows it.
-  configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+  Nucleo->configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
   VerificaVencimentoCertificado("mdfe");
-  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   preencherModosMDFe();
   comboModo->SetItemIndex(0);
   ShowModal();
@@ -164,7 +165,7 @@ void TF_eDoc::remarcarSelecaoMDFe(TQuery* query) {
     dados->Open();
     edoc::RemarcaSelecao(dados, query, "ID_MDFE");
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clBlack);
+    Nucleo->exibirLog(e.what(), clBlack);
   }
 }
 
@@ -174,7 +175,7 @@ bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
     MessageDlg("Atenção! Selecione um MDFe para prosseguir! ", mtWarning, {mbOK});
     valida = false;
   }
-  auto q = TF_eDoc::ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT NUMERO_MDFE, ID_MDFE FROM NORVA_FIS.MDFE\n"
       " WHERE ID_MDFE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)\n"
       "   AND ((:OPERACAO = 'E' AND NVL(SITUACAO_MDFE, 'D') <> 'D') OR (:OPERACAO = 'R' AND NVL(SITUACAO_MDFE, 'D') <> 'P'))");
@@ -236,13 +237,13 @@ void TF_eDoc::consultarStatusServicoMDFe() {
   if (!btnAtualizaStatus->Enabled()) return;
   try {
     btnAtualizaStatus->SetEnabled(false);
-    exibirLog("Consultando Status do Serviço...", clBlack);
-    const std::string retorno = IdHTTP1->Get(ServerURL + edoc::caminhos::kMDFeStatus);
+    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeStatus);
     if (verificarCertificadoVencido(retorno)) {
       certificadoVencidoMDFe_ = true;
       return;
     }
-    validaException(retorno);
+    Nucleo->validaException(retorno);
     certificadoVencidoMDFe_ = false;
     exibirStatusServicoMDFe(retorno);
     RichProgresso->Lines()->Clear();
@@ -255,11 +256,7 @@ void TF_eDoc::consultarStatusServicoMDFe() {
 
 namespace {
 
-std::string Limpo(std::string t) {
-  for (char& c : t)
-    if (c == '|' || c == ';') c = ' ';
-  return Trim(t);
-}
+using edoc::Limpo;
 
 // The text from just after `marca` on (all of it when absent).
 std::string Depois(const std::string& s, const std::string& marca, size_t alem = 0) {

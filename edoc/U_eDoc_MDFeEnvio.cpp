@@ -12,6 +12,7 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void TF_eDoc::enviarFacade() {
 }
 
 void TF_eDoc::verificarNotasCargaMDFe(TQuery* selecao) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT M.NUMERO_MDFE\n"
       "  FROM NORVA_FIS.MDFE M, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
       " WHERE M.SEQUENCIAL_ROMANEIO = N.SEQUENCIAL_ROMANEIO\n"
@@ -106,7 +107,7 @@ void TF_eDoc::configurarParametrosMDFe(TQuery* selecao) {
     Recusa("Atenção! O MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString() +
            " não possui o CNPJ do emitente!\rLibere o MDFe novamente para prosseguir.");
   Q_MDFe->Locate("ID_MDFE", selecao->FieldByName("ID_MDFE")->Value());
-  configurarParametrosEDoc(Variant(cnpj));
+  Nucleo->configurarParametrosEDoc(Variant(cnpj));
 }
 
 void TF_eDoc::enviarMDFe(TQuery* selecao) {
@@ -118,7 +119,7 @@ void TF_eDoc::enviarMDFe(TQuery* selecao) {
     if (!selecao->IsEmpty()) {
       consultarStatusServicoMDFe();
       if (certificadoVencidoMDFe_) {
-        exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
+        Nucleo->exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
         remarcarSelecaoMDFe(selecao);
         return;
       }
@@ -126,7 +127,7 @@ void TF_eDoc::enviarMDFe(TQuery* selecao) {
     RichProgresso->Lines()->Clear();
     TRetornoManager retorno;
     enviarLoteMDFe(selecao, retorno);
-    exibirLog("", clBlack);
+    Nucleo->exibirLog("", clBlack);
     remarcarSelecaoMDFe(selecao);
   });
 }
@@ -136,7 +137,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
     throw Exception(
         "Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no "
         "ManagerEdoc.");
-  exibirLog("Montando lote de envio MDFe...", clBlack);
+  Nucleo->exibirLog("Montando lote de envio MDFe...", clBlack);
   const double lote = RetornaSequence("norva_fis.sq_mdfe_numero_lote");
   std::string texto = "Formato=tx2\r\n";
   std::vector<TMDFe> registros;
@@ -155,7 +156,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
       for (const std::string& l : rec.MDFe) texto += l + "\r\n";
       const std::string numero = std::to_string(selecao->FieldByName("NUMERO_MDFE")->AsInteger());
       numeros += (numeros.empty() ? "" : ", ") + numero;
-      exibirLog("MDFe " + numero + " adicionado ao lote.", clBlack);
+      Nucleo->exibirLog("MDFe " + numero + " adicionado ao lote.", clBlack);
       registros.push_back(std::move(rec));
     }
     construcao.reset();
@@ -169,24 +170,24 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
     anteriores.RestauraELanca(texto_erro);
   }
 
-  exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
+  Nucleo->exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
   std::string resposta;
   try {
-    resposta = IdHTTP1->Post(ServerURL + edoc::caminhos::kMDFeEnvia, {"arquivo=" + net::FormEncode(texto)});
+    resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeEnvia, {"arquivo=" + net::FormEncode(texto)});
   } catch (const std::exception& e) {
-    throw Exception(std::string(e.what()) + "\rO lote " + std::to_string(static_cast<long long>(lote)) +
+    throw Exception(std::string(e.what()) + "\rO lote " + edoc::TextoInteiro(lote) +
                     " pode ter chegado ao Manager eDoc: os MDFe " + numeros +
                     " permanecem em Processamento. Utilize o botão Resolver.");
   }
-  if (validaExceptionSemRetornarExcecao(resposta)) {
+  if (Nucleo->validaExceptionSemRetornarExcecao(resposta)) {
     // The Manager refused the batch: it holds none of these manifests.
     anteriores.Restaura();
-    validaException(resposta);
+    Nucleo->validaException(resposta);
   }
 
   std::vector<std::string> respostas;
-  for (const std::string& chave : chavesRetornoEnvio(resposta))
-    respostas.push_back(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?Campos=" + kCamposConsultaLote +
+  for (const std::string& chave : Nucleo->chavesRetornoEnvio(resposta))
+    respostas.push_back(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaCampos + kCamposConsultaLote +
                                      "&Filtro=chave=" + chave));
 
   for (const std::string& bloco : respostas) {
@@ -195,18 +196,18 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
     for (int i = 0; i < linhas.Count(); ++i) {
       try {
         const std::string linha = linhas[i];
-        const std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+        const std::vector<std::string> campos = QuebraTexto(linha, Nucleo->delimitador);
         const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
         if (chave.empty() || !selecao->Locate("CHAVE_ACESSO", Variant(chave))) continue;
         const TMDFe* rec = nullptr;
         for (const TMDFe& r : registros)
           if (r.chave_acesso == chave) rec = &r;
         const std::string forma = rec ? rec->descricaoFormaEmissao : std::string();
-        result = tratarRetornoContingencia(selecao->FieldByName("ID_MDFE")->AsInteger(), chave, false, forma, linha);
+        result = Nucleo->tratarRetornoContingencia(selecao->FieldByName("ID_MDFE")->AsInteger(), chave, false, forma, linha);
         aplicarRetornoMDFe(result, false);
         exibirRetornoMDFe(result);
       } catch (const std::exception& e) {
-        exibirLog(e.what(), clRed);
+        Nucleo->exibirLog(e.what(), clRed);
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocObservacao.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ using edoc::ConfirmaTransacao;
 using edoc::Conexao;
 using edoc::DesfazTransacao;
 using edoc::IniciaTransacao;
-using edoc::NovaConsulta;
 
 // The event's date and time as the Manager takes it: "YYYY-MM-DDTHH24:MI:SS" and the time zone.
 const char* const kDataHoraEvento =
@@ -49,25 +49,25 @@ RetornoEvento LeRetornoEvento(const std::string& retorno, const std::string& del
 }  // namespace
 
 void TF_eDoc::CriaConsultasMDFeEventos() {
-  Q_CancelamentoMDFe = NovaConsulta(
+  Q_CancelamentoMDFe = framework::CriaConsulta(
       this, "Q_CancelamentoMDFe",
       std::string("SELECT ID_MDFE, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO, SITUACAO_MDFE, CHAVE_ACESSO,\n"
                   "       EMITENTE_CNPJ CNPJ, NVL(DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_MDFE,\n       ") +
           kDataHoraEvento + "\n  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
-  Q_EncerramentoMDFe = NovaConsulta(
+  Q_EncerramentoMDFe = framework::CriaConsulta(
       this, "Q_EncerramentoMDFe",
       std::string("SELECT ID_MDFE, DATA_ENCERRAMENTO, SITUACAO_MDFE, CHAVE_ACESSO, EMITENTE_CNPJ CNPJ,\n       ") +
           kDataHoraEvento +
           ",\n       TO_CHAR(NVL(DATA_ENCERRAMENTO, SYSDATE), 'YYYY-MM-DD') DATA_ENCERRAMENTO_MDFE, NUMERO_PROTOCOLO,\n"
           "       EMITENTE_UF_CODIGO_IBGE, EMITENTE_MUNICIPIO_CODIGO\n"
           "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
-  Q_DadosCondutorMDFe = NovaConsulta(this, "Q_DadosCondutorMDFe",
+  Q_DadosCondutorMDFe = framework::CriaConsulta(this, "Q_DadosCondutorMDFe",
                                      "SELECT E.ID_ENTIDADE, E.CPF_CNPJ, E.NOME\n"
                                      "  FROM NORVA_RH.FUNCIONARIO F, NORVA_VEN.ENTIDADE E\n"
                                      " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE AND F.CODIGO_FUNCIONARIO = :CODIGO");
   // The billing addresses of the documents' recipients and of the manifest's emitter; those of
   // the CT-e and NF-e recipients come with the tables of those families.
-  Q_MDFeEmail = NovaConsulta(this, "Q_MDFeEmail",
+  Q_MDFeEmail = framework::CriaConsulta(this, "Q_MDFeEmail",
                              "SELECT DISTINCT EM.EMAIL\n"
                              "  FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
                              " WHERE EM.TIPO_MAIL = 'FA'\n"
@@ -78,7 +78,7 @@ void TF_eDoc::CriaConsultasMDFeEventos() {
                              "                               WHERE M.ID_MDFE = :ID_MDFE))\n"
                              " ORDER BY EM.EMAIL");
   // the remarks of an entry note, an exit note or a manifest: one parameter is given
-  Q_Observacoes = NovaConsulta(this, "Q_Observacoes",
+  Q_Observacoes = framework::CriaConsulta(this, "Q_Observacoes",
                                "SELECT 'ne' TIPO, ID_NOTA_FISCAL ID, OBSERVACOES_ADICIONAIS OBSERVACOES\n"
                                "  FROM NORVA_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
                                "UNION ALL\n"
@@ -129,7 +129,7 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
       TRetornoManager ret;
       resolverDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat(),
                             selecao->FieldByName("CHAVE_ACESSO")->AsString(), ret);
-      exibirLog("", clBlack);
+      Nucleo->exibirLog("", clBlack);
     }
     remarcarSelecaoMDFe(selecao);
   });
@@ -137,16 +137,16 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
 
 void TF_eDoc::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {
   try {
-    exibirLog("Consultando MDFe ...", clBlack);
+    Nucleo->exibirLog("Consultando MDFe ...", clBlack);
     consultarMDFe(chave, ret, id);
     const std::string s = ret.situacao;
     if (!s.empty() && s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "REJEITADA") {
       if (ret.descricaoRetorno.empty()) ret.descricaoRetorno = "MDFe Resolvido, faça as correções e transmita novamente";
     } else {
-      exibirLog("Setando parâmetros ...", clBlack);
-      exibirLog("Resolvendo MDFe...", clBlack);
+      Nucleo->exibirLog("Setando parâmetros ...", clBlack);
+      Nucleo->exibirLog("Resolvendo MDFe...", clBlack);
       try {
-        validaException(IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/mdfe/resolve", {Campo("chaveNota", chave)}));
+        Nucleo->validaException(Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeResolve, {Campo("chaveNota", chave)}));
       } catch (const net::EHttpTransportError& e) {
         // The authority may already hold the manifest: it stays in processing for a later resolve.
         throw Exception("Falha de comunicação com o Manager eDoc ao resolver o MDFe; ele permanece em Processamento.\r" +
@@ -162,22 +162,22 @@ void TF_eDoc::resolverDocumentoMDFe(double id, const std::string& chave, TRetorn
         }
         throw Exception(texto + "\rO MDFe permanece em Processamento.");
       }
-      ret = tratarRetornoContingencia(static_cast<int>(id), chave, true, "", "");
+      ret = Nucleo->tratarRetornoContingencia(static_cast<int>(id), chave, true, "", "");
     }
-    exibirLog("Processando retorno...", clBlack);
+    Nucleo->exibirLog("Processando retorno...", clBlack);
     aplicarRetornoMDFe(ret, true);
     exibirRetornoMDFe(ret);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
 namespace {
 
 Variant UsuarioTransmissao(double id) {
-  auto q = TF_eDoc::ConsultaAvulsa("SELECT USUARIO_TRANSMISSAO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  auto q = framework::ConsultaAvulsa("SELECT USUARIO_TRANSMISSAO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   q->ParamByName("ID_MDFE")->SetAsFloat(id);
   q->Open();
   return q->FieldByName("USUARIO_TRANSMISSAO")->Value();
@@ -195,8 +195,8 @@ void TF_eDoc::acaoComBotoes(bool remarca, const std::function<void()>& acao) {
     throw;
   } catch (const std::exception& e) {
     if (remarca) remarcarSelecaoMDFe(Q_MDFeSelecionado);
-    exibirLog("", clRed);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog("", clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
   habilitarBotoes(true, false);
 }
@@ -224,17 +224,17 @@ void TF_eDoc::cancelarDocumentoMDFe(double id) {
   retornoCancelamentoMDFe.clear();
   bool respondeu = false;
   try {
-    exibirLog("Configurando Cancelamento...", clBlack);
+    Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
     IniciaTransacao();
-    exibirLog("Carregando dados Cancelamento...", clBlack);
-    exibirLog("Recebendo Retorno...", clBlack);
+    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
+    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     const std::string retorno =
-        IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/mdfe/cancela",
+        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeCancela,
                       {Campo("ChaveNota", Q_CancelamentoMDFe->FieldByName("CHAVE_ACESSO")->AsString()),
                        Campo("Justificativa", cancJustificativa),
                        Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
     respondeu = true;
-    validaException(retorno);
+    Nucleo->validaException(retorno);
     validaRetornoCancelamentoMDFe(retorno, id);
     ConfirmaTransacao();
   } catch (const std::exception& e) {
@@ -247,10 +247,10 @@ void TF_eDoc::cancelarDocumentoMDFe(double id) {
 }
 
 std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe) {
-  const RetornoEvento r = LeRetornoEvento(retorno, delimitador);
+  const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
   retornoCancelamentoMDFe = r.texto;
   if (r.codigo != "135") throw Exception(r.texto);
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "BEGIN\n"
       "  UPDATE NORVA_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO,\n"
       "         JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C'\n"
@@ -260,13 +260,13 @@ std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, d
   q->ParamByName("JUSTIFICATIVA")->SetAsString(cancJustificativa);
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->ExecSQL();
-  exibirLog("", clGreen);
-  exibirLog(r.texto, clGreen);
+  Nucleo->exibirLog("", clGreen);
+  Nucleo->exibirLog(r.texto, clGreen);
   return r.codigo;
 }
 
 void TF_eDoc::RestauraAutorizada(double id, const Variant& transmissor) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', USUARIO_TRANSMISSAO = :USUARIO WHERE ID_MDFE = :ID_MDFE; "
       "COMMIT; END;");
   q->ParamByName("USUARIO")->SetValue(transmissor);
@@ -314,21 +314,21 @@ void TF_eDoc::encerrarDocumentoMDFe(double id) {
     return;
   }
   try {
-    exibirLog("Configurando Encerramento...", clBlack);
+    Nucleo->exibirLog("Configurando Encerramento...", clBlack);
     IniciaTransacao();
-    exibirLog("Carregando dados Encerramento...", clBlack);
-    exibirLog("Recebendo Retorno...", clBlack);
+    Nucleo->exibirLog("Carregando dados Encerramento...", clBlack);
+    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     const std::string chave = q->FieldByName("CHAVE_ACESSO")->AsString();
-    const std::string retorno = IdHTTP1->Post(
-        ServerURL + "/ManagerAPIWeb/mdfe/encerra",
+    const std::string retorno = Nucleo->IdHTTP1->Post(
+        Nucleo->ServerURL + edoc::caminhos::kMDFeEncerra,
         {Campo("ChaveNota", chave), Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
          Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
          Campo("DataEncerramento", q->FieldByName("DATA_ENCERRAMENTO_MDFE")->AsString()),
          Campo("CodUfEncerramento", q->FieldByName("EMITENTE_UF_CODIGO_IBGE")->AsString()),
          Campo("CodMunicipioEncerramento", q->FieldByName("EMITENTE_MUNICIPIO_CODIGO")->AsString())});
-    validaException(retorno);
-    ExigeEventoRegistrado(retorno, delimitador);
-    exibirLog("Processando retorno...", clBlack);
+    Nucleo->validaException(retorno);
+    ExigeEventoRegistrado(retorno, Nucleo->delimitador);
+    Nucleo->exibirLog("Processando retorno...", clBlack);
     ConfirmaTransacao();
     TRetornoManager ret;
     consultarMDFe(chave, ret, id);
@@ -375,9 +375,9 @@ void TF_eDoc::incluirCondutorMDFe() {
   condutor->Close();
   condutor->ParamByName("CODIGO")->SetAsString(VarToStr(codigo));
   condutor->Open();
-  exibirLog("Configurando a Inserção do Condutor...", clBlack);
+  Nucleo->exibirLog("Configurando a Inserção do Condutor...", clBlack);
   if (condutor->IsEmpty()) {
-    exibirLog("Condutor " + VarToStr(codigo) + "não localizado...", clRed);
+    Nucleo->exibirLog("Condutor " + VarToStr(codigo) + "não localizado...", clRed);
     return;
   }
   TQuery* selecao = Q_MDFeSelecionado;
@@ -392,27 +392,27 @@ void TF_eDoc::incluirCondutorMDFe() {
         return;
       }
       const double id = selecao->FieldByName("ID_MDFE")->AsFloat();
-      exibirLog("Configurando a Inserção do Condutor...", clBlack);
+      Nucleo->exibirLog("Configurando a Inserção do Condutor...", clBlack);
       IniciaTransacao();
       try {
         TQuery* q = Q_EncerramentoMDFe;
         q->Close();
         q->ParamByName("ID_MDFE")->SetAsFloat(id);
         q->Open();
-        exibirLog("Carregando dados Condutor...", clBlack);
-        exibirLog("Recebendo Retorno...", clBlack);
-        const std::string retorno = IdHTTP1->Post(
-            ServerURL + "/ManagerAPIWeb/mdfe/inccond",
+        Nucleo->exibirLog("Carregando dados Condutor...", clBlack);
+        Nucleo->exibirLog("Recebendo Retorno...", clBlack);
+        const std::string retorno = Nucleo->IdHTTP1->Post(
+            Nucleo->ServerURL + edoc::caminhos::kMDFeIncluiCondutor,
             {Campo("ChaveNota", selecao->FieldByName("CHAVE_ACESSO")->AsString()),
              Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
              Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
              Campo("Documento", "ICO"), Campo("NomeCondutor", condutor->FieldByName("NOME")->AsString()),
              Campo("CPFCondutor", SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString()))});
-        validaException(retorno);
-        ExigeEventoRegistrado(retorno, delimitador);
+        Nucleo->validaException(retorno);
+        ExigeEventoRegistrado(retorno, Nucleo->delimitador);
         gravarCondutorMDFe(condutor, id);
         ConfirmaTransacao();
-        exibirLog(LeRetornoEvento(retorno, delimitador).texto, clGreen);
+        Nucleo->exibirLog(LeRetornoEvento(retorno, Nucleo->delimitador).texto, clGreen);
       } catch (const std::exception& e) {
         DesfazTransacao();
         throw Exception(e.what());
@@ -421,13 +421,13 @@ void TF_eDoc::incluirCondutorMDFe() {
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
 void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id) {
   if (condutor->IsEmpty()) return;
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "INSERT INTO NORVA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
       "VALUES (NORVA_FIS.SQ_MDFE_MOTORISTA.NEXTVAL, :ID_MDFE, :ID_ENTIDADE, :NOME, :CPF)");
   q->ParamByName("ID_MDFE")->SetAsFloat(id);
@@ -447,36 +447,36 @@ void TF_eDoc::gerenciaReenvioEmailsMDFe(TQuery* selecao) {
 
 void TF_eDoc::reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero) {
   try {
-    exibirLog("Configurando envio de email...", clBlack);
-    exibirLog("Carregando parâmetros...", clBlack);
+    Nucleo->exibirLog("Configurando envio de email...", clBlack);
+    Nucleo->exibirLog("Carregando parâmetros...", clBlack);
     Q_MDFeEmail->Close();
     Q_MDFeEmail->ParamByName("ID_MDFE")->SetAsFloat(id);
     Q_MDFeEmail->Open();
     for (Q_MDFeEmail->First(); !Q_MDFeEmail->Eof(); Q_MDFeEmail->Next()) {
       const std::string email = Q_MDFeEmail->FieldByName("EMAIL")->AsString();
-      exibirLog("Enviando email...", clBlack);
-      const std::string retorno = IdHTTP1->Post(
-          ServerURL + "/ManagerAPIWeb/mdfe/email",
+      Nucleo->exibirLog("Enviando email...", clBlack);
+      const std::string retorno = Nucleo->IdHTTP1->Post(
+          Nucleo->ServerURL + edoc::caminhos::kMDFeEmail,
           {Campo("EmailDestinatario", email), Campo("ChaveNota", chave), Campo("EmailCCo", ""), Campo("EmailCC", ""),
            Campo("Assunto", "Envio de Manifesto Eletrônico de Documentos Fiscais"),
            Campo("Texto", "Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"),
            Campo("AnexaPDF", "1")});
-      exibirLog("Recuperando retorno...", clBlack);
-      validaException(retorno);
-      exibirLog(retorno + "! MDFe: " + numero + " ! Destinatário :" + email, clGreen);
+      Nucleo->exibirLog("Recuperando retorno...", clBlack);
+      Nucleo->validaException(retorno);
+      Nucleo->exibirLog(retorno + "! MDFe: " + numero + " ! Destinatário :" + email, clGreen);
     }
   } catch (const std::exception& e) {
     habilitarBotoes(true, false);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
 void TF_eDoc::exportarXMLMDFe(const std::string& chave, const std::string& pasta) {
   try {
-    exibirLog("Recuperando XML", clBlack);
+    Nucleo->exibirLog("Recuperando XML", clBlack);
     TStringList xml;
-    xml.SetText(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/xml?ChaveNota=" + net::FormEncode(chave)));
-    validaException(xml.Text());
+    xml.SetText(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeXML + net::FormEncode(chave)));
+    Nucleo->validaException(xml.Text());
     xml.SaveToFile(pasta + "/" + chave + ".xml");
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
@@ -520,8 +520,8 @@ void TF_eDoc::previewMDFe() {
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
       const std::string endereco =
-          Trim(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::FormEncode(chave) + "&Url=1"));
-      validaException(endereco);
+          Trim(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeImprime + net::FormEncode(chave) + "&Url=1"));
+      Nucleo->validaException(endereco);
       baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
       arquivos.Add(arquivo);
     }
@@ -541,7 +541,7 @@ void TF_eDoc::previewMDFe() {
 }
 
 void TF_eDoc::configurarImpressaoUnidadeTributada() {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*) QTD FROM NORVA_NFE.NOTA_FISCAL N, NORVA_NFE.ITEM_NOTA I\n"
       " WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.UNIDADE_MEDIDA <> I.UNIDADE_TRIBUTAVEL\n"
       "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)");
@@ -550,5 +550,5 @@ void TF_eDoc::configurarImpressaoUnidadeTributada() {
   if (const char* forcada = std::getenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
       forcada && *forcada && RetornaNomeInstalacao() == forcada)
     valor = "1";
-  validaException(IdHTTP1->Get("/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=" + valor));
+  Nucleo->validaException(Nucleo->IdHTTP1->Get(edoc::caminhos::kNFeModoUnidadeTributada + valor));
 }

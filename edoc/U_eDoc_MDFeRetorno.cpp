@@ -12,60 +12,32 @@ Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 
 }  // namespace
 
-void TF_eDoc::executarBloco(const std::string& sql, const std::string& prefixo,
-                            const std::vector<std::pair<std::string, Variant>>& valores) {
-  try {
-    auto q = ConsultaAvulsa(sql);
-    for (const auto& [nome, valor] : valores) q->ParamByName(nome)->SetValue(valor);
-    q->ExecSQL();
-  } catch (const std::exception& e) {
-    throw Exception(prefixo + e.what());
-  }
-}
-
-std::string TF_eDoc::blocoComReplicacao(const std::string& alteracao, const std::string& depois) {
-  return "BEGIN\n"
-         "  BEGIN\n"
-         "    NORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-         "    " + alteracao + "\n"
-         "    COMMIT;\n"
-         "    NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
-         "  EXCEPTION\n"
-         "    WHEN OTHERS THEN\n"
-         "      NORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\n"
-         "      RAISE;\n"
-         "  END;\n" +
-         depois +
-         "  COMMIT;\n"
-         "END;";
-}
-
 const char* const TF_eDoc::kCamposConsultaMDFe =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
     "dtencerramento,nprotenc";
 
 void TF_eDoc::configurarParametrosMDFe(double id_mdfe) {
-  auto q = ConsultaAvulsa("SELECT NORVA.SO_NUMERO(EMITENTE_CNPJ) CNPJ FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  auto q = framework::ConsultaAvulsa("SELECT NORVA.SO_NUMERO(EMITENTE_CNPJ) CNPJ FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->Open();
   const std::string cnpj = q->IsEmpty() ? std::string() : q->Fields(0)->AsString();
   if (Q_MDFe->Active()) Q_MDFe->Locate("ID_MDFE", Variant(id_mdfe));
-  configurarParametrosEDoc(cnpj.empty() ? Null() : Variant(cnpj));
+  Nucleo->configurarParametrosEDoc(cnpj.empty() ? Null() : Variant(cnpj));
 }
 
 void TF_eDoc::consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe) {
   // The manifest's own emitter, not the company's number: a later request of the same batch
   // goes out under the account it belongs to.
   configurarParametrosMDFe(id_mdfe);
-  const std::string resposta = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=" +
+  const std::string resposta = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaUmaCampos +
                                             kCamposConsultaMDFe + "&Filtro=chave=" + chave);
-  ret = interpretarRetornoManager(resposta, id_mdfe);
+  ret = Nucleo->interpretarRetornoManager(resposta, id_mdfe);
 }
 
 bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo) {
   // asked for every text of a batch: the statement is kept and bound again
   if (!empresaModeloMDFe_)
-    empresaModeloMDFe_ = ConsultaAvulsa(
+    empresaModeloMDFe_ = framework::ConsultaAvulsa(
         "SELECT CODIGO_EMPRESA, NVL(MODELO_CODIGO_DOCUMENTO, '58') MODELO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   TQuery* q = empresaModeloMDFe_.get();
   q->Close();
@@ -83,7 +55,7 @@ bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::str
 
 Variant TF_eDoc::consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
                                               const std::string& Ambiente, double Versao, double Empresa) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT NORVA_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
       "AS DATA_VIGENCIA FROM DUAL");
   q->ParamByName("CODTECNICO")->SetAsString(CodigoNota);
@@ -152,7 +124,7 @@ std::string TF_eDoc::verificarNumeracaoAutomatica(const std::string& tipo) {
     caminho = std::string(edoc::caminhos::kRaiz) + LowerCase(tipo) + edoc::caminhos::kModoConfiguracao;
   if (caminho.empty()) return "";
   TStringList linhas;
-  linhas.SetText(IdHTTP1->Get(caminho));
+  linhas.SetText(Nucleo->IdHTTP1->Get(caminho));
   return Trim(linhas.Values("NumeroAutomatico"));
 }
 
@@ -161,7 +133,7 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
   formaEmissaoMDFe(forma);
   rec.descricaoFormaEmissao = forma.descricao;
   const bool contingencia = forma.codigo == 2;
-  executarBloco(
+  Nucleo->executarBloco(
       "BEGIN\n"
       "  UPDATE NORVA_FIS.MDFE SET CONTINGENCIA_DATA = DECODE(:p_forma_emissao, 2, :p_data_contingencia, NULL),\n"
       "         CONTINGENCIA_JUSTIFICATIVA = DECODE(:p_forma_emissao, 2, :p_justificativa, NULL),\n"
@@ -177,14 +149,14 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
 }
 
 void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe) {
-  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :id_mdfe; "
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :id_mdfe; "
         "COMMIT; END;",
         "Problemas ao setar a MDFe em processamento\r", {{"id_mdfe", Variant(id_mdfe)}});
 }
 
 void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
-  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
         "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
         "WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe para Autorizada\r",
@@ -194,21 +166,21 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
 }
 
 void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe) {
-  executarBloco(blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;"), "",
+  Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;"), "",
         {{"ID_MDFE", Variant(id_mdfe)}});
 }
 
 void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe) {
-  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe em digitação\r", {{"ID_MDFE", Variant(id_mdfe)}});
 }
 
 std::string TF_eDoc::buscarXMLCancelamentoMDFe(const std::string& chave) {
   try {
-    const std::string resposta = IdHTTP1->Get(
-        ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xmlcancdestinatario&Visao=TspdMDFe&Filtro=chave=" +
+    const std::string resposta = Nucleo->IdHTTP1->Get(
+        Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaXMLCancelamento +
         chave);
-    validaException(resposta);
+    Nucleo->validaException(resposta);
     const std::string xml = resposta.size() > 9 ? resposta.substr(9) : std::string();
     const std::string fim = "</procCancMDFe>";
     const size_t p = xml.find(fim);
@@ -222,7 +194,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
   TRetornoManager consulta;
   consultarMDFe(chave_acesso, consulta, id_mdfe);
   const std::string xml = buscarXMLCancelamentoMDFe(chave_acesso);
-  executarBloco(blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
+  Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
                       "XML_CANCELAMENTO = :XML_CANCELAMENTO, "
                       "DATA_CANCELAMENTO = TO_DATE(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE;"),
         "Problemas ao setar a MDFe Cancelado\r",
@@ -233,7 +205,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
 
 void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
   if (ret.situacao != "E") return;
-  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'E', "
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'E', "
         "DATA_ENCERRAMENTO = TO_DATE(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'), "
         "NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = USER WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe para Encerrada\r",
@@ -246,20 +218,20 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& ret) {
   std::string xml = ret.xmlDestinatario;
   if (xml.empty()) {
     try {
-      xml = IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=xml&Visao=TspdMDFe&Filtro=chave=" +
+      xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaXML +
                          ret.chaveAcesso);
     } catch (const std::exception&) {
       return;  // the stored XML stays as it is
     }
-    if (validaExceptionSemRetornarExcecao(xml)) return;
+    if (Nucleo->validaExceptionSemRetornarExcecao(xml)) return;
   }
-  executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
+  Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar o XML no MDFe!\r", {{"XML", Texto(xml)}, {"ID_MDFE", Variant(ret.id_documento)}});
 }
 
 void TF_eDoc::descartarMDFe(const std::string& chave) {
   try {
-    validaException(IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/mdfe/descarta", {"chaveNota=" + net::FormEncode(chave)}));
+    Nucleo->validaException(Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeDescarta, {"chaveNota=" + net::FormEncode(chave)}));
   } catch (const std::exception& e) {
     throw Exception("Problemas ao descartar MDFe do Manager e-Doc!" + std::string(e.what()));
   }
@@ -288,9 +260,9 @@ void TF_eDoc::exibirRetornoMDFe(const TRetornoManager& ret) {
   const std::string& s = ret.situacao;
   const std::string inicio = "MDFe: " + ret.numero_documento + " : Resultado: ";
   if (s == "C" || (s == "P" && ret.descricaoFormaEmissao == "CONTINGENCIA")) {
-    exibirLog(inicio + ret.descricaoRetorno, clGreen);
+    Nucleo->exibirLog(inicio + ret.descricaoRetorno, clGreen);
     return;
   }
   const TColor cor = s == "P" || s == "D" || s == "G" ? clRed : s == "A" || s == "E" ? clGreen : clBlack;
-  exibirLog(inicio + Trim(ret.codigoRetorno) + "  " + ret.descricaoRetorno, cor);
+  Nucleo->exibirLog(inicio + Trim(ret.codigoRetorno) + "  " + ret.descricaoRetorno, cor);
 }

@@ -9,16 +9,9 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFeTX2SQL.h"
+#include "U_eDocTexto.h"
 
 namespace {
-
-// A statement of the TX2 sections, opened once per manifest (and per municipality or insurance).
-TQuery* Secao(TF_eDoc* dono, const char* nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
 
 std::string DocumentosDescarga(const char* colunas, int modelo) {
   return std::string(colunas) + edoc::tx2mdfe::kDocumentosDescarga + std::to_string(modelo) +
@@ -38,28 +31,28 @@ struct Fecha {
 
 void TF_eDoc::CriaConsultasTX2MDFe() {
   using namespace edoc::tx2mdfe;
-  Q_TagsMDFe = Secao(this, "Q_TagsMDFe", kTagsMDFe);
-  Q_TagsMDFeMunicipioCarregamento = Secao(this, "Q_TagsMDFeMunicipioCarregamento", kMunicipioCarregamento);
-  Q_TagsMDFePercurso = Secao(this, "Q_TagsMDFePercurso", kPercurso);
-  Q_TagsMunicipioDescarga = Secao(this, "Q_TagsMunicipioDescarga", kMunicipioDescarga);
-  Q_TiposDocumentoDescarga = Secao(this, "Q_TiposDocumentoDescarga", kTiposDocumentoDescarga);
-  Q_SecoesMDFe = Secao(this, "Q_SecoesMDFe", kSecoesMDFe);
-  Q_TagsMDFeCTe = Secao(this, "Q_TagsMDFeCTe", DocumentosDescarga(kCTe, 1));
-  Q_TagsMDFeCT = Secao(this, "Q_TagsMDFeCT", DocumentosDescarga(kCT, 2));
-  Q_TagsMDFeNFe = Secao(this, "Q_TagsMDFeNFe", kNFe);
-  Q_TagsMDFeNF = Secao(this, "Q_TagsMDFeNF", DocumentosDescarga(kNF, 4));
-  Q_TagsMDFeLacre = Secao(this, "Q_TagsMDFeLacre", kLacre);
-  Q_TagsMDFeModalRodoviario = Secao(this, "Q_TagsMDFeModalRodoviario", kModalRodoviario);
-  Q_TagsMDFeCiotRodoviario = Secao(this, "Q_TagsMDFeCiotRodoviario", kCiotRodoviario);
-  Q_TagsMDFeCondutor = Secao(this, "Q_TagsMDFeCondutor", kCondutor);
-  Q_TagsMDFeReboque = Secao(this, "Q_TagsMDFeReboque", SqlReboques());
-  Q_TagsMDFeValePedagio = Secao(this, "Q_TagsMDFeValePedagio", kValePedagio);
-  Q_TagsMDFeContratante = Secao(this, "Q_TagsMDFeContratante", kContratante);
-  Q_TagsMDFeSeguro = Secao(this, "Q_TagsMDFeSeguro", kSeguro);
-  Q_TagsMDFeAverbacao = Secao(this, "Q_TagsMDFeAverbacao", kAverbacao);
-  Q_TagsMDFeInfPag = Secao(this, "Q_TagsMDFeInfPag", kInfPag);
-  Q_TagsMDFeComp = Secao(this, "Q_TagsMDFeComp", kComp);
-  Q_TagsMDFeInfPrazo = Secao(this, "Q_TagsMDFeInfPrazo", kInfPrazo);
+  Q_TagsMDFe = framework::CriaConsulta(this, "Q_TagsMDFe", kTagsMDFe);
+  Q_TagsMDFeMunicipioCarregamento = framework::CriaConsulta(this, "Q_TagsMDFeMunicipioCarregamento", kMunicipioCarregamento);
+  Q_TagsMDFePercurso = framework::CriaConsulta(this, "Q_TagsMDFePercurso", kPercurso);
+  Q_TagsMunicipioDescarga = framework::CriaConsulta(this, "Q_TagsMunicipioDescarga", kMunicipioDescarga);
+  Q_TiposDocumentoDescarga = framework::CriaConsulta(this, "Q_TiposDocumentoDescarga", kTiposDocumentoDescarga);
+  Q_SecoesMDFe = framework::CriaConsulta(this, "Q_SecoesMDFe", kSecoesMDFe);
+  Q_TagsMDFeCTe = framework::CriaConsulta(this, "Q_TagsMDFeCTe", DocumentosDescarga(kCTe, 1));
+  Q_TagsMDFeCT = framework::CriaConsulta(this, "Q_TagsMDFeCT", DocumentosDescarga(kCT, 2));
+  Q_TagsMDFeNFe = framework::CriaConsulta(this, "Q_TagsMDFeNFe", kNFe);
+  Q_TagsMDFeNF = framework::CriaConsulta(this, "Q_TagsMDFeNF", DocumentosDescarga(kNF, 4));
+  Q_TagsMDFeLacre = framework::CriaConsulta(this, "Q_TagsMDFeLacre", kLacre);
+  Q_TagsMDFeModalRodoviario = framework::CriaConsulta(this, "Q_TagsMDFeModalRodoviario", kModalRodoviario);
+  Q_TagsMDFeCiotRodoviario = framework::CriaConsulta(this, "Q_TagsMDFeCiotRodoviario", kCiotRodoviario);
+  Q_TagsMDFeCondutor = framework::CriaConsulta(this, "Q_TagsMDFeCondutor", kCondutor);
+  Q_TagsMDFeReboque = framework::CriaConsulta(this, "Q_TagsMDFeReboque", SqlReboques());
+  Q_TagsMDFeValePedagio = framework::CriaConsulta(this, "Q_TagsMDFeValePedagio", kValePedagio);
+  Q_TagsMDFeContratante = framework::CriaConsulta(this, "Q_TagsMDFeContratante", kContratante);
+  Q_TagsMDFeSeguro = framework::CriaConsulta(this, "Q_TagsMDFeSeguro", kSeguro);
+  Q_TagsMDFeAverbacao = framework::CriaConsulta(this, "Q_TagsMDFeAverbacao", kAverbacao);
+  Q_TagsMDFeInfPag = framework::CriaConsulta(this, "Q_TagsMDFeInfPag", kInfPag);
+  Q_TagsMDFeComp = framework::CriaConsulta(this, "Q_TagsMDFeComp", kComp);
+  Q_TagsMDFeInfPrazo = framework::CriaConsulta(this, "Q_TagsMDFeInfPrazo", kInfPrazo);
 }
 
 // Vehicles 2, 3 and 4 of the manifest that are present, in that order.
@@ -88,7 +81,7 @@ void TF_eDoc::incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& 
   Fecha f{q};
   for (q->First(); !q->Eof(); q->Next()) {
     lista->Add(abre);
-    incluirCamposTX2(lista, q);
+    Nucleo->incluirCamposTX2(lista, q);
     lista->Add(fecha);
   }
 }
@@ -120,7 +113,7 @@ void TF_eDoc::incluirSeguroTX2(TMDFe& rec, TStringList* lista) {
   Fecha f{Q_TagsMDFeSeguro};
   for (; !Q_TagsMDFeSeguro->Eof(); Q_TagsMDFeSeguro->Next()) {
     lista->Add("incluirseg");
-    incluirCamposTX2(lista, Q_TagsMDFeSeguro);
+    Nucleo->incluirCamposTX2(lista, Q_TagsMDFeSeguro);
     Q_TagsMDFeAverbacao->Close();
     Q_TagsMDFeAverbacao->ParamByName("ID_MDFE_SEGURO")->SetValue(Q_TagsMDFeSeguro->FieldByName("ID_MDFE_SEGURO")->Value());
     incluirSecaoTX2(lista, Q_TagsMDFeAverbacao, "INCLUIRNAVER", "SALVARNAVER");
@@ -153,28 +146,28 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
   TStringList lista;
   const int id = rec.id_mdfe;
   std::optional<LeituraTX2> leitura(std::in_place, *this, id);
-  if (!Q_Parametros->Active()) Q_Parametros->Open();
+  if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
   const int nt2021001 = notaTecnica2021001Vigente(id) ? 1 : 0;
   const int nt2021002 = notaTecnicaVigente("2021.002", 1.02, id) ? 1 : 0;
   const int nt2022001 = notaTecnicaVigente("2022.001", 1.00, id) ? 1 : 0;
 
   Parametros(Q_TagsMDFe, id);
-  Q_TagsMDFe->ParamByName("hashCSRT")->SetAsString("");
+  Q_TagsMDFe->ParamByName("Nucleo->hashCSRT")->SetAsString("");
   Q_TagsMDFe->Open();
   {
     Fecha f{Q_TagsMDFe};
     if (Q_TagsMDFe->IsEmpty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
-    rec.chave_acesso = extrairChaveAcesso(Q_TagsMDFe->FieldByName("id_3")->AsString(), "MDFe");
-    const std::string hash = hashCSRT(rec.chave_acesso);
+    rec.chave_acesso = Nucleo->extrairChaveAcesso(Q_TagsMDFe->FieldByName("id_3")->AsString(), "MDFe");
+    const std::string hash = Nucleo->hashCSRT(rec.chave_acesso);
     if (!hash.empty()) {
       Q_TagsMDFe->Close();
-      Q_TagsMDFe->ParamByName("hashCSRT")->SetAsString(hash);
+      Q_TagsMDFe->ParamByName("Nucleo->hashCSRT")->SetAsString(hash);
       Q_TagsMDFe->Open();
     }
     lista.Add("incluirenviMDFe");
-    lista.Add("idLote=" + std::to_string(static_cast<long long>(idLote)));
+    lista.Add("idLote=" + edoc::TextoInteiro(idLote));
     lista.Add("versao=3.00");
-    incluirCamposTX2(&lista, Q_TagsMDFe);
+    Nucleo->incluirCamposTX2(&lista, Q_TagsMDFe);
     lista.Add("salvarenviMDFe");
   }
 
@@ -215,7 +208,7 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
     Fecha f{Q_TagsMunicipioDescarga};
     for (; !Q_TagsMunicipioDescarga->Eof(); Q_TagsMunicipioDescarga->Next()) {
       lista.Add("incluirinfMunDescarga");
-      incluirCamposTX2(&lista, Q_TagsMunicipioDescarga);
+      Nucleo->incluirCamposTX2(&lista, Q_TagsMunicipioDescarga);
       const Variant municipio = Q_TagsMunicipioDescarga->FieldByName("cMunDescarga_46")->Value();
       const std::string codigo = VarToStr(municipio);
       const struct {
@@ -287,7 +280,7 @@ std::string TextoTX2(const TMDFe& rec) {
 
 void TF_eDoc::gravarTX2MDFe(const TMDFe& rec) {
   try {
-    auto q = ConsultaAvulsa("BEGIN\n  UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n  COMMIT;\nEND;");
+    auto q = framework::ConsultaAvulsa("BEGIN\n  UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n  COMMIT;\nEND;");
     q->ParamByName("TX2")->SetAsString(TextoTX2(rec));
     q->ParamByName("ID_MDFE")->SetAsInteger(rec.id_mdfe);
     q->ExecSQL();
@@ -298,7 +291,7 @@ void TF_eDoc::gravarTX2MDFe(const TMDFe& rec) {
 
 void TF_eDoc::gravarTX2MDFe(const std::vector<TMDFe>& registros) {
   if (registros.empty()) return;
-  auto q = ConsultaAvulsa("UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE");
+  auto q = framework::ConsultaAvulsa("UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE");
   TDatabase* db = q->Database();
   const bool proprio = !db->InTransaction();
   try {

@@ -68,8 +68,8 @@ void TF_eDoc::preencherMotivosContingencia(const std::string& Motivos) {
 
 void TF_eDoc::preencherModosNFe() {
   comboModo->Clear();
-  const std::string svc = Q_Parametros->Active() && !Q_Parametros->IsEmpty()
-                              ? Q_Parametros->FieldByName("SVC")->AsString()
+  const std::string svc = Nucleo->Q_Parametros->Active() && !Nucleo->Q_Parametros->IsEmpty()
+                              ? Nucleo->Q_Parametros->FieldByName("SVC")->AsString()
                               : std::string("SVC-RS");
   for (const std::string& m : {std::string("Normal"), std::string("FS-DA"), svc, std::string("EPEC")})
     comboModo->Items()->Add(m);
@@ -155,10 +155,10 @@ template <class Pedido>
 std::string PedeModo(TF_eDoc* tela, Pedido pedido) {
   try {
     tela->RichProgresso->Lines()->Clear();
-    tela->exibirLog("Solicitando alteração de modo ...", clBlack);
+    tela->Nucleo->exibirLog("Solicitando alteração de modo ...", clBlack);
     const std::string retorno = pedido();
-    tela->exibirLog("recuperando retorno ...", clBlack);
-    tela->validaException(retorno);
+    tela->Nucleo->exibirLog("recuperando retorno ...", clBlack);
+    tela->Nucleo->validaException(retorno);
     tela->validarModo(retorno);
     return "";
   } catch (const std::exception& e) {
@@ -173,13 +173,13 @@ std::string PedeModo(TF_eDoc* tela, Pedido pedido) {
 
 void TF_eDoc::aplicarModo(const std::string& Endereco, bool Contingencia, const std::string& AvisoContingencia,
                           const std::string& AvisoNormal, bool RefrescaStatus) {
-  const std::string falha = PedeModo(this, [&] { return IdHTTP1->Get(Endereco); });
+  const std::string falha = PedeModo(this, [&] { return Nucleo->IdHTTP1->Get(Endereco); });
   if (!falha.empty()) {
     // The Manager keeps its mode: so does the selector. The refresh clears the log, so the failure
     // is written after it.
     comboModo->SetItemIndex(indiceModoAnterior_);
     if (RefrescaStatus) atualizarStatusFacade();
-    exibirLog(falha, clRed);
+    Nucleo->exibirLog(falha, clRed);
     return;
   }
   indiceModoAnterior_ = comboModo->ItemIndex();
@@ -189,32 +189,32 @@ void TF_eDoc::aplicarModo(const std::string& Endereco, bool Contingencia, const 
 
 void TF_eDoc::solicitarModoNFe(const std::string& Modo) {
   const std::string valor = Modo == "FS-DA" ? "FSDA" : Modo == "SVC-AN" ? "SVCAN" : Modo == "SVC-RS" ? "SVCRS" : Modo;
-  aplicarModo(ServerURL + edoc::caminhos::kNFeModoTroca + valor, AnsiUpperCase(Modo) != "NORMAL",
+  aplicarModo(Nucleo->ServerURL + edoc::caminhos::kNFeModoTroca + valor, AnsiUpperCase(Modo) != "NORMAL",
               "Modo de Emissão alterado com sucesso para Contingência " + Modo + "\rInforme o Motivo da Contingência.",
               "Modo de Emissão alterado com sucesso para " + Modo, true);
 }
 
 void TF_eDoc::solicitarModoCTe(const std::string& Modo) {
-  aplicarModo(ServerURL + edoc::caminhos::kCTeModoTroca + SemHifens(Modo), Modo == "FS-DA",
+  aplicarModo(Nucleo->ServerURL + edoc::caminhos::kCTeModoTroca + SemHifens(Modo), Modo == "FS-DA",
               "Modo de Emissão alterado com sucesso para Contingência " + Modo + "\rInforme o Motivo da Contingência.",
               "Modo de Emissão alterado com sucesso para " + Modo, false);
 }
 
 void TF_eDoc::solicitarModoMDFe(const std::string& Modo) {
-  aplicarModo(ServerURL + edoc::caminhos::kMDFeModoTroca + Modo, AnsiUpperCase(Modo) != "NORMAL",
+  aplicarModo(Nucleo->ServerURL + edoc::caminhos::kMDFeModoTroca + Modo, AnsiUpperCase(Modo) != "NORMAL",
               "Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência.",
               "Modo de Emissão alterado com sucesso para Normal", true);
 }
 
 void TF_eDoc::validarModo(const std::string& retorno) {
-  const size_t p = retorno.find(delimitador);
-  exibirLog(Trim(p == std::string::npos || delimitador.empty() ? retorno : retorno.substr(p + delimitador.size())),
+  const size_t p = retorno.find(Nucleo->delimitador);
+  Nucleo->exibirLog(Trim(p == std::string::npos || Nucleo->delimitador.empty() ? retorno : retorno.substr(p + Nucleo->delimitador.size())),
             clBlack);
 }
 
 void TF_eDoc::setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::string& TextoMotivo) {
   try {
-    auto q = TF_eDoc::ConsultaAvulsa(
+    auto q = framework::ConsultaAvulsa(
         "BEGIN\n"
         "  NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
         "  COMMIT;\n"
@@ -233,24 +233,24 @@ namespace {
 // Opens the parameters of the active tab's company when they are closed; false when there is no
 // company to open them for.
 bool AbreParametros(TF_eDoc* tela) {
-  if (tela->Q_Parametros->Active()) return true;
+  if (tela->Nucleo->Q_Parametros->Active()) return true;
   TQuery* dados = tela->datasetAbaAtiva(nullptr);
   if (!dados || !dados->Active() || dados->IsEmpty()) return false;
-  tela->Q_Parametros->ParamByName("codigo_empresa")->SetValue(dados->FieldByName("CODIGO_EMPRESA")->Value());
-  tela->Q_Parametros->Open();
-  return !tela->Q_Parametros->IsEmpty();
+  tela->Nucleo->Q_Parametros->ParamByName("codigo_empresa")->SetValue(dados->FieldByName("CODIGO_EMPRESA")->Value());
+  tela->Nucleo->Q_Parametros->Open();
+  return !tela->Nucleo->Q_Parametros->IsEmpty();
 }
 
 }  // namespace
 
 void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao) {
   if (!AbreParametros(this)) return;
-  if (Forma_Emissao.codigo != 1 || Q_Parametros->FieldByName("ATIVA_CONTROLE_EPEC")->AsInteger() != 1) return;
-  auto q = TF_eDoc::ConsultaAvulsa(
+  if (Forma_Emissao.codigo != 1 || Nucleo->Q_Parametros->FieldByName("ATIVA_CONTROLE_EPEC")->AsInteger() != 1) return;
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*) QTDE FROM NORVA_NFE.NOTA_FISCAL\n"
       " WHERE CHAVE_ACESSO IS NOT NULL AND SUBSTR(CHAVE_ACESSO, 21, 2) = '55'\n"
       "   AND SITUACAO = 'P' AND FORMA_EMISSAO = '4' AND CODIGO_EMPRESA = :CODIGO_EMPRESA");
-  q->ParamByName("CODIGO_EMPRESA")->SetValue(Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value());
+  q->ParamByName("CODIGO_EMPRESA")->SetValue(Nucleo->Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value());
   q->Open();
   const int qtde = q->Fields(0)->AsInteger();
   lblTextoDocumentosPendentes->SetCaption(
@@ -260,11 +260,11 @@ void TF_eDoc::TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao) {
 }
 
 void TF_eDoc::HabilitarControleContingenciaEPEC(bool Habilitar) {
-  if (!AbreParametros(this) || Q_Parametros->FieldByName("ATIVA_CONTROLE_EPEC")->AsInteger() != 1) {
+  if (!AbreParametros(this) || Nucleo->Q_Parametros->FieldByName("ATIVA_CONTROLE_EPEC")->AsInteger() != 1) {
     TimerStandBy->SetEnabled(false);
     return;
   }
-  const int intervalo = Q_Parametros->FieldByName("CONTROLE_EPEC_INTERVALO")->AsInteger();
+  const int intervalo = Nucleo->Q_Parametros->FieldByName("CONTROLE_EPEC_INTERVALO")->AsInteger();
   if (intervalo == 0) {
     TimerStandBy->SetEnabled(false);
     MessageDlg("Intervalo para o Controle de Contingência EPEC não configurado nos Parametros da NFe. Por favor "
@@ -277,7 +277,7 @@ void TF_eDoc::HabilitarControleContingenciaEPEC(bool Habilitar) {
 }
 
 bool TF_eDoc::permiteContingenciaFSDA(double CodigoEmpresa) {
-  auto q = TF_eDoc::ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT NVL(PERMITE_CONTIGENCIA_FSDA, 1) PERMITE FROM NORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
   q->ParamByName("codigo_empresa")->SetAsFloat(CodigoEmpresa);
   q->Open();

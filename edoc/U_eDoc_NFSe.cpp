@@ -43,10 +43,10 @@ void TF_eDoc::Q_NFSeAfterOpen(TDataSet*) {
 bool TF_eDoc::abaNFSeVisivel() { return TabSheetNFSe->TabVisible() && TabSheetNFSe->Showing(); }
 
 bool TF_eDoc::municipioVarianteNFSe() {
-  return Q_Parametros->Active() && Q_Parametros->FieldByName("CIDADE")->AsString() == "BIRIGUI";
+  return Nucleo->Q_Parametros->Active() && Nucleo->Q_Parametros->FieldByName("CIDADE")->AsString() == "BIRIGUI";
 }
 
-std::string TF_eDoc::cidadeNFSe() { return Q_Parametros->FieldByName("CIDADE")->AsString(); }
+std::string TF_eDoc::cidadeNFSe() { return Nucleo->Q_Parametros->FieldByName("CIDADE")->AsString(); }
 
 void TF_eDoc::gerenciarNFSe(int chave) {
   for (TTabSheet* t : {TabSheetMDFe, TabSheetCTe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetViagem, TabSheetNFe})
@@ -63,9 +63,9 @@ void TF_eDoc::gerenciarNFSe(int chave) {
     MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
     return;
   }
-  configurarParametrosEDoc(Null());
+  Nucleo->configurarParametrosEDoc(Null());
   VerificaVencimentoCertificado("nfse");
-  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   abrirParametrosVendas();
   if (parametroVendasAtivo("UTILIZA_NFE")) {
     Panel1->SetVisible(true);
@@ -108,12 +108,12 @@ TRetornoManager TF_eDoc::lerRetornoNFSe(const std::string& linha) {
   // envemail, email ... An empty code field goes in after the second field so that every field
   // lands where the answer parser reads it.
   std::string alinhada = linha;
-  const size_t primeiro = alinhada.find(delimitador);
+  const size_t primeiro = alinhada.find(Nucleo->delimitador);
   if (primeiro != std::string::npos) {
-    const size_t segundo = alinhada.find(delimitador, primeiro + delimitador.size());
-    if (segundo != std::string::npos) alinhada.insert(segundo + delimitador.size(), delimitador);
+    const size_t segundo = alinhada.find(Nucleo->delimitador, primeiro + Nucleo->delimitador.size());
+    if (segundo != std::string::npos) alinhada.insert(segundo + Nucleo->delimitador.size(), Nucleo->delimitador);
   }
-  TRetornoManager r = interpretarRetornoManager(alinhada, 0);
+  TRetornoManager r = Nucleo->interpretarRetornoManager(alinhada, 0);
   if (!Trim(r.chaveAcesso).empty()) r.id_documento = StrToInt(Trim(r.chaveAcesso));
   const std::string s = AnsiUpperCase(r.situacao);
   if (s == "REGISTRADA" || s == "PENDENTE") r.situacao = "D";
@@ -138,7 +138,7 @@ void TF_eDoc::aplicarRetornoNFSe(const TRetornoManager& ret) {
 }
 
 std::string TF_eDoc::consultarNFSe(const std::string& filtro, const std::string& visao) {
-  return IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/nfse/consulta?Campos=" + kCamposConsultaNFSe + "&" + visao +
+  return Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFSeConsultaCampos + kCamposConsultaNFSe + "&" + visao +
                       "=TspdNFSe&Filtro=" + filtro);
 }
 
@@ -146,15 +146,15 @@ const char* const TF_eDoc::kCamposConsultaNFSe =
     "nprotocolo,idintegracao,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nrps,serie,nprotcanc";
 
 std::string TF_eDoc::consultarRPSNFSe(const std::string& numero, const std::string& serie) {
-  return consultarNFSe("cnpj=" + net::FormEncode(Q_Parametros->FieldByName("CNPJ")->AsString()) + "+and+nrps=" +
+  return consultarNFSe("cnpj=" + net::FormEncode(Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()) + "+and+nrps=" +
                            net::FormEncode(numero) + "+and+serie=" + net::FormEncode(serie),
                        "Visao");
 }
 
 std::string TF_eDoc::buscarHandleNFSe(int id) {
-  const std::string cnpj = Q_Parametros->FieldByName("CNPJ")->AsString();
-  const std::string retorno = IdHTTP1->Get(ServerURL +
-                                           "/ManagerAPIWeb/nfse/consulta?limite=1&Campos=handle&Visao=TspdNFSe&Filtro=cnpj=" +
+  const std::string cnpj = Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString();
+  const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL +
+                                           edoc::caminhos::kNFSeConsultaHandle +
                                            net::FormEncode(cnpj) + "+and+idintegracao=" + IntToStr(id));
   if (AnsiUpperCase(retorno).find("NENHUM") != std::string::npos)
     throw Exception("NFSe não encontrada no Manager e-Doc! CNPJ " + cnpj + "Código Integração: " + IntToStr(id));
@@ -164,17 +164,17 @@ std::string TF_eDoc::buscarHandleNFSe(int id) {
 void TF_eDoc::descartarNFSe(int id) {
   try {
     const std::string handle = buscarHandleNFSe(id);
-    const std::string retorno = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfse/descarta",
+    const std::string retorno = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFSeDescarta,
                                               {"NomeCidade=" + net::FormEncode(cidadeNFSe()),
                                                "handle=" + net::FormEncode(handle)});
-    validaException(retorno);
+    Nucleo->validaException(retorno);
   } catch (const std::exception& e) {
     throw Exception("Problemas ao descartar NFse do Manager e-Doc!" + std::string(e.what()));
   }
 }
 
 bool TF_eDoc::VerificaBO(double AID_NFe) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(1) FROM NORVA_MAT.NOTA_SAIDA NS, NORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B\n"
       " WHERE NS.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND B.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO");
   q->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(AID_NFe);
@@ -183,7 +183,7 @@ bool TF_eDoc::VerificaBO(double AID_NFe) {
 }
 
 bool TF_eDoc::verificarTituloRecebidoCTe(double id_cte) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(1) FROM NORVA_FIS.CTE_TITULO_RECEBER T\n"
       " WHERE T.ID_CTE = :ID_CTE\n"
       "   AND NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(T.SEQUENCIAL_TITULO_RECEBER) > 0");

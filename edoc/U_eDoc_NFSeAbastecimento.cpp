@@ -7,12 +7,13 @@
 #include "Items.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
 // A tax number (CNPJ of 14 digits, CPF of 11) with its punctuation.
 std::string Formatado(const std::string& coluna) {
-  const std::string d = "NORVA.SO_NUMERO(" + coluna + ")";
+  const std::string d = edoc::SoNumeroSql(coluna);
   return "DECODE(LENGTH(" + d + "), 14, SUBSTR(" + d + ", 1, 2) || '.' || SUBSTR(" + d + ", 3, 3) || '.' || SUBSTR(" +
          d + ", 6, 3) || '/' || SUBSTR(" + d + ", 9, 4) || '-' || SUBSTR(" + d + ", 13, 2), 11, SUBSTR(" + d +
          ", 1, 3) || '.' || SUBSTR(" + d + ", 4, 3) || '.' || SUBSTR(" + d + ", 7, 3) || '-' || SUBSTR(" + d +

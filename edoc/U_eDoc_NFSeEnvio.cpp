@@ -9,8 +9,12 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocSetaChaveNFSe.h"
+#include "U_eDocTexto.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
+
+using edoc::PrimeiraLinha;
 
 // The text between `abre` and the next ")" after it (empty when absent): the RPS number and
 // series of an "already exists" answer.
@@ -24,11 +28,6 @@ std::string Entre(const std::string& texto, const std::string& abre) {
 
 bool SemRegistro(const std::string& retorno) { return AnsiUpperCase(retorno).find("NENHUM") != std::string::npos; }
 
-std::string PrimeiraLinha(const std::string& texto) {
-  const size_t fim = texto.find_first_of("\r\n");
-  return fim == std::string::npos ? texto : texto.substr(0, fim);
-}
-
 }  // namespace
 
 void TF_eDoc::enviarNFSeFacade(TQuery* selecao) {
@@ -39,7 +38,7 @@ void TF_eDoc::enviarNFSeFacade(TQuery* selecao) {
 }
 
 void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
   q->ParamByName("ID_NOTA_FISCAL")->SetAsInteger(id);
   q->Open();
@@ -55,7 +54,7 @@ void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
 }
 
 void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
-  exibirLog("Montando lote de envio NFSe...", clBlack);
+  Nucleo->exibirLog("Montando lote de envio NFSe...", clBlack);
   std::string texto = "formato=tx2\r\n";
   if (!municipioVarianteNFSe()) texto += "padrao=TecnoNFSe\r\n";
   texto += "nomecidade=" + cidadeNFSe() + "\r\n";
@@ -71,12 +70,12 @@ void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
     setarSituacaoNFeProcessamento(nfe.id_nota);
     atualizarNumeracaoNFSe(selecao, nfe.id_nota);
     for (const std::string& l : nfe.NFe) texto += l + "\r\n";
-    exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
+    Nucleo->exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
   }
 
-  exibirLog("Enviando Lote...aguardando retorno...", clBlack);
+  Nucleo->exibirLog("Enviando Lote...aguardando retorno...", clBlack);
   const std::string resposta =
-      IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfse/envia", {"arquivo=" + net::FormEncode(texto)});
+      Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFSeEnvia, {"arquivo=" + net::FormEncode(texto)});
   TStringList linhas;
   linhas.SetText(resposta);
   for (int i = 0; i < linhas.Count(); ++i) {
@@ -85,30 +84,30 @@ void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
       if (AnsiUpperCase(linha).find("ESPDMANNFSEJAEXISTE") != std::string::npos) {
         linha = consultarRPSNFSe(Entre(linha, "rps("), Entre(linha, "série("));
       } else {
-        const size_t p = linha.find(delimitador);
+        const size_t p = linha.find(Nucleo->delimitador);
         const std::string handle = p == std::string::npos ? std::string() : linha.substr(0, p);
         if (Trim(handle).empty()) break;
-        validaException(linha);
+        Nucleo->validaException(linha);
         // the key dialog offers the number of this line's own invoice (its integration id)
-        const std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+        const std::vector<std::string> campos = QuebraTexto(linha, Nucleo->delimitador);
         std::string numero;
         if (campos.size() > 1 && selecao->Locate("ID_NOTA_FISCAL", Variant(StrToFloatDef(Trim(campos[1]), -1))))
           numero = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
         informarChaveNFSe(numero);
-        IdHTTP1->Post("/ManagerAPIWeb/nfse/resolve",
+        Nucleo->IdHTTP1->Post(edoc::caminhos::kNFSeResolve,
                       {"NomeCidade=" + net::FormEncode(cidadeNFSe()), "Handle=" + net::FormEncode(handle)});
         linha = consultarNFSe("handle=" + net::FormEncode(handle), "visao");
       }
-      validaException(linha);
+      Nucleo->validaException(linha);
       const TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(linha));
       aplicarRetornoNFSe(ret);
       exibirRetorno(ret, "NFS-e");
     } catch (const std::exception& e) {
-      exibirLog(e.what(), clRed);
+      Nucleo->exibirLog(e.what(), clRed);
       remarcarSelecao(selecao);
     }
   }
-  exibirLog("", clBlack);
+  Nucleo->exibirLog("", clBlack);
   gerarBoletosNotasEnviadas(selecao);
   remarcarSelecao(selecao);
 }
@@ -129,23 +128,23 @@ void TF_eDoc::resolverNFSeFacade(TQuery* selecao) {
   if (!verificarEnvioResolucaoNFe("R")) return;
   if (!selecao->IsEmpty()) atualizarStatusNFSe();
   RichProgresso->Lines()->Clear();
-  exibirLog("Resolvendo...", clBlack);
+  Nucleo->exibirLog("Resolvendo...", clBlack);
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
     try {
       const int id = selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger();
       const std::string numero = selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
-      exibirLog("NFSe " + numero, clBlack);
-      exibirLog("Consultando primeira tentativa...", clBlack);
+      Nucleo->exibirLog("NFSe " + numero, clBlack);
+      Nucleo->exibirLog("Consultando primeira tentativa...", clBlack);
       std::string retorno = consultarNFSe("idintegracao=" + IntToStr(id), "visao");
-      validaException(retorno);
+      Nucleo->validaException(retorno);
       if (SemRegistro(retorno)) {
-        exibirLog("  NFSe não localizada...", clBlack);
-        exibirLog("Consultando segunda tentativa......", clBlack);
+        Nucleo->exibirLog("  NFSe não localizada...", clBlack);
+        Nucleo->exibirLog("Consultando segunda tentativa......", clBlack);
         retorno = consultarRPSNFSe(numero, selecao->FieldByName("SERIE")->AsString());
-        validaException(retorno);
+        Nucleo->validaException(retorno);
       }
       if (!SemRegistro(retorno)) {
-        exibirLog("Resolvendo NFSe...", clBlack);
+        Nucleo->exibirLog("Resolvendo NFSe...", clBlack);
         // the answer belongs to the invoice being resolved, whatever integration id the Manager
         // holds the RPS under (none, when only its number and series found it)
         TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(retorno));
@@ -154,14 +153,14 @@ void TF_eDoc::resolverNFSeFacade(TQuery* selecao) {
         exibirRetorno(ret, "NFS-e");
       } else {
         setarSituacaoNFeDigitacao(id);
-        exibirLog("  NFSe não localizada, envie-a novamente...", clBlack);
+        Nucleo->exibirLog("  NFSe não localizada, envie-a novamente...", clBlack);
       }
     } catch (const std::exception& e) {
-      exibirLog(e.what(), clRed);
+      Nucleo->exibirLog(e.what(), clRed);
       remarcarSelecao(selecao);
     }
   }
-  exibirLog("", clBlack);
+  Nucleo->exibirLog("", clBlack);
   remarcarSelecao(selecao);
 }
 
@@ -169,15 +168,15 @@ void TF_eDoc::enviarEmailNFSe(int id, const std::string& nome, const std::string
   try {
     const std::string assunto = "Envio de Nota de Serviço Eletronica - " + numero;
     const std::string texto = "Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: " + numero;
-    exibirLog("Configurando envio de email...", clBlack);
-    exibirLog("Carregando parâmetros...", clBlack);
-    auto q = ConsultaAvulsa(
+    Nucleo->exibirLog("Configurando envio de email...", clBlack);
+    Nucleo->exibirLog("Carregando parâmetros...", clBlack);
+    auto q = framework::ConsultaAvulsa(
         "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = 'FA'\n"
         " ORDER BY ID_ENTIDADE_EMAIL");
     q->ParamByName("ID_ENTIDADE")->SetAsFloat(entidade);
     q->Open();
     if (q->IsEmpty()) {
-      exibirLog("Não existe email cadastrado para destinatário: " + nome + ", nota :" + numero, clRed);
+      Nucleo->exibirLog("Não existe email cadastrado para destinatário: " + nome + ", nota :" + numero, clRed);
       return;
     }
     const std::string handle = buscarHandleNFSe(id);
@@ -186,22 +185,22 @@ void TF_eDoc::enviarEmailNFSe(int id, const std::string& nome, const std::string
       const std::vector<std::string> campos = {
           "EmailTomador=" + net::FormEncode(q->FieldByName("EMAIL")->AsString()),
           "Handle=" + net::FormEncode(handle),
-          "CNPJ=" + net::FormEncode(Q_Parametros->FieldByName("CNPJ")->AsString()),
+          "CNPJ=" + net::FormEncode(Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
           "NomeCidade=" + net::FormEncode(cidadeNFSe()),
           "EmailCCo=",
           "EmailCC=",
           "Assunto=" + net::FormEncode(assunto),
           "Texto=" + net::FormEncode(texto)};
-      exibirLog("Enviando email...", clBlack);
-      const std::string retorno = IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfse/email", campos);
-      exibirLog("Recuperando retorno...", clBlack);
-      validaException(retorno);
-      exibirLog(StringReplace(retorno, "OK,", "", rfReplaceAll) + "! Nota: " + numero + " ! Destinatário :" + nome,
+      Nucleo->exibirLog("Enviando email...", clBlack);
+      const std::string retorno = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFSeEmail, campos);
+      Nucleo->exibirLog("Recuperando retorno...", clBlack);
+      Nucleo->validaException(retorno);
+      Nucleo->exibirLog(StringReplace(retorno, "OK,", "", rfReplaceAll) + "! Nota: " + numero + " ! Destinatário :" + nome,
                 clGreen);
     }
   } catch (const std::exception& e) {
     habilitarBotoes(true, false);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 

@@ -5,15 +5,13 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
+#include "U_eDocTexto.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
 using edoc::Campo;
-
-std::string PrimeiraLinha(const std::string& texto) {
-  const size_t fim = texto.find_first_of("\r\n");
-  return fim == std::string::npos ? texto : texto.substr(0, fim);
-}
+using edoc::PrimeiraLinha;
 
 // The text of an event answer after its protocol and status fields.
 std::string TextoRetorno(const std::string& retorno, const std::string& delimitador) {
@@ -30,17 +28,17 @@ bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of(
 TRetornoManager TF_eDoc::cancelarNFSeManager(double id_nota, bool& respondeu) {
   const std::string id = IntToStr(static_cast<int>(id_nota));
   const std::string numero = Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
-  const std::string retorno = IdHTTP1->Post(
-      ServerURL + "/ManagerAPIWeb/nfse/cancela",
+  const std::string retorno = Nucleo->IdHTTP1->Post(
+      Nucleo->ServerURL + edoc::caminhos::kNFSeCancela,
       {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Q_cancelamento->FieldByName("SERIE")->AsString()),
-       Campo("NumRPS", numero), Campo("IDIntegracao", id), Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString()),
-       Campo("Grupo", Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+       Campo("NumRPS", numero), Campo("IDIntegracao", id), Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
+       Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
   respondeu = true;
-  validaException(retorno);
+  Nucleo->validaException(retorno);
   // An answer without an exception may still be a refusal: the NFS-e counts as cancelled only
   // when the Manager reports it so.
   const std::string consulta = consultarNFSe("idintegracao=" + id, "Visao");
-  validaException(consulta);
+  Nucleo->validaException(consulta);
   TRetornoManager ret;
   if (AnsiUpperCase(consulta).find("NENHUM") == std::string::npos) ret = lerRetornoNFSe(PrimeiraLinha(consulta));
   ret.id_documento = id_nota;
@@ -50,7 +48,7 @@ TRetornoManager TF_eDoc::cancelarNFSeManager(double id_nota, bool& respondeu) {
     retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
   } else {
     retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
-                             TextoRetorno(retorno, delimitador);
+                             TextoRetorno(retorno, Nucleo->delimitador);
   }
   return ret;
 }
@@ -63,12 +61,12 @@ void TF_eDoc::exportarXMLNFSe(const std::string& pasta, double id) {
   const std::string numero = Trim(Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
   if (!SoDigitos(numero)) throw Exception("Número de NFSe inválido: " + numero);
   const std::string data = FormatDateTime("dd/mm/yyyy", Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
-  const std::string endereco = Trim(IdHTTP1->Post(
-      ServerURL + "/ManagerAPIWeb/nfse/exportaxml",
+  const std::string endereco = Trim(Nucleo->IdHTTP1->Post(
+      Nucleo->ServerURL + edoc::caminhos::kNFSeExportaXML,
       {Campo("DtInicial", data), Campo("DtFinal", data), Campo("NInicial", numero), Campo("NFinal", numero),
        Campo("Tipo", "EMISSAO"), Campo("NomeCidade", cidadeNFSe()), Campo("URL", "1"),
-       Campo("CNPJ", Q_Parametros->FieldByName("CNPJ")->AsString())}));
-  validaException(endereco);
+       Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString())}));
+  Nucleo->validaException(endereco);
   // The file's text is UTF-8, as the program keeps its text: it is kept as downloaded.
   baixarDocumentoManager(endereco, pasta + "/" + numero + ".xml", "da NFSe " + numero);
 }

@@ -111,21 +111,14 @@ std::string SqlServicos() {
          " ORDER BY S.SEQUENCIA";
 }
 
-TQuery* Consulta(TComponent* Owner, const std::string& Name, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(Owner, Name);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
 }  // namespace
 
 void TF_eDoc::CriaConsultasTX2NFSe() {
-  Q_NFSeDadosImpressao = Consulta(this, "Q_NFSeDadosImpressao", kSqlDadosImpressao);
-  Q_TagsNFSe = Consulta(this, "Q_TagsNFSe", SqlRPS());
-  Q_TagsNFSeBirigui = Consulta(this, "Q_TagsNFSeBirigui", SqlRPSBirigui());
-  Q_TagsNFSeFaturas = Consulta(this, "Q_TagsNFSeFaturas", kSqlFaturas);
-  Q_TagsNFSeServicos = Consulta(this, "Q_TagsNFSeServicos", SqlServicos());
+  Q_NFSeDadosImpressao = framework::CriaConsulta(this, "Q_NFSeDadosImpressao", kSqlDadosImpressao);
+  Q_TagsNFSe = framework::CriaConsulta(this, "Q_TagsNFSe", SqlRPS());
+  Q_TagsNFSeBirigui = framework::CriaConsulta(this, "Q_TagsNFSeBirigui", SqlRPSBirigui());
+  Q_TagsNFSeFaturas = framework::CriaConsulta(this, "Q_TagsNFSeFaturas", kSqlFaturas);
+  Q_TagsNFSeServicos = framework::CriaConsulta(this, "Q_TagsNFSeServicos", SqlServicos());
 }
 
 void TF_eDoc::incluirEmailNFSe(TNFe& NFe) {
@@ -165,7 +158,7 @@ void TF_eDoc::gerarNFSe(TNFe& NFe) {
   else
     rps->ParamByName("dados_impressao")->SetAsString(VarToStr(dados));
   rps->Open();
-  if (!rps->IsEmpty()) incluirCamposTX2(&lista, rps);
+  if (!rps->IsEmpty()) Nucleo->incluirCamposTX2(&lista, rps);
   rps->Close();
   incluirImpressoraNFSe(&lista);
 
@@ -193,7 +186,7 @@ void TF_eDoc::gerarNFSe(TNFe& NFe) {
     Q_TagsNFSeServicos->Open();
     for (; !Q_TagsNFSeServicos->Eof(); Q_TagsNFSeServicos->Next()) {
       TStringList servico;
-      incluirCamposTX2(&servico, Q_TagsNFSeServicos);
+      Nucleo->incluirCamposTX2(&servico, Q_TagsNFSeServicos);
       NFe.NFe.push_back("INCLUIRSERVICO");
       for (int i = 0; i < servico.Count(); ++i) NFe.NFe.push_back(servico[i]);
       NFe.NFe.push_back("SALVARSERVICO");
@@ -206,7 +199,7 @@ void TF_eDoc::gerarNFSe(TNFe& NFe) {
   try {
     std::string texto;
     for (const std::string& l : NFe.NFe) texto += l + "\r\n";
-    auto q = ConsultaAvulsa(
+    auto q = framework::ConsultaAvulsa(
         "BEGIN UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :ARQUIVO_TX2 WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL; "
         "COMMIT; END;");
     q->ParamByName("ARQUIVO_TX2")->SetAsString(texto);

@@ -119,13 +119,6 @@ const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORA
  WHERE EM.ID_ENTIDADE (+) = P.EMITENTE_ID_ENTIDADE
    AND P.CODIGO_EMPRESA = :codigo_empresa)SQL";
 
-TQuery* NovaConsulta(TF_eDoc* dono, const std::string& nome, const std::string& sql) {
-  auto* q = framework::Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
 }  // namespace
 
 void TF_eDoc::CriaConsultasNFe() {
@@ -140,17 +133,17 @@ void TF_eDoc::CriaConsultasNFe() {
   Q_OrdemCompra->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
   Q_Romaneio->AfterOpen = [this](TDataSet* d) { Q_RomaneioAfterOpen(d); };
   Q_Romaneio->AfterScroll = [this](TDataSet* d) { Q_RomaneioAfterScroll(d); };
-  Q_NFeSelecionada = NovaConsulta(this, "Q_NFeSelecionada", kNFeSelecionada);
+  Q_NFeSelecionada = framework::CriaConsulta(this, "Q_NFeSelecionada", kNFeSelecionada);
   UPD_NFeSelecionada = framework::Cria<TUpdateSQL>(this, "UPD_NFeSelecionada");
   UPD_NFeSelecionada->ModifySQL().SetText("select 1 from dual");
   Q_NFeSelecionada->SetCachedUpdates(true);
   Q_NFeSelecionada->SetUpdateObject(UPD_NFeSelecionada);
-  Q_ParametrosVendas = NovaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
+  Q_ParametrosVendas = framework::CriaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
   using namespace edoc::tx2nfe;
-  for (const Secao* s : Secoes()) Q_TagsNFeSecoes.push_back(NovaConsulta(this, s->nome, Sql(*s)));
+  for (const Secao* s : Secoes()) Q_TagsNFeSecoes.push_back(framework::CriaConsulta(this, s->nome, Sql(*s)));
   // What the groups look up about the invoice, and which of its optional groups have rows at all
   // (most invoices refer to no document, export nothing and authorise nobody).
-  Q_TagsNFeSecoes.push_back(NovaConsulta(
+  Q_TagsNFeSecoes.push_back(framework::CriaConsulta(
       this, "Q_DadosNotaTX2",
       "SELECT NVL(M.CODIGO, '55') MODELO, N.TIPO_DOCUMENTO, N.CODIGO_EMPRESA, C.CNPJ_INTERMEDIADOR,\n"
       "       C.IDENTIFICACAO_PERFIL, N.NUMERO_DOCUMENTO,\n"
@@ -218,7 +211,7 @@ namespace {
 
 // Whether the purchase order has ICMS collection slips while its company asks for them.
 bool GuiasRecolhimento(double ordem, double empresa) {
-  auto q = TF_eDoc::ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(G.NUMERO_GUIA)\n"
       "  FROM NORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G, NORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P\n"
       " WHERE G.ID_ORDEM_COMPRA_GADO = :ORDEM AND P.CODIGO_EMPRESA = :EMPRESA\n"
@@ -232,7 +225,7 @@ bool GuiasRecolhimento(double ordem, double empresa) {
 // The purchase order of a settlement entry invoice (origin "FE"); 0 for any other invoice.
 double OrdemCompraDaNota(TQuery* nota) {
   if (nota->FieldByName("ORIGEM")->AsString() != "FE") return 0;
-  auto q = TF_eDoc::ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT MAX(A.ID_ORDEM_COMPRA_GADO) FROM NORVA_PEC.ACERTO A, NORVA_PEC.ACERTO_NOTA_FISCAL AN\n"
       " WHERE A.ID_ACERTO = AN.ID_ACERTO AND AN.SEQUENCIAL_NOTA = :SEQUENCIAL_NOTA");
   q->ParamByName("SEQUENCIAL_NOTA")->SetValue(nota->FieldByName("SEQUENCIAL_NOTA")->Value());
@@ -271,9 +264,9 @@ void TF_eDoc::configurarPaineisNFe(int altura) {
     BtnCancelaFormulario->SetEnabled(false);
     return;
   }
-  configurarParametrosEDoc(Null());
+  Nucleo->configurarParametrosEDoc(Null());
   VerificaVencimentoCertificado("nfe");
-  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   Panel1->SetVisible(true);
   Pnl_Impressao->SetVisible(false);
   SetHeight(altura);
@@ -322,16 +315,16 @@ void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra) {
     MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
     return;
   }
-  configurarParametrosEDoc(Null());
+  Nucleo->configurarParametrosEDoc(Null());
   VerificaVencimentoCertificado("nfe");
-  preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   V_ExistGuiaRecolhimento = GuiasRecolhimento(id_ordem_compra, Q_OrdemCompra->FieldByName("CODIGO_EMPRESA")->AsFloat());
   V_ValidaSigSifApuracaoFechamentoAbate = apuracaoAbateFechada(id_ordem_compra);
   ShowModal();
 }
 
 bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*)\n"
       "  FROM NORVA_PEC.ACERTO A, NORVA_PEC.ACERTO_LOTE AL, NORVA_PEC.LOTE_ABATE L,\n"
       "       NORVA_PCP.SIGSIF_APURACAO_ABATE S, NORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE SL\n"
@@ -345,7 +338,7 @@ bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
 }
 
 void TF_eDoc::verificarCTeRomaneio(int sequencial_romaneio) {
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT P.ID_CTE_VIAGEM\n"
       "  FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA S, NORVA_FIS.CTE C\n"
       " WHERE S.SEQUENCIAL_NOTA_SAIDA = P.SEQUENCIAL_NOTA_SAIDA AND C.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO\n"
@@ -430,7 +423,7 @@ bool TF_eDoc::verificarEnvioResolucaoNFe(const std::string& Operacao) {
     MessageDlg("Atenção! Envio não permitido, selecione no máximo 50 NFe´s", mtWarning, {mbOK});
     return false;
   }
-  auto q = ConsultaAvulsa(
+  auto q = framework::ConsultaAvulsa(
       "SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL\n"
       " WHERE ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)\n"
       "   AND ((:OPERACAO = 'E' AND NVL(SITUACAO, 'D') <> 'D') OR (:OPERACAO = 'R' AND NVL(SITUACAO, 'D') <> 'P'))");
@@ -461,14 +454,14 @@ void TF_eDoc::remarcarSelecao(TQuery* query) {
       GroupCancelamento->SetVisible(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
     edoc::RemarcaSelecao(dados, query, "ID_NOTA_FISCAL");
   } catch (const std::exception& e) {
-    exibirLog(e.what(), clBlack);
+    Nucleo->exibirLog(e.what(), clBlack);
   }
 }
 
 namespace {
 
 std::string Texto(const std::string& sql, const char* parametro, double valor) {
-  auto q = TF_eDoc::ConsultaAvulsa(sql);
+  auto q = framework::ConsultaAvulsa(sql);
   q->ParamByName(parametro)->SetAsFloat(valor);
   q->Open();
   return q->IsEmpty() || q->Fields(0)->IsNull() ? std::string() : q->Fields(0)->AsString();

@@ -11,6 +11,7 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
@@ -23,13 +24,12 @@ edoc::SituacoesAnteriores AnterioresNFe(TQuery* query) {
   return a;
 }
 
-std::string Digitos(double lote) { return std::to_string(static_cast<long long>(lote)); }
 
 // The lines of the Manager's consultation of batch `lote`.
 std::vector<std::string> ConsultaLote(TF_eDoc* t, double lote) {
-  t->exibirLog("Processando retorno...", clBlack);
-  const std::string consulta = t->IdHTTP1->Get(t->ServerURL + edoc::caminhos::kNFeConsultaLote + Digitos(lote));
-  t->validaException(consulta);
+  t->Nucleo->exibirLog("Processando retorno...", clBlack);
+  const std::string consulta = t->Nucleo->IdHTTP1->Get(t->Nucleo->ServerURL + edoc::caminhos::kNFeConsultaLote + edoc::TextoInteiro(lote));
+  t->Nucleo->validaException(consulta);
   TStringList linhas;
   linhas.SetText(consulta);
   std::vector<std::string> r;
@@ -56,7 +56,7 @@ void TF_eDoc::enviarNFe(TQuery* query) {
       solicitarBoletosSupplierPay(query);
       capturarPagamentosCartao(query);
     }
-    exibirLog("", clBlack);
+    Nucleo->exibirLog("", clBlack);
     gerarBoletosNotasEnviadas(query);
     remarcarSelecao(query);
     if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
@@ -66,14 +66,14 @@ void TF_eDoc::enviarNFe(TQuery* query) {
     remarcarSelecao(query);
   } catch (const std::exception& e) {
     remarcarSelecao(query);
-    exibirLog("", clRed);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog("", clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
 double TF_eDoc::gerarNumeroLoteNFe(TStringList* lista) {
   const double lote = RetornaSequence("NORVA_NFE.sq_numero_lote");
-  lista->Add("NumLote=" + Digitos(lote));
+  lista->Add("NumLote=" + edoc::TextoInteiro(lote));
   return lote;
 }
 
@@ -99,7 +99,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
         return;
       }
     }
-    exibirLog("Montando lote de envio NFe...", clBlack);
+    Nucleo->exibirLog("Montando lote de envio NFe...", clBlack);
     TStringList lote;
     const double numeroLote = gerarNumeroLoteNFe(&lote);
     lote.Add("Formato=tx2");
@@ -119,7 +119,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
         NFe.id_nota = query->FieldByName("ID_NOTA_FISCAL")->AsInteger();
         if (query->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) aplicarFormaEmissaoNFe(NFe.id_nota);
         validarRegraTransportadora(NFe.id_nota);
-        auto atual = ConsultaAvulsa(
+        auto atual = framework::ConsultaAvulsa(
             "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
         atual->ParamByName("ID")->SetAsInteger(NFe.id_nota);
         atual->Open();
@@ -137,7 +137,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
         for (const std::string& l : NFe.NFe) lote.Add(l);
         const std::string numero = atual->FieldByName("NUMERO_DOCUMENTO")->AsString();
         numeros += (numeros.empty() ? "" : ", ") + numero;
-        exibirLog("NFe " + numero + " adicionado ao lote.", clBlack);
+        Nucleo->exibirLog("NFe " + numero + " adicionado ao lote.", clBlack);
         ids.push_back(NFe.id_nota);
       }
       construcao.reset();
@@ -150,26 +150,26 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
       anteriores.RestauraELanca(texto, silencioso);
     }
 
-    exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
+    Nucleo->exibirLog("Enviando Lote...aguardando retorno da SEFAZ", clBlack);
     std::string resposta;
     try {
-      resposta = IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
+      resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
     } catch (const std::exception& e) {
-      throw Exception(std::string(e.what()) + "\rO lote " + Digitos(numeroLote) +
+      throw Exception(std::string(e.what()) + "\rO lote " + edoc::TextoInteiro(numeroLote) +
                       " pode ter chegado ao Manager eDoc: as NFe " + numeros +
                       " permanecem em Processamento. Utilize o botão Resolver.");
     }
-    if (validaExceptionSemRetornarExcecao(resposta)) {
+    if (Nucleo->validaExceptionSemRetornarExcecao(resposta)) {
       // The Manager refused the batch: it holds none of these invoices.
       anteriores.Restaura();
-      validaException(resposta);
+      Nucleo->validaException(resposta);
     }
 
     for (const std::string& linha : ConsultaLote(this, numeroLote)) {
-      const std::vector<std::string> campos = QuebraTexto(linha, delimitador);
+      const std::vector<std::string> campos = QuebraTexto(linha, Nucleo->delimitador);
       const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
       if (chave.empty() || !query->Locate("CHAVE_ACESSO", Variant(chave))) continue;
-      retorno = tratarRetornoContingencia(query->FieldByName("ID_NOTA_FISCAL")->AsInteger(), chave, false,
+      retorno = Nucleo->tratarRetornoContingencia(query->FieldByName("ID_NOTA_FISCAL")->AsInteger(), chave, false,
                                           modo.descricao, linha);
       aplicarRetornoNFe(retorno, true);
       exibirRetorno(retorno, "NFe");
@@ -197,7 +197,7 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPE
     if (retorno.EPEC && reenviarEPEC) {
       descartarNFe(retorno.chaveAcesso);
       TRetornoManager segundo;
-      reenviarNFeIgnorandoModo(Digitos(id), retorno.chaveAcesso, segundo);
+      reenviarNFeIgnorandoModo(edoc::TextoInteiro(id), retorno.chaveAcesso, segundo);
     }
   } else if (s == "D") {
     descartarNFe(retorno.chaveAcesso);
@@ -207,7 +207,7 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPE
 }
 
 void TF_eDoc::reenviarNFeIgnorandoModo(const std::string& id, const std::string& chave, TRetornoManager& retorno) {
-  exibirLog("Envio NFe...", clBlack);
+  Nucleo->exibirLog("Envio NFe...", clBlack);
   TStringList lote;
   const double numeroLote = gerarNumeroLoteNFe(&lote);
   lote.Add("Formato=tx2");
@@ -217,15 +217,15 @@ void TF_eDoc::reenviarNFeIgnorandoModo(const std::string& id, const std::string&
   gerarTX2NFe(NFe);
   for (const std::string& l : NFe.NFe) lote.Add(l);
   lote.Add("ignorarmodo=true");
-  exibirLog("Enviando NFe...aguardando retorno da SEFAZ", clBlack);
+  Nucleo->exibirLog("Enviando NFe...aguardando retorno da SEFAZ", clBlack);
   const std::string resposta =
-      IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
-  validaException(resposta);
+      Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
+  Nucleo->validaException(resposta);
   const std::vector<std::string> linhas = ConsultaLote(this, numeroLote);
   if (linhas.empty()) return;
   TFormaEmissao modo;
   formaEmissaoAtual(modo);
-  retorno = tratarRetornoContingencia(NFe.id_nota, chave, false, modo.descricao, linhas[0]);
+  retorno = Nucleo->tratarRetornoContingencia(NFe.id_nota, chave, false, modo.descricao, linhas[0]);
   aplicarRetornoNFe(retorno, false);
   exibirRetorno(retorno, "NFe");
 }
@@ -233,30 +233,30 @@ void TF_eDoc::reenviarNFeIgnorandoModo(const std::string& id, const std::string&
 void TF_eDoc::descartarNFe(const std::string& chave) {
   try {
     const std::string resposta =
-        IdHTTP1->Post(ServerURL + edoc::caminhos::kNFeDescarta, {"chaveNota=" + net::FormEncode(chave)});
-    validaException(resposta);
+        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeDescarta, {"chaveNota=" + net::FormEncode(chave)});
+    Nucleo->validaException(resposta);
   } catch (const std::exception& e) {
     throw Exception(std::string("Problemas ao descartar NFe do Manager e-Doc!") + e.what());
   }
 }
 
 void TF_eDoc::consultarNFe(const std::string& chave, TRetornoManager& retorno, double id) {
-  const std::string resposta = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeConsultaChave + chave);
-  retorno = interpretarRetornoManager(resposta, id);
+  const std::string resposta = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeConsultaChave + chave);
+  retorno = Nucleo->interpretarRetornoManager(resposta, id);
 }
 
 void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno) {
   std::string xml = retorno.xmlDestinatario;
-  if (xml.empty()) xml = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeXML + retorno.chaveAcesso);
-  if (validaExceptionSemRetornarExcecao(xml) || AnsiUpperCase(xml).find("EXCEPTION") != std::string::npos) return;
-  auto q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :xml WHERE ID_NOTA_FISCAL = :id");
+  if (xml.empty()) xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeXML + retorno.chaveAcesso);
+  if (Nucleo->validaExceptionSemRetornarExcecao(xml) || AnsiUpperCase(xml).find("EXCEPTION") != std::string::npos) return;
+  auto q = framework::ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :xml WHERE ID_NOTA_FISCAL = :id");
   q->ParamByName("xml")->SetAsMemo(xml);
   q->ParamByName("id")->SetAsFloat(retorno.id_documento);
   q->ExecSQL();
 }
 
 void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
-  executarBloco("BEGIN\n"
+  Nucleo->executarBloco("BEGIN\n"
                 "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
                 "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
                 "  COMMIT;\n"
@@ -266,7 +266,7 @@ void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
 
 void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
   if (retorno.situacao != "A") return;
-  executarBloco("BEGIN\n"
+  Nucleo->executarBloco("BEGIN\n"
                 "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
                 "         DATA_AUTORIZACAO = TO_DATE(:data_autorizacao, 'dd/MM/YYYY HH24:MI:ss'),\n"
                 "         NUMERO_PROTOCOLO = :numero_protocolo\n"
@@ -280,16 +280,16 @@ void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
 }
 
 void TF_eDoc::setarSituacaoNFeDigitacao(double id) {
-  executarBloco("BEGIN\n  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota;\n  COMMIT;\nEND;",
+  Nucleo->executarBloco("BEGIN\n  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota;\n  COMMIT;\nEND;",
                 "Problemas ao setar a NFe em digitação\r", {{"id_nota", Variant(id)}});
 }
 
 void TF_eDoc::setarSituacaoNFeDenegada(double id) {
-  executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota);\n  COMMIT;\nEND;",
+  Nucleo->executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota);\n  COMMIT;\nEND;",
                 "Problemas ao setar a situação da NFe para Denegada!\r", {{"id_nota", Variant(id)}});
 }
 
 void TF_eDoc::validarRegraTransportadora(double id) {
-  executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação\r",
+  Nucleo->executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação\r",
                 {{"id_nota", Variant(id)}});
 }

@@ -20,18 +20,18 @@ void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
 void TF_eDoc::enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
                                       const std::function<std::string(const std::string&)>& envia,
                                       const std::function<std::string(const std::string&)>& confirmacao) {
-  exibirLog("Configurando envio de email...", clBlack);
-  exibirLog("Carregando parâmetros...", clBlack);
+  Nucleo->exibirLog("Configurando envio de email...", clBlack);
+  Nucleo->exibirLog("Carregando parâmetros...", clBlack);
   Q_email->Close();
   Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
   Q_email->Open();
-  if (Q_email->IsEmpty()) exibirLog(semEmail, clRed);
+  if (Q_email->IsEmpty()) Nucleo->exibirLog(semEmail, clRed);
   for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
-    exibirLog("Enviando email...", clBlack);
+    Nucleo->exibirLog("Enviando email...", clBlack);
     const std::string retorno = envia(Q_email->FieldByName("EMAIL")->AsString());
-    exibirLog("Recuperando retorno...", clBlack);
-    validaException(retorno);
-    exibirLog(confirmacao(retorno), clGreen);
+    Nucleo->exibirLog("Recuperando retorno...", clBlack);
+    Nucleo->validaException(retorno);
+    Nucleo->exibirLog(confirmacao(retorno), clGreen);
   }
 }
 
@@ -41,7 +41,7 @@ void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_d
     enviarParaEmailsEntidade(
         id_entidade, "Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero,
         [&](const std::string& email) {
-          return IdHTTP1->Post(ServerURL + "/ManagerAPIWeb/nfe/email",
+          return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeEmail,
                                {edoc::Campo("EmailDestinatario", email), edoc::Campo("ChaveNota", chave),
                                 edoc::Campo("Assunto", "NOTA FISCAL ELETRÔNICA : " + numero),
                                 edoc::Campo("Texto", "Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"),
@@ -56,7 +56,7 @@ void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_d
     throw;
   } catch (const std::exception& e) {
     habilitarBotoes(true, true);
-    exibirLog(e.what(), clRed);
+    Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
@@ -68,7 +68,7 @@ void TF_eDoc::gerenciaExportacao(TQuery* selecao, const std::string& caminho) {
 
 void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta, double id) {
   try {
-    exibirLog("Recuperando XML", clBlack);
+    Nucleo->exibirLog("Recuperando XML", clBlack);
     if (abaNFSeVisivel()) {
       exportarXMLNFSe(pasta, id);
       return;
@@ -76,8 +76,8 @@ void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta,
     // The key names the file: only digits reach the path.
     if (chave.empty() || chave.find_first_not_of("0123456789") != std::string::npos)
       throw Exception("Chave de acesso inválida: " + chave);
-    const std::string xml = IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeXML + net::FormEncode(chave));
-    validaException(xml);
+    const std::string xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeXML + net::FormEncode(chave));
+    Nucleo->validaException(xml);
     std::ofstream arquivo(pasta + "/" + chave + ".xml", std::ios::binary);
     arquivo << xml;
     if (!arquivo) throw Exception("Não foi possível gravar " + pasta + "/" + chave + ".xml");

@@ -63,7 +63,7 @@ void TF_eDoc::verificaSelecaoAutorizada(TQuery* query) {
 
 std::vector<int> TF_eDoc::verificaSelecaoCancelamento(TQuery* query) {
   reimprimeSelecao = "0";
-  auto ocorrencia = ConsultaAvulsa(
+  auto ocorrencia = framework::ConsultaAvulsa(
       "SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B\n"
       " WHERE B.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
   std::vector<int> deixadas;

@@ -12,6 +12,7 @@
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void Define(TQuery* q, const char* nome, const Variant& valor) {
 TQuery* ConsultaNFe(TF_eDoc& tela, const char* nome, const char* sql) {
   for (TQuery* q : tela.Q_TagsNFeSecoes)
     if (q->Name() == nome) return q;
-  tela.Q_TagsNFeSecoes.push_back(edoc::NovaConsulta(&tela, nome, sql));
+  tela.Q_TagsNFeSecoes.push_back(framework::CriaConsulta(&tela, nome, sql));
   return tela.Q_TagsNFeSecoes.back();
 }
 
@@ -46,8 +47,8 @@ void TF_eDoc::validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica) {
 }
 
 void TF_eDoc::validarCategoriaNotaEntrada(double id_nota_fiscal) {
-  exibirLog("Validando Categoria da Nota de Entrada", clBlack);
-  auto q = ConsultaAvulsa(
+  Nucleo->exibirLog("Validando Categoria da Nota de Entrada", clBlack);
+  auto q = framework::ConsultaAvulsa(
       "SELECT C.ID_CATEGORIA_NOTA_ENTRADA, C.DESCRICAO\n"
       "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_MAT.NOTA_ENTRADA E, NORVA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
       " WHERE E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND C.ID_CATEGORIA_NOTA_ENTRADA = E.ID_CATEGORIA_NOTA_ENTRADA\n"
@@ -60,7 +61,7 @@ void TF_eDoc::validarCategoriaNotaEntrada(double id_nota_fiscal) {
         "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na "
         "Categoria da Nota!\rCategoria de Entrada: " +
         q->Fields(0)->AsString() + "-" + q->Fields(1)->AsString());
-  exibirLog("Categoria da Nota de Entrada Validada!!", clBlack);
+  Nucleo->exibirLog("Categoria da Nota de Entrada Validada!!", clBlack);
 }
 
 // While one invoice's text is built: its reads share one snapshot of the data, and what its
@@ -133,22 +134,22 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     cab->ParamByName("NAO_ENVIA_TRANSP")
         ->SetAsInteger(temVendas ? Q_ParametrosVendas->FieldByName("NAO_ENVIAR_TRANSP_OP_INTERMUN")->AsInteger() : 0);
     cab->ParamByName("impressora_edoc")->SetAsString(impressora);
-    cab->ParamByName("hashCSRT")->SetAsString(hash);
+    cab->ParamByName("Nucleo->hashCSRT")->SetAsString(hash);
     cab->Open();
   };
-  if (!Q_Parametros->Active()) Q_Parametros->Open();
+  if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
   abreCabecalho("");
   Fecha fechaCab{cab};
   if (cab->IsEmpty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
-  NFe.chave_acesso = extrairChaveAcesso(cab->FieldByName("ID_A03")->AsString(), "NFe");
-  const std::string hash = hashCSRT(NFe.chave_acesso);
+  NFe.chave_acesso = Nucleo->extrairChaveAcesso(cab->FieldByName("ID_A03")->AsString(), "NFe");
+  const std::string hash = Nucleo->hashCSRT(NFe.chave_acesso);
   if (!hash.empty()) abreCabecalho(hash);
 
   if (cab->FieldByName("tpNF_B11")->AsInteger() == 0) validarCategoriaNotaEntrada(id);
   validarSeriePessoaFisica(cab->FieldByName("serie_B07")->AsInteger(),
                            temVendas && Q_ParametrosVendas->FieldByName("TIPO_PESSOA")->AsString() == "F");
   lista.Add("INCLUIR");
-  incluirCamposTX2(&lista, cab, Linhas(cab));
+  Nucleo->incluirCamposTX2(&lista, cab, Linhas(cab));
 
   auto secao = [&](const std::string& nome, std::initializer_list<std::pair<const char*, Variant>> p) {
     TQuery* q = SecaoNFe(nome);
@@ -165,23 +166,23 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     Fecha f{q};
     for (; !q->Eof(); q->Next()) {
       lista.Add("INCLUIRPARTE=Nref");
-      incluirCamposTX2(&lista, q, Linhas(q));
+      Nucleo->incluirCamposTX2(&lista, q, Linhas(q));
       lista.Add("SALVARPARTE=Nref");
     }
   }
   if (nota.duplicatas) {
     TQuery* fatura = secao("Q_TagsNFeFatura", {{"id_nota", Variant(id)},
-                                               {"ambiente", Q_Parametros->FieldByName("IDENTIFICACAO_AMBIENTE_NFE")->Value()}});
+                                               {"ambiente", Nucleo->Q_Parametros->FieldByName("IDENTIFICACAO_AMBIENTE_NFE")->Value()}});
     Fecha f{fatura};
     if (!fatura->IsEmpty()) {
       lista.Add("INCLUIRCOBRANCA");
-      incluirCamposTX2(&lista, fatura, Linhas(fatura));
+      Nucleo->incluirCamposTX2(&lista, fatura, Linhas(fatura));
       lista.Add("SALVARCOBRANCA");
       TQuery* dup = secao("Q_TagsNFeDuplicatas", {{"id_nota", Variant(id)}});
       Fecha fd{dup};
       for (; !dup->Eof(); dup->Next()) {
         lista.Add("INCLUIRCOBRANCA");
-        incluirCamposTX2(&lista, dup, Linhas(dup));
+        Nucleo->incluirCamposTX2(&lista, dup, Linhas(dup));
         lista.Add("SALVARCOBRANCA");
       }
     }
@@ -191,7 +192,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     if (!tem) continue;
     TQuery* q = secao(nome, {{"id_nota", Variant(id)}});
     Fecha f{q};
-    if (!q->IsEmpty()) incluirCamposTX2(&lista, q, Linhas(q));
+    if (!q->IsEmpty()) Nucleo->incluirCamposTX2(&lista, q, Linhas(q));
   }
   if (nota.autorizados) incluirAutorizadosXML(&lista, id);
 
@@ -203,7 +204,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     const auto& linhas = Linhas(itens);
     for (; !itens->Eof(); itens->Next()) {
       lista.Add("INCLUIRITEM");
-      incluirCamposTX2(&lista, itens, linhas);
+      Nucleo->incluirCamposTX2(&lista, itens, linhas);
       const int item = itens->Fields(itens->FieldCount() - 1)->AsInteger();
       if (nota.importacaoItens) incluirDeclaracaoImportacaoTX2(&lista, item);
       if (exportacao) {
@@ -244,7 +245,7 @@ void TF_eDoc::gravarTX2NFe(const std::vector<TNFe>& notas) {
   TDatabase* db = nullptr;
   bool propria = false;
   try {
-    q = ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :tx2 WHERE ID_NOTA_FISCAL = :id");
+    q = framework::ConsultaAvulsa("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :tx2 WHERE ID_NOTA_FISCAL = :id");
     db = q->Database();
     propria = notas.size() > 1 && !db->InTransaction();
     if (propria) db->StartTransaction();
@@ -271,7 +272,7 @@ void TF_eDoc::incluirAutorizadosXML(TStringList* lista, int id_nota) {
   Fecha f{q};
   for (; !q->Eof(); q->Next()) {
     lista->Add("INCLUIRPARTE=AUTXML");
-    incluirCamposTX2(lista, q, Linhas(q));
+    Nucleo->incluirCamposTX2(lista, q, Linhas(q));
     lista->Add("SALVARPARTE=AUTXML");
   }
 }
@@ -284,7 +285,7 @@ void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_not
   Fecha f{di};
   if (di->IsEmpty()) return;
   lista->Add("INCLUIRPARTE=DI");
-  incluirCamposTX2(lista, di, Linhas(di));
+  Nucleo->incluirCamposTX2(lista, di, Linhas(di));
   TQuery* adicoes = SecaoNFe("Q_TagsNFeItemDIAdicoes");
   adicoes->Close();
   adicoes->ParamByName("id_item_nota_di")->SetValue(di->Fields(di->FieldCount() - 1)->Value());
@@ -292,7 +293,7 @@ void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_not
   Fecha fa{adicoes};
   for (; !adicoes->Eof(); adicoes->Next()) {
     lista->Add("INCLUIRPARTE=ADI");
-    incluirCamposTX2(lista, adicoes, Linhas(adicoes));
+    Nucleo->incluirCamposTX2(lista, adicoes, Linhas(adicoes));
     lista->Add("SALVARPARTE=ADI");
   }
   lista->Add("SALVARPARTE=DI");
@@ -304,12 +305,12 @@ void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
   q->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
   q->Open();
   Fecha f{q};
-  if (!q->IsEmpty()) incluirCamposTX2(lista, q, Linhas(q));
+  if (!q->IsEmpty()) Nucleo->incluirCamposTX2(lista, q, Linhas(q));
 }
 
 void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
   auto drawback = [IdItemNota]() {
-    auto q = ConsultaAvulsa("SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
+    auto q = framework::ConsultaAvulsa("SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
     q->ParamByName("id_item_nota")->SetAsInteger(IdItemNota);
     q->Open();
     return q->IsEmpty() || q->Fields(0)->IsNull() ? std::string() : q->Fields(0)->AsString();
@@ -332,7 +333,7 @@ void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
     const std::string numero = drawback();
     if (!numero.empty()) lista->Add("nDraw_I51=" + numero);
     lista->Add("INCLUIRPARTE=ExportInd");
-    incluirCamposTX2(lista, q, Linhas(q));
+    Nucleo->incluirCamposTX2(lista, q, Linhas(q));
     lista->Add("SALVARPARTE=ExportInd");
     lista->Add("SALVARPARTE=detExport");
   }
@@ -367,7 +368,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   std::string ambiente = Trim(lblAmbiente->Caption());
   if (ambiente.empty()) {
     TStringList status;
-    status.SetText(IdHTTP1->Get(ServerURL + "/ManagerAPIWeb/nfce/status"));
+    status.SetText(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFCeStatus));
     ambiente = Trim(status.Values("AMBIENTE"));
   }
   if (ambiente.empty()) ambiente = "P";
@@ -376,7 +377,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   if (const NotaTX2* n = notaTX2(IdNotaFiscal)) {
     empresa = n->empresa;
   } else {
-    auto empresaNota = ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+    auto empresaNota = framework::ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
     empresaNota->ParamByName("ID")->SetAsInteger(IdNotaFiscal);
     empresaNota->Open();
     empresa = empresaNota->IsEmpty() ? 0 : empresaNota->Fields(0)->AsFloat();
@@ -405,7 +406,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   };
   auto recusaCodigo = [&](TQuery* q) {
     if (!CodigoPosterior(q->FieldByName("TPAG_YA02")->AsString()) || vigente) return;
-    exibirLog("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia " +
+    Nucleo->exibirLog("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia " +
                   (VarIsNull(vigencia) ? std::string() : DateTimeToStr(TDateTime(vigencia.AsDouble()))) +
                   " para o ambiente de " + ambiente + ".",
               clRed);
@@ -415,7 +416,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   auto grupos = [&](TQuery* pagamentos) {
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
       Lista->Add("INCLUIRPARTE=YA");
-      incluirCamposTX2(Lista, pagamentos, Linhas(pagamentos));
+      Nucleo->incluirCamposTX2(Lista, pagamentos, Linhas(pagamentos));
       Lista->Add("SALVARPARTE=YA");
     }
     if (enviou != "1" || !saida || !vigente) return;  // only then the YB group is written
@@ -423,7 +424,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     Fecha f{yb};
     if (!yb->IsEmpty()) {
       Lista->Add("INCLUIRPARTE=YB");
-      incluirCamposTX2(Lista, yb, Linhas(yb));
+      Nucleo->incluirCamposTX2(Lista, yb, Linhas(yb));
       Lista->Add("SALVARPARTE=YB");
     }
   };
@@ -500,7 +501,7 @@ void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::stri
     Numero = n->numero;
     return;
   }
-  auto numero = ConsultaAvulsa("SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
+  auto numero = framework::ConsultaAvulsa("SELECT NUMERO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
   numero->ParamByName("ID")->SetAsInteger(IdNota);
   numero->Open();
   if (!numero->IsEmpty()) Numero = numero->Fields(0)->AsString();
@@ -528,7 +529,7 @@ void TF_eDoc::incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& 
   sql += ") P, NORVA_VEN.ENTIDADE E, NORVA_VEN.ENTIDADE_EMAIL M\n"
          " WHERE E.ID_ENTIDADE = P.ID_ENTIDADE AND M.ID_ENTIDADE (+) = E.ID_ENTIDADE AND M.TIPO_MAIL (+) = 'FA'\n"
          " ORDER BY M.ID_ENTIDADE_EMAIL";
-  auto q = ConsultaAvulsa(sql);
+  auto q = framework::ConsultaAvulsa(sql);
   q->ParamByName("ID_CTE")->SetAsInteger(id_cte);
   q->Open();
   std::string lista;
@@ -539,9 +540,9 @@ void TF_eDoc::incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& 
       continue;
     }
     const std::string entidade = q->FieldByName("ENTIDADE")->AsString();
-    exibirLog("Email não enviado ao " + entidade, clRed);
-    exibirLog("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"", clRed);
-    exibirLog(entidade + ": " + q->FieldByName("ID_ENTIDADE")->AsString() + " - " + q->FieldByName("NOME")->AsString(),
+    Nucleo->exibirLog("Email não enviado ao " + entidade, clRed);
+    Nucleo->exibirLog("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"", clRed);
+    Nucleo->exibirLog(entidade + ": " + q->FieldByName("ID_ENTIDADE")->AsString() + " - " + q->FieldByName("NOME")->AsString(),
               clRed);
   }
   CTe.push_back("emaildestinatario=" + lista);

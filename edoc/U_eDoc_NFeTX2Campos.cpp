@@ -1,6 +1,7 @@
 #include "U_eDoc_NFeTX2Campos.h"
 
 #include "U_FuncoesTexto.h"
+#include "U_eDocTexto.h"
 
 namespace edoc::tx2nfe {
 
@@ -16,10 +17,9 @@ std::string Dec2(const std::string& e) { return Dec(e, 2); }
 std::string DataHora(const std::string& e) {
   return "REPLACE(TO_CHAR(" + e + ", 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE";
 }
-std::string Digitos(const std::string& e) { return "NORVA.SO_NUMERO(" + e + ")"; }
 // The registration number when it has `n` digits.
 std::string Documento(const std::string& e, int n) {
-  return "CASE WHEN LENGTH(" + Digitos(e) + ") = " + std::to_string(n) + " THEN " + Digitos(e) + " END";
+  return "CASE WHEN LENGTH(" + edoc::SoNumeroSql(e) + ") = " + std::to_string(n) + " THEN " + edoc::SoNumeroSql(e) + " END";
 }
 const std::string kNulo = "NULL";
 
@@ -86,18 +86,18 @@ Secao MontaCabecalho() {
        {"cMun_C10", "V.EMIT_IBGE"},
        {"xMun_C11", "V.EMIT_MUNICIPIO"},
        {"UF_C12", "V.EMIT_UF"},
-       {"CEP_C13", Digitos("V.EMIT_CEP")},
+       {"CEP_C13", edoc::SoNumeroSql("V.EMIT_CEP")},
        {"cPais_C14", "'1058'"},
        {"xPais_C15", "'BRASIL'"},
-       {"fone_C16", Digitos("V.EMIT_FONE")},
-       {"IE_C17", Digitos("V.EMIT_IE")},
+       {"fone_C16", edoc::SoNumeroSql("V.EMIT_FONE")},
+       {"IE_C17", edoc::SoNumeroSql("V.EMIT_IE")},
        {"IEST_C18", kNulo},
        {"CRT_C21", "'3'"},
        {"CNPJ_E02", Documento("V.DEST_CPF_CNPJ", 14)},
        {"CPF_E03", Documento("V.DEST_CPF_CNPJ", 11)},
        {"idEstrangeiro_E03a", kNulo},
        {"xNome_E04", "DECODE(:AMBIENTE, 'P', V.DEST_NOME, 'NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL')"},
-       {"indIEDest_E16a", "DECODE(" + Digitos("V.DEST_IE") + ", NULL, '9', '1')"},
+       {"indIEDest_E16a", "DECODE(" + edoc::SoNumeroSql("V.DEST_IE") + ", NULL, '9', '1')"},
        {"xLgr_E06", "V.DEST_ENDERECO"},
        {"nro_E07", "V.DEST_NUMERO"},
        {"xCpl_E08", "V.DEST_COMPLEMENTO"},
@@ -105,11 +105,11 @@ Secao MontaCabecalho() {
        {"cMun_E10", "V.DEST_IBGE"},
        {"xMun_E11", "V.DEST_MUNICIPIO"},
        {"UF_E12", "V.DEST_UF"},
-       {"CEP_E13", Digitos("V.DEST_CEP")},
+       {"CEP_E13", edoc::SoNumeroSql("V.DEST_CEP")},
        {"cPais_E14", "NVL(V.DEST_CODIGO_PAIS, 1058)"},
        {"xPais_E15", "NVL(V.DEST_PAIS, 'BRASIL')"},
-       {"fone_E16", Digitos("V.DEST_FONE")},
-       {"IE_E17", Digitos("V.DEST_IE")},
+       {"fone_E16", edoc::SoNumeroSql("V.DEST_FONE")},
+       {"IE_E17", edoc::SoNumeroSql("V.DEST_IE")},
        {"ISUF_E18", kNulo},
        {"email_E19", "V.DEST_EMAIL"},
        {"vBC_W03", Dec2("V.VALOR_BASE_ICMS")},
@@ -135,7 +135,7 @@ Secao MontaCabecalho() {
        {"CNPJ_X04", Transportadora(Documento("V.TRANSP_CPF_CNPJ", 14))},
        {"CPF_X05", Transportadora(Documento("V.TRANSP_CPF_CNPJ", 11))},
        {"xNome_X06", Transportadora("V.TRANSP_NOME")},
-       {"IE_X07", Transportadora(Digitos("V.TRANSP_IE"))},
+       {"IE_X07", Transportadora(edoc::SoNumeroSql("V.TRANSP_IE"))},
        {"xEnder_X08", Transportadora("V.TRANSP_ENDERECO")},
        {"xMun_X09", Transportadora("V.TRANSP_MUNICIPIO")},
        {"UF_X10", Transportadora("V.TRANSP_UF")}};
@@ -152,10 +152,10 @@ Secao MontaCabecalho() {
   Nulos(c, {"vFCPUFDest_W04c", "vICMSUFDest_W04e", "vICMSUFRemet_W04g"});
   c.push_back({"vFCP_W04h", Dec2("0")});
   Nulos(c, {"vServ_X12", "vBCRet_X13", "pICMSRet_X14", "vICMSRet_X15", "CFOP_X16", "cMunFG_X17"});
-  c.push_back({"CNPJ_ZD02", sem3(Digitos("P.CNPJ_RESP_TECNICO"))});
+  c.push_back({"CNPJ_ZD02", sem3(edoc::SoNumeroSql("P.CNPJ_RESP_TECNICO"))});
   c.push_back({"XCONTATO_ZD04", sem3("P.NOME_RESP_TECNICO")});
   c.push_back({"EMAIL_ZD05", sem3("P.EMAIL_RESP_TECNICO")});
-  c.push_back({"FONE_ZD06", sem3(Digitos("P.FONE_RESP_TECNICO"))});
+  c.push_back({"FONE_ZD06", sem3(edoc::SoNumeroSql("P.FONE_RESP_TECNICO"))});
   c.push_back({"idCSRT_ZD08", sem3("DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, P.ID_CSRT_RESP_TECNICO, NULL)")});
   c.push_back({"hashCSRT_ZD09", sem3("DECODE(P.ENVIA_HASH_RESP_TECNICO, 1, :hashCSRT, NULL)")});
   s.origem =
@@ -181,7 +181,7 @@ Secao Referencia(const char* nome, const char* tipo, std::initializer_list<const
     else if (campo == "AAMM") e = papel("R.ANO_MES");
     else if (campo == "CNPJ") e = papel(Documento("R.CPF_CNPJ", 14));
     else if (campo == "CPF") e = papel(Documento("R.CPF_CNPJ", 11));
-    else if (campo == "IE") e = papel(Digitos("R.INSCRICAO_ESTADUAL"));
+    else if (campo == "IE") e = papel(edoc::SoNumeroSql("R.INSCRICAO_ESTADUAL"));
     else if (campo == "MOD") e = "R.MODELO";
     else if (campo == "SERIE") e = papel("R.SERIE");
     else if (campo == "NNF") e = papel("R.NUMERO");
@@ -282,7 +282,7 @@ std::string SqlBandeira(const std::string& coluna) {
 
 Secao MontaPagamentoCartao() {
   Secao s{"Q_TagsNFePagamentoCartao", {}, "V.ID_NOTA_FISCAL", ""};
-  const std::string credenciadora = Digitos("H.CNPJ_CREDENCIADORA");
+  const std::string credenciadora = edoc::SoNumeroSql("H.CNPJ_CREDENCIADORA");
   s.campos = {
       {"TPAG_YA02", "NVL(H.FORMA_PGTO_SEFAZ, '03')"},
       {"xPag_YA02a", "CASE WHEN " + Vigente("1.20") + " AND NVL(H.FORMA_PGTO_SEFAZ, '03') = '99' THEN H.BANDEIRA END"},
@@ -420,8 +420,8 @@ const Secao& ObsCont() {
 const Secao& AutorizaXML() {
   static const Secao s{"Q_TagsNFeAutorizaXML",
                        {{"CNPJ_GA02", Documento("E.CPF_CNPJ", 14)},
-                        {"CPF_GA03", "CASE WHEN LENGTH(" + Digitos("E.CPF_CNPJ") + ") < 14 THEN " +
-                                         Digitos("E.CPF_CNPJ") + " END"}},
+                        {"CPF_GA03", "CASE WHEN LENGTH(" + edoc::SoNumeroSql("E.CPF_CNPJ") + ") < 14 THEN " +
+                                         edoc::SoNumeroSql("E.CPF_CNPJ") + " END"}},
                        "A.ID_NOTA_FISCAL_AUTORIZA_XML",
                        "  FROM NORVA_NFE.NOTA_FISCAL_AUTORIZA_XML A, NORVA_VEN.ENTIDADE E\n"
                        " WHERE E.ID_ENTIDADE = A.ID_ENTIDADE AND A.ID_NOTA_FISCAL = :id_nota\n"
@@ -446,7 +446,7 @@ const Secao& ItemDI() {
                         {"tpViaTransp_I23a", "D.TIPO_VIA_TRANSPORTE"},
                         {"vAFRMM_I23b", "DECODE(D.VALOR_AFRMM, NULL, NULL, " + Dec2("D.VALOR_AFRMM") + ")"},
                         {"tpIntermedio_I23c", "D.TIPO_INTERMEDIO"},
-                        {"cnpj_I23d", Digitos("D.CNPJ_ADQUIRENTE")},
+                        {"cnpj_I23d", edoc::SoNumeroSql("D.CNPJ_ADQUIRENTE")},
                         {"cExportador_I24", "D.CODIGO_EXPORTADOR"}},
                        "D.ID_ITEM_NOTA_DI",
                        "  FROM NORVA_NFE.ITEM_NOTA_DI D\n WHERE D.ID_ITEM_NOTA = :id_item_nota\n"

@@ -1,12 +1,13 @@
 // The Manager eDoc's answer lines: parsing into TRetornoManager with the situation code, the
 // contingency adjustment, and the keys a send answer carries.
 #include "U_RotinasGlobais.h"
-#include "U_eDoc.h"
+#include "U_eDoc_Nucleo.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
-bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+using edoc::Contem;
 
 // Takes the next field of `linha`. Without a delimiter left the field is empty, except for the
 // last fields of the list (from the 11th on), which take the rest of the line.
@@ -25,7 +26,7 @@ std::string Campo(std::string& linha, const std::string& d, int numero) {
 
 }  // namespace
 
-TRetornoManager TF_eDoc::interpretarRetornoManager(const std::string& linha, double id) {
+TRetornoManager TNucleoEDoc::interpretarRetornoManager(const std::string& linha, double id) {
   TRetornoManager r;
   try {
     const bool textoEPEC = Contem(linha, " EPEC ");
@@ -87,7 +88,7 @@ TRetornoManager TF_eDoc::interpretarRetornoManager(const std::string& linha, dou
       if (PageControl1->ActivePage() == TabSheetNFSe) {
         r.descricaoSituacao = r.situacao;
       } else {
-        auto q = TF_eDoc::ConsultaAvulsa("SELECT SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL");
+        auto q = framework::ConsultaAvulsa("SELECT SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL");
         q->ParamByName("SITUACAO")->SetAsString(r.situacao);
         q->Open();
         r.descricaoSituacao = q->Fields(0)->AsString();
@@ -101,8 +102,8 @@ TRetornoManager TF_eDoc::interpretarRetornoManager(const std::string& linha, dou
   return r;
 }
 
-TRetornoManager TF_eDoc::tratarRetornoContingencia(int id, const std::string& chave, bool consultarNovamente,
-                                                   const std::string& modo, const std::string& linha) {
+TRetornoManager TNucleoEDoc::tratarRetornoContingencia(int id, const std::string& chave, bool consultarNovamente,
+                                                       const std::string& modo, const std::string& linha) {
   try {
     const std::string m = AnsiUpperCase(linha);
     bool aceita = false;
@@ -119,11 +120,9 @@ TRetornoManager TF_eDoc::tratarRetornoContingencia(int id, const std::string& ch
     if (consultarNovamente) {
       std::string caminho;
       if (abaMDFeVisivel())
-        caminho = "/ManagerAPIWeb/mdfe/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,"
-                  "email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,dtencerramento,nprotenc&Filtro=chave=";
+        caminho = edoc::caminhos::kMDFeConsultaChave;
       else if (ladoCTeAtivo())
-        caminho = "/ManagerAPIWeb/cte/consulta?limite=1&Campos=nprotenvio,chave,cstat,motivo,situacao,envemail,"
-                  "emailtomador,dtCancelamento,dtAutorizacao,numero,serie&Filtro=chave=";
+        caminho = edoc::caminhos::kCTeConsultaChave;
       else
         caminho = edoc::caminhos::kNFeConsultaChave;
       resposta = IdHTTP1->Get(ServerURL + caminho + chave);
@@ -147,7 +146,7 @@ TRetornoManager TF_eDoc::tratarRetornoContingencia(int id, const std::string& ch
   }
 }
 
-std::vector<std::string> TF_eDoc::chavesRetornoEnvio(const std::string& retorno) {
+std::vector<std::string> TNucleoEDoc::chavesRetornoEnvio(const std::string& retorno) {
   std::vector<std::string> chaves;
   TStringList linhas;
   linhas.SetText(retorno);

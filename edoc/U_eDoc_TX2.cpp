@@ -6,7 +6,7 @@
 
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
-#include "U_eDoc.h"
+#include "U_eDoc_Nucleo.h"
 #include "U_eDoc_NFeTX2Campos.h"
 
 namespace {
@@ -38,7 +38,7 @@ void IncluiCampo(TStringList* lista, const std::string& nome, TDataSet* query,
 
 }  // namespace
 
-void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
+void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
   thread_local std::vector<db::detail::ValueView> celulas;
@@ -47,7 +47,8 @@ void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
     IncluiCampo(lista, query->Fields(i)->FieldName(), query, celulas, i);
 }
 
-void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas) {
+void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query,
+                                   const std::vector<edoc::tx2nfe::Linha>& linhas) {
   const int n = query->FieldCount();
   thread_local std::vector<db::detail::ValueView> celulas;
   query->RecordCells(celulas);
@@ -55,7 +56,7 @@ void TF_eDoc::incluirCamposTX2(TStringList* lista, TDataSet* query, const std::v
     if (l.coluna < n - 1) IncluiCampo(lista, l.alias, query, celulas, l.coluna);
 }
 
-std::string TF_eDoc::extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo) {
+std::string TNucleoEDoc::extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo) {
   const std::string chave = identificacao.size() > prefixo.size() ? identificacao.substr(prefixo.size(), 44) : "";
   if (Trim(chave).empty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
   return chave;
@@ -70,12 +71,12 @@ bool EnviaCamposRespTecnico(TQuery* parametros) {
 
 }  // namespace
 
-std::string TF_eDoc::idCSRT() {
+std::string TNucleoEDoc::idCSRT() {
   if (!EnviaCamposRespTecnico(Q_Parametros)) return "";
   return Q_Parametros->FieldByName("ID_CSRT_RESP_TECNICO")->AsString();
 }
 
-std::string TF_eDoc::hashCSRT(const std::string& chaveAcesso) {
+std::string TNucleoEDoc::hashCSRT(const std::string& chaveAcesso) {
   if (!EnviaCamposRespTecnico(Q_Parametros)) return "";
   const char* segredo = std::getenv("NORVA_CSRT_RESP_TECNICO");
   if (!segredo || !*segredo) return "";

@@ -83,17 +83,6 @@ void TF_eDoc::FormClose(TObject*, TCloseAction&) {
   RichProgresso->Lines()->Clear();
 }
 
-void TF_eDoc::exibirLog(const std::string& texto, TColor cor) {
-  RichProgresso->SelAttributes()->SetColor(cor);
-  RichProgresso->SelAttributes()->SetStyle(cor != clBlack ? fsBold : 0);
-  RichProgresso->Lines()->Add(texto);
-  if (RichProgresso->CanFocus()) RichProgresso->SetFocus();
-  if (!texto.empty() && PaisEmpresa5860())
-    MessageDlg("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r" + texto,
-               mtWarning, {mbOK});
-  Application->ProcessMessages();
-}
-
 void TF_eDoc::exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo) {
   const std::string curta = prefixo + ": " + retorno.numero_documento + " : " + retorno.descricaoRetorno;
   const std::string longa = prefixo + ": " + retorno.numero_documento + " : Código " + Trim(retorno.codigoRetorno) +
@@ -101,13 +90,13 @@ void TF_eDoc::exibirRetorno(const TRetornoManager& retorno, const std::string& p
   const std::string& s = retorno.situacao;
   const std::string& modo = retorno.descricaoFormaEmissao;
   if (s == "C" || (s == "P" && (modo == "FS-DA" || modo == "DPEC" || modo == "SCAN" || modo == "EPEC")))
-    exibirLog(curta, clGreen);
+    Nucleo->exibirLog(curta, clGreen);
   else if (s == "P" || s == "D" || s == "G")
-    exibirLog(longa, clRed);
+    Nucleo->exibirLog(longa, clRed);
   else if (s != "A")
-    exibirLog(longa, clBlack);
+    Nucleo->exibirLog(longa, clBlack);
   else
-    exibirLog(curta, clGreen);
+    Nucleo->exibirLog(curta, clGreen);
 }
 
 void TF_eDoc::habilitarBotoes(bool Habilitar, bool SemComunicacao) {
@@ -132,11 +121,11 @@ void TF_eDoc::verificarManagerAtivo() {
     const bool cte = ladoCTeAtivo();
     if (cte) {
       CTeEmContingencia = false;
-      IdHTTP1->Get(ServerURL + edoc::caminhos::kCTeModo);
+      Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeModo);
       modoCTe = retornaModoCTe();
       if (modoCTe == "CONTINGENCIA") CTeEmContingencia = true;
     } else {
-      IdHTTP1->Get(ServerURL + edoc::caminhos::kNFeModo);
+      Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeModo);
     }
     exibirFalhaComunicacao(false, "");
     if (!(cte && modoCTe != "NORMAL")) atualizarStatusFacade();
@@ -173,17 +162,6 @@ bool TF_eDoc::verificarCertificadoVencido(const std::string& Retorno) {
   }
   exibirFalhaComunicacao(true, "Atenção! " + Retorno.substr(p, 43));
   return true;
-}
-
-TcxGridDBTableView* TF_eDoc::gridAtiva() {
-  TTabSheet* ativa = PageControl1->ActivePage();
-  if (ativa == TabSheetOrdemCompra) return DBTVOrdemCompra;
-  if (ativa == TabSheetRomaneio) return DBTVRomaneio;
-  if (ativa == TabSheetViagem) return cxGridDBTViagem;
-  if (ativa == TabSheetCTe) return cxGridDBTCTeAvulso;
-  if (ativa == TabSheetMDFe) return cxGridDBTVMDFe;
-  if (ativa == TabSheetNFSe) return cxGridNFSeDBTb;
-  return nullptr;
 }
 
 void TF_eDoc::verificarSemControle(const std::string& Operacao) {
@@ -231,7 +209,7 @@ void TF_eDoc::ajustarAbaAtiva() {
       LblDanfeDacte->SetCaption("DACTE");
       LblDanfeDacte->SetLeft(273);
       btnImprime->SetLeft(274);
-      configurarParametrosEDoc(Q_Viagem->FieldByName("CNPJ")->AsString());
+      Nucleo->configurarParametrosEDoc(Q_Viagem->FieldByName("CNPJ")->AsString());
       preencherModosCTe();
       atualizarStatusFacade();
     }
@@ -241,7 +219,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     LblDanfeDacte->SetCaption("DANFE");
     LblDanfeDacte->SetLeft(273);
     btnImprime->SetLeft(274);
-    configurarParametrosEDoc(Null());
+    Nucleo->configurarParametrosEDoc(Null());
     preencherModosNFe();
     atualizarStatusFacade();
   } else if (ativa == TabSheetMDFe) {
@@ -254,8 +232,8 @@ void TF_eDoc::ajustarAbaAtiva() {
     LblDanfeDacte->SetLeft(350);
     btnImprime->SetLeft(351);
     if (TemLinhas(Q_MDFe)) {
-      configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
-      preencherMotivosContingencia(Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+      Nucleo->configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+      preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
       preencherModosMDFe();
       atualizarStatusFacade();
     }
@@ -329,7 +307,7 @@ void TF_eDoc::TimerStandByTimer(TObject*) {
 
 void TF_eDoc::carregarPreferenciasImpressao() {
   ComboBoxImpressoras->Clear();
-  auto q = TF_eDoc::ConsultaAvulsa("SELECT ID_ENTIDADE FROM NORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :USUARIO");
+  auto q = framework::ConsultaAvulsa("SELECT ID_ENTIDADE FROM NORVA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :USUARIO");
   q->ParamByName("USUARIO")->SetAsString(AnsiUpperCase(Trim(RetornaUsuarioOracle())));
   q->Open();
   entidadeUsuario_ = q->IsEmpty() ? 0 : q->Fields(0)->AsFloat();
@@ -366,11 +344,11 @@ void TF_eDoc::CheckUtilizaImpressaoEdocClick(TObject*) {
 
 void TF_eDoc::preencherImpressoras() {
   ComboBoxImpressoras->Clear();
-  if (!Q_Parametros->Active()) return;
+  if (!Nucleo->Q_Parametros->Active()) return;
   const std::string salva =
       Q_UsuarioPreferencias->Active() ? Q_UsuarioPreferencias->FieldByName("IMPRESSORA")->AsString() : "";
   int escolhida = 0;
-  for (const std::string& nome : Partes(Q_Parametros->FieldByName("IMPRESSORAS_EDOC")->AsString())) {
+  for (const std::string& nome : Partes(Nucleo->Q_Parametros->FieldByName("IMPRESSORAS_EDOC")->AsString())) {
     if (nome == salva) escolhida = ComboBoxImpressoras->Items()->Count();
     ComboBoxImpressoras->Items()->Add(nome);
   }
@@ -435,23 +413,23 @@ std::string TF_eDoc::GetNomeDiretorioTemp() {
 void TF_eDoc::VerificaVencimentoCertificado(const std::string& tipo) {
   try {
     lblInfoCertificado->SetCaption("");
-    const int dias = Q_Parametros->FieldByName("QTD_DIAS_NOTIFICACAO")->IsNull()
+    const int dias = Nucleo->Q_Parametros->FieldByName("QTD_DIAS_NOTIFICACAO")->IsNull()
                          ? 50
-                         : Q_Parametros->FieldByName("QTD_DIAS_NOTIFICACAO")->AsInteger();
-    const std::string grupo = net::FormEncode(Q_Parametros->FieldByName("EDOC_GRUPO")->AsString());
-    const std::string cnpj = net::FormEncode(Q_Parametros->FieldByName("CNPJ")->AsString());
-    std::string caminho = ServerURL + edoc::caminhos::kRaiz + tipo + edoc::caminhos::kVencimentoCertificado;
+                         : Nucleo->Q_Parametros->FieldByName("QTD_DIAS_NOTIFICACAO")->AsInteger();
+    const std::string grupo = net::FormEncode(Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString());
+    const std::string cnpj = net::FormEncode(Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString());
+    std::string caminho = Nucleo->ServerURL + edoc::caminhos::kRaiz + tipo + edoc::caminhos::kVencimentoCertificado;
     if (tipo == "nfse")
-      caminho += "&nomecidade=" + net::FormEncode(Q_Parametros->FieldByName("CIDADE")->AsString());
+      caminho += "&nomecidade=" + net::FormEncode(Nucleo->Q_Parametros->FieldByName("CIDADE")->AsString());
     caminho += "&Grupo=" + grupo + "&CNPJ=" + cnpj;
-    const std::string retorno = IdHTTP1->Get(caminho);
-    validaException(retorno);
+    const std::string retorno = Nucleo->IdHTTP1->Get(caminho);
+    Nucleo->validaException(retorno);
     if (Trim(retorno).empty()) {
       lblInfoCertificado->SetCaption("Data de Validade do Certificado não encontrada!");
       return;
     }
     lblInfoDataCertificado->SetCaption(Trim(retorno));
-    auto q = TF_eDoc::ConsultaAvulsa(
+    auto q = framework::ConsultaAvulsa(
         "SELECT TRUNC(TO_DATE(:data, 'DD/MM/YYYY HH24:MI:SS')) - TRUNC(SYSDATE) \"Dias\" FROM DUAL");
     q->ParamByName("data")->SetAsString(Trim(retorno));
     q->Open();

@@ -53,13 +53,6 @@ TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, const std::stri
   return c;
 }
 
-TQuery* Consulta(TComponent* Owner, const std::string& Name, const std::string& SQL) {
-  TQuery* q = Cria<TQuery>(Owner, Name);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(SQL);
-  return q;
-}
-
 TDataSource* Fonte(TComponent* Owner, const std::string& Name, TDataSet* DataSet) {
   auto* d = Cria<TDataSource>(Owner, Name);
   d->SetDataSet(DataSet);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "DBCtrls.h"
 #include "UpdateSQL.h"
 #include "cxGrid.h"
@@ -23,7 +24,7 @@ TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, const std::string
 TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field,
                          TDataSource* Source, const std::string& Key, const std::string& Text, int Left, int Top,
                          int Width);
-TQuery* Consulta(TComponent* Owner, const std::string& Name, const std::string& SQL);
+using framework::CriaConsulta;
 TDataSource* Fonte(TComponent* Owner, const std::string& Name, TDataSet* DataSet);
 TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, const std::string& Name, const std::string& Caption);
 void Reabre(TDataSet* DataSet);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "C_PesquisaGlobal5.h"
 #include "DBDatabase.h"
 #include "Dialogs.h"
@@ -168,14 +169,6 @@ TCheckBox* CriaCaixa(TComponent* Owner, TWinControl* Parent, const std::string& 
 }
 
 double ValorDe(TNumEdit* e) { return static_cast<double>(e->Value()); }
-
-// A query of its own on "Data_Base" over `sql`, freed by the caller.
-std::unique_ptr<TQuery> Consulta(const std::string& sql) {
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
 
 }  // namespace
 
@@ -637,7 +630,7 @@ void TF_MDFe::edtMotoristaExit(TObject*) {
     txtMotorista->SetCaption("<Todos>");
     return;
   }
-  std::unique_ptr<TQuery> q = Consulta(
+  std::unique_ptr<TQuery> q = framework::ConsultaAvulsa(
       "SELECT ETD.NOME, ETD.ID_ENTIDADE, ETD.ATIVA\n"
       "  FROM NORVA_RH.V_FUNCIONARIO_ATIVO FU, NORVA_VEN.V_ENTIDADE ETD\n"
       " WHERE FU.ID_ENTIDADE = ETD.ID_ENTIDADE\n"
@@ -718,7 +711,7 @@ void TF_MDFe::edtMDFeExit(TObject*) {
     txtMDFe->SetCaption("<Todos>");
     return;
   }
-  std::unique_ptr<TQuery> q = Consulta(
+  std::unique_ptr<TQuery> q = framework::ConsultaAvulsa(
       "SELECT SERIE, ID_MDFE, DATA_EMISSAO\n"
       "  FROM NORVA_FIS.V_MDFE\n"
       " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
@@ -971,7 +964,7 @@ void TF_MDFe::B_eDocClick(TObject*) {
 
 bool TF_MDFe::validaEmpresaEmitente() {
   if (MainTable->State() != dsInsert) return true;
-  std::unique_ptr<TQuery> q = Consulta("SELECT codigo_empresa FROM NORVA_FIS.EMPRESA WHERE cgc = :cgc");
+  std::unique_ptr<TQuery> q = framework::ConsultaAvulsa("SELECT codigo_empresa FROM NORVA_FIS.EMPRESA WHERE cgc = :cgc");
   q->ParamByName("cgc")->SetAsString(MainTable->FieldByName("EMITENTE_CNPJ")->AsString());
   q->Open();
   if (q->RecordCount() != 1) return true;
@@ -982,7 +975,7 @@ bool TF_MDFe::validaEmpresaEmitente() {
 }
 
 std::string TF_MDFe::BuscaGTINProduto(int vCodigoEmpresa, int vCodigoProduto) {
-  std::unique_ptr<TQuery> q = Consulta(R"SQL(SELECT /*DB# 9944*/ COALESCE(
+  std::unique_ptr<TQuery> q = framework::ConsultaAvulsa(R"SQL(SELECT /*DB# 9944*/ COALESCE(
          (SELECT MAX(MT.CODIGO_BARRA)
             FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.MATERIAL MT
            WHERE MT.CODIGO_MATERIAL = PR.CODIGO_MATERIAL
@@ -1016,7 +1009,7 @@ std::string TF_MDFe::BuscaGTINProduto(int vCodigoEmpresa, int vCodigoProduto) {
 }
 
 void TF_MDFe::validaContratante() {
-  std::unique_ptr<TQuery> q = Consulta(R"SQL(SELECT (SELECT COUNT(1) FROM NORVA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID_MDFE AND MODELO_TIPO = 1) CTE,
+  std::unique_ptr<TQuery> q = framework::ConsultaAvulsa(R"SQL(SELECT (SELECT COUNT(1) FROM NORVA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = :ID_MDFE AND MODELO_TIPO = 1) CTE,
        (SELECT COUNT(1) FROM NORVA_FIS.MDFE_CONTRATANTE WHERE ID_MDFE = :ID_MDFE) CONTRATANTE,
        (SELECT COUNT(1) FROM NORVA_FIS.MDFE_VALE_PEDAGIO
          WHERE ID_MDFE = :ID_MDFE AND VALE_PEDAGIO_RESPONSAVEL_CNPJ IS NOT NULL) PEDAGIO,
@@ -1035,7 +1028,7 @@ void TF_MDFe::validaContratante() {
 
 void TF_MDFe::validaAverbacao() {
   if (MainTable->FieldByName("TIPO_EMITENTE")->AsInteger() != 1) return;
-  std::unique_ptr<TQuery> q = Consulta(
+  std::unique_ptr<TQuery> q = framework::ConsultaAvulsa(
       "SELECT COUNT(1) QTDE\n"
       "  FROM NORVA_FIS.MDFE_SEGURO_AVERBACAO SA, NORVA_FIS.MDFE_SEGURO SG\n"
       " WHERE SA.ID_MDFE_SEGURO = SG.ID_MDFE_SEGURO\n"
@@ -1057,7 +1050,7 @@ void TF_MDFe::fecharReabrirMDFe(const std::string& Operacao, int id_mdfe) {
   const std::string fechamento = MainTable->FieldByName("SITUACAO_FECHAMENTO")->AsString();
   if (!((fechamento == "A" && Operacao == "F") || (fechamento == "F" && Operacao == "R"))) return;
   try {
-    std::unique_ptr<TQuery> q = Consulta("BEGIN\n  norva_fis.pkg_mdfe.fechar_reabrir_mdfe(:p_id_mdfe);\nEND;");
+    std::unique_ptr<TQuery> q = framework::ConsultaAvulsa("BEGIN\n  norva_fis.pkg_mdfe.fechar_reabrir_mdfe(:p_id_mdfe);\nEND;");
     q->ParamByName("p_id_mdfe")->SetAsInteger(id_mdfe);
     q->ExecSQL();
   } catch (const Exception& e) {
@@ -1085,7 +1078,7 @@ void TF_MDFe::DBEditOnExit(const std::string& tabela, const std::string& campo, 
   }
   Variant resultado;
   if (!vSQL.empty()) {
-    std::unique_ptr<TQuery> q = Consulta(vSQL);
+    std::unique_ptr<TQuery> q = framework::ConsultaAvulsa(vSQL);
     q->ParamByName(chave)->SetValue(valor);
     q->Open();
     resultado = q->IsEmpty() ? Null() : q->FieldByName(campo)->Value();

@@ -76,23 +76,23 @@ TF_MDFeDetalhe::TF_MDFeDetalhe(TComponent* AOwner) : TF_DetailGrid5(AOwner) {
 }
 
 void TF_MDFeDetalhe::CriaConsultas() {
-  Q_TipoEmitente = Consulta(this, "Q_TipoEmitente",
+  Q_TipoEmitente = CriaConsulta(this, "Q_TipoEmitente",
                             "SELECT 1 CODIGO, 'Prestação de Serviço de Transporte' DESCRICAO FROM DUAL UNION ALL\n"
                             "SELECT 2, 'Transportador de Carga Própria' FROM DUAL");
-  Q_Modalidade = Consulta(this, "Q_Modalidade",
+  Q_Modalidade = CriaConsulta(this, "Q_Modalidade",
                           "SELECT 1 CODIGO_MODALIDADE, 'Rodoviário' DESCRICAO_MODALIDADE FROM DUAL UNION ALL\n"
                           "SELECT 2, 'Aéreo' FROM DUAL UNION ALL\n"
                           "SELECT 3, 'Aquaviário' FROM DUAL UNION ALL\n"
                           "SELECT 4, 'Ferroviário' FROM DUAL");
-  Q_UFInicial = Consulta(this, "Q_UFInicial", "SELECT CODIGO_ORGAO_SEFAZ, UF FROM NORVA_MAT.ESTADO ORDER BY UF");
-  Q_UFFinal = Consulta(this, "Q_UFFinal", "SELECT CODIGO_ORGAO_SEFAZ, UF FROM NORVA_MAT.ESTADO ORDER BY UF");
-  Q_TipoTransportador = Consulta(this, "Q_TipoTransportador",
+  Q_UFInicial = CriaConsulta(this, "Q_UFInicial", "SELECT CODIGO_ORGAO_SEFAZ, UF FROM NORVA_MAT.ESTADO ORDER BY UF");
+  Q_UFFinal = CriaConsulta(this, "Q_UFFinal", "SELECT CODIGO_ORGAO_SEFAZ, UF FROM NORVA_MAT.ESTADO ORDER BY UF");
+  Q_TipoTransportador = CriaConsulta(this, "Q_TipoTransportador",
                                  "SELECT 'NS' CODIGO, 'Não selecionado' DESCRICAO FROM DUAL UNION ALL\n"
                                  "SELECT 'ETC', 'ETC' FROM DUAL UNION ALL\n"
                                  "SELECT 'TAC', 'TAC' FROM DUAL UNION ALL\n"
                                  "SELECT 'CTC', 'CTC' FROM DUAL");
-  Q_TipoCarga = Consulta(this, "Q_TipoCarga", "SELECT * FROM NORVA_FIS.V_TIPO_CARGA");
-  Q_UnidadeMedida = Consulta(this, "Q_UnidadeMedida",
+  Q_TipoCarga = CriaConsulta(this, "Q_TipoCarga", "SELECT * FROM NORVA_FIS.V_TIPO_CARGA");
+  Q_UnidadeMedida = CriaConsulta(this, "Q_UnidadeMedida",
                              "SELECT '01' CODIGO, 'KG' DESCRICAO FROM DUAL UNION ALL\n"
                              "SELECT '02', 'Tonelada' FROM DUAL");
   DS_TipoEmitente = Fonte(this, "DS_TipoEmitente", Q_TipoEmitente);
@@ -103,7 +103,7 @@ void TF_MDFeDetalhe::CriaConsultas() {
   DS_TipoCarga = Fonte(this, "DS_TipoCarga", Q_TipoCarga);
   DS_UnidadeMedida = Fonte(this, "DS_UnidadeMedida", Q_UnidadeMedida);
 
-  Q_Emitente = Consulta(this, "Q_Emitente", R"SQL(SELECT etd.id_entidade, etd.nome, etd.cpf_cnpj, etd.rg_inscricao, etd.endereco, etd.bairro,
+  Q_Emitente = CriaConsulta(this, "Q_Emitente", R"SQL(SELECT etd.id_entidade, etd.nome, etd.cpf_cnpj, etd.rg_inscricao, etd.endereco, etd.bairro,
        etd.cidade, etd.cep, etd.uf, etd.numero, etd.id_pais, uf.codigo_orgao_sefaz uf_ibge, ps.descricao nome_pais,
        ps.codigo_bacen pais_ibge, ps.codigo_siscomex,
        NVL((SELECT DECODE(md.FORMATO_SERIE, NULL, TO_CHAR(TC.SERIE_MDFE), LTRIM(TO_CHAR(TC.SERIE_MDFE, md.FORMATO_SERIE)))

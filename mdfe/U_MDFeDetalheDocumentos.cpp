@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 #include "C_PesquisaGlobal5.h"
 #include "DBDatabase.h"
 #include "Dialogs.h"
@@ -58,13 +59,6 @@ std::string Atribuicoes(const std::string& colunas) {
   }
   fecha();
   return r;
-}
-
-std::unique_ptr<TQuery> Consulta(const std::string& sql) {
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
 }
 
 bool Nulo(TField* f) { return f->IsNull() || f->AsFloat() == 0; }
@@ -462,7 +456,7 @@ bool Posta(TQuery* q) {
 }  // namespace
 
 bool TF_MDFeDetalhe::ImportaNotas(double Romaneio) {
-  auto notas = Consulta(
+  auto notas = framework::ConsultaAvulsa(
       "SELECT NF.ID_NOTA_FISCAL, NF.CHAVE_ACESSO, NF.NUMERO_DOCUMENTO, NF.SERIE, NF.DATA_EMISSAO, NF.VALOR_TOTAL,\n"
       "       NF.PESO_BRUTO, NF.CODIGO_MUNICIPIO_DEST, UPPER(NF.MUNICIPIO_DEST) MUNICIPIO_DEST, NS.SEQUENCIAL_PEDIDO,\n"
       "       (SELECT MIN(CD.ID_CIDADE) FROM NORVA_FIN.CIDADE CD WHERE CD.CODIGO_MUNICIPIO_IBGE = NF.CODIGO_MUNICIPIO_DEST) ID_CIDADE\n"
@@ -493,7 +487,7 @@ bool TF_MDFeDetalhe::ImportaNotas(double Romaneio) {
     d("SEQUENCIAL_ROMANEIO")->SetAsFloat(Romaneio);
     if (!Posta(Q_Documentos)) return false;
   }
-  auto motorista = Consulta(
+  auto motorista = framework::ConsultaAvulsa(
       "SELECT FU.ID_ENTIDADE ID_MOTORISTA, FU.NOME NOME_MOTORISTA, FU.CODIGO_FUNCIONARIO,\n"
       "       NORVA.SO_NUMERO(EN.CPF_CNPJ) CPF_MOTORISTA, RO.CODIGO_VEICULO\n"
       "  FROM NORVA_VEN.ROMANEIO RO, NORVA_RH.V_FUNCIONARIO_ATIVO FU, NORVA_VEN.ENTIDADE EN\n"
@@ -515,7 +509,7 @@ bool TF_MDFeDetalhe::ImportaNotas(double Romaneio) {
 }
 
 bool TF_MDFeDetalhe::ImportaConhecimentos(double Viagem) {
-  auto ctes = Consulta(
+  auto ctes = framework::ConsultaAvulsa(
       "SELECT CT.ID_CTE, CT.CHAVE_ACESSO, CT.NUMERO_DOCUMENTO, CT.SERIE, CT.DATA_EMISSAO,\n"
       "       NVL(CT.VALOR_TOTAL_CARGA, 0) VALOR_TOTAL_CARGA, CT.ID_CIDADE_FIM_PRESTACAO, CD.CODIGO_MUNICIPIO_IBGE,\n"
       "       UPPER(CD.DESCRICAO) DESCRICAO, VP.ID_CTE_VIAGEM_PEDIDO,\n"
@@ -547,7 +541,7 @@ bool TF_MDFeDetalhe::ImportaConhecimentos(double Viagem) {
     d("ID_CTE_VIAGEM_PEDIDO")->SetValue(c("ID_CTE_VIAGEM_PEDIDO"));
     if (!Posta(Q_Documentos)) return false;
   }
-  auto motoristas = Consulta(
+  auto motoristas = framework::ConsultaAvulsa(
       "SELECT FU.ID_ENTIDADE ID_MOTORISTA, FU.NOME NOME_MOTORISTA, FU.CODIGO_FUNCIONARIO,\n"
       "       NORVA.SO_NUMERO(EN.CPF_CNPJ) CPF_MOTORISTA, VI.CODIGO_VEICULO, VI.CODIGO_VEICULO2, VI.CODIGO_VEICULO3,\n"
       "       VI.CODIGO_VEICULO4\n"
@@ -596,7 +590,7 @@ void TF_MDFeDetalhe::ExcluiGrupo(const std::string& Pergunta, const std::functio
   const bool proprio = !db->InTransaction();
   bool completo = false;
   {
-    auto q = Consulta("");
+    auto q = framework::ConsultaAvulsa("");
     if (proprio) db->StartTransaction();
     try {
       Exclui(q.get());
@@ -633,7 +627,7 @@ void TF_MDFeDetalhe::ExcluiDocumentosRomaneio(double Romaneio) {
       "Esse Documento foi adicionado através de um romaneio, ao excluir esse registro serão excluídos os demais "
       "documentos que estão no mesmo romaneio. Deseja continuar?",
       [&](TQuery* q) {
-        auto carga = Consulta(
+        auto carga = framework::ConsultaAvulsa(
             "SELECT FU.ID_ENTIDADE ID_MOTORISTA, RO.NUMERO_LACRE, RO.CODIGO_VEICULO\n"
             "  FROM NORVA_VEN.ROMANEIO RO, NORVA_RH.FUNCIONARIO FU\n"
             " WHERE FU.CODIGO_FUNCIONARIO(+) = RO.CODIGO_MOTORISTA\n"
@@ -723,7 +717,7 @@ void TF_MDFeDetalhe::Q_mdfe_seguroBeforePost(TDataSet*) {
 void TF_MDFeDetalhe::CopiaDadosCTe() {
   const Variant idMdfe = Campo("ID_MDFE")->Value();
   auto lista = [&](const std::string& sql) {
-    auto q = Consulta(sql);
+    auto q = framework::ConsultaAvulsa(sql);
     q->ParamByName("ID_MDFE")->SetValue(idMdfe);
     q->Open();
     return q;

@@ -136,7 +136,7 @@ void TF_MDFeDetalhe::CriaDadosFilhos() {
   ds_PagamentoFrete = Fonte(this, "ds_PagamentoFrete", Q_PagamentoFrete);
   ds_Lacre = Fonte(this, "ds_Lacre", Q_Lacre);
 
-  auto consulta = [this](const std::string& nome, const std::string& sql) { return Consulta(this, nome, sql); };
+  auto consulta = [this](const std::string& nome, const std::string& sql) { return CriaConsulta(this, nome, sql); };
   Q_BuscaVeiculo = consulta(
       "Q_BuscaVeiculo",
       "SELECT EQ.CODIGO_EQUIPAMENTO, SUBSTR(NORVA_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) DESCRICAO_VEICULO,\n"

@@ -1,18 +1,17 @@
 #include "U_MDFeDetalheValePedagio.h"
 
 #include "C_Componentes.h"
+#include "C_Consultas.h"
 
 using framework::Cria;
+using framework::CriaConsulta;
 
 TF_MDFeDetalheValePedagio* F_MDFeDetalheValePedagio = nullptr;
 
 namespace {
 
 TQuery* Lista(TComponent* Owner, const std::string& Name, const std::string& View) {
-  TQuery* q = Cria<TQuery>(Owner, Name);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText("SELECT CODIGO, DESCRICAO, CODIGO || ' - ' || DESCRICAO TIPO FROM " + View + " ORDER BY CODIGO");
-  return q;
+  return CriaConsulta(Owner, Name, "SELECT CODIGO, DESCRICAO, CODIGO || \' - \' || DESCRICAO TIPO FROM " + View + " ORDER BY CODIGO");
 }
 
 }  // namespace

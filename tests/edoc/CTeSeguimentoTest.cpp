@@ -23,12 +23,12 @@ class CTeSeguimento : public EdocTest {
     tela->PageControl1->SetActivePage(tela->TabSheetCTe);
     tela->Q_Cte->Close();
     tela->Q_Cte->Open();
-    tela->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
+    tela->Nucleo->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
   }
   // CT-e 201 sent alone (layout 4.00) and authorised.
   void Autoriza() {
     Aba({1101});
-    tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/cte/status");  // the numbering question goes to its server
+    tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/cte/status");  // the numbering question goes to its server
     tela->enviarLoteCTe(tela->selecionarCTe());
     ASSERT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "A");
   }

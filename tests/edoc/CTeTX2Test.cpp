@@ -18,9 +18,9 @@ class CTeTX2 : public EdocTest {
     Parametros(1);
   }
   void Parametros(int empresa) {
-    tela->Q_Parametros->Close();
-    tela->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(empresa);
-    tela->Q_Parametros->Open();
+    tela->Nucleo->Q_Parametros->Close();
+    tela->Nucleo->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(empresa);
+    tela->Nucleo->Q_Parametros->Open();
   }
   std::vector<std::string> Texto(int id) {
     TCTe rec;

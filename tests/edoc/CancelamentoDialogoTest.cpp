@@ -434,7 +434,7 @@ TEST_F(CancelamentoBanco, TheFlowOfACompanyWithoutElectronicInvoicesRefreshesThe
   // the load tab's rows stand for company 1, whose Manager parameters point at the stand-in
   tela->Q_Romaneio->SQL().SetText("SELECT 1 CODIGO_EMPRESA, 8592 SEQUENCIAL_ROMANEIO FROM DUAL");
   tela->Q_Romaneio->Open();
-  tela->configurarParametrosEDoc(Null());
+  tela->Nucleo->configurarParametrosEDoc(Null());
   tela->TimerAtualizaStatusTimer(nullptr);  // the status may be asked again
   const size_t consultas = Pedidos("/ManagerAPIWeb/nfe/status");
   user->QueueAction(

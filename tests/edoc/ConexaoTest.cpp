@@ -10,21 +10,21 @@ TEST_F(EdocTest, CookieLineAndAddressAreBuiltFromTheParameters) {
        "EDOC_SENHA = 'p' WHERE CODIGO_EMPRESA = 1");
   CriaTela();
   Configura(tela->TabSheetNFe);
-  EXPECT_EQ(tela->ServerURL, "http://h:8082");
-  EXPECT_EQ(tela->CookieManager(), "Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=G&usuario=u&senha=p;")
+  EXPECT_EQ(tela->Nucleo->ServerURL, "http://h:8082");
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=G&usuario=u&senha=p;")
       << "a Null argument takes the company's digits";
-  tela->configurarParametrosEDoc(std::string("12345678000199"));
-  EXPECT_EQ(tela->CookieManager(), "Cookie: ManagerAPIWeb=cnpj=12345678000199&grupo=G&usuario=u&senha=p;");
-  EXPECT_EQ(tela->delimitador, "|");
+  tela->Nucleo->configurarParametrosEDoc(std::string("12345678000199"));
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "Cookie: ManagerAPIWeb=cnpj=12345678000199&grupo=G&usuario=u&senha=p;");
+  EXPECT_EQ(tela->Nucleo->delimitador, "|");
   Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_GRUPO = 'A&B', EDOC_SENHA = 'x&y=1' WHERE CODIGO_EMPRESA = 1");
-  tela->configurarParametrosEDoc(Null());
-  EXPECT_EQ(tela->CookieManager(), "Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=A&B&usuario=u&senha=x&y=1;");
+  tela->Nucleo->configurarParametrosEDoc(Null());
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=A&B&usuario=u&senha=x&y=1;");
 }
 
 TEST_F(EdocTest, MissingParameterShowsItsErrorAndStopsTheEntry) {
   CriaTela();
   Configura(tela->TabSheetNFe);
-  const std::string url = tela->ServerURL, cookie = tela->CookieManager();
+  const std::string url = tela->Nucleo->ServerURL, cookie = tela->Nucleo->IdHTTP1->CustomHeader();
   struct Caso {
     const char* coluna;
     const char* mensagem;
@@ -39,12 +39,12 @@ TEST_F(EdocTest, MissingParameterShowsItsErrorAndStopsTheEntry) {
     tela->Q_NFe->Close();
     tela->Q_NFe->SQL().SetText("SELECT 1 SEL, 2 CODIGO_EMPRESA FROM DUAL");
     tela->Q_NFe->Open();
-    EXPECT_THROW(tela->configurarParametrosEDoc(Null()), EAbort) << c.coluna;
+    EXPECT_THROW(tela->Nucleo->configurarParametrosEDoc(Null()), EAbort) << c.coluna;
     EXPECT_TRUE(Shown(std::string("Gerenciador e-Doc: Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue "
                                   "abaixo o erro retornado.\r") + c.mensagem))
         << c.coluna;
-    EXPECT_EQ(tela->ServerURL, url) << "the previous company's address is not used: the entry stops";
-    EXPECT_EQ(tela->CookieManager(), cookie);
+    EXPECT_EQ(tela->Nucleo->ServerURL, url) << "the previous company's address is not used: the entry stops";
+    EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), cookie);
     Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = 1, EDOC_GRUPO = 'G', "
          "EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 2");
   }
@@ -56,8 +56,8 @@ TEST_F(EdocTest, NullPortOnANewScreenLeavesTheAddressEmpty) {
   EXPECT_THROW(Configura(tela->TabSheetNFe), EAbort);
   EXPECT_TRUE(Shown("MESSAGE error Gerenciador e-Doc: Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue "
                     "abaixo o erro retornado.\rAtenção! Porta não configurada!"));
-  EXPECT_EQ(tela->ServerURL, "");
-  EXPECT_EQ(tela->CookieManager(), "");
+  EXPECT_EQ(tela->Nucleo->ServerURL, "");
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "");
 }
 
 TEST_F(EdocTest, ExceptionAnswersRaiseClassAndTextInEitherLetterCase) {
@@ -80,13 +80,13 @@ TEST_F(EdocTest, ExceptionAnswersRaiseClassAndTextInEitherLetterCase) {
       {"", ""},
   };
   for (const Caso& c : casos) {
-    EXPECT_EQ(tela->validaExceptionSemRetornarExcecao(c.resposta), !c.mensagem.empty()) << c.resposta;
+    EXPECT_EQ(tela->Nucleo->validaExceptionSemRetornarExcecao(c.resposta), !c.mensagem.empty()) << c.resposta;
     if (c.mensagem.empty()) {
-      EXPECT_NO_THROW(tela->validaException(c.resposta)) << c.resposta;
+      EXPECT_NO_THROW(tela->Nucleo->validaException(c.resposta)) << c.resposta;
       continue;
     }
     try {
-      tela->validaException(c.resposta);
+      tela->Nucleo->validaException(c.resposta);
       ADD_FAILURE() << "no error for " << c.resposta;
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.mensagem);
@@ -94,10 +94,10 @@ TEST_F(EdocTest, ExceptionAnswersRaiseClassAndTextInEitherLetterCase) {
   }
   // A real refusal of the stand-in: a wrong password.
   Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_SENHA = 'errada' WHERE CODIGO_EMPRESA = 1");
-  tela->configurarParametrosEDoc(Null());
-  const std::string resposta = tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/nfe/status");
+  tela->Nucleo->configurarParametrosEDoc(Null());
+  const std::string resposta = tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/nfe/status");
   try {
-    tela->validaException(resposta);
+    tela->Nucleo->validaException(resposta);
     ADD_FAILURE() << resposta;
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message().rfind("EspdManAutenticacaoException ", 0), 0u) << e.Message();
@@ -171,7 +171,7 @@ TEST_F(EdocTest, ExpiredCertificateInTheStatusShowsThePanel) {
 TEST_F(EdocTest, SlowAndDroppedStatusEndInRedWithoutSecrets) {
   CriaTela();
   Configura(tela->TabSheetNFe);
-  tela->IdHTTP1->SetTimeoutMs(200);
+  tela->Nucleo->IdHTTP1->SetTimeoutMs(200);
   AddScenario(manager_edoc::Action::Slow, 1500);
   tela->atualizarStatusFacade();
   AddScenario(manager_edoc::Action::Drop);

@@ -82,7 +82,7 @@ void EdocTest::Configura(TTabSheet* aba) {
   TQuery* q = tela->datasetAbaAtiva(nullptr);
   q->Close();
   q->Open();
-  tela->configurarParametrosEDoc(Null());
+  tela->Nucleo->configurarParametrosEDoc(Null());
 }
 
 void EdocTest::Entrega(std::initializer_list<int> ids) {

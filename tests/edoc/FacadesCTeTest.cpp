@@ -19,8 +19,8 @@ class FacadesCTe : public FacadesBase {
     const std::string tx2 = "incluirenviCTe\r\nidLote=8\r\nversao=3.00\r\nsalvarenviCTe\r\nFormato=tx2\r\nincluirCTe\r\n"
                             "id_3=CTe" + chave + "\r\nversao_2=3.00\r\nsalvarCTe";
     net::HttpClient http;
-    http.SetCustomHeader(tela->CookieManager());
-    http.Post(tela->ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(tx2)});
+    http.SetCustomHeader(tela->Nucleo->IdHTTP1->CustomHeader());
+    http.Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(tx2)});
   }
   void Joga(std::initializer_list<int> ids, const std::function<void()>& antes, const std::string& passos,
             const std::function<void()>& depois = {}) {

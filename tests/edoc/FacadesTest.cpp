@@ -21,7 +21,7 @@ class Facades : public FacadesBase {
   void EnviaMDFe(int id, bool aplica) {
     const std::string tx2 = "Formato=tx2\r\nincluirenviMDFe\r\nidLote=7\r\nversao=3.00\r\nid_3=MDFe" + Chave(id) +
                             "\r\nsalvarenviMDFe";
-    tela->IdHTTP1->Post(tela->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
+    tela->Nucleo->IdHTTP1->Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
     if (!aplica) return;
     TRetornoManager ret;
     tela->consultarMDFe(Chave(id), ret, id);

@@ -125,12 +125,12 @@ TEST_F(EmailCTe, EachCTeGoesToTheBillingAddressesOfItsTakerRole) {
   server->add_scenario(autoriza);
   const std::string tx2 = "incluirenviCTe\r\nidLote=8\r\nversao=3.00\r\nsalvarenviCTe\r\nFormato=tx2\r\nincluirCTe\r\n"
                           "versao_2=3.00\r\nid_3=CTe" + chave + "\r\nsalvarCTe";
-  tela->IdHTTP1->Post(tela->ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(tx2)});
+  tela->Nucleo->IdHTTP1->Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/cte/envia", {"arquivo=" + net::FormEncode(tx2)});
   ASSERT_EQ(server->document(chave)->situacao, "AUTORIZADA");
   Exec("UPDATE NORVA_FIS.CTE SET TOMADOR_PAPEL = 3 WHERE ID_CTE = 1002");
   // A role outside 0 to 4 names no party.
   Exec("UPDATE NORVA_FIS.CTE SET TOMADOR_PAPEL = 7 WHERE ID_CTE = 1001");
-  auto selecao = TF_eDoc::ConsultaAvulsa(
+  auto selecao = framework::ConsultaAvulsa(
       "SELECT ID_CTE, NUMERO_DOCUMENTO, CHAVE_ACESSO, TOMADOR_PAPEL, REMETENTE_ID_ENTIDADE, REMETENTE_RAZAO_SOCIAL,\n"
       "       EXPEDIDOR_ID_ENTIDADE, EXPEDIDOR_RAZAO_SOCIAL, RECEBEDOR_ID_ENTIDADE, RECEBEDOR_RAZAO_SOCIAL,\n"
       "       DESTINATARIO_ID_ENTIDADE, DESTINATARIO_RAZAO_SOCIAL, TOMADOR_ID_ENTIDADE, TOMADOR_RAZAO_SOCIAL\n"

@@ -43,7 +43,7 @@ TEST_F(MDFeEntrada, ReleasedManifestsOpenTheScreenOnTheMDFeTabOnly) {
         for (tela->Q_MDFe->First(); !tela->Q_MDFe->Eof(); tela->Q_MDFe->Next())
           numeros.push_back(tela->Q_MDFe->FieldByName("NUMERO_MDFE")->AsString() + "/" +
                             tela->Q_MDFe->FieldByName("SEL")->AsString());
-        cookie = tela->CookieManager();
+        cookie = tela->Nucleo->IdHTTP1->CustomHeader();
       },
       "inspect");
   user->Queue("close F_eDoc");

@@ -43,7 +43,7 @@ class MDFeEventos : public EdocTest {
     const std::string chave = Chave(id);
     const std::string tx2 = "Formato=tx2\r\nincluirenviMDFe\r\nidLote=7\r\nversao=3.00\r\nid_3=MDFe" + chave +
                             "\r\nsalvarenviMDFe";
-    tela->IdHTTP1->Post(tela->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
+    tela->Nucleo->IdHTTP1->Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
     if (!aplica) return;
     TRetornoManager ret;
     tela->consultarMDFe(chave, ret, id);
@@ -417,7 +417,7 @@ TEST_F(MDFeEventos, TaxableUnitPrintingFollowsTheItemsAndTheInstallation) {
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 501)");
   auto ultimo = [this] { return server->requests().back().target; };
-  tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/mdfe/status");
+  tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/status");
   tela->configurarImpressaoUnidadeTributada();
   EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=0");
   const std::string instalacao = Scalar("SELECT UPPER(MIN(NAME)) FROM NORVA.PARAMETERS");

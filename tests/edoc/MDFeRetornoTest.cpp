@@ -20,7 +20,7 @@ class MDFeRetorno : public EdocTest {
   std::string Envia() {
     const std::string tx2 = "Formato=tx2\r\nincluirenviMDFe\r\nidLote=7\r\nversao=3.00\r\nid_3=MDFe" + chave +
                             "\r\nsalvarenviMDFe";
-    return tela->IdHTTP1->Post(tela->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
+    return tela->Nucleo->IdHTTP1->Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
   }
   void Regra(manager_edoc::Action a, int cstat = 0, const std::string& texto = "") {
     manager_edoc::Scenario s;
@@ -35,7 +35,7 @@ class MDFeRetorno : public EdocTest {
 
 TEST_F(MDFeRetorno, AuthorisedAnswerStoresSituationProtocolDateAndXml) {
   const std::string enviado = Envia();
-  EXPECT_EQ(tela->chavesRetornoEnvio(enviado), (std::vector<std::string>{chave})) << enviado;
+  EXPECT_EQ(tela->Nucleo->chavesRetornoEnvio(enviado), (std::vector<std::string>{chave})) << enviado;
   TRetornoManager ret;
   tela->consultarMDFe(chave, ret, 2);
   EXPECT_EQ(ret.situacao, "A");
@@ -109,7 +109,7 @@ TEST_F(MDFeRetorno, EmissionFormStoredWithTheContingencyReasonOrWithoutIt) {
 }
 
 TEST_F(MDFeRetorno, AutomaticNumberingAskedOfThePreviousServer) {
-  tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/nfe/modo");
+  tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/nfe/modo");
   EXPECT_EQ(tela->verificarNumeracaoAutomatica("MDFE"), "0");
   EXPECT_EQ(server->requests().back().target, "/ManagerAPIWeb/mdfe/modo?GetConfig=1");
   manager_edoc::Scenario s;

@@ -143,7 +143,7 @@ TEST_F(EdocTest, ContingencyReasonsAndModeAnswers) {
   EXPECT_EQ(tela->ComboBoxMotivoContingencia->Items()->Strings(0), "a");
   tela->ComboBoxMotivoContingencia->SetText("Sem SEFAZ");
   EXPECT_EQ(tela->lerMotivoContingencia(), "Sem SEFAZ");
-  tela->delimitador = "|";
+  tela->Nucleo->delimitador = "|";
   tela->validarModo("sem delimitador");
   tela->validarModo("OK| Modo alterado |x");
   EXPECT_EQ(Log()[0], "black: sem delimitador");
@@ -175,13 +175,13 @@ TEST_F(EdocTest, EpecIndicatorAndTimer) {
   EXPECT_FALSE(tela->pnlAlerta->Visible()) << "in EPEC mode the strip keeps its state";
 
   Exec("UPDATE NORVA_NFE.PARAMETROS SET CONTROLE_EPEC_INTERVALO = 0 WHERE CODIGO_EMPRESA = 1");
-  tela->Q_Parametros->Close();
+  tela->Nucleo->Q_Parametros->Close();
   EXPECT_THROW(tela->HabilitarControleContingenciaEPEC(true), EAbort);
   EXPECT_FALSE(tela->TimerStandBy->Enabled());
   EXPECT_TRUE(Shown("Intervalo para o Controle de Contingência EPEC não configurado nos Parametros da NFe. Por favor "
                     "Verique!"));
   Exec("UPDATE NORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 0 WHERE CODIGO_EMPRESA = 1");
-  tela->Q_Parametros->Close();
+  tela->Nucleo->Q_Parametros->Close();
   tela->HabilitarControleContingenciaEPEC(true);
   EXPECT_FALSE(tela->TimerStandBy->Enabled());
 }

@@ -233,7 +233,7 @@ TEST_F(NFSeEventos, TheXMLIsExportedByTheManagerAndFetchedFromItsOwnAddress) {
 TEST_F(NFSeEventos, AnExportAddressOffTheManagersHostIsNotFetched) {
   Roda({7401}, [this] {
     // the same server under another name: the address it answers is not on that host
-    tela->ServerURL = "http://localhost:" + std::to_string(port);
+    tela->Nucleo->ServerURL = "http://localhost:" + std::to_string(port);
     tela->exportarXMLNFe("", dir.string(), 7401);
   });
   EXPECT_NE(erro_.find("Problemas ao exportar XML!"), std::string::npos) << erro_;

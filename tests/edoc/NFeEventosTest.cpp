@@ -110,7 +110,7 @@ TEST_F(Cancelamento, ARefusalLeavesTheNFeAuthorisedAndWritesNothing) {
 
 TEST_F(Cancelamento, AHungManagerEndsAtTheTimeOutAndRollsBack) {
   Roda(false, [this] {
-    tela->IdHTTP1->SetTimeoutMs(300);
+    tela->Nucleo->IdHTTP1->SetTimeoutMs(300);
     AddScenario(Action::Slow, 5000);
     Cancela(8001);
   });

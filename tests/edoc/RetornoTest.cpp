@@ -18,7 +18,7 @@ std::string Linha(const std::string& chave, const std::string& cstat, const std:
 TEST_F(EdocTest, AnswerLineFieldsInOrder) {
   CriaTela();
   Configura(tela->TabSheetNFe);
-  TRetornoManager r = tela->interpretarRetornoManager(
+  TRetornoManager r = tela->Nucleo->interpretarRetornoManager(
       "141|" + kNFe + "|100|Autorizado o uso|AUTORIZADA|S|a@b.c|01/02/2021 10:00:00|31/01/2021 09:00:00|501|1|PC9", 77);
   EXPECT_EQ(r.id_documento, 77);
   EXPECT_EQ(r.protocolo, "141");
@@ -40,16 +40,16 @@ TEST_F(EdocTest, AnswerLineFieldsInOrder) {
   EXPECT_EQ(r.xmlDestinatario, "");
   EXPECT_FALSE(r.EPEC);
 
-  TRetornoManager x = tela->interpretarRetornoManager(
+  TRetornoManager x = tela->Nucleo->interpretarRetornoManager(
       Linha(kNFe, "100", "ok", "AUTORIZADA", "|<![CDATA[<nfeProc versao=\"4.00\"><NFe/></nfeProc>]]>"), 1);
   EXPECT_EQ(x.protocoloCancelamento, "");
   EXPECT_EQ(x.xmlDestinatario, "<nfeProc versao=\"4.00\"><NFe/></nfeProc>");
 
-  TRetornoManager curta = tela->interpretarRetornoManager("141|" + kNFe + "|100", 1);
+  TRetornoManager curta = tela->Nucleo->interpretarRetornoManager("141|" + kNFe + "|100", 1);
   EXPECT_EQ(curta.codigoRetorno, "") << "no delimiter left: an empty field";
   EXPECT_EQ(curta.situacao, "");
   EXPECT_EQ(curta.descricaoSituacao, "");
-  TRetornoManager resto = tela->interpretarRetornoManager("1|2|3|4|5|6|7|8|9|10|serie e resto", 1);
+  TRetornoManager resto = tela->Nucleo->interpretarRetornoManager("1|2|3|4|5|6|7|8|9|10|serie e resto", 1);
   EXPECT_EQ(resto.serie_documento, "serie e resto");
 }
 
@@ -80,25 +80,25 @@ TEST_F(EdocTest, SituationWordsReasonOverridesAndEpec) {
       {kNFe, "Data de emissao posterior a data/hora de recebimento", "REJEITADA", "D"},
   };
   for (const Caso& c : casos)
-    EXPECT_EQ(tela->interpretarRetornoManager(Linha(c.chave, "999", c.motivo, c.palavra), 1).situacao, c.codigo)
+    EXPECT_EQ(tela->Nucleo->interpretarRetornoManager(Linha(c.chave, "999", c.motivo, c.palavra), 1).situacao, c.codigo)
         << c.palavra << " / " << c.motivo << " / " << c.chave.substr(20, 2);
-  EXPECT_TRUE(tela->interpretarRetornoManager(Linha(kNFeEPEC, "1", "x", "ENVIADA"), 1).EPEC);
-  EXPECT_TRUE(tela->interpretarRetornoManager(Linha(kNFe, "1", "Registrado EPEC ok", "ENVIADA"), 1).EPEC);
-  EXPECT_FALSE(tela->interpretarRetornoManager(Linha(kCTeEPEC, "1", "Registrado EPEC ok", "ENVIADA"), 1).EPEC);
+  EXPECT_TRUE(tela->Nucleo->interpretarRetornoManager(Linha(kNFeEPEC, "1", "x", "ENVIADA"), 1).EPEC);
+  EXPECT_TRUE(tela->Nucleo->interpretarRetornoManager(Linha(kNFe, "1", "Registrado EPEC ok", "ENVIADA"), 1).EPEC);
+  EXPECT_FALSE(tela->Nucleo->interpretarRetornoManager(Linha(kCTeEPEC, "1", "Registrado EPEC ok", "ENVIADA"), 1).EPEC);
 }
 
 TEST_F(EdocTest, MDFeTabReadsClosingFieldsAndDateOverride) {
   CriaTela();
   Configura(tela->TabSheetMDFe);
   Mostra();
-  TRetornoManager r = tela->interpretarRetornoManager(
+  TRetornoManager r = tela->Nucleo->interpretarRetornoManager(
       Linha(kMDFe, "100", "ok", "ENCERRADA", "PC|05/03/2021 08:00:00|941210000000001"), 9001);
   EXPECT_EQ(r.situacao, "E");
   EXPECT_EQ(r.protocoloCancelamento, "PC");
   EXPECT_EQ(r.dataEncerramento, "05/03/2021 08:00:00");
   EXPECT_EQ(r.protocoloEncerramento, "941210000000001") << "the last field of the line takes the rest";
   EXPECT_EQ(r.descricaoSituacao, "Encerrada");
-  EXPECT_EQ(tela->interpretarRetornoManager(
+  EXPECT_EQ(tela->Nucleo->interpretarRetornoManager(
                     Linha(kMDFe, "999", "Data de emissao posterior a data/hora de recebimento", "REJEITADA"), 1)
                 .situacao,
             "P");
@@ -108,7 +108,7 @@ TEST_F(EdocTest, ContingencyAdjustmentByMode) {
   CriaTela();
   Configura(tela->TabSheetNFe);
   const std::string registrada = Linha(kNFe, "999", "Registrada em contingencia", "REGISTRADA");
-  TRetornoManager fsda = tela->tratarRetornoContingencia(5, kNFe, false, "FS-DA", registrada);
+  TRetornoManager fsda = tela->Nucleo->tratarRetornoContingencia(5, kNFe, false, "FS-DA", registrada);
   EXPECT_EQ(fsda.situacao, "P");
   EXPECT_EQ(fsda.codigoRetorno, "999");
   EXPECT_EQ(fsda.descricaoSituacao, "Processamento");
@@ -116,29 +116,29 @@ TEST_F(EdocTest, ContingencyAdjustmentByMode) {
   EXPECT_EQ(fsda.descricaoFormaEmissao, "FS-DA");
   EXPECT_EQ(fsda.id_documento, 5);
   TRetornoManager sem999 =
-      tela->tratarRetornoContingencia(5, kNFe, false, "FS-DA", Linha(kNFe, "100", "Registrada", "REGISTRADA"));
+      tela->Nucleo->tratarRetornoContingencia(5, kNFe, false, "FS-DA", Linha(kNFe, "100", "Registrada", "REGISTRADA"));
   EXPECT_EQ(sem999.situacao, "REGISTRADA");
   EXPECT_EQ(sem999.codigoRetorno, "100");
-  TRetornoManager mdfe = tela->tratarRetornoContingencia(5, kNFe, false, "CONTINGENCIA", registrada);
+  TRetornoManager mdfe = tela->Nucleo->tratarRetornoContingencia(5, kNFe, false, "CONTINGENCIA", registrada);
   EXPECT_EQ(mdfe.descricaoRetorno, "MDFe emitido em Contingência");
   EXPECT_EQ(mdfe.codigoRetorno, "999");
   TRetornoManager epec =
-      tela->tratarRetornoContingencia(5, kNFe, false, "EPEC", Linha(kNFe, "124", "EPEC Enviado", "ENVIADA"));
+      tela->Nucleo->tratarRetornoContingencia(5, kNFe, false, "EPEC", Linha(kNFe, "124", "EPEC Enviado", "ENVIADA"));
   EXPECT_EQ(epec.codigoRetorno, "124");
   EXPECT_EQ(epec.descricaoRetorno, "NFe emitida em Contingência EPEC");
   TRetornoManager dpec =
-      tela->tratarRetornoContingencia(5, kNFe, false, "DPEC", Linha(kNFe, "124", "DPEC Enviado", "ENVIADA"));
+      tela->Nucleo->tratarRetornoContingencia(5, kNFe, false, "DPEC", Linha(kNFe, "124", "DPEC Enviado", "ENVIADA"));
   EXPECT_EQ(dpec.codigoRetorno, "124") << "DPEC needs RECEBIDO";
   EXPECT_EQ(dpec.situacao, "ENVIADA");
   TRetornoManager aguarde =
-      tela->tratarRetornoContingencia(5, kNFeEPEC, false, "Normal", Linha(kNFeEPEC, "468", "Rejeicao", "REJEITADA"));
+      tela->Nucleo->tratarRetornoContingencia(5, kNFeEPEC, false, "Normal", Linha(kNFeEPEC, "468", "Rejeicao", "REJEITADA"));
   EXPECT_EQ(aguarde.descricaoRetorno,
             "Rejeicao\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional e Realize a "
             "Trasmissão da NFe Novamente.");
   // Consulted again: a failure of the request carries the adjustment's text.
   server->stop();
   try {
-    tela->tratarRetornoContingencia(5, kNFe, true, "Normal", "");
+    tela->Nucleo->tratarRetornoContingencia(5, kNFe, true, "Normal", "");
     FAIL() << "no error";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message().rfind("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r", 0), 0u)
@@ -155,7 +155,7 @@ TEST_F(EdocTest, SendAnswerKeys) {
                                registrada + "|135|MDF-e registrado em contingência\r\n";
   // A 999 inside a handle or a key, or a reason that speaks of contingency after a handle, does
   // not keep the handle as the key.
-  EXPECT_EQ(tela->chavesRetornoEnvio(resposta),
+  EXPECT_EQ(tela->Nucleo->chavesRetornoEnvio(resposta),
             (std::vector<std::string>{kMDFe, kNFe, kNFeEPEC, registrada, registrada}));
 }
 

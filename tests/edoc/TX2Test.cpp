@@ -28,7 +28,7 @@ TEST_F(EdocTest, FieldLinesOfARow) {
     q->Open();
     TStringList lista;
     lista.Add("INCLUIR");
-    tela->incluirCamposTX2(&lista, q.get());
+    tela->Nucleo->incluirCamposTX2(&lista, q.get());
     lista.Add("SALVAR");
     std::vector<std::string> linhas;
     for (int i = 1; i < lista.Count() - 1; ++i) linhas.push_back(lista[i]);
@@ -41,11 +41,11 @@ TEST_F(EdocTest, FieldLinesOfARow) {
 TEST_F(EdocTest, AccessKeyAfterThePrefix) {
   CriaTela();
   const std::string chave = "41201244555666000181580010000000121000000127";
-  EXPECT_EQ(tela->extrairChaveAcesso("MDFe" + chave, "MDFe"), chave);
-  EXPECT_EQ(tela->extrairChaveAcesso("NFe" + chave, "NFe"), chave);
+  EXPECT_EQ(tela->Nucleo->extrairChaveAcesso("MDFe" + chave, "MDFe"), chave);
+  EXPECT_EQ(tela->Nucleo->extrairChaveAcesso("NFe" + chave, "NFe"), chave);
   for (const std::string& vazia : {std::string("MDFe"), std::string("MDFe    "), std::string()}) {
     try {
-      tela->extrairChaveAcesso(vazia, "MDFe");
+      tela->Nucleo->extrairChaveAcesso(vazia, "MDFe");
       ADD_FAILURE() << "'" << vazia << "'";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), "Atenção! A Chave de acesso não foi gerada corretamente!");
@@ -57,20 +57,20 @@ TEST_F(EdocTest, TechnicalResponsibleFieldsFromTheSettingAndThisDocumentsKey) {
   CriaTela();
   Configura(tela->TabSheetNFe);
   setenv("NORVA_CSRT_RESP_TECNICO", "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", 1);
-  EXPECT_EQ(tela->hashCSRT("KEY"), "") << "the parameters do not ask for the fields";
-  EXPECT_EQ(tela->idCSRT(), "");
+  EXPECT_EQ(tela->Nucleo->hashCSRT("KEY"), "") << "the parameters do not ask for the fields";
+  EXPECT_EQ(tela->Nucleo->idCSRT(), "");
   Exec("UPDATE NORVA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1");
-  tela->configurarParametrosEDoc(Null());
-  EXPECT_EQ(tela->idCSRT(), "01");
+  tela->Nucleo->configurarParametrosEDoc(Null());
+  EXPECT_EQ(tela->Nucleo->idCSRT(), "01");
   const std::string a = "41201244555666000181550010000005011000005017";
   const std::string b = "41201244555666000181550010000005021000005028";
   TSHA1Digest d;
   CalculaSHA1("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO" + a, d);
-  EXPECT_EQ(tela->hashCSRT(a), LowerCase(DigestParaHex(d)));
-  EXPECT_EQ(tela->hashCSRT(a).size(), 40u);
-  EXPECT_NE(tela->hashCSRT(a), tela->hashCSRT(b)) << "each document hashes its own key";
+  EXPECT_EQ(tela->Nucleo->hashCSRT(a), LowerCase(DigestParaHex(d)));
+  EXPECT_EQ(tela->Nucleo->hashCSRT(a).size(), 40u);
+  EXPECT_NE(tela->Nucleo->hashCSRT(a), tela->Nucleo->hashCSRT(b)) << "each document hashes its own key";
   unsetenv("NORVA_CSRT_RESP_TECNICO");
-  EXPECT_EQ(tela->hashCSRT(a), "") << "no secret in the source";
+  EXPECT_EQ(tela->Nucleo->hashCSRT(a), "") << "no secret in the source";
 }
 
 }  // namespace

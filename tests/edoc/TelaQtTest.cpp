@@ -52,12 +52,12 @@ TEST_F(EdocQtTest, ManagerWindowMirrorsTabsLogAndPanels) {
   Configura(tela->TabSheetMDFe);
   tela->Show();
   // The MDF-e status as the MDF-e tab shows it.
-  tela->validarStatus(tela->IdHTTP1->Get(tela->ServerURL + "/ManagerAPIWeb/mdfe/status"));
+  tela->validarStatus(tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/status"));
   tela->preencherModosMDFe();
   tela->comboModo->SetItemIndex(0);
-  tela->exibirLog("MDFe 12 adicionado ao lote.", clBlack);
-  tela->exibirLog("MDFe: 13 : Código 215  Rejeição: Falha no schema XML", clRed);
-  tela->exibirLog("MDFe: 12 : Autorizado o uso do MDF-e", clGreen);
+  tela->Nucleo->exibirLog("MDFe 12 adicionado ao lote.", clBlack);
+  tela->Nucleo->exibirLog("MDFe: 13 : Código 215  Rejeição: Falha no schema XML", clRed);
+  tela->Nucleo->exibirLog("MDFe: 12 : Autorizado o uso do MDF-e", clGreen);
   tela->lblInfoCertificado->SetCaption("Faltam 12 Dia(s) para vencer o Certificado Digital!");
   QApplication::processEvents();
 

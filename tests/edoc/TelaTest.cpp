@@ -99,7 +99,7 @@ TEST_F(EdocTest, CertificateWarningByDaysLeft) {
     if (!semData) server->add_account({c.cnpj, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", c.validade});
     Exec(std::string("UPDATE NORVA_FIS.EMPRESA SET CGC = '") + c.cnpj + "' WHERE CODIGO_EMPRESA = 1");
     Configura(tela->TabSheetNFe);
-    if (semData) tela->configurarParametrosEDoc(std::string(kCnpjEmpresa1));
+    if (semData) tela->Nucleo->configurarParametrosEDoc(std::string(kCnpjEmpresa1));
     tela->lblInfoDataCertificado->Font()->SetColor(clNavy);
     tela->VerificaVencimentoCertificado("mdfe");
     EXPECT_EQ(tela->lblInfoCertificado->Caption(), c.aviso) << c.validade;
@@ -120,9 +120,9 @@ TEST_F(EdocTest, CertificateWarningByDaysLeft) {
 
 TEST_F(EdocTest, LogColoursAndResultLines) {
   CriaTela();
-  tela->exibirLog("passo", clBlack);
-  tela->exibirLog("falhou", clRed);
-  tela->exibirLog("", clBlack);
+  tela->Nucleo->exibirLog("passo", clBlack);
+  tela->Nucleo->exibirLog("falhou", clRed);
+  tela->Nucleo->exibirLog("", clBlack);
   TRetornoManager r;
   r.numero_documento = "12";
   r.codigoRetorno = " 215 ";
@@ -148,7 +148,7 @@ TEST_F(EdocTest, LogColoursAndResultLines) {
   EXPECT_EQ(Log()[1], "red+bold: falhou");
   EXPECT_TRUE(Messages().empty());
   Exec("UPDATE NORVA.CONFIG_NORVA SET CODIGO_PAIS_EMPRESA = 5860");
-  tela->exibirLog("linha", clGreen);
+  tela->Nucleo->exibirLog("linha", clGreen);
   EXPECT_TRUE(Shown("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\rlinha"));
 }
 
@@ -203,7 +203,7 @@ TEST_F(EdocTest, MDFeTabChangePointsAtTheEmitterAndShowsItsButtons) {
   EXPECT_TRUE(tela->btnExporta->Visible());
   EXPECT_FALSE(tela->btnPreview->Visible());
   EXPECT_FALSE(tela->btnInserirCondutor->Visible());
-  EXPECT_EQ(tela->CookieManager().find("Cookie: ManagerAPIWeb=cnpj=44555666000181&"), 0u);
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader().find("Cookie: ManagerAPIWeb=cnpj=44555666000181&"), 0u);
   ASSERT_EQ(tela->ComboBoxMotivoContingencia->Items()->Count(), 2);
   EXPECT_EQ(tela->ComboBoxMotivoContingencia->Items()->Strings(1), "Sem internet");
   EXPECT_EQ(tela->ComboBoxMotivoContingencia->ItemIndex(), -1);

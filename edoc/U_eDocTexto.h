@@ -1,0 +1,31 @@
+#pragma once
+// Small text pieces the manager's operations share when they read the Manager eDoc's answers and
+// build their statements.
+#include <string>
+
+#include "SysUtils.h"
+
+namespace edoc {
+
+inline bool Contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+// "|" and ";" as blanks, trimmed: a status answer's piece as a label shows it.
+inline std::string Limpo(std::string t) {
+  for (char& c : t)
+    if (c == '|' || c == ';') c = ' ';
+  return Trim(t);
+}
+
+// The text up to its first line break.
+inline std::string PrimeiraLinha(const std::string& texto) {
+  const size_t fim = texto.find_first_of("\r\n");
+  return fim == std::string::npos ? texto : texto.substr(0, fim);
+}
+
+// A whole number (a batch, an id) as its digits.
+inline std::string TextoInteiro(double numero) { return std::to_string(static_cast<long long>(numero)); }
+
+// The SQL of the digits alone of the expression `expressao`.
+inline std::string SoNumeroSql(const std::string& expressao) { return "NORVA.SO_NUMERO(" + expressao + ")"; }
+
+}  // namespace edoc

@@ -1,0 +1,91 @@
+#pragma once
+// What every document family of the manager shares, apart from the screen: the Manager eDoc
+// connection (IdHTTP1, ServerURL, the cookie line, delimitador) on the company's parameters, the
+// reading of its answers, the TX2 field writer and the progress log. The screen owns one and tells
+// it which tab is active; a family made without the screen gets one of its own.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "C_Consultas.h"
+#include "ComCtrls.h"
+#include "DBTables.h"
+#include "Graphics.h"
+#include "HttpClient.h"
+#include "U_eDocTipos.h"
+#include "Variants.h"
+
+class TStringList;
+
+namespace edoc::tx2nfe {
+struct Linha;
+}
+
+class TNucleoEDoc : public TComponent {
+ public:
+  explicit TNucleoEDoc(TComponent* AOwner);
+  ~TNucleoEDoc() override;
+  std::string ClassName() const override { return "TNucleoEDoc"; }
+
+  // ---- the Manager eDoc connection ----------------------------------------------------------
+  std::unique_ptr<net::HttpClient> IdHTTP1;
+  std::string ServerURL;
+  std::string delimitador;
+  // The company's e-document parameters (:codigo_empresa).
+  TQuery* Q_Parametros = nullptr;
+  // Points the client at the company of the active dataset's current row (cnpj Null: the
+  // company's own number). A missing parameter shows its error box and aborts.
+  void configurarParametrosEDoc(const Variant& cnpj);
+  void validaException(const std::string& retorno);
+  bool validaExceptionSemRetornarExcecao(const std::string& retorno);
+
+  // ---- answers ------------------------------------------------------------------------------
+  TRetornoManager interpretarRetornoManager(const std::string& linha, double id);
+  // Contingency adjustment of a parsed line (consultarNovamente asks the family's consultation
+  // again; without it the line is parsed as given).
+  TRetornoManager tratarRetornoContingencia(int id, const std::string& chave, bool consultarNovamente,
+                                            const std::string& modo, const std::string& linha);
+  // The access keys a send answer carries, in order, empty keys skipped.
+  std::vector<std::string> chavesRetornoEnvio(const std::string& retorno);
+
+  // ---- TX2 text -----------------------------------------------------------------------------
+  void incluirCamposTX2(TStringList* lista, TDataSet* query);
+  // The lines `linhas` (a name and the column of its value) of the record of `query`.
+  void incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas);
+  // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
+  // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
+  std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);
+  // The technical responsible's hash of one document: SHA-1 of the CSRT secret (the setting
+  // NORVA_CSRT_RESP_TECNICO) followed by the document's own access key, in hexadecimal;
+  // empty when the parameters do not ask for the fields or no secret is set.
+  std::string hashCSRT(const std::string& chaveAcesso);
+  std::string idCSRT();
+
+  // ---- the database -------------------------------------------------------------------------
+  // Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
+  static void executarBloco(const std::string& sql, const std::string& prefixo,
+                            const std::vector<std::pair<std::string, Variant>>& valores);
+  // The replication-mode frame of the denied and cancelled setters: the change is made with
+  // replication on and turned off again also when it fails; `depois` runs after it.
+  static std::string blocoComReplicacao(const std::string& alteracao, const std::string& depois = "");
+
+  // ---- the progress log -----------------------------------------------------------------------
+  // A line in `cor` (bold unless black) in the log box.
+  void exibirLog(const std::string& texto, TColor cor);
+  // The screen's log box; a box of the core's own until the screen gives one.
+  TRichEdit* RichProgresso();
+  void SetRichProgresso(TRichEdit* caixa) { richProgresso_ = caixa; }
+
+  // ---- what the screen tells ------------------------------------------------------------------
+  // Which family's answers are read (an MDF-e answer has the closing fields; a CT-e's XML ends
+  // in </cteProc>), the dataset whose current row names the company, the title of the error box.
+  std::function<bool()> abaMDFeVisivel = [] { return false; };
+  std::function<bool()> ladoCTeAtivo = [] { return false; };
+  std::function<TDataSet*()> datasetAtivo = [] { return static_cast<TDataSet*>(nullptr); };
+  std::function<std::string()> titulo = [] { return std::string("Gerenciador e-Doc"); };
+
+ private:
+  TRichEdit* richProgresso_ = nullptr;
+};
