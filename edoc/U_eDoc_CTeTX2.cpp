@@ -75,7 +75,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
   const int id = rec.id_cte;
   if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
   Q_TagsCTe->Close();
-  Q_TagsCTe->ParamByName("Nucleo->hashCSRT")->SetAsString(Nucleo->hashCSRT(rec.chave_acesso));
+  Q_TagsCTe->ParamByName("hashCSRT")->SetAsString(Nucleo->hashCSRT(rec.chave_acesso));
   Abre(Q_TagsCTe, id);
   {
     Fecha f{Q_TagsCTe};
@@ -249,7 +249,7 @@ bool TF_eDoc::validarTagsCTe(const std::string& ChaveAcesso, double IdCTe) {
     }
   }
   Q_TagsCTe->Close();
-  Q_TagsCTe->ParamByName("Nucleo->hashCSRT")->SetAsString("");
+  Q_TagsCTe->ParamByName("hashCSRT")->SetAsString("");
   Abre(Q_TagsCTe, static_cast<int>(IdCTe));
   Fecha f{Q_TagsCTe};
   auto vazio = [this](const char* campo) { return Trim(Q_TagsCTe->FieldByName(campo)->AsString()).empty(); };

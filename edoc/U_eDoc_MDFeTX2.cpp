@@ -152,7 +152,7 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
   const int nt2022001 = notaTecnicaVigente("2022.001", 1.00, id) ? 1 : 0;
 
   Parametros(Q_TagsMDFe, id);
-  Q_TagsMDFe->ParamByName("Nucleo->hashCSRT")->SetAsString("");
+  Q_TagsMDFe->ParamByName("hashCSRT")->SetAsString("");
   Q_TagsMDFe->Open();
   {
     Fecha f{Q_TagsMDFe};
@@ -161,7 +161,7 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
     const std::string hash = Nucleo->hashCSRT(rec.chave_acesso);
     if (!hash.empty()) {
       Q_TagsMDFe->Close();
-      Q_TagsMDFe->ParamByName("Nucleo->hashCSRT")->SetAsString(hash);
+      Q_TagsMDFe->ParamByName("hashCSRT")->SetAsString(hash);
       Q_TagsMDFe->Open();
     }
     lista.Add("incluirenviMDFe");

@@ -134,7 +134,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     cab->ParamByName("NAO_ENVIA_TRANSP")
         ->SetAsInteger(temVendas ? Q_ParametrosVendas->FieldByName("NAO_ENVIAR_TRANSP_OP_INTERMUN")->AsInteger() : 0);
     cab->ParamByName("impressora_edoc")->SetAsString(impressora);
-    cab->ParamByName("Nucleo->hashCSRT")->SetAsString(hash);
+    cab->ParamByName("hashCSRT")->SetAsString(hash);
     cab->Open();
   };
   if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
