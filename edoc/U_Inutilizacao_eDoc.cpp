@@ -162,11 +162,11 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(TComponent* AOwner)
   Q_inutilizacaoEdoc->AfterInsert = [this](TDataSet* d) { Q_inutilizacaoEdocAfterInsert(d); };
   MainTable = Q_inutilizacaoEdoc;
 
-  Q_Historico = inutilizacao::Consulta(this, "Q_Historico");
+  Q_Historico = framework::CriaConsulta(this, "Q_Historico");
   DS_Historico = Cria<TDataSource>(this, "DS_Historico");
   DS_Historico->SetDataSet(Q_Historico);
 
-  Q_Parametros = inutilizacao::Consulta(this, "Q_Parametros");
+  Q_Parametros = framework::CriaConsulta(this, "Q_Parametros");
   Q_Parametros->SQL().SetText(
       "SELECT /*PRG# 9210*/ TO_NUMBER(TO_CHAR(SYSDATE, 'YY')) ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA,\n"
       "       P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_DELIMITADOR, NORVA.SO_NUMERO(E.CGC) CNPJ\n"

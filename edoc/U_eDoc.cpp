@@ -1,7 +1,9 @@
 #include "U_eDoc.h"
 
 #include "C_Componentes.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDoc_Nucleo.h"
+#include "U_eDocApoio.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -88,13 +90,6 @@ TPanel* Rodape(TComponent* Owner, TTabSheet* Aba) {
   return p;
 }
 
-TQuery* ConsultaDaAba(TComponent* Owner, const std::string& Name, TDataSource*& Source) {
-  auto* q = CriaConsulta(Owner, Name);
-  q->SetCachedUpdates(true);  // the tick column is edited in memory only
-  Source = Cria<TDataSource>(Owner, "DS_" + Name.substr(2));
-  Source->SetDataSet(q);
-  return q;
-}
 
 }  // namespace
 
@@ -104,13 +99,13 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   Nucleo = new TNucleoEDoc(this);
   Nucleo->abaMDFeVisivel = [this] { return abaMDFeVisivel(); };
   Nucleo->ladoCTeAtivo = [this] { return ladoCTeAtivo(); };
+  Nucleo->abaNFSeAtiva = [this] { return PageControl1->ActivePage() == TabSheetNFSe; };
   Nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(datasetAbaAtiva(nullptr)); };
   Nucleo->titulo = [this] { return Caption(); };
+  MDFe = new TeDoc_MDFe(this, Nucleo, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
-  CriaConsultasMDFe();
-  CriaConsultasMDFeEventos();
   CriaConsultasNFe();
   CriaConsultasCTe();
   CriaConsultasCancelamento();
@@ -151,14 +146,28 @@ TF_eDoc::~TF_eDoc() {
 }
 
 void TF_eDoc::CriaConsultas() {
-  Q_NFe = ConsultaDaAba(this, "Q_NFe", DS_NFe);
-  Q_Cte = ConsultaDaAba(this, "Q_Cte", DS_Cte);
-  Q_NFSe = ConsultaDaAba(this, "Q_NFSe", DS_NFSe);
-  Q_Romaneio = ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
-  Q_OrdemCompra = ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
-  Q_Viagem = ConsultaDaAba(this, "Q_Viagem", DS_Viagem);
-  Q_MDFe = ConsultaDaAba(this, "Q_MDFe", DS_MDFe);
+  Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
+  Q_Cte = edoc::ConsultaDaAba(this, "Q_Cte", DS_Cte);
+  Q_NFSe = edoc::ConsultaDaAba(this, "Q_NFSe", DS_NFSe);
+  Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
+  Q_OrdemCompra = edoc::ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
+  Q_Viagem = edoc::ConsultaDaAba(this, "Q_Viagem", DS_Viagem);
 
+  // the remarks of an entry note, an exit note or a manifest: one parameter is given
+  Q_Observacoes = framework::CriaConsulta(this, "Q_Observacoes",
+                               "SELECT 'ne' TIPO, ID_NOTA_FISCAL ID, OBSERVACOES_ADICIONAIS OBSERVACOES\n"
+                               "  FROM NORVA_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+                               "UNION ALL\n"
+                               "SELECT 'ns', ID_NOTA_FISCAL, OBSERVACOES_CORPO\n"
+                               "  FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
+                               "UNION ALL\n"
+                               "SELECT 'mdf', ID_MDFE, INFORMACAO_COMPLEMENTAR\n"
+                               "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  UPD_Observacoes = framework::Cria<TUpdateSQL>(this, "UPD_Observacoes");  // never applied: the dialog writes
+  Q_Observacoes->SetCachedUpdates(true);
+  Q_Observacoes->SetUpdateObject(UPD_Observacoes);
+  DS_Observacoes = framework::Cria<TDataSource>(this, "DS_Observacoes");
+  DS_Observacoes->SetDataSet(Q_Observacoes);
   Q_UsuarioPreferencias = Cria<TQuery>(this, "Q_UsuarioPreferencias");
   Q_UsuarioPreferencias->SetDatabaseName("Data_Base");
   Q_UsuarioPreferencias->SQL().SetText(
@@ -344,7 +353,7 @@ void TF_eDoc::CriaAbas() {
   btnObservacoesViagem = Botao(this, Rodape(this, TabSheetViagem), "btnObservacoesViagem", "Observações", 138, 4);
   btnAverbarSeguro = Botao(this, Rodape(this, TabSheetViagem), "btnAverbarSeguro", "Averbar Seguro", 218, 4);
 
-  cxGridDBTVMDFe = Grade(this, TabSheetMDFe, "cxGridMDFe", "cxGridDBTVMDFe", DS_MDFe, "ID_MDFE",
+  cxGridDBTVMDFe = Grade(this, TabSheetMDFe, "cxGridMDFe", "cxGridDBTVMDFe", MDFe->DS_MDFe, "ID_MDFE",
                          {{"Serie", "Série", "SERIE", 40},
                           {"Documento", "Documento", "NUMERO_MDFE", 80},
                           {"Situacao", "Situação", "DESCRICAO_SITUACAO", 100},

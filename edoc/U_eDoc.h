@@ -23,6 +23,7 @@
 #include "ppReport.h"
 
 class TStringList;
+class TeDoc_MDFe;
 class TppDBPipeline;
 class TppReport;
 
@@ -163,21 +164,19 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* Q_Romaneio;
   TQuery* Q_OrdemCompra;
   TQuery* Q_Viagem;
-  TQuery* Q_MDFe;
   TDataSource* DS_NFe;
   TDataSource* DS_Cte;
   TDataSource* DS_NFSe;
   TDataSource* DS_Romaneio;
   TDataSource* DS_OrdemCompra;
   TDataSource* DS_Viagem;
-  TDataSource* DS_MDFe;
-  TQuery* Q_MDFeSelecionado;
-  TUpdateSQL* UPD_MDFe;
   TQuery* Q_UsuarioPreferencias;
   TUpdateSQL* UPD_UsuarioPreferencias;
 
   // The Manager eDoc connection, the answers' reading, the TX2 writer and the log every family shares.
   TNucleoEDoc* Nucleo = nullptr;
+  // The document families, each with its datasets and operations.
+  TeDoc_MDFe* MDFe = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
   bool FSemControle = false;
@@ -251,92 +250,13 @@ class TF_eDoc : public TF_Single_Form5 {
   // Shows only the MDF-e tab with the released manifests listed under key 16 and opens the screen
   // modally; a warning instead when none is listed.
   void gerenciarMDFe();
-  // The ticked manifests under key 1, and Q_MDFeSelecionado reopened on them.
-  TQuery* selecionarMDFe();
   bool abaMDFeVisivel();
-  void remarcarSelecaoMDFe(TQuery* query);
-  bool validarSelecaoMDFe(const std::string& operacao);
-  void verificaSelecaoExportaXMLMDFe(TQuery* selecao);
-  void verificaSelecaoCancelamentoMDFe(TQuery* selecao);
-  void verificaSelecaoReenviarEmailMDFe(TQuery* selecao);
-  void verificaSelecaoObservacaoMDFe(TQuery* selecao);
   void consultarStatusServicoMDFe();
   void exibirStatusServicoMDFe(const std::string& retorno);
-
-  // ---- MDF-e answers applied to the manifests ----------------------------------------------
-  static const char* const kCamposConsultaMDFe;
-  void consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe);
-  bool empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo);
-  // The date from which a technical note is in force (Null when none is known).
-  Variant consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
-                                       const std::string& Ambiente, double Versao, double Empresa);
-  // The same for the company and model of one manifest; 01/01/2021 when it does not exist.
-  Variant retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe);
-  // In force: the date lies after 01/01/2021 and not after the server's date and time.
-  bool notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe);
-  // The Manager's "NumeroAutomatico" for "NFCE", "NFE", "MDFE" or "CTE" (empty for other kinds),
-  // asked of the server of the previous request.
-  std::string verificarNumeracaoAutomatica(const std::string& tipo);
-  void setarFormaEmissaoMDFe(TMDFe& rec);
-  void setarSituacaoMDFeProcessamento(double id_mdfe);
-  void setarSituacaoMDFeAutorizado(const TRetornoManager& ret);
-  void setarSituacaoMDFeDenegado(double id_mdfe);
-  void setarSituacaoMDFeDigitacao(double id_mdfe);
-  void setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso);
-  void setarSituacaoMDFeEncerrado(const TRetornoManager& ret);
-  std::string buscarXMLCancelamentoMDFe(const std::string& chave);
-  void gravarXMLMDFe(const TRetornoManager& ret);
-  void descartarMDFe(const std::string& chave);
-  void aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo);
-  void exibirRetornoMDFe(const TRetornoManager& ret);
 
   // ---- MDF-e sending ---------------------------------------------------------------------------
   // The send of the active tab's family (the other families come with their own sends).
   void enviarFacade();
-  void enviarMDFe(TQuery* selecao);
-  void enviarLoteMDFe(TQuery* selecao, TRetornoManager& result);
-  // Refuses (warning and abort) a selected manifest whose load has an invoice that is not
-  // authorised, cancelled or in contingency.
-  void verificarNotasCargaMDFe(TQuery* selecao);
-  // Points the connection at the selection's emitter; a selection of several emitters or
-  // companies is refused.
-  void configurarParametrosMDFe(TQuery* selecao);
-  // Points the connection at the emitter of one manifest (the company's own number when the
-  // manifest has none).
-  void configurarParametrosMDFe(double id_mdfe);
-  // Without `gravar` the text stays in rec, for the batch's gravarTX2MDFe of all its texts.
-  void gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar = true);
-  // While a batch's texts are built (LoteTX2MDFe): each note's validity for a company, model and
-  // environment, and the server's date, are read once for the whole batch.
-  struct VigenciasLoteTX2 {
-    double hoje = -1;
-    struct Nota {
-      double empresa, versao;
-      std::string modelo, ambiente, codigo;
-      Variant data;
-    };
-    std::vector<Nota> notas;
-  };
-  // The texts of one batch are built while one of these lives.
-  class LoteTX2MDFe {
-   public:
-    explicit LoteTX2MDFe(TF_eDoc& tela);
-    ~LoteTX2MDFe();
-    LoteTX2MDFe(const LoteTX2MDFe&) = delete;
-    LoteTX2MDFe& operator=(const LoteTX2MDFe&) = delete;
-
-   private:
-    TF_eDoc& tela_;
-    VigenciasLoteTX2 vigencias_;
-    VigenciasLoteTX2* anterior_;
-  };
-  void gravarTX2MDFe(const TMDFe& rec);
-  // The texts of a batch, stored in one transaction; a failure there is ignored, as for one text.
-  void gravarTX2MDFe(const std::vector<TMDFe>& registros);
-  void incluirCIOTTX2(TMDFe& rec, TStringList* lista);
-  void incluirContratanteTX2(TMDFe& rec, TStringList* lista);
-  void incluirSeguroTX2(TMDFe& rec, TStringList* lista);
-  bool notaTecnica2021001Vigente(double IdMDFe);
   // Stops (error box and abort) unless an invoice leaving on DataSaida may be billed on the
   // company's billing date DataFaturamento.
   void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida, double CodigoEmpresa);
@@ -347,37 +267,6 @@ class TF_eDoc : public TF_Single_Form5 {
   void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
   // The FORMATO of an expedition-file layout; empty when there is none.
   std::string retornaFormatoLayoutExpedicao(double IdLayout);
-
-  TQuery* Q_TagsMDFe = nullptr;
-  TQuery* Q_TagsMDFeMunicipioCarregamento = nullptr;
-  TQuery* Q_TagsMDFePercurso = nullptr;
-  TQuery* Q_TagsMunicipioDescarga = nullptr;
-  TQuery* Q_TagsMDFeCTe = nullptr;
-  TQuery* Q_TagsMDFeCT = nullptr;
-  // The kinds of document each unloading municipality of a manifest has.
-  TQuery* Q_TiposDocumentoDescarga = nullptr;
-  // Which sections of a manifest's text have rows.
-  TQuery* Q_SecoesMDFe = nullptr;
-  TQuery* Q_TagsMDFeNFe = nullptr;
-  TQuery* Q_TagsMDFeNF = nullptr;
-  TQuery* Q_TagsMDFeLacre = nullptr;
-  TQuery* Q_TagsMDFeModalRodoviario = nullptr;
-  TQuery* Q_TagsMDFeCiotRodoviario = nullptr;
-  TQuery* Q_TagsMDFeCondutor = nullptr;
-  TQuery* Q_TagsMDFeReboque = nullptr;
-  TQuery* Q_TagsMDFeValePedagio = nullptr;
-  TQuery* Q_TagsMDFeContratante = nullptr;
-  TQuery* Q_TagsMDFeSeguro = nullptr;
-  TQuery* Q_TagsMDFeAverbacao = nullptr;
-  TQuery* Q_TagsMDFeInfPag = nullptr;
-  TQuery* Q_TagsMDFeComp = nullptr;
-  TQuery* Q_TagsMDFeInfPrazo = nullptr;
-
-  // ---- MDF-e follow-up: resolve, cancel, close, driver, e-mail, XML export, preview -------------
-  TQuery* Q_CancelamentoMDFe = nullptr;
-  TQuery* Q_EncerramentoMDFe = nullptr;
-  TQuery* Q_DadosCondutorMDFe = nullptr;
-  TQuery* Q_MDFeEmail = nullptr;
   TQuery* Q_Observacoes = nullptr;
   TUpdateSQL* UPD_Observacoes = nullptr;
   TDataSource* DS_Observacoes = nullptr;
@@ -389,34 +278,16 @@ class TF_eDoc : public TF_Single_Form5 {
   int cancRecepcaoProduto = 0;
   int cancPedidoDestino = 0;
   std::string reimprimeSelecao = "0";
-  std::string retornoCancelamentoMDFe;
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
   void resolverFacade();
   void encerrarFacade();
-  void resolverMDFe(TQuery* selecao);
-  void resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret);
-  void gerenciaCancelamentoMDFe(TQuery* selecao);
-  void cancelarDocumentoMDFe(double id);
-  std::string validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe);
-  // Back to authorised, with the user who sent it, after a refused cancellation.
-  void RestauraAutorizada(double id, const Variant& transmissor);
-  void gerenciaEncerramentoMDFe(TQuery* selecao);
-  void encerrarDocumentoMDFe(double id);
-  void incluirCondutorMDFe();
-  Variant pesquisarCondutor();
-  void gravarCondutorMDFe(TQuery* condutor, double id);
-  void gerenciaReenvioEmailsMDFe(TQuery* selecao);
-  void reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero);
-  void exportarXMLMDFe(const std::string& chave, const std::string& pasta);
-  void previewMDFe();
   // "ImprimirUnidadeTributada" for the NF-e listed under key 1, told to the Manager of the
   // previous request.
   void configurarImpressaoUnidadeTributada();
   virtual void btnEncerraClick(TObject* Sender);
   virtual void btnInserirCondutorClick(TObject* Sender);
   virtual void btnObservacaoMDFeClick(TObject* Sender);
-  void CriaConsultasMDFeEventos();
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
   void acaoComBotoes(bool remarca, const std::function<void()>& acao);
@@ -429,13 +300,9 @@ class TF_eDoc : public TF_Single_Form5 {
   void gerenciarRomaneio();
   // The purchase order has a slaughter batch whose SIGSIF tally is closed and not reopened.
   bool apuracaoAbateFechada(int id_ordem_compra_gado);
-  // The CT-e of a load's exit notes on the Viagem tab, and the manifests of a load or trip on
-  // the MDF-e tab, each shown when it has rows.
+  // The CT-e of a load's exit notes on the Viagem tab, shown when it has rows.
   void verificarCTeRomaneio(int sequencial_romaneio);
   void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
-  void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);
-  void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
-  TQuery* Q_VerificaFatVia_MDFe = nullptr;
   // After a load's send: the carrier's e-mail and the customers' expedition files.
   void EnviarEmailTransportadora(TQuery* query);
   void enviarArquivosExpedicao(TQuery* Notas);
@@ -521,9 +388,6 @@ class TF_eDoc : public TF_Single_Form5 {
   NotaTX2* notaTX2_ = nullptr;
   const NotaTX2* notaTX2(double id_nota_fiscal) const;
   struct LeituraNFeTX2;
-  // The texts of an NF-e batch are built while one of these lives: the payment groups' note
-  // validity and the server's date are read once for the batch, as for MDF-e.
-  using LoteTX2NFe = LoteTX2MDFe;
   // The validity of technical note `codigo` (version 1) for the payment groups, read once per
   // company, model and environment while a batch scope lives.
   Variant vigenciaPagamentoNFe(const std::string& codigo, const std::string& modelo, const std::string& ambiente,
@@ -839,7 +703,6 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnContingenciaClick(TObject* Sender);
   virtual void DBText4Click(TObject* Sender);
   virtual void CopiarChaveAcesso1Click(TObject* Sender);
-  virtual void Q_MDFeAfterOpen(TDataSet* DataSet);
   // The load grid's formats and the load of its first row; a row of another load brings that
   // load's CT-e (Viagem tab) and MDF-e.
   virtual void Q_RomaneioAfterOpen(TDataSet* DataSet);
@@ -847,8 +710,6 @@ class TF_eDoc : public TF_Single_Form5 {
 
  private:
   void CriaConsultas();
-  void CriaConsultasMDFe();
-  void CriaConsultasTX2MDFe();
   void CriaConsultasNFe();
   TQuery* SecaoNFe(const std::string& nome);
   // Whether the company of the active tab's current row has the commercial parameter `coluna` at 1.
@@ -859,27 +720,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // The operations panel and the Manager eDoc connection, or the printing panel when the company
   // prints its invoices on paper.
   void configurarPaineisNFe(int altura);
-  static std::string SqlReboques();
-  // One framed group per row of `q` (opened here, closed at the end).
-  void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);
-  // The last MDF-e status answer reported an expired certificate.
-  bool certificadoVencidoMDFe_ = false;
-  // ---- technical notes while one manifest's TX2 is built ---------------------------------------
-  // Its groups ask for the notes of the same manifest several times: its company and model, the
-  // server's date and each note's validity are read once per text.
-  struct VigenciasTX2 {
-    double idMDFe = 0;
-    bool lido = false;  // the manifest's company and model
-    bool achado = false;
-    double empresa = 0;
-    std::string modelo;
-    double hoje = -1;  // the server's date, once read
-    std::vector<std::pair<std::pair<std::string, double>, Variant>> notas;
-  };
-  VigenciasTX2* vigenciasTX2_ = nullptr;
-  VigenciasLoteTX2* vigenciasLoteTX2_ = nullptr;
-  std::unique_ptr<TQuery> empresaModeloMDFe_;
-  struct LeituraTX2;
   void CriaAlertas();
   void CriaAbas();
   void CriaPainelOperacoes();

@@ -5,10 +5,43 @@
 
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
-#include "U_eDoc.h"
+#include "U_eDoc_Nucleo.h"
 #include "cxGrid.h"
 
 namespace edoc {
+
+TQuery* ConsultaDaAba(TComponent* Owner, const std::string& Name, TDataSource*& Source) {
+  auto* q = framework::CriaConsulta(Owner, Name);
+  q->SetCachedUpdates(true);  // the tick column is edited in memory only
+  Source = framework::Cria<TDataSource>(Owner, "DS_" + Name.substr(2));
+  Source->SetDataSet(q);
+  return q;
+}
+
+void MarcaLinhasGrade(TQuery* dados, TcxGridDBTableView* grade, const char* chave, int Marca,
+                      const std::function<bool(int linhas)>& primeiras50) {
+  if (Marca >= 0) {
+    dados->Close();
+    if (!Trim(dados->SQL().Text()).empty()) dados->Open();
+  }
+  if (!dados->Active()) return;
+  grade->ViewData()->Expand(true);
+  const int n = grade->ViewData()->RowCount();
+  TcxGridDBColumn* coluna = grade->GetColumnByFieldName(chave);
+  if (!coluna) return;
+  std::vector<Variant> chaves;
+  for (int i = 0; i < n; ++i) chaves.push_back(grade->ViewData()->Rows(i)->Values(coluna->Index()));
+  const bool soPrimeiras = Marca == 1 && primeiras50 && primeiras50(n);
+  for (int i = 0; i < n; ++i) {
+    if (!dados->Locate(chave, chaves[static_cast<size_t>(i)])) continue;
+    TField* sel = dados->FieldByName("SEL");
+    int valor = Marca < 0 ? (sel->AsInteger() == 1 ? 0 : 1) : Marca;
+    if (soPrimeiras) valor = i < 50 ? 1 : 0;
+    dados->Edit();
+    sel->SetAsInteger(valor);
+    dados->Post();
+  }
+}
 
 SituacoesAnteriores::SituacoesAnteriores(std::string tabela, std::string chave, std::vector<std::string> colunas)
     : tabela_(std::move(tabela)), chave_(std::move(chave)), colunas_(std::move(colunas)) {}
@@ -115,7 +148,7 @@ void Recusa(const std::string& texto) {
   Abort();
 }
 
-void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const std::function<void()>& acao) {
+void AcaoSobreSelecao(TNucleoEDoc* nucleo, const std::function<void()>& remarca, const std::function<void()>& acao) {
   try {
     acao();
   } catch (const EAbort&) {
@@ -123,7 +156,7 @@ void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const
     throw;
   } catch (const std::exception& e) {
     remarca();
-    tela->Nucleo->exibirLog(e.what(), clRed);
+    nucleo->exibirLog(e.what(), clRed);
   }
 }
 

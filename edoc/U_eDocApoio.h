@@ -14,7 +14,7 @@
 #include "U_Datamodule_Library.h"
 #include "Variants.h"
 
-class TF_eDoc;
+class TNucleoEDoc;
 class TcxGridDBTableView;
 
 namespace edoc {
@@ -23,6 +23,10 @@ namespace edoc {
 inline std::string Campo(const std::string& nome, const std::string& valor) {
   return nome + "=" + net::FormEncode(valor);
 }
+
+// A tab's dataset: the tick column is edited in memory only; its data source is "DS_" + the name
+// without "Q_".
+TQuery* ConsultaDaAba(TComponent* Owner, const std::string& Name, TDataSource*& Source);
 
 inline TDatabase* Conexao() { return DataModule_Library->Database1; }
 
@@ -78,6 +82,12 @@ class SituacoesAnteriores {
 // `grade`, once a pending edit of its dataset `dados` is posted; `reentregas`, when given, counts
 // the ticked rows whose REENTREGA says "Sim".
 void ColetaMarcados(TDataSet* dados, TcxGridDBTableView* grade, const char* coluna, int* reentregas = nullptr);
+// Ticks (1), unticks (0) or flips (-1) every row of the grid `grade` over `dados`, in the grid's
+// order, each located by its column `chave`; the dataset is opened again first (when it has a statement) unless
+// flipping.
+// `primeiras50` ticks the first fifty rows only and unticks the others.
+void MarcaLinhasGrade(TQuery* dados, TcxGridDBTableView* grade, const char* chave, int Marca,
+                      const std::function<bool(int linhas)>& primeiras50 = {});
 // Ticks again (SEL 1) the rows of `dados` whose key column `chave` matches a row of `selecao`.
 void RemarcaSelecao(TDataSet* dados, TDataSet* selecao, const char* chave);
 
@@ -113,6 +123,6 @@ bool ResolveNoModoNormal(bool normal);
 
 // An operation of the panel over a selection: a failure re-ticks the selection (`remarca`) and goes
 // into the manager's log in red; an abort re-ticks it and goes on up.
-void AcaoSobreSelecao(TF_eDoc* tela, const std::function<void()>& remarca, const std::function<void()>& acao);
+void AcaoSobreSelecao(TNucleoEDoc* nucleo, const std::function<void()>& remarca, const std::function<void()>& acao);
 
 }  // namespace edoc

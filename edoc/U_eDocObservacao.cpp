@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "U_Datamodule_Library.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 
 using framework::Cria;
 
@@ -33,7 +34,7 @@ void TF_eDocObservacao::FormShow(TObject* Sender) {
     selecao->First();
     cancelado = !selecao->IsEmpty() && selecao->FieldByName("SITUACAO")->AsString() == "C";
   } else if (tipo == "mdf") {
-    TQuery* selecao = F_eDoc->selecionarMDFe();
+    TQuery* selecao = F_eDoc->MDFe->selecionarMDFe();
     selecao->First();
     cancelado = !selecao->IsEmpty() && selecao->FieldByName("SITUACAO_MDFE")->AsString() == "C";
   }
@@ -56,7 +57,7 @@ void TF_eDocObservacao::gravaObservacoes() {
 
 void TF_eDocObservacao::gravarObservacaoMDFe() {
   gravarObservacao(
-      [] { return F_eDoc->selecionarMDFe(); }, "MDFe",
+      [] { return F_eDoc->MDFe->selecionarMDFe(); }, "MDFe",
       "BEGIN UPDATE NORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = :observacoes WHERE ID_MDFE = :ID_MDFE; END;", "ID_MDFE");
 }
 

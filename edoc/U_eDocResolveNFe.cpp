@@ -13,7 +13,7 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
   TFormaEmissao forma;
   formaEmissaoAtual(forma);
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1 || forma.codigo == 3)) return;
-  edoc::AcaoSobreSelecao(this, [this, Q_Notas] { remarcarSelecao(Q_Notas); }, [&] {
+  edoc::AcaoSobreSelecao(Nucleo, [this, Q_Notas] { remarcarSelecao(Q_Notas); }, [&] {
     if (!verificarEnvioResolucaoNFe("R")) return;
     if (!Q_Notas->IsEmpty()) verificarStatusServico();
     // a list with a tick column is resolved for its ticked rows only

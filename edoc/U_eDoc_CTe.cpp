@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
@@ -214,9 +215,9 @@ void TF_eDoc::gerenciarViagem() {
     LimpaClausulaIn(16);
     for (Q_ViagemMDFe->First(); !Q_ViagemMDFe->Eof(); Q_ViagemMDFe->Next())
       InsereClausulaIn(16, Q_ViagemMDFe->FieldByName("ID_MDFE")->Value());
-    Q_MDFe->Close();
-    Q_MDFe->Open();
-    if (!Q_MDFe->IsEmpty()) TabSheetMDFe->SetTabVisible(true);
+    MDFe->Q_MDFe->Close();
+    MDFe->Q_MDFe->Open();
+    if (!MDFe->Q_MDFe->IsEmpty()) TabSheetMDFe->SetTabVisible(true);
   }
   Q_ViagemMDFe->Close();
   ShowModal();

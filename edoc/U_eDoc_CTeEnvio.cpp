@@ -98,7 +98,7 @@ using edoc::TextoInteiro;
 
 // A CT-e action of the panel: any failure re-ticks the selection and goes into the log in red.
 void AcaoCTe(TF_eDoc* f, TQuery* selecao, const std::function<void()>& acao) {
-  edoc::AcaoSobreSelecao(f, [f, selecao] { f->remarcarSelecaoCTe(selecao); }, acao);
+  edoc::AcaoSobreSelecao(f->Nucleo, [f, selecao] { f->remarcarSelecaoCTe(selecao); }, acao);
 }
 
 }  // namespace
@@ -161,7 +161,7 @@ double TF_eDoc::gerarLoteCTe(TStringList* lote) {
 }
 
 void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
-  if (verificarNumeracaoAutomatica("CTE") == "1")
+  if (Nucleo->verificarNumeracaoAutomatica("CTE") == "1")
     throw Exception(
         "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      automática ativa no "
         "ManagerEdoc.");

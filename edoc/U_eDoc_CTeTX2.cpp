@@ -104,7 +104,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
                  {Q_TagsCTeSeguro, "seg"}};
   for (const auto& s : simples) {
     Abre(s.q, id);
-    incluirSecaoTX2(&lista, s.q, std::string("incluir") + s.nome, std::string("salvar") + s.nome);
+    Nucleo->incluirSecaoTX2(&lista, s.q, std::string("incluir") + s.nome, std::string("salvar") + s.nome);
   }
 
   // 6: the previous documents' emitter, once, holding one group per previous key.
@@ -131,7 +131,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
   }
   // 7: the multimodal service's keys.
   Abre(Q_TagsCTeMultimodal, id);
-  incluirSecaoTX2(&lista, Q_TagsCTeMultimodal, "incluirinfCTeMultimodal", "salvarinfCTeMultimodal");
+  Nucleo->incluirSecaoTX2(&lista, Q_TagsCTeMultimodal, "incluirinfCTeMultimodal", "salvarinfCTeMultimodal");
 
   // 8: complements, each followed by its components.
   Abre(Q_TagsCTeComplemento, id);
@@ -145,11 +145,11 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
       if (VarIsNull(complemento) || complemento.AsDouble() <= 0) continue;
       Q_TagsCTeComplementoComp->Close();
       Q_TagsCTeComplementoComp->ParamByName("ID_CTE_COMPLEMENTO")->SetValue(complemento);
-      incluirSecaoTX2(&lista, Q_TagsCTeComplementoComp, "incluircompComp", "salvarcompComp");
+      Nucleo->incluirSecaoTX2(&lista, Q_TagsCTeComplementoComp, "incluircompComp", "salvarcompComp");
     }
   }
   Abre(Q_TagsCTeValePedagio, id);
-  incluirSecaoTX2(&lista, Q_TagsCTeValePedagio, "incluirvalePed", "salvarvalePed");
+  Nucleo->incluirSecaoTX2(&lista, Q_TagsCTeValePedagio, "incluirvalePed", "salvarvalePed");
 
   // 10 and 11: vehicles and drivers, as groups of their own or as remarks, by the layout.
   for (TQuery* q : {Q_TagsCTeVeiculo, Q_TagsCTeMotorista}) {

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
 
@@ -34,7 +35,7 @@ TQuery* TF_eDoc::datasetAbaAtiva(TQuery* padrao) {
   if (ativa == TabSheetCTe) return Q_Cte;
   if (ativa == TabSheetViagem) return Q_Viagem;
   if (ativa == TabSheetNFSe) return Q_NFSe;
-  if (ativa == TabSheetMDFe) return Q_MDFe;
+  if (ativa == TabSheetMDFe) return MDFe->Q_MDFe;
   return padrao;
 }
 

@@ -6,6 +6,7 @@
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocCaminhos.h"
@@ -41,7 +42,7 @@ void TF_eDoc::inutilizarFacade() {
 void TF_eDoc::exportarXmlFacade() {
   const bool mdfe = abaMDFeVisivel();
   if (mdfe)
-    verificaSelecaoExportaXMLMDFe(selecionarMDFe());
+    MDFe->verificaSelecaoExportaXMLMDFe(MDFe->selecionarMDFe());
   else if (abaCTeVisivel())
     verificaSelecaoExportaXMLCTe(selecionarCTe());
   else {
@@ -56,11 +57,11 @@ void TF_eDoc::exportarXmlFacade() {
     if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
     const std::string pasta = siSelecionaPasta.Directory();
     RichProgresso->Lines()->Clear();
-    TQuery* selecao = mdfe ? selecionarMDFe() : selecionarCTe();
+    TQuery* selecao = mdfe ? MDFe->selecionarMDFe() : selecionarCTe();
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       if (mdfe)
-        exportarXMLMDFe(chave, pasta);
+        MDFe->exportarXMLMDFe(chave, pasta);
       else
         exportarXMLCTe(chave, pasta);
     }
@@ -104,11 +105,11 @@ void TF_eDoc::reenviarEmailFacade() {
     return;
   }
   if (abaMDFeVisivel()) {
-    verificaSelecaoReenviarEmailMDFe(selecionarMDFe());
+    MDFe->verificaSelecaoReenviarEmailMDFe(MDFe->selecionarMDFe());
     if (MessageDlg("Deseja reenviar o email da MDFe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
       RichProgresso->Lines()->Clear();
       habilitarBotoes(false, false);
-      gerenciaReenvioEmailsMDFe(selecionarMDFe());
+      MDFe->gerenciaReenvioEmailsMDFe(MDFe->selecionarMDFe());
     }
   } else if (abaCTeVisivel()) {
     verificaSelecaoReenviarEmailCTe(selecionarCTe());
@@ -133,14 +134,14 @@ void TF_eDoc::cancelarFacade() {
     return;
   }
   acaoComBotoes(true, [this] {
-    verificaSelecaoCancelamentoMDFe(selecionarMDFe());
+    MDFe->verificaSelecaoCancelamentoMDFe(MDFe->selecionarMDFe());
     if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
     ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this](TF_eDocCancelamento*) {
       RichProgresso->Lines()->Clear();
       cancJustificativa.clear();
       cancelamento_nota = false;
       habilitarBotoes(false, false);
-      gerenciaCancelamentoMDFe(selecionarMDFe());
+      MDFe->gerenciaCancelamentoMDFe(MDFe->selecionarMDFe());
     });
   });
 }
@@ -203,7 +204,7 @@ void TF_eDoc::previewFacade() {
     if (abaCTeVisivel())
       previewCTe();
     else if (abaMDFeVisivel())
-      previewMDFe();
+      MDFe->previewMDFe();
     else if (abaNFSeVisivel())
       previewNFSe();
     else

@@ -7,6 +7,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -88,7 +89,7 @@ void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const 
 
 void TF_eDoc::imprimirMDFe() {
   habilitarBotoes(false, false);
-  ImprimeSelecao(this, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
+  ImprimeSelecao(this, MDFe->selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
                  Nucleo->ServerURL + edoc::caminhos::kMDFeImprime,
                  "&Impressora=" + net::FormEncode(impressoraManager()) + "&ModoImpressao=Impressora&quantidade=1&Url=0");
 }

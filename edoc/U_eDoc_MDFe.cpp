@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
@@ -79,7 +80,15 @@ std::string Recusados(TQuery* selecao, const std::string& admitidas, int& linhas
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasMDFe() {
+TeDoc_MDFe::TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+  SetName("eDoc_MDFe");
+  Q_MDFe = edoc::ConsultaDaAba(this, "Q_MDFe", DS_MDFe);
+  CriaConsultasMDFe();
+  CriaConsultasMDFeEventos();
+}
+
+void TeDoc_MDFe::CriaConsultasMDFe() {
   Q_MDFe->SQL().SetText(SqlMDFe());
   UPD_MDFe = framework::Cria<TUpdateSQL>(this, "UPD_MDFe");  // holds no statements: ticks stay in memory
   Q_MDFe->SetUpdateObject(UPD_MDFe);
@@ -88,12 +97,10 @@ void TF_eDoc::CriaConsultasMDFe() {
   Q_MDFeSelecionado->SetDatabaseName("Data_Base");
   Q_MDFeSelecionado->SQL().SetText(SqlMDFeSelecionado());
   CriaConsultasTX2MDFe();
-  Q_VerificaFatVia_MDFe = framework::Cria<TQuery>(this, "Q_VerificaFatVia_MDFe");
-  Q_VerificaFatVia_MDFe->SetDatabaseName("Data_Base");
-  Q_VerificaFatVia_MDFe->SQL().SetText(kManifestosRomaneioViagem);
+  Q_VerificaFatVia_MDFe = framework::CriaConsulta(this, "Q_VerificaFatVia_MDFe", kManifestosRomaneioViagem);
 }
 
-void TF_eDoc::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) {
+void TeDoc_MDFe::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem) {
   Q_VerificaFatVia_MDFe->Close();
   Q_VerificaFatVia_MDFe->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
   Q_VerificaFatVia_MDFe->ParamByName("ID_CTE_VIAGEM")->SetAsInteger(id_cte_viagem);
@@ -103,64 +110,31 @@ void TF_eDoc::verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_vi
   if (tem) habilitaEdocViagem(sequencial_romaneio, id_cte_viagem);
 }
 
-void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
+void TeDoc_MDFe::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
   Q_MDFe->Close();
   Q_MDFe->SQL().SetText(SqlMDFeRomaneioViagem());
   Q_MDFe->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
   Q_MDFe->ParamByName("ID_CTE_VIAGEM")->SetAsInteger(id_cte_viagem);
   Q_MDFe->Open();
-  if (!Q_MDFe->IsEmpty()) TabSheetMDFe->SetTabVisible(true);
+  if (!Q_MDFe->IsEmpty()) Tela->TabSheetMDFe->SetTabVisible(true);
 }
 
-void TF_eDoc::Q_MDFeAfterOpen(TDataSet*) {
+void TeDoc_MDFe::Q_MDFeAfterOpen(TDataSet*) {
   if (TField* f = Q_MDFe->FindField("TOTAL_VALOR_MERCADORIA_TRANSP")) f->SetDisplayFormat("#,0.00");
   if (TField* f = Q_MDFe->FindField("TOTAL_QUANTIDADE_DOC")) f->SetDisplayFormat("#,0");
 }
 
-bool TF_eDoc::abaMDFeVisivel() { return TabSheetMDFe->TabVisible() && TabSheetMDFe->Showing(); }
-
-void TF_eDoc::gerenciarMDFe() {
-  for (TTabSheet* t : {TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem})
-    t->SetTabVisible(false);
-  TabSheetMDFe->SetTabVisible(true);
-  PageControl1->SetActivePage(TabSheetMDFe);
-  Panel4->SetVisible(true);
-  for (TControl* c : {btnEncerra, btnPreview, btnExporta}) c->SetVisible(true);
-  for (TControl* c : {btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso,
-                      BtnCertificados})
-    c->SetVisible(false);
-  btnExportaRomaneioExcel->SetVisible(false);
-  LblDanfeDacte->SetCaption("DAMDFE");
-  LblDanfeDacte->SetLeft(350);
-  btnPreview->SetLeft(351);
-  btnImprime->SetLeft(429);
-  Q_MDFe->Close();
-  Q_MDFe->Open();
-  if (Q_MDFe->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return;
-  }
-  Q_MDFe->First();
-  // The cookie carries the emitter's registration number as digits, as the Manager knows it.
-  Nucleo->configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
-  VerificaVencimentoCertificado("mdfe");
-  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  preencherModosMDFe();
-  comboModo->SetItemIndex(0);
-  ShowModal();
-}
-
-TQuery* TF_eDoc::selecionarMDFe() {
+TQuery* TeDoc_MDFe::selecionarMDFe() {
   LimpaClausulaIn(1);
-  edoc::ColetaMarcados(Q_MDFe, cxGridDBTVMDFe, "ID_MDFE");
+  edoc::ColetaMarcados(Q_MDFe, Tela->cxGridDBTVMDFe, "ID_MDFE");
   Q_MDFeSelecionado->Close();
   Q_MDFeSelecionado->Open();
   return Q_MDFeSelecionado;
 }
 
-void TF_eDoc::remarcarSelecaoMDFe(TQuery* query) {
+void TeDoc_MDFe::remarcarSelecaoMDFe(TQuery* query) {
   try {
-    TQuery* dados = datasetAbaAtiva(Q_MDFe);
+    TQuery* dados = Tela->datasetAbaAtiva(Q_MDFe);
     dados->Close();
     dados->Open();
     edoc::RemarcaSelecao(dados, query, "ID_MDFE");
@@ -169,7 +143,7 @@ void TF_eDoc::remarcarSelecaoMDFe(TQuery* query) {
   }
 }
 
-bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
+bool TeDoc_MDFe::validarSelecaoMDFe(const std::string& operacao) {
   bool valida = true;
   if (Q_MDFeSelecionado->IsEmpty()) {
     MessageDlg("Atenção! Selecione um MDFe para prosseguir! ", mtWarning, {mbOK});
@@ -191,15 +165,15 @@ bool TF_eDoc::validarSelecaoMDFe(const std::string& operacao) {
   }
   if (operacao == "E") {
     TFormaEmissao forma;
-    formaEmissaoMDFe(forma);
-    if (!edoc::MotivoContingenciaInformado(forma.codigo == 2, lerMotivoContingencia())) valida = false;
+    Tela->formaEmissaoMDFe(forma);
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 2, Tela->lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
 
 using edoc::Recusa;
 
-void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* selecao) {
+void TeDoc_MDFe::verificaSelecaoExportaXMLMDFe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = Recusados(selecao, "AC", linhas);
   if (!lista.empty())
@@ -208,7 +182,7 @@ void TF_eDoc::verificaSelecaoExportaXMLMDFe(TQuery* selecao) {
   if (linhas == 0) Recusa("Atenção! Selecione uma MDFe para prosseguir! ");
 }
 
-void TF_eDoc::verificaSelecaoCancelamentoMDFe(TQuery* selecao) {
+void TeDoc_MDFe::verificaSelecaoCancelamentoMDFe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = Recusados(selecao, "AE", linhas);
   if (!lista.empty())
@@ -217,7 +191,7 @@ void TF_eDoc::verificaSelecaoCancelamentoMDFe(TQuery* selecao) {
   if (linhas == 0) Recusa("Atenção! Selecione uma MDFe para prosseguir! ");
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmailMDFe(TQuery* selecao) {
+void TeDoc_MDFe::verificaSelecaoReenviarEmailMDFe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = Recusados(selecao, "AC", linhas);
   if (!lista.empty())
@@ -226,61 +200,13 @@ void TF_eDoc::verificaSelecaoReenviarEmailMDFe(TQuery* selecao) {
   if (linhas == 0) Recusa("Atenção! Selecione uma MDFe para prosseguir! ");
 }
 
-void TF_eDoc::verificaSelecaoObservacaoMDFe(TQuery* selecao) {
+void TeDoc_MDFe::verificaSelecaoObservacaoMDFe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = Recusados(selecao, "D", linhas);
   if (linhas == 0) Recusa("Selecione um mdfe para prosseguir!");
   if (!lista.empty()) Recusa("Somente é permitido alterar observações de MDFe em digitaçao!");
 }
 
-void TF_eDoc::consultarStatusServicoMDFe() {
-  if (!btnAtualizaStatus->Enabled()) return;
-  try {
-    btnAtualizaStatus->SetEnabled(false);
-    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
-    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeStatus);
-    if (verificarCertificadoVencido(retorno)) {
-      certificadoVencidoMDFe_ = true;
-      return;
-    }
-    Nucleo->validaException(retorno);
-    certificadoVencidoMDFe_ = false;
-    exibirStatusServicoMDFe(retorno);
-    RichProgresso->Lines()->Clear();
-    TimerAtualizaStatus->SetInterval(180000);
-    TimerAtualizaStatus->SetEnabled(true);
-  } catch (const std::exception& e) {
-    throw Exception(e.what());
-  }
-}
+void TeDoc_MDFe::marcarTodosMDFe(int valor) { edoc::MarcaLinhasGrade(Q_MDFe, Tela->cxGridDBTVMDFe, "NUMERO_MDFE", valor); }
 
-namespace {
-
-using edoc::Limpo;
-
-// The text from just after `marca` on (all of it when absent).
-std::string Depois(const std::string& s, const std::string& marca, size_t alem = 0) {
-  const size_t p = s.find(marca);
-  if (p == std::string::npos) return s;
-  return s.substr(std::min(s.size(), p + marca.size() + alem));
-}
-
-std::string Antes(const std::string& s, const std::string& marca) {
-  const size_t p = s.find(marca);
-  return p == std::string::npos ? std::string() : s.substr(0, p);
-}
-
-}  // namespace
-
-void TF_eDoc::exibirStatusServicoMDFe(const std::string& retorno) {
-  std::string s = Depois(retorno, "AMBIENTE=");
-  lblAmbiente->SetCaption(Limpo(Antes(s, "MODOATUAL")));
-  s = Depois(s, "MODOATUAL=");
-  const bool normal = AnsiUpperCase(s.substr(0, 10)).find("NORMAL") != std::string::npos;
-  const std::string modo = Trim(s.substr(0, normal ? 6 : 12));
-  comboModo->SetItemIndex(modo != "Normal" ? 1 : 0);
-  indiceModoAnterior_ = comboModo->ItemIndex();
-  GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
-  s = Depois(s, "NORMAL=", 4);
-  lblSefaz->SetCaption(Limpo(Antes(s, "[Estatística]")));
-}
+void TeDoc_MDFe::inverterSelecaoMDFe() { edoc::MarcaLinhasGrade(Q_MDFe, Tela->cxGridDBTVMDFe, "NUMERO_MDFE", -1); }

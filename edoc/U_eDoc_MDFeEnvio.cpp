@@ -10,6 +10,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
@@ -32,38 +33,7 @@ edoc::SituacoesAnteriores AnterioresMDFe(TQuery* selecao) {
 
 }  // namespace
 
-void TF_eDoc::btnEnviaClick(TObject*) {
-  validarDataFaturamentoRomaneio();
-  verificarSemControle("o o Envio do Documento Fiscal");
-  // The status check before the send keeps its own pace: Atualiza stays as it was.
-  const bool atualiza = btnAtualizaStatus->Enabled();
-  habilitarBotoes(false, false);
-  btnAtualizaStatus->SetEnabled(atualiza);
-  try {
-    enviarFacade();
-  } catch (...) {
-    habilitarBotoes(true, false);
-    throw;
-  }
-  habilitarBotoes(true, false);
-  if (PageControl1->ActivePage() == TabSheetRomaneio) {
-    EnviarEmailTransportadora(selecionarNFe());
-    enviarArquivosExpedicao(selecionarNFe());
-  }
-}
-
-void TF_eDoc::enviarFacade() {
-    if (abaMDFeVisivel())
-    enviarMDFe(selecionarMDFe());
-  else if (abaCTeVisivel())
-    enviarCTeFacade(selecionarCTe());
-  else if (abaNFSeVisivel())
-    enviarNFSeFacade(selecionarNFSe());
-  else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
-    enviarNFe(selecionarNFe());
-}
-
-void TF_eDoc::verificarNotasCargaMDFe(TQuery* selecao) {
+void TeDoc_MDFe::verificarNotasCargaMDFe(TQuery* selecao) {
   auto q = framework::ConsultaAvulsa(
       "SELECT M.NUMERO_MDFE\n"
       "  FROM NORVA_FIS.MDFE M, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
@@ -89,7 +59,7 @@ void TF_eDoc::verificarNotasCargaMDFe(TQuery* selecao) {
   selecao->First();
 }
 
-void TF_eDoc::configurarParametrosMDFe(TQuery* selecao) {
+void TeDoc_MDFe::configurarParametrosMDFe(TQuery* selecao) {
   std::string cnpj;
   Variant empresa;
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -110,21 +80,21 @@ void TF_eDoc::configurarParametrosMDFe(TQuery* selecao) {
   Nucleo->configurarParametrosEDoc(Variant(cnpj));
 }
 
-void TF_eDoc::enviarMDFe(TQuery* selecao) {
+void TeDoc_MDFe::enviarMDFe(TQuery* selecao) {
   selecao->First();
   verificarNotasCargaMDFe(selecao);
-  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
+  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("E")) return;
     configurarParametrosMDFe(selecao);
     if (!selecao->IsEmpty()) {
-      consultarStatusServicoMDFe();
-      if (certificadoVencidoMDFe_) {
+      Tela->consultarStatusServicoMDFe();
+      if (certificadoVencidoMDFe) {
         Nucleo->exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
         remarcarSelecaoMDFe(selecao);
         return;
       }
     }
-    RichProgresso->Lines()->Clear();
+    Nucleo->RichProgresso()->Lines()->Clear();
     TRetornoManager retorno;
     enviarLoteMDFe(selecao, retorno);
     Nucleo->exibirLog("", clBlack);
@@ -132,8 +102,8 @@ void TF_eDoc::enviarMDFe(TQuery* selecao) {
   });
 }
 
-void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
-  if (verificarNumeracaoAutomatica("MDFE") == "1")
+void TeDoc_MDFe::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
+  if (Nucleo->verificarNumeracaoAutomatica("MDFE") == "1")
     throw Exception(
         "Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no "
         "ManagerEdoc.");
@@ -147,7 +117,7 @@ void TF_eDoc::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   const edoc::SituacoesAnteriores anteriores = AnterioresMDFe(selecao);
   bool textosGravados = false;
   try {
-    std::optional<LoteTX2MDFe> construcao(std::in_place, *this);
+    std::optional<LoteTX2MDFe> construcao(std::in_place, *Nucleo);
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       TMDFe rec;
       rec.id_mdfe = selecao->FieldByName("ID_MDFE")->AsInteger();

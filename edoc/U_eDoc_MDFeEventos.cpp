@@ -9,6 +9,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocObservacao.h"
@@ -48,7 +49,7 @@ RetornoEvento LeRetornoEvento(const std::string& retorno, const std::string& del
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasMDFeEventos() {
+void TeDoc_MDFe::CriaConsultasMDFeEventos() {
   Q_CancelamentoMDFe = framework::CriaConsulta(
       this, "Q_CancelamentoMDFe",
       std::string("SELECT ID_MDFE, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO, SITUACAO_MDFE, CHAVE_ACESSO,\n"
@@ -77,54 +78,18 @@ void TF_eDoc::CriaConsultasMDFeEventos() {
                              "        OR EM.ID_ENTIDADE IN (SELECT M.EMITENTE_ID_ENTIDADE FROM NORVA_FIS.MDFE M\n"
                              "                               WHERE M.ID_MDFE = :ID_MDFE))\n"
                              " ORDER BY EM.EMAIL");
-  // the remarks of an entry note, an exit note or a manifest: one parameter is given
-  Q_Observacoes = framework::CriaConsulta(this, "Q_Observacoes",
-                               "SELECT 'ne' TIPO, ID_NOTA_FISCAL ID, OBSERVACOES_ADICIONAIS OBSERVACOES\n"
-                               "  FROM NORVA_MAT.NOTA_ENTRADA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
-                               "UNION ALL\n"
-                               "SELECT 'ns', ID_NOTA_FISCAL, OBSERVACOES_CORPO\n"
-                               "  FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
-                               "UNION ALL\n"
-                               "SELECT 'mdf', ID_MDFE, INFORMACAO_COMPLEMENTAR\n"
-                               "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
-  UPD_Observacoes = framework::Cria<TUpdateSQL>(this, "UPD_Observacoes");  // never applied: the dialog writes
-  Q_Observacoes->SetCachedUpdates(true);
-  Q_Observacoes->SetUpdateObject(UPD_Observacoes);
-  DS_Observacoes = framework::Cria<TDataSource>(this, "DS_Observacoes");
-  DS_Observacoes->SetDataSet(Q_Observacoes);
-}
-
-void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
-                                int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado) {
-  cancJustificativa = justificativa;
-  cancMotivo = motivo;
-  cancReimprime = reimprime;
-  cancRecepcaoProduto = id_recepcao_produto;
-  cancPedidoDestino = sequencial_pedido_destino;
-  cancelamento_nota = confirmado;
 }
 
 // ---- resolve --------------------------------------------------------------------------------
 
-void TF_eDoc::resolverFacade() {
-  if (abaMDFeVisivel())
-    resolverMDFe(selecionarMDFe());
-  else if (abaCTeVisivel())
-    resolverCTeFacade(selecionarCTe());
-  else if (abaNFSeVisivel())
-    resolverNFSeFacade(selecionarNFSe());
-  else
-    resolverNFeFacade(selecionarNFe());
-}
-
-void TF_eDoc::resolverMDFe(TQuery* selecao) {
-  RichProgresso->Lines()->Clear();
+void TeDoc_MDFe::resolverMDFe(TQuery* selecao) {
+  Nucleo->RichProgresso()->Lines()->Clear();
   TFormaEmissao forma;
-  formaEmissaoMDFe(forma);
+  Tela->formaEmissaoMDFe(forma);
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
-  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
+  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("R")) return;
-    if (!selecao->IsEmpty()) consultarStatusServicoMDFe();
+    if (!selecao->IsEmpty()) Tela->consultarStatusServicoMDFe();
     for (; !selecao->Eof(); selecao->Next()) {
       TRetornoManager ret;
       resolverDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat(),
@@ -135,7 +100,7 @@ void TF_eDoc::resolverMDFe(TQuery* selecao) {
   });
 }
 
-void TF_eDoc::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {
+void TeDoc_MDFe::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {
   try {
     Nucleo->exibirLog("Consultando MDFe ...", clBlack);
     consultarMDFe(chave, ret, id);
@@ -187,31 +152,17 @@ Variant UsuarioTransmissao(double id) {
 
 // ---- cancel ---------------------------------------------------------------------------------
 
-void TF_eDoc::acaoComBotoes(bool remarca, const std::function<void()>& acao) {
-  try {
-    acao();
-  } catch (const EAbort&) {
-    habilitarBotoes(true, false);
-    throw;
-  } catch (const std::exception& e) {
-    if (remarca) remarcarSelecaoMDFe(Q_MDFeSelecionado);
-    Nucleo->exibirLog("", clRed);
-    Nucleo->exibirLog(e.what(), clRed);
-  }
-  habilitarBotoes(true, false);
-}
-
-void TF_eDoc::gerenciaCancelamentoMDFe(TQuery* selecao) {
+void TeDoc_MDFe::gerenciaCancelamentoMDFe(TQuery* selecao) {
   F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
-  F_eDocCancelamento->validaReimpressao(reimprimeSelecao);
+  F_eDocCancelamento->validaReimpressao(Tela->reimprimeSelecao);
   F_eDocCancelamento->ShowModal();
-  if (!cancelamento_nota) return;
-  consultarStatusServicoMDFe();
+  if (!Tela->cancelamento_nota) return;
+  Tela->consultarStatusServicoMDFe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
   remarcarSelecaoMDFe(selecao);
 }
 
-void TF_eDoc::cancelarDocumentoMDFe(double id) {
+void TeDoc_MDFe::cancelarDocumentoMDFe(double id) {
   Q_CancelamentoMDFe->Close();
   Q_CancelamentoMDFe->ParamByName("ID_MDFE")->SetAsFloat(id);
   Q_CancelamentoMDFe->Open();
@@ -231,7 +182,7 @@ void TF_eDoc::cancelarDocumentoMDFe(double id) {
     const std::string retorno =
         Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeCancela,
                       {Campo("ChaveNota", Q_CancelamentoMDFe->FieldByName("CHAVE_ACESSO")->AsString()),
-                       Campo("Justificativa", cancJustificativa),
+                       Campo("Justificativa", Tela->cancJustificativa),
                        Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
     respondeu = true;
     Nucleo->validaException(retorno);
@@ -246,7 +197,7 @@ void TF_eDoc::cancelarDocumentoMDFe(double id) {
   }
 }
 
-std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe) {
+std::string TeDoc_MDFe::validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe) {
   const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
   retornoCancelamentoMDFe = r.texto;
   if (r.codigo != "135") throw Exception(r.texto);
@@ -257,7 +208,7 @@ std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, d
       "   WHERE ID_MDFE = :ID_MDFE;\n"
       "END;");
   q->ParamByName("PROTOCOLO")->SetAsString(Trim(r.protocolo));
-  q->ParamByName("JUSTIFICATIVA")->SetAsString(cancJustificativa);
+  q->ParamByName("JUSTIFICATIVA")->SetAsString(Tela->cancJustificativa);
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->ExecSQL();
   Nucleo->exibirLog("", clGreen);
@@ -265,7 +216,7 @@ std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, d
   return r.codigo;
 }
 
-void TF_eDoc::RestauraAutorizada(double id, const Variant& transmissor) {
+void TeDoc_MDFe::RestauraAutorizada(double id, const Variant& transmissor) {
   auto q = framework::ConsultaAvulsa(
       "BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', USUARIO_TRANSMISSAO = :USUARIO WHERE ID_MDFE = :ID_MDFE; "
       "COMMIT; END;");
@@ -286,25 +237,13 @@ void ExigeEventoRegistrado(const std::string& retorno, const std::string& delimi
 
 }  // namespace
 
-void TF_eDoc::btnEncerraClick(TObject*) { encerrarFacade(); }
-
-void TF_eDoc::encerrarFacade() {
-  if (!abaMDFeVisivel()) return;
-  if (MessageDlg("Deseja realmente Encerrar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-  acaoComBotoes(true, [this] {
-    RichProgresso->Lines()->Clear();
-    habilitarBotoes(false, false);
-    gerenciaEncerramentoMDFe(selecionarMDFe());
-  });
-}
-
-void TF_eDoc::gerenciaEncerramentoMDFe(TQuery* selecao) {
-  consultarStatusServicoMDFe();
+void TeDoc_MDFe::gerenciaEncerramentoMDFe(TQuery* selecao) {
+  Tela->consultarStatusServicoMDFe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) encerrarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
   remarcarSelecaoMDFe(selecao);
 }
 
-void TF_eDoc::encerrarDocumentoMDFe(double id) {
+void TeDoc_MDFe::encerrarDocumentoMDFe(double id) {
   TQuery* q = Q_EncerramentoMDFe;
   q->Close();
   q->ParamByName("ID_MDFE")->SetAsFloat(id);
@@ -338,18 +277,13 @@ void TF_eDoc::encerrarDocumentoMDFe(double id) {
     Application->MessageBox(
         "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no campo "
         "\"Progresso\" !",
-        Caption(), MB_OK | MB_ICONERROR);
+        Nucleo->titulo(), MB_OK | MB_ICONERROR);
     DesfazTransacao();
     throw Exception(e.what());
   }
 }
 
-void TF_eDoc::btnInserirCondutorClick(TObject*) {
-  selecionarMDFe();
-  incluirCondutorMDFe();
-}
-
-Variant TF_eDoc::pesquisarCondutor() {
+Variant TeDoc_MDFe::pesquisarCondutor() {
   auto* pesquisa = TCustomForm::Create<TF_PesquisaGlobal5>(this);
   Variant codigo;
   try {
@@ -368,7 +302,7 @@ Variant TF_eDoc::pesquisarCondutor() {
   return codigo;
 }
 
-void TF_eDoc::incluirCondutorMDFe() {
+void TeDoc_MDFe::incluirCondutorMDFe() {
   const Variant codigo = pesquisarCondutor();
   if (VarIsNull(codigo) || VarIsEmpty(codigo)) return;
   TQuery* condutor = Q_DadosCondutorMDFe;
@@ -388,7 +322,7 @@ void TF_eDoc::incluirCondutorMDFe() {
       if (selecao->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
         MessageDlg("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!",
                    mtWarning, {mbOK});
-        RichProgresso->Lines()->Clear();
+        Nucleo->RichProgresso()->Lines()->Clear();
         return;
       }
       const double id = selecao->FieldByName("ID_MDFE")->AsFloat();
@@ -425,7 +359,7 @@ void TF_eDoc::incluirCondutorMDFe() {
   }
 }
 
-void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id) {
+void TeDoc_MDFe::gravarCondutorMDFe(TQuery* condutor, double id) {
   if (condutor->IsEmpty()) return;
   auto q = framework::ConsultaAvulsa(
       "INSERT INTO NORVA_FIS.MDFE_MOTORISTA (ID_MDFE_MOTORISTA, ID_MDFE, ID_ENTIDADE, NOME, CPF)\n"
@@ -439,13 +373,13 @@ void TF_eDoc::gravarCondutorMDFe(TQuery* condutor, double id) {
 
 // ---- e-mail and XML export ----------------------------------------------------------------------
 
-void TF_eDoc::gerenciaReenvioEmailsMDFe(TQuery* selecao) {
+void TeDoc_MDFe::gerenciaReenvioEmailsMDFe(TQuery* selecao) {
   for (selecao->First(); !selecao->Eof(); selecao->Next())
     reenviarEmailMDFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("ID_MDFE")->AsFloat(),
                       selecao->FieldByName("NUMERO_MDFE")->AsString());
 }
 
-void TF_eDoc::reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero) {
+void TeDoc_MDFe::reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero) {
   try {
     Nucleo->exibirLog("Configurando envio de email...", clBlack);
     Nucleo->exibirLog("Carregando parâmetros...", clBlack);
@@ -466,12 +400,12 @@ void TF_eDoc::reenviarEmailMDFe(const std::string& chave, double id, const std::
       Nucleo->exibirLog(retorno + "! MDFe: " + numero + " ! Destinatário :" + email, clGreen);
     }
   } catch (const std::exception& e) {
-    habilitarBotoes(true, false);
+    Tela->habilitarBotoes(true, false);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
-void TF_eDoc::exportarXMLMDFe(const std::string& chave, const std::string& pasta) {
+void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pasta) {
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
     TStringList xml;
@@ -480,28 +414,18 @@ void TF_eDoc::exportarXMLMDFe(const std::string& chave, const std::string& pasta
     xml.SaveToFile(pasta + "/" + chave + ".xml");
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
-    Application->MessageBox(texto, Caption(), MB_OK | MB_ICONERROR);
-    habilitarBotoes(true, false);
+    Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
+    Tela->habilitarBotoes(true, false);
     throw Exception(texto);
   }
 }
 
 // ---- observations ------------------------------------------------------------------------------
 
-void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
-  verificaSelecaoObservacaoMDFe(selecionarMDFe());
-  TQuery* selecao = selecionarMDFe();
-  selecao->First();
-  Q_Observacoes->Close();
-  Q_Observacoes->ParamByName("ID_MDFE")->SetAsFloat(selecao->FieldByName("ID_MDFE")->AsFloat());
-  Q_Observacoes->Open();
-  edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
-}
-
 // ---- preview -----------------------------------------------------------------------------------
 
-void TF_eDoc::previewMDFe() {
-  habilitarBotoes(false, false);
+void TeDoc_MDFe::previewMDFe() {
+  Tela->habilitarBotoes(false, false);
   try {
     TQuery* selecao = selecionarMDFe();
     if (selecao->IsEmpty()) {
@@ -518,11 +442,11 @@ void TF_eDoc::previewMDFe() {
       }
       // A manifest the Manager cannot hand out ends the preview with its failure.
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      const std::string arquivo = GetNomeDiretorioTemp() + chave + ".pdf";
+      const std::string arquivo = Tela->GetNomeDiretorioTemp() + chave + ".pdf";
       const std::string endereco =
           Trim(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeImprime + net::FormEncode(chave) + "&Url=1"));
       Nucleo->validaException(endereco);
-      baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
+      Tela->baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
       arquivos.Add(arquivo);
     }
     const std::string aviso =
@@ -534,21 +458,9 @@ void TF_eDoc::previewMDFe() {
       AbreArquivo(MesclaPDFs(arquivos, "MDFe" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
     }
   } catch (...) {
-    habilitarBotoes(true, false);
+    Tela->habilitarBotoes(true, false);
     throw;
   }
-  habilitarBotoes(true, false);
+  Tela->habilitarBotoes(true, false);
 }
 
-void TF_eDoc::configurarImpressaoUnidadeTributada() {
-  auto q = framework::ConsultaAvulsa(
-      "SELECT COUNT(*) QTD FROM NORVA_NFE.NOTA_FISCAL N, NORVA_NFE.ITEM_NOTA I\n"
-      " WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.UNIDADE_MEDIDA <> I.UNIDADE_TRIBUTAVEL\n"
-      "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)");
-  q->Open();
-  std::string valor = q->FieldByName("QTD")->AsInteger() > 0 ? "1" : "0";
-  if (const char* forcada = std::getenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
-      forcada && *forcada && RetornaNomeInstalacao() == forcada)
-    valor = "1";
-  Nucleo->validaException(Nucleo->IdHTTP1->Get(edoc::caminhos::kNFeModoUnidadeTributada + valor));
-}

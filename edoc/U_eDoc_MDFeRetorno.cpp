@@ -4,6 +4,7 @@
 #include "FormEncoding.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -12,11 +13,11 @@ Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 
 }  // namespace
 
-const char* const TF_eDoc::kCamposConsultaMDFe =
+const char* const TeDoc_MDFe::kCamposConsultaMDFe =
     "nprotenvio,chave,cstat,motivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nmdf,serie,nprotcanc,"
     "dtencerramento,nprotenc";
 
-void TF_eDoc::configurarParametrosMDFe(double id_mdfe) {
+void TeDoc_MDFe::configurarParametrosMDFe(double id_mdfe) {
   auto q = framework::ConsultaAvulsa("SELECT NORVA.SO_NUMERO(EMITENTE_CNPJ) CNPJ FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->Open();
@@ -25,7 +26,7 @@ void TF_eDoc::configurarParametrosMDFe(double id_mdfe) {
   Nucleo->configurarParametrosEDoc(cnpj.empty() ? Null() : Variant(cnpj));
 }
 
-void TF_eDoc::consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe) {
+void TeDoc_MDFe::consultarMDFe(const std::string& chave, TRetornoManager& ret, double id_mdfe) {
   // The manifest's own emitter, not the company's number: a later request of the same batch
   // goes out under the account it belongs to.
   configurarParametrosMDFe(id_mdfe);
@@ -34,7 +35,7 @@ void TF_eDoc::consultarMDFe(const std::string& chave, TRetornoManager& ret, doub
   ret = Nucleo->interpretarRetornoManager(resposta, id_mdfe);
 }
 
-bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo) {
+bool TeDoc_MDFe::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::string& modelo) {
   // asked for every text of a batch: the statement is kept and bound again
   if (!empresaModeloMDFe_)
     empresaModeloMDFe_ = framework::ConsultaAvulsa(
@@ -53,21 +54,7 @@ bool TF_eDoc::empresaModeloMDFe(double id_mdfe, double& codigo_empresa, std::str
   return true;
 }
 
-Variant TF_eDoc::consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
-                                              const std::string& Ambiente, double Versao, double Empresa) {
-  auto q = framework::ConsultaAvulsa(
-      "SELECT NORVA_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
-      "AS DATA_VIGENCIA FROM DUAL");
-  q->ParamByName("CODTECNICO")->SetAsString(CodigoNota);
-  q->ParamByName("EMPRESA")->SetAsFloat(Empresa);
-  q->ParamByName("MODELO_DOCUMENTO")->SetAsString(ModeloDocumento);
-  q->ParamByName("VERSAO")->SetAsFloat(Versao);
-  q->ParamByName("AMBIENTE")->SetAsString(Ambiente);
-  q->Open();
-  return q->FieldByName("DATA_VIGENCIA")->Value();
-}
-
-Variant TF_eDoc::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe) {
+Variant TeDoc_MDFe::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, double Versao, double IdMDFe) {
   VigenciasTX2* memo = vigenciasTX2_ && vigenciasTX2_->idMDFe == IdMDFe ? vigenciasTX2_ : nullptr;
   if (memo)
     for (const auto& [nota, data] : memo->notas)
@@ -84,53 +71,28 @@ Variant TF_eDoc::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNota, 
     if (memo) *memo = {IdMDFe, true, achado, empresa, modelo, memo->hoje, {}};
   }
   if (!achado) return Variant(EncodeDate(2021, 1, 1));
-  const std::string rotulo = lblAmbiente->Caption();
+  const std::string rotulo = Tela ? Tela->lblAmbiente->Caption() : std::string();
   const std::string ambiente = rotulo.empty() ? "P" : rotulo.substr(0, 1);
-  Variant data;
-  bool lida = false;
-  if (vigenciasLoteTX2_)
-    for (const auto& n : vigenciasLoteTX2_->notas)
-      if (n.empresa == empresa && n.versao == Versao && n.modelo == modelo && n.ambiente == ambiente &&
-          n.codigo == CodigoNota) {
-        data = n.data;
-        lida = true;
-        break;
-      }
-  if (!lida) {
-    data = consultarVigenciaNotaTecnica(CodigoNota, modelo, ambiente, Versao, empresa);
-    if (vigenciasLoteTX2_) vigenciasLoteTX2_->notas.push_back({empresa, Versao, modelo, ambiente, CodigoNota, data});
-  }
+  const Variant data = Nucleo->vigenciaNotaTecnicaLote(CodigoNota, modelo, ambiente, Versao, empresa);
   if (memo) memo->notas.push_back({{CodigoNota, Versao}, data});
   return data;
 }
 
-bool TF_eDoc::notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe) {
+bool TeDoc_MDFe::notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe) {
   const Variant data = retornarVigenciaNotaTecnicaMDFe(CodigoNota, Versao, IdMDFe);
   if (VarIsNull(data)) return false;
   const double dia = data.AsDouble();
   if (dia <= static_cast<double>(EncodeDate(2021, 1, 1))) return false;
   VigenciasTX2* memo = vigenciasTX2_ && vigenciasTX2_->idMDFe == IdMDFe ? vigenciasTX2_ : nullptr;
   if (memo && memo->hoje >= 0) return dia <= memo->hoje;
-  double hoje = vigenciasLoteTX2_ ? vigenciasLoteTX2_->hoje : -1;
-  if (hoje < 0) hoje = static_cast<double>(RetornaDataServidor());
-  if (vigenciasLoteTX2_) vigenciasLoteTX2_->hoje = hoje;
+  const double hoje = Nucleo->dataServidorLote();
   if (memo) memo->hoje = hoje;
   return dia <= hoje;
 }
 
-std::string TF_eDoc::verificarNumeracaoAutomatica(const std::string& tipo) {
-  std::string caminho;
-  if (tipo == "NFCE" || tipo == "NFE" || tipo == "MDFE" || tipo == "CTE")
-    caminho = std::string(edoc::caminhos::kRaiz) + LowerCase(tipo) + edoc::caminhos::kModoConfiguracao;
-  if (caminho.empty()) return "";
-  TStringList linhas;
-  linhas.SetText(Nucleo->IdHTTP1->Get(caminho));
-  return Trim(linhas.Values("NumeroAutomatico"));
-}
-
-void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
+void TeDoc_MDFe::setarFormaEmissaoMDFe(TMDFe& rec) {
   TFormaEmissao forma;
-  formaEmissaoMDFe(forma);
+  Tela->formaEmissaoMDFe(forma);
   rec.descricaoFormaEmissao = forma.descricao;
   const bool contingencia = forma.codigo == 2;
   Nucleo->executarBloco(
@@ -144,17 +106,17 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& rec) {
       "Problemas ao setar a forma de Emissão do MDFe! ",
       {{"p_forma_emissao", Variant(static_cast<int>(forma.codigo))},
        {"p_data_contingencia", contingencia ? Variant(RetornaDataServidor()) : Null()},
-       {"p_justificativa", contingencia ? Texto(lerMotivoContingencia()) : Null()},
+       {"p_justificativa", contingencia ? Texto(Tela->lerMotivoContingencia()) : Null()},
        {"p_id_mdfe", Variant(rec.id_mdfe)}});
 }
 
-void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe) {
+void TeDoc_MDFe::setarSituacaoMDFeProcessamento(double id_mdfe) {
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_MDFE = :id_mdfe; "
         "COMMIT; END;",
         "Problemas ao setar a MDFe em processamento\r", {{"id_mdfe", Variant(id_mdfe)}});
 }
 
-void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
+void TeDoc_MDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
         "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
@@ -165,17 +127,17 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
          {"ID_MDFE", Variant(ret.id_documento)}});
 }
 
-void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe) {
+void TeDoc_MDFe::setarSituacaoMDFeDenegado(double id_mdfe) {
   Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;"), "",
         {{"ID_MDFE", Variant(id_mdfe)}});
 }
 
-void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe) {
+void TeDoc_MDFe::setarSituacaoMDFeDigitacao(double id_mdfe) {
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar a MDFe em digitação\r", {{"ID_MDFE", Variant(id_mdfe)}});
 }
 
-std::string TF_eDoc::buscarXMLCancelamentoMDFe(const std::string& chave) {
+std::string TeDoc_MDFe::buscarXMLCancelamentoMDFe(const std::string& chave) {
   try {
     const std::string resposta = Nucleo->IdHTTP1->Get(
         Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaXMLCancelamento +
@@ -190,7 +152,7 @@ std::string TF_eDoc::buscarXMLCancelamentoMDFe(const std::string& chave) {
   }
 }
 
-void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso) {
+void TeDoc_MDFe::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso) {
   TRetornoManager consulta;
   consultarMDFe(chave_acesso, consulta, id_mdfe);
   const std::string xml = buscarXMLCancelamentoMDFe(chave_acesso);
@@ -203,7 +165,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
          {"ID_MDFE", Variant(id_mdfe)}});
 }
 
-void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
+void TeDoc_MDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
   if (ret.situacao != "E") return;
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'E', "
         "DATA_ENCERRAMENTO = TO_DATE(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'), "
@@ -214,7 +176,7 @@ void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
          {"ID_MDFE", Variant(ret.id_documento)}});
 }
 
-void TF_eDoc::gravarXMLMDFe(const TRetornoManager& ret) {
+void TeDoc_MDFe::gravarXMLMDFe(const TRetornoManager& ret) {
   std::string xml = ret.xmlDestinatario;
   if (xml.empty()) {
     try {
@@ -229,7 +191,7 @@ void TF_eDoc::gravarXMLMDFe(const TRetornoManager& ret) {
         "Problemas ao setar o XML no MDFe!\r", {{"XML", Texto(xml)}, {"ID_MDFE", Variant(ret.id_documento)}});
 }
 
-void TF_eDoc::descartarMDFe(const std::string& chave) {
+void TeDoc_MDFe::descartarMDFe(const std::string& chave) {
   try {
     Nucleo->validaException(Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeDescarta, {"chaveNota=" + net::FormEncode(chave)}));
   } catch (const std::exception& e) {
@@ -237,7 +199,7 @@ void TF_eDoc::descartarMDFe(const std::string& chave) {
   }
 }
 
-void TF_eDoc::aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo) {
+void TeDoc_MDFe::aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo) {
   gravarXMLMDFe(ret);
   const std::string& s = ret.situacao;
   if (s == "E")
@@ -256,7 +218,7 @@ void TF_eDoc::aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo) {
   }
 }
 
-void TF_eDoc::exibirRetornoMDFe(const TRetornoManager& ret) {
+void TeDoc_MDFe::exibirRetornoMDFe(const TRetornoManager& ret) {
   const std::string& s = ret.situacao;
   const std::string inicio = "MDFe: " + ret.numero_documento + " : Resultado: ";
   if (s == "C" || (s == "P" && ret.descricaoFormaEmissao == "CONTINGENCIA")) {

@@ -8,6 +8,7 @@
 #include "DBDatabase.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDoc_MDFeTX2SQL.h"
 #include "U_eDocTexto.h"
 
@@ -29,7 +30,7 @@ struct Fecha {
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasTX2MDFe() {
+void TeDoc_MDFe::CriaConsultasTX2MDFe() {
   using namespace edoc::tx2mdfe;
   Q_TagsMDFe = framework::CriaConsulta(this, "Q_TagsMDFe", kTagsMDFe);
   Q_TagsMDFeMunicipioCarregamento = framework::CriaConsulta(this, "Q_TagsMDFeMunicipioCarregamento", kMunicipioCarregamento);
@@ -56,7 +57,7 @@ void TF_eDoc::CriaConsultasTX2MDFe() {
 }
 
 // Vehicles 2, 3 and 4 of the manifest that are present, in that order.
-std::string TF_eDoc::SqlReboques() {
+std::string TeDoc_MDFe::SqlReboques() {
   std::string sql;
   for (int v = 2; v <= 4; ++v) {
     const std::string p = "M.VEICULO" + std::to_string(v) + "_";
@@ -76,16 +77,6 @@ std::string TF_eDoc::SqlReboques() {
   return sql + "\n ORDER BY 15";
 }
 
-void TF_eDoc::incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha) {
-  q->Open();
-  Fecha f{q};
-  for (q->First(); !q->Eof(); q->Next()) {
-    lista->Add(abre);
-    Nucleo->incluirCamposTX2(lista, q);
-    lista->Add(fecha);
-  }
-}
-
 namespace {
 
 void Parametros(TQuery* q, int id, std::initializer_list<std::pair<const char*, int>> outros = {}) {
@@ -96,18 +87,18 @@ void Parametros(TQuery* q, int id, std::initializer_list<std::pair<const char*, 
 
 }  // namespace
 
-void TF_eDoc::incluirCIOTTX2(TMDFe& rec, TStringList* lista) {
+void TeDoc_MDFe::incluirCIOTTX2(TMDFe& rec, TStringList* lista) {
   Parametros(Q_TagsMDFeCiotRodoviario, rec.id_mdfe);
-  incluirSecaoTX2(lista, Q_TagsMDFeCiotRodoviario, "INCLUIRINFCIOT", "SALVARINFCIOT");
+  Nucleo->incluirSecaoTX2(lista, Q_TagsMDFeCiotRodoviario, "INCLUIRINFCIOT", "SALVARINFCIOT");
 }
 
-void TF_eDoc::incluirContratanteTX2(TMDFe& rec, TStringList* lista) {
+void TeDoc_MDFe::incluirContratanteTX2(TMDFe& rec, TStringList* lista) {
   const int nt = notaTecnicaVigente("2022.001", 1, rec.id_mdfe) ? 1 : 0;
   Parametros(Q_TagsMDFeContratante, rec.id_mdfe, {{"NT_2022_001", nt}});
-  incluirSecaoTX2(lista, Q_TagsMDFeContratante, "INCLUIRINFCONTRATANTE", "SALVARINFCONTRATANTE");
+  Nucleo->incluirSecaoTX2(lista, Q_TagsMDFeContratante, "INCLUIRINFCONTRATANTE", "SALVARINFCONTRATANTE");
 }
 
-void TF_eDoc::incluirSeguroTX2(TMDFe& rec, TStringList* lista) {
+void TeDoc_MDFe::incluirSeguroTX2(TMDFe& rec, TStringList* lista) {
   Parametros(Q_TagsMDFeSeguro, rec.id_mdfe);
   Q_TagsMDFeSeguro->Open();
   Fecha f{Q_TagsMDFeSeguro};
@@ -116,33 +107,27 @@ void TF_eDoc::incluirSeguroTX2(TMDFe& rec, TStringList* lista) {
     Nucleo->incluirCamposTX2(lista, Q_TagsMDFeSeguro);
     Q_TagsMDFeAverbacao->Close();
     Q_TagsMDFeAverbacao->ParamByName("ID_MDFE_SEGURO")->SetValue(Q_TagsMDFeSeguro->FieldByName("ID_MDFE_SEGURO")->Value());
-    incluirSecaoTX2(lista, Q_TagsMDFeAverbacao, "INCLUIRNAVER", "SALVARNAVER");
+    Nucleo->incluirSecaoTX2(lista, Q_TagsMDFeAverbacao, "INCLUIRNAVER", "SALVARNAVER");
     lista->Add("salvarseg");
   }
 }
 
-bool TF_eDoc::notaTecnica2021001Vigente(double IdMDFe) { return notaTecnicaVigente("2021.001", 1.01, IdMDFe); }
+bool TeDoc_MDFe::notaTecnica2021001Vigente(double IdMDFe) { return notaTecnicaVigente("2021.001", 1.01, IdMDFe); }
 
 // While one manifest's text is built: its reads share one snapshot of the data, and the notes'
 // validity it asks for is read once.
-struct TF_eDoc::LeituraTX2 {
-  TF_eDoc& tela;
+struct TeDoc_MDFe::LeituraTX2 {
+  TeDoc_MDFe& tela;
   oracle::ReadSnapshot leitura;
   VigenciasTX2 vigencias;
-  LeituraTX2(TF_eDoc& t, int id) : tela(t), leitura(t.Q_TagsMDFe->Database()->Session()) {
+  LeituraTX2(TeDoc_MDFe& t, int id) : tela(t), leitura(t.Q_TagsMDFe->Database()->Session()) {
     vigencias.idMDFe = id;
     tela.vigenciasTX2_ = &vigencias;
   }
   ~LeituraTX2() { tela.vigenciasTX2_ = nullptr; }
 };
 
-TF_eDoc::LoteTX2MDFe::LoteTX2MDFe(TF_eDoc& tela) : tela_(tela), anterior_(tela.vigenciasLoteTX2_) {
-  tela_.vigenciasLoteTX2_ = &vigencias_;
-}
-
-TF_eDoc::LoteTX2MDFe::~LoteTX2MDFe() { tela_.vigenciasLoteTX2_ = anterior_; }
-
-void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
+void TeDoc_MDFe::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
   TStringList lista;
   const int id = rec.id_mdfe;
   std::optional<LeituraTX2> leitura(std::in_place, *this, id);
@@ -185,11 +170,11 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
 
   if (tem(Secoes::carregamento)) {
     Parametros(Q_TagsMDFeMunicipioCarregamento, id);
-    incluirSecaoTX2(&lista, Q_TagsMDFeMunicipioCarregamento, "incluirinfMunCarrega", "salvarinfMunCarrega");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeMunicipioCarregamento, "incluirinfMunCarrega", "salvarinfMunCarrega");
   }
   if (tem(Secoes::percurso)) {
     Parametros(Q_TagsMDFePercurso, id);
-    incluirSecaoTX2(&lista, Q_TagsMDFePercurso, "incluirinfPercurso", "salvarinfPercurso");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFePercurso, "incluirinfPercurso", "salvarinfPercurso");
   }
 
   // Most manifests carry one or two kinds of document: only the statements of the kinds a
@@ -224,7 +209,7 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
         if (std::find(tipos.begin(), tipos.end(), std::make_pair(codigo, d.tipo)) == tipos.end()) continue;
         Parametros(d.q, id);
         d.q->ParamByName("CODIGO_MUNICIPIO_IBGE")->SetValue(municipio);
-        incluirSecaoTX2(&lista, d.q, d.abre, d.fecha);
+        Nucleo->incluirSecaoTX2(&lista, d.q, d.abre, d.fecha);
       }
       lista.Add("salvarinfMunDescarga");
     }
@@ -232,31 +217,31 @@ void TF_eDoc::gerarTX2MDFe(TMDFe& rec, double idLote, bool gravar) {
 
   if (tem(Secoes::lacre)) {
     Parametros(Q_TagsMDFeLacre, id);
-    incluirSecaoTX2(&lista, Q_TagsMDFeLacre, "incluirlacres", "salvarlacres");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeLacre, "incluirlacres", "salvarlacres");
   }
   Parametros(Q_TagsMDFeModalRodoviario, id, {{"NT_2021_001", nt2021001}});
-  incluirSecaoTX2(&lista, Q_TagsMDFeModalRodoviario, "incluirRodo", "salvarRodo");
+  Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeModalRodoviario, "incluirRodo", "salvarRodo");
   if (tem(Secoes::ciot)) incluirCIOTTX2(rec, &lista);
   if (tem(Secoes::condutor)) {
     Parametros(Q_TagsMDFeCondutor, id);
-    incluirSecaoTX2(&lista, Q_TagsMDFeCondutor, "incluircondutor", "salvarcondutor");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeCondutor, "incluircondutor", "salvarcondutor");
   }
   Parametros(Q_TagsMDFeReboque, id);
-  incluirSecaoTX2(&lista, Q_TagsMDFeReboque, "incluirveicReboque", "salvarveicReboque");
+  Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeReboque, "incluirveicReboque", "salvarveicReboque");
   if (tem(Secoes::valePedagio)) {
     Parametros(Q_TagsMDFeValePedagio, id, {{"NT_2021_001", nt2021001}});
-    incluirSecaoTX2(&lista, Q_TagsMDFeValePedagio, "incluirdisp", "salvardisp");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeValePedagio, "incluirdisp", "salvardisp");
   }
   if (tem(Secoes::contratante)) incluirContratanteTX2(rec, &lista);
   if (tem(Secoes::seguro)) incluirSeguroTX2(rec, &lista);
   if (tem(Secoes::pagamento)) {
     Parametros(Q_TagsMDFeInfPag, id,
                {{"NT_2021_001", nt2021001}, {"NT_2021_002", nt2021002}, {"NT_2022_001", nt2022001}});
-    incluirSecaoTX2(&lista, Q_TagsMDFeInfPag, "incluirinfPag", "salvarinfPag");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeInfPag, "incluirinfPag", "salvarinfPag");
     Parametros(Q_TagsMDFeComp, id);
-    incluirSecaoTX2(&lista, Q_TagsMDFeComp, "incluirComp", "salvarComp");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeComp, "incluirComp", "salvarComp");
     Parametros(Q_TagsMDFeInfPrazo, id);
-    incluirSecaoTX2(&lista, Q_TagsMDFeInfPrazo, "incluirinfPrazo", "salvarinfPrazo");
+    Nucleo->incluirSecaoTX2(&lista, Q_TagsMDFeInfPrazo, "incluirinfPrazo", "salvarinfPrazo");
   }
 
   leitura.reset();
@@ -278,7 +263,7 @@ std::string TextoTX2(const TMDFe& rec) {
 
 }  // namespace
 
-void TF_eDoc::gravarTX2MDFe(const TMDFe& rec) {
+void TeDoc_MDFe::gravarTX2MDFe(const TMDFe& rec) {
   try {
     auto q = framework::ConsultaAvulsa("BEGIN\n  UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE;\n  COMMIT;\nEND;");
     q->ParamByName("TX2")->SetAsString(TextoTX2(rec));
@@ -289,7 +274,7 @@ void TF_eDoc::gravarTX2MDFe(const TMDFe& rec) {
   }
 }
 
-void TF_eDoc::gravarTX2MDFe(const std::vector<TMDFe>& registros) {
+void TeDoc_MDFe::gravarTX2MDFe(const std::vector<TMDFe>& registros) {
   if (registros.empty()) return;
   auto q = framework::ConsultaAvulsa("UPDATE NORVA_FIS.MDFE SET ARQUIVO_TX2 = :TX2 WHERE ID_MDFE = :ID_MDFE");
   TDatabase* db = q->Database();

@@ -34,7 +34,7 @@ void TF_eDoc::enviarNFSeFacade(TQuery* selecao) {
   if (!verificarEnvioResolucaoNFe("E")) return;
   if (!selecao->IsEmpty()) atualizarStatusNFSe();
   RichProgresso->Lines()->Clear();
-  edoc::AcaoSobreSelecao(this, [this, selecao] { remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
+  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
 }
 
 void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {

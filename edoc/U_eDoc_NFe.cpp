@@ -6,6 +6,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
 
@@ -190,7 +191,7 @@ void TF_eDoc::Q_RomaneioAfterScroll(TDataSet* DataSet) {
   if (romaneio == v_sequencial_romaneio_selecionado) return;
   v_sequencial_romaneio_selecionado = romaneio;
   verificarCTeRomaneio(romaneio);
-  verificarMDFeRomaneioViagem(romaneio, 0);
+  MDFe->verificarMDFeRomaneioViagem(romaneio, 0);
 }
 
 void TF_eDoc::abrirParametrosVendas() {
@@ -377,7 +378,7 @@ void TF_eDoc::gerenciarRomaneio() {
   Q_Romaneio->First();
   v_sequencial_romaneio_selecionado = Q_Romaneio->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
   verificarCTeRomaneio(v_sequencial_romaneio_selecionado);
-  verificarMDFeRomaneioViagem(v_sequencial_romaneio_selecionado, 0);
+  MDFe->verificarMDFeRomaneioViagem(v_sequencial_romaneio_selecionado, 0);
   ShowModal();
 }
 

@@ -85,7 +85,7 @@ void TF_eDoc::aplicarFormaEmissaoNFe(int id_nota) {
 
 void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
   try {
-    if (verificarNumeracaoAutomatica("NFE") == "1")
+    if (Nucleo->verificarNumeracaoAutomatica("NFE") == "1")
       throw Exception(
           "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
           "ManagerEdoc.");
@@ -114,7 +114,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     std::vector<TNFe> textos;  // stored together once built
     try {
       TNFe NFe;
-      std::optional<LoteTX2NFe> construcao(std::in_place, *this);
+      std::optional<TNucleoEDoc::LoteTX2> construcao(std::in_place, *Nucleo);
       for (query->First(); !query->Eof(); query->Next()) {
         NFe.id_nota = query->FieldByName("ID_NOTA_FISCAL")->AsInteger();
         if (query->FieldByName("FORMA_EMISSAO")->AsInteger() == 1) aplicarFormaEmissaoNFe(NFe.id_nota);

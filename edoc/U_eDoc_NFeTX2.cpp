@@ -309,11 +309,15 @@ void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
 }
 
 void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
-  auto drawback = [IdItemNota]() {
-    auto q = framework::ConsultaAvulsa("SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
-    q->ParamByName("id_item_nota")->SetAsInteger(IdItemNota);
-    q->Open();
-    return q->IsEmpty() || q->Fields(0)->IsNull() ? std::string() : q->Fields(0)->AsString();
+  TQuery* Q_buscaDrawBack = ConsultaNFe(
+      *this, "Q_buscaDrawBack", "SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
+  auto drawback = [Q_buscaDrawBack, IdItemNota]() {
+    Q_buscaDrawBack->Close();
+    Q_buscaDrawBack->ParamByName("id_item_nota")->SetAsInteger(IdItemNota);
+    Q_buscaDrawBack->Open();
+    Fecha f{Q_buscaDrawBack};
+    return Q_buscaDrawBack->IsEmpty() || Q_buscaDrawBack->Fields(0)->IsNull() ? std::string()
+                                                                             : Q_buscaDrawBack->Fields(0)->AsString();
   };
   TQuery* q = SecaoNFe("Q_DetExportIndireta");
   q->Close();
@@ -454,21 +458,10 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
 
 Variant TF_eDoc::vigenciaPagamentoNFe(const std::string& codigo, const std::string& modelo, const std::string& ambiente,
                                       double empresa) {
-  if (vigenciasLoteTX2_)
-    for (const auto& n : vigenciasLoteTX2_->notas)
-      if (n.empresa == empresa && n.versao == 1 && n.modelo == modelo && n.ambiente == ambiente && n.codigo == codigo)
-        return n.data;
-  const Variant data = consultarVigenciaNotaTecnica(codigo, modelo, ambiente, 1, empresa);
-  if (vigenciasLoteTX2_) vigenciasLoteTX2_->notas.push_back({empresa, 1, modelo, ambiente, codigo, data});
-  return data;
+  return Nucleo->vigenciaNotaTecnicaLote(codigo, modelo, ambiente, 1, empresa);
 }
 
-double TF_eDoc::dataServidorLoteNFe() {
-  if (vigenciasLoteTX2_ && vigenciasLoteTX2_->hoje >= 0) return vigenciasLoteTX2_->hoje;
-  const double hoje = static_cast<double>(RetornaDataServidor());
-  if (vigenciasLoteTX2_) vigenciasLoteTX2_->hoje = hoje;
-  return hoje;
-}
+double TF_eDoc::dataServidorLoteNFe() { return Nucleo->dataServidorLote(); }
 
 void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero,
                                std::string& Transportadoras) {

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
@@ -79,4 +80,63 @@ std::string TNucleoEDoc::blocoComReplicacao(const std::string& alteracao, const 
          depois +
          "  COMMIT;\n"
          "END;";
+}
+
+void TNucleoEDoc::incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha) {
+  q->Open();
+  framework::FechaAoSair<TQuery> f(q);
+  for (q->First(); !q->Eof(); q->Next()) {
+    lista->Add(abre);
+    incluirCamposTX2(lista, q);
+    lista->Add(fecha);
+  }
+}
+
+Variant TNucleoEDoc::consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                                  const std::string& Ambiente, double Versao, double Empresa) {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT NORVA_PDV.DATAVIGENCIANOTATECNICA(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO, :AMBIENTE) "
+      "AS DATA_VIGENCIA FROM DUAL");
+  q->ParamByName("CODTECNICO")->SetAsString(CodigoNota);
+  q->ParamByName("EMPRESA")->SetAsFloat(Empresa);
+  q->ParamByName("MODELO_DOCUMENTO")->SetAsString(ModeloDocumento);
+  q->ParamByName("VERSAO")->SetAsFloat(Versao);
+  q->ParamByName("AMBIENTE")->SetAsString(Ambiente);
+  q->Open();
+  return q->FieldByName("DATA_VIGENCIA")->Value();
+}
+
+TNucleoEDoc::LoteTX2::LoteTX2(TNucleoEDoc& nucleo) : nucleo_(nucleo), anterior_(nucleo.loteTX2_) {
+  nucleo_.loteTX2_ = this;
+}
+
+TNucleoEDoc::LoteTX2::~LoteTX2() { nucleo_.loteTX2_ = anterior_; }
+
+Variant TNucleoEDoc::vigenciaNotaTecnicaLote(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                             const std::string& Ambiente, double Versao, double Empresa) {
+  if (loteTX2_)
+    for (const auto& n : loteTX2_->notas_)
+      if (n.empresa == Empresa && n.versao == Versao && n.modelo == ModeloDocumento && n.ambiente == Ambiente &&
+          n.codigo == CodigoNota)
+        return n.data;
+  const Variant data = consultarVigenciaNotaTecnica(CodigoNota, ModeloDocumento, Ambiente, Versao, Empresa);
+  if (loteTX2_) loteTX2_->notas_.push_back({Empresa, Versao, ModeloDocumento, Ambiente, CodigoNota, data});
+  return data;
+}
+
+double TNucleoEDoc::dataServidorLote() {
+  if (loteTX2_ && loteTX2_->hoje_ >= 0) return loteTX2_->hoje_;
+  const double hoje = static_cast<double>(RetornaDataServidor());
+  if (loteTX2_) loteTX2_->hoje_ = hoje;
+  return hoje;
+}
+
+std::string TNucleoEDoc::verificarNumeracaoAutomatica(const std::string& tipo) {
+  std::string caminho;
+  if (tipo == "NFCE" || tipo == "NFE" || tipo == "MDFE" || tipo == "CTE")
+    caminho = std::string(edoc::caminhos::kRaiz) + LowerCase(tipo) + edoc::caminhos::kModoConfiguracao;
+  if (caminho.empty()) return "";
+  TStringList linhas;
+  linhas.SetText(IdHTTP1->Get(caminho));
+  return Trim(linhas.Values("NumeroAutomatico"));
 }

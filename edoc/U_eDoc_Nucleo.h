@@ -62,6 +62,42 @@ class TNucleoEDoc : public TComponent {
   // empty when the parameters do not ask for the fields or no secret is set.
   std::string hashCSRT(const std::string& chaveAcesso);
   std::string idCSRT();
+  // One framed group per row of `q` (opened here, closed at the end).
+  void incluirSecaoTX2(TStringList* lista, TQuery* q, const std::string& abre, const std::string& fecha);
+
+  // ---- technical notes and numbering ----------------------------------------------------------
+  // The date from which a technical note is in force (Null when none is known).
+  Variant consultarVigenciaNotaTecnica(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                       const std::string& Ambiente, double Versao, double Empresa);
+  // The texts of one batch are built while one of these lives: each note's validity for a
+  // company, model and environment, and the server's date, are read once for the whole batch.
+  class LoteTX2 {
+   public:
+    explicit LoteTX2(TNucleoEDoc& nucleo);
+    ~LoteTX2();
+    LoteTX2(const LoteTX2&) = delete;
+    LoteTX2& operator=(const LoteTX2&) = delete;
+
+   private:
+    friend class TNucleoEDoc;
+    struct Nota {
+      double empresa, versao;
+      std::string modelo, ambiente, codigo;
+      Variant data;
+    };
+    TNucleoEDoc& nucleo_;
+    LoteTX2* anterior_;
+    double hoje_ = -1;
+    std::vector<Nota> notas_;
+  };
+  // consultarVigenciaNotaTecnica, read once per batch while a LoteTX2 lives.
+  Variant vigenciaNotaTecnicaLote(const std::string& CodigoNota, const std::string& ModeloDocumento,
+                                  const std::string& Ambiente, double Versao, double Empresa);
+  // The database server's date, read once per batch while a LoteTX2 lives.
+  double dataServidorLote();
+  // The Manager's "NumeroAutomatico" for "NFCE", "NFE", "MDFE" or "CTE" (empty for other kinds),
+  // asked of the server of the previous request.
+  std::string verificarNumeracaoAutomatica(const std::string& tipo);
 
   // ---- the database -------------------------------------------------------------------------
   // Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.
@@ -80,12 +116,15 @@ class TNucleoEDoc : public TComponent {
 
   // ---- what the screen tells ------------------------------------------------------------------
   // Which family's answers are read (an MDF-e answer has the closing fields; a CT-e's XML ends
-  // in </cteProc>), the dataset whose current row names the company, the title of the error box.
+  // in </cteProc>; an NFS-e situation is its own description), the dataset whose current row
+  // names the company, the title of the error box.
   std::function<bool()> abaMDFeVisivel = [] { return false; };
   std::function<bool()> ladoCTeAtivo = [] { return false; };
+  std::function<bool()> abaNFSeAtiva = [] { return false; };
   std::function<TDataSet*()> datasetAtivo = [] { return static_cast<TDataSet*>(nullptr); };
   std::function<std::string()> titulo = [] { return std::string("Gerenciador e-Doc"); };
 
  private:
   TRichEdit* richProgresso_ = nullptr;
+  LoteTX2* loteTX2_ = nullptr;
 };

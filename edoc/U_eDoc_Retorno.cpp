@@ -85,7 +85,7 @@ TRetornoManager TNucleoEDoc::interpretarRetornoManager(const std::string& linha,
       r.situacao = "P";
 
     if (!r.situacao.empty()) {
-      if (PageControl1->ActivePage() == TabSheetNFSe) {
+      if (abaNFSeAtiva()) {
         r.descricaoSituacao = r.situacao;
       } else {
         auto q = framework::ConsultaAvulsa("SELECT SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL");

@@ -6,6 +6,8 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
+#include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 #include "FormEncoding.h"
 
@@ -223,7 +225,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     preencherModosNFe();
     atualizarStatusFacade();
   } else if (ativa == TabSheetMDFe) {
-    Reabrir(Q_MDFe);
+    Reabrir(MDFe->Q_MDFe);
     mostra({btnInserirCondutor, btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnInutiliza,
             BtnCertificados},
            false);
@@ -231,8 +233,8 @@ void TF_eDoc::ajustarAbaAtiva() {
     LblDanfeDacte->SetCaption("DAMDFE");
     LblDanfeDacte->SetLeft(350);
     btnImprime->SetLeft(351);
-    if (TemLinhas(Q_MDFe)) {
-      Nucleo->configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+    if (TemLinhas(MDFe->Q_MDFe)) {
+      Nucleo->configurarParametrosEDoc(SomenteNumeros(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
       preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
       preencherModosMDFe();
       atualizarStatusFacade();
@@ -241,6 +243,13 @@ void TF_eDoc::ajustarAbaAtiva() {
 }
 
 void TF_eDoc::marcarSelecao(int Marca) {
+  if (PageControl1->ActivePage() == TabSheetMDFe) {
+    if (Marca < 0)
+      MDFe->inverterSelecaoMDFe();
+    else
+      MDFe->marcarTodosMDFe(Marca);
+    return;
+  }
   struct Aba {
     TTabSheet* aba;
     TQuery* dados;
@@ -250,31 +259,16 @@ void TF_eDoc::marcarSelecao(int Marca) {
   const Aba abas[] = {{TabSheetOrdemCompra, Q_OrdemCompra, DBTVOrdemCompra, "NUMERO_DOCUMENTO"},
                       {TabSheetRomaneio, Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL"},
                       {TabSheetViagem, Q_Viagem, cxGridDBTViagem, "NUMERO_DOCUMENTO"},
-                      {TabSheetCTe, Q_Cte, cxGridDBTCTeAvulso, "NUMERO_DOCUMENTO"},
-                      {TabSheetMDFe, Q_MDFe, cxGridDBTVMDFe, "NUMERO_MDFE"}};
+                      {TabSheetCTe, Q_Cte, cxGridDBTCTeAvulso, "NUMERO_DOCUMENTO"}};
   for (const Aba& a : abas) {
     if (PageControl1->ActivePage() != a.aba) continue;
-    if (Marca >= 0) Reabrir(a.dados);
-    if (!a.dados->Active()) return;
-    a.grade->ViewData()->Expand(true);
-    const int n = a.grade->ViewData()->RowCount();
-    TcxGridDBColumn* coluna = a.grade->GetColumnByFieldName(a.chave);
-    if (!coluna) return;
-    std::vector<Variant> chaves;
-    for (int i = 0; i < n; ++i) chaves.push_back(a.grade->ViewData()->Rows(i)->Values(coluna->Index()));
-    bool primeiras50 = false;
-    if (Marca == 1 && a.aba == TabSheetRomaneio && n > 50)
-      primeiras50 = Application->MessageBox("Deseja selecionar apenas as 50 primeiras NFe´s ?", "Atenção",
-                                            MB_YESNO | MB_ICONQUESTION) == IDYES;
-    for (int i = 0; i < n; ++i) {
-      if (!a.dados->Locate(a.chave, chaves[static_cast<size_t>(i)])) continue;
-      TField* sel = a.dados->FieldByName("SEL");
-      int valor = Marca < 0 ? (sel->AsInteger() == 1 ? 0 : 1) : Marca;
-      if (primeiras50) valor = i < 50 ? 1 : 0;
-      a.dados->Edit();
-      sel->SetAsInteger(valor);
-      a.dados->Post();
-    }
+    std::function<bool(int)> primeiras50;
+    if (a.aba == TabSheetRomaneio)
+      primeiras50 = [](int linhas) {
+        return linhas > 50 && Application->MessageBox("Deseja selecionar apenas as 50 primeiras NFe´s ?", "Atenção",
+                                                      MB_YESNO | MB_ICONQUESTION) == IDYES;
+      };
+    edoc::MarcaLinhasGrade(a.dados, a.grade, a.chave, Marca, primeiras50);
     return;
   }
 }

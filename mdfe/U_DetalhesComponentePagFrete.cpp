@@ -12,7 +12,7 @@ TF_DetalhesComponentePagFrete::TF_DetalhesComponentePagFrete(TComponent* AOwner)
   SetName("F_DetalhesComponentePagFrete");
   SetCaption("Detalhes Componentes do Pagamento do Frete");
   SetBounds(0, 0, 520, 200);
-  Q_Tipo = mdfe::Consulta(this, "Q_Tipo",
+  Q_Tipo = mdfe::CriaConsulta(this, "Q_Tipo",
                           "SELECT CODIGO, DESCRICAO, CODIGO || ' - ' || DESCRICAO DESCRITIVO\n"
                           "  FROM NORVA_FIS.V_TIPO_COMPONENTE_FRETE\n"
                           " ORDER BY CODIGO");

@@ -92,7 +92,7 @@ void TF_MDFeDetalhe::CriaDocumentos() {
   DS_Documentos = Fonte(this, "DS_Documentos", Q_Documentos);
   // The lines of this manifest the new line repeats: the same document, or an NF-e that a CT-e
   // carries (the kind is told by MODELO_TIPO).
-  Q_VinculoDocumento = mdfe::Consulta(this, "Q_VinculoDocumento", "");
+  Q_VinculoDocumento = mdfe::CriaConsulta(this, "Q_VinculoDocumento", "");
   Q_mdfe_seguro = Filho(
       this, "Q_mdfe_seguro",
       "SELECT S.*, DECODE(S.RESPONSAVEL_SEGURO, 1, 'Emitente do MDF-e', 4, 'Emitente do MDF-e', 2, 'Tomador de Serviço',\n"

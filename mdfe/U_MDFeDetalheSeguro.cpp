@@ -24,7 +24,7 @@ TF_MDFeDetalheSeguro::TF_MDFeDetalheSeguro(TComponent* AOwner) : TF_DetailGrid5(
   SetName("F_MDFeDetalheSeguro");
   SetCaption("Detalhe Seguro");
   SetBounds(0, 0, 620, 400);
-  Q_Responsavel = mdfe::Consulta(this, "Q_Responsavel",
+  Q_Responsavel = mdfe::CriaConsulta(this, "Q_Responsavel",
                                  "SELECT 1 CODIGO, 'Emitente do MDF-e' DESCRICAO FROM DUAL UNION ALL\n"
                                  "SELECT 2, 'Tomador de Serviço' FROM DUAL UNION ALL\n"
                                  "SELECT 4, 'Emitente do MDF-e' FROM DUAL UNION ALL\n"

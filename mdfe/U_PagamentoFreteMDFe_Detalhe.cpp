@@ -43,12 +43,12 @@ TF_PagamentoFreteMDFe_Detalhe::TF_PagamentoFreteMDFe_Detalhe(TComponent* AOwner)
   SetName("F_PagamentoFreteMDFe_Detalhe");
   SetCaption("Detalhes Pagamento de Frete");
   SetBounds(0, 0, 760, 560);
-  Q_TipoPagamento = mdfe::Consulta(this, "Q_TipoPagamento",
+  Q_TipoPagamento = mdfe::CriaConsulta(this, "Q_TipoPagamento",
                                    "SELECT CODIGO, DESCRICAO, CODIGO || ' - ' || DESCRICAO DESCRITIVO\n"
                                    "  FROM NORVA_FIS.V_TIPO_PAGAMENTO_FRETE\n"
                                    " ORDER BY CODIGO");
   DS_TipoPagamento = Fonte(this, "DS_TipoPagamento", Q_TipoPagamento);
-  QR_AntecipacaoParcela = mdfe::Consulta(this, "QR_AntecipacaoParcela",
+  QR_AntecipacaoParcela = mdfe::CriaConsulta(this, "QR_AntecipacaoParcela",
                                          "SELECT '0' CODIGO, 'Não permite antecipar ' DESCRICAO FROM DUAL UNION ALL\n"
                                          "SELECT '1', 'Permite antecipar as parcelas' FROM DUAL UNION ALL\n"
                                          "SELECT '2', 'Permite antecipar as parcelas mediante confirmação' FROM DUAL");

@@ -11,6 +11,7 @@
 #include "Forms.h"
 #include "U_Datamodule_Library.h"
 #include "../support/DemoFiles.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void EdocTest::CriaTela(bool consultasDaTela) {
   F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
   tela = F_eDoc;
   tela->Q_NFe->SQL().SetText(kNFe);
-  if (!consultasDaTela) tela->Q_MDFe->SQL().SetText(kMDFe);
+  if (!consultasDaTela) tela->MDFe->Q_MDFe->SQL().SetText(kMDFe);
   tela->Q_Cte->SQL().SetText(kCTe);
 }
 

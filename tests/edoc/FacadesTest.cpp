@@ -5,6 +5,7 @@
 #include "FormEncoding.h"
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ class Facades : public FacadesBase {
     tela->Nucleo->IdHTTP1->Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
     if (!aplica) return;
     TRetornoManager ret;
-    tela->consultarMDFe(Chave(id), ret, id);
-    tela->aplicarRetornoMDFe(ret, false);
+    tela->MDFe->consultarMDFe(Chave(id), ret, id);
+    tela->MDFe->aplicarRetornoMDFe(ret, false);
   }
   // The manager opened on the manifests, the steps played inside it, then closed.
   void JogaMDFe(const std::string& passos) {

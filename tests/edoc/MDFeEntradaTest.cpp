@@ -1,6 +1,7 @@
 // The manager entered for manifests: the released manifests handed over under key 16, the
 // working selection under key 1, the selection checks, the re-ticking and the MDF-e status.
 #include "EdocFixture.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST_F(MDFeEntrada, ReleasedManifestsOpenTheScreenOnTheMDFeTabOnly) {
       [&] {
         for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
           if (tela->PageControl1->Pages(i)->TabVisible()) abas.push_back(tela->PageControl1->Pages(i)->Caption());
-        for (tela->Q_MDFe->First(); !tela->Q_MDFe->Eof(); tela->Q_MDFe->Next())
-          numeros.push_back(tela->Q_MDFe->FieldByName("NUMERO_MDFE")->AsString() + "/" +
-                            tela->Q_MDFe->FieldByName("SEL")->AsString());
+        for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
+          numeros.push_back(tela->MDFe->Q_MDFe->FieldByName("NUMERO_MDFE")->AsString() + "/" +
+                            tela->MDFe->Q_MDFe->FieldByName("SEL")->AsString());
         cookie = tela->Nucleo->IdHTTP1->CustomHeader();
       },
       "inspect");
@@ -78,30 +79,30 @@ TEST_F(MDFeEntrada, SelectionFollowsTheTicksAndTheSendAndResolveChecks) {
   std::vector<std::string> selecao, semTicks;
   user->QueueAction(
       [&] {
-        tela->selecionarMDFe();
+        tela->MDFe->selecionarMDFe();
         selecao = Chave1();
-        envia = tela->validarSelecaoMDFe("E");
-        resolve = tela->validarSelecaoMDFe("R");
+        envia = tela->MDFe->validarSelecaoMDFe("E");
+        resolve = tela->MDFe->validarSelecaoMDFe("R");
       },
       "all");
   user->Queue("tick F_eDoc.cxGridMDFe 1");
   user->Queue("tick F_eDoc.cxGridMDFe 2");
   user->QueueAction(
       [&] {
-        tela->selecionarMDFe();
-        soDigitacao = tela->validarSelecaoMDFe("E");
+        tela->MDFe->selecionarMDFe();
+        soDigitacao = tela->MDFe->validarSelecaoMDFe("E");
         tela->comboModo->SetItemIndex(1);
         tela->ComboBoxMotivoContingencia->SetText("  ");
-        contingenciaSemMotivo = tela->validarSelecaoMDFe("E");
+        contingenciaSemMotivo = tela->MDFe->validarSelecaoMDFe("E");
         tela->comboModo->SetItemIndex(0);
       },
       "typing only");
   user->Queue("tick F_eDoc.cxGridMDFe 0");
   user->QueueAction(
       [&] {
-        tela->selecionarMDFe();
+        tela->MDFe->selecionarMDFe();
         semTicks = Chave1();
-        tela->validarSelecaoMDFe("E");
+        tela->MDFe->validarSelecaoMDFe("E");
       },
       "none");
   user->Queue("close F_eDoc");
@@ -125,37 +126,37 @@ TEST_F(MDFeEntrada, SituationChecksOfTheOtherOperations) {
   CriaTela(true);
   struct Caso {
     std::initializer_list<int> ids;
-    void (TF_eDoc::*check)(TQuery*);
+    void (TeDoc_MDFe::*check)(TQuery*);
     std::string recusa;  // empty: passes
   };
   const Caso casos[] = {
-      {{6}, &TF_eDoc::verificaSelecaoExportaXMLMDFe, ""},
-      {{6}, &TF_eDoc::verificaSelecaoReenviarEmailMDFe, ""},
-      {{6}, &TF_eDoc::verificaSelecaoCancelamentoMDFe,
+      {{6}, &TeDoc_MDFe::verificaSelecaoExportaXMLMDFe, ""},
+      {{6}, &TeDoc_MDFe::verificaSelecaoReenviarEmailMDFe, ""},
+      {{6}, &TeDoc_MDFe::verificaSelecaoCancelamentoMDFe,
        "Não é permitido o cancelamento da(s) MDFe(s) 106 pois somente é permitido o cancelamento de MDFe Autorizadas! "},
-      {{7, 4}, &TF_eDoc::verificaSelecaoCancelamentoMDFe, ""},
-      {{2, 4, 7}, &TF_eDoc::verificaSelecaoExportaXMLMDFe,
+      {{7, 4}, &TeDoc_MDFe::verificaSelecaoCancelamentoMDFe, ""},
+      {{2, 4, 7}, &TeDoc_MDFe::verificaSelecaoExportaXMLMDFe,
        "O(s) MDFe(s) 102,107 selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes "
        "Autorizados ou Cancelados! "},
-      {{2}, &TF_eDoc::verificaSelecaoReenviarEmailMDFe,
+      {{2}, &TeDoc_MDFe::verificaSelecaoReenviarEmailMDFe,
        "Para a(s) mdfe(s) 102 selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
        "MDFes Autorizadas ou Canceladas! "},
-      {{4}, &TF_eDoc::verificaSelecaoObservacaoMDFe, "Somente é permitido alterar observações de MDFe em digitaçao!"},
-      {{2}, &TF_eDoc::verificaSelecaoObservacaoMDFe, ""},
-      {{}, &TF_eDoc::verificaSelecaoObservacaoMDFe, "Selecione um mdfe para prosseguir!"},
-      {{}, &TF_eDoc::verificaSelecaoCancelamentoMDFe, "Atenção! Selecione uma MDFe para prosseguir! "},
+      {{4}, &TeDoc_MDFe::verificaSelecaoObservacaoMDFe, "Somente é permitido alterar observações de MDFe em digitaçao!"},
+      {{2}, &TeDoc_MDFe::verificaSelecaoObservacaoMDFe, ""},
+      {{}, &TeDoc_MDFe::verificaSelecaoObservacaoMDFe, "Selecione um mdfe para prosseguir!"},
+      {{}, &TeDoc_MDFe::verificaSelecaoCancelamentoMDFe, "Atenção! Selecione uma MDFe para prosseguir! "},
   };
   for (const Caso& c : casos) {
     Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
     for (int id : c.ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(id) + ")");
-    tela->Q_MDFeSelecionado->Close();
-    tela->Q_MDFeSelecionado->Open();
+    tela->MDFe->Q_MDFeSelecionado->Close();
+    tela->MDFe->Q_MDFeSelecionado->Open();
     const size_t antes = Messages().size();
     if (c.recusa.empty()) {
-      EXPECT_NO_THROW((tela->*c.check)(tela->Q_MDFeSelecionado)) << c.ids.size();
+      EXPECT_NO_THROW((tela->MDFe->*c.check)(tela->MDFe->Q_MDFeSelecionado)) << c.ids.size();
       EXPECT_EQ(Messages().size(), antes);
     } else {
-      EXPECT_THROW((tela->*c.check)(tela->Q_MDFeSelecionado), EAbort) << c.recusa;
+      EXPECT_THROW((tela->MDFe->*c.check)(tela->MDFe->Q_MDFeSelecionado), EAbort) << c.recusa;
       EXPECT_TRUE(Shown(c.recusa)) << c.recusa;
     }
   }
@@ -170,11 +171,11 @@ TEST_F(MDFeEntrada, ReTickingAfterAnOperationAndTheContingencyStatus) {
   user->Queue("tick F_eDoc.cxGridMDFe 1");
   user->QueueAction(
       [&] {
-        TQuery* selecao = tela->selecionarMDFe();  // manifest 9 only
-        tela->remarcarSelecaoMDFe(selecao);
-        for (tela->Q_MDFe->First(); !tela->Q_MDFe->Eof(); tela->Q_MDFe->Next())
-          marcados.push_back(tela->Q_MDFe->FieldByName("ID_MDFE")->AsString() + "/" +
-                             tela->Q_MDFe->FieldByName("SEL")->AsString());
+        TQuery* selecao = tela->MDFe->selecionarMDFe();  // manifest 9 only
+        tela->MDFe->remarcarSelecaoMDFe(selecao);
+        for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
+          marcados.push_back(tela->MDFe->Q_MDFe->FieldByName("ID_MDFE")->AsString() + "/" +
+                             tela->MDFe->Q_MDFe->FieldByName("SEL")->AsString());
       },
       "re-tick");
   user->Queue("close F_eDoc");

@@ -10,6 +10,7 @@
 #include "FormEncoding.h"
 #include "Shell.h"
 #include "U_eDocCancelamento.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ class MDFeEventos : public EdocTest {
     tela->Nucleo->IdHTTP1->Post(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/envia", {"arquivo=" + net::FormEncode(tx2)});
     if (!aplica) return;
     TRetornoManager ret;
-    tela->consultarMDFe(chave, ret, id);
-    tela->aplicarRetornoMDFe(ret, false);
+    tela->MDFe->consultarMDFe(chave, ret, id);
+    tela->MDFe->aplicarRetornoMDFe(ret, false);
   }
   void Regra(int id, manager_edoc::Action a, int cstat, const std::string& texto) {
     manager_edoc::Scenario s;

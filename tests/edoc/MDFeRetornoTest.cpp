@@ -3,6 +3,7 @@
 // discard on resolve, the emission form and the automatic-numbering question.
 #include "EdocFixture.h"
 #include "FormEncoding.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ TEST_F(MDFeRetorno, AuthorisedAnswerStoresSituationProtocolDateAndXml) {
   const std::string enviado = Envia();
   EXPECT_EQ(tela->Nucleo->chavesRetornoEnvio(enviado), (std::vector<std::string>{chave})) << enviado;
   TRetornoManager ret;
-  tela->consultarMDFe(chave, ret, 2);
+  tela->MDFe->consultarMDFe(chave, ret, 2);
   EXPECT_EQ(ret.situacao, "A");
   EXPECT_EQ(ret.codigoRetorno, "100");
   EXPECT_EQ(ret.numero_documento, "102");
   EXPECT_FALSE(ret.protocolo.empty());
-  tela->aplicarRetornoMDFe(ret, false);
-  tela->exibirRetornoMDFe(ret);
+  tela->MDFe->aplicarRetornoMDFe(ret, false);
+  tela->MDFe->exibirRetornoMDFe(ret);
   EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "A");
   EXPECT_EQ(Scalar("SELECT NUMERO_PROTOCOLO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), ret.protocolo);
   EXPECT_EQ(Scalar("SELECT TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"),
@@ -55,17 +56,17 @@ TEST_F(MDFeRetorno, AuthorisedAnswerStoresSituationProtocolDateAndXml) {
 TEST_F(MDFeRetorno, RejectionStaysUntilResolveThenTypingAndDiscarded) {
   Regra(manager_edoc::Action::Reject, 215, "Rejeicao: Falha no schema XML");
   Envia();
-  tela->setarSituacaoMDFeProcessamento(2);
+  tela->MDFe->setarSituacaoMDFeProcessamento(2);
   TRetornoManager ret;
-  tela->consultarMDFe(chave, ret, 2);
+  tela->MDFe->consultarMDFe(chave, ret, 2);
   EXPECT_EQ(ret.situacao, "D");
-  tela->aplicarRetornoMDFe(ret, false);
+  tela->MDFe->aplicarRetornoMDFe(ret, false);
   EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE || '/' || USUARIO_TRANSMISSAO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"),
             "P/NORVA")
       << "a send applies no D";
-  tela->exibirRetornoMDFe(ret);
+  tela->MDFe->exibirRetornoMDFe(ret);
   EXPECT_EQ(Log().back(), "red+bold: MDFe: 102 : Resultado: 215  Rejeicao: Falha no schema XML");
-  tela->aplicarRetornoMDFe(ret, true);
+  tela->MDFe->aplicarRetornoMDFe(ret, true);
   EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE || '/' || FORMA_EMISSAO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "D/1");
   EXPECT_EQ(server->requests().back().target, "/ManagerAPIWeb/mdfe/descarta");
   EXPECT_EQ(server->requests().back().body, "chaveNota=" + chave);
@@ -75,9 +76,9 @@ TEST_F(MDFeRetorno, DeniedAndContingencyAnswers) {
   Regra(manager_edoc::Action::Deny);
   Envia();
   TRetornoManager ret;
-  tela->consultarMDFe(chave, ret, 2);
+  tela->MDFe->consultarMDFe(chave, ret, 2);
   EXPECT_EQ(ret.situacao, "G");
-  tela->aplicarRetornoMDFe(ret, false);
+  tela->MDFe->aplicarRetornoMDFe(ret, false);
   EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "G");
 
   TRetornoManager contingencia;
@@ -85,7 +86,7 @@ TEST_F(MDFeRetorno, DeniedAndContingencyAnswers) {
   contingencia.numero_documento = "102";
   contingencia.descricaoFormaEmissao = "CONTINGENCIA";
   contingencia.descricaoRetorno = "MDFe emitido em Contingência";
-  tela->exibirRetornoMDFe(contingencia);
+  tela->MDFe->exibirRetornoMDFe(contingencia);
   EXPECT_EQ(Log().back(), "green+bold: MDFe: 102 : Resultado: MDFe emitido em Contingência");
 }
 
@@ -95,13 +96,13 @@ TEST_F(MDFeRetorno, EmissionFormStoredWithTheContingencyReasonOrWithoutIt) {
   tela->preencherModosMDFe();
   tela->comboModo->SetItemIndex(1);
   tela->ComboBoxMotivoContingencia->SetText("Sem comunicação com a SEFAZ");
-  tela->setarFormaEmissaoMDFe(rec);
+  tela->MDFe->setarFormaEmissaoMDFe(rec);
   EXPECT_EQ(rec.descricaoFormaEmissao, "CONTINGENCIA");
   EXPECT_EQ(Scalar("SELECT FORMA_EMISSAO || '/' || CONTINGENCIA_JUSTIFICATIVA || '/' || "
                    "NVL2(CONTINGENCIA_DATA, 'data', '-') FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"),
             "2/Sem comunicação com a SEFAZ/data");
   tela->comboModo->SetItemIndex(0);
-  tela->setarFormaEmissaoMDFe(rec);
+  tela->MDFe->setarFormaEmissaoMDFe(rec);
   EXPECT_EQ(rec.descricaoFormaEmissao, "NORMAL");
   EXPECT_EQ(Scalar("SELECT FORMA_EMISSAO || '/' || NVL(CONTINGENCIA_JUSTIFICATIVA, '-') || '/' || "
                    "NVL2(CONTINGENCIA_DATA, 'data', '-') FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"),
@@ -110,22 +111,22 @@ TEST_F(MDFeRetorno, EmissionFormStoredWithTheContingencyReasonOrWithoutIt) {
 
 TEST_F(MDFeRetorno, AutomaticNumberingAskedOfThePreviousServer) {
   tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/nfe/modo");
-  EXPECT_EQ(tela->verificarNumeracaoAutomatica("MDFE"), "0");
+  EXPECT_EQ(tela->Nucleo->verificarNumeracaoAutomatica("MDFE"), "0");
   EXPECT_EQ(server->requests().back().target, "/ManagerAPIWeb/mdfe/modo?GetConfig=1");
   manager_edoc::Scenario s;
   s.cnpj = kCnpjEmpresa1;
   s.action = manager_edoc::Action::AutomaticNumbering;
   server->add_scenario(s);
-  EXPECT_EQ(tela->verificarNumeracaoAutomatica("MDFE"), "1");
+  EXPECT_EQ(tela->Nucleo->verificarNumeracaoAutomatica("MDFE"), "1");
   const size_t pedidos = server->requests().size();
-  EXPECT_EQ(tela->verificarNumeracaoAutomatica("NFSE"), "");
+  EXPECT_EQ(tela->Nucleo->verificarNumeracaoAutomatica("NFSE"), "");
   EXPECT_EQ(server->requests().size(), pedidos);
   double empresa = 0;
   std::string modelo;
-  EXPECT_TRUE(tela->empresaModeloMDFe(2, empresa, modelo));
+  EXPECT_TRUE(tela->MDFe->empresaModeloMDFe(2, empresa, modelo));
   EXPECT_EQ(empresa, 1);
   EXPECT_EQ(modelo, "58");
-  EXPECT_FALSE(tela->empresaModeloMDFe(4242, empresa, modelo));
+  EXPECT_FALSE(tela->MDFe->empresaModeloMDFe(4242, empresa, modelo));
 }
 
 }  // namespace
@@ -147,18 +148,18 @@ TEST_F(MDFeRetorno, TechnicalNotesInForce) {
                         Caso{"2022.001", 1.00, 2, true}, Caso{"2020.999", 1, 2, false},
                         Caso{"2099.001", 1, 2, false}, Caso{"2021.001", 1.00, 2, false},
                         Caso{"2021.001", 1.01, 4242, false}})
-    EXPECT_EQ(tela->notaTecnicaVigente(c.nota, c.versao, c.mdfe), c.vigente) << c.nota << " " << c.versao << " " << c.mdfe;
+    EXPECT_EQ(tela->MDFe->notaTecnicaVigente(c.nota, c.versao, c.mdfe), c.vigente) << c.nota << " " << c.versao << " " << c.mdfe;
 
   auto dia = [](const Variant& v) { return FormatDateTime("dd/mm/yyyy", v.AsDouble()); };
   tela->lblAmbiente->SetCaption("1 - Produção");
-  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "03/04/2023");
+  EXPECT_EQ(dia(tela->MDFe->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "03/04/2023");
   tela->lblAmbiente->SetCaption("2 - Homologação");
-  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "01/02/2023");
-  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2021.001", 1.01, 4242)), "01/01/2021") << "no such manifest";
+  EXPECT_EQ(dia(tela->MDFe->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "01/02/2023");
+  EXPECT_EQ(dia(tela->MDFe->retornarVigenciaNotaTecnicaMDFe("2021.001", 1.01, 4242)), "01/01/2021") << "no such manifest";
   Exec("INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA (CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, CODIGO_EMPRESA, "
        "DATA_VIGENCIA) VALUES ('2022.001', 1, '58', 1, TO_DATE('15/05/2023', 'DD/MM/YYYY'))");
-  EXPECT_EQ(dia(tela->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "15/05/2023") << "the company's own date";
-  EXPECT_TRUE(VarIsNull(tela->consultarVigenciaNotaTecnica("1999.001", "58", "P", 1, 1)));
+  EXPECT_EQ(dia(tela->MDFe->retornarVigenciaNotaTecnicaMDFe("2022.001", 1.00, 2)), "15/05/2023") << "the company's own date";
+  EXPECT_TRUE(VarIsNull(tela->Nucleo->consultarVigenciaNotaTecnica("1999.001", "58", "P", 1, 1)));
 }
 
 }  // namespace

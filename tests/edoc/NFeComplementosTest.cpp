@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -208,8 +209,8 @@ class NFeComplementosRomaneio : public NFeComplementos {
           viagem_ = tela->TabSheetViagem->TabVisible();
           mdfe_ = tela->TabSheetMDFe->TabVisible();
           if (mdfe_) {
-            for (tela->Q_MDFe->First(); !tela->Q_MDFe->Eof(); tela->Q_MDFe->Next())
-              manifestos_.push_back(tela->Q_MDFe->FieldByName("ID_MDFE")->AsInteger());
+            for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
+              manifestos_.push_back(tela->MDFe->Q_MDFe->FieldByName("ID_MDFE")->AsInteger());
           }
           if (viagem_) cte_ = tela->Q_Viagem->FieldByName("ID_CTE")->AsInteger();
         },
@@ -242,17 +243,17 @@ TEST_F(NFeComplementosRomaneio, TheLoadsCTeAndTheManifestsOfItsMasterLoadJoinThe
   EXPECT_EQ(tela->v_sequencial_romaneio_viagem, 801);
   EXPECT_TRUE(mdfe_);
   EXPECT_EQ(manifestos_, std::vector<int>{8831});
-  EXPECT_EQ(tela->Q_MDFe->FieldByName("SEL")->AsInteger(), 0) << "the load's manifests start unticked";
+  EXPECT_EQ(tela->MDFe->Q_MDFe->FieldByName("SEL")->AsInteger(), 0) << "the load's manifests start unticked";
 }
 
 TEST_F(NFeComplementosRomaneio, TheManifestsOfATripCTeJoinThoseOfTheLoad) {
   Manifesto(8841, "801", "NULL");
   Manifesto(8842, "NULL", "8801");
-  tela->verificarMDFeRomaneioViagem(801, 8801);
+  tela->MDFe->verificarMDFeRomaneioViagem(801, 8801);
   EXPECT_TRUE(tela->TabSheetMDFe->TabVisible());
   std::vector<int> ids;
-  for (tela->Q_MDFe->First(); !tela->Q_MDFe->Eof(); tela->Q_MDFe->Next())
-    ids.push_back(tela->Q_MDFe->FieldByName("ID_MDFE")->AsInteger());
+  for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
+    ids.push_back(tela->MDFe->Q_MDFe->FieldByName("ID_MDFE")->AsInteger());
   EXPECT_EQ(ids, (std::vector<int>{8841, 8842}));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class TX2MDFe : public EdocTest {
   std::vector<std::string> Gera(int id = 2) {
     TMDFe rec;
     rec.id_mdfe = id;
-    tela->gerarTX2MDFe(rec, 77);
+    tela->MDFe->gerarTX2MDFe(rec, 77);
     chave = rec.chave_acesso;
     return rec.MDFe;
   }
@@ -150,7 +151,7 @@ TEST_F(TX2MDFe, DocumentsOfEachKindPerUnloadingMunicipality) {
 
   std::vector<std::string> noLote;
   {
-    TF_eDoc::LoteTX2MDFe lote(*tela);
+    TNucleoEDoc::LoteTX2 lote(*tela->Nucleo);
     noLote = Gera();
     EXPECT_EQ(Gera(), noLote) << "the batch's second text reads the notes kept by the first";
   }
@@ -162,13 +163,13 @@ TEST_F(TX2MDFe, DocumentsOfEachKindPerUnloadingMunicipality) {
 TEST_F(TX2MDFe, TextsOfABatchAreStoredTogether) {
   TMDFe rec;
   rec.id_mdfe = 2;
-  tela->gerarTX2MDFe(rec, 78, false);
+  tela->MDFe->gerarTX2MDFe(rec, 78, false);
   ASSERT_FALSE(rec.MDFe.empty());
   EXPECT_EQ(Scalar("SELECT ARQUIVO_TX2 FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "");
   TMDFe ausente;  // a manifest that is not there writes nothing and stops nothing
   ausente.id_mdfe = 99999;
   ausente.MDFe = {"incluirenviMDFe"};
-  tela->gravarTX2MDFe(std::vector<TMDFe>{ausente, rec});
+  tela->MDFe->gravarTX2MDFe(std::vector<TMDFe>{ausente, rec});
   std::string texto;
   for (const std::string& l : rec.MDFe) texto += l + "\r\n";
   EXPECT_EQ(Scalar("SELECT ARQUIVO_TX2 FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), texto);
@@ -282,11 +283,30 @@ TEST_F(TX2MDFe, TechnicalNoteInForce) {
   for (const Caso& c : casos) {
     Exec(std::string("UPDATE NORVA_PDV.NOTA_TECNICA_VIGENCIA SET DATA_VIGENCIA = ") + c.data +
          " WHERE CODIGO_TECNICO = '2021.001'");
-    EXPECT_EQ(tela->notaTecnicaVigente("2021.001", 1.01, 2), c.vigente) << c.data;
-    EXPECT_EQ(tela->notaTecnica2021001Vigente(2), c.vigente) << c.data;
+    EXPECT_EQ(tela->MDFe->notaTecnicaVigente("2021.001", 1.01, 2), c.vigente) << c.data;
+    EXPECT_EQ(tela->MDFe->notaTecnica2021001Vigente(2), c.vigente) << c.data;
   }
-  EXPECT_FALSE(tela->notaTecnicaVigente("2021.001", 1.01, 99999)) << "an unknown manifest: 01/01/2021";
-  EXPECT_FALSE(tela->notaTecnicaVigente("1999.001", 1, 2)) << "an unknown note";
+  EXPECT_FALSE(tela->MDFe->notaTecnicaVigente("2021.001", 1.01, 99999)) << "an unknown manifest: 01/01/2021";
+  EXPECT_FALSE(tela->MDFe->notaTecnicaVigente("1999.001", 1, 2)) << "an unknown note";
+}
+
+TEST_F(TX2MDFe, TheFamilyWritesTheSameTextWithoutTheScreen) {
+  // The screen's text with no environment on its label, then the text of an MDF-e family made
+  // without any screen, over its own core, for the same manifest.
+  tela->lblAmbiente->SetCaption("");
+  const std::vector<std::string> daTela = Gera();
+  ASSERT_FALSE(daTela.empty());
+  TNucleoEDoc nucleo(nullptr);
+  TeDoc_MDFe familia(nullptr, &nucleo, nullptr);
+  familia.Q_MDFe->Open();
+  ASSERT_FALSE(familia.Q_MDFe->IsEmpty()) << "manifest 2 is listed under key 16";
+  nucleo.datasetAtivo = [&familia] { return static_cast<TDataSet*>(familia.Q_MDFe); };
+  nucleo.configurarParametrosEDoc(Null());
+  TMDFe rec;
+  rec.id_mdfe = 2;
+  familia.gerarTX2MDFe(rec, 77);
+  EXPECT_EQ(rec.MDFe, daTela);
+  EXPECT_EQ(rec.chave_acesso, chave);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "EdocFixture.h"
 #include "Forms.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -173,8 +174,8 @@ TEST_F(EdocTest, SelectionButtonsActOnTheMDFeTabOnly) {
   Mostra();
   auto marcados = [this] {
     int n = 0;
-    for (tela->Q_MDFe->First(); !tela->Q_MDFe->Eof(); tela->Q_MDFe->Next())
-      n += tela->Q_MDFe->FieldByName("SEL")->AsInteger();
+    for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
+      n += tela->MDFe->Q_MDFe->FieldByName("SEL")->AsInteger();
     return n;
   };
   EXPECT_EQ(marcados(), 2);

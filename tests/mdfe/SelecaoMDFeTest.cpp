@@ -3,6 +3,7 @@
 #include "DBDatabase.h"
 #include "MDFeFixture.h"
 #include "U_eDoc.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST_F(MDFeTest, EDocHandsOverExactlyTheTickedManifestsInList16) {
   std::vector<std::string> listados;
   user->QueueAction(
       [&] {
-        for (F_eDoc->Q_MDFe->First(); !F_eDoc->Q_MDFe->Eof(); F_eDoc->Q_MDFe->Next())
-          listados.push_back(F_eDoc->Q_MDFe->FieldByName("ID_MDFE")->AsString());
+        for (F_eDoc->MDFe->Q_MDFe->First(); !F_eDoc->MDFe->Q_MDFe->Eof(); F_eDoc->MDFe->Q_MDFe->Next())
+          listados.push_back(F_eDoc->MDFe->Q_MDFe->FieldByName("ID_MDFE")->AsString());
       },
       "manager's list");
   user->Queue("close F_eDoc");
