@@ -2,6 +2,7 @@
 
 #include "C_Componentes.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocApoio.h"
 
@@ -103,6 +104,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   Nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(datasetAbaAtiva(nullptr)); };
   Nucleo->titulo = [this] { return Caption(); };
   MDFe = new TeDoc_MDFe(this, Nucleo, this);
+  NFSe = new TeDoc_NFSe(this, Nucleo, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
@@ -110,7 +112,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   CriaConsultasCTe();
   CriaConsultasCancelamento();
   CriaConsultasImpressao();
-  CriaConsultasNFSe();
+  CriaConsultasAbastecimento();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -148,7 +150,6 @@ TF_eDoc::~TF_eDoc() {
 void TF_eDoc::CriaConsultas() {
   Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
   Q_Cte = edoc::ConsultaDaAba(this, "Q_Cte", DS_Cte);
-  Q_NFSe = edoc::ConsultaDaAba(this, "Q_NFSe", DS_NFSe);
   Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
   Q_OrdemCompra = edoc::ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
   Q_Viagem = edoc::ConsultaDaAba(this, "Q_Viagem", DS_Viagem);
@@ -288,7 +289,7 @@ void TF_eDoc::CriaAbas() {
                              cxGridCTeAvulso);
   btnAverbarSeguroManual = Botao(this, Rodape(this, TabSheetCTe), "btnAverbarSeguroManual", "Averbar Seguro", 4, 4);
 
-  cxGridNFSeDBTb = Grade(this, TabSheetNFSe, "cxGridNFSe", "cxGridNFSeDBTb", DS_NFSe, "ID",
+  cxGridNFSeDBTb = Grade(this, TabSheetNFSe, "cxGridNFSe", "cxGridNFSeDBTb", NFSe->DS_NFSe, "ID",
                          {{"Mod", "Mod", "MODELO", 40},
                           {"Esp", "Esp", "ESPECIE", 40},
                           {"Serie", "Série", "SERIE", 40},

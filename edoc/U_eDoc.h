@@ -24,6 +24,7 @@
 
 class TStringList;
 class TeDoc_MDFe;
+class TeDoc_NFSe;
 class TppDBPipeline;
 class TppReport;
 
@@ -160,13 +161,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // The tabs' datasets; their statements belong to the family entries.
   TQuery* Q_NFe;
   TQuery* Q_Cte;
-  TQuery* Q_NFSe;
   TQuery* Q_Romaneio;
   TQuery* Q_OrdemCompra;
   TQuery* Q_Viagem;
   TDataSource* DS_NFe;
   TDataSource* DS_Cte;
-  TDataSource* DS_NFSe;
   TDataSource* DS_Romaneio;
   TDataSource* DS_OrdemCompra;
   TDataSource* DS_Viagem;
@@ -177,6 +176,7 @@ class TF_eDoc : public TF_Single_Form5 {
   TNucleoEDoc* Nucleo = nullptr;
   // The document families, each with its datasets and operations.
   TeDoc_MDFe* MDFe = nullptr;
+  TeDoc_NFSe* NFSe = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
   bool FSemControle = false;
@@ -529,14 +529,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // of the cancelled invoices' loads: nothing while the feature is off in the company's parameters.
   void cancelarSupplierPay(double id_nota_fiscal);
   void cancelarIntegracaoViagem();
-  // ---- NFS-e cancellation and XML export ---------------------------------------------------------
-  // The cancellation request of the NFS-e of Q_cancelamento; the result is "C" only when the
-  // Manager's consultation then reports the NFS-e cancelled, else the situation it reports.
-  // `respondeu` is set once the Manager answered the request.
-  TRetornoManager cancelarNFSeManager(double id_nota, bool& respondeu);
-  // The NFS-e's XML, exported by the Manager and fetched from its own address, into `pasta` as
-  // its number + ".xml".
-  void exportarXMLNFSe(const std::string& pasta, double id);
   // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
   void inutilizarFacade();
   void exportarXmlFacade();
@@ -601,6 +593,9 @@ class TF_eDoc : public TF_Single_Form5 {
   // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
   void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
   void RelatorioBeforePrint();
+  // The NFS-e conference report's bands: the current NFS-e's duplicates and its items reopened.
+  void ppGroupHeaderBand9BeforePrint(TObject* Sender);
+  void ppDetailBand19BeforePrint(TObject* Sender);
   // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
   void mostrarRelatorioConferencia(TppReport* relatorio);
   virtual void btnImprimeClick(TObject* Sender);
@@ -608,14 +603,6 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaClick(TObject* Sender);
   virtual void btnReenviaClick(TObject* Sender);
   virtual void btnPreviewClick(TObject* Sender);
-  // ---- NFS-e: entry, selection, RPS text, sending, resolve, discard, e-mail, fuelling report ------
-  static const char* const kCamposConsultaNFSe;
-  TUpdateSQL* UPD_NFSe = nullptr;
-  TQuery* Q_NFSeDadosImpressao = nullptr;
-  TQuery* Q_TagsNFSe = nullptr;
-  TQuery* Q_TagsNFSeBirigui = nullptr;
-  TQuery* Q_TagsNFSeFaturas = nullptr;
-  TQuery* Q_TagsNFSeServicos = nullptr;
   TQuery* Q_AbastecimentoViagem = nullptr;
   TDataSource* DS_AbastecimentoViagem = nullptr;
   TppDBPipeline* ppDBAbastecimentoViagem = nullptr;
@@ -626,36 +613,7 @@ class TF_eDoc : public TF_Single_Form5 {
   // modally; a warning instead when none is listed.
   void gerenciarNFSe(int chave);
   bool abaNFSeVisivel();
-  // The ticked NFS-e under key 1, and the selected-invoice dataset reopened on them.
-  TQuery* selecionarNFSe();
-  virtual void Q_NFSeAfterOpen(TDataSet* DataSet);
-  // The company of the connection is in the municipal layout (its city is "BIRIGUI").
-  bool municipioVarianteNFSe();
-  // The company's city, as the NFS-e requests name it.
-  std::string cidadeNFSe();
-  void enviarNFSeFacade(TQuery* selecao);
-  void enviarLoteNFSe(TQuery* selecao);
-  // Copies the invoice's number, series and key from the database into the grid and the selection.
-  void atualizarNumeracaoNFSe(TQuery* selecao, int id);
-  // The NFS-e key dialog for one NFS-e number.
-  void informarChaveNFSe(const std::string& numero);
-  void resolverNFSeFacade(TQuery* selecao);
   void atualizarStatusNFSe();
-  void gerarNFSe(TNFe& NFe);
-  void incluirImpressoraNFSe(TStringList* lista);
-  // The NFS-e's e-mail lines of the TX2: the customer's and the carrier's billing addresses.
-  void incluirEmailNFSe(TNFe& NFe);
-  TRetornoManager lerRetornoNFSe(const std::string& linha);
-  void aplicarRetornoNFSe(const TRetornoManager& ret);
-  // GET of the NFS-e consultation with `filtro` ("handle=...", "idintegracao=..."); `visao` is the
-  // spelling of the view parameter the request uses.
-  std::string consultarNFSe(const std::string& filtro, const std::string& visao);
-  std::string consultarRPSNFSe(const std::string& numero, const std::string& serie);
-  std::string buscarHandleNFSe(int id);
-  void descartarNFSe(int id);
-  void enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade);
-  void gerenciaReenvioemailsNFSe(TQuery* selecao);
-  void verificaSelecaoReenviarEmailNFSe(TQuery* selecao);
   // The sales order of the invoice's outgoing note has a return occurrence.
   bool VerificaBO(double AID_NFe);
   // A receivable title of the CT-e has an amount received.
@@ -663,8 +621,6 @@ class TF_eDoc : public TF_Single_Form5 {
   void previewAbastecimentoViagem(bool p_imprimir);
   virtual void ppRViagemAbastecimentoBeforePrint(TObject* Sender);
   virtual void ppDetailBand12BeforePrint(TObject* Sender);
-  void CriaConsultasNFSe();
-  void CriaConsultasTX2NFSe();
   void CriaConsultasAbastecimento();
 
 

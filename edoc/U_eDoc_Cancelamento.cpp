@@ -11,6 +11,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocCaminhos.h"
@@ -295,7 +296,7 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     TRetornoManager ret;
     if (nfse) {
-      ret = cancelarNFSeManager(id_nota, respondeu);
+      ret = NFSe->cancelarNFSeManager(id_nota, respondeu);
     } else {
       const std::string retorno = Nucleo->IdHTTP1->Post(
           Nucleo->ServerURL + edoc::caminhos::kNFeCancela,

@@ -5,6 +5,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
 
@@ -34,7 +35,7 @@ TQuery* TF_eDoc::datasetAbaAtiva(TQuery* padrao) {
   if (ativa == TabSheetOrdemCompra) return Q_OrdemCompra;
   if (ativa == TabSheetCTe) return Q_Cte;
   if (ativa == TabSheetViagem) return Q_Viagem;
-  if (ativa == TabSheetNFSe) return Q_NFSe;
+  if (ativa == TabSheetNFSe) return NFSe->Q_NFSe;
   if (ativa == TabSheetMDFe) return MDFe->Q_MDFe;
   return padrao;
 }

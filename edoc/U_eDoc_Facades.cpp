@@ -7,6 +7,7 @@
 #include "U_Inutilizacao_eDoc.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocCaminhos.h"
@@ -119,7 +120,7 @@ void TF_eDoc::reenviarEmailFacade() {
       gerenciaReenvioEmailsCte(selecionarCTe());
     }
   } else if (abaNFSeVisivel()) {
-    gerenciaReenvioemailsNFSe(selecionarNFSe());
+    NFSe->gerenciaReenvioemailsNFSe(NFSe->selecionarNFSe());
   }
   habilitarBotoes(true, false);
 }

@@ -8,6 +8,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -170,7 +171,7 @@ void TF_eDoc::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string numero = nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string pedido =
-      PedidoImpressao(Nucleo->ServerURL, nfse ? cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
+      PedidoImpressao(Nucleo->ServerURL, nfse ? NFSe->cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
   // a note the Manager cannot hand out is left out; the others are fetched all the same
   baixarPDFManager(pedido, GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf",
                    (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
@@ -210,7 +211,7 @@ void TF_eDoc::imprimirNFe() {
         continue;
       }
       try {
-        Nucleo->validaException(Nucleo->IdHTTP1->Get(PedidoImpressao(Nucleo->ServerURL, nfse ? cidadeNFSe() : "", selecao, nfse) +
+        Nucleo->validaException(Nucleo->IdHTTP1->Get(PedidoImpressao(Nucleo->ServerURL, nfse ? NFSe->cidadeNFSe() : "", selecao, nfse) +
                                      "&Impressora=" + impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0"));
       } catch (const Exception& e) {
         recusaManager = e.Message();
@@ -249,7 +250,7 @@ void TF_eDoc::previewNotas(bool nfse) {
   try {
     LimpaClausulaIn(5);
     habilitarBotoes(false, false);
-    selecao = nfse ? selecionarNFSe() : selecionarNFe();
+    selecao = nfse ? NFSe->selecionarNFSe() : selecionarNFe();
     if (selecao->IsEmpty()) {
       MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
       Abort();

@@ -25,6 +25,13 @@ TQuery* ConsultaDoRelatorio(TComponent* dono, const std::string& nome, const std
   return q;
 }
 
+// A detail of the conference notes reopened for the note `nota` stands on.
+void ReabreDaNota(TQuery* detalhe, TQuery* nota) {
+  detalhe->Close();
+  detalhe->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(nota->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+  detalhe->Open();
+}
+
 report::Label& Rotulo(report::Band& b, const std::string& nome, const std::string& texto, double left, double top,
                       double width, double size = 7, bool negrito = false) {
   auto& l = b.Add<report::Label>();
@@ -190,21 +197,17 @@ void TF_eDoc::CriaConsultasImpressao() {
       fonte, ppDanfeConferenciaFatura);
   // Under the note's boxes its duplicates, under the group its items; each reopened for the note
   // the report stands on.
-  const auto reabre = [](TQuery* detalhe, TQuery* nota) {
-    detalhe->Close();
-    detalhe->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(nota->FieldByName("ID_NOTA_FISCAL")->AsFloat());
-    detalhe->Open();
-  };
-  const auto duplicatasEItens = [this, reabre](TppReport& r, TQuery* nota) {
+  const auto duplicatasEItens = [this](TppReport& r, const std::function<void()>& duplicatas,
+                                       const std::function<void()>& itensDaNota) {
     report::Band& cabecalho = r.Groups(0).HeaderBand;
     cabecalho.height = 96 + 50;
     Linhas(cabecalho, ppDanfeConferenciaFatura, "FATURA / DUPLICATAS",
            {{"NÚMERO", "NDUP", 0, 0, 120}, {"VENCIMENTO", "DATA_VENCIMENTO", 120, 0, 120},
             {"VALOR", "VDUP", 240, 0, 120}},
            96);
-    cabecalho.BeforePrint = [this, reabre, nota](report::Band&, bool&) { reabre(Q_DanfeConferenciaFatura, nota); };
+    cabecalho.BeforePrint = [duplicatas](report::Band&, bool&) { duplicatas(); };
     report::Band& itens = r.AddBand(report::BandKind::Detail, 8);
-    itens.BeforePrint = [this, reabre, nota](report::Band&, bool&) { reabre(Q_DanfeConferenciaItem, nota); };
+    itens.BeforePrint = [itensDaNota](report::Band&, bool&) { itensDaNota(); };
     Linhas(itens, ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
            {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
             {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
@@ -223,14 +226,17 @@ void TF_eDoc::CriaConsultasImpressao() {
   Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja", "RAZAO_SOCIAL");
   Relatorio->BeforePrint = [this](TObject*) { RelatorioBeforePrint(); };
   GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", caixasNota, 96);
-  duplicatasEItens(*Relatorio, Q_DanfeConferencia);
+  duplicatasEItens(
+      *Relatorio, [this] { ReabreDaNota(Q_DanfeConferenciaFatura, Q_DanfeConferencia); },
+      [this] { ReabreDaNota(Q_DanfeConferenciaItem, Q_DanfeConferencia); });
 
   RelatorioNFSe = framework::Cria<TppReport>(this, "RelatorioNFSe");
   RelatorioNFSe->DataPipeline = ppDanfeConferenciaNFSe;
   RelatorioNFSe->PrinterSetup.DocumentName = "NFS-e de Conferência";
   Moldura(*RelatorioNFSe, "NFS-e", "Nota Fiscal de Serviço Eletrônica", "lblTarjaNFSe", "RAZAO_SOCIAL");
   GrupoDocumento(*RelatorioNFSe, "ID_NOTA_FISCAL", caixasNota, 96);
-  duplicatasEItens(*RelatorioNFSe, Q_DanfeConferenciaNFSe);
+  duplicatasEItens(
+      *RelatorioNFSe, [this] { ppGroupHeaderBand9BeforePrint(nullptr); }, [this] { ppDetailBand19BeforePrint(nullptr); });
 
   // The DACTE of issued and of manual CT-e: the CT-e family's datasets, its header event per page
   // (the CT-e's documents and services, the logo, the page label) and its document-band event.
@@ -303,6 +309,10 @@ void TF_eDoc::CriaConsultasImpressao() {
            {{"COMPONENTE", "DESCRICAO", 0, 0, 300}, {"VALOR", "VALOR", 300, 0, 120}}, 4);
   }
 }
+
+void TF_eDoc::ppGroupHeaderBand9BeforePrint(TObject*) { ReabreDaNota(Q_DanfeConferenciaFatura, Q_DanfeConferenciaNFSe); }
+
+void TF_eDoc::ppDetailBand19BeforePrint(TObject*) { ReabreDaNota(Q_DanfeConferenciaItem, Q_DanfeConferenciaNFSe); }
 
 void TF_eDoc::setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3) {
   report::Band* cab = Relatorio->Band(report::BandKind::PageHeader);

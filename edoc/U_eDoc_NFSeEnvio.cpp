@@ -7,6 +7,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocSetaChaveNFSe.h"
 #include "U_eDocTexto.h"
@@ -30,14 +31,14 @@ bool SemRegistro(const std::string& retorno) { return AnsiUpperCase(retorno).fin
 
 }  // namespace
 
-void TF_eDoc::enviarNFSeFacade(TQuery* selecao) {
-  if (!verificarEnvioResolucaoNFe("E")) return;
-  if (!selecao->IsEmpty()) atualizarStatusNFSe();
-  RichProgresso->Lines()->Clear();
-  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
+void TeDoc_NFSe::enviarNFSeFacade(TQuery* selecao) {
+  if (!Tela->verificarEnvioResolucaoNFe("E")) return;
+  if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
+  Nucleo->RichProgresso()->Lines()->Clear();
+  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { Tela->remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
 }
 
-void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
+void TeDoc_NFSe::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
   auto q = framework::ConsultaAvulsa(
       "SELECT NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
   q->ParamByName("ID_NOTA_FISCAL")->SetAsInteger(id);
@@ -53,7 +54,7 @@ void TF_eDoc::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
   Application->ProcessMessages();
 }
 
-void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
+void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
   Nucleo->exibirLog("Montando lote de envio NFSe...", clBlack);
   std::string texto = "formato=tx2\r\n";
   if (!municipioVarianteNFSe()) texto += "padrao=TecnoNFSe\r\n";
@@ -67,7 +68,7 @@ void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
     notas.push_back(std::move(nfe));
   }
   for (const TNFe& nfe : notas) {
-    setarSituacaoNFeProcessamento(nfe.id_nota);
+    Tela->setarSituacaoNFeProcessamento(nfe.id_nota);
     atualizarNumeracaoNFSe(selecao, nfe.id_nota);
     for (const std::string& l : nfe.NFe) texto += l + "\r\n";
     Nucleo->exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
@@ -101,18 +102,18 @@ void TF_eDoc::enviarLoteNFSe(TQuery* selecao) {
       Nucleo->validaException(linha);
       const TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(linha));
       aplicarRetornoNFSe(ret);
-      exibirRetorno(ret, "NFS-e");
+      Tela->exibirRetorno(ret, "NFS-e");
     } catch (const std::exception& e) {
       Nucleo->exibirLog(e.what(), clRed);
-      remarcarSelecao(selecao);
+      Tela->remarcarSelecao(selecao);
     }
   }
   Nucleo->exibirLog("", clBlack);
-  gerarBoletosNotasEnviadas(selecao);
-  remarcarSelecao(selecao);
+  Tela->gerarBoletosNotasEnviadas(selecao);
+  Tela->remarcarSelecao(selecao);
 }
 
-void TF_eDoc::informarChaveNFSe(const std::string& numero) {
+void TeDoc_NFSe::informarChaveNFSe(const std::string& numero) {
   auto* dialogo = TCustomForm::Create<TF_eDocSetaChaveNFSe>(this);
   try {
     dialogo->edNFSe->SetText(numero);
@@ -124,10 +125,10 @@ void TF_eDoc::informarChaveNFSe(const std::string& numero) {
   dialogo->Free();
 }
 
-void TF_eDoc::resolverNFSeFacade(TQuery* selecao) {
-  if (!verificarEnvioResolucaoNFe("R")) return;
-  if (!selecao->IsEmpty()) atualizarStatusNFSe();
-  RichProgresso->Lines()->Clear();
+void TeDoc_NFSe::resolverNFSeFacade(TQuery* selecao) {
+  if (!Tela->verificarEnvioResolucaoNFe("R")) return;
+  if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
+  Nucleo->RichProgresso()->Lines()->Clear();
   Nucleo->exibirLog("Resolvendo...", clBlack);
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
     try {
@@ -150,21 +151,21 @@ void TF_eDoc::resolverNFSeFacade(TQuery* selecao) {
         TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(retorno));
         ret.id_documento = id;
         aplicarRetornoNFSe(ret);
-        exibirRetorno(ret, "NFS-e");
+        Tela->exibirRetorno(ret, "NFS-e");
       } else {
-        setarSituacaoNFeDigitacao(id);
+        Tela->setarSituacaoNFeDigitacao(id);
         Nucleo->exibirLog("  NFSe não localizada, envie-a novamente...", clBlack);
       }
     } catch (const std::exception& e) {
       Nucleo->exibirLog(e.what(), clRed);
-      remarcarSelecao(selecao);
+      Tela->remarcarSelecao(selecao);
     }
   }
   Nucleo->exibirLog("", clBlack);
-  remarcarSelecao(selecao);
+  Tela->remarcarSelecao(selecao);
 }
 
-void TF_eDoc::enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade) {
+void TeDoc_NFSe::enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade) {
   try {
     const std::string assunto = "Envio de Nota de Serviço Eletronica - " + numero;
     const std::string texto = "Segue em anexo o XML e o PDF da Nota de Servico Eletronica, numero documento: " + numero;
@@ -199,12 +200,12 @@ void TF_eDoc::enviarEmailNFSe(int id, const std::string& nome, const std::string
                 clGreen);
     }
   } catch (const std::exception& e) {
-    habilitarBotoes(true, false);
+    Tela->habilitarBotoes(true, false);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmailNFSe(TQuery* selecao) {
+void TeDoc_NFSe::verificaSelecaoReenviarEmailNFSe(TQuery* selecao) {
   std::string numeros;
   int linhas = 0;
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
@@ -227,19 +228,19 @@ void TF_eDoc::verificaSelecaoReenviarEmailNFSe(TQuery* selecao) {
   }
 }
 
-void TF_eDoc::gerenciaReenvioemailsNFSe(TQuery* selecao) {
+void TeDoc_NFSe::gerenciaReenvioemailsNFSe(TQuery* selecao) {
   verificaSelecaoReenviarEmailNFSe(selecao);
   if (MessageDlg("Deseja reenviar o email da NFS-e?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-  RichProgresso->Lines()->Clear();
-  habilitarBotoes(false, false);
+  Nucleo->RichProgresso()->Lines()->Clear();
+  Tela->habilitarBotoes(false, false);
   try {
     for (selecao->First(); !selecao->Eof(); selecao->Next())
       enviarEmailNFSe(selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger(), selecao->FieldByName("NOME_DEST")->AsString(),
                       selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(),
                       selecao->FieldByName("ID_ENTIDADE_DEST")->AsFloat());
   } catch (...) {
-    habilitarBotoes(true, false);
+    Tela->habilitarBotoes(true, false);
     throw;
   }
-  habilitarBotoes(true, false);
+  Tela->habilitarBotoes(true, false);
 }

@@ -4,6 +4,7 @@
 #include "U_FuncoesTexto.h"
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
 #include "U_eDocCaminhos.h"
@@ -25,12 +26,12 @@ bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of(
 
 }  // namespace
 
-TRetornoManager TF_eDoc::cancelarNFSeManager(double id_nota, bool& respondeu) {
+TRetornoManager TeDoc_NFSe::cancelarNFSeManager(double id_nota, bool& respondeu) {
   const std::string id = IntToStr(static_cast<int>(id_nota));
-  const std::string numero = Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  const std::string numero = Tela->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string retorno = Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeCancela,
-      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Q_cancelamento->FieldByName("SERIE")->AsString()),
+      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Tela->Q_cancelamento->FieldByName("SERIE")->AsString()),
        Campo("NumRPS", numero), Campo("IDIntegracao", id), Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
        Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
   respondeu = true;
@@ -45,22 +46,22 @@ TRetornoManager TF_eDoc::cancelarNFSeManager(double id_nota, bool& respondeu) {
   if (ret.situacao == "C") {
     ret.protocoloCancelamento.clear();
     ret.dataCancelamento = FormatDateTime("dd/mm/yyyy hh:nn:ss", RetornaDataServidor());
-    retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
+    Tela->retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
   } else {
-    retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
+    Tela->retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
                              TextoRetorno(retorno, Nucleo->delimitador);
   }
   return ret;
 }
 
-void TF_eDoc::exportarXMLNFSe(const std::string& pasta, double id) {
-  Q_cancelamento->Close();
-  Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
-  Q_cancelamento->Open();
+void TeDoc_NFSe::exportarXMLNFSe(const std::string& pasta, double id) {
+  Tela->Q_cancelamento->Close();
+  Tela->Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
+  Tela->Q_cancelamento->Open();
   // The number names the file: only digits reach the path.
-  const std::string numero = Trim(Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
+  const std::string numero = Trim(Tela->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
   if (!SoDigitos(numero)) throw Exception("Número de NFSe inválido: " + numero);
-  const std::string data = FormatDateTime("dd/mm/yyyy", Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
+  const std::string data = FormatDateTime("dd/mm/yyyy", Tela->Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
   const std::string endereco = Trim(Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeExportaXML,
       {Campo("DtInicial", data), Campo("DtFinal", data), Campo("NInicial", numero), Campo("NFinal", numero),
@@ -68,5 +69,5 @@ void TF_eDoc::exportarXMLNFSe(const std::string& pasta, double id) {
        Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString())}));
   Nucleo->validaException(endereco);
   // The file's text is UTF-8, as the program keeps its text: it is kept as downloaded.
-  baixarDocumentoManager(endereco, pasta + "/" + numero + ".xml", "da NFSe " + numero);
+  Tela->baixarDocumentoManager(endereco, pasta + "/" + numero + ".xml", "da NFSe " + numero);
 }

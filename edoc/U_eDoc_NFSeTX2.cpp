@@ -3,6 +3,7 @@
 #include "C_Componentes.h"
 #include "U_FuncoesTexto.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 
 namespace {
@@ -113,7 +114,7 @@ std::string SqlServicos() {
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasTX2NFSe() {
+void TeDoc_NFSe::CriaConsultasTX2NFSe() {
   Q_NFSeDadosImpressao = framework::CriaConsulta(this, "Q_NFSeDadosImpressao", kSqlDadosImpressao);
   Q_TagsNFSe = framework::CriaConsulta(this, "Q_TagsNFSe", SqlRPS());
   Q_TagsNFSeBirigui = framework::CriaConsulta(this, "Q_TagsNFSeBirigui", SqlRPSBirigui());
@@ -121,9 +122,9 @@ void TF_eDoc::CriaConsultasTX2NFSe() {
   Q_TagsNFSeServicos = framework::CriaConsulta(this, "Q_TagsNFSeServicos", SqlServicos());
 }
 
-void TF_eDoc::incluirEmailNFSe(TNFe& NFe) {
+void TeDoc_NFSe::incluirEmailNFSe(TNFe& NFe) {
   std::string destinatarios, numero, transportadoras;
-  buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
+  Tela->buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
   // the Manager separates the NFS-e's addresses by ";"
   destinatarios = StringReplace(destinatarios, ",", ";", rfReplaceAll);
   transportadoras = StringReplace(transportadoras, ",", ";", rfReplaceAll);
@@ -132,15 +133,15 @@ void TF_eDoc::incluirEmailNFSe(TNFe& NFe) {
   NFe.NFe.push_back("Texto=Segue em anexo o XML e o PDF da Nota Fiscal de Serviço Eletrônica ");
 }
 
-void TF_eDoc::incluirImpressoraNFSe(TStringList* lista) {
-  TQuery* p = Q_UsuarioPreferencias;
+void TeDoc_NFSe::incluirImpressoraNFSe(TStringList* lista) {
+  TQuery* p = Tela->Q_UsuarioPreferencias;
   if (!p->Active() || p->IsEmpty() || p->State() == dsInsert) return;
   const int utiliza = p->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger();
-  if (utiliza == 0 || (utiliza == 1 && ComboBoxImpressoras->ItemIndex() == 0)) return;
+  if (utiliza == 0 || (utiliza == 1 && Tela->ComboBoxImpressoras->ItemIndex() == 0)) return;
   lista->Add("IMPRESSORA=" + p->FieldByName("IMPRESSORA")->AsString());
 }
 
-void TF_eDoc::gerarNFSe(TNFe& NFe) {
+void TeDoc_NFSe::gerarNFSe(TNFe& NFe) {
   const bool birigui = municipioVarianteNFSe();
   Q_NFSeDadosImpressao->Close();
   Q_NFSeDadosImpressao->ParamByName("id_nota")->SetAsInteger(NFe.id_nota);

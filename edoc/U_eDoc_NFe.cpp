@@ -7,6 +7,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
 
@@ -398,10 +399,10 @@ TQuery* TF_eDoc::selecionarNFe() {
   if (ativa == TabSheetNFe) {
     if (Q_NFe->Active() && !Q_NFe->IsEmpty()) InsereClausulaIn(1, Q_NFe->FieldByName("ID_NOTA_FISCAL")->Value());
   } else if (ativa == TabSheetNFSe) {
-    if (Q_NFSe->Active() && !Q_NFSe->IsEmpty()) {
-      InsereClausulaIn(1, Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
+    if (NFSe->Q_NFSe->Active() && !NFSe->Q_NFSe->IsEmpty()) {
+      InsereClausulaIn(1, NFSe->Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
       // an NFS-e without a receivable title lists none
-      TField* t = Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER");
+      TField* t = NFSe->Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER");
       if (t && !t->IsNull()) InsereClausulaIn(10, t->Value());
     }
   } else if (ativa == TabSheetOrdemCompra) {

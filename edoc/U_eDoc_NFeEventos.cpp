@@ -7,6 +7,7 @@
 #include "HttpClient.h"
 #include "U_FuncoesTexto.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
@@ -70,7 +71,7 @@ void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta,
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
     if (abaNFSeVisivel()) {
-      exportarXMLNFSe(pasta, id);
+      NFSe->exportarXMLNFSe(pasta, id);
       return;
     }
     // The key names the file: only digits reach the path.

@@ -12,6 +12,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocObservacao.h"
@@ -128,7 +129,7 @@ void TF_eDoc::enviarFacade() {
   else if (abaCTeVisivel())
     enviarCTeFacade(selecionarCTe());
   else if (abaNFSeVisivel())
-    enviarNFSeFacade(selecionarNFSe());
+    NFSe->enviarNFSeFacade(NFSe->selecionarNFSe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
     enviarNFe(selecionarNFe());
 }
@@ -149,7 +150,7 @@ void TF_eDoc::resolverFacade() {
   else if (abaCTeVisivel())
     resolverCTeFacade(selecionarCTe());
   else if (abaNFSeVisivel())
-    resolverNFSeFacade(selecionarNFSe());
+    NFSe->resolverNFSeFacade(NFSe->selecionarNFSe());
   else
     resolverNFeFacade(selecionarNFe());
 }

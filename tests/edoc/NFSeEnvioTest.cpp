@@ -9,6 +9,7 @@
 #include "NFSeFixture.h"
 #include "SysUtils.h"
 #include "U_RotinasGlobais.h"
+#include "U_eDoc_NFSe.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class NFSeEnvioTest : public NFSeTest {
         [this, id, &linhas] {
           TNFe n;
           n.id_nota = id;
-          tela->gerarNFSe(n);
+          tela->NFSe->gerarNFSe(n);
           linhas = n.NFe;
         },
         "gerarNFSe");
@@ -262,7 +263,7 @@ TEST_F(NFSeEnvioTest, TheEmailGoesToEachBillingAddressWithEveryValueItsOwnField)
        "VALUES (7202, 301, 'contas&pagar@cooperativacg.com.br', 'FA')");
   Entra({7204});
   user->Queue("tick F_eDoc.cxGridNFSe 0");
-  user->QueueAction([this] { tela->gerenciaReenvioemailsNFSe(tela->selecionarNFSe()); }, "resend");
+  user->QueueAction([this] { tela->NFSe->gerenciaReenvioemailsNFSe(tela->NFSe->selecionarNFSe()); }, "resend");
   user->Queue("answer Yes");
   Fecha();
   EXPECT_TRUE(Shown("Deseja reenviar o email da NFS-e?")) << transcript.str();
@@ -287,8 +288,8 @@ TEST_F(NFSeEnvioTest, TheEmailGoesToEachBillingAddressWithEveryValueItsOwnField)
 TEST_F(NFSeEnvioTest, NoBillingAddressMeansNoRequestAndTypedInvoicesAreRefused) {
   Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 301");
   Entra({7204, 7201});
-  user->QueueAction([this] { tela->enviarEmailNFSe(7204, "COOPERATIVA", "104", 301); }, "e-mail");
-  user->QueueAction([this] { tela->gerenciaReenvioemailsNFSe(tela->selecionarNFSe()); }, "resend");
+  user->QueueAction([this] { tela->NFSe->enviarEmailNFSe(7204, "COOPERATIVA", "104", 301); }, "e-mail");
+  user->QueueAction([this] { tela->NFSe->gerenciaReenvioemailsNFSe(tela->NFSe->selecionarNFSe()); }, "resend");
   Fecha();
   EXPECT_TRUE(Pedidos("/ManagerAPIWeb/nfse/email").empty());
   EXPECT_NE(std::find(log.begin(), log.end(), "red+bold: Não existe email cadastrado para destinatário: COOPERATIVA, nota :104"),
@@ -319,9 +320,9 @@ TEST_F(NFSeEnvioTest, TheEntryShowsOnlyTheNFSeTabWithAFixedStatusOrThePrintOnlyL
         [&] {
           for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
             if (tela->PageControl1->Pages(i)->TabVisible()) abas.push_back(tela->PageControl1->Pages(i)->Caption());
-          for (tela->Q_NFSe->First(); !tela->Q_NFSe->Eof(); tela->Q_NFSe->Next())
-            sel.push_back(tela->Q_NFSe->FieldByName("NUMERO_DOCUMENTO")->AsString() + "/" +
-                          tela->Q_NFSe->FieldByName("SEL")->AsString());
+          for (tela->NFSe->Q_NFSe->First(); !tela->NFSe->Q_NFSe->Eof(); tela->NFSe->Q_NFSe->Next())
+            sel.push_back(tela->NFSe->Q_NFSe->FieldByName("NUMERO_DOCUMENTO")->AsString() + "/" +
+                          tela->NFSe->Q_NFSe->FieldByName("SEL")->AsString());
           painel = tela->Panel1->Visible();
           impressao = tela->Pnl_Impressao->Visible();
           altura = tela->Height();
