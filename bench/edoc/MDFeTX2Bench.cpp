@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TX2BenchApoio.h"
+#include "U_eDoc_MDFe.h"
 
 namespace {
 
@@ -60,17 +61,17 @@ void TX2MilManifestos(benchmark::State& state, bool juntos) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<TMDFe> registros;
     {
-      std::optional<TF_eDoc::LoteTX2MDFe> lote;
-      if (juntos) lote.emplace(*a.tela);
+      std::optional<TNucleoEDoc::LoteTX2> lote;
+      if (juntos) lote.emplace(*a.tela->Nucleo);
       for (int i = 1; i <= kManifestos; ++i) {
         TMDFe rec;
         rec.id_mdfe = 1000 + i;
-        a.tela->gerarTX2MDFe(rec, 1, !juntos);
+        a.tela->MDFe->gerarTX2MDFe(rec, 1, !juntos);
         linhas += rec.MDFe.size();
         if (juntos) registros.push_back(std::move(rec));
       }
     }
-    a.tela->gravarTX2MDFe(registros);
+    a.tela->MDFe->gravarTX2MDFe(registros);
     auto t1 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(LeituraSqlite(a.file));
     auto t2 = std::chrono::steady_clock::now();

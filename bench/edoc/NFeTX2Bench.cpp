@@ -58,7 +58,7 @@ int64_t LeituraSqlite(const fs::path& file) {
 std::pair<double, double> Carga(Ambiente& a, size_t& linhas) {
   auto t0 = std::chrono::steady_clock::now();
   std::vector<TNFe> notas;
-  std::optional<TF_eDoc::LoteTX2NFe> lote(std::in_place, *a.tela);  // as the send builds them: one batch
+  std::optional<TNucleoEDoc::LoteTX2> lote(std::in_place, *a.tela->Nucleo);  // as the send builds them: one batch
   for (int i = 0; i < kNotas; ++i) {
     TNFe nfe;
     nfe.id_nota = kPrimeira + i;

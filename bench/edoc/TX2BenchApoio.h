@@ -70,8 +70,8 @@ struct Tela {
     DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
     DataModule_Library->Database1->SetHandle(session.get());
     tela = TCustomForm::Create<TF_eDoc>(Application);
-    tela->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(1);
-    tela->Q_Parametros->Open();
+    tela->Nucleo->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(1);
+    tela->Nucleo->Q_Parametros->Open();
     tela->lblAmbiente->SetCaption("2 - Homologação");
   }
   ~Tela() {
