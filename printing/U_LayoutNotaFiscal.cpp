@@ -62,6 +62,7 @@ TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(TComponent* AOwner) : TF_EntryGrid5(AOw
 void TF_LayoutNotaFiscal::FormCreate(TObject* Sender) {
   TF_EntryGrid5::FormCreate(Sender);
   F_LayoutNotaFiscalDetalhe = TCustomForm::Create<TF_LayoutNotaFiscalDetalhe>(this);
+  F_LayoutNotaFiscalDetalhe->Liga(DS_MainTable);
 }
 
 void TF_LayoutNotaFiscal::FormShow(TObject* Sender) {

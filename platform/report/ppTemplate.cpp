@@ -18,9 +18,12 @@ using report::Band;
 using report::BandKind;
 
 void TppDBText::Emit(const report::PrintContext& ctx, double x0, double y0, report::PageContent& page) const {
-  // A bound pipeline gives its current record (past the end, its last one).
+  // A bound pipeline gives its current record (past the end, its last one); a pipeline named
+  // and not found, nothing.
   if (DataPipeline)
     EmitText(DataPipeline->Text(DataField), x0, y0, page);
+  else if (!DataPipelineName.empty())
+    EmitText(std::string(), x0, y0, page);
   else
     EmitText(ctx.data && !ctx.data->Eof() ? ctx.data->Text(DataField) : std::string(), x0, y0, page);
 }
