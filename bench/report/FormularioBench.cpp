@@ -111,24 +111,28 @@ void PorModelo(const std::string& modelo, const std::string& pdf) {
   report::WritePdf(tudo, pdf);
 }
 
-// One text clipped to its box, as the renderer draws a text item.
+// One text at its place (the font face chosen once); `caixa` clips it to its box as well.
+bool caixa = false;
 void Caixa(cairo_t* cr, double xmm, double ymm, double wmm, double size, const std::string& text) {
   const double k = 72 / 25.4;
-  cairo_save(cr);
-  cairo_rectangle(cr, xmm * k, ymm * k, wmm * k, 5 * k);
-  cairo_clip(cr);
-  cairo_select_font_face(cr, "Liberation Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  if (caixa) {
+    cairo_save(cr);
+    cairo_rectangle(cr, xmm * k, ymm * k, wmm * k, 5 * k);
+    cairo_clip(cr);
+  }
   cairo_set_font_size(cr, size);
   cairo_move_to(cr, xmm * k, ymm * k + size);
   cairo_show_text(cr, text.c_str());
-  cairo_restore(cr);
+  if (caixa) cairo_restore(cr);
 }
 
-void DiretoCairo(const std::string& pdf) {
+void DiretoCairo(const std::string& pdf, bool recortado) {
+  caixa = recortado;
   const double k = 72 / 25.4;
   cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 180 * k, 180 * k);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_select_font_face(cr, "Liberation Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   for (int n = 0; n < kNotas; ++n) {
     for (const Campo& c : kCabecalho) Caixa(cr, 5 + c.left, 5 + c.top, c.width, 9, Texto(c.nome, n, -1));
     for (int i = 0; i < kItens; ++i)
@@ -150,21 +154,26 @@ void BM_FiftyInvoicesFromATemplateAgainstDirectCairo(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path();
   const std::string porModelo = (dir / "bench_formulario_modelo.pdf").string();
   const std::string direto = (dir / "bench_formulario_cairo.pdf").string();
-  double tModelo = 0, tCairo = 0;
+  double tModelo = 0, tCairo = 0, tRecortado = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     PorModelo(modelo, porModelo);
     tModelo += Segundos(t0);
     auto t1 = std::chrono::steady_clock::now();
-    DiretoCairo(direto);
+    DiretoCairo(direto, false);
     tCairo += Segundos(t1);
+    auto t2 = std::chrono::steady_clock::now();
+    DiretoCairo(direto, true);
+    tRecortado += Segundos(t2);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["template_ms"] = tModelo / n * 1000;
   state.counters["cairo_ms"] = tCairo / n * 1000;
   state.counters["ratio"] = tModelo / tCairo;
-  std::printf("50 invoices x 20 items: from the template %.1f ms; direct cairo %.1f ms (ratio %.2f)\n",
-              tModelo / n * 1000, tCairo / n * 1000, tModelo / tCairo);
+  state.counters["ratio_boxed"] = tModelo / tRecortado;
+  std::printf("50 invoices x 20 items: from the template %.1f ms; direct cairo %.1f ms (ratio %.2f); direct cairo, "
+              "each text clipped to its box %.1f ms (ratio %.2f)\n",
+              tModelo / n * 1000, tCairo / n * 1000, tModelo / tCairo, tRecortado / n * 1000, tModelo / tRecortado);
   std::filesystem::remove(porModelo);
   std::filesystem::remove(direto);
 }

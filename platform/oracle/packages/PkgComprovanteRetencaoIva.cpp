@@ -1,3 +1,5 @@
+// UTL_RAW.CAST_TO_VARCHAR2 (the bytes of a BLOB as text: the layouts keep their templates so;
+// reached by its public name, as the session's own schema resolves it),
 // NORVA.EXTENSO_ESPANHOL (an amount written out in Spanish words, as the Paraguayan invoices and
 // withholding receipts print it) and NORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE
 // (the titles of a withholding receipt, joined by ", ").
@@ -84,6 +86,9 @@ std::string ExtensoEspanhol(double valor) {
 
 void RegisterPkgComprovanteRetencaoIva() {
   auto& r = Routines::Instance();
+  r.Add({"NORVA.UTL_RAW.CAST_TO_VARCHAR2", true, 1, 1, {}, [](RoutineCall& c) {
+           return c.Arg(0).IsNull() ? Value::Null() : Value::FromText(c.Arg(0).text);
+         }});
   r.Add({"NORVA.EXTENSO_ESPANHOL", true, 1, 1, {}, [](RoutineCall& c) {
            if (c.Arg(0).IsNull()) return Value::Null();
            return Value::FromText(ExtensoEspanhol(c.Number(0)));
