@@ -71,7 +71,8 @@ bool SpoolerForms::Delete(const std::string& printer, const std::string& name) {
 }
 
 void SpoolerForms::Add(const std::string& printer, const PaperForm& form) {
-  if (form.name.empty()) throw std::invalid_argument("O nome do formulário é inválido.");
+  const bool controle = std::any_of(form.name.begin(), form.name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+  if (form.name.empty() || controle) throw std::invalid_argument("O nome do formulário é inválido.");
   if (form.width <= 0 || form.height <= 0)
     throw std::invalid_argument("O tamanho do formulário \"" + form.name + "\" é inválido.");
   std::lock_guard lock(formsMutex);

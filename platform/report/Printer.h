@@ -27,7 +27,8 @@ class SpoolerForms {
   static const PaperForm* Find(const std::string& printer, const std::string& name);
   // False when there is no form of that name.
   static bool Delete(const std::string& printer, const std::string& name);
-  // Appends the form; raises when its name is empty or its size is not positive.
+  // Appends the form; raises when its name is empty or holds control characters, when its size
+  // is not positive, or when the printer has a form of that name.
   static void Add(const std::string& printer, const PaperForm& form);
   // Forgets every form (tests).
   static void Clear();
