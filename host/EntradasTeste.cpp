@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
 #include "U_ExportacaoProdutosExpedidos.h"
+#include "U_LayoutNotaFiscal.h"
 #include "U_eDoc.h"
 #include "Variants.h"
 
@@ -88,6 +89,18 @@ void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
   });
 }
 
+// The invoice-layout register, shown modally over the manager (which it does not use); no ids.
+void AbreLayoutNotaFiscal(TF_eDoc*, const std::vector<double>&) {
+  F_LayoutNotaFiscal = TCustomForm::Create<TF_LayoutNotaFiscal>(Application);
+  struct Libera {
+    ~Libera() {
+      F_LayoutNotaFiscal->Free();
+      F_LayoutNotaFiscal = nullptr;
+    }
+  } libera;
+  F_LayoutNotaFiscal->ShowModal();
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -100,6 +113,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
       {"nfse", &AbreNFSe},
+      {"layout", &AbreLayoutNotaFiscal},
   };
   return entradas;
 }

@@ -27,6 +27,8 @@ class Band {
   DataPipe* pipe = nullptr;  // a sub-detail band's own records; not owned
   // Runs before each printing of the band; clearing PrintBand skips this printing.
   std::function<void(Band& Sender, bool& PrintBand)> BeforePrint;
+  // Runs after each printing of the band.
+  std::function<void(Band& Sender)> AfterPrint;
 
   template <class T>
   T& Add() {

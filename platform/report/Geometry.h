@@ -21,16 +21,22 @@ struct Font {
   uint32_t color = 0x000000;  // 0xRRGGBB
 };
 
-// A4 with margins; Width/Height follow the orientation.
+// A paper (A4 unless set) with margins; Width/Height follow the orientation.
 struct PageSetup {
   Orientation orientation = Orientation::Portrait;
+  double paperWidth = MmToUnits(210);   // as the paper stands in portrait
+  double paperHeight = MmToUnits(297);
   double leftMargin = MmToUnits(10);
   double rightMargin = MmToUnits(10);
   double topMargin = MmToUnits(10);
   double bottomMargin = MmToUnits(10);
 
-  double Width() const { return orientation == Orientation::Portrait ? MmToUnits(210) : MmToUnits(297); }
-  double Height() const { return orientation == Orientation::Portrait ? MmToUnits(297) : MmToUnits(210); }
+  double Width() const { return orientation == Orientation::Portrait ? paperWidth : paperHeight; }
+  double Height() const { return orientation == Orientation::Portrait ? paperHeight : paperWidth; }
+  void SetPaperMm(double width, double height) {
+    paperWidth = MmToUnits(width);
+    paperHeight = MmToUnits(height);
+  }
   double PrintableWidth() const { return Width() - leftMargin - rightMargin; }
   double PrintableHeight() const { return Height() - topMargin - bottomMargin; }
 };

@@ -55,7 +55,10 @@ class Layout {
   bool Emit(Band& band, double y) {
     bool print = true;
     if (band.BeforePrint) band.BeforePrint(band, print);
-    if (print) band.Emit(ctx_, r_.page.leftMargin, y, doc_.pages.back());
+    if (print) {
+      band.Emit(ctx_, r_.page.leftMargin, y, doc_.pages.back());
+      if (band.AfterPrint) band.AfterPrint(band);
+    }
     return print;
   }
 

@@ -74,6 +74,7 @@ std::string Spool::Print(const Document& doc, const std::string& jobName, const 
   shell::Request request{"print", file.string(), true};
   request.printer = settings.printerName;
   request.copies = settings.copies;
+  request.media = settings.media;
   shell::Execute(request);
   return file.string();
 }

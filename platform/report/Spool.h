@@ -10,6 +10,7 @@ namespace report {
 struct PrintSettings {
   std::string printerName;
   int copies = 1;
+  std::string media;  // the paper of the job, empty for the printer's default
 };
 
 class Spool {

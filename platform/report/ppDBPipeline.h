@@ -19,6 +19,8 @@ class TppDBPipeline : public TComponent, public report::DataPipe {
   void SetUserName(std::string v) { userName_ = std::move(v); }
   // Opens a closed dataset when the report starts walking it.
   bool OpenDataSource = true;
+  // Offered to the end-user designer as a data source.
+  bool Visible = true;
 
   void First() override;
   bool Eof() const override;

@@ -11,7 +11,9 @@
 #include "Exception.h"
 #include "PreviewForm.h"
 #include "Renderer.h"
+#include "Printer.h"
 #include "Spool.h"
+#include "ppTemplate.h"
 #include "ppViewer.h"
 
 using report::Band;
@@ -26,6 +28,11 @@ Band* TppBandSet::Band(BandKind kind) const {
   for (const auto& b : bands_)
     if (b->Kind() == kind) return b.get();
   return nullptr;
+}
+
+void TppBandSet::ClearBands() {
+  groups_.clear();
+  bands_.clear();
 }
 
 TppGroup& TppBandSet::AddGroup(const std::string& breakName, double headerHeight, double footerHeight) {
@@ -134,6 +141,7 @@ class Generator {
     ctx_.data = data;
     band.Emit(ctx_, Page().leftMargin, y_, doc_.pages.back());
     y_ += band.height;
+    if (band.AfterPrint) band.AfterPrint(band);
     return true;
   }
 
@@ -185,7 +193,7 @@ class Generator {
   static bool FootersPrint(const TppBandSet& set, int outer) {
     for (int g = set.GroupCount() - 1; g >= outer; --g) {
       const Band& f = set.Groups(g).FooterBand;
-      if (f.enabled && (f.ItemCount() > 0 || f.BeforePrint)) return true;
+      if (f.enabled && (f.ItemCount() > 0 || f.BeforePrint || f.AfterPrint)) return true;
     }
     return false;
   }
@@ -203,7 +211,13 @@ TppReport::~TppReport() {
   if (viewer_) viewer_->report_ = nullptr;
 }
 
+TppTemplate& TppReport::Template() {
+  if (!template_) template_ = std::make_unique<TppTemplate>(*this);
+  return *template_;
+}
+
 const report::Document& TppReport::Generate() {
+  if (template_) template_->BindPipelines();
   auto doc = std::make_shared<report::Document>();
   Generator(*this, *doc).Run();
   pages_ = std::move(doc);
@@ -264,7 +278,9 @@ void TppReport::PrintTo(const std::string& device, int currentPage, const TppPri
 void TppReport::SendToPrinter(int currentPage) { SendToPrinter(currentPage, PrinterSetup); }
 
 void TppReport::SendToPrinter(int currentPage, const TppPrinterSetup& job) {
-  report::Spool::Print(Selected(currentPage, job), job.DocumentName, {job.PrinterName, job.Copies});
+  // The form the printer object has selected goes with a job to its printer.
+  report::Spool::Print(Selected(currentPage, job), job.DocumentName,
+                       {job.PrinterName, job.Copies, report::Printer().MediaFor(job.PrinterName)});
 }
 
 report::Document TppReport::Selected(int currentPage, const TppPrinterSetup& job) const {

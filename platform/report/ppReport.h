@@ -15,6 +15,7 @@
 #include "Component.h"
 #include "Document.h"
 #include "ppDBPipeline.h"
+#include "ppTemplate.h"
 
 class TppViewer;
 class TppReport;
@@ -55,11 +56,17 @@ class TppBandSet {
   TppBandSet& operator=(const TppBandSet&) = delete;
 
   report::DataPipe* DataPipeline = nullptr;  // not owned; a TppDBPipeline over a dataset, as a rule
+  // The user name of the pipeline a template binds to DataPipeline when the report prints.
+  std::string DataPipelineName;
   report::Band& AddBand(report::BandKind kind, double height);
   report::Band* Band(report::BandKind kind) const;
   TppGroup& AddGroup(const std::string& breakName, double headerHeight, double footerHeight);
   int GroupCount() const { return static_cast<int>(groups_.size()); }
   TppGroup& Groups(int i) const { return *groups_.at(static_cast<size_t>(i)); }
+  int BandCount() const { return static_cast<int>(bands_.size()); }
+  report::Band& Bands(int i) const { return *bands_.at(static_cast<size_t>(i)); }
+  // Drops every band and group.
+  void ClearBands();
 
  private:
   std::vector<std::unique_ptr<report::Band>> bands_;
@@ -88,6 +95,10 @@ class TppReport : public TComponent, public TppBandSet {
   // Runs once before the pages are generated.
   TNotifyEvent BeforePrint;
   TNotifyEvent AfterPrint;
+  // The report's template (ppTemplate.h): its bands and items as a text of their own, kept in a
+  // file or in a database row. Modified is set when the designer changes the report.
+  TppTemplate& Template();
+  bool Modified = false;
 
   // Generates the pages and sends them to the device: the report's Print.
   void Print();
@@ -116,4 +127,5 @@ class TppReport : public TComponent, public TppBandSet {
   report::Document Selected(int currentPage, const TppPrinterSetup& job) const;
   std::shared_ptr<report::Document> pages_ = std::make_shared<report::Document>();
   TppViewer* viewer_ = nullptr;
+  std::unique_ptr<TppTemplate> template_;
 };

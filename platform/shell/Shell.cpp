@@ -84,7 +84,9 @@ void Execute(const Request& request) {
   if (!record.empty()) {
     std::ofstream out(record, std::ios::app);
     out << request.verb << '\t' << (request.hidden ? 1 : 0) << '\t' << request.file;
-    if (!request.printer.empty() || request.copies != 1) out << '\t' << request.printer << '\t' << request.copies;
+    if (!request.printer.empty() || request.copies != 1 || !request.media.empty())
+      out << '\t' << request.printer << '\t' << request.copies;
+    if (!request.media.empty()) out << '\t' << request.media;
     out << '\n';
     return;
   }
@@ -97,6 +99,7 @@ void Execute(const Request& request) {
     std::vector<std::string> args;
     if (!request.printer.empty()) args.insert(args.end(), {"-d", request.printer});
     if (request.copies > 1) args.insert(args.end(), {"-n", std::to_string(request.copies)});
+    if (!request.media.empty()) args.insert(args.end(), {"-o", "media=" + request.media});
     args.insert(args.end(), {"--", request.file});
     SpawnDetached(program, args);
   }
@@ -137,11 +140,34 @@ std::vector<Request> ReadRecordFile(const std::string& path) {
       r.file.resize(c);
       size_t d = rest.find('\t');
       r.printer = rest.substr(0, d);
-      if (d != std::string::npos) r.copies = std::atoi(rest.c_str() + d + 1);
+      if (d != std::string::npos) {
+        r.copies = std::atoi(rest.c_str() + d + 1);
+        size_t e = rest.find('\t', d + 1);
+        if (e != std::string::npos) r.media = rest.substr(e + 1);
+      }
     }
     result.push_back(std::move(r));
   }
   return result;
+}
+
+bool SetPrinterDefaultMedia(const std::string& printer, const std::string& media) {
+  if (!RecordFile().empty()) {
+    Execute({"lpoptions", media, false, printer, 1});
+    return true;
+  }
+  const std::string program = FindOnPath("lpoptions");
+  if (program.empty()) return false;
+  const std::string option = "media=" + media;
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    execl(program.c_str(), program.c_str(), "-p", printer.c_str(), "-o", option.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void NotAvailable(std::string_view what) {

@@ -17,6 +17,7 @@ struct Request {
   bool hidden = false;  // the window the program should get
   std::string printer = {};  // "print": the printer, empty for the default one
   int copies = 1;       // "print": how many copies
+  std::string media = {};  // "print": the paper, as the print system names it ("Custom.180x180mm")
 };
 
 // Hands the request to the desktop: "open" runs xdg-open, "print" runs lp, each when found on
@@ -31,10 +32,16 @@ bool OpenSpreadsheet(const std::string& file);
 
 // Recording, for tests: when the environment variable NORVA_SHELL_RECORD names a file, every
 // request is appended to it as one line "verb<TAB>hidden(0/1)<TAB>file" and nothing is run; a print
-// request on a named printer or of more than one copy adds "<TAB>printer<TAB>copies".
+// request on a named printer or of more than one copy adds "<TAB>printer<TAB>copies", and one on a
+// given paper "<TAB>printer<TAB>copies<TAB>media".
 // SetRecordFile does the same for the calling process ("" turns recording off again).
 void SetRecordFile(std::string path);
 std::vector<Request> ReadRecordFile(const std::string& path);
+
+// Makes `media` the default paper of `printer` for this user (`lpoptions -p printer -o media=...`),
+// waiting for it; false when lpoptions is missing or fails. With recording on, it is recorded as
+// "lpoptions<TAB>0<TAB>media<TAB>printer<TAB>1" and true is returned.
+bool SetPrinterDefaultMedia(const std::string& printer, const std::string& media);
 
 // Raised by the routines that need Windows itself (elevation, regsvr32, COM registration, the
 // system and special folders): "<what> is not available on this platform".

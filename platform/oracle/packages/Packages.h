@@ -19,6 +19,7 @@ void RegisterPkgNfe();   // NORVA_NFE.DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSA
 void RegisterPkgCte();   // NORVA_FIS.PKG_CTE.CANCELAR_CTE
 void RegisterPkgItemPedidoLote();  // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE, NORVA_MAT.COMPOSICAO_VIRTUAL
 void RegisterPkgNfse();  // NORVA.EXTENSO, NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS
+void RegisterPkgComprovanteRetencaoIva();  // NORVA.EXTENSO_ESPANHOL, PKG_COMPROVANTE_RETENCAO_IVA
 void RegisterPkgGeracaoNfe();      // PKG_NOTA_FISCAL.GERAR_NFE, PKG_ITEM_NOTA.GERAR_ITEM_NFE
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.

@@ -1,0 +1,52 @@
+#pragma once
+// Invoices printed on pre-printed forms with the layout of their category: the invoice and item
+// queries every layout prints over (the layout designer offers the same ones), the run-time data
+// sources and pipelines the layouts name ("DS_NotaFiscal", "RBpp_NotaFiscal", "DS_ItemNota",
+// "RBpp_ItemNota"), the report rebuilt for each invoice from its layout row, the check of the
+// selection and the mark of a printed invoice. The electronic-document manager owns one and
+// delegates its "Imprime" to it.
+#include <functional>
+#include <string>
+
+#include "Component.h"
+#include "DataSource.h"
+#include "Query.h"
+#include "UpdateSQL.h"
+#include "ppReport.h"
+
+class TImpressaoNotaFormulario : public TComponent {
+ public:
+  explicit TImpressaoNotaFormulario(TComponent* AOwner);
+  std::string ClassName() const override { return "TImpressaoNotaFormulario"; }
+
+  // The statements of Q_NotaFiscal and Q_ItemNota (parameter id_nota_fiscal).
+  static void SqlNotaFiscal(TStrings& sql);
+  static void SqlItemNota(TStrings& sql);
+
+  TQuery* Q_NotaFiscal;
+  TQuery* Q_ItemNota;
+  TQuery* ppQ_Reports;  // one layout row, parameter ID_LAYOUT_NOTA_FISCAL
+  TDataSource* ppDS_Reports;
+  TppDBPipeline* pp_Reports;
+  TppReport* CurrentReport = nullptr;
+  // The printer of the user's preferences (`impressora`); blank: the default printer.
+  std::string Impressora;
+
+  // The selection check before printing: `marcadas` ticked invoices, and the invoices under
+  // selection key 1 all in typing. Shows the warnings; false when one fails.
+  static bool validarSelecaoImpressaoFormulario(int marcadas);
+  // The paper form "Custom" of 18 x 18 cm, selected for the application's printer.
+  static void AtribuiPropriedadesImpressora();
+  // Prints every invoice of `selecao` (fields ID_NOTA_FISCAL and NUMERO_DOCUMENTO) in order once
+  // `confirmaNumero` accepts the number of the first one (the number printed on the next blank
+  // form). Stops at the first failure, which goes to the caller; the invoices printed are in 'A'.
+  void imprimirSelecao(TDataSet* selecao, const std::function<bool(double numero)>& confirmaNumero);
+  // One invoice: a fresh report, its pipelines, its layout, printed, marked printed.
+  void imprimirNota(double id_nota_fiscal);
+
+  void CriaNovoReport();
+  void criarPipelinesNotaFiscal(double id_nota_fiscal);
+  void removerPipelinesNotaFiscal();
+  virtual void Q_NotaFiscalAfterScroll(TDataSet* DataSet);
+  static void setarNotaImpressa(double id_nota);
+};
