@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
 #include "U_ExportacaoProdutosExpedidos.h"
+#include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "U_eDoc.h"
 #include "Variants.h"
 
@@ -88,6 +89,15 @@ void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
   });
 }
 
+// The certificates of the NF-e listed under key 1, as the manager's certificate button prints them.
+void AbreCertificados(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(1, chaves);
+  manager->Q_NFeSelecionada->Close();
+  manager->Q_NFeSelecionada->Open();
+  manager->verificaSelecaoAutorizada(manager->Q_NFeSelecionada);
+  ImprimeCertificadosDaSelecao(manager->Q_NFeSelecionada);
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -100,6 +110,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
       {"nfse", &AbreNFSe},
+      {"certificado", &AbreCertificados},
   };
   return entradas;
 }

@@ -28,9 +28,15 @@ struct PageSetup {
   double rightMargin = MmToUnits(10);
   double topMargin = MmToUnits(10);
   double bottomMargin = MmToUnits(10);
+  // A paper of its own size (continuous forms), in units; 0 keeps A4.
+  double paperWidth = 0, paperHeight = 0;
 
-  double Width() const { return orientation == Orientation::Portrait ? MmToUnits(210) : MmToUnits(297); }
-  double Height() const { return orientation == Orientation::Portrait ? MmToUnits(297) : MmToUnits(210); }
+  double Width() const {
+    return paperWidth > 0 ? paperWidth : orientation == Orientation::Portrait ? MmToUnits(210) : MmToUnits(297);
+  }
+  double Height() const {
+    return paperHeight > 0 ? paperHeight : orientation == Orientation::Portrait ? MmToUnits(297) : MmToUnits(210);
+  }
   double PrintableWidth() const { return Width() - leftMargin - rightMargin; }
   double PrintableHeight() const { return Height() - topMargin - bottomMargin; }
 };
