@@ -39,7 +39,7 @@ void AbreNota(Form& f, double nota) {
 
 // The product lines from `primeira` to `ultima` (a new page when they are full), the observations
 // under them, then the closing block on the last page. The first row's consignee and destination
-// are the document's; the closing block reads the invoice's first row.
+// are the document's, compared with the last row's; the closing block reads the invoice's first row.
 void Corpo(Form& f, int primeira, int ultima, Totais totais) {
   TRDprint& rd = *f.RDprint1;
   f.Total_Quantidade = f.Total_Peso = f.Total_Formulario_Qtde = f.Total_Formulario_Peso = 0;
@@ -55,7 +55,6 @@ void Corpo(Form& f, int primeira, int ultima, Totais totais) {
         f.Destino_Ini = q->FieldByName("DESTINO")->AsString();
         primeiraLinha = false;
       }
-      f.VerificaDiversos();
       if (linha > ultima) {
         rd.Novapagina();
         linha = primeira;
@@ -73,6 +72,11 @@ void Corpo(Form& f, int primeira, int ultima, Totais totais) {
       f.Total_Formulario_Peso += peso;
       ++linha;
     }
+  }
+  // Standing on the last note's row: several consignees in several cities print as "DIVERSOS".
+  if (!f.Q_Relatorio->IsEmpty()) {
+    f.Q_Relatorio->Last();
+    f.VerificaDiversos();
   }
   if (notas.size() > 1) AbreNota(f, notas.front());
   f.Q_Relatorio->First();
