@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../mdfe/HostRun.h"
+#include "Formularios.h"
 #include "Impressao.h"
 #include "Shell.h"
 
@@ -48,14 +49,6 @@ struct Formulario {
   std::string Info() const { return saida("pdfinfo '" + pdf + "'"); }
 };
 
-struct Celula {
-  int linha, coluna;
-  std::string texto;
-};
-
-const char* const kMeses[] = {"Janeiro", "Fevereiro", "Marco",    "Abril",   "Maio",     "Junho",
-                              "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
-
 class CertificadoHost : public Impressao {
  protected:
   void SetUp() override {
@@ -64,8 +57,6 @@ class CertificadoHost : public Impressao {
     if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
     std::filesystem::create_directories(pasta / "tmp");
     setenv("TMPDIR", (pasta / "tmp").c_str(), 1);
-    const std::time_t agora = std::time(nullptr);
-    localtime_r(&agora, &hoje);
   }
   void TearDown() override {
     if (tmpdir.empty())
@@ -94,13 +85,9 @@ class CertificadoHost : public Impressao {
     for (const Celula& c : celulas)
       EXPECT_EQ(f.Em(c.linha, c.coluna, c.texto), c.texto) << "line " << c.linha << ": [" << f.Linha(c.linha) << "]";
   }
-  std::string Dia() const {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02d", hoje.tm_mday);
-    return b;
-  }
-  std::string Mes() const { return kMeses[hoje.tm_mon]; }
-  std::string Ano() const { return std::to_string(1900 + hoje.tm_year); }
+  std::string Dia() const { return hoje.dia; }
+  std::string Mes() const { return hoje.mes; }
+  std::string Ano() const { return hoje.ano; }
 
   // The run of `script` on the certificates of `familia`, and the one form it printed.
   Formulario Imprime(const std::string& familia, const std::string& script, int lpp, int passo, std::string& out) {
@@ -111,7 +98,7 @@ class CertificadoHost : public Impressao {
   }
 
   std::string tmpdir;
-  std::tm hoje{};
+  Hoje hoje;
 };
 
 // Invoice 12001: beef 40 + 20 boxes (1000.5 + 500.25 kg), tallow 5 drums (950.125 kg), bones 1

@@ -5,20 +5,13 @@
 #include <functional>
 
 #include "C_VariantesCertificado.h"
+#include "Formularios.h"
 #include "Impressao.h"
 #include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
 namespace {
 
 using Form = TF_Rel_Nota_Avulsa_Certificado_Inspecao;
-
-struct Celula {
-  int linha, coluna;
-  std::string texto;
-};
-
-const char* const kMeses[] = {"Janeiro", "Fevereiro", "Marco",    "Abril",   "Maio",     "Junho",
-                              "Julho",   "Agosto",    "Setembro", "Outubro", "Novembro", "Dezembro"};
 
 class Certificado : public Impressao {
  protected:
@@ -45,8 +38,6 @@ class Certificado : public Impressao {
     Nota(1, 1, 500, "I", 1);
     Nota(2, 2, 500, "I", 2);
     Nota(3, 1, 501, "C", 1);
-    const std::time_t agora = std::time(nullptr);
-    localtime_r(&agora, &hoje);
   }
   void Nota(int seq, int empresa, int numero, const std::string& situacao, int produto) {
     const std::string s = std::to_string(seq);
@@ -78,10 +69,10 @@ class Certificado : public Impressao {
     f->Consignatario_Ini = "ACOUGUE CENTRAL";
     return f;
   }
-  std::string Dia() const { return (hoje.tm_mday < 10 ? "0" : "") + std::to_string(hoje.tm_mday); }
-  std::string Mes() const { return kMeses[hoje.tm_mon]; }
-  std::string Ano() const { return std::to_string(1900 + hoje.tm_year); }
-  std::tm hoje{};
+  std::string Dia() const { return hoje.dia; }
+  std::string Mes() const { return hoje.mes; }
+  std::string Ano() const { return hoje.ano; }
+  Hoje hoje;
 };
 
 TEST_F(Certificado, RemoveCharBlanksTheLineBreaksWithinTheTrimmedLength) {
