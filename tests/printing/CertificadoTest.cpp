@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "C_VariantesCertificado.h"
+#include "Field.h"
 #include "Formularios.h"
 #include "Impressao.h"
 #include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
@@ -358,6 +359,49 @@ TEST_F(Certificado, EveryLayoutNameIsFoundOnlyForItsOwnDocumentAndExactly) {
   EXPECT_TRUE(iota->verificaComestivel);
   EXPECT_EQ(iota->comestivel.linhas, 63);
   EXPECT_EQ(iota->pagina.linhas, 44);
+}
+
+}  // namespace
+
+namespace {
+
+// Printed on the printer (the print button), each configured layout leaves its page settings on the
+// component; settings a layout does not name keep the designed 142 columns, 6 lines per inch, 17
+// per inch. Guide zeta reads the product-and-inspection-number query for the certificate too.
+TEST_F(Certificado, EachLayoutSetsItsPageAndZetaSwitchesTheQuery) {
+  struct Caso {
+    int tipo;  // 0 guide, 1 certificate
+    std::string guia, certificado;
+    int nota, linhas, colunas, lpp, passo;
+  };
+  const Caso casos[] = {
+      {0, "ex_impressao_guia_transito_iota", "", 1, 63, 140, 8, 17},  // edible products
+      {0, "ex_impressao_guia_transito_iota", "", 2, 44, 136, 6, 17},  // none edible
+      {0, "ex_impressao_guia_transito_delta", "", 1, 51, 136, 6, 17},
+      {0, "ex_impressao_guia_transito_epsilon", "", 1, 57, 155, 8, 20},
+      {0, "guia_desconhecida", "", 1, 44, 136, 6, 17},
+      {1, "", "ex_impressao_certificado_sanitario_delta", 1, 51, 142, 6, 17},
+      {1, "", "ex_impressao_certificado_sanitario_beta", 1, 64, 160, 8, 17},
+      {1, "ex_impressao_guia_transito_zeta", "ex_impressao_certificado_sanitario_kapa", 1, 48, 136, 6, 17},
+  };
+  for (const Caso& c : casos) {
+    Executa("UPDATE NORVA.CONFIG_NORVA SET IMPRIME_GUIA_TRANSITO = '" + c.guia + "', IMPRIME_CERTIFICADO_INSPECAO = '" +
+            c.certificado + "'");
+    Form* f = Dialogo(c.nota);
+    f->rgTipoDocumento->SetItemIndex(c.tipo);
+    f->B_VisualizaClick(f->B_Imprime);
+    const TRDprint& rd = *f->RDprint1;
+    EXPECT_EQ(std::vector<int>({rd.TamanhoQteLinhas, rd.TamanhoQteColunas, rd.TamanhoQteLPP, rd.FonteTamanhoPadrao}),
+              std::vector<int>({c.linhas, c.colunas, c.lpp, c.passo}))
+        << c.guia << c.certificado << " " << c.nota;
+    EXPECT_EQ(f->Q_Relatorio->FindField("CODIGO_PRODUTO_SIF") != nullptr, c.guia == "ex_impressao_guia_transito_zeta");
+    if (c.guia == "ex_impressao_guia_transito_zeta")
+      EXPECT_EQ(f->Q_Relatorio->FieldByName("CODIGO_PRODUTO_SIF")->AsString(), "P1/77");
+    f->Free();
+  }
+  // the known layouts printed, the unknown guide showed its message
+  EXPECT_EQ(Impressoes().size(), 7u);
+  EXPECT_NE(Mensagens().find("Não foi possível executar a impressão da(s) guia(s) de transito!"), std::string::npos);
 }
 
 }  // namespace
