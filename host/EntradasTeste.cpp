@@ -7,6 +7,7 @@
 #include "U_RotinasGlobais.h"
 #include "U_ExportacaoProdutosExpedidos.h"
 #include "U_LayoutNotaFiscal.h"
+#include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "U_eDoc.h"
 #include "Variants.h"
 
@@ -101,6 +102,15 @@ void AbreLayoutNotaFiscal(TF_eDoc*, const std::vector<double>&) {
   F_LayoutNotaFiscal->ShowModal();
 }
 
+// The certificates of the NF-e listed under key 1, as the manager's certificate button prints them.
+void AbreCertificados(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(1, chaves);
+  manager->Q_NFeSelecionada->Close();
+  manager->Q_NFeSelecionada->Open();
+  manager->verificaSelecaoAutorizada(manager->Q_NFeSelecionada);
+  ImprimeCertificadosDaSelecao(manager->Q_NFeSelecionada);
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -114,6 +124,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"transferencia", &AbreTransferencia},
       {"nfse", &AbreNFSe},
       {"layout", &AbreLayoutNotaFiscal},
+      {"certificado", &AbreCertificados},
   };
   return entradas;
 }
