@@ -1,6 +1,8 @@
 #include "bolArquivos.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "Utf8.h"
 #include "bolRegraBanco.h"
@@ -8,15 +10,26 @@
 
 namespace {
 
-// Windows-1252 bytes, each line (the last too) ended by CR LF, no byte-order mark.
+// Windows-1252 bytes, each line (the last too) ended by CR LF, no byte-order mark; written line
+// by line through one buffer. ASCII is the same in both encodings; remittances are ASCII, since
+// their texts are folded.
 void Grava(const TStringList& linhas, const std::string& nome) {
-  std::string texto;
-  for (int i = 0; i < linhas.Count(); ++i) texto.append(linhas[i]).append("\r\n");
-  // ASCII is the same in both encodings; remittances are ASCII, since their texts are folded.
-  std::string bytes = rtl::detail::IsAscii(texto) ? std::move(texto) : TEncoding::ANSI().GetBytes(texto);
-  std::ofstream f(nome, std::ios::binary | std::ios::trunc);
+  std::vector<char> buffer(1 << 18);
+  std::ofstream f;
+  f.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  f.open(nome, std::ios::binary | std::ios::trunc);
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (int i = 0; i < linhas.Count(); ++i) {
+    const std::string& linha = linhas[i];
+    if (rtl::detail::IsAscii(linha)) {
+      f.write(linha.data(), static_cast<std::streamsize>(linha.size()));
+    } else {
+      std::string bytes = TEncoding::ANSI().GetBytes(linha);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    f.write("\r\n", 2);
+  }
+  f.close();
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
 }
 
@@ -37,6 +50,7 @@ void Carrega(const std::string& nome, TStringList& linhas) {
   linhas.BeginUpdate();
   std::size_t inicio = 0, n = texto.size();
   const char* p = texto.data();
+  linhas.SetCapacity(linhas.Count() + static_cast<int>(std::count(p, p + n, '\n')) + 1);
   for (std::size_t i = 0; i < n; ++i) {
     char c = p[i];
     if (c != '\r' && c != '\n') continue;

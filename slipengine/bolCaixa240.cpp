@@ -384,18 +384,17 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
   modelo.Cedente.ContaBancaria.Banco.SetCodigo("104");
   c.LinhaLida = 2;
   LeRegistro(HeaderLote240(), Retorno[1], c);
+  TbolLeituraTitulos leitura(ACobranca.Titulos(), modelo.Cedente);
   for (int i = 2; i < n - 2; ++i) {
     if (Copy(Retorno[i], 14, 1) != "T") continue;
-    auto titulo = std::make_unique<TbolTitulo>();
-    titulo->Cedente.Assign(modelo.Cedente);
-    c.Titulo = titulo.get();
+    c.Titulo = &leitura.Novo();
     c.LinhaLida = i + 1;
     LeRegistro(SegmentoT(), Retorno[i], c);
     if (i + 1 < n - 2 && Copy(Retorno[i + 1], 14, 1) == "U") {
       c.LinhaLida = i + 2;
       LeRegistro(SegmentoU(), Retorno[++i], c);
     }
-    Acrescenta(ACobranca, std::move(titulo));
+    leitura.Acrescenta();
   }
 }
 

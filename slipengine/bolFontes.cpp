@@ -113,16 +113,19 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
   c.Titulo = &modelo;
   c.LinhaLida = 1;
   LeRegistro(Header, Retorno[0], c);
+  // Every title's assignor: the header's name and the bank, then what its own line holds.
+  TbolCedente base;
+  base.Nome = modelo.Cedente.Nome;
+  base.ContaBancaria.Banco.SetCodigo(CodigoBanco);
+  TbolLeituraTitulos leitura(ACobranca.Titulos(), base);
   for (int i = 1; i < Retorno.Count() - 1; ++i) {
-    if (Copy(Retorno[i], 1, 1) != "1") continue;
-    auto titulo = std::make_unique<TbolTitulo>();
-    titulo->Cedente.Nome = modelo.Cedente.Nome;
-    titulo->Cedente.ContaBancaria.Banco.SetCodigo(CodigoBanco);
-    c.Titulo = titulo.get();
+    const std::string& linha = Retorno[i];
+    if (linha.empty() || linha[0] != '1') continue;
+    c.Titulo = &leitura.Novo();
     c.Indice = i;
     c.LinhaLida = i + 1;
-    LeRegistro(Detalhe, Retorno[i], c);
-    Acrescenta(ACobranca, std::move(titulo));
+    LeRegistro(Detalhe, linha, c);
+    leitura.Acrescenta();
   }
 }
 

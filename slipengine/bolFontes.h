@@ -7,6 +7,7 @@
 #include "bolArquivos.h"
 #include "bolLayout.h"
 #include "bolRegraBanco.h"
+#include "bolTituloList.h"
 
 namespace bolFontes {
 
@@ -55,11 +56,4 @@ void ConfereBanco(const TbolRegraBanco& banco, const TbolTitulo& t);  // "Titulo
 // The lines of a return, checked at the end: the last must be a trailer of record type "9" at
 // Posicao; raises naming the file and the line when it is not.
 void ConfereTrailer(const TbolCobranca& cobranca, const TStrings& retorno, int Posicao);
-// Appends a title read: a new title holding only the fields of its lines, which the list takes.
-inline void Acrescenta(TbolCobranca& cobranca, std::unique_ptr<TbolTitulo> t) {
-  TbolTituloList& lista = cobranca.Titulos();
-  lista.Insert(lista.Count(), t.get());
-  t.release();
-}
-
 }  // namespace bolFontes

@@ -64,6 +64,7 @@ void FormatarBoleto(const TbolTitulo& ATitulo, std::string& AAgenciaCodigoCedent
 namespace slipengine {
 
 void RegistraBancos() {
+  PreparaMemoria();
   for (const TbolRegraBanco* regra : RegrasBancos()) RegistraRegraBanco(*regra);
 }
 

@@ -48,7 +48,9 @@ void FormatarBoleto(const TbolTitulo& ATitulo, std::string& AAgenciaCodigoCedent
                     std::string& ACarteira, std::string& AEspecieDocumento, std::string& AUsoBanco);
 
 namespace slipengine {
-// Load and unload work of the unit bolBancos: registers the 27 bank classes in table order.
+// Load and unload work of the unit bolBancos: registers the 27 bank classes in table order, and
+// sets the allocator for large files and slip batches (PreparaMemoria).
 void RegistraBancos();
+void PreparaMemoria();
 void RemoveBancos();
 }  // namespace slipengine

@@ -39,15 +39,21 @@ std::string Digitos(const std::string& s) {
 }
 
 // The bar image as pixels, without a round trip through PNG. Its bars run the full height, so every
-// row is the same: one row, stretched pixel by pixel to the box, draws the same bars.
-std::shared_ptr<const report::ImageData> ImagemDasBarras(const TbolImagem& barras) {
-  const int w = barras.Width(), stride = w * 4;
-  std::vector<uint8_t> argb(static_cast<size_t>(stride));
-  for (int x = 0; x < w; ++x) {
-    const uint32_t p = barras.Preto(x, 0) ? 0xFF000000u : 0xFFFFFFFFu;
-    std::memcpy(&argb[static_cast<size_t>(x) * 4], &p, 4);
-  }
-  return std::make_shared<report::ImageData>(w, 1, stride, std::move(argb));
+// row is the same: one row, stretched pixel by pixel to the box, draws the same bars. The row is
+// made straight from the bars, a narrow element one pixel and a wide one three, as the picture of
+// the bar code draws its columns.
+std::shared_ptr<const report::ImageData> ImagemDasBarras(const TbolCobCodBar& codigo) {
+  const std::string barras = codigo.GetBarras();
+  if (barras == "Erro") return std::make_shared<report::ImageData>(0, 1, 0, std::vector<uint8_t>{});
+  int w = 0;
+  for (char e : barras) w += e == '1' ? 3 : 1;
+  std::vector<uint32_t> linha;
+  linha.reserve(static_cast<size_t>(w));
+  for (size_t i = 0; i < barras.size(); ++i)
+    linha.insert(linha.end(), barras[i] == '1' ? 3 : 1, i % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu);
+  std::vector<uint8_t> argb(linha.size() * 4);
+  std::memcpy(argb.data(), linha.data(), argb.size());
+  return std::make_shared<report::ImageData>(w, 1, w * 4, std::move(argb));
 }
 
 class Preenchimento {
@@ -71,7 +77,7 @@ class Preenchimento {
     if (registro) Banda(F);
     Banda(Cp);
     Rotulo(std::string("txtLinhaDigitavel") + Cp, linha_);
-    f_.Imagem("imgCodigoBarras3").SetData(ImagemDasBarras(*codBar_->Imagem()));
+    f_.Imagem("imgCodigoBarras3").SetData(ImagemDasBarras(*codBar_));
     if (forma_ == Forma::B104) Rotulo("txtLinhaDigitavel4", linha_);
     if (forma_ == Forma::B021)
       for (const char* n : {"txtChaveASBACE1", "txtChaveASBACE2", "txtChaveASBACE3"})

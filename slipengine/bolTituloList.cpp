@@ -12,30 +12,43 @@ void TbolTituloList::CheckIndex(int Index, bool insert) const {
 int TbolTituloList::Add(const TbolTitulo& ATitulo) {
   auto copia = std::make_unique<TbolTitulo>();
   copia->Assign(ATitulo);
-  items_.push_back(copia.release());
+  items_.push_back({copia.release(), kNenhum});
   return Count() - 1;
+}
+
+void TbolTituloList::AddLido(TbolTituloLido ATitulo) {
+  lidos_.push_back(std::move(ATitulo));
+  items_.push_back({nullptr, static_cast<std::uint32_t>(lidos_.size() - 1)});
 }
 
 void TbolTituloList::Insert(int Index, TbolTitulo* ATitulo) {
   CheckIndex(Index, true);
-  items_.insert(items_.begin() + Index, ATitulo);
+  items_.insert(items_.begin() + Index, Item{ATitulo, kNenhum});
 }
 
 TbolTitulo* TbolTituloList::Items(int Index) const {
   CheckIndex(Index, false);
-  return items_[static_cast<std::size_t>(Index)];
+  Item& item = items_[static_cast<std::size_t>(Index)];
+  if (!item.titulo && item.lido != kNenhum) {
+    auto titulo = std::make_unique<TbolTitulo>();
+    lidos_[item.lido].Completa(*titulo);
+    item.titulo = titulo.release();
+  }
+  return item.titulo;
 }
 
 void TbolTituloList::SetItems(int Index, TbolTitulo* ATitulo) {
   CheckIndex(Index, false);
-  TbolTitulo*& item = items_[static_cast<std::size_t>(Index)];
-  if (item != ATitulo) delete item;
-  item = ATitulo;
+  Item& item = items_[static_cast<std::size_t>(Index)];
+  if (item.titulo != ATitulo) delete item.titulo;
+  item = {ATitulo, kNenhum};
 }
 
 int TbolTituloList::IndexOf(const TbolTitulo* ATitulo) const {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[static_cast<std::size_t>(i)] == ATitulo) return i;
+  for (int i = 0; i < Count(); ++i) {
+    const Item& item = items_[static_cast<std::size_t>(i)];
+    if (item.titulo == ATitulo && (ATitulo || item.lido == kNenhum)) return i;
+  }
   return -1;
 }
 
@@ -48,7 +61,8 @@ int TbolTituloList::Remove(TbolTitulo* ATitulo) {
 }
 
 void TbolTituloList::Clear() {
-  std::vector<TbolTitulo*> items;
+  std::vector<Item> items;
   items.swap(items_);
-  for (TbolTitulo* t : items) delete t;
+  lidos_.clear();
+  for (const Item& i : items) delete i.titulo;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The titles of a collection file. The list owns its titles: Add copies, Insert and SetItems take
-// the object itself.
+// the object itself. Titles read from a return are kept lean (AddLido) until Items asks for one.
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "Component.h"
 #include "bolTitulo.h"
+#include "bolTituloLido.h"
 
 class TbolTituloList : public TObject {
  public:
@@ -18,6 +21,8 @@ class TbolTituloList : public TObject {
 
   int Count() const { return static_cast<int>(items_.size()); }
   int Add(const TbolTitulo& ATitulo);
+  // Appends a title read from a return; its whole title is made at the first Items of it.
+  void AddLido(TbolTituloLido ATitulo);
   void Insert(int Index, TbolTitulo* ATitulo);
   TbolTitulo* Items(int Index) const;
   void SetItems(int Index, TbolTitulo* ATitulo);  // frees the object it replaces
@@ -28,7 +33,7 @@ class TbolTituloList : public TObject {
   template <class T>
   int FindInstanceOf(bool AExact = true, int AStartAt = 0) const {
     for (int i = AStartAt < 0 ? 0 : AStartAt; i < Count(); ++i) {
-      TbolTitulo* item = items_[static_cast<std::size_t>(i)];
+      TbolTitulo* item = Items(i);
       if (AExact ? typeid(*item) == typeid(T) : dynamic_cast<T*>(item) != nullptr) return i;
     }
     return -1;
@@ -36,5 +41,11 @@ class TbolTituloList : public TObject {
 
  private:
   void CheckIndex(int Index, bool insert) const;
-  std::vector<TbolTitulo*> items_;
+  static constexpr std::uint32_t kNenhum = UINT32_MAX;
+  struct Item {
+    TbolTitulo* titulo;   // null while the title is still its lean record
+    std::uint32_t lido;   // index in lidos_, kNenhum for a title that was never lean
+  };
+  mutable std::vector<Item> items_;
+  std::deque<TbolTituloLido> lidos_;
 };

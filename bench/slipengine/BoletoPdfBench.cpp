@@ -1,6 +1,7 @@
 // 1 000 slips (the general form, filled from 1 000 titles of six banks) laid out and written to one
-// PDF, against 1 000 pages drawing the same number of texts and lines straight with cairo (the
-// same fonts, the same strings). Each iteration times both, one after the other, and reports the
+// PDF, against 1 000 pages drawing the same items straight with cairo: the same texts in the same
+// fonts, the lines, the rectangles and the frames of boxes, and the same pictures (logos and each
+// slip's bar image). Each iteration times both, one after the other, and reports the
 // ratio as "x_cairo", the slips' pages a second, and the part of their time spent filling and laying
 // out the forms ("preparo_ms").
 #include <benchmark/benchmark.h>
@@ -90,17 +91,39 @@ void DiretoComCairo(const report::Document& doc, const std::string& arquivo) {
     cairo_scale(cr, pontos, pontos);
     for (const report::DrawOp& op : page.ops) {
       if (const auto* t = std::get_if<report::TextOp>(&op)) {
-        if (t->text.empty()) continue;
-        cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL,
-                               t->font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, t->font.size * report::kUnitsPerPoint);
-        cairo_move_to(cr, t->x, t->y + t->height * 0.8);
-        cairo_show_text(cr, t->text.c_str());
+        if (!t->text.empty()) {
+          cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL,
+                                 t->font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+          cairo_set_font_size(cr, t->font.size * report::kUnitsPerPoint);
+          cairo_move_to(cr, t->x, t->y + t->height * 0.8);
+          cairo_show_text(cr, t->text.c_str());
+        }
+        if (t->frame) {  // a framed box: its four sides
+          cairo_set_line_width(cr, 1);
+          cairo_rectangle(cr, t->x, t->y, t->width, t->height);
+          cairo_stroke(cr);
+        }
       } else if (const auto* l = std::get_if<report::LineOp>(&op)) {
         cairo_set_line_width(cr, l->penWidth);
         cairo_move_to(cr, l->x1, l->y1);
         cairo_line_to(cr, l->x2, l->y2);
         cairo_stroke(cr);
+      } else if (const auto* r = std::get_if<report::RectOp>(&op)) {
+        cairo_set_line_width(cr, r->penWidth);
+        cairo_rectangle(cr, r->x, r->y, r->width, r->height);
+        cairo_stroke(cr);
+      } else if (const auto* i = std::get_if<report::ImageOp>(&op)) {
+        // The same pictures (logos, the bar image), scaled to their boxes.
+        auto* img = i->image ? static_cast<cairo_surface_t*>(i->image->Surface()) : nullptr;
+        if (!img) continue;
+        double iw = cairo_image_surface_get_width(img), ih = cairo_image_surface_get_height(img);
+        cairo_save(cr);
+        cairo_translate(cr, i->x, i->y);
+        if (i->stretch) cairo_scale(cr, i->width / iw, i->height / ih);
+        cairo_set_source_surface(cr, img, 0, 0);
+        if (i->nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_restore(cr);
       }
     }
     cairo_restore(cr);

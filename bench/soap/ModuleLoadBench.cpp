@@ -1,7 +1,10 @@
 // The module's load with every SOAP binding's registration against the same load without the
 // binding units, each in a fresh process (a load happens once per process), interleaved in one run.
-// The load only queues the registrations; they are made at the first use of a registry, which the
-// "with" side makes right after the load, so that their whole cost is measured.
+// The load only queues the units; they hand their tables to the registries at the first use of a
+// registry, which the "with" side makes right after the load, so that their whole cost is measured.
+// A registry reads a unit's tables at the first lookup that concerns the unit: the second
+// benchmark adds the lookups of the first call of the largest port (its interface and one of its
+// message classes), so that reading them is measured too.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -12,6 +15,8 @@
 #include <string>
 
 #include "Forms.h"
+#include "TypeRegistry.h"
+#include "WSCargas.h"
 #include "InvokeRegistry.h"
 #include "LibraryLoad.h"
 #include "LibraryUnits.h"
@@ -23,8 +28,8 @@ const std::set<std::string> SoapUnits{"WS_CEP", "WSCargas", "WSNFe", "WSCTe", "W
 
 void NoMainBlock() {}
 
-// Milliseconds the load took in a forked child.
-double LoadInChild(bool withSoap) {
+// Milliseconds the load took in a forked child; with `firstCall` also the lookups of a first call.
+double LoadInChild(bool withSoap, bool firstCall = false) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   pid_t pid = fork();
@@ -33,6 +38,9 @@ double LoadInChild(bool withSoap) {
     if (withSoap) {
       host::CarregaBiblioteca(&NoMainBlock);
       soap::InvRegistry();
+      if (firstCall && (!soap::InvRegistry().Find(WSCargas::info::ICargas) ||
+                        !soap::RemClassRegistry().Find(WSCargas::Navio2::TypeInfo_)))
+        _exit(1);
     } else {
       // The same sequence as the load, without the binding units.
       ui::Initialize();
@@ -52,16 +60,16 @@ double LoadInChild(bool withSoap) {
   return ms;
 }
 
-void BM_ModuleLoad(benchmark::State& state) {
+void Compare(benchmark::State& state, bool firstCall) {
   double with = 0, without = 0;
   int n = 0;
   for (auto _ : state) {
     double a, b;
     if (n % 2) {
       b = LoadInChild(false);
-      a = LoadInChild(true);
+      a = LoadInChild(true, firstCall);
     } else {
-      a = LoadInChild(true);
+      a = LoadInChild(true, firstCall);
       b = LoadInChild(false);
     }
     with += a;
@@ -74,6 +82,14 @@ void BM_ModuleLoad(benchmark::State& state) {
   state.counters["added_ms"] = (with - without) / n;
   state.counters["ratio"] = without > 0 ? with / without : 0;
 }
+
+void BM_ModuleLoad(benchmark::State& state) { Compare(state, false); }
 BENCHMARK(BM_ModuleLoad)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_ModuleLoadAndFirstCallOfTheLargestPort(benchmark::State& state) { Compare(state, true); }
+BENCHMARK(BM_ModuleLoadAndFirstCallOfTheLargestPort)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,8 +34,8 @@ double Advance(cairo_t* cr, const std::string& text) {
 }
 
 // The lines of a word-wrapped text: words go on a line while they fit; line breaks are kept.
-std::vector<std::string> WrapLines(cairo_t* cr, const std::string& text, double width) {
-  std::vector<std::string> lines;
+void WrapLines(cairo_t* cr, const std::string& text, double width, std::vector<std::string>& lines) {
+  lines.clear();
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
@@ -60,7 +60,6 @@ std::vector<std::string> WrapLines(cairo_t* cr, const std::string& text, double 
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  return lines;
 }
 
 void DrawFrame(cairo_t* cr, const TextOp& op) {
@@ -80,10 +79,22 @@ struct Box {
   double x1, y1, x2, y2;
   bool Meets(const Box& o) const { return x1 < o.x2 && o.x1 < x2 && y1 < o.y2 && o.y1 < y2; }
 };
-// What one page's drawing keeps between operations: the rectangles drawn so far and the font set.
+struct Placed {
+  const std::string* text;
+  double x, y, advance;
+};
+// What one page's drawing keeps between operations: the rectangles drawn so far and the font set;
+// and room for a text's lines, kept from page to page of a document.
 struct Drawn : std::vector<Box> {
   const Font* font = nullptr;
   cairo_font_extents_t extents{};
+  std::vector<std::string> lines;
+  std::vector<Placed> placed;
+  std::vector<Box> boxes;
+  void NewPage() {
+    clear();
+    font = nullptr;
+  }
 };
 
 bool Covers(const Drawn& drawn, const Box& b) {
@@ -109,16 +120,15 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
     drawn.font = &op.font;
   }
   const cairo_font_extents_t fe = drawn.extents;
-  std::vector<std::string> lines = op.wordWrap ? WrapLines(cr, op.text, op.width) : std::vector<std::string>{op.text};
-  struct Placed {
-    const std::string* text;
-    double x, y, advance;
-  };
-  std::vector<Placed> placed;
-  placed.reserve(lines.size());
+  if (op.wordWrap) WrapLines(cr, op.text, op.width, drawn.lines);
+  const std::string* lines = op.wordWrap ? drawn.lines.data() : &op.text;
+  const size_t lineCount = op.wordWrap ? drawn.lines.size() : 1;
+  std::vector<Placed>& placed = drawn.placed;
+  placed.clear();
   bool clip = false;
   double y = op.y + fe.ascent;
-  for (const std::string& line : lines) {
+  for (size_t i = 0; i < lineCount; ++i) {
+    const std::string& line = lines[i];
     double advance = Advance(cr, line);
     double x = op.x;
     if (op.alignment == Alignment::Right) x = op.x + op.width - advance;
@@ -133,7 +143,8 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
     cairo_rectangle(cr, op.x, op.y, op.width, op.height);
     cairo_clip(cr);
   }
-  std::vector<Box> boxes;
+  std::vector<Box>& boxes = drawn.boxes;
+  boxes.clear();
   for (const Placed& p : placed) {
     Box b{std::max(p.x, op.x), p.y - fe.ascent, std::min(p.x + p.advance, op.x + op.width),
           std::min(p.y - fe.ascent + fe.height, op.y + op.height)};
@@ -190,9 +201,14 @@ void Draw(cairo_t* cr, const ImageOp& op, Drawn& drawn) {
   cairo_restore(cr);
 }
 
+void DrawPage(cairo_t* cr, const PageContent& page, Drawn& drawn) {
+  drawn.NewPage();
+  for (const DrawOp& op : page.ops) std::visit([cr, &drawn](const auto& o) { Draw(cr, o, drawn); }, op);
+}
+
 void DrawPage(cairo_t* cr, const PageContent& page) {
   Drawn drawn;
-  for (const DrawOp& op : page.ops) std::visit([cr, &drawn](const auto& o) { Draw(cr, o, drawn); }, op);
+  DrawPage(cr, page, drawn);
 }
 
 void Check(cairo_surface_t* s, const std::string& what) {
@@ -259,11 +275,12 @@ void WritePdf(const Document& doc, const std::string& path) {
   SurfacePtr surface(cairo_pdf_surface_create(path.c_str(), first.width * toPoints, first.height * toPoints));
   Check(surface.get(), "report: cannot write " + path);
   ContextPtr cr(cairo_create(surface.get()));
+  Drawn drawn;  // one for all pages, so that its room is taken once
   for (const PageContent& page : doc.pages) {
     cairo_pdf_surface_set_size(surface.get(), page.width * toPoints, page.height * toPoints);
     cairo_save(cr.get());
     cairo_scale(cr.get(), toPoints, toPoints);
-    DrawPage(cr.get(), page);
+    DrawPage(cr.get(), page, drawn);
     cairo_restore(cr.get());
     cairo_show_page(cr.get());
   }

@@ -36,7 +36,7 @@ namespace {
 
 // The entry of that name, added at the end when there is none yet.
 template <class Entry>
-Entry& FindOrAdd(std::vector<Entry>& entries, const std::string& name) {
+Entry& FindOrAdd(std::vector<Entry>& entries, std::string_view name) {
   for (Entry& e : entries)
     if (e.Name == name) return e;
   entries.emplace_back();
@@ -59,11 +59,18 @@ void TInvokableClassRegistry::RegisterInterface(const TIntfInfo& Info,
                                                 const std::string& Doc,
                                                 const std::string& ExtName) {
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   Counted(Info);
+  AddInterface(Info, Namespace, WSDLEncoding, Doc, ExtName);
+}
+
+void TInvokableClassRegistry::AddInterface(const TIntfInfo& Info, std::string_view Namespace,
+                                           std::string_view WSDLEncoding, std::string_view Doc,
+                                           std::string_view ExtName) {
   TInterfaceEntry* entry = nullptr;
   for (auto& e : entries_) {
     if (e->Info == &Info) entry = e.get();
-    else if (std::string(e->Info->Name) == Info.Name && std::string(e->Info->Unit) == Info.Unit)
+    else if (std::string_view(e->Info->Name) == Info.Name && std::string_view(e->Info->Unit) == Info.Unit)
       throw ESOAPRegistryError("the interface %s of %s is registered twice", {Info.Name, Info.Unit});
   }
   if (!entry) {
@@ -80,6 +87,7 @@ void TInvokableClassRegistry::RegisterInterface(const TIntfInfo& Info,
 void TInvokableClassRegistry::RegisterDefaultSOAPAction(const TIntfInfo& Info,
                                                         const std::string& DefSOAPAction) {
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   Counted(Info);
   TInterfaceEntry& e = Require(Info, "RegisterDefaultSOAPAction");
   e.SOAPActionTemplate = DefSOAPAction;
@@ -89,6 +97,7 @@ void TInvokableClassRegistry::RegisterDefaultSOAPAction(const TIntfInfo& Info,
 void TInvokableClassRegistry::RegisterInvokeOptions(const TIntfInfo& Info,
                                                     TIntfInvokeOption InvokeOption) {
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   Counted(Info);
   Require(Info, "RegisterInvokeOptions").InvokeOptions |= 1u << InvokeOption;
 }
@@ -98,9 +107,16 @@ void TInvokableClassRegistry::RegisterMethodInfo(const TIntfInfo& Info,
                                                  const std::string& ExternalName,
                                                  const std::string& ReturnName,
                                                  unsigned XMLOptions) {
-  TAttributeText attributes(ReturnName);
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   Counted(Info);
+  AddMethodInfo(Info, InternalName, ExternalName, ReturnName, XMLOptions);
+}
+
+void TInvokableClassRegistry::AddMethodInfo(const TIntfInfo& Info, std::string_view InternalName,
+                                            std::string_view ExternalName,
+                                            const std::string& ReturnName, unsigned XMLOptions) {
+  TAttributeText attributes(ReturnName);
   TInterfaceEntry& e = Require(Info, "RegisterMethodInfo");
   TMethodEntry& method = FindOrAdd(e.Methods, InternalName);
   method.ExternalName = ExternalName;
@@ -114,24 +130,71 @@ void TInvokableClassRegistry::RegisterParamInfo(const TIntfInfo& Info,
                                                 const std::string& ExternalParamName,
                                                 const std::string& Namespace,
                                                 unsigned XMLOptions) {
-  TAttributeText attributes(Namespace);
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   Counted(Info);
+  AddParamInfo(Info, MethodName, InternalParamName, ExternalParamName, Namespace, XMLOptions);
+}
+
+void TInvokableClassRegistry::AddParamInfo(const TIntfInfo& Info, std::string_view MethodName,
+                                           std::string_view InternalParamName,
+                                           std::string_view ExternalParamName,
+                                           const std::string& Namespace, unsigned XMLOptions) {
+  TAttributeText attributes(Namespace);
   TInterfaceEntry& e = Require(Info, "RegisterParamInfo");
   TMethodEntry* method = nullptr;
-  for (TMethodEntry& m : e.Methods)
-    if (m.Name == MethodName) method = &m;
+  // Parameters follow their method, so the search starts from the last one.
+  for (auto m = e.Methods.rbegin(); m != e.Methods.rend() && !method; ++m)
+    if (m->Name == MethodName) method = &*m;
   if (!method)
     throw ESOAPRegistryError("RegisterParamInfo for %s.%s refused: the method is not registered",
-                             {Info.Name, MethodName});
+                             {Info.Name, std::string(MethodName)});
   TParamEntry& param = FindOrAdd(method->Params, InternalParamName);
   param.ExternalName = ExternalParamName;
   param.Attributes = std::move(attributes);
   param.Options = XMLOptions;
 }
 
+void TInvokableClassRegistry::Apply(const TInvokeRow& r) {
+  switch (r.Call) {
+    case TInvokeRow::Interface: AddInterface(*r.Info, r.A, r.B, r.C, r.D); break;
+    case TInvokeRow::DefaultSOAPAction: {
+      TInterfaceEntry& e = Require(*r.Info, "RegisterDefaultSOAPAction");
+      e.SOAPActionTemplate = r.A;
+      e.HasSOAPAction = true;
+      break;
+    }
+    case TInvokeRow::InvokeOptions:
+      Require(*r.Info, "RegisterInvokeOptions").InvokeOptions |= 1u << r.Options;
+      break;
+    case TInvokeRow::MethodInfo: AddMethodInfo(*r.Info, r.A, r.B, r.C, r.Options); break;
+    case TInvokeRow::ParamInfo: AddParamInfo(*r.Info, r.A, r.B, r.C, r.D, r.Options); break;
+  }
+}
+
+void TInvokableClassRegistry::RegisterTable(const TInvokeRow* rows, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  tables_.Keep(rows, count, [this](std::string_view unit, const TInvokeRow* first, const TInvokeRow* end) {
+    calls_ += static_cast<std::uint64_t>(end - first);
+    auto u = unitCalls_.find(unit);
+    if (u == unitCalls_.end()) u = unitCalls_.emplace(std::string(unit), 0).first;
+    u->second += static_cast<std::uint64_t>(end - first);
+  });
+}
+
+void TInvokableClassRegistry::ReadTables(std::string_view unit) const {
+  auto* self = const_cast<TInvokableClassRegistry*>(this);
+  tables_.Take(unit, [self](const TInvokeRow& r) { self->Apply(r); });
+}
+
+void TInvokableClassRegistry::ReadAllTables() const {
+  auto* self = const_cast<TInvokableClassRegistry*>(this);
+  tables_.TakeAll([self](const TInvokeRow& r) { self->Apply(r); });
+}
+
 const TInterfaceEntry* TInvokableClassRegistry::Find(const TIntfInfo& Info) const {
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   for (auto& e : entries_)
     if (e->Info == &Info) return e.get();
   return nullptr;
@@ -139,6 +202,7 @@ const TInterfaceEntry* TInvokableClassRegistry::Find(const TIntfInfo& Info) cons
 
 const TInterfaceEntry* TInvokableClassRegistry::FindByName(const std::string& name) const {
   std::lock_guard lock(mutex_);
+  ReadAllTables();
   for (auto& e : entries_)
     if (name == (e->ExtName.empty() ? e->Info->Name : e->ExtName)) return e.get();
   return nullptr;
@@ -146,6 +210,7 @@ const TInterfaceEntry* TInvokableClassRegistry::FindByName(const std::string& na
 
 const TInterfaceEntry* TInvokableClassRegistry::FindByNamespace(const std::string& ns) const {
   std::lock_guard lock(mutex_);
+  ReadAllTables();
   for (auto& e : entries_)
     if (e->Namespace == ns) return e.get();
   return nullptr;
@@ -153,6 +218,7 @@ const TInterfaceEntry* TInvokableClassRegistry::FindByNamespace(const std::strin
 
 std::vector<std::string> TInvokableClassRegistry::InterfaceNames() const {
   std::lock_guard lock(mutex_);
+  ReadAllTables();
   std::vector<std::string> names;
   for (auto& e : entries_) names.emplace_back(e->Info->Name);
   return names;
@@ -160,6 +226,7 @@ std::vector<std::string> TInvokableClassRegistry::InterfaceNames() const {
 
 std::vector<std::string> TInvokableClassRegistry::InterfaceNames(const std::string& unit) const {
   std::lock_guard lock(mutex_);
+  ReadTables(unit);
   std::vector<std::string> names;
   for (auto& e : entries_)
     if (unit == e->Info->Unit) names.emplace_back(e->Info->Name);

@@ -7,9 +7,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AttributeText.h"
+#include "KeptTables.h"
 
 namespace soap {
 
@@ -63,8 +65,25 @@ struct TInterfaceEntry {
   std::size_t ParamCount() const;
 };
 
+// One registration as a binding's generator writes it into a constant table. The texts, by call:
+// Interface: namespace, WSDL encoding, documentation, external name; DefaultSOAPAction: the
+// action; MethodInfo: internal name, external name, return attribute text; ParamInfo: method,
+// internal name, external name, attribute text. Options: the invoke option or the XML options.
+struct TInvokeRow {
+  enum TCall { Interface, DefaultSOAPAction, InvokeOptions, MethodInfo, ParamInfo } Call;
+  const TIntfInfo* Info;
+  const char* A;
+  const char* B;
+  const char* C;
+  const char* D;
+  unsigned Options;
+};
+
 class TInvokableClassRegistry {
 public:
+  // The rows in order, each counted as the call it stands for. The table is kept as it is and
+  // read into the registry at the first lookup that concerns its unit.
+  void RegisterTable(const TInvokeRow* rows, std::size_t count);
   void RegisterInterface(const TIntfInfo& Info, const std::string& Namespace = {},
                          const std::string& WSDLEncoding = {}, const std::string& Doc = {},
                          const std::string& ExtName = {});
@@ -93,11 +112,24 @@ public:
 
 private:
   TInterfaceEntry& Require(const TIntfInfo& Info, const char* what);
+  // The work of the calls, without counting them; the caller holds the lock.
+  void AddInterface(const TIntfInfo& Info, std::string_view Namespace, std::string_view WSDLEncoding,
+                    std::string_view Doc, std::string_view ExtName);
+  void AddMethodInfo(const TIntfInfo& Info, std::string_view InternalName, std::string_view ExternalName,
+                     const std::string& ReturnName, unsigned XMLOptions);
+  void AddParamInfo(const TIntfInfo& Info, std::string_view MethodName, std::string_view InternalParamName,
+                    std::string_view ExternalParamName, const std::string& Namespace, unsigned XMLOptions);
+  void Apply(const TInvokeRow& row);
+  // Reads the tables kept for a unit (or for all) into the registry; the caller holds the lock.
+  // Reading them changes nothing a caller sees: their calls were counted when they came.
+  void ReadTables(std::string_view unit) const;
+  void ReadAllTables() const;
+  mutable detail::TKeptTables<TInvokeRow> tables_;
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<TInterfaceEntry>> entries_;
   void Counted(const TIntfInfo& Info);
   std::uint64_t calls_ = 0;
-  std::map<std::string, std::uint64_t> unitCalls_;
+  std::map<std::string, std::uint64_t, std::less<>> unitCalls_;
 };
 
 TInvokableClassRegistry& InvRegistry();

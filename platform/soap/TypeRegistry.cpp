@@ -41,7 +41,15 @@ void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCal
                                       const std::string& extName, bool isScalar,
                                       TObjectMultiReference multiRef) {
   std::lock_guard lock(mutex_);
+  ReadTables(info.Unit);
   Counted({call, &info, info.Name});
+  Insert(info, call, uri, name, extName, isScalar, multiRef);
+}
+
+void TRemotableTypeRegistry::Insert(const TTypeInfo& info, TRegistration::TCall call,
+                                    std::string_view uri, std::string_view name,
+                                    std::string_view extName, bool isScalar,
+                                    TObjectMultiReference multiRef) {
   TTypeEntry* entry = FindLocked(info);
   if (entry) {
     Unindex(entry);
@@ -54,11 +62,41 @@ void TRemotableTypeRegistry::Register(const TTypeInfo& info, TRegistration::TCal
     order_.push_back({call, &info, info.Name});
   }
   entry->URI = uri;
-  entry->Name = name.empty() ? info.Name : name;
+  entry->Name = name.empty() ? std::string_view(info.Name) : name;
   entry->ExtName = extName;
   entry->IsScalar = isScalar;
   entry->MultiRefOpt = multiRef;
   byName_.emplace(Key(info.Unit, entry->URI, entry->XMLName()), entry);
+}
+
+void TRemotableTypeRegistry::RegisterTable(const TTypeRow* rows, std::size_t count) {
+  std::lock_guard lock(mutex_);
+  tables_.Keep(rows, count, [this](std::string_view unit, const TTypeRow* first, const TTypeRow* end) {
+    calls_ += static_cast<std::uint64_t>(end - first);
+    auto u = unitCalls_.find(unit);
+    if (u == unitCalls_.end()) u = unitCalls_.emplace(std::string(unit), 0).first;
+    u->second += static_cast<std::uint64_t>(end - first);
+    if (observer_)
+      for (const TTypeRow* o = first; o != end; ++o)
+        observer_({o->Call, o->Info, o->Call == TRegistration::ExternalPropName ? o->A : o->Info->Name});
+  });
+}
+
+void TRemotableTypeRegistry::Read(const TTypeRow& r) {
+  if (r.Call == TRegistration::ExternalPropName)
+    InsertPropName(*r.Info, r.A, r.B);
+  else
+    Insert(*r.Info, r.Call, r.A, r.B, r.C, false, ocDefault);
+}
+
+void TRemotableTypeRegistry::ReadTables(std::string_view unit) const {
+  auto* self = const_cast<TRemotableTypeRegistry*>(this);
+  tables_.Take(unit, [self](const TTypeRow& r) { self->Read(r); });
+}
+
+void TRemotableTypeRegistry::ReadAllTables() const {
+  auto* self = const_cast<TRemotableTypeRegistry*>(this);
+  tables_.TakeAll([self](const TTypeRow& r) { self->Read(r); });
 }
 
 void TRemotableTypeRegistry::RegisterXSClass(const TTypeInfo& AClass, const std::string& URI,
@@ -80,9 +118,15 @@ void TRemotableTypeRegistry::RegisterXSInfo(const TTypeInfo& Info, const std::st
 void TRemotableTypeRegistry::RegisterExternalPropName(const TTypeInfo& Info,
                                                       const std::string& InternalName,
                                                       const std::string& ExternalName) {
-  TAttributeText attributes(ExternalName);
   std::lock_guard lock(mutex_);
+  ReadTables(Info.Unit);
   Counted({TRegistration::ExternalPropName, &Info, InternalName});
+  InsertPropName(Info, InternalName, ExternalName);
+}
+
+void TRemotableTypeRegistry::InsertPropName(const TTypeInfo& Info, const std::string& InternalName,
+                                            const std::string& ExternalName) {
+  TAttributeText attributes(ExternalName);
   if (!FindLocked(Info) || Info.Kind != TTypeKind::Class)
     throw ESOAPRegistryError(
         "RegisterExternalPropName for %s.%s refused: the class is not registered",
@@ -110,6 +154,7 @@ void TRemotableTypeRegistry::RegisterExternalPropName(const TTypeInfo& Info,
 
 const TTypeEntry* TRemotableTypeRegistry::Find(const TTypeInfo& info) const {
   std::lock_guard lock(mutex_);
+  ReadTables(info.Unit);
   return FindLocked(info);
 }
 
@@ -117,6 +162,7 @@ const TTypeInfo* TRemotableTypeRegistry::FindClass(const std::string& unit,
                                                    const std::string& uri,
                                                    const std::string& xmlName) const {
   std::lock_guard lock(mutex_);
+  ReadTables(unit);
   const TTypeEntry* found = nullptr;
   auto range = byName_.equal_range(Key(unit.c_str(), uri, xmlName));
   for (auto it = range.first; it != range.second; ++it) {
@@ -133,6 +179,7 @@ const TTypeInfo* TRemotableTypeRegistry::FindType(const std::string& unit,
                                                   const std::string& xmlName) const {
   if (const TTypeInfo* cls = FindClass(unit, uri, xmlName)) return cls;
   std::lock_guard lock(mutex_);
+  ReadTables(unit);
   const TTypeEntry* found = nullptr;
   auto range = byName_.equal_range(Key(unit.c_str(), uri, xmlName));
   for (auto it = range.first; it != range.second; ++it)
@@ -143,6 +190,7 @@ const TTypeInfo* TRemotableTypeRegistry::FindType(const std::string& unit,
 std::string TRemotableTypeRegistry::ItemName(const TTypeInfo& classInfo,
                                              const std::string& property) const {
   std::lock_guard lock(mutex_);
+  for (const TTypeInfo* c = &classInfo; c; c = c->Parent) ReadTables(c->Unit);
   for (const TTypeInfo* c = &classInfo; c; c = c->Parent)
     for (const TExternalPropEntry& e : props_)
       if (e.Class == c && e.Property == property) return e.ItemName;
@@ -151,6 +199,7 @@ std::string TRemotableTypeRegistry::ItemName(const TTypeInfo& classInfo,
 
 std::vector<TRegistration> TRemotableTypeRegistry::Registrations(const std::string& unit) const {
   std::lock_guard lock(mutex_);
+  ReadTables(unit);
   std::vector<TRegistration> out;
   for (const TRegistration& r : order_)
     if (unit == r.Info->Unit) out.push_back(r);
@@ -159,6 +208,7 @@ std::vector<TRegistration> TRemotableTypeRegistry::Registrations(const std::stri
 
 std::vector<TRegistration> TRemotableTypeRegistry::Registrations() const {
   std::lock_guard lock(mutex_);
+  ReadAllTables();
   return order_;
 }
 

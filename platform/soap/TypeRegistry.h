@@ -9,9 +9,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "KeptTables.h"
 #include "Remotable.h"
 
 namespace soap {
@@ -40,8 +42,22 @@ struct TRegistration {
   std::string Name;  // the type's name, or for an item name the property's
 };
 
+// One registration as a binding's generator writes it into a constant table: for XSClass and
+// XSInfo the namespace, the name and the external name; for ExternalPropName the property and
+// the item-name attribute text (C unused).
+struct TTypeRow {
+  TRegistration::TCall Call;
+  const TTypeInfo* Info;
+  const char* A;
+  const char* B;
+  const char* C;
+};
+
 class TRemotableTypeRegistry {
 public:
+  // The rows in order, each counted and observed as the call it stands for. The table is kept
+  // as it is and read into the registry at the first lookup that concerns its unit.
+  void RegisterTable(const TTypeRow* rows, std::size_t count);
   void RegisterXSClass(const TTypeInfo& AClass, const std::string& URI = {},
                        const std::string& Name = {}, const std::string& ExtName = {},
                        bool IsScalar = false, TObjectMultiReference MultiRefOpt = ocDefault);
@@ -78,6 +94,18 @@ private:
   void Register(const TTypeInfo& info, TRegistration::TCall call, const std::string& uri,
                 const std::string& name, const std::string& extName, bool isScalar,
                 TObjectMultiReference multiRef);
+  // The work of the calls, without counting them; the caller holds the lock.
+  void Insert(const TTypeInfo& info, TRegistration::TCall call, std::string_view uri,
+              std::string_view name, std::string_view extName, bool isScalar,
+              TObjectMultiReference multiRef);
+  void InsertPropName(const TTypeInfo& Info, const std::string& InternalName,
+                      const std::string& ExternalName);
+  // Reads the tables kept for a unit (or for all) into the registry; the caller holds the lock.
+  // Reading them changes nothing a caller sees: their calls were counted when they came.
+  void ReadTables(std::string_view unit) const;
+  void ReadAllTables() const;
+  void Read(const TTypeRow& row);
+  mutable detail::TKeptTables<TTypeRow> tables_;
 
   static std::string Key(const char* unit, const std::string& uri, const std::string& xmlName);
   void Unindex(TTypeEntry* entry);
@@ -90,7 +118,7 @@ private:
   std::vector<TRegistration> order_;
   void Counted(const TRegistration& call);
   std::uint64_t calls_ = 0;
-  std::map<std::string, std::uint64_t> unitCalls_;
+  std::map<std::string, std::uint64_t, std::less<>> unitCalls_;
   std::function<void(const TRegistration&)> observer_;
 };
 

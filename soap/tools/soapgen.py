@@ -443,6 +443,7 @@ class Unit:
         return "\n".join(out)
 
     def registration(self, n, r):
+        """The row of one registry call: (registry, C++ initializer), or ("call", statement)."""
         call = r[0]
         def s(i):
             return cstr(self.expand(field(r, i), n))
@@ -457,42 +458,68 @@ class Unit:
                                                     "RegisterParamInfo"):
             if not self.port or port != self.port["name"]:
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: unknown port {port}")
-        intf = f"info::{port}"
+        intf = f"&info::{port}"
+        inv = "soap::TInvokeRow"
         if call == "RegisterInterface":
-            return f"  soap::InvRegistry().RegisterInterface({intf}, {s(2)}, {s(3)}, {s(4)}, {s(5)});"
+            return "inv", f"{{{inv}::Interface, {intf}, {s(2)}, {s(3)}, {s(4)}, {s(5)}, 0}}"
         if call == "RegisterDefaultSOAPAction":
-            return f"  soap::InvRegistry().RegisterDefaultSOAPAction({intf}, {s(2)});"
+            return "inv", f"{{{inv}::DefaultSOAPAction, {intf}, {s(2)}, \"\", \"\", \"\", 0}}"
         if call == "RegisterInvokeOptions":
             if field(r, 2) not in ("ioDocument", "ioLiteral"):
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: option {field(r, 2)}")
-            return f"  soap::InvRegistry().RegisterInvokeOptions({intf}, soap::{field(r, 2)});"
+            return "inv", (f"{{{inv}::InvokeOptions, {intf}, \"\", \"\", \"\", \"\", "
+                           f"soap::{field(r, 2)}}}")
         if call == "RegisterMethodInfo":
-            return (f"  soap::InvRegistry().RegisterMethodInfo({intf}, {s(2)}, {s(3)}, {s(4)}, "
-                    f"{opts(5)});")
+            return "inv", f"{{{inv}::MethodInfo, {intf}, {s(2)}, {s(3)}, {s(4)}, \"\", {opts(5)}}}"
         if call == "RegisterParamInfo":
-            return (f"  soap::InvRegistry().RegisterParamInfo({intf}, {s(2)}, {s(3)}, {s(4)}, {s(5)}, "
-                    f"{opts(6)});")
+            return "inv", f"{{{inv}::ParamInfo, {intf}, {s(2)}, {s(3)}, {s(4)}, {s(5)}, {opts(6)}}}"
         t = self.types.get(port)
+        reg = "soap::TRegistration"
         if call == "RegisterXSClass":
             if not t or t["kind"] not in ("class", "element"):
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: {port} is not a class")
-            return (f"  soap::RemClassRegistry().RegisterXSClass({port}::TypeInfo_, {s(2)}, {s(3)}, "
-                    f"{s(4)}, false, soap::ocDefault);")
+            return "type", f"{{{reg}::XSClass, &{port}::TypeInfo_, {s(2)}, {s(3)}, {s(4)}}}"
         if call == "RegisterXSInfo":
             if not t or t["kind"] not in ("enum", "array", "text"):
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: {port} is no enumeration, "
                                  "array or text type")
-            return f"  soap::RemClassRegistry().RegisterXSInfo(info::{port}, {s(2)}, {s(3)}, {s(4)});"
+            return "type", f"{{{reg}::XSInfo, &info::{port}, {s(2)}, {s(3)}, {s(4)}}}"
         if call == "RegisterExternalPropName":
             if not t or t["kind"] != "class":
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: {port} is not a type class")
-            return (f"  soap::RemClassRegistry().RegisterExternalPropName({port}::TypeInfo_, {s(2)}, "
-                    f"{s(3)});")
+            return "type", f"{{{reg}::ExternalPropName, &{port}::TypeInfo_, {s(2)}, {s(3)}, \"\"}}"
         if call == "call":
             if port not in [f for f, _ in self.functions]:
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: no function {port}")
-            return f"  {port}();"
+            return "call", f"  {port}();"
         raise TableError(f"{self.dir}/registrations.tsv:{n}: unknown row {call}")
+
+    def function_body(self, fname, body):
+        """The rows of a function as constant tables, one for each run of calls to one registry,
+        handed over in their order."""
+        tables, out, run, kind = [], [], [], None
+        def flush():
+            nonlocal run, kind
+            if not run:
+                return
+            name = f"k{fname}{len(tables) + 1}"
+            row = "soap::TInvokeRow" if kind == "inv" else "soap::TTypeRow"
+            tables.append([f"constinit const {row} {name}[] = {{"] + [f"    {x}," for x in run] + ["};"])
+            registry = "soap::InvRegistry()" if kind == "inv" else "soap::RemClassRegistry()"
+            out.append(f"  {registry}.RegisterTable({name}, std::size({name}));")
+            run, kind = [], None
+        for n, r in body:
+            k, text = self.registration(n, r)
+            if k == "call":
+                flush()
+                out.append(text)
+                continue
+            if k != kind:
+                flush()
+            kind = k
+            run.append(text)
+        flush()
+        return tables, out
 
     def proxy(self):
         p = self.port["name"]
@@ -539,7 +566,7 @@ class Unit:
     def source(self):
         u = self.name
         out = [f"// Generated by soap/tools/soapgen.py from soap/tables/{u}; do not edit.",
-               f'#include "{u}.h"', "", '#include "HTTPRIO.h"', '#include "TypeRegistry.h"', "",
+               f'#include "{u}.h"', "", "#include <iterator>", "", '#include "HTTPRIO.h"', '#include "TypeRegistry.h"', "",
                f"namespace {u} {{", "", "namespace info {"]
         for name in self.order:
             t = self.types[name]
@@ -560,12 +587,21 @@ class Unit:
         if not self.functions:
             raise TableError(f"{self.dir}/registrations.tsv: no function")
         first = self.functions[0][0]
+        # The registrations are data: each function hands its tables to the registries.
+        out += ["namespace {", ""]
+        bodies = []
         for fname, body in self.functions:
+            tables, calls = self.function_body(fname, body)
+            for t in tables:
+                out += t + [""]
+            bodies.append((fname, calls))
+        out += ["}  // namespace", ""]
+        for fname, calls in bodies:
             out.append(f"void {fname}() {{")
             if fname == first:
                 out += ["  // Once per load, however often the unit's initialization is entered.",
                         "  static bool done = false;", "  if (done) return;", "  done = true;"]
-            out += [self.registration(n, r) for n, r in body]
+            out += calls
             out += ["}", ""]
         out += [f"}}  // namespace {u}", ""]
         return "\n".join(out)

@@ -12,6 +12,10 @@
 #include <regex>
 #include <sstream>
 
+#include <cairo.h>
+
+#include <cstdint>
+
 #include "Bitmaps.h"
 #include "Boleto.h"
 #include "DateUtils.h"
@@ -129,6 +133,27 @@ TEST_F(BoletoTest, CadaBancoTemSeuFormulario) {
   for (const Caso& c : casos) {
     auto t = Titulo(c.banco, c.registrada);
     EXPECT_EQ(t->CriarFormulario()->ClassName(), c.classe) << c.banco << "/" << c.registrada;
+  }
+}
+
+// The bar image of the filled form: one row, a pixel for each column of the bar code's picture,
+// black where the picture is.
+TEST_F(BoletoTest, ImagemDasBarrasIgualAsColunasDoCodigo) {
+  for (const char* banco : {"341", "104", "021"}) {
+    SCOPED_TRACE(banco);
+    auto t = Titulo(banco, 1);
+    auto form = t->CriarFormulario();
+    t->Preencher(*form);
+    auto dados = form->Imagem("imgCodigoBarras3").Data();
+    ASSERT_TRUE(dados);
+    auto* s = static_cast<cairo_surface_t*>(dados->Surface());
+    ASSERT_NE(s, nullptr);
+    auto figura = t->CodigoBarra()->Imagem();
+    ASSERT_EQ(cairo_image_surface_get_width(s), figura->Width());
+    ASSERT_EQ(cairo_image_surface_get_height(s), 1);
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s));
+    for (int x = 0; x < figura->Width(); ++x)
+      ASSERT_EQ(pixels[x], figura->Preto(x, 0) ? 0xFF000000u : 0xFFFFFFFFu) << "coluna " << x;
   }
 }
 

@@ -161,6 +161,67 @@ TEST_F(RetornoTest, Itau400EscritoAMao) {
   EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
 }
 
+// Each title keeps the assignor of its own line, also where lines of one file differ; the whole
+// title is made once and stays the same object.
+TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
+  string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {47, "TRANSPORTADORA"}, {77, "341"}, {95, "021025"},
+                              {109, "    7"}});
+  auto detalhe = [](const string& inscricao, const string& agencia, const string& conta, const string& nosso) {
+    return Linha(400, {{1, "1"}, {2, inscricao}, {4, "11222333000181"}, {18, agencia}, {24, conta}, {29, "6"},
+                       {38, "SN-" + nosso}, {63, nosso}, {83, "109"}, {109, "06"}, {153, "0000000010050"},
+                       {174, "01"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)},
+                       {280, Z(13)}, {296, "000000"}, {325, "PAGADOR " + nosso}});
+  };
+  cobranca.NomeArquivo = GravaLinhas("cedentes.txt", {header, detalhe("02", "0057", "12345", "00000001"),
+                                                      detalhe("01", "0099", "54321", "00000002"),
+                                                      detalhe("02", "0057", "12345", "00000003"),
+                                                      Linha(400, {{1, "9"}})});
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 3);
+  struct Esperado {
+    TTipoInscricao inscricao;
+    const char *agencia, *conta, *nosso;
+  } esperados[] = {{tiPessoaJuridica, "0057", "12345", "00000001"},
+                   {tiPessoaFisica, "0099", "54321", "00000002"},
+                   {tiPessoaJuridica, "0057", "12345", "00000003"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Esperado& e = esperados[i];
+    const TbolTitulo& t = *cobranca.Titulos().Items(i);
+    EXPECT_EQ(t.Cedente.Nome, "TRANSPORTADORA");
+    EXPECT_EQ(t.Cedente.TipoInscricao, e.inscricao);
+    EXPECT_EQ(t.Cedente.NumeroCPFCGC, "11222333000181");
+    EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "341");
+    EXPECT_EQ(t.Cedente.ContaBancaria.CodigoAgencia, e.agencia);
+    EXPECT_EQ(t.Cedente.ContaBancaria.NumeroConta, e.conta);
+    EXPECT_EQ(t.Cedente.CodigoCedente, e.conta);
+    EXPECT_EQ(t.Cedente.DigitoCodigoCedente, "6");
+    EXPECT_EQ(t.NossoNumero, e.nosso);
+    EXPECT_EQ(Trim(t.SeuNumero), string("SN-") + e.nosso);
+    EXPECT_EQ(t.TipoOcorrencia, toRetornoLiquidado);
+    EXPECT_EQ(t.EspecieDocumento, edDuplicataMercantil);
+    EXPECT_EQ(t.ValorDocumento, StrToCurr("100,5"));
+    EXPECT_EQ(t.DataCredito, 0);
+    EXPECT_EQ(Trim(t.Sacado.Nome), string("PAGADOR ") + e.nosso);
+    EXPECT_EQ(t.Sacado.TipoInscricao, tiOutro);
+    // What a return does not carry is as on a new title.
+    EXPECT_EQ(t.LocalPagamento, TbolTitulo().LocalPagamento);
+    EXPECT_EQ(t.DataVencimento, 0);
+    EXPECT_EQ(t.Instrucoes().Count(), 0);
+  }
+  TbolTitulo* segundo = cobranca.Titulos().Items(1);
+  EXPECT_EQ(cobranca.Titulos().Items(1), segundo);
+  EXPECT_EQ(cobranca.Titulos().IndexOf(segundo), 1);
+  EXPECT_EQ(cobranca.Titulos().FindInstanceOf<TbolTitulo>(), 0);
+  EXPECT_EQ(cobranca.Titulos().Remove(segundo), 1);
+  ASSERT_EQ(cobranca.Titulos().Count(), 2);
+  EXPECT_EQ(cobranca.Titulos().Items(1)->NossoNumero, "00000003");
+  // Reading again replaces the titles.
+  ASSERT_TRUE(cobranca.LerRetorno());
+  EXPECT_EQ(cobranca.Titulos().Count(), 3);
+  EXPECT_EQ(cobranca.Titulos().Items(2)->Cedente.ContaBancaria.CodigoAgencia, "0057");
+}
+
 TEST_F(RetornoTest, ArquivoCortadoRecusado) {
   auto a = Pago("341", "00000001", "06");
   std::vector<string> linhas = Retorno341({a.get(), a.get(), a.get()});

@@ -2,7 +2,12 @@
 // unit that reads, and registering again.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "AttributeText.h"
+#include "InvokeRegistry.h"
 #include "SOAPReader.h"
 #include "TypeRegistry.h"
 #include "Units.h"
@@ -110,6 +115,63 @@ TEST(Registry, RegisteringAgainAddsNothing) {
                                          "[ReturnName=\"EnviarResult\"]", 5);
   EXPECT_EQ(port->Methods.size(), 3u);
   EXPECT_EQ(port->ParamCount(), 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// Tables handed over are counted and observed as they come and read at the first lookup of their
+// unit, before a registration made after them, so the order is the order of the calls.
+TEST(Registry, TablesCountAtOnceAndReadInTheirOrder) {
+  static const soap::TTypeInfo a{.Kind = soap::TTypeKind::Class, .Unit = "KeptTables", .Name = "A"};
+  static const soap::TTypeInfo b{.Kind = soap::TTypeKind::Class, .Unit = "KeptTables", .Name = "B"};
+  static const soap::TTypeInfo c{.Kind = soap::TTypeKind::Class, .Unit = "KeptTables", .Name = "C"};
+  static const soap::TTypeRow rows[] = {
+      {soap::TRegistration::XSClass, &a, "urn:kept", "A", ""},
+      {soap::TRegistration::XSClass, &b, "urn:kept", "B", "Bx"},
+  };
+  auto& reg = soap::RemClassRegistry();
+  std::vector<std::string> seen;
+  reg.SetCallObserver([&seen](const soap::TRegistration& r) { seen.push_back(r.Name); });
+  reg.RegisterTable(rows, std::size(rows));
+  reg.SetCallObserver({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(reg.CallCount("KeptTables"), 2u);
+  reg.RegisterXSClass(c, "urn:kept", "C");
+  std::vector<std::string> order;
+  for (const soap::TRegistration& r : reg.Registrations("KeptTables")) order.push_back(r.Name);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "Bx"), &b);
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "B"), nullptr);
+  ASSERT_NE(reg.Find(a), nullptr);
+  EXPECT_EQ(reg.Find(a)->URI, "urn:kept");
+  EXPECT_EQ(reg.Find(b)->XMLName(), "Bx");
+  EXPECT_EQ(reg.CallCount("KeptTables"), 3u);
+
+  static const soap::TIntfInfo port{"KeptTables", "IKept", "{00000000-0000-0000-0000-000000000001}",
+                                    nullptr};
+  static const soap::TInvokeRow calls[] = {
+      {soap::TInvokeRow::Interface, &port, "urn:kept-port", "utf-8", "", "", 0},
+      {soap::TInvokeRow::DefaultSOAPAction, &port, "urn:kept-port#%operationName%", "", "", "", 0},
+      {soap::TInvokeRow::InvokeOptions, &port, "", "", "", "", soap::ioDocument},
+      {soap::TInvokeRow::MethodInfo, &port, "Enviar", "", "[ReturnName=\"EnviarResult\"]", "", 5},
+      {soap::TInvokeRow::ParamInfo, &port, "Enviar", "dados", "", "[Namespace=\"urn:d\"]", 4},
+  };
+  auto& inv = soap::InvRegistry();
+  auto before = inv.CallCount();
+  inv.RegisterTable(calls, std::size(calls));
+  EXPECT_EQ(inv.CallCount() - before, 5u);
+  const soap::TInterfaceEntry* e = inv.Find(port);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Namespace, "urn:kept-port");
+  EXPECT_EQ(e->SOAPAction("Enviar"), "urn:kept-port#Enviar");
+  EXPECT_TRUE(e->HasOption(soap::ioDocument));
+  ASSERT_EQ(e->Methods.size(), 1u);
+  EXPECT_EQ(e->Methods[0].ReturnAttributes.Value("ReturnName"), "EnviarResult");
+  ASSERT_NE(e->Methods[0].FindParam("dados"), nullptr);
+  EXPECT_EQ(e->Methods[0].FindParam("dados")->Attributes.Value("Namespace"), "urn:d");
+  EXPECT_EQ(e->Methods[0].FindParam("dados")->Options, 4u);
 }
 
 }  // namespace
