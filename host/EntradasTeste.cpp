@@ -7,6 +7,8 @@
 #include "U_RotinasGlobais.h"
 #include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDoc.h"
+#include "Dialogs.h"
+#include "Webhooks.API.Reclassificacao.h"
 #include "Variants.h"
 
 namespace host {
@@ -88,6 +90,27 @@ void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
   });
 }
 
+// The reclassification webhook of each load, as the undo of its billing sends it ("D", "FAT", "N"),
+// its progress in the manager's log box; each outcome is shown.
+void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
+  for (double id : chaves) {
+    const std::string romaneio = std::to_string(static_cast<long long>(id));
+    TReclassificacao* reclassificacao = TDataModule::Create<TReclassificacao>(nullptr);
+    reclassificacao->ExibeLog = [manager](const std::string& texto, TColor cor) { manager->exibirLog(texto, cor); };
+    std::string resultado;
+    try {
+      resultado = reclassificacao->Post_Reclassificacao(romaneio, "D", "FAT", "N");
+    } catch (const std::exception& e) {
+      resultado = e.what();
+    }
+    reclassificacao->Free();
+    if (resultado == "OK")
+      ShowMessage("Reclassificação do romaneio " + romaneio + " enviada: OK");
+    else
+      MessageDlg("Erro ao comunicar com o WebHooks \r" + resultado, mtError, TMsgDlgButtons{mbOK});
+  }
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -100,6 +123,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
       {"nfse", &AbreNFSe},
+      {"reclassificacao", &AbreReclassificacao},
   };
   return entradas;
 }

@@ -86,7 +86,7 @@ TEST_F(IdHTTPTest, ARefusedConnectionHasTheSocketLayersText) {
 }
 
 TEST_F(IdHTTPTest, HttpsWithTheCertificateAuthorityFileSet) {
-  const auto dir = PastaTemporaria("tls");
+  const auto dir = PastaIntegracoes("tls");
   const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
   standin::make_test_certificate(cert, key);
   standin::Options o;

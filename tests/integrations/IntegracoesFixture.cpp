@@ -14,7 +14,7 @@ std::atomic<int> counter{0};
 constexpr const char* kSenhaRole = "TESTROLEPASSWORD0123456789ABC";
 }  // namespace
 
-std::filesystem::path PastaTemporaria(const std::string& nome) {
+std::filesystem::path PastaIntegracoes(const std::string& nome) {
   auto d = std::filesystem::temp_directory_path() /
            ("norva-" + nome + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(d);
@@ -25,7 +25,7 @@ std::filesystem::path PastaTemporaria(const std::string& nome) {
 void IntegracoesTest::SetUp() {
   if (!Application) ui::Initialize();
   unsetenv("NORVA_ROLE_PASSWORD");
-  dir = PastaTemporaria("integracoes");
+  dir = PastaIntegracoes("integracoes");
   std::ofstream(dir / "norva-server.conf") << "role_password=" << kSenhaRole << "\n";
   const std::string path = (dir / "norva.db").string();
   session = oracle::OpenSession(path, oracle::OpenOptions{});

@@ -34,4 +34,4 @@ class IntegracoesTest : public ::testing::Test {
 };
 
 // A folder of its own under the temporary folder, removed by the caller.
-std::filesystem::path PastaTemporaria(const std::string& nome);
+std::filesystem::path PastaIntegracoes(const std::string& nome);

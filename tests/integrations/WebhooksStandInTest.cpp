@@ -1,6 +1,9 @@
 // The webhook service's stand-in refuses what the service refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "IntegracoesFixture.h"
 #include "RESTClient.h"
 #include "WebhooksServer.h"
 
@@ -123,6 +126,30 @@ TEST_F(WebhooksStandInTest, ControlNeedsTheTokenAndTheLogIsMasked) {
   EXPECT_EQ(log.find("abc"), std::string::npos);
   EXPECT_EQ(log.find("0f8e-11"), std::string::npos);
   EXPECT_NE(log.find("Basic ***"), std::string::npos);
+}
+
+TEST(WebhooksStandInHttpsTest, ServesHttpsWithACertificateMadeByTheTest) {
+  const auto dir = PastaIntegracoes("webhooks-tls");
+  webhooks::Options o;
+  o.server.accounts = {{"vendrali", "senha-certa", ""}};
+  o.server.tls_certificate = (dir / "cert.pem").string();
+  o.server.tls_private_key = (dir / "key.pem").string();
+  standin::make_test_certificate(o.server.tls_certificate, o.server.tls_private_key);
+  auto server = webhooks::make_server(o);
+  server->start();
+  TRESTClient client(server->base_url());
+  THTTPBasicAuthenticator login("vendrali", "senha-certa");
+  client.Authenticator = &login;
+  TRESTRequest request(&client);
+  request.Method = TRESTRequestMethod::rmPOST;
+  request.Resource = "api/reclassificacao";
+  request.AddBody(kDocumento);
+  EXPECT_THROW(request.Execute(), ERESTException);  // an authority the system does not know
+  client.CAFile = o.server.tls_certificate;
+  request.Execute();
+  EXPECT_EQ(request.GetResponse().StatusCode(), 200);
+  server.reset();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
