@@ -90,7 +90,7 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   headers.Add("Expect:");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  if (x.cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(c, CURLOPT_URL, x.url.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
@@ -98,7 +98,7 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(x.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
   if (x.timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, x.timeoutMs);
   if (x.connectTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, x.connectTimeoutMs);
   if (!x.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, x.caFile.c_str());

@@ -20,6 +20,8 @@ struct CurlExchange {
   long timeoutMs = 0;          // of the whole exchange; 0 none
   long connectTimeoutMs = 0;
   std::string caFile;          // certificate authorities for HTTPS; empty: the system's
+  bool cookies = true;         // cookies the server sets are kept and sent back
+  bool http10 = false;         // HTTP/1.0 instead of 1.1
 };
 
 struct CurlAnswer {

@@ -32,6 +32,8 @@ std::string TIdHTTP::Send(const std::string& method, const std::string& url, con
     x.user = Request.Username;
     x.password = Request.Password;
   }
+  x.cookies = AllowCookies;
+  x.http10 = ProtocolVersion == "1.0";
   x.connectTimeoutMs = ConnectTimeout;
   x.timeoutMs = ReadTimeout > 0 ? ConnectTimeout + ReadTimeout : 0;
   if (IOHandler) x.caFile = IOHandler->SSLOptions.RootCertFile;

@@ -62,7 +62,7 @@ class TIdHTTP {
  public:
   TIdSSLIOHandlerSocketOpenSSL* IOHandler = nullptr;  // not owned
   TIdHTTPRequest Request;
-  std::string ProtocolVersion = "1.1";
+  std::string ProtocolVersion = "1.1";  // "1.0" or "1.1"
   bool AllowCookies = true;
   long ConnectTimeout = 0;  // milliseconds; 0: the client's default
   long ReadTimeout = 0;

@@ -7,6 +7,7 @@
 
 #include "IntegracoesFixture.h"
 #include "U_Datamodule_Library.h"
+#include "U_ConsoleIntegracao.h"
 #include "Webhooks.API.Conn.h"
 
 namespace {
@@ -315,6 +316,31 @@ TEST_F(ConexaoTest, AWriterThatHoldsTheFileMakesTheLogEndWithAClearError) {
     EXPECT_NE(std::string(e.Message()).find("esperou o tempo limite"), std::string::npos) << e.Message();
   }
   other->Rollback();
+}
+
+}  // namespace
+
+namespace {
+
+// The writer of the clients that address their API by id, on the webhook connection's own database.
+TEST_F(ConexaoTest, TheWriterByApiIdLogsWithoutFailingTheCall) {
+  TDatabase& db = *conexao->Conexao;
+  EXPECT_TRUE(RecursoHabilitadoApi(db, 96, "reclassificacao"));
+  EXPECT_FALSE(RecursoHabilitadoApi(db, 95, "Reclassificacao"));
+  EXPECT_EQ(RetornaNomeServicoApi(db, 96, "Reclassificacao"), "reclassificacao");
+  EXPECT_EQ(RetornaNomeServicoApi(db, 96, "Token"), "Token");
+
+  GravaLogIntegracaoApi(db, 96, "RECLASSIFICACAO", "U", 201, "P-1", R"({"a":1})", R"({"b":2})");
+  EXPECT_EQ(Rows("SELECT IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO"
+                 " FROM NORVA_MAT.INTEGRACAO_LOG"),
+            std::vector<std::string>{R"(ALTERAÇÃO | P-1 | Integração Concluida | 0 | {"a":1} | {"b":2} | {"b":2})"});
+  EXPECT_EQ(UltimaMensagem(), "Integração OK");
+
+  // a resource without a row leaves no trace; a failure of the writer does not reach the caller
+  GravaLogIntegracaoApi(db, 96, "Token", "I", 200, "P-2", "{}", "{}");
+  Exec("DROP SEQUENCE NORVA_MAT.SQ_INTEGRACAO_LOG");
+  EXPECT_NO_THROW(GravaLogIntegracaoApi(db, 96, "Reclassificacao", "I", 500, "P-3", "{}", "{}"));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_MAT.INTEGRACAO_LOG"), "1");
 }
 
 }  // namespace
