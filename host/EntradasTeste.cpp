@@ -9,6 +9,8 @@
 #include "U_LayoutNotaFiscal.h"
 #include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "U_eDoc.h"
+#include "Dialogs.h"
+#include "Webhooks.API.Reclassificacao.h"
 #include "Variants.h"
 
 namespace host {
@@ -111,6 +113,27 @@ void AbreCertificados(TF_eDoc* manager, const std::vector<double>& chaves) {
   ImprimeCertificadosDaSelecao(manager->Q_NFeSelecionada);
 }
 
+// The reclassification webhook of each load, as the undo of its billing sends it ("D", "FAT", "N"),
+// its progress in the manager's log box; each outcome is shown.
+void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
+  for (double id : chaves) {
+    const std::string romaneio = std::to_string(static_cast<long long>(id));
+    TReclassificacao* reclassificacao = TDataModule::Create<TReclassificacao>(nullptr);
+    reclassificacao->ExibeLog = [manager](const std::string& texto, TColor cor) { manager->exibirLog(texto, cor); };
+    std::string resultado;
+    try {
+      resultado = reclassificacao->Post_Reclassificacao(romaneio, "D", "FAT", "N");
+    } catch (const std::exception& e) {
+      resultado = e.what();
+    }
+    reclassificacao->Free();
+    if (resultado == "OK")
+      ShowMessage("Reclassificação do romaneio " + romaneio + " enviada: OK");
+    else
+      MessageDlg("Erro ao comunicar com o WebHooks \r" + resultado, mtError, TMsgDlgButtons{mbOK});
+  }
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -125,6 +148,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"nfse", &AbreNFSe},
       {"layout", &AbreLayoutNotaFiscal},
       {"certificado", &AbreCertificados},
+      {"reclassificacao", &AbreReclassificacao},
   };
   return entradas;
 }

@@ -1,7 +1,6 @@
 #include "ManagerServer.h"
 
 #include <httplib.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -16,6 +15,7 @@
 #include "Masking.h"
 #include "Operations.h"
 #include "ServerState.h"
+#include "StandIn.h"
 #include "Text.h"
 
 namespace manager_edoc {
@@ -26,21 +26,6 @@ using nlohmann::json;
 
 constexpr const char* kApi = "/ManagerAPIWeb/";
 constexpr const char* kFiles = "/ManagerAPIWeb/arquivos/";
-
-// Compares two secrets looking at every byte whatever differs.
-bool same_secret(const std::string& a, const std::string& b) {
-  unsigned diff = a.size() == b.size() ? 0u : 1u;
-  for (size_t i = 0; i < a.size() || i < b.size(); ++i)
-    diff |= static_cast<unsigned char>(i < a.size() ? a[i] : 0) ^ static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-  return diff == 0;
-}
-
-bool loopback_numeric(const sockaddr* sa) {
-  if (sa->sa_family == AF_INET)
-    return (ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr) >> 24) == 127;
-  if (sa->sa_family == AF_INET6) return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr);
-  return false;
-}
 
 json document_json(const Document& d) {
   return {{"handle", d.handle},         {"kind", kind_info(d.kind).path},  {"grupo", d.grupo},
@@ -81,25 +66,9 @@ json scenario_json(const Scenario& s) {
 
 }  // namespace
 
-std::string loopback_address(const std::string& host) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (host.empty() || getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return {};
-  std::string first;
-  bool all = true;
-  for (addrinfo* a = found; a; a = a->ai_next) {
-    if (!loopback_numeric(a->ai_addr)) all = false;
-    char name[INET6_ADDRSTRLEN] = {};
-    if (first.empty() && getnameinfo(a->ai_addr, a->ai_addrlen, name, sizeof name, nullptr, 0, NI_NUMERICHOST) == 0)
-      first = name;
-  }
-  freeaddrinfo(found);
-  return all ? first : std::string();
-}
+std::string loopback_address(const std::string& host) { return standin::loopback_address(host); }
 
-bool is_loopback(const std::string& host) { return !loopback_address(host).empty(); }
+bool is_loopback(const std::string& host) { return standin::is_loopback(host); }
 
 class HttpFront {
  public:
@@ -250,7 +219,7 @@ class HttpFront {
       text_answer(res, 200, j.dump(2, ' ', false, json::error_handler_t::replace), "application/json");
     };
     // only whoever read the token the server was started with may steer it
-    if (!same_secret(req.get_header_value("X-Control-Token"), state_.options.control_token))
+    if (!standin::same_secret(req.get_header_value("X-Control-Token"), state_.options.control_token))
       return text_answer(res, 403, "{\"error\": \"X-Control-Token missing or wrong\"}", "application/json");
     try {
       if (what == "requests" && req.method == "GET") {

@@ -2,9 +2,7 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <fcntl.h>
 
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -14,9 +12,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "ManagerServer.h"
+#include "StandIn.h"
 
 namespace {
 
@@ -42,17 +40,6 @@ long long number_option(const std::string& name, const std::string& text, long l
     throw std::runtime_error(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
                              ", not '" + text + "'");
   return value;
-}
-
-// The token goes to a file only its owner can read; the file is made anew.
-void write_token(const std::string& path, const std::string& token) {
-  ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) throw std::runtime_error("cannot write the control token to " + path + ": " + std::strerror(errno));
-  const std::string line = token + "\n";
-  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  ::close(fd);
-  if (!written) throw std::runtime_error("cannot write the control token to " + path);
 }
 
 std::vector<manager_edoc::Account> read_accounts(const std::string& path) {
@@ -138,7 +125,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     manager_edoc::ManagerServer server(options);
     int port = server.start();
-    if (!token_file.empty()) write_token(token_file, server.control_token());
+    if (!token_file.empty()) standin::write_token_file(token_file, server.control_token());
     std::printf("manager-edoc-stand-in listening on %s:%d\n", options.host.c_str(), port);
     std::fflush(stdout);
     int signal_number = 0;

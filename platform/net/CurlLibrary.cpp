@@ -17,6 +17,7 @@ struct Curl {
   CURLcode (*easyPerform)(CURL*);
   CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...);
   void (*easyCleanup)(CURL*);
+  void (*easyReset)(CURL*);
   const char* (*easyStrerror)(CURLcode);
   curl_slist* (*slistAppend)(curl_slist*, const char*);
   void (*slistFreeAll)(curl_slist*);
@@ -32,6 +33,7 @@ const Curl& Library() {
       library.Function<decltype(Curl::easyPerform)>("curl_easy_perform"),
       library.Function<decltype(Curl::easyGetinfo)>("curl_easy_getinfo"),
       library.Function<decltype(Curl::easyCleanup)>("curl_easy_cleanup"),
+      library.Function<decltype(Curl::easyReset)>("curl_easy_reset"),
       library.Function<decltype(Curl::easyStrerror)>("curl_easy_strerror"),
       library.Function<decltype(Curl::slistAppend)>("curl_slist_append"),
       library.Function<decltype(Curl::slistFreeAll)>("curl_slist_free_all"),
@@ -77,6 +79,8 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
 }
 
 void curl_easy_cleanup(CURL* curl) { Library().easyCleanup(curl); }
+
+void curl_easy_reset(CURL* curl) { Library().easyReset(curl); }
 
 const char* curl_easy_strerror(CURLcode code) { return Library().easyStrerror(code); }
 

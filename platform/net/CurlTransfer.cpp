@@ -1,0 +1,148 @@
+#include "CurlTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+#include "SysUtils.h"
+
+namespace net {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<CurlAnswer*>(user)->body.append(data, size * count);
+  return size * count;
+}
+
+// A new status line starts the headers of a new answer (after a 100 Continue).
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* answer = static_cast<CurlAnswer*>(user);
+  std::string line(data, size * count);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  if (line.rfind("HTTP/", 0) == 0) {
+    answer->statusLine = line;
+    answer->headers.clear();
+  } else if (size_t colon = line.find(':'); colon != std::string::npos) {
+    size_t start = colon + 1;
+    while (start < line.size() && line[start] == ' ') ++start;
+    answer->headers.emplace_back(line.substr(0, colon), line.substr(start));
+  }
+  return size * count;
+}
+
+class HeaderList {
+ public:
+  void Add(const std::string& line) { list_ = curl_slist_append(list_, line.c_str()); }
+  curl_slist* get() const { return list_; }
+  ~HeaderList() { curl_slist_free_all(list_); }
+
+ private:
+  curl_slist* list_ = nullptr;
+};
+
+CurlAnswer::Failure FailureOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT: return CurlAnswer::Failure::Refused;
+    case CURLE_OPERATION_TIMEDOUT: return CurlAnswer::Failure::TimedOut;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return CurlAnswer::Failure::Dropped;
+    case CURLE_COULDNT_RESOLVE_HOST: return CurlAnswer::Failure::Resolve;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE: return CurlAnswer::Failure::Tls;
+    default: return CurlAnswer::Failure::Other;
+  }
+}
+
+}  // namespace
+
+std::string CurlAnswer::Header(const std::string& name) const {
+  for (const auto& [k, v] : headers)
+    if (SameText(k, name)) return v;
+  return {};
+}
+
+CurlHandle::CurlHandle() {
+  GlobalInit();
+  curl_ = curl_easy_init();
+  if (!curl_) throw Exception("Não foi possível iniciar o cliente HTTP");
+}
+
+CurlHandle::~CurlHandle() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+
+CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
+  auto* c = static_cast<CURL*>(curl_);
+  curl_easy_reset(c);
+  CurlAnswer answer;
+  char error[CURL_ERROR_SIZE] = {0};
+  HeaderList headers;
+  for (const std::string& h : x.headers) headers.Add(h);
+  headers.Add("Expect:");
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  if (x.cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(c, CURLOPT_URL, x.url.c_str());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(x.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+  if (x.timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, x.timeoutMs);
+  if (x.connectTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, x.connectTimeoutMs);
+  if (!x.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, x.caFile.c_str());
+  if (x.basic) {
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(c, CURLOPT_USERNAME, x.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, x.password.c_str());
+  }
+  if (x.hasBody) {
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, x.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(x.body.size()));
+    if (x.method != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, x.method.c_str());
+  } else if (x.method == "GET") {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, x.method.c_str());
+    if (x.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+  }
+  const CURLcode rc = curl_easy_perform(c);
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+  if (rc != CURLE_OK) {
+    answer.failure = FailureOf(rc);
+    answer.failureText = error[0] ? std::string(error) : curl_easy_strerror(rc);
+    answer.body.clear();
+    return answer;
+  }
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  answer.status = static_cast<int>(status);
+  char* location = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) answer.redirectUrl = location;
+  return answer;
+}
+
+std::string OriginOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return {};
+  const size_t end = url.find_first_of("/?#", scheme + 3);
+  std::string origin = url.substr(0, end);
+  // credentials written in the address are not part of the origin
+  if (size_t at = origin.rfind('@'); at != std::string::npos && at > scheme) origin.erase(scheme + 3, at - scheme - 2);
+  std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return origin;
+}
+
+}  // namespace net

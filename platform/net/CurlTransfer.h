@@ -1,0 +1,56 @@
+#pragma once
+// One HTTP exchange over libcurl, shared by the Indy-style client and the REST client: a method, an
+// address, header lines and a body go out; the status, the answer's headers and body come back, or
+// the transport failure that kept them from coming. One handle per owner, reused between requests
+// so that a kept-alive connection serves the next one.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+struct CurlExchange {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::string> headers;  // "Name: value", sent in this order
+  bool hasBody = false;
+  std::string body;
+  bool basic = false;          // Basic authentication with user and password, sent with the first request
+  std::string user, password;
+  long timeoutMs = 0;          // of the whole exchange; 0 none
+  long connectTimeoutMs = 0;
+  std::string caFile;          // certificate authorities for HTTPS; empty: the system's
+  bool cookies = true;         // cookies the server sets are kept and sent back
+  bool http10 = false;         // HTTP/1.0 instead of 1.1
+};
+
+struct CurlAnswer {
+  // Transport outcome: none when an answer came.
+  enum class Failure { None, Refused, TimedOut, Dropped, Resolve, Tls, Other } failure = Failure::None;
+  std::string failureText;  // libcurl's own words
+  int status = 0;
+  std::string statusLine;   // "HTTP/1.1 404 Not Found"
+  std::vector<std::pair<std::string, std::string>> headers;  // of the last answer
+  std::string body;
+  std::string redirectUrl;  // the absolute Location of a 3xx, when there is one
+
+  std::string Header(const std::string& name) const;  // first of that name, any letter case
+};
+
+class CurlHandle {
+ public:
+  CurlHandle();
+  ~CurlHandle();
+  CurlHandle(const CurlHandle&) = delete;
+  CurlHandle& operator=(const CurlHandle&) = delete;
+
+  CurlAnswer Perform(const CurlExchange& exchange);
+
+ private:
+  void* curl_;
+};
+
+// "http://host:port" of an address (scheme and authority, lower-cased), empty when it has none.
+std::string OriginOf(const std::string& url);
+
+}  // namespace net
