@@ -74,7 +74,7 @@ void BuildDatabase(oracle::Session& s, int manifests) {
   for (int d = 0; d < 10; ++d) s.Execute("INSERT INTO NORVA.BENCH_DIGITO (N) VALUES (" + std::to_string(d) + ")");
   s.Execute(
       "INSERT INTO NORVA_VEN.ENTIDADE (ID_ENTIDADE, ATIVA, CODIGO_ENTIDADE, NOME, CPF_CNPJ, UF, ID_PAIS) "
-      "SELECT 5000 + A.N * 10 + B.N, 1, 5000 + A.N * 10 + B.N, 'TRANSPORTADORA ' || (A.N * 10 + B.N), "
+      "SELECT 5000 + A.N * 10 + B.N, 1, 8000 + A.N * 10 + B.N, 'TRANSPORTADORA ' || (A.N * 10 + B.N), "
       "'11222333000' || LPAD(A.N * 10 + B.N, 3, '0'), 'PR', 1 FROM NORVA.BENCH_DIGITO A, NORVA.BENCH_DIGITO B "
       "WHERE A.N < 4");
   std::string k, from;
