@@ -5,7 +5,8 @@
 // and the peak the open reaches (above what the process held before) are printed per listed row,
 // beside the size of a manifest row in the SQLite file. BM_HostPeak runs norva-host on the same
 // database and prints its peak memory; BM_FunctionsPerRow times the server functions the list
-// calls once a row.
+// calls once a row; BM_ListFirstScreenLargeAgainstSmall sets the first screen of the largest list
+// against that of the smallest, interleaved.
 //
 // The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
 // manifest count and a hash of the schema and demo rows; delete the folder to build them again.
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -66,13 +68,13 @@ void BuildDatabase(oracle::Session& s, int manifests) {
   s.StartTransaction();
   LoadDemo(s);
   for (const char* t : {"MDFE_COMPONENTES_PAG_FRETE", "MDFE_PAGAMENTO_PRAZO", "MDFE_PAGAMENTO_FRETE", "MDFE_DOCUMENTO", "MDFE_MOTORISTA", "MDFE_UF_PERCURSO", "MDFE_VALE_PEDAGIO", "MDFE_CIOT",
-                        "MDFE_CONTRATANTE", "MDFE_LACRE", "MDFE_SEGURO_AVERBACAO", "MDFE_SEGURO", "MDFE"})
+                        "MDFE_CONTRATANTE", "MDFE_LACRE", "MDFE_SEGURO_AVERBACAO", "MDFE_SEGURO", "MDFE_LOCAL_CARREGAMENTO", "MDFE"})
     s.Execute(std::string("DELETE FROM NORVA_FIS.") + t);
   s.Execute("CREATE TABLE NORVA.BENCH_DIGITO (N NUMBER(1))");
   for (int d = 0; d < 10; ++d) s.Execute("INSERT INTO NORVA.BENCH_DIGITO (N) VALUES (" + std::to_string(d) + ")");
   s.Execute(
       "INSERT INTO NORVA_VEN.ENTIDADE (ID_ENTIDADE, ATIVA, CODIGO_ENTIDADE, NOME, CPF_CNPJ, UF, ID_PAIS) "
-      "SELECT 5000 + A.N * 10 + B.N, 1, 5000 + A.N * 10 + B.N, 'TRANSPORTADORA ' || (A.N * 10 + B.N), "
+      "SELECT 5000 + A.N * 10 + B.N, 1, 8000 + A.N * 10 + B.N, 'TRANSPORTADORA ' || (A.N * 10 + B.N), "
       "'11222333000' || LPAD(A.N * 10 + B.N, 3, '0'), 'PR', 1 FROM NORVA.BENCH_DIGITO A, NORVA.BENCH_DIGITO B "
       "WHERE A.N < 4");
   std::string k, from;
@@ -129,7 +131,8 @@ fs::path Database(int manifests) {
 struct Screens {
   int manifests = 0;
   fs::path file;
-  std::unique_ptr<oracle::Session> session;
+  oracle::Session* session = nullptr;
+  std::map<int, std::unique_ptr<oracle::Session>> sessions;  // kept open, by manifest count
   std::ostringstream output;
   std::unique_ptr<ui::ScriptedUser> user;
 
@@ -143,16 +146,19 @@ struct Screens {
     user.reset();
     F_PesquisaGlobal5->Free();
     DataModule_Library->Free();
-    session.reset();
+    sessions.clear();
   }
   void Use(int count) {
     if (count == manifests) return;
     file = Database(count);
     DataModule_Library->Database1->SetHandle(nullptr);
-    session.reset();
-    session = oracle::OpenSession(file.string());
-    session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
-    DataModule_Library->Database1->SetHandle(session.get());
+    auto& s = sessions[count];
+    if (!s) {
+      s = oracle::OpenSession(file.string());
+      s->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
+    }
+    session = s.get();
+    DataModule_Library->Database1->SetHandle(session);
     manifests = count;
   }
 };
@@ -309,6 +315,43 @@ void BM_ListFirstScreen(benchmark::State& state) {
   state.counters["sqlite_B_row"] = SqliteBytesPerManifest(m.file);
 }
 BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The list's first screen (form shown, its search run, the window's rows painted, the grid's row
+// count) over 1 000 000 manifests with 200 000 listed, against the same over 10 000 manifests with
+// 2 000 listed, one after the other in every iteration on sessions kept open; "x_small" is the
+// ratio of the two sums.
+double FirstScreenMs(Screens& m, int manifests, int& rows) {
+  m.Use(manifests);
+  const auto t0 = std::chrono::steady_clock::now();
+  F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+  F_MDFe->Show();
+  rows = PaintFirstScreen(F_MDFe);
+  const double ms = Ms(std::chrono::steady_clock::now() - t0);
+  TF_MDFe* t = F_MDFe;
+  F_MDFe = nullptr;
+  t->Free();
+  return ms;
+}
+
+void BM_ListFirstScreenLargeAgainstSmall(benchmark::State& state) {
+  Screens& m = Module(10000);
+  Module(1000000);
+  double large = 0, small = 0;
+  int rows = 0;
+  FirstScreenMs(m, 1000000, rows);  // both databases' pages read once before timing
+  FirstScreenMs(m, 10000, rows);
+  for (auto _ : state) {
+    large += FirstScreenMs(m, 1000000, rows);
+    if (rows != 200000) state.SkipWithError("the large list does not hold the emitter's manifests");
+    small += FirstScreenMs(m, 10000, rows);
+    if (rows != 2000) state.SkipWithError("the small list does not hold the emitter's manifests");
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["ms_large"] = large / n;
+  state.counters["ms_small"] = small / n;
+  state.counters["x_small"] = large / small;
+}
+BENCHMARK(BM_ListFirstScreenLargeAgainstSmall)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ListWalkGrid(benchmark::State& state) {
   Module(100000);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,50 +137,22 @@ void PrepareWithDialect(benchmark::State& state) {
 }
 BENCHMARK(PrepareWithDialect);
 
-void Insert100kRaw(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = oracle::OpenSession(":memory:");
-    s->Execute("CREATE TABLE NORVA.T_INS (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
-    sqlite3* db = Raw(*s);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO \"NORVA.T_INS\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)", -1, &st, nullptr);
-    for (int i = 1; i <= 100000; ++i) {
-      const std::string nome = "Nome " + std::to_string(i);
-      sqlite3_bind_int64(st, 1, i);
-      sqlite3_bind_text(st, 2, nome.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(st, 3, i + 0.25);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+// The CPU time of this thread: on a loaded machine it counts the work, not the waits for a core.
+struct ThreadCpuClock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<ThreadCpuClock>;
+  static time_point now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return time_point(duration(static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec));
   }
-}
-BENCHMARK(Insert100kRaw)->Unit(benchmark::kMillisecond);
-
-void Insert100kSession(benchmark::State& state) {
-  for (auto _ : state) {
-    auto s = oracle::OpenSession(":memory:");
-    s->Execute("CREATE TABLE NORVA.T_INS (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
-    s->StartTransaction();
-    std::vector<oracle::Bind> b{{"ID", {}}, {"NOME", {}}, {"VALOR", {}}};
-    for (int i = 1; i <= 100000; ++i) {
-      b[0].value = oracle::Value::FromInteger(i);
-      b[1].value = oracle::Value::FromText("Nome " + std::to_string(i));
-      b[2].value = oracle::Value::FromNumber(i + 0.25);
-      s->Execute("INSERT INTO NORVA.T_INS (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)", b);
-    }
-    s->Commit();
-  }
-}
-BENCHMARK(Insert100kSession)->Unit(benchmark::kMillisecond);
+};
 
 // The session's work and the same work in raw SQLite, one after the other in every iteration:
-// both times and their ratio are reported.
+// both CPU times and their ratio are reported.
 template <class Session, class Raw, class Reset>
 void Interleaved(benchmark::State& state, Session session, Raw raw, Reset reset) {
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadCpuClock;
   double sessionSeconds = 0, rawSeconds = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -218,6 +191,97 @@ void QueryAgainstRaw(benchmark::State& state, oracle::Session& s, const char* sq
       [] {});
   sqlite3_finalize(raw);
 }
+
+// A primary-key SELECT through the session against the same statement prepared once in raw
+// SQLite, on one open session (the schema build is not timed): 1 000 look-ups a side in every
+// iteration. The session's side reads what raw SQLite reads: the integer, the text, the double
+// and the date of the row, numbers in their binary form.
+void PrimaryKeySelect(benchmark::State& state) {
+  auto s = Filled();
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v3(Raw(*s), kRawSelect, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(1)}};
+  int id = 0, rawId = 0;
+  const bool texts = state.range(0) != 0;
+  Interleaved(
+      state,
+      [&] {
+        for (int k = 0; k < 1000; ++k) {
+          b[0].value.integer = id++ % kRows + 1;
+          auto c = s->Execute(kSelect, b);
+          while (c->Next()) {
+            if (texts) {
+              // every value asked for whole: the texts of the numbers are made
+              for (size_t i = 0; i < 4; ++i) benchmark::DoNotOptimize(c->Get(i).text.size());
+            } else {
+              benchmark::DoNotOptimize(c->GetBinary(0).integer);
+              benchmark::DoNotOptimize(c->Get(1).text.size());
+              benchmark::DoNotOptimize(c->GetBinary(2).number);
+              benchmark::DoNotOptimize(c->GetBinary(3).date);
+            }
+          }
+        }
+      },
+      [&] {
+        for (int k = 0; k < 1000; ++k) {
+          sqlite3_bind_int64(raw, 1, rawId++ % kRows + 1);
+          while (sqlite3_step(raw) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int64(raw, 0));
+            benchmark::DoNotOptimize(sqlite3_column_text(raw, 1));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(raw, 1));
+            benchmark::DoNotOptimize(sqlite3_column_double(raw, 2));
+            benchmark::DoNotOptimize(sqlite3_column_blob(raw, 3));
+          }
+          sqlite3_reset(raw);
+        }
+      },
+      [] {});
+  sqlite3_finalize(raw);
+}
+BENCHMARK(PrimaryKeySelect)->Arg(0)->Arg(1)->ArgName("texts")->Unit(benchmark::kMillisecond);
+
+// 100 000 INSERTs in one transaction through the session against the same in raw SQLite, into
+// two tables of the same DDL on one open session (the schema build is not timed); both emptied
+// between iterations, untimed.
+void Insert100k(benchmark::State& state) {
+  auto s = oracle::OpenSession(":memory:");
+  s->Execute("CREATE TABLE NORVA.T_INS (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
+  s->Execute("CREATE TABLE NORVA.T_INS_RAW (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
+  sqlite3* db = Raw(*s);
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO \"NORVA.T_INS_RAW\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)", -1, &raw, nullptr);
+  std::vector<oracle::Bind> b{{"ID", {}}, {"NOME", {}}, {"VALOR", {}}};
+  Interleaved(
+      state,
+      [&] {
+        s->StartTransaction();
+        for (int i = 1; i <= 100000; ++i) {
+          b[0].value = oracle::Value::FromInteger(i);
+          b[1].value = oracle::Value::FromText("Nome " + std::to_string(i));
+          b[2].value = oracle::Value::FromNumber(i + 0.25);
+          s->Execute("INSERT INTO NORVA.T_INS (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)", b);
+        }
+        s->Commit();
+      },
+      [&] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int i = 1; i <= 100000; ++i) {
+          const std::string nome = "Nome " + std::to_string(i);
+          sqlite3_bind_int64(raw, 1, i);
+          sqlite3_bind_text(raw, 2, nome.c_str(), static_cast<int>(nome.size()), SQLITE_TRANSIENT);
+          sqlite3_bind_double(raw, 3, i + 0.25);
+          sqlite3_step(raw);
+          sqlite3_reset(raw);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      },
+      [&] {
+        sqlite3_exec(db, "DELETE FROM \"NORVA.T_INS\"", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "DELETE FROM \"NORVA.T_INS_RAW\"", nullptr, nullptr, nullptr);
+      });
+  sqlite3_finalize(raw);
+}
+BENCHMARK(Insert100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // SUM(a / b) over 100 000 rows: exact decimal division and sum against SQLite's binary ones.
 void SumOfQuotients(benchmark::State& state) {

@@ -92,8 +92,8 @@ namespace {
 // The file of the installation's database: that of the first live connection to one.
 std::string InstallationDatabase() {
   for (TDatabase* db : Registry())
-    if (auto* s = dynamic_cast<oracle::Session*>(db->Handle()); s && !s->Path().empty() && s->Path() != ":memory:")
-      return s->Path();
+    if (oracle::ISession* s = db->Handle())
+      if (std::string file = s->DatabaseFile(); !file.empty()) return file;
   return {};
 }
 

@@ -35,6 +35,16 @@ class TDataSet::PeekGuard {
 
 namespace {
 
+// Rows fetched when a dataset opens: more than a screen of a grid shows.
+constexpr size_t kFirstRows = 100;
+
+// A column of the cursor's row as the row store keeps it: an integer without its text, a number
+// with it (the exact decimal).
+const oracle::Value& ValueToStore(const oracle::Cursor& rows, size_t column) {
+  const oracle::Value& v = rows.GetBinary(column);
+  return v.type == oracle::ValueType::Number ? rows.Get(column) : v;
+}
+
 TField* CreateField(TFieldType type, TComponent* owner) {
   switch (type) {
     case ftInteger: return new TIntegerField(owner);
@@ -265,7 +275,7 @@ TDataSet::RowRef TDataSet::RowOfRecNo(int recNo) const {
   } else if (state_ == dsEdit && i == cur_) {
     return RowRef{nullptr, nullptr, buffer_.data()};
   }
-  if (i < 0 || i >= static_cast<int>(view_.size())) return {};
+  if (i < 0 || !Reach(static_cast<size_t>(i))) return {};
   return RecordRow(view_[static_cast<size_t>(i)]);
 }
 
@@ -421,6 +431,9 @@ void TDataSet::SetState(TDataSetState state) {
 }
 
 void TDataSet::OpenRows() {
+  cursor_.reset();
+  fetched_ = 0;
+  counted_ = -1;
   std::unique_ptr<oracle::Cursor> cursor = CreateCursor();
   if (!cursor) DatabaseError("Error creating cursor handle", this);
   columns_ = cursor->Columns();
@@ -433,12 +446,15 @@ void TDataSet::OpenRows() {
   store_.Reset(ncols);
   calc_.Reset(ncalc);
   oracle::Cursor& rows_of = *cursor;
-  auto get = [&rows_of](size_t c) -> const oracle::Value& { return rows_of.Get(c); };
-  while (CallServer([&] { return cursor->Next(); })) {
+  auto get = [&rows_of](size_t c) -> const oracle::Value& { return ValueToStore(rows_of, c); };
+  bool more = true;
+  while (fetched_ < kFirstRows && (more = CallServer([&] { return cursor->Next(); }))) {
     store_.AddRow(get);
     if (ncalc > 0) calc_.AddRow();
+    ++fetched_;
   }
-  store_.Trim();
+  if (more) cursor_ = std::move(cursor);
+  else store_.Trim();
   size_t rows = store_.Rows();
   info_.clear();
   order_.resize(rows);
@@ -447,9 +463,51 @@ void TDataSet::OpenRows() {
   if (OnCalcFields && ncalc > 0)
     for (size_t r = 0; r < rows; ++r) CalculateRecord(RecordRow(static_cast<int>(r)), calc_.Row(r), ncols, static_cast<int>(r));
   RebuildView();
-  cur_ = view_.empty() ? -1 : 0;
+  // the rows of the moment the query ran, also when the session writes before they are read
+  if (cursor_) cursor_->ReadRestBeforeWrites([this] { FetchAll(); });
+  cur_ = Reach(0) ? 0 : -1;
   bof_ = true;
   eof_ = view_.empty();
+}
+
+bool TDataSet::FetchRow() {
+  if (!cursor_) return false;
+  bool more = false;
+  try {
+    more = CallServer([&] { return cursor_->Next(); });
+  } catch (...) {
+    cursor_.reset();
+    throw;
+  }
+  if (!more) {
+    cursor_.reset();
+    store_.Trim();
+    return false;
+  }
+  oracle::Cursor& rows_of = *cursor_;
+  const size_t r = store_.AddRow([&rows_of](size_t c) -> const oracle::Value& { return ValueToStore(rows_of, c); });
+  ++fetched_;
+  const int record = static_cast<int>(r);
+  if (stride_ > ncols_) {
+    calc_.AddRow();
+    if (OnCalcFields) CalculateRecord(RecordRow(record), calc_.Row(r), ncols_, record);
+  }
+  order_.push_back(record);
+  if (InView(Info(record)) && (!Filtering() || Accepts(record))) view_.push_back(record);
+  return true;
+}
+
+bool TDataSet::Reach(size_t position) const {
+  auto& self = const_cast<TDataSet&>(*this);
+  while (view_.size() <= position)
+    if (!self.FetchRow()) return false;
+  return true;
+}
+
+void TDataSet::FetchAll() const {
+  auto& self = const_cast<TDataSet&>(*this);
+  while (self.FetchRow()) {
+  }
 }
 
 void TDataSet::BindFields() {
@@ -570,6 +628,9 @@ void TDataSet::DropRows() {
   for (TField* f : persistent_) f->slot_ = -1;
   fields_ = persistent_;
   fieldIndex_.clear();
+  cursor_.reset();
+  fetched_ = 0;
+  counted_ = -1;
   store_.Reset(0);
   calc_.Release();
   info_.clear();
@@ -620,6 +681,7 @@ void TDataSet::Refresh() {
     DoAfterClose();
     throw;
   }
+  if (keep > 0) Reach(static_cast<size_t>(keep));
   if (!view_.empty()) {
     cur_ = std::clamp(keep, 0, static_cast<int>(view_.size()) - 1);
     bof_ = eof_ = false;
@@ -631,9 +693,18 @@ void TDataSet::Refresh() {
 
 // ---- navigation
 
-bool TDataSet::IsEmpty() const { return view_.empty() && state_ != dsInsert; }
+bool TDataSet::IsEmpty() const { return state_ != dsInsert && !Reach(0); }
 
-int TDataSet::RecordCount() const { return static_cast<int>(view_.size()); }
+int TDataSet::RecordCount() const {
+  if (cursor_ && !Filtering() && updateRecordTypes_.Contains(rtUnmodified)) {
+    // the rows not fetched yet are unchanged and visible
+    if (counted_ < 0) counted_ = const_cast<TDataSet&>(*this).CountRows();
+    if (cursor_ && counted_ >= static_cast<int64_t>(fetched_))
+      return static_cast<int>(view_.size() + static_cast<size_t>(counted_) - fetched_);
+  }
+  FetchAll();
+  return static_cast<int>(view_.size());
+}
 
 int TDataSet::RecNo() const {
   if (state_ == dsInsert) return insertAt_ + 1;
@@ -649,7 +720,7 @@ void TDataSet::First() {
   CheckActive();
   CheckBrowseMode();
   Fire(BeforeScroll);
-  cur_ = view_.empty() ? -1 : 0;
+  cur_ = Reach(0) ? 0 : -1;
   bof_ = true;
   eof_ = view_.empty();
   AfterMove();
@@ -659,6 +730,7 @@ void TDataSet::Last() {
   CheckActive();
   CheckBrowseMode();
   Fire(BeforeScroll);
+  FetchAll();
   cur_ = static_cast<int>(view_.size()) - 1;
   eof_ = true;
   bof_ = view_.empty();
@@ -670,6 +742,7 @@ int TDataSet::MoveBy(int distance) {
   CheckBrowseMode();
   Fire(BeforeScroll);
   if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
+  if (distance > 0 && cur_ + distance >= 0) Reach(static_cast<size_t>(cur_ + distance));
   int n = static_cast<int>(view_.size());
   bof_ = eof_ = false;
   if (n == 0) {
@@ -695,6 +768,7 @@ int TDataSet::MoveBy(int distance) {
 void TDataSet::SetRecNo(int recNo) {
   CheckActive();
   CheckBrowseMode();
+  if (recNo > 0) Reach(static_cast<size_t>(recNo - 1));
   if (view_.empty()) return;
   int target = std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1;
   if (target == cur_) return;
@@ -737,7 +811,7 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<Variant>& 
   Fire(BeforeScroll);
   std::vector<KeyMatcher> matchers;
   for (size_t k = 0; k < fields.size(); ++k) matchers.emplace_back(fields[k], fields[k]->slot_, keyValues[k], options);
-  for (size_t i = 0; i < view_.size(); ++i) {
+  for (size_t i = 0; Reach(i); ++i) {
     const RowRef row = RecordRow(view_[i]);
     bool all = true;
     for (const KeyMatcher& m : matchers)
@@ -760,9 +834,9 @@ Variant TDataSet::Lookup(const std::string& keyFields, const Variant& keyValue, 
   TField* result = FieldByName(Trim(resultField));
   std::vector<Variant> keys{keyValue};
   if (fields.size() != 1) DatabaseError("Lookup: one key field expected", this);
-  for (int r : view_)
-    if (MatchRecord(r, fields, keys, {}))
-      return ToVariant(CellOf(RecordRow(r), result->slot_), result->DataType());
+  for (size_t i = 0; Reach(i); ++i)
+    if (MatchRecord(view_[i], fields, keys, {}))
+      return ToVariant(CellOf(RecordRow(view_[i]), result->slot_), result->DataType());
   return Null();
 }
 
@@ -819,7 +893,7 @@ void TDataSet::ClearFields() {
 void TDataSet::Edit() {
   if (state_ == dsEdit || state_ == dsInsert) return;
   CheckActive();
-  if (view_.empty()) {
+  if (!Reach(0)) {
     Insert();
     return;
   }
@@ -841,6 +915,7 @@ void TDataSet::BeginInsertAppend(bool append) {
   CheckCanModify();
   Fire(BeforeInsert);
   Fire(BeforeScroll);
+  if (append) FetchAll();
   insertAt_ = append ? static_cast<int>(view_.size()) : std::max(cur_, 0);
   buffer_.assign(stride_, oracle::Value::Null());
   bufferModified_.assign(stride_, false);
@@ -936,7 +1011,7 @@ void TDataSet::Delete() {
     Cancel();
     return;
   }
-  if (view_.empty()) DatabaseError("Cannot perform this operation on an empty dataset", this);
+  if (!Reach(0)) DatabaseError("Cannot perform this operation on an empty dataset", this);
   DataEvent(deCheckBrowseMode);
   Fire(BeforeDelete);
   Fire(BeforeScroll);
@@ -957,6 +1032,7 @@ void TDataSet::Delete() {
     info.deleted = true;
     info.changeSeq = ++changeSeq_;
   }
+  Reach(static_cast<size_t>(cur_ + 1));
   bool wasLast = cur_ == static_cast<int>(view_.size()) - 1;
   if (!cachedUpdates_ || !InView(Info(r))) view_.erase(view_.begin() + cur_);
   SetState(dsBrowse);

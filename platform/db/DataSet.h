@@ -3,8 +3,11 @@
 // (inactive, browse, edit, insert ...), navigation, editing with Before/After events, calculated
 // fields, filters, Locate, bookmarks, and cached updates written through an update object.
 //
-// Every row of the result is fetched when the dataset opens and packed into the dataset's row
-// store (each value in the bytes it needs); fields read those values in place. Edits go to a record buffer that
+// The first rows of the result are fetched when the dataset opens and packed into the dataset's
+// row store (each value in the bytes it needs); fields read those values in place. The cursor
+// stays open for the others, fetched when navigation, a search, a grid or a filter reach them,
+// and all of them before the session runs a statement that writes. RecordCount of a result not
+// fetched to its end comes from a count of its own (CountRows) where the dataset can make one. Edits go to a record buffer that
 // Post writes back. With CachedUpdates, posted changes stay in memory (with the values as read,
 // for OldValue and ":OLD_" parameters) until ApplyUpdates writes them and CommitUpdates forgets
 // them; without, Post and Delete write through the update object at once.
@@ -158,8 +161,11 @@ class TDataSet : public TComponent {
   void DataEvent(TDataEvent event, intptr_t info = 0);
 
  protected:
-  // Runs the dataset's statement; the dataset then reads every row of the cursor.
+  // Runs the dataset's statement; the dataset then reads the rows of the cursor as it needs them.
   virtual std::unique_ptr<oracle::Cursor> CreateCursor();
+  // The rows the open statement gives, counted by a statement of their own; -1 when the dataset
+  // cannot count them without reading them.
+  virtual int64_t CountRows() { return -1; }
   // Writes the current update record when neither cached updates nor an update object do.
   virtual void WriteByItself(TUpdateKind kind);
   virtual bool CanWriteByItself() const { return false; }
@@ -206,6 +212,10 @@ class TDataSet : public TComponent {
 
   void SetState(TDataSetState state);
   void OpenRows();
+  bool FetchRow();                     // one more row of the cursor; false at its end
+  bool Reach(size_t position) const;   // fetches until the view holds `position`; false past the end
+  void FetchAll() const;
+  bool Filtering() const { return filtered_ && (!filterText_.empty() || OnFilterRecord); }
   void BindFields();
   void DropRows();
   void Fire(const TDataSetNotifyEvent& event);
@@ -281,6 +291,9 @@ class TDataSet : public TComponent {
   std::vector<RecordInfo> info_;  // empty until a record changes in the cache: then one per record
   std::vector<int> order_;  // every record that still belongs to the dataset, in display order
   std::vector<int> view_;   // the visible ones: not deleted, accepted by the filter
+  std::unique_ptr<oracle::Cursor> cursor_;  // the rest of the result, while rows remain
+  size_t fetched_ = 0;                      // rows read from it
+  mutable int64_t counted_ = -1;            // CountRows of this opening, once asked
   int cur_ = -1;            // index in view_
   uint32_t changeSeq_ = 0;
 

@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "DBDatabase.h"
 #include "Field.h"
+#include "Tokenizer.h"
 #include "Values.h"
 
 using namespace db::detail;
@@ -117,7 +118,37 @@ std::unique_ptr<oracle::Cursor> TQuery::CreateCursor() {
   std::unique_ptr<oracle::Cursor> cursor = CallServer([&] { return session.Execute(text_, binds); });
   if (!cursor) DatabaseError("Error creating cursor handle", this);
   TakeOutValues(params_, binds);
+  openBinds_ = std::move(binds);
   return cursor;
+}
+
+namespace {
+
+// The statement without its last ORDER BY outside parentheses: the order counts for no count.
+std::string_view WithoutOrder(std::string_view sql) {
+  const std::vector<oracle::Token> tokens = oracle::SignificantTokens(sql);
+  int depth = 0;
+  size_t cut = sql.size();
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].IsSymbol("(")) ++depth;
+    if (tokens[i].IsSymbol(")")) --depth;
+    if (depth == 0 && tokens[i].Is("ORDER") && tokens[i + 1].Is("BY")) cut = tokens[i].offset;
+  }
+  return sql.substr(0, cut);
+}
+
+}  // namespace
+
+int64_t TQuery::CountRows() {
+  std::vector<oracle::Bind> binds = openBinds_;
+  try {
+    const std::string sql = "SELECT COUNT(*) FROM (" + std::string(WithoutOrder(text_)) + "\n)";
+    std::unique_ptr<oracle::Cursor> count = DBSession().Execute(sql, binds);
+    if (count && count->Next()) return count->Get(0).integer;
+  } catch (const oracle::Error&) {
+    // a statement that cannot stand in a FROM clause: its rows are counted as they are read
+  }
+  return -1;
 }
 
 void TQuery::ExecSQL() {

@@ -10,6 +10,7 @@
 // the master moves to a record with other values.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "DBDataSet.h"
@@ -58,11 +59,13 @@ class TQuery : public TDBDataSet {
 
  protected:
   std::unique_ptr<oracle::Cursor> CreateCursor() override;
+  int64_t CountRows() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   void SQLChanged();
   std::string text_;  // the statement parsed from SQL
+  std::vector<oracle::Bind> openBinds_;  // the values of the parameters the open statement ran with
 
   TStringList sql_;
   TParams params_;

@@ -86,4 +86,9 @@ int BuiltSchemaVersion();
 // Opens (and on a new file creates) a database. Throws Error on failure.
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});
 
+// A session on another program's SQLite file, in auto-commit mode: statements run as written
+// (no dialect), parameters ":NAME" bound by name, dates written as "YYYY-MM-DD HH:MM:SS" texts;
+// `name` leads its error texts. A file that does not exist is not created.
+std::unique_ptr<ISession> OpenPlainSession(const std::string& name, const std::string& file);
+
 }  // namespace oracle

@@ -2,6 +2,7 @@
 // The server session: what the host hands to the module as its database handle.
 // The dataset layer (platform/db) reaches the database only through this interface.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -93,6 +94,13 @@ class Cursor {
   virtual const std::vector<Column>& Columns() const = 0;
   virtual bool Next() = 0;                   // moves to the next row; false at the end
   virtual const Value& Get(size_t column) const = 0;  // of the current row
+  // The same, where an Integer or a Number may come without its text (`text` empty then): for
+  // callers that read the binary value only, so that no text is made for them.
+  virtual const Value& GetBinary(size_t column) const { return Get(column); }
+  // For a cursor kept open while other statements run: the session calls `readRest` before it
+  // runs a statement that writes or starts a transaction, and the owner reads the cursor to its
+  // end there, so that its rows stay those of the moment the query ran. Once only.
+  virtual void ReadRestBeforeWrites(std::function<void()> readRest) { (void)readRest; }
 };
 
 class ISession {
@@ -116,6 +124,9 @@ class ISession {
 
   virtual std::string UserName() const = 0;  // the Oracle user, as `USER` gives it
   virtual bool Connected() const = 0;        // false once the connection is lost or closed
+  // The file of the installation's database this session works on; empty for a database in
+  // memory and for another program's database reached as a data source.
+  virtual std::string DatabaseFile() const { return {}; }
 
   // Queries that belong together (the texts of one document) read one snapshot of the data until
   // the matching end, in place of one each; nested pairs count. Any statement that writes ends the

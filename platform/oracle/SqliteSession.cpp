@@ -26,6 +26,8 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+}  // namespace
+
 class SqliteCursor final : public Cursor {
  public:
   // Cursors come and go with every query: their memory is kept for the next one.
@@ -62,13 +64,25 @@ class SqliteCursor final : public Cursor {
         }
       }
     }
+    session_.cursors_.push_back(this);
   }
   ~SqliteCursor() override {
+    if (!orphan_) {
+      if (readRest_) --session_.waitingCursors_;
+      auto& live = session_.cursors_;
+      live.erase(std::find(live.rbegin(), live.rend(), this).base() - 1);
+    }
     if (p_->stmt) sqlite3_reset(p_->stmt);
     p_->busy = false;
   }
+  void ReadRestBeforeWrites(std::function<void()> readRest) override {
+    if (readRest_ || orphan_ || !pending_) return;
+    readRest_ = std::move(readRest);
+    ++session_.waitingCursors_;
+  }
   const std::vector<Column>& Columns() const override { return *columns_; }
   bool Next() override {
+    if (orphan_) throw Error(3114, "ORA-03114: not connected to ORACLE");
     if (first_) {
       first_ = false;
       return pending_;
@@ -79,14 +93,26 @@ class SqliteCursor final : public Cursor {
   }
   const Value& Get(size_t column) const override {
     if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    Value& v = p_->row[column];
+    if (p_->textPending[column]) {
+      p_->textPending[column] = 0;
+      FillNumberText(v);
+    }
+    return v;
+  }
+  const Value& GetBinary(size_t column) const override {
+    if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
     return p_->row[column];
   }
 
  private:
+  // Numbers are read as SQLite holds them; their text is made when a caller asks for the value.
   void Step() {
     const int rc = sqlite3_step(p_->stmt);
     if (rc == SQLITE_ROW) {
-      for (size_t i = 0; i < p_->row.size(); ++i) ReadColumn(p_->stmt, static_cast<int>(i), p_->row[i]);
+      const size_t n = p_->row.size();
+      p_->textPending.resize(n);
+      for (size_t i = 0; i < n; ++i) p_->textPending[i] = ReadColumnBinary(p_->stmt, static_cast<int>(i), p_->row[i]);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
@@ -109,7 +135,12 @@ class SqliteCursor final : public Cursor {
   const std::vector<Column>* columns_ = nullptr;
   std::vector<Column> own_;
   bool first_ = true, pending_ = false;
+  std::function<void()> readRest_;
+  bool orphan_ = false;  // the session closed before the cursor went
+  friend class SqliteSession;
 };
+
+namespace {
 
 bool IsDdlStart(const std::vector<Token>& t) {
   if (t.empty()) return false;
@@ -198,6 +229,7 @@ void Sidecars::RemoveNewOnes(const std::string& path) const {
 
 Prepared::~Prepared() {
   if (stmt) sqlite3_finalize(stmt);
+  if (lean) sqlite3_finalize(lean);
 }
 
 SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options)
@@ -270,6 +302,12 @@ std::string SqliteSession::TimeZone() const {
 SqliteSession::~SqliteSession() { Close(); }
 
 void SqliteSession::Close() {
+  for (SqliteCursor* c : cursors_) {
+    c->orphan_ = true;
+    c->readRest_ = nullptr;
+  }
+  cursors_.clear();
+  waitingCursors_ = 0;
   snapshotOpen_ = false;
   snapshotDepth_ = 0;
   last_.reset();
@@ -337,6 +375,7 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
 // that another session committed since its first read.
 void SqliteSession::StartTransaction() {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
+  ReadOpenCursors();
   LeaveSnapshot();
   if (sqlite3_get_autocommit(db_)) Control("BEGIN IMMEDIATE");
   explicitTransaction_ = true;
@@ -349,6 +388,7 @@ void SqliteSession::Commit() {
 }
 
 void SqliteSession::Rollback() {
+  ReadOpenCursors();
   LeaveSnapshot();
   if (db_ && !sqlite3_get_autocommit(db_)) Control("ROLLBACK");
   explicitTransaction_ = false;
@@ -391,6 +431,7 @@ void SqliteSession::RollbackWork() {
 }
 
 void SqliteSession::BlockBegin() {
+  if (blockDepth_ == 0) ReadOpenCursors();
   if (blockDepth_++ > 0) return;
   if (explicitTransaction_) {
     if (sqlite3_get_autocommit(db_)) Control("BEGIN IMMEDIATE");
@@ -483,6 +524,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
       if (bname == param.name) param.target = t;
     p->parameters.push_back(std::move(param));
   }
+  if (p->translation.kind == StatementKind::Insert || p->translation.kind == StatementKind::Update) PrepareLean(*p, tokens);
   const int n = sqlite3_column_count(p->stmt);
   for (int i = 0; i < n; ++i) {
     const auto& types = p->translation.columnTypes;
@@ -495,7 +537,53 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
   return p;
 }
 
-void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds, bool copy) {
+// The statement's form whose binds into sized columns go in without the SQL check, when it has
+// the same parameters in the same order.
+void SqliteSession::PrepareLean(Prepared& p, const std::vector<Token>& tokens) {
+  Translation bare;
+  try {
+    bare = Translate(tokens, catalog_, p.numberBinds, true);
+  } catch (const Error&) {
+    return;
+  }
+  if (bare.storeChecks.empty()) return;
+  sqlite3_stmt* lean = nullptr;
+  if (sqlite3_prepare_v3(db_, bare.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &lean, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(lean);
+    return;
+  }
+  bool same = sqlite3_bind_parameter_count(lean) == sqlite3_bind_parameter_count(p.stmt);
+  for (int i = 1; same && i <= sqlite3_bind_parameter_count(lean); ++i) {
+    const char* a = sqlite3_bind_parameter_name(lean, i);
+    const char* b = sqlite3_bind_parameter_name(p.stmt, i);
+    same = (a == nullptr) == (b == nullptr) && (!a || std::strcmp(a, b) == 0);
+  }
+  if (!same) {
+    sqlite3_finalize(lean);
+    return;
+  }
+  p.lean = lean;
+  p.checks = std::move(bare.storeChecks);
+}
+
+namespace {
+
+bool AllStoreAsTheyAre(const Prepared& p, const std::vector<Bind>& binds) {
+  for (const StoreCheck& c : p.checks) {
+    const Bind* found = nullptr;
+    for (const auto& b : binds)
+      if (SameName(b.name, c.bind)) {
+        found = &b;
+        break;
+      }
+    if (!found || !StoresAsIs(found->value, c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, std::vector<Bind>& binds, bool copy) {
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const auto& param = p.parameters[i];
     const Bind* found = nullptr;
@@ -507,27 +595,45 @@ void SqliteSession::BindAll(Prepared& p, std::vector<Bind>& binds, bool copy) {
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
     if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
       throw Error(29275, "ORA-29275: partial multibyte character");
-    BindValue(p.stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy);
+    BindValue(stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy);
+  }
+}
+
+void SqliteSession::ReadOpenCursors() {
+  while (waitingCursors_ > 0) {
+    auto c = std::find_if(cursors_.begin(), cursors_.end(), [](SqliteCursor* k) { return k->readRest_ != nullptr; });
+    if (c == cursors_.end()) break;
+    const std::function<void()> readRest = std::move((*c)->readRest_);
+    (*c)->readRest_ = nullptr;
+    --waitingCursors_;
+    readRest();
   }
 }
 
 std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
+  if (waitingCursors_ > 0 && !sqlite3_stmt_readonly(p->stmt)) {
+    // what the owners run meanwhile may replace the statement `p` refers to
+    const std::shared_ptr<Prepared> statement = p;
+    ReadOpenCursors();
+    return Run(statement, binds);
+  }
   p->busy = true;
   // a query's cursor outlives the binds; any other statement runs to its end here, while they live
   const bool query = p->translation.kind == StatementKind::Query;
+  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, binds) ? p->lean : p->stmt;
   try {
-    BindAll(*p, binds, query);
+    BindAll(*p, st, binds, query);
   } catch (...) {
-    sqlite3_reset(p->stmt);
-    if (!query) sqlite3_clear_bindings(p->stmt);
+    sqlite3_reset(st);
+    if (!query) sqlite3_clear_bindings(st);
     p->busy = false;
     throw;
   }
   if (query) return std::make_unique<SqliteCursor>(*this, p);
-  const int rc = sqlite3_step(p->stmt);
+  const int rc = sqlite3_step(st);
   rowsAffected_ = sqlite3_changes64(db_);
-  sqlite3_reset(p->stmt);
-  sqlite3_clear_bindings(p->stmt);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
@@ -606,6 +712,7 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
     return nullptr;
   }
   if (IsDdlStart(tokens)) {
+    ReadOpenCursors();
     ExecuteDdl(*this, tokens);
     return nullptr;
   }
@@ -659,6 +766,7 @@ void SqliteSession::Savepoint(const std::vector<Token>& t) {
 
 // ROLLBACK [WORK] TO [SAVEPOINT] name: undoes what followed the savepoint, which stays.
 void SqliteSession::RollbackTo(const std::vector<Token>& t) {
+  ReadOpenCursors();
   size_t i = t[1].Is("WORK") ? 3 : 2;
   if (i < t.size() && t[i].Is("SAVEPOINT")) ++i;
   if (i + 1 != t.size()) throw Error(905, "ORA-00905: missing keyword");

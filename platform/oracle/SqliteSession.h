@@ -16,6 +16,7 @@
 namespace oracle {
 
 class SqliteSession;
+class SqliteCursor;
 
 // Names the session knows: tables of every attached database, their columns, the schemas.
 class Catalog : public NameResolver {
@@ -48,6 +49,7 @@ struct Prepared {
   std::vector<Column> columns;  // as declared; expressions are Unknown
   bool untyped = false;         // some column is Unknown: the first row tells its kind
   std::vector<Value> row;       // the current row of the cursor reading it
+  std::vector<char> textPending;  // by column of that row: a number read without its text
   struct Parameter {
     std::string name;  // upper-case, without the colon
     BindTarget target = BindTarget::None;
@@ -55,6 +57,10 @@ struct Prepared {
   std::vector<Parameter> parameters;  // by SQLite parameter index - 1
   bool busy = false;  // an open cursor is reading it
   std::set<std::string> numberBinds;  // the binds of translation.textCompared it was translated bound to numbers
+  // INSERT and UPDATE: the same statement with the binds of `checks` stored without the SQL
+  // check of their column, run when every one of their values fits as it is
+  sqlite3_stmt* lean = nullptr;
+  std::vector<StoreCheck> checks;
   ~Prepared();
 };
 
@@ -82,6 +88,7 @@ class SqliteSession final : public Session {
   void EndReadSnapshot() override;
   std::string UserName() const override { return user_; }
   bool Connected() const override { return db_ != nullptr; }
+  std::string DatabaseFile() const override { return path_ == ":memory:" ? std::string() : path_; }
 
   // Session
   ServerClock& Clock() override { return *clock_; }
@@ -133,7 +140,8 @@ class SqliteSession final : public Session {
   std::shared_ptr<Prepared> Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
                                     const std::set<std::string>& numberBinds = {});
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
-  void BindAll(Prepared& p, std::vector<Bind>& binds, bool copy);
+  void BindAll(Prepared& p, sqlite3_stmt* stmt, std::vector<Bind>& binds, bool copy);
+  void PrepareLean(Prepared& p, const std::vector<Token>& tokens);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);
   void Open(const OpenOptions& options, bool file);  // the set-up after the file is open
   void SetRole(std::string_view sql);
@@ -144,6 +152,8 @@ class SqliteSession final : public Session {
   // snapshot itself stays asked for and resumes at the next query.
   void LeaveSnapshot();
   void BeforeStatement(bool writes);
+  // Before a write: the cursors kept open read the rest of their rows (see ReadRestBeforeWrites).
+  void ReadOpenCursors();
 
   std::string path_;
   std::string user_;
@@ -168,16 +178,25 @@ class SqliteSession final : public Session {
   bool snapshotOpen_ = false;  // the snapshot's read transaction is open
   int blockDepth_ = 0;
   int schemaVersion_ = 0;
+  std::vector<SqliteCursor*> cursors_;  // the live ones
+  int waitingCursors_ = 0;               // of them, those whose owner reads the rest before a write
   friend class SqliteCursor;
 };
 
 // Reading and binding values.
 void ReadColumn(sqlite3_stmt* stmt, int column, Value& into);  // reuses the text buffer of `into`
+// The same, except that an integer or a double is left without its text: true then, and
+// FillNumberText makes it when it is asked for.
+bool ReadColumnBinary(sqlite3_stmt* stmt, int column, Value& into);
+void FillNumberText(Value& v);  // the text of an Integer or a Number read without it
 // `inferred` is the dialect layer's type of an expression column, used when SQLite knows none.
 Column DescribeColumn(sqlite3_stmt* stmt, int column, const std::string& inferred);
 // Without `copy` a text or blob is bound by reference: the caller keeps `v` unchanged until the
 // statement is reset and its bindings cleared.
 void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls, bool copy = true);
+// Whether the column of the check keeps the value, bound as BindValue binds it, unchanged (no
+// rounding to its scale, no error): the statement without the SQL check may store it.
+bool StoresAsIs(const Value& v, const StoreCheck& check);
 
 // Error text mapping (SQLite message -> ORA text).
 Error MapSqliteError(sqlite3* db, int rc, const std::string& statementKind);

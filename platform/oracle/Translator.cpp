@@ -144,8 +144,8 @@ struct FromItem {
 
 class Translator {
  public:
-  Translator(const std::vector<Token>& t, const NameResolver& r, const std::set<std::string>& numberBinds)
-      : t_(t), r_(r), numberBinds_(numberBinds) {}
+  Translator(const std::vector<Token>& t, const NameResolver& r, const std::set<std::string>& numberBinds, bool bareStores)
+      : t_(t), r_(r), numberBinds_(numberBinds), bareStores_(bareStores) {}
 
   Translation Run() {
     const size_t e = t_.size();
@@ -180,6 +180,7 @@ class Translator {
   const std::vector<Token>& t_;
   const NameResolver& r_;
   const std::set<std::string>& numberBinds_;
+  const bool bareStores_;
   Translation tr_;
   std::vector<std::string> outerMarks_;  // qualifiers of the columns marked (+)
   bool compound_ = false;                // the block being read is one of a UNION / MINUS / INTERSECT
@@ -1546,7 +1547,7 @@ class Translator {
         const auto [vb, ve] = values[k];
         const std::string type = r_.ColumnType(tr_.targetTable, columns[k]);
         if (ve == vb + 1 && t_[vb].kind == TokenKind::Bind) NoteBind(t_[vb].upper, type);
-        list += (list.empty() ? "" : ", ") + Stored(Seq(vb, ve), type, ColumnLabel(tr_.targetTable, columns[k]));
+        list += (list.empty() ? "" : ", ") + StoredValue(vb, ve, type, ColumnLabel(tr_.targetTable, columns[k]));
       }
       out += " VALUES (" + list + ")";
       i = c + 1;
@@ -1557,6 +1558,24 @@ class Translator {
       Fail(926, "missing VALUES keyword");
     }
     return out;
+  }
+
+  // The value of tokens [b, e) stored into a column of `type`; with bareStores a bare bind into a
+  // sized column goes in as it is and its check is noted.
+  std::string StoredValue(size_t b, size_t e, const std::string& type, const std::string& label) {
+    const std::string value = Seq(b, e);
+    if (!bareStores_ || e != b + 1 || t_[b].kind != TokenKind::Bind) return Stored(value, type, label);
+    const std::string u = UpperAscii(type);
+    StoreCheck check;
+    check.bind = t_[b].upper;
+    if (const auto size = NumberSize(u)) {
+      check.precision = size->first;
+      check.scale = size->second;
+    } else if ((check.length = TextSize(u)) == 0) {
+      return Stored(value, type, label);
+    }
+    tr_.storeChecks.push_back(std::move(check));
+    return value;
   }
 
   // SET col = value, ... [WHERE ...]: a number keeps its column's scale, as Oracle stores it.
@@ -1577,7 +1596,7 @@ class Translator {
       }
       const std::string type = r_.ColumnType(tr_.targetTable, Name(t_[ab]));
       if (ae == ab + 3 && t_[ab + 2].kind == TokenKind::Bind) NoteBind(t_[ab + 2].upper, type);
-      out += (out == "SET" ? " " : ", ") + Ident(t_[ab]) + " = " + Stored(Seq(ab + 2, ae), type, ColumnLabel(tr_.targetTable, Name(t_[ab])));
+      out += (out == "SET" ? " " : ", ") + Ident(t_[ab]) + " = " + StoredValue(ab + 2, ae, type, ColumnLabel(tr_.targetTable, Name(t_[ab])));
     }
     if (setEnd < e) out += " " + Seq(setEnd, e);
     return out;
@@ -1587,8 +1606,8 @@ class Translator {
 }  // namespace
 
 Translation Translate(const std::vector<Token>& tokens, const NameResolver& names,
-                      const std::set<std::string>& numberBinds) {
-  return Translator(tokens, names, numberBinds).Run();
+                      const std::set<std::string>& numberBinds, bool bareStores) {
+  return Translator(tokens, names, numberBinds, bareStores).Run();
 }
 
 }  // namespace oracle

@@ -32,6 +32,14 @@ enum class StatementKind { Query, Insert, Update, Delete };
 // A bound parameter whose text value converts to the column it is compared with or stored into.
 enum class BindTarget { None, Number, Date };
 
+// A bind stored as it is into a sized column (see Translate's bareStores): the column's NUMBER(p,s)
+// or its length in characters (0 for a number column).
+struct StoreCheck {
+  std::string bind;  // upper-case
+  int precision = 0, scale = 0;
+  int length = 0;
+};
+
 struct Translation {
   StatementKind kind = StatementKind::Query;
   std::string sql;
@@ -43,6 +51,7 @@ struct Translation {
   // Query: the type of each result column that is an expression of known type ("VARCHAR2(30)"
   // for RPAD(' ', 30), "DATE" for SYSDATE ...), empty where unknown; empty when the list has a *.
   std::vector<std::string> columnTypes;
+  std::vector<StoreCheck> storeChecks;  // with bareStores: the binds stored without a check in SQL
 };
 
 // Expressions and queries nested deeper than this raise ORA-00036 (the PL/SQL block parser keeps
@@ -51,8 +60,11 @@ inline constexpr int kMaxNesting = 255;
 
 // Throws Error (ORA-00900 and the like) for what it cannot translate. `numberBinds`: the binds of
 // textCompared that are bound to a number (their text column compares as TO_NUMBER(column)).
+// `bareStores`: a bind stored into a NUMBER(p,s) or sized text column goes in without the SQL
+// check of its precision or length, noted in storeChecks for the caller, which runs this form only
+// with values that fit the column as they are.
 Translation Translate(const std::vector<Token>& tokens, const NameResolver& names,
-                      const std::set<std::string>& numberBinds = {});
+                      const std::set<std::string>& numberBinds = {}, bool bareStores = false);
 
 // Table name as stored in SQLite for a qualified Oracle name: "SCHEMA.NAME" quoted, with the
 // attached database of a link in front.

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,28 +11,38 @@
 namespace oracle {
 
 void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
-  char buf[32];
+  if (ReadColumnBinary(st, i, v)) FillNumberText(v);
+}
+
+void FillNumberText(Value& v) {
+  if (v.type == ValueType::Integer) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v.integer);
+    v.text.assign(buf, r.ptr);
+  } else {
+    v.text = Decimal::TextOf(v.number);
+  }
+}
+
+bool ReadColumnBinary(sqlite3_stmt* st, int i, Value& v) {
   switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: {
+    case SQLITE_INTEGER:
       v.type = ValueType::Integer;
       v.integer = sqlite3_column_int64(st, i);
       v.number = static_cast<double>(v.integer);
-      const auto r = std::to_chars(buf, buf + sizeof buf, v.integer);
-      v.text.assign(buf, r.ptr);
-      return;
-    }
-    case SQLITE_FLOAT: {
+      v.text.clear();
+      return true;
+    case SQLITE_FLOAT:
       v.type = ValueType::Number;
       v.number = sqlite3_column_double(st, i);
-      v.text = Decimal::TextOf(v.number);
-      return;
-    }
+      v.text.clear();
+      return true;
     case SQLITE_TEXT: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
       const int n = sqlite3_column_bytes(st, i);
       v.type = n ? ValueType::Text : ValueType::Null;
       v.text.assign(p, static_cast<size_t>(n));
-      return;
+      return false;
     }
     case SQLITE_BLOB: {
       const void* p = sqlite3_column_blob(st, i);
@@ -49,11 +60,12 @@ void ReadColumn(sqlite3_stmt* st, int i, Value& v) {
         v.type = ValueType::Blob;
         v.text.assign(static_cast<const char*>(p), static_cast<size_t>(n));
       }
-      return;
+      return false;
     }
     default:
       v.type = ValueType::Null;
       v.text.clear();
+      return false;
   }
 }
 
@@ -115,6 +127,54 @@ bool ShortNumberText(const std::string& text) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole number that NUMBER(p,s) keeps as it is.
+bool IntegerFits(int64_t x, const StoreCheck& c) {
+  if (c.scale < 0) return false;
+  const int digits = c.precision - c.scale;
+  if (digits >= 18) return true;
+  int64_t limit = 1;
+  for (int k = 0; k < digits; ++k) limit *= 10;
+  return x < limit && x > -limit;
+}
+
+// A double of no more decimals than the scale, well inside the precision.
+bool DoubleFits(double x, const StoreCheck& c) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const int digits = c.precision - c.scale;
+  if (c.scale < 0 || c.scale > 15 || digits > 15 || digits < 0) return false;
+  const double scaled = x * kPowers[c.scale];
+  return std::fabs(scaled) < 4.0e15 && scaled == std::nearbyint(scaled) && std::fabs(x) < kPowers[digits] * 0.999;
+}
+
+}  // namespace
+
+bool StoresAsIs(const Value& v, const StoreCheck& c) {
+  switch (v.type) {
+    case ValueType::Null:
+      return true;
+    case ValueType::Text:
+      return c.length > 0 && v.text.size() <= static_cast<size_t>(c.length);
+    case ValueType::Date:
+      return c.length > 0;
+    case ValueType::Integer:
+      return c.length == 0 && IntegerFits(v.integer, c);
+    case ValueType::Number: {
+      if (c.length > 0) return false;
+      // as BindValue binds it: a whole text as an integer, a short one as the double
+      int64_t whole = 0;
+      const char* end = v.text.data() + v.text.size();
+      if (const auto r = std::from_chars(v.text.data(), end, whole); !v.text.empty() && r.ec == std::errc() && r.ptr == end)
+        return IntegerFits(whole, c);
+      return (v.text.empty() || ShortNumberText(v.text)) && DoubleFits(v.number, c);
+    }
+    case ValueType::Blob:
+      return false;
+  }
+  return false;
+}
 
 void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const Nls& nls, bool copy) {
   // a value's own bytes go in without a copy when the caller keeps them until the statement is reset

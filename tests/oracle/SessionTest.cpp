@@ -1,5 +1,6 @@
 // The session: binds, conversions, transactions, private tables, clock, links, several sessions.
 #include <thread>
+#include <vector>
 
 #include "DateTime.h"
 #include "TestSupport.h"
@@ -235,6 +236,81 @@ TEST(SessionTest, ReaderDoesNotBlockWriter) {
   EXPECT_FALSE(open->Next());  // the reader's snapshot
   open.reset();
   EXPECT_EQ(One(*reader, "SELECT COUNT(*) FROM NORVA.T_WAL"), "3");
+}
+
+// A cursor kept open between calls: its owner reads the rest before the session writes, so its
+// rows stay those of the moment it ran and the write starts on the latest state.
+TEST(SessionTest, AnOpenCursorIsReadToItsEndBeforeTheSessionWrites) {
+  const std::string path = TempPath("kept.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->Execute("CREATE TABLE NORVA.T_ABERTO (ID NUMBER(10), VALOR NUMBER(15,2))");
+  a->StartTransaction();
+  for (int i = 1; i <= 50; ++i) a->Execute("INSERT INTO NORVA.T_ABERTO (ID, VALOR) VALUES (" + std::to_string(i) + ", " + std::to_string(i) + ".25)");
+  a->Commit();
+  auto open = a->Execute("SELECT ID, VALOR FROM NORVA.T_ABERTO ORDER BY ID");
+  std::vector<std::string> read;
+  int calls = 0;
+  auto readRest = [&] {
+    ++calls;
+    while (open->Next()) read.push_back(open->Get(0).text + "=" + open->Get(1).text);
+  };
+  ASSERT_TRUE(open->Next());
+  read.push_back(open->Get(0).text + "=" + open->Get(1).text);
+  open->ReadRestBeforeWrites(readRest);
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_ABERTO"), "50");  // a query reads nothing of it
+  EXPECT_EQ(calls, 0);
+  b->Execute("UPDATE NORVA.T_ABERTO SET VALOR = 0 WHERE ID = 40");  // another session commits
+  a->Execute("DELETE FROM NORVA.T_ABERTO WHERE ID > 10");
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(read.size(), 50u);
+  EXPECT_EQ(read[0], "1=1.25");
+  EXPECT_EQ(read[39], "40=40.25");
+  EXPECT_EQ(One(*b, "SELECT COUNT(*) FROM NORVA.T_ABERTO"), "10");
+  a->StartTransaction();  // once only
+  a->Rollback();
+  EXPECT_EQ(calls, 1);
+  open.reset();
+
+  // the binary form of a number, its text made when the whole value is asked for
+  auto c = a->Execute("SELECT ID, VALOR, VALOR * 3 FROM NORVA.T_ABERTO WHERE ID = 7");
+  ASSERT_TRUE(c->Next());
+  EXPECT_EQ(c->GetBinary(0).integer, 7);
+  EXPECT_DOUBLE_EQ(c->GetBinary(1).number, 7.25);
+  EXPECT_EQ(c->Get(1).text, "7.25");
+  EXPECT_EQ(c->Get(2).text, "21.75");
+  EXPECT_EQ(c->Get(0).text, "7");
+}
+
+// Binds stored into sized columns: values that fit go in as they are, the others as the column
+// takes them (rounded to its scale) or refused, whichever way the statement runs.
+TEST(SessionTest, BoundValuesStoredIntoSizedColumnsFitRoundOrFail) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_TAM (ID NUMBER(4), V NUMBER(5,2), S VARCHAR2(3))");
+  const std::string insert = "INSERT INTO NORVA.T_TAM (ID, V, S) VALUES (:ID, :V, :S)";
+  auto row = [&](int64_t id, Value v, Value text) {
+    std::vector<Bind> b{{"ID", Value::FromInteger(id)}, {"V", std::move(v)}, {"S", std::move(text)}};
+    std::string error;
+    const int code = ErrorCode(*s, insert, b, &error);
+    return code ? error : "";
+  };
+  EXPECT_EQ(row(1, Value::FromNumber(12.5), Value::FromText("abc")), "");
+  EXPECT_EQ(row(2, Value::FromDecimal("1.255"), Value::FromText("ão")), "");  // 4 bytes, 2 characters
+  EXPECT_EQ(row(3, Value::FromNumber(999.994), Value::Null()), "");
+  EXPECT_EQ(row(4, Value::FromInteger(7), Value::FromText("12")), "");
+  EXPECT_EQ(row(5, Value::FromNumber(999.995), Value::Null()).substr(0, 9), "ORA-01438");
+  EXPECT_EQ(row(6, Value::FromNumber(1), Value::FromText("abcd")),
+            "ORA-12899: value too large for column \"NORVA\".\"T_TAM\".\"S\" (actual: 4, maximum: 3)");
+  EXPECT_EQ(row(12345, Value::FromNumber(1), Value::Null()).substr(0, 9), "ORA-01438");
+  EXPECT_EQ(One(*s, "SELECT V FROM NORVA.T_TAM WHERE ID = 2"), "1.26");
+  EXPECT_EQ(One(*s, "SELECT V FROM NORVA.T_TAM WHERE ID = 3"), "999.99");
+  EXPECT_EQ(One(*s, "SELECT S FROM NORVA.T_TAM WHERE ID = 2"), "ão");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_TAM"), "4");
+  // the same bind stored and compared: the comparison takes the value as bound
+  std::vector<Bind> b{{"V", Value::FromDecimal("12.504")}};
+  s->Execute("UPDATE NORVA.T_TAM SET V = :V WHERE ID = 1 AND :V > 12.5", b);
+  EXPECT_EQ(One(*s, "SELECT V FROM NORVA.T_TAM WHERE ID = 1"), "12.5");
+  EXPECT_EQ(s->RowsAffected(), 1);
 }
 
 TEST(SessionTest, OpeningAnUpToDateDatabaseDoesNotWaitForAWriter) {

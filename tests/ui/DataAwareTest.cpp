@@ -453,6 +453,32 @@ TEST_F(DataAwareTest, TheFooterCountsAndSumsTheRows) {
   EXPECT_EQ(view->FooterText(form->DBTVSituacao), "");
 }
 
+// A list longer than a screen: the grid counts every row, shows, ticks and sorts rows the
+// dataset fetches as they are reached, and its footer covers them all.
+TEST_F(DataAwareTest, AListLongerThanAScreenShowsTicksSortsAndSumsEveryRow) {
+  session->StartTransaction();
+  for (int id = 4; id <= 400; ++id)
+    session->Execute("INSERT INTO NORVA.UI_TESTE VALUES (" + std::to_string(id) + ", 'Nome " + std::to_string(1000 + id) +
+                     "', 'A', 1)");
+  session->Commit();
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  ASSERT_EQ(view->RowCount(), 400);
+  EXPECT_EQ(view->UserDisplayText(349, 1), "350");
+  EXPECT_EQ(view->UserDisplayText(349, 2), "Nome 1350");
+  user->Run("tick F_Lista.grdLista 299\ntick F_Lista.grdLista 310");
+  EXPECT_EQ(form->posts, (std::vector<std::string>{"300"}));
+  EXPECT_EQ(form->MainTable->Lookup("ID", 300, "SELECAO").AsInteger(), 1);
+  view->OptionsView().Footer = true;
+  view->DataController()->Summary()->AddFooterSummaryItem(skCount, form->DBTVNome, "Total:,0");
+  view->DataController()->Summary()->AddFooterSummaryItem(skSum, form->DBTVChave, ",0");
+  EXPECT_EQ(view->FooterText(form->DBTVNome), "Total:400");
+  EXPECT_EQ(view->FooterText(form->DBTVChave), "80.200");  // 1 + 2 + ... + 400
+  user->Run("click F_Lista.DBTVNome\nclick F_Lista.DBTVNome");
+  EXPECT_EQ(view->UserDisplayText(0, 2), "Nome 1400");
+  EXPECT_EQ(view->UserDisplayText(399, 2), "Ana");
+}
+
 TEST_F(DataAwareTest, StylesComeFromTheStyleSheetByName) {
   auto* repository = new TcxStyleRepository(form);
   auto* even = repository->CreateStyle("cxStyle1");
