@@ -128,6 +128,7 @@ TEST_F(HttpClientTest, SlowServerPastTheTimeOutAndDroppedConnectionAreTransportF
     EXPECT_EQ(std::string(e.what()), "O servidor " + base.substr(7) + " não respondeu dentro do tempo limite de 0.2 segundos.");
   }
   AddScenario(manager_edoc::Action::Drop);
+  client.SetTimeoutMs(net::DefaultTimeoutMs());  // the drop, not a busy machine's slowness
   try {
     client.Get(base + "/ManagerAPIWeb/nfe/status");
     FAIL() << "no failure";
