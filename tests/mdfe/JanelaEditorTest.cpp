@@ -42,6 +42,17 @@ class JanelaEditorTest : public MDFeTest {
     ui_qt::DetachFromDisplay();
   }
 
+  // The list and, over its manifest `id` in edit, the record editor shown (not modal).
+  bool AbreEditor(int id) {
+    tela = F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+    tela->Show();
+    if (!tela->MainTable->Locate("ID_MDFE", id)) return false;
+    tela->MainTable->Edit();
+    F_MDFeDetalhe->MainTable = tela->MainTable;
+    F_MDFeDetalhe->Show();
+    return true;
+  }
+
   static QWidget* Janela(const QString& nome) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->objectName() == nome && w->isVisible()) return w;
@@ -73,12 +84,7 @@ class JanelaEditorTest : public MDFeTest {
 }  // namespace
 
 TEST_F(JanelaEditorTest, EveryCaptionOfTheEditorIsShownWhole) {
-  tela = F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-  tela->Show();
-  ASSERT_TRUE(tela->MainTable->Locate("ID_MDFE", 1));
-  tela->MainTable->Edit();
-  F_MDFeDetalhe->MainTable = tela->MainTable;
-  F_MDFeDetalhe->Show();
+  ASSERT_TRUE(AbreEditor(1));
   F_MDFeDetalhe->CarregaDadosEmitente();
   QApplication::processEvents();
   QWidget* janela = Janela("F_MDFeDetalhe");
@@ -155,12 +161,7 @@ TEST_F(JanelaEditorTest, EveryCaptionOfTheEditorIsShownWhole) {
 
 // The CT-e line editor shows an emission date and time whole, beside the taker, not under it.
 TEST_F(JanelaEditorTest, TheCTeLineShowsItsEmissionDateWholeBesideTheTaker) {
-  tela = F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-  tela->Show();
-  ASSERT_TRUE(tela->MainTable->Locate("ID_MDFE", 1));
-  tela->MainTable->Edit();
-  F_MDFeDetalhe->MainTable = tela->MainTable;
-  F_MDFeDetalhe->Show();
+  ASSERT_TRUE(AbreEditor(1));
   // the line editor over the manifest's documents, as the editor's buttons open it
   TF_MDFeDetalheDocCte* linha = F_MDFeDetalheDocCte;
   linha->Liga(F_MDFeDetalhe->DS_Documentos);
