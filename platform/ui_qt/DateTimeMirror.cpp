@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,36 +43,7 @@ class DateMirror : public WidgetMirror {
     dropDown_ = w->addAction(StockGlyph("calendar"), QLineEdit::TrailingPosition);
     dropDown_->setObjectName(QStringLiteral("calendario"));
     dropDown_->setToolTip(QString::fromUtf8("Calendário"));
-    menu_ = new QMenu(w);
-    auto* page = new QWidget(menu_);
-    auto* column = new QVBoxLayout(page);
-    calendar_ = new QCalendarWidget(page);
-    calendar_->setGridVisible(true);
-    column->addWidget(calendar_);
-    auto* row = new QHBoxLayout;
-    today_ = new QPushButton(QStringLiteral("Hoje"), page);
-    clear_ = new QPushButton(QStringLiteral("Limpar"), page);
-    row->addWidget(today_);
-    row->addWidget(clear_);
-    column->addLayout(row);
-    auto* holder = new QWidgetAction(menu_);
-    holder->setDefaultWidget(page);
-    menu_->addAction(holder);
     QObject::connect(dropDown_, &QAction::triggered, this, [this] { DropDown(); });
-    QObject::connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
-      menu_->close();
-      const TDateTime day = EncodeDate(static_cast<uint16_t>(d.year()), static_cast<uint16_t>(d.month()),
-                                       static_cast<uint16_t>(d.day()));
-      Act([this, day] { box_.choose(day); }, "Text");
-    });
-    QObject::connect(today_, &QPushButton::clicked, this, [this] {
-      menu_->close();
-      Act([this] { box_.today(); }, "Text");
-    });
-    QObject::connect(clear_, &QPushButton::clicked, this, [this] {
-      menu_->close();
-      Act([this] { box_.clear(); }, "Text");
-    });
   }
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
@@ -96,8 +68,44 @@ class DateMirror : public WidgetMirror {
   }
 
  private:
+  // The drop-down, made the first time it opens: a calendar in Brazilian Portuguese with "Hoje"
+  // and "Limpar" beneath it.
+  void MakeDropDown() {
+    menu_ = new QMenu(widget_);
+    auto* page = new QWidget(menu_);
+    auto* column = new QVBoxLayout(page);
+    calendar_ = new QCalendarWidget(page);
+    calendar_->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    calendar_->setGridVisible(true);
+    column->addWidget(calendar_);
+    auto* row = new QHBoxLayout;
+    auto* today = new QPushButton(QStringLiteral("Hoje"), page);
+    auto* clear = new QPushButton(QStringLiteral("Limpar"), page);
+    row->addWidget(today);
+    row->addWidget(clear);
+    column->addLayout(row);
+    auto* holder = new QWidgetAction(menu_);
+    holder->setDefaultWidget(page);
+    menu_->addAction(holder);
+    QObject::connect(calendar_, &QCalendarWidget::clicked, this, [this](QDate d) {
+      menu_->close();
+      const TDateTime day = EncodeDate(static_cast<uint16_t>(d.year()), static_cast<uint16_t>(d.month()),
+                                       static_cast<uint16_t>(d.day()));
+      Act([this, day] { box_.choose(day); }, "Text");
+    });
+    QObject::connect(today, &QPushButton::clicked, this, [this] {
+      menu_->close();
+      Act([this] { box_.today(); }, "Text");
+    });
+    QObject::connect(clear, &QPushButton::clicked, this, [this] {
+      menu_->close();
+      Act([this] { box_.clear(); }, "Text");
+    });
+  }
+
   // The calendar opens on the box's date (today for none), under the box.
   void DropDown() {
+    if (!menu_) MakeDropDown();
     uint16_t y = 0, m = 0, d = 0;
     const TDateTime shown = box_.shown();
     DecodeDate(shown != 0 ? shown : Date(), y, m, d);
@@ -107,10 +115,8 @@ class DateMirror : public WidgetMirror {
 
   DateBox box_;
   QAction* dropDown_;
-  QMenu* menu_;
-  QCalendarWidget* calendar_;
-  QPushButton* today_;
-  QPushButton* clear_;
+  QMenu* menu_ = nullptr;
+  QCalendarWidget* calendar_ = nullptr;
 };
 
 TDateTime DateOf(TCustomDateEdit* e) {

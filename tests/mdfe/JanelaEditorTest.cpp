@@ -129,6 +129,8 @@ TEST_F(JanelaEditorTest, EveryCaptionOfTheEditorIsShownWhole) {
   QAction* calendario = data->actions()[0];
   EXPECT_EQ(calendario->objectName(), "calendario");
   EXPECT_FALSE(calendario->icon().isNull());
+  calendario->trigger();  // the drop-down is made as it first opens
+  QApplication::processEvents();
   auto botao = [&](const char* texto) {
     for (QPushButton* b : data->findChildren<QPushButton*>())
       if (b->text() == texto) return b;
