@@ -17,13 +17,24 @@ function(norva_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# norva_bench(NAME SOURCES... [DEPS libs...]): a Google Benchmark executable, built, never run by ctest.
+# norva_bench(NAME SOURCES... [DEPS libs...] [SMOKE regex]): a Google Benchmark executable. ctest
+# runs it once for a moment as bench_smoke_NAME (the benchmarks the SMOKE regex names, every one
+# when it is not given, each at its shortest), so that a benchmark that breaks, stops with an error
+# or is no longer found fails the tests; the timed runs are ./dev bench's.
 function(norva_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SMOKE" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
   set_property(GLOBAL APPEND PROPERTY NORVA_BENCHMARKS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(NOT ARG_SMOKE)
+    set(ARG_SMOKE ".")
+  endif()
+  add_test(NAME bench_smoke_${name}
+           COMMAND ${name} --benchmark_filter=${ARG_SMOKE} --benchmark_min_time=0.001
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(bench_smoke_${name} PROPERTIES LABELS bench_smoke TIMEOUT 600
+    FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;Failed to match any benchmarks")
 endfunction()
 
 # norva_embed_sql(VAR FILES files... DELIMITER d [INDENT n]): sets VAR to one C++ initializer per SQL

@@ -32,6 +32,8 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(TComponent* AOwner) : TForm(AOwner) {
 Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                  pgStyle Style, const std::string& OrderField) {
   Query->Close();
+  if (SQL != FUltimaPesquisa) Word_Search->SetText("");
+  FUltimaPesquisa = SQL;
   framework::MontaPesquisa(Query->SQL(), SQL, OrderField);
   framework::FechaAoSair<TQuery> fecha(Query);
   Query->Open();

@@ -64,6 +64,7 @@ class TF_PesquisaGlobal5 : public TForm {
 
  private:
   pgStyle FStyle = pgSingle;
+  std::string FUltimaPesquisa;  // the statement of the last search: another one starts without a word
 };
 
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;

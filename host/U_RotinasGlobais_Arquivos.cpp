@@ -13,7 +13,7 @@
 #include "cxGrid.h"
 #include "U_RotinasGlobais.h"
 
-std::string RetornaPastaTemporaria() { return shell::TemporaryFolder(); }
+std::string RetornaPastaTemporaria() { return shell::PrivateFolder(); }
 
 std::string MesclaPDFs(const TStringList& Arquivos, const std::string& NomeArquivo) {
   const std::string destino = RetornaPastaTemporaria() + NomeArquivo;
@@ -28,14 +28,17 @@ std::string MesclaPDFs(const TStringList& Arquivos, const std::string& NomeArqui
 
 bool AbreArquivo(const std::string& Arquivo) {
   if (!FileExists(Arquivo)) return false;
-  shell::Execute({"open", Arquivo, false});
-  return true;
+  if (shell::Execute({"open", Arquivo, false})) return true;
+  MessageDlg("Atenção! Não há programa neste computador para abrir o arquivo " + Arquivo + ".", mtWarning, {mbOK}, 0);
+  return false;
 }
 
 bool ImprimeArquivo(const std::string& Arquivo) {
   if (!FileExists(Arquivo)) return false;
-  shell::Execute({"print", Arquivo, true});
-  return true;
+  if (shell::Execute({"print", Arquivo, true})) return true;
+  MessageDlg("Atenção! Não há impressora disponível neste computador para imprimir o arquivo " + Arquivo + ".",
+             mtWarning, {mbOK}, 0);
+  return false;
 }
 
 bool ExecutaComoAdministrador(const std::string& Programa, const std::string& Parametros) {

@@ -29,10 +29,17 @@ const char* const kListaMDFe = R"SQL(SELECT /*PRG# 9100*/ 0 SELECAO,
        MDFE.USUARIO_CRIACAO, MDFE.CHAVE_ACESSO, MDFE.CHAVE_ACESSO_DIGITO, MDFE.MODALIDADE_TRANSPORTE,
        MDFE.TIPO_AMBIENTE, MDFE.PROCESSO_EMISSAO, MDFE.PROCESSO_EMISSAO_VERSAO, MDFE.UF_CARREGAMENTO_INICIAL_CODIGO,
        MDFE.UF_CARREGAMENTO_INICIAL, MDFE.UF_DESCARREGAMENTO_FINAL_COD, MDFE.UF_DESCARREGAMENTO_FINAL,
-       MDFE.EMITENTE_INSCRICAO_ESTADUAL, MDFE.EMITENTE_CNPJ, MDFE.EMITENTE_UF_CODIGO_IBGE, MDFE.EMITENTE_RAZAO_SOCIAL,
-       MDFE.EMITENTE_NOME_FANTASIA, MDFE.EMITENTE_CEP, MDFE.EMITENTE_ENDERECO, MDFE.EMITENTE_ENDERECO_NUMERO,
-       MDFE.EMITENTE_COMPLEMENTO, MDFE.EMITENTE_BAIRRO, MDFE.EMITENTE_FONE, MDFE.EMITENTE_MUNICIPIO_ID,
-       MDFE.EMITENTE_MUNICIPIO_CODIGO, MDFE.EMITENTE_MUNICIPIO_NOME, MDFE.EMITENTE_UF, MDFE.CIOT,
+       NVL(MDFE.EMITENTE_INSCRICAO_ESTADUAL, ETD.RG_INSCRICAO) EMITENTE_INSCRICAO_ESTADUAL,
+       NVL(MDFE.EMITENTE_CNPJ, ETD.CPF_CNPJ) EMITENTE_CNPJ, MDFE.EMITENTE_UF_CODIGO_IBGE,
+       NVL(MDFE.EMITENTE_RAZAO_SOCIAL, ETD.NOME) EMITENTE_RAZAO_SOCIAL,
+       NVL(MDFE.EMITENTE_NOME_FANTASIA, ETD.FANTASIA) EMITENTE_NOME_FANTASIA, NVL(MDFE.EMITENTE_CEP, ETD.CEP) EMITENTE_CEP,
+       NVL(MDFE.EMITENTE_ENDERECO, ETD.ENDERECO) EMITENTE_ENDERECO,
+       NVL(MDFE.EMITENTE_ENDERECO_NUMERO, ETD.NUMERO) EMITENTE_ENDERECO_NUMERO,
+       NVL(MDFE.EMITENTE_COMPLEMENTO, ETD.COMPLEMENTO) EMITENTE_COMPLEMENTO,
+       NVL(MDFE.EMITENTE_BAIRRO, ETD.BAIRRO) EMITENTE_BAIRRO, NVL(MDFE.EMITENTE_FONE, ETD.FONE) EMITENTE_FONE,
+       NVL(MDFE.EMITENTE_MUNICIPIO_ID, ETD.ID_CIDADE) EMITENTE_MUNICIPIO_ID, MDFE.EMITENTE_MUNICIPIO_CODIGO,
+       NVL(MDFE.EMITENTE_MUNICIPIO_NOME, ETD.CIDADE) EMITENTE_MUNICIPIO_NOME, NVL(MDFE.EMITENTE_UF, ETD.UF) EMITENTE_UF,
+       MDFE.CIOT,
        MDFE.SEQUENCIAL_CATEGORIA_PEDIDO, MDFE.SEQUENCIAL_ROMANEIO, MDFE.INFORMACAO_FISCO, MDFE.INFORMACAO_COMPLEMENTAR,
        MDFE.VEICULO1_CODIGO, MDFE.VEICULO2_CODIGO, MDFE.VEICULO3_CODIGO, MDFE.VEICULO4_CODIGO,
        MDFE.VEICULO1_PLACA, MDFE.VEICULO2_PLACA, MDFE.VEICULO3_PLACA, MDFE.VEICULO4_PLACA, MDFE.ORIGEM, MDFE.RNTRC,
@@ -210,6 +217,8 @@ TF_MDFe::TF_MDFe(TComponent* AOwner) : TF_EntryGrid5(AOwner) {
   ckbCancelados->OnClick = [this](TObject* s) { ckbCanceladosClick(s); };
   ckbEncerrados->OnClick = [this](TObject* s) { ckbEncerradosClick(s); };
   ckbPeriodo->OnClick = [this](TObject* s) { ckbPeriodoClick(s); };
+  edtDataInicial->Properties()->OnChange = [this](TObject* s) { edtDataPeriodoChange(s); };
+  edtDataFinal->Properties()->OnChange = [this](TObject* s) { edtDataPeriodoChange(s); };
   grdMDFeDBTableView1->OnDblClick = [this](TObject* s) { grdMDFeDBTableView1DblClick(s); };
   grdMDFeDBTableView1->OnCustomDrawCell = [this](TcxCustomGridTableView* v, TcxCanvas* c,
                                                  TcxGridTableDataCellViewInfo* i, bool& d) {
@@ -555,6 +564,23 @@ void TF_MDFe::ckbPeriodoClick(TObject*) {
     d->SetEnabled(ativo);
     d->Style()->SetColor(ativo ? clWhite : clMenu);
   }
+}
+
+void TF_MDFe::edtDataPeriodoChange(TObject*) {
+  if (!MainTable->Active() || !ckbPeriodo->Checked()) return;
+  TDateTime inicial = 0, final = 0;
+  try {
+    // a date still being typed waits for its last digit
+    if (edtDataInicial->Text().size() != 10 || edtDataFinal->Text().size() != 10) return;
+    inicial = edtDataInicial->Date();
+    final = edtDataFinal->Date();
+  } catch (const EConvertError&) {
+    return;
+  }
+  if (inicial == MainTable->ParamByName("DATA_INICIAL")->AsDate() &&
+      final == MainTable->ParamByName("DATA_FINAL")->AsDate())
+    return;
+  B_Localiza->Click();
 }
 
 // ---- lookups of the filter panel -----------------------------------------------------------

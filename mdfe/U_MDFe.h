@@ -124,6 +124,8 @@ class TF_MDFe : public TF_EntryGrid5 {
   virtual void ckbCanceladosClick(TObject* Sender);
   virtual void ckbEncerradosClick(TObject* Sender);
   virtual void ckbPeriodoClick(TObject* Sender);
+  // A period date changed to a whole date: the list searches again, as the situation boxes do.
+  virtual void edtDataPeriodoChange(TObject* Sender);
   virtual void grdMDFeDBTableView1DblClick(TObject* Sender);
   virtual void grdMDFeDBTableView1CustomDrawCell(TcxCustomGridTableView* Sender, TcxCanvas* ACanvas,
                                                  TcxGridTableDataCellViewInfo* AViewInfo, bool& ADone);

@@ -655,7 +655,7 @@ void TF_MDFeDetalhe::btnProdutoPredominanteClick(TObject*) {
   const Variant v = F_PesquisaGlobal5->Open(
       "SELECT /*PRG# 9111*/ PR.CODIGO_PRODUTO \"Código\", PR.DESCRICAO \"Descrição\"\n"
       "  FROM NORVA_VEN.PRODUTO PR\n"
-      " ORDER BY PR.CODIGO_PRODUTO",
+      " ORDER BY LPAD(PR.CODIGO_PRODUTO, 20)",  // codes of digits by their number: 100, 200, 1001
       1, 2, 3, pgWordSearch, "");
   if (Vazio(v)) return;
   if (!EmEdicao()) Main()->Edit();
@@ -703,6 +703,10 @@ void TF_MDFeDetalhe::btnClassificacaoFiscalClick(TObject*) {
 void TF_MDFeDetalhe::VerificaCEP(TDBEdit* Caixa) {
   TField* f = Caixa->Field();
   if (!f || SomenteNumeros(f->AsString()).empty()) return;
+  // the register keeps "99999-999": eight digits typed without the hyphen are put in that form
+  const std::string digitos = SomenteNumeros(f->AsString());
+  if (digitos.size() == 8 && f->AsString() != digitos.substr(0, 5) + "-" + digitos.substr(5))
+    f->SetAsString(digitos.substr(0, 5) + "-" + digitos.substr(5));
   if (VarIsNull(BuscaCampo("NORVA_FIN.CEP", "CEP", "CEP", "", f->AsString())))
     MessageDlg("Atenção! CEP Não Cadastrado!", mtWarning, {mbOK}, 0);
 }

@@ -32,9 +32,9 @@ TF_MDFeDetalheDocCte::TF_MDFeDetalheDocCte(TComponent* AOwner) : TF_DetailGrid5(
   Rotulo(this, p, "lblSerie", "Série", 130, 32);
   txtSerie = Texto(this, p, "txtSerie", "SERIE", 130, 50, 40);
   Rotulo(this, p, "lblDataEmissao", "Data Emissão", 180, 32);
-  txtDataEmissao = Texto(this, p, "txtDataEmissao", "DATA_EMISSAO", 180, 50, 90);
-  Rotulo(this, p, "lblTomador", "Tomador", 280, 32);
-  txtTomador = Texto(this, p, "txtTomador", "TOMADOR_RAZAO_SOCIAL", 280, 50, 340);
+  txtDataEmissao = Texto(this, p, "txtDataEmissao", "DATA_EMISSAO", 180, 50, 140);  // date and time whole
+  Rotulo(this, p, "lblTomador", "Tomador", 330, 32);
+  txtTomador = Texto(this, p, "txtTomador", "TOMADOR_RAZAO_SOCIAL", 330, 50, 290);
   edtChaveAcesso = CaixaRotulada(this, p, "edtChaveAcesso", "Chave de Acesso", "CHAVE_ACESSO", 8, 76, 320);
   edtChaveAcesso->SetMaxLength(44);
   edtMunicipio = CaixaRotulada(this, p, "edtMunicipio", "Município", "MUNICIPIO_DESCARREGAMENTO_ID", 8, 120, 80,

@@ -27,8 +27,8 @@ TF_MDFeDetalheSeguro::TF_MDFeDetalheSeguro(TComponent* AOwner) : TF_DetailGrid5(
   Q_Responsavel = mdfe::CriaConsulta(this, "Q_Responsavel",
                                  "SELECT 1 CODIGO, 'Emitente do MDF-e' DESCRICAO FROM DUAL UNION ALL\n"
                                  "SELECT 2, 'Tomador de Serviço' FROM DUAL UNION ALL\n"
-                                 "SELECT 4, 'Emitente do MDF-e' FROM DUAL UNION ALL\n"
-                                 "SELECT 5, 'Tomador de Serviço' FROM DUAL\n"
+                                 "SELECT 4, 'Emitente do MDF-e' FROM DUAL WHERE :RESPONSAVEL = 4 UNION ALL\n"
+                                 "SELECT 5, 'Tomador de Serviço' FROM DUAL WHERE :RESPONSAVEL = 5\n"
                                  " ORDER BY 1");
   DS_Responsavel = Fonte(this, "DS_Responsavel", Q_Responsavel);
   Q_Averbacao = Filho(this, "Q_Averbacao",
@@ -85,6 +85,9 @@ TDataSet* TF_MDFeDetalheSeguro::Seguro() const { return edtSeguradora->Field()->
 
 void TF_MDFeDetalheSeguro::FormShow(TObject* Sender) {
   TF_DetailGrid5::FormShow(Sender);
+  // each text once: codes 4 and 5 stand in the list only for a row that holds one of them
+  Q_Responsavel->Close();
+  Q_Responsavel->ParamByName("RESPONSAVEL")->SetValue(Seguro()->FieldByName("RESPONSAVEL_SEGURO")->Value());
   Reabre(Q_Responsavel);
   Q_Averbacao->Close();
   Q_Averbacao->ParamByName("id_mdfe_seguro")->SetValue(Seguro()->FieldByName("ID_MDFE_SEGURO")->Value());

@@ -18,20 +18,6 @@
 
 namespace {
 
-// A folder of the user's own under the temporary folder: made 0700, refused when another user
-// owns it or it is a link.
-std::string PastaBoletos() {
-  std::string pasta = shell::TemporaryFolder() + "norva-boletos-" + std::to_string(getuid());
-  if (mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST)
-    throw EInOutError("Não foi possível criar a pasta " + pasta + ": " + std::strerror(errno));
-  struct stat st {};
-  if (lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-    throw EInOutError("A pasta " + pasta + " não pertence a este usuário");
-  if ((st.st_mode & 077) != 0 && chmod(pasta.c_str(), 0700) != 0)
-    throw EInOutError("Não foi possível proteger a pasta " + pasta + ": " + std::strerror(errno));
-  return pasta + "/";
-}
-
 std::string SemSeparadores(const std::string& s) {
   std::string r;
   for (char c : s)
@@ -89,7 +75,7 @@ std::string TbolTitulo::GerarPDF(const std::string& Operacao, const std::string&
   for (const std::string& linha : form->Memo("txtInstrucoes").lines) MensagemInstrucao.Add(linha);
   if (OrigemGeracao != "A") SelecionarImpressoraPDF(*form);
   report::Document doc = form->Prepare();
-  std::string caminho = CriaArquivo(PastaBoletos(), base);
+  std::string caminho = CriaArquivo(shell::PrivateFolder("norva-boletos"), base);
   try {
     report::WritePdf(doc, caminho);
   } catch (...) {

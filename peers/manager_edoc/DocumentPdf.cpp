@@ -3,7 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
+
+#include "Text.h"
 
 namespace manager_edoc {
 
@@ -31,6 +35,69 @@ std::string grouped_key(const std::string& key) {
     r += key[i];
   }
   return r;
+}
+
+// The emitter's UTC offset in minutes from an ISO time "yyyy-mm-ddThh:mm:ss-03:00"; false without one.
+bool iso_offset(const std::string& iso, int& minutes) {
+  if (iso.size() < 25 || (iso[19] != '-' && iso[19] != '+')) return false;
+  int h = 0, m = 0;
+  if (std::sscanf(iso.c_str() + 20, "%2d:%2d", &h, &m) != 2) return false;
+  minutes = (iso[19] == '-' ? -1 : 1) * (h * 60 + m);
+  return true;
+}
+
+// "yyyy-mm-ddThh:mm..." as "dd/mm/yyyy hh:mm", the time as the emitter wrote it; other texts as they are.
+std::string br_date_time(const std::string& iso) {
+  int y, mo, d, h, mi;
+  if (std::sscanf(iso.c_str(), "%4d-%2d-%2dT%2d:%2d", &y, &mo, &d, &h, &mi) != 5) return iso;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d", d, mo, y, h, mi);
+  return buf;
+}
+
+// The server's "dd/mm/yyyy hh:mm:ss" (its own local time) as "dd/mm/yyyy hh:mm" at the emitter's
+// offset when the emission time gives one.
+std::string emitter_time(const std::string& server_local, const std::string& dh_emi) {
+  std::chrono::system_clock::time_point t;
+  int offset = 0;
+  if (!text::parse_br(server_local, t)) return server_local;
+  if (!iso_offset(dh_emi, offset)) return server_local.substr(0, 16);
+  const std::time_t shifted = std::chrono::system_clock::to_time_t(t) + offset * 60;
+  std::tm tm{};
+  gmtime_r(&shifted, &tm);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900,
+                tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
+// "1234.5" as "1.234,50"; a text that is no amount as it is.
+std::string br_amount(const std::string& value) {
+  const std::string v = text::trim(value);
+  const size_t dot = v.find('.');
+  const bool negative = !v.empty() && v[0] == '-';
+  const std::string whole = v.substr(negative ? 1 : 0, dot == std::string::npos ? std::string::npos : dot - (negative ? 1 : 0));
+  std::string cents = dot == std::string::npos ? "" : v.substr(dot + 1);
+  if (whole.empty() || !text::all_digits(whole) || (!cents.empty() && !text::all_digits(cents)) || cents.size() > 2)
+    return value;
+  cents.resize(2, '0');
+  std::string grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i && (whole.size() - i) % 3 == 0) grouped += '.';
+    grouped += whole[i];
+  }
+  return (negative ? "-" : "") + grouped + "," + cents;
+}
+
+// A CNPJ as 99.999.999/9999-99, a CPF as 999.999.999-99; anything else as it is.
+std::string br_registration(const std::string& digits) {
+  if (!text::all_digits(digits)) return digits;
+  if (digits.size() == 14)
+    return digits.substr(0, 2) + "." + digits.substr(2, 3) + "." + digits.substr(5, 3) + "/" + digits.substr(8, 4) +
+           "-" + digits.substr(12);
+  if (digits.size() == 11)
+    return digits.substr(0, 3) + "." + digits.substr(3, 3) + "." + digits.substr(6, 3) + "-" + digits.substr(9);
+  return digits;
 }
 
 class Page {
@@ -67,15 +134,16 @@ std::string document_pdf(const Document& d, const std::string& free_text) {
   Page page(cr);
   page.line("", title(d), 12);
   page.rule();
-  page.line("Emitente", d.emitente.empty() ? d.cnpj : d.emitente + " - CNPJ " + d.cnpj);
+  const std::string cnpj = br_registration(d.cnpj);
+  page.line("Emitente", d.emitente.empty() ? cnpj : d.emitente + " - CNPJ " + cnpj);
   page.line("Número", d.numero + "   Série: " + d.serie);
   if (!d.chave.empty()) page.line("Chave de acesso", grouped_key(d.chave));
   if (!d.idintegracao.empty()) page.line("Identificação de integração", d.idintegracao);
-  page.line("Emissão", d.dh_emi);
+  page.line("Emissão", br_date_time(d.dh_emi));
   if (!d.destinatario.empty()) page.line("Destinatário", d.destinatario);
-  if (!d.valor.empty()) page.line("Valor", d.valor);
+  if (!d.valor.empty()) page.line("Valor", "R$ " + br_amount(d.valor));
   page.rule();
-  page.line("Protocolo de autorização", d.protocolo + "  " + d.dt_autorizacao);
+  page.line("Protocolo de autorização", d.protocolo + "  " + emitter_time(d.dt_autorizacao, d.dh_emi));
   page.line("Situação", d.situacao + " - " + d.cstat + " " + d.motivo);
   if (d.situacao == "CANCELADA") page.line("", "CANCELADO - protocolo " + d.nprotcanc, 16);
   if (d.situacao == "ENCERRADA") page.line("", "ENCERRADO - protocolo " + d.nprotenc, 16);

@@ -92,4 +92,21 @@ std::string FormatMaskText(const std::string& editMask, const std::string& value
   return out;
 }
 
+std::string UnmaskText(const std::string& editMask, const std::string& text) {
+  std::vector<std::string> sections = Sections(editMask);
+  if (editMask.empty() || sections.size() < 2 || sections[1] != "0") return text;
+  const std::string& mask = sections[0];
+  const char blank = sections.size() > 2 && !sections[2].empty() ? sections[2][0] : '_';
+  std::string literals(1, blank);
+  for (size_t i = 0; i < mask.size(); ++i) {
+    const char c = mask[i];
+    if (c == '\\' && i + 1 < mask.size()) literals += mask[++i];
+    else if (!IsInputChar(c) && c != '!' && c != '>' && c != '<') literals += c;
+  }
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c)) || literals.find(c) == std::string::npos) out += c;
+  return out;
+}
+
 }  // namespace db::detail

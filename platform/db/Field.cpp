@@ -192,7 +192,7 @@ void TField::SetText(const std::string& text) {
     OnSetText(this, text);
     return;
   }
-  SetAsString(text);
+  SetAsString(IsStringType(dataType_) ? db::detail::UnmaskText(editMask_, text) : text);
 }
 
 ValueView TField::CellAt(int recNo) const {

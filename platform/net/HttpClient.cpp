@@ -31,6 +31,47 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+// "host:port" of a URL, without user, password, path or query.
+std::string ServerOf(const std::string& url) {
+  size_t start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  const size_t end = url.find_first_of("/?#", start);
+  std::string server = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t at = server.rfind('@');
+  return at == std::string::npos ? server : server.substr(at + 1);
+}
+
+// The user's text of a failure to reach the server: ours, in Portuguese, never libcurl's.
+std::string TransportFailureText(CURLcode rc, const std::string& url, long timeoutMs) {
+  const std::string server = ServerOf(url);
+  switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "Não foi possível localizar o servidor " + server + ".";
+    case CURLE_COULDNT_CONNECT:
+      return "Não foi possível conectar ao servidor " + server + ": ele recusou a conexão ou está fora do ar.";
+    case CURLE_OPERATION_TIMEDOUT: {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeoutMs) / 1000.0);
+      return "O servidor " + server + " não respondeu dentro do tempo limite de " + seconds + " segundos.";
+    }
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+      return "Falha na conexão segura com o servidor " + server + ".";
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return "A conexão com o servidor " + server + " foi interrompida antes da resposta.";
+    default:
+      return "Falha de comunicação com o servidor " + server + " (erro " + std::to_string(static_cast<int>(rc)) +
+             " da biblioteca de rede).";
+  }
+}
+
 // Keeps the status line of the last answer (a redirect or a 100 Continue starts a new one).
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   std::string line(data, size * count);
@@ -102,7 +143,6 @@ std::string HttpClient::Perform(const std::string& url, const std::string* body,
   auto* c = static_cast<CURL*>(curl_);
   const std::string full = Resolve(url);
   Received received;
-  char error[CURL_ERROR_SIZE] = {0};
   HeaderList headers;
   headers.Add(std::string("Content-Type: ") + contentType);
   for (const std::string& h : FixedHeaders())
@@ -116,7 +156,6 @@ std::string HttpClient::Perform(const std::string& url, const std::string* body,
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &received);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeoutMs_);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs_);
   if (body) {
@@ -128,11 +167,10 @@ std::string HttpClient::Perform(const std::string& url, const std::string* body,
   }
   CURLcode rc = curl_easy_perform(c);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   lastStatus_ = rc == CURLE_OK ? static_cast<int>(status) : 0;
-  if (rc != CURLE_OK) throw EHttpTransportError(error[0] ? std::string(error) : curl_easy_strerror(rc));
+  if (rc != CURLE_OK) throw EHttpTransportError(TransportFailureText(rc, full, timeoutMs_));
   if (status >= 400) throw EHttpStatusError(static_cast<int>(status), received.statusLine, std::move(received.body));
   return std::move(received.body);
 }

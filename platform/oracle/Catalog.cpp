@@ -1,5 +1,7 @@
 // The names a session knows: tables and views of the main database, its temporary tables and
 // its database links, their columns, the NORVA schemas and the data dictionary views.
+#include <set>
+
 #include "Routines.h"
 #include "SqliteSession.h"
 #include "Tokenizer.h"
@@ -53,6 +55,24 @@ const std::map<std::string, std::string>& DictionaryViews() {
 #undef NAME_OF
 #undef SCHEMA_OBJECT
 
+// The server packages, functions and procedures registered in this process, as rows of
+// ALL_OBJECTS: "SCHEMA.PKG.PROC" makes the package PKG, "SCHEMA.NAME" a function or procedure.
+std::string StoredCodeRows() {
+  std::set<std::string> rows;
+  for (const auto& [name, routine] : Routines::Instance().All()) {
+    const size_t first = name.find('.');
+    if (first == std::string::npos) continue;
+    const size_t second = name.find('.', first + 1);
+    const std::string owner = name.substr(0, first);
+    const std::string object = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    const char* type = second != std::string::npos ? "PACKAGE" : routine.function ? "FUNCTION" : "PROCEDURE";
+    rows.insert("('" + owner + "', '" + object + "', '" + type + "', 'VALID')");
+  }
+  std::string sql;
+  for (const auto& r : rows) sql += (sql.empty() ? " UNION ALL SELECT * FROM (VALUES " : ", ") + r;
+  return sql.empty() ? sql : sql + ")";
+}
+
 }  // namespace
 
 // A view of the data dictionary ("SYS.ALL_TABLES" ...) is made in the session when first named.
@@ -62,7 +82,8 @@ bool Catalog::DictionaryView(const std::string& qualified) const {
   auto it = views.find(qualified.substr(4));
   if (it == views.end()) return false;
   if (it->first == "USER_TABLES") DictionaryView("SYS.ALL_TABLES");
-  session_.Exec("CREATE TEMP VIEW IF NOT EXISTS " + QuoteName(qualified) + " AS " + it->second);
+  const std::string more = it->first == "ALL_OBJECTS" ? StoredCodeRows() : std::string();
+  session_.Exec("CREATE TEMP VIEW IF NOT EXISTS " + QuoteName(qualified) + " AS " + it->second + more);
   tables_.insert("|" + qualified);
   return true;
 }

@@ -40,6 +40,7 @@ class Routines {
   static Routines& Instance();
   void Add(Routine routine);  // replaces a routine of the same name
   const Routine* Find(const std::string& qualifiedName) const;
+  const std::map<std::string, Routine>& All() const { return routines_; }
 
  private:
   std::map<std::string, Routine> routines_;

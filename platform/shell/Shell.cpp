@@ -1,10 +1,13 @@
 #include "Shell.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -44,13 +47,19 @@ std::string FindOnPath(const std::string& program) {
   return {};
 }
 
-// Starts the program detached (a grandchild that init reaps), so that nothing waits for it. Only
-// fork, execv and _exit run between fork and exec.
-void SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+// The argument vector of execv: the program, its arguments, a null.
+std::vector<char*> Argv(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  return argv;
+}
+
+// Starts the program detached (a grandchild that init reaps), so that nothing waits for it. Only
+// fork, execv and _exit run between fork and exec.
+void SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv = Argv(program, args);
   pid_t child = fork();
   if (child < 0) return;
   if (child == 0) {
@@ -64,6 +73,26 @@ void SpawnDetached(const std::string& program, const std::vector<std::string>& a
   waitpid(child, &status, 0);
 }
 
+// Runs the program, its output and errors discarded, and waits for it; true when it ends with 0.
+bool RunAndWait(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv = Argv(program, args);
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 std::string TemporaryFolder() {
@@ -73,13 +102,25 @@ std::string TemporaryFolder() {
   return dir;
 }
 
+std::string PrivateFolder(const std::string& prefix) {
+  const std::string dir = TemporaryFolder() + prefix + "-" + std::to_string(getuid());
+  if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    throw EInOutError("Não foi possível criar a pasta " + dir + ": " + std::strerror(errno));
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+    throw EInOutError("A pasta " + dir + " não pertence a este usuário");
+  if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0)
+    throw EInOutError("Não foi possível proteger a pasta " + dir + ": " + std::strerror(errno));
+  return dir + "/";
+}
+
 void SetRecordFile(std::string path) {
   std::lock_guard lock(recordMutex);
   recordOverride = std::move(path);
   recordOverrideSet = !recordOverride.empty();
 }
 
-void Execute(const Request& request) {
+bool Execute(const Request& request) {
   const std::string record = RecordFile();
   if (!record.empty()) {
     std::ofstream out(record, std::ios::app);
@@ -88,21 +129,25 @@ void Execute(const Request& request) {
       out << '\t' << request.printer << '\t' << request.copies;
     if (!request.media.empty()) out << '\t' << request.media;
     out << '\n';
-    return;
+    return true;
   }
   if (request.verb == "open") {
     std::string program = FindOnPath("xdg-open");
-    if (!program.empty()) SpawnDetached(program, {request.file});
-  } else if (request.verb == "print") {
+    if (program.empty()) return false;
+    SpawnDetached(program, {request.file});
+    return true;
+  }
+  if (request.verb == "print") {
     std::string program = FindOnPath("lp");
-    if (program.empty()) return;
+    if (program.empty()) return false;
     std::vector<std::string> args;
     if (!request.printer.empty()) args.insert(args.end(), {"-d", request.printer});
     if (request.copies > 1) args.insert(args.end(), {"-n", std::to_string(request.copies)});
     if (!request.media.empty()) args.insert(args.end(), {"-o", "media=" + request.media});
     args.insert(args.end(), {"--", request.file});
-    SpawnDetached(program, args);
+    return RunAndWait(program, args);
   }
+  return false;
 }
 
 bool OpenSpreadsheet(const std::string& file) {

@@ -10,6 +10,11 @@ namespace shell {
 // The user's temporary folder, always ending in '/': $TMPDIR when set and a folder, else /tmp/.
 std::string TemporaryFolder();
 
+// A folder of this user's own in the temporary folder ("<prefix>-<uid>/", ending in '/') for the
+// documents written for the user: made readable by this user only (0700); one that another user
+// owns, or a link in its place, is refused with EInOutError.
+std::string PrivateFolder(const std::string& prefix = "norva");
+
 // One request handed to the shell.
 struct Request {
   std::string verb;  // "open" or "print"
@@ -20,10 +25,11 @@ struct Request {
   std::string media = {};  // "print": the paper, as the print system names it ("Custom.180x180mm")
 };
 
-// Hands the request to the desktop: "open" runs xdg-open, "print" runs lp, each when found on
-// PATH, without waiting and without a shell in between. With recording on, the request is only
-// recorded (see below). The shell's own failures are not reported, as on the desktop.
-void Execute(const Request& request);
+// Hands the request to the desktop: "open" runs xdg-open without waiting, "print" runs lp and
+// waits for it to take the job, each found on PATH and without a shell in between. False when the
+// machine has no such program, or lp takes no job (no printer): the caller tells the user. With
+// recording on, the request is only recorded (see below) and true is returned.
+bool Execute(const Request& request);
 
 // Opens a spreadsheet file: in a spreadsheet program found on PATH (LibreOffice Calc, Gnumeric),
 // else through the desktop's opener. False when neither is on the machine. With recording on, the

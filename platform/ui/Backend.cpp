@@ -1,6 +1,9 @@
 #include "Backend.h"
 
+#include <array>
 #include <iostream>
+#include <map>
+#include <mutex>
 
 #include "Dialogs.h"
 #include "Forms.h"
@@ -49,6 +52,45 @@ Backend* current = nullptr;
 std::string_view ButtonName(int result) {
   if (result < 0 || result >= static_cast<int>(std::size(kButtonNames))) return "";
   return kButtonNames[result];
+}
+
+std::string ButtonCaption(int result, int language) {
+  static const std::map<int, std::array<const char*, 3>> captions = {
+      {mrOk, {"OK", "Aceptar", "OK"}},
+      {mrCancel, {"Cancelar", "Cancelar", "Cancel"}},
+      {mrAbort, {"&Abortar", "&Abortar", "&Abort"}},
+      {mrRetry, {"&Repetir", "&Reintentar", "&Retry"}},
+      {mrIgnore, {"&Ignorar", "&Ignorar", "&Ignore"}},
+      {mrYes, {"&Sim", "&Sí", "&Yes"}},
+      {mrNo, {"&Não", "&No", "&No"}},
+      {mrAll, {"&Todos", "&Todos", "&All"}},
+      {mrNoToAll, {"N&ão para Todos", "N&o a Todos", "N&o to All"}},
+      {mrYesToAll, {"Sim para &Todos", "Sí a &Todos", "Yes to &All"}},
+      {mrClose, {"&Fechar", "&Cerrar", "&Close"}},
+  };
+  auto it = captions.find(result);
+  if (it == captions.end()) return std::string(ButtonName(result));
+  return it->second[static_cast<size_t>(language >= 1 && language <= 3 ? language - 1 : 0)];
+}
+
+namespace {
+std::mutex translatedMutex;
+std::map<std::string, int>& TranslatedTexts() {
+  static std::map<std::string, int> texts;
+  return texts;
+}
+}  // namespace
+
+void NoteTranslatedText(const std::string& text, int language) {
+  if (language == 1 || text.empty()) return;
+  std::lock_guard lock(translatedMutex);
+  TranslatedTexts()[text] = language;
+}
+
+int LanguageOfText(const std::string& text) {
+  std::lock_guard lock(translatedMutex);
+  auto it = TranslatedTexts().find(text);
+  return it == TranslatedTexts().end() ? 1 : it->second;
 }
 
 int ButtonFromName(std::string_view name) {

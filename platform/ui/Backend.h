@@ -30,12 +30,20 @@ std::string_view MessageKindName(MessageKind kind);
 // Button results share the modal-result codes (mrOk 1 ... mrYes 6, mrNo 7).
 std::string_view ButtonName(int result);  // "OK", "Cancel", "Yes" ... ; "" for 0
 int ButtonFromName(std::string_view name);  // 0 when unknown; letter case ignored
+// A button's caption in a language (1 Portuguese "&Sim", 2 Spanish "&Sí", 3 English "&Yes").
+std::string ButtonCaption(int result, int language);
+
+// The language of a box: a text that a translation table gave in Spanish or English is noted, and a
+// box showing it speaks that language in its caption and buttons too; any other box is Portuguese.
+void NoteTranslatedText(const std::string& text, int language);
+int LanguageOfText(const std::string& text);
 
 struct MessageBoxRequest {
   MessageKind kind = MessageKind::None;
   std::string caption;
   std::string text;
   std::vector<int> buttons;  // in display order
+  int language = 1;          // of the buttons' captions (ButtonCaption)
   int defaultButton = 0;     // one of buttons
   int cancelButton = 0;      // what closing the box gives (0: it cannot be closed that way)
   std::string checkBoxCaption;  // a check box on the box, when not empty

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include <array>
+#include <map>
 #include <memory>
 
 #include "Backend.h"
@@ -43,21 +45,22 @@ TModalResult ButtonResult(TMsgDlgBtn b) {
   return mrNone;
 }
 
-std::string MessageDlgCaption(TMsgDlgType type) {
-  switch (type) {
-    case mtWarning: return "Aviso";
-    case mtError: return "Erro";
-    case mtInformation: return "Informação";
-    case mtConfirmation: return "Confirmação";
-    case mtCustom: break;
-  }
-  return Application ? Application->Title() : std::string();
+std::string MessageDlgCaption(TMsgDlgType type, int language) {
+  static const std::map<TMsgDlgType, std::array<const char*, 3>> captions = {
+      {mtWarning, {"Aviso", "Aviso", "Warning"}},
+      {mtError, {"Erro", "Error", "Error"}},
+      {mtInformation, {"Informação", "Información", "Information"}},
+      {mtConfirmation, {"Confirmação", "Confirmación", "Confirm"}},
+  };
+  auto it = captions.find(type);
+  if (it == captions.end()) return Application ? Application->Title() : std::string();
+  return it->second[static_cast<size_t>(language >= 1 && language <= 3 ? language - 1 : 0)];
 }
 
 TMessageForm::TMessageForm(TComponent* AOwner, const std::string& message, TMsgDlgType type,
                            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton)
     : TForm(AOwner), message_(message), type_(type) {
-  SetCaption(MessageDlgCaption(type));
+  SetCaption(MessageDlgCaption(type, ui::LanguageOfText(message)));
   SetBorderStyle(fbsDialog);
   SetPosition(poScreenCenter);
   for (int b = mbYes; b <= mbYesToAll; ++b)
@@ -72,6 +75,7 @@ TModalResult TMessageForm::ShowModal() {
   request.kind = KindOf(type_);
   request.caption = Caption();
   request.text = message_;
+  request.language = ui::LanguageOfText(message_);
   request.buttons = buttons_;
   request.defaultButton = default_;
   request.cancelButton = cancel_;
@@ -137,6 +141,7 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
   }
   request.caption = caption.empty() ? Title() : caption;
   request.text = text;
+  request.language = ui::LanguageOfText(text);
   switch (flags & 0x0F) {
     case MB_OKCANCEL: request.buttons = {IDOK, IDCANCEL}; break;
     case MB_ABORTRETRYIGNORE: request.buttons = {IDABORT, IDRETRY, IDIGNORE}; break;

@@ -67,7 +67,7 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
                TMsgDlgBtn defaultButton);
 void ShowMessage(const std::string& msg);
 // The caption MessageDlg gives a box of this type ("Aviso", "Erro", "Informação", "Confirmação").
-std::string MessageDlgCaption(TMsgDlgType type);
+std::string MessageDlgCaption(TMsgDlgType type, int language = 1);
 
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);

@@ -52,3 +52,9 @@ void TcxDBDateTimeEdit::PressButton(TDateTime v) {
 void TcxDBDateTimeEdit::TodayClick() { PressButton(Now()); }
 
 void TcxDBDateTimeEdit::ClearClick() { PressButton(0); }
+
+void TcxDBDateTimeEdit::DayClick(TDateTime day) {
+  TDateTime shown = 0;
+  if (!TryStrToDateTime(Trim(Text()), shown)) shown = 0;
+  PressButton(static_cast<double>(static_cast<int64_t>(day)) + (shown - static_cast<double>(static_cast<int64_t>(shown))));
+}

@@ -20,6 +20,8 @@ class TcxDBDateTimeEdit : public ui::CxTextEditor<ui::DataEdit<TCustomMaskEdit>,
   // written into the field at once; nothing happens while the box is read-only or disabled.
   void TodayClick();
   void ClearClick();
+  // A day chosen in the popup's calendar: that day at the box's time of day (midnight for none).
+  void DayClick(TDateTime day);
   // Leaving with a text that is no date and time raises EConvertError and keeps the focus.
   void DoExit() override;
 

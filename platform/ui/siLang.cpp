@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ActnList.h"
+#include "Backend.h"
 #include "Controls.h"
 #include "Exception.h"
 #include "ExtCtrls.h"
@@ -104,12 +105,14 @@ void TsiLang::SetActiveLanguage(int language) {
 
 std::string TsiLang::GetText(const std::string& id) const {
   auto it = strings_.find(id);
-  return it == strings_.end() ? std::string() : it->second[static_cast<size_t>(language_ - 1)];
+  if (it == strings_.end()) return std::string();
+  const std::string& text = it->second[static_cast<size_t>(language_ - 1)];
+  ui::NoteTranslatedText(text, language_);
+  return text;
 }
 
 std::string TsiLang::GetTextOrDefault(const std::string& id) const {
-  auto it = strings_.find(id);
-  return it == strings_.end() ? id : it->second[static_cast<size_t>(language_ - 1)];
+  return strings_.count(id) ? GetText(id) : id;
 }
 
 TComponent* TsiLang::Target(const std::string& name) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The mirror of the date-and-time box: a line edit with the popup's "Hoje" and "Limpar" buttons
-// at its right end.
+// The mirror of the date boxes (the date-and-time box and the plain date box): a line edit with a
+// calendar drop-down at its right end, "Hoje" and "Limpar" beneath the calendar.
 #include <memory>
 
 class TControl;

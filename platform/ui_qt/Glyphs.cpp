@@ -39,6 +39,7 @@ constexpr Glyph kGlyphs[] = {
     {"prior", "go-previous", QStyle::SP_ArrowLeft},
     {"next", "go-next", QStyle::SP_ArrowRight},
     {"last", "go-last", QStyle::SP_MediaSkipForward},
+    {"calendar", "x-office-calendar", QStyle::SP_FileDialogDetailedView},  // a date box's drop-down
 };
 
 // The desktop's icon theme; without one (a bare X server, Qt's offscreen platform) Adwaita,

@@ -33,24 +33,6 @@ QMessageBox::Icon IconOf(ui::MessageKind kind) {
   }
 }
 
-// Button captions as a Brazilian desktop shows them.
-QString CaptionOf(int result) {
-  switch (result) {
-    case mrOk: return "OK";
-    case mrCancel: return "Cancelar";
-    case mrAbort: return "&Abortar";
-    case mrRetry: return "&Repetir";
-    case mrIgnore: return "&Ignorar";
-    case mrYes: return "&Sim";
-    case mrNo: return QString::fromUtf8("&Não");
-    case mrAll: return "&Todos";
-    case mrNoToAll: return QString::fromUtf8("N&ão para Todos");
-    case mrYesToAll: return "Sim para &Todos";
-    case mrClose: return "&Fechar";
-    default: return Q(std::string(ui::ButtonName(result)));
-  }
-}
-
 QMessageBox::ButtonRole RoleOf(int result) {
   switch (result) {
     case mrOk: case mrYes: case mrAll: case mrYesToAll: return QMessageBox::AcceptRole;
@@ -161,9 +143,16 @@ void QtBackend::ComponentDestroyed(TComponent* component) { mirrors_.erase(compo
 void QtBackend::FocusActiveControl(TCustomForm* form) {
   TWinControl* active = form->ActiveControl();
   if (!active) return;
+  // the box the focus left hides its selection, the one it reached shows it
+  if (focused_ != active) {
+    auto left = mirrors_.find(focused_);
+    focused_ = active;
+    if (left != mirrors_.end()) left->second->Sync("Selection");
+  }
   auto it = mirrors_.find(active);
-  if (it != mirrors_.end() && it->second->Widget() && !it->second->Widget()->hasFocus())
-    it->second->Widget()->setFocus(Qt::OtherFocusReason);
+  if (it == mirrors_.end() || !it->second->Widget()) return;
+  if (!it->second->Widget()->hasFocus()) it->second->Widget()->setFocus(Qt::OtherFocusReason);
+  it->second->Sync("Selection");
 }
 
 void QtBackend::FormShown(TCustomForm* form) {
@@ -196,7 +185,7 @@ ui::MessageBoxAnswer QtBackend::MessageBox(const ui::MessageBoxRequest& request)
                   QApplication::activeWindow());
   std::unordered_map<QAbstractButton*, int> results;
   for (int result : request.buttons) {
-    QPushButton* b = box.addButton(CaptionOf(result), RoleOf(result));
+    QPushButton* b = box.addButton(Q(ui::ButtonCaption(result, request.language)), RoleOf(result));
     results[b] = result;
     if (result == request.defaultButton) box.setDefaultButton(b);
     if (result == request.cancelButton) box.setEscapeButton(b);

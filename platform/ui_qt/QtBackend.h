@@ -12,6 +12,7 @@
 
 class QWidget;
 class TControl;
+class TWinControl;
 
 namespace ui_qt {
 
@@ -55,6 +56,7 @@ class QtBackend : public ui::Backend {
   };
 
   std::unordered_map<TComponent*, std::unique_ptr<WidgetMirror>> mirrors_;
+  TWinControl* focused_ = nullptr;  // the control FocusActiveControl last gave the focus
   int busy_ = 0;
   QElapsedTimer elapsed_;
   qint64 lastTick_ = 0;

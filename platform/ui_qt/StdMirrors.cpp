@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include <Buttons.h>
+#include <Forms.h>
 #include <StdCtrls.h>
 
 #include "Convert.h"
@@ -141,7 +142,9 @@ class EditMirror : public WidgetMirror {
       if (w->text() != text) w->setText(text);
       const int start = ToQtPos(text, edit_->SelStart());
       const int end = ToQtPos(text, edit_->SelStart() + edit_->SelLength());
-      if (end == start)
+      // only the box with the focus shows its selection, so that the focus can be seen
+      const TCustomForm* form = GetParentForm(edit_);
+      if (end == start || !form || form->ActiveControl() != edit_)
         w->setCursorPosition(start);
       else if (edit_->CaretPos() == edit_->SelStart())
         w->setSelection(end, start - end);

@@ -53,6 +53,34 @@ TEST_F(FieldTest, EditMaskShapesTheDisplayTextOnly) {
   EXPECT_EQ(q->FieldByName("CNPJ")->DisplayText(), "12.345.678/0001-99");
 }
 
+// Typed with its punctuation, a value of a mask that saves no literals keeps its digits alone and
+// shows formatted; a mask that saves its literals keeps the text as typed.
+TEST_F(FieldTest, TextTypedWithTheMasksLiteralsIsStoredWithoutThem) {
+  TQuery* q = NewQuery("select id, nome from norva.db_teste order by id");
+  q->SetCachedUpdates(true);
+  q->Open();
+  TField* nome = q->FieldByName("NOME");
+  struct Caso {
+    const char* mask;
+    const char* typed;
+    const char* stored;
+    const char* shown;
+  } casos[] = {
+      {"00.000.000/0000-00;0;_", "22.334.455/0001-86", "22334455000186", "22.334.455/0001-86"},
+      {"00.000.000/0000-00;0;_", "22334455000186", "22334455000186", "22.334.455/0001-86"},
+      {"000.000.000-00;0;_", "123.456.789-09", "12345678909", "123.456.789-09"},
+      {"00000-000", "80010-000", "80010-000", "80010-000"},
+  };
+  for (const Caso& c : casos) {
+    nome->SetEditMask(c.mask);
+    q->Edit();
+    nome->SetText(c.typed);
+    EXPECT_EQ(nome->AsString(), c.stored) << c.typed;
+    EXPECT_EQ(nome->DisplayText(), c.shown) << c.typed;
+    q->Cancel();
+  }
+}
+
 TEST_F(FieldTest, WritesNeedEditStateAndConvertByType) {
   TQuery* q = NewQuery("select id, nome, valor, peso, data from norva.db_teste order by id");
   q->SetCachedUpdates(true);

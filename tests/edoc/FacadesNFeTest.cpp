@@ -1,6 +1,8 @@
 // The shared action buttons on the NF-e side (a load's invoices) and on the NFS-e tab, played
 // through the manager against the stand-in: print jobs on a Manager printer, the PDF mode that
 // merges the Manager's DANFE and prints it here, the preview, and the conference reports.
+#include <unistd.h>
+
 #include "FacadesApoio.h"
 #include "ImpressaoNotas.h"
 #include "Shell.h"
@@ -22,6 +24,8 @@ class FacadesNFe : public FacadesBase {
     if (const char* t = std::getenv("TMPDIR")) tmpdir = t;
     setenv("TMPDIR", dir.c_str(), 1);
   }
+  // The user's own folder in the temporary folder, where the documents go.
+  std::filesystem::path Pasta() const { return dir / ("norva-" + std::to_string(getuid())); }
   void TearDown() override {
     shell::SetRecordFile("");
     if (tmpdir.empty())
@@ -200,7 +204,7 @@ TEST_F(FacadesNFe, PreviewOpensTheMergedDanfeThenTheConferenceOfTheTypedNote) {
   ASSERT_EQ(abertos.size(), 1u) << transcript.str();
   EXPECT_EQ(abertos[0].verb, "open");
   EXPECT_EQ(std::filesystem::path(abertos[0].file).filename().string().substr(0, 5), "Danfe");
-  EXPECT_TRUE(std::filesystem::exists(dir / (notas::Chave(95001) + ".pdf")));
+  EXPECT_TRUE(std::filesystem::exists(Pasta() / (notas::Chave(95001) + ".pdf")));
   for (const char* linha : {"black: Buscando documentos eletrônicos...", "black: Realizando download da NF-e 95001 ...",
                             "black: Donwload realizado com sucesso, abrindo arquivo ..."})
     EXPECT_NE(std::find(log.begin(), log.end(), linha), log.end()) << linha << ::testing::PrintToString(log);
@@ -226,7 +230,7 @@ TEST_F(FacadesNFe, ANoteTheManagerDoesNotHoldIsLeftOutAndTheConferenceStillShows
   ASSERT_NE(pdf, pedidos.end());
   EXPECT_NE(pdf->answer.find("não foi encontrado no Manager eDoc"), std::string::npos) << pdf->answer;
   EXPECT_TRUE(Shell().empty()) << "nothing to merge";
-  EXPECT_FALSE(std::filesystem::exists(dir / (notas::Chave(95001) + ".pdf")));
+  EXPECT_FALSE(std::filesystem::exists(Pasta() / (notas::Chave(95001) + ".pdf")));
   ASSERT_EQ(relatorios, std::vector<std::string>{"Relatorio"}) << transcript.str();
   EXPECT_NE(paginas[0].find("95002|"), std::string::npos) << paginas[0];
   EXPECT_TRUE(BotoesHabilitados());
@@ -267,7 +271,7 @@ TEST_F(FacadesNFe, ServiceInvoicesPrintByCityNumberAndSeriesAndPreviewTheirConfe
   const auto abertos = Shell();
   ASSERT_EQ(abertos.size(), 1u) << transcript.str();
   EXPECT_EQ(abertos[0].verb, "open");
-  EXPECT_TRUE(std::filesystem::exists(dir / "95011.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(Pasta() / "95011.pdf"));
   ASSERT_EQ(relatorios, std::vector<std::string>{"RelatorioNFSe"}) << transcript.str();
   EXPECT_NE(paginas[0].find("95012|"), std::string::npos) << paginas[0];
   EXPECT_TRUE(BotoesHabilitados());

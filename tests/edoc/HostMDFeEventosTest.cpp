@@ -2,6 +2,7 @@
 // person ticks manifests in the MDF-e list, opens the manager with e-Doc, cancels one and resolves
 // another; the list and norva-sql show the new situations.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -193,7 +194,8 @@ TEST_F(HostMDFeEventos, PreviewOfAnAuthorisedATypingAndAContingencyManifest) {
   ASSERT_EQ(pedidos.size(), 1u) << out;
   EXPECT_EQ(pedidos[0].verb, "open");
   EXPECT_TRUE(std::regex_search(pedidos[0].file, std::regex("/MDFe[0-9]{14}\\.pdf$"))) << pedidos[0].file;
-  EXPECT_EQ(std::filesystem::path(pedidos[0].file).parent_path(), dir);
+  // in the user's own folder of the temporary folder
+  EXPECT_EQ(std::filesystem::path(pedidos[0].file).parent_path(), dir / ("norva-" + std::to_string(getuid())));
   EXPECT_TRUE(std::filesystem::exists(pedidos[0].file));
   int downloads = 0;
   for (const auto& r : server->requests()) downloads += r.target.rfind("/ManagerAPIWeb/arquivos/", 0) == 0;

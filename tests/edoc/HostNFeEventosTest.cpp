@@ -107,7 +107,7 @@ TEST_F(HostNFeEventos, AHungManagerEndsAtTheTimeOutRollsBackAndResolveSettlesIt)
   }
   EXPECT_TRUE(Tem(out, "Ocorreu um erro durante o cancelamento da NFe.")) << out;
   EXPECT_TRUE(Tem(out, "clRed+bold: Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a NFe "
-                       "permanece em Processamento.\\nOperation timed out"))
+                       "permanece em Processamento.\\nO servidor 127.0.0.1:"))
       << out;
   EXPECT_EQ(Nota(8001, "SITUACAO || '/' || NVL(NUMERO_PROTOCOLO_CANCELAMENTO, '-') || '/' || "
                        "NVL(JUSTIFICATIVA_CANCELAMENTO, '-') || '/' || NVL(TO_CHAR(DATA_CANCELAMENTO), '-')"),

@@ -3,6 +3,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,8 +63,10 @@ TEST_F(Arquivos, MesclaPDFsWritesIntoTheTemporaryFolderInListOrder) {
   arquivos.Add(MakePdf("a.pdf", 2));
   arquivos.Add(MakePdf("b.pdf", 3));
   const std::string destino = MesclaPDFs(arquivos, "MDFe20261215.pdf");
-  EXPECT_EQ(destino, dir.string() + "/MDFe20261215.pdf");
-  EXPECT_EQ(RetornaPastaTemporaria(), dir.string() + "/");
+  const std::string pasta = dir.string() + "/norva-" + std::to_string(getuid()) + "/";
+  EXPECT_EQ(destino, pasta + "MDFe20261215.pdf");
+  EXPECT_EQ(RetornaPastaTemporaria(), pasta);
+  EXPECT_EQ(fs::status(pasta).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(Pages(destino), 5);
   TStringList um;
   um.Add(arquivos[0]);
@@ -72,6 +76,36 @@ TEST_F(Arquivos, MesclaPDFsWritesIntoTheTemporaryFolderInListOrder) {
   TStringList faltando;
   faltando.Add((dir / "nao-existe.pdf").string());
   EXPECT_THROW(MesclaPDFs(faltando, "x.pdf"), Exception);
+}
+
+TEST_F(Arquivos, TheUsersFolderIsRefusedWhenALinkStandsInItsPlace) {
+  const fs::path pasta = dir / ("norva-" + std::to_string(getuid()));
+  fs::create_directories(dir / "outra");
+  fs::create_directory_symlink(dir / "outra", pasta);
+  EXPECT_THROW(RetornaPastaTemporaria(), EInOutError);
+}
+
+TEST_F(Arquivos, WithoutAnOpenerOrPrinterTheBoxNamesTheFile) {
+  const std::string pdf = MakePdf("damdfe.pdf", 1);
+  shell::SetRecordFile("");
+  const char* antigo = std::getenv("PATH");
+  const std::string salvo = antigo ? antigo : "";
+  // a folder with neither xdg-open nor lp, and an lp that takes no job (no printer)
+  fs::create_directories(dir / "bin");
+  setenv("PATH", (dir / "vazio").c_str(), 1);
+  EXPECT_FALSE(AbreArquivo(pdf));
+  EXPECT_FALSE(ImprimeArquivo(pdf));
+  std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\necho 'lp: No destinations added.' >&2\nexit 1\n";
+  fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
+  setenv("PATH", (dir / "bin").c_str(), 1);
+  EXPECT_FALSE(ImprimeArquivo(pdf));
+  setenv("PATH", salvo.c_str(), 1);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "MESSAGE warning Aviso: Atenção! Não há programa neste computador para abrir o arquivo " + pdf + ".",
+                            "MESSAGE warning Aviso: Atenção! Não há impressora disponível neste computador para imprimir "
+                            "o arquivo " + pdf + ".",
+                            "MESSAGE warning Aviso: Atenção! Não há impressora disponível neste computador para imprimir "
+                            "o arquivo " + pdf + "."}));
 }
 
 TEST_F(Arquivos, AbreEImprimeArquivoAskTheShellOnlyForExistingFiles) {

@@ -1,10 +1,14 @@
 // The record editor's frame: the emitter with its series and number, category, product, fiscal
 // classification and postal codes, the read-only rules, release and return.
+#include <algorithm>
+
+#include "C_PesquisaGlobal5.h"
 #include "DBDatabase.h"
 #include "EditorMDFeFixture.h"
 #include "U_RotinasGlobais.h"
 
 TEST_F(EditorTest, ANewManifestTakesTheEmitterOfTheListWithItsOwnFormattedSeriesAndANumberOnce) {
+  Exec("UPDATE NORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE ID_MODELO_DOCUMENTO_EFD = 58");
   std::string numero, serie;
   Edita(0, [&] {
     Check([&] {
@@ -140,6 +144,13 @@ TEST_F(EditorTest, CategoryProductClassificationAndPostalCodeExits) {
     Check([&] {
       EXPECT_EQ(Contagem("Atenção! CEP Não Cadastrado!"), 1);
       EXPECT_EQ(Campo("CEP_FINAL"), "88301-000");
+    });
+    // typed without its hyphen: found, and kept as the register writes it
+    Passos("type F_MDFeDetalhe.edtCEPInicial 80010000\n");
+    Check([&] {
+      EXPECT_EQ(Contagem("Atenção! CEP Não Cadastrado!"), 1);
+      EXPECT_EQ(Campo("CEP_INICIAL"), "80010-000");
+      EXPECT_EQ(ed()->edtCEPInicial->Text(), "80010-000");
     });
   });
 }
@@ -322,4 +333,39 @@ TEST_F(EditorTest, SavingKeepsTheSefazCodesOfTheStatesShown) {
   });
   EXPECT_EQ(Scalar("SELECT UF_DESCARREGAMENTO_FINAL || UF_DESCARREGAMENTO_FINAL_COD FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"),
             "RS43");
+}
+
+// The search dialog opens without the word of another search, keeps its own word for the same
+// search again, and lists codes of digits by their number.
+// Without a series format a new manifest carries the series as the emitter's others show it.
+TEST_F(EditorTest, ANewManifestsSeriesIsWrittenAsTheListedOnes) {
+  std::string serie;
+  Edita(0, [&] { Check([&] { serie = Campo("SERIE"); }); });
+  EXPECT_EQ(serie, "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT SERIE) FROM NORVA_FIS.MDFE WHERE EMITENTE_ID_ENTIDADE = 101 AND NUMERO_MDFE IS NOT NULL"), "1");
+  EXPECT_EQ(Scalar("SELECT MIN(SERIE) FROM NORVA_FIS.MDFE WHERE EMITENTE_ID_ENTIDADE = 101"), serie);
+}
+
+TEST_F(EditorTest, TheSearchStartsWithoutAnotherSearchsWordAndCodesOfDigitsGoByTheirNumber) {
+  Edita(0, [&] {
+    Passos("click F_MDFeDetalhe.btnProdutoPredominante\n");
+    Check([&] {
+      TQuery* q = F_PesquisaGlobal5->Query;
+      std::vector<long long> codigos;
+      for (q->First(); !q->Eof(); q->Next()) codigos.push_back(std::stoll(q->Fields(0)->AsString()));
+      ASSERT_GE(codigos.size(), 3u);
+      EXPECT_TRUE(std::is_sorted(codigos.begin(), codigos.end())) << codigos[0] << " " << codigos[1] << " " << codigos[2];
+      EXPECT_EQ(codigos[0], 100);
+      EXPECT_EQ(codigos[1], 200);
+    });
+    Passos("type F_PesquisaGlobal5.Word_Search SOJA\n"
+           "click F_PesquisaGlobal5.B_Localiza\n"
+           "click F_MDFeDetalhe.btnCEP_INICIAL\n");
+    Check([&] { EXPECT_EQ(F_PesquisaGlobal5->Word_Search->Text(), ""); });
+    Passos("type F_PesquisaGlobal5.Word_Search CURITIBA\n"
+           "click F_PesquisaGlobal5.B_Cancela\n"
+           "click F_MDFeDetalhe.btnCEP_INICIAL\n");
+    Check([&] { EXPECT_EQ(F_PesquisaGlobal5->Word_Search->Text(), "CURITIBA"); });
+    Passos("click F_PesquisaGlobal5.B_Cancela\n");
+  });
 }

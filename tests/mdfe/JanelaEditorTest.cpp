@@ -4,10 +4,13 @@
 // under Xvfb).
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDate>
 #include <QGroupBox>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QWidget>
 
@@ -17,6 +20,7 @@
 #include "Display.h"
 #include "MDFeFixture.h"
 #include "U_MDFeDetalhe.h"
+#include "U_MDFeDetalheDocCte.h"
 
 namespace {
 
@@ -36,6 +40,17 @@ class JanelaEditorTest : public MDFeTest {
   void TearDown() override {
     MDFeTest::TearDown();
     ui_qt::DetachFromDisplay();
+  }
+
+  // The list and, over its manifest `id` in edit, the record editor shown (not modal).
+  bool AbreEditor(int id) {
+    tela = F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+    tela->Show();
+    if (!tela->MainTable->Locate("ID_MDFE", id)) return false;
+    tela->MainTable->Edit();
+    F_MDFeDetalhe->MainTable = tela->MainTable;
+    F_MDFeDetalhe->Show();
+    return true;
   }
 
   static QWidget* Janela(const QString& nome) {
@@ -69,12 +84,7 @@ class JanelaEditorTest : public MDFeTest {
 }  // namespace
 
 TEST_F(JanelaEditorTest, EveryCaptionOfTheEditorIsShownWhole) {
-  tela = F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-  tela->Show();
-  ASSERT_TRUE(tela->MainTable->Locate("ID_MDFE", 1));
-  tela->MainTable->Edit();
-  F_MDFeDetalhe->MainTable = tela->MainTable;
-  F_MDFeDetalhe->Show();
+  ASSERT_TRUE(AbreEditor(1));
   F_MDFeDetalhe->CarregaDadosEmitente();
   QApplication::processEvents();
   QWidget* janela = Janela("F_MDFeDetalhe");
@@ -104,29 +114,73 @@ TEST_F(JanelaEditorTest, EveryCaptionOfTheEditorIsShownWhole) {
     EXPECT_EQ(Cortados(janela), std::vector<std::string>{}) << p.aba->Caption();
     if (pasta && p.arquivo) janela->grab().save(QString(pasta) + "/" + p.arquivo);
   }
-  // A date box shows its whole date and time beside its buttons.
+  // A date box shows its whole date and time beside its calendar drop-down.
   for (const char* nome : {"edtDataEmissao", "edtDataSaida"}) {
     auto* caixa = janela->findChild<QLineEdit*>(nome);
     ASSERT_NE(caixa, nullptr);
-    EXPECT_LE(caixa->fontMetrics().horizontalAdvance(caixa->text()) + 2 * 22 + 8, caixa->width()) << nome;
+    EXPECT_LE(caixa->fontMetrics().horizontalAdvance(caixa->text()) + 22 + 8, caixa->width()) << nome;
   }
-  // The date boxes carry the "Hoje" and "Limpar" buttons of their popup.
+  // The drop-down is a calendar with the popup's "Hoje" and "Limpar" beneath it.
   F_MDFeDetalhe->pgcPrincipal->UserSelectPage(F_MDFeDetalhe->tabDados);
   QApplication::processEvents();
   auto* data = janela->findChild<QLineEdit*>("edtDataSaida");
   ASSERT_NE(data, nullptr);
-  const QList<QAction*> botoes = data->actions();
-  ASSERT_EQ(botoes.size(), 2);
-  EXPECT_EQ(botoes[0]->toolTip(), "Hoje");
-  EXPECT_EQ(botoes[1]->toolTip(), "Limpar");
-  botoes[1]->trigger();
+  ASSERT_EQ(data->actions().size(), 1);
+  QAction* calendario = data->actions()[0];
+  EXPECT_EQ(calendario->objectName(), "calendario");
+  EXPECT_FALSE(calendario->icon().isNull());
+  calendario->trigger();  // the drop-down is made as it first opens
+  QApplication::processEvents();
+  auto botao = [&](const char* texto) {
+    for (QPushButton* b : data->findChildren<QPushButton*>())
+      if (b->text() == texto) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  ASSERT_NE(botao("Limpar"), nullptr);
+  ASSERT_NE(botao("Hoje"), nullptr);
+  botao("Limpar")->click();
   QApplication::processEvents();
   EXPECT_TRUE(tela->MainTable->FieldByName("DATA_SAIDA")->IsNull());
   EXPECT_EQ(data->text(), "");
-  botoes[0]->trigger();
+  botao("Hoje")->click();
   QApplication::processEvents();
   EXPECT_FALSE(tela->MainTable->FieldByName("DATA_SAIDA")->IsNull());
   EXPECT_FALSE(data->text().isEmpty());
+  // A day clicked in the calendar keeps the box's time of day, to the second it shows.
+  const TDateTime antes = tela->MainTable->FieldByName("DATA_SAIDA")->AsDateTime();
+  calendario->trigger();
+  QApplication::processEvents();
+  auto* calendar = data->findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  emit calendar->clicked(QDate(2026, 12, 24));
+  QApplication::processEvents();
+  const TDateTime depois = tela->MainTable->FieldByName("DATA_SAIDA")->AsDateTime();
+  EXPECT_EQ(static_cast<int>(depois), static_cast<int>(EncodeDate(2026, 12, 24)));
+  EXPECT_NEAR(depois - static_cast<int>(depois), antes - static_cast<int>(antes), 1.2e-5);  // the second shown
+  F_MDFeDetalhe->Hide();
+  tela->MainTable->Cancel();
+}
+
+// The CT-e line editor shows an emission date and time whole, beside the taker, not under it.
+TEST_F(JanelaEditorTest, TheCTeLineShowsItsEmissionDateWholeBesideTheTaker) {
+  ASSERT_TRUE(AbreEditor(1));
+  // the line editor over the manifest's documents, as the editor's buttons open it
+  TF_MDFeDetalheDocCte* linha = F_MDFeDetalheDocCte;
+  linha->Liga(F_MDFeDetalhe->DS_Documentos);
+  linha->Show();
+  QApplication::processEvents();
+  QWidget* janela = Janela("F_MDFeDetalheDocCte");
+  ASSERT_NE(janela, nullptr);
+  auto* data = janela->findChild<QLabel*>("txtDataEmissao");
+  auto* tomador = janela->findChild<QLabel*>("txtTomador");
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(tomador, nullptr);
+  EXPECT_LE(data->fontMetrics().horizontalAdvance("30/12/2026 23:59:59"), data->width());
+  EXPECT_LE(data->geometry().right(), tomador->geometry().left());
+  EXPECT_LE(tomador->geometry().right(), janela->width());
+  EXPECT_EQ(Cortados(janela), std::vector<std::string>{});
+  if (const char* pasta = std::getenv("NORVA_EDITOR_PICTURES")) janela->grab().save(QString(pasta) + "/mdfe-editor-cte.png");
+  linha->Hide();
   F_MDFeDetalhe->Hide();
   tela->MainTable->Cancel();
 }

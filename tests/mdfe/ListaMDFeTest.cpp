@@ -114,9 +114,13 @@ TEST_F(MDFeTest, PeriodCountsTheDayOfEmissionAndUntickingWaitsForLocaliza) {
   Step("click F_MDFe.ckbPeriodo");
   EXPECT_TRUE(tela->edtDataInicial->Enabled());
   EXPECT_EQ(tela->edtDataInicial->Color(), clWhite);
+  // a period date changed searches again as it is left, as a situation box does at its click
   Step("type F_MDFe.edtDataInicial " + DateToStr(Date() - 40));
-  Step("click F_MDFe.B_Localiza");
   EXPECT_EQ(Listados(), (Ids{1, 2, 3, 4, 5, 6, 7, 9}));
+  Step("type F_MDFe.edtDataFinal " + DateToStr(Date() - 25));
+  EXPECT_EQ(Listados(), (Ids{3}));
+  Step("click F_MDFe.B_Localiza");
+  EXPECT_EQ(Listados(), (Ids{3}));
 }
 
 TEST_F(MDFeTest, EmbarkedCTeMatchesTheNumberInsideTheKeyOrTheDocumentNumber) {
@@ -272,4 +276,24 @@ TEST_F(MDFeTest, DerivedFieldsOfTheList) {
   EXPECT_EQ(q->FieldByName("TOTAL_PESO_BRUTO_CARGA")->DisplayText(), "36.000,000");
   EXPECT_EQ(q->FieldByName("CEP_INICIAL")->EditMask(), "00000-000");
   EXPECT_EQ(q->FieldByName("CNPJ_RESPONSAVEL_CIOT")->EditMask(), "00.000.000/0000-00;0;_");
+}
+
+// A manifest not released yet shows its emitter's data from the register; a released one keeps
+// the data its release wrote.
+TEST_F(MDFeTest, TheEmittersDataComeFromTheRegisterUntilTheReleaseWritesThem) {
+  Exec("UPDATE NORVA_FIS.MDFE SET EMITENTE_RAZAO_SOCIAL = NULL, EMITENTE_CNPJ = NULL, EMITENTE_INSCRICAO_ESTADUAL = NULL, "
+       "EMITENTE_ENDERECO = NULL, EMITENTE_MUNICIPIO_NOME = NULL WHERE ID_MDFE = 1");
+  Exec("UPDATE NORVA_FIS.MDFE SET EMITENTE_RAZAO_SOCIAL = 'SERRA AZUL (NOME NA EMISSÃO)', "
+       "EMITENTE_MUNICIPIO_NOME = 'CURITIBA' WHERE ID_MDFE = 4");
+  AbreLista();
+  auto campo = [&](int id, const char* nome) {
+    EXPECT_TRUE(tela->MainTable->Locate("ID_MDFE", id));
+    return tela->MainTable->FieldByName(nome)->AsString();
+  };
+  EXPECT_EQ(campo(1, "EMITENTE_RAZAO_SOCIAL"), "TRANSPORTES SERRA AZUL LTDA");
+  EXPECT_EQ(campo(1, "EMITENTE_CNPJ"), "44.555.666/0001-81");
+  EXPECT_EQ(campo(1, "EMITENTE_INSCRICAO_ESTADUAL"), "9012345678");
+  EXPECT_EQ(campo(1, "EMITENTE_ENDERECO"), "RUA DAS ARAUCÁRIAS");
+  EXPECT_EQ(campo(1, "EMITENTE_MUNICIPIO_NOME"), "CURITIBA");
+  EXPECT_EQ(campo(4, "EMITENTE_RAZAO_SOCIAL"), "SERRA AZUL (NOME NA EMISSÃO)");
 }

@@ -77,6 +77,37 @@ TEST_F(SeguroTest, AnInsuranceWithTwoEndorsementsWrittenAtOnceAndCarriedOnceInTh
             "OBS NUMERO DE AVERBACAO: 111 NUMERO DE AVERBACAO: 333");
 }
 
+// "Responsável Seguro" offers each text once; a stored code 4 or 5 still shows its text.
+TEST_F(SeguroTest, TheResponsibleListOffersEachTextOnce) {
+  NovoSeguro([&] {
+    Check([&] {
+      EXPECT_EQ(F_MDFeDetalheSeguro->lcbResponsavelSeguro->UserChoices(),
+                (std::vector<std::string>{"Emitente do MDF-e", "Tomador de Serviço"}));
+    });
+    Check([&] {
+      ed()->Q_mdfe_seguro->Cancel();
+      F_MDFeDetalheSeguro->Close();
+    });
+  });
+  Exec("INSERT INTO NORVA_FIS.MDFE_SEGURO (ID_MDFE_SEGURO, ID_MDFE, RESPONSAVEL_SEGURO, NOME_SEGURADORA, NUMERO_APOLICE) "
+       "VALUES (990, 1, 5, 'RODOSUL SEGUROS', '7700777')");
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
+           "choose F_MDFeDetalhe.pgcTransporte Seguro\n");
+    Check([&] { ASSERT_TRUE(ed()->Q_mdfe_seguro->Locate("ID_MDFE_SEGURO", Variant(990))); });
+    Passos("click F_MDFeDetalhe.btnAlteraSeguro\n");
+    Check([&] {
+      EXPECT_EQ(F_MDFeDetalheSeguro->lcbResponsavelSeguro->Text(), "Tomador de Serviço");
+      EXPECT_EQ(F_MDFeDetalheSeguro->lcbResponsavelSeguro->UserChoices(),
+                (std::vector<std::string>{"Emitente do MDF-e", "Tomador de Serviço", "Tomador de Serviço"}));
+    });
+    Check([&] {
+      ed()->Q_mdfe_seguro->Cancel();
+      F_MDFeDetalheSeguro->Close();
+    });
+  });
+}
+
 TEST_F(SeguroTest, EndorsementsTypedIntoTheGridsNewRowAndAnEmptyOneDroppedWithEsc) {
   NovoSeguro([&] {
     Passos("choose F_MDFeDetalheSeguro.lcbResponsavelSeguro Tomador de Serviço\n"

@@ -1,4 +1,6 @@
 // The MDF-e list and its base follow the module's language dispatcher.
+#include "Backend.h"
+#include "EditorMDFeFixture.h"
 #include "MDFeFixture.h"
 #include "U_Datamodule_Library.h"
 
@@ -53,4 +55,26 @@ TEST_F(MDFeTest, AListOpenedLaterTakesTheCurrentLanguage) {
   // The server's Portuguese captions of the situation boxes show in the list's language.
   EXPECT_EQ(tela->ckbAbertos->Caption(), "Being Entered");
   EXPECT_EQ(tela->txtMotorista->Caption(), "<All>");
+}
+
+// Under English the editor's base buttons and its own question speak English, caption and
+// buttons included; a box of the module's own Portuguese text stays Portuguese throughout.
+TEST_F(EditorTest, EachBoxSpeaksOneLanguageAndTheBasesCaptionsFollowTheDispatcher) {
+  DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(3);
+  Edita(1, [&] {
+    Check([&] {
+      EXPECT_EQ(ed()->B_Grava->Caption(), "&Save");
+      EXPECT_EQ(ed()->B_Sair->Caption(), "E&xit");
+      EXPECT_EQ(ed()->B_Novo->Hint(), "Saves and inserts a record");
+    });
+    Passos("type F_MDFeDetalhe.edtCEPFinal 12345-678\n"
+           "answer No\n"
+           "click F_MDFeDetalhe.B_Sair\n");
+  });
+  DataModule_Library->siLangDispatcher_Main->SetActiveLanguage(1);
+  EXPECT_EQ(Contagem("MESSAGE warning Aviso: Atenção! CEP Não Cadastrado!"), 1) << transcript.str();
+  EXPECT_EQ(Contagem("MESSAGE confirmation Confirm: Do you save record?"), 1) << transcript.str();
+  EXPECT_EQ(ui::ButtonCaption(mrYes, ui::LanguageOfText("Do you save record?")), "&Yes");
+  EXPECT_EQ(ui::ButtonCaption(mrCancel, ui::LanguageOfText("Do you save record?")), "Cancel");
+  EXPECT_EQ(ui::ButtonCaption(mrYes, ui::LanguageOfText("Atenção! CEP Não Cadastrado!")), "&Sim");
 }

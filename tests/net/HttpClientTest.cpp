@@ -125,9 +125,16 @@ TEST_F(HttpClientTest, SlowServerPastTheTimeOutAndDroppedConnectionAreTransportF
     FAIL() << "no time-out";
   } catch (const net::EHttpTransportError& e) {
     EXPECT_EQ(std::string(e.what()).find("senha"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()), "O servidor " + base.substr(7) + " não respondeu dentro do tempo limite de 0.2 segundos.");
   }
   AddScenario(manager_edoc::Action::Drop);
-  EXPECT_THROW(client.Get(base + "/ManagerAPIWeb/nfe/status"), net::EHttpTransportError);
+  client.SetTimeoutMs(net::DefaultTimeoutMs());  // the drop, not a busy machine's slowness
+  try {
+    client.Get(base + "/ManagerAPIWeb/nfe/status");
+    FAIL() << "no failure";
+  } catch (const net::EHttpTransportError& e) {
+    EXPECT_EQ(std::string(e.what()), "A conexão com o servidor " + base.substr(7) + " foi interrompida antes da resposta.");
+  }
   EXPECT_EQ(client.LastStatus(), 0);
   // The client is usable again afterwards.
   client.SetTimeoutMs(net::DefaultTimeoutMs());
@@ -141,8 +148,16 @@ TEST_F(HttpClientTest, RefusedConnectionNamesNoSecret) {
     client.Get("http://127.0.0.1:" + std::to_string(port) + "/ManagerAPIWeb/nfe/modo");
     FAIL() << "no error";
   } catch (const net::EHttpTransportError& e) {
-    EXPECT_FALSE(std::string(e.what()).empty());
-    EXPECT_EQ(std::string(e.what()).find("senha"), std::string::npos);
+    // our own Portuguese text, naming the server and no secret
+    EXPECT_EQ(std::string(e.what()), "Não foi possível conectar ao servidor 127.0.0.1:" + std::to_string(port) +
+                                         ": ele recusou a conexão ou está fora do ar.");
+  }
+  try {
+    client.Get("http://usuario:segredo@127.0.0.1:" + std::to_string(port) + "/ManagerAPIWeb/nfe/modo?senha=x");
+    FAIL() << "no error";
+  } catch (const net::EHttpTransportError& e) {
+    EXPECT_EQ(std::string(e.what()).find("segredo"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("senha"), std::string::npos) << e.what();
   }
 }
 

@@ -40,7 +40,8 @@ TEST(ConsoleTest, PrintsAColumnUnderItsName) {
   const std::string db = TempPath("console.db");
   const Result r = RunConsole("--db " + db + " -c \"SELECT TO_CHAR(1234.5,'FM999G990D00') V FROM DUAL\"");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\nV\n--------\n1.234,50\n"), std::string::npos) << r.out;
+  // -c output opens with the header, no blank line before it
+  EXPECT_EQ(r.out.rfind("V\n--------\n1.234,50\n", 0), 0u) << r.out;
 }
 
 TEST(ConsoleTest, ErrorsGoToStandardErrorAndFailInCommandMode) {
@@ -295,6 +296,13 @@ TEST(ConsoleTest, TheDictionaryListsWhatExists) {
       << r.out;
   EXPECT_NE(r.out.find("SEQUENCE_NAME LAST_NUMBER\n------------- -----------\nSQ_DIC                  7\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("OBJECT_TYPE\n-----------\nSEQUENCE\nTABLE\n"), std::string::npos) << r.out;
+  // the server packages and functions, each package once
+  const Result code = RunConsole("--db " + db + " -c \"SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE "
+                                 "OBJECT_NAME IN ('PKG_NORVA', 'PKG_MDFE', 'SO_NUMERO') ORDER BY 2\"");
+  EXPECT_EQ(code.out,
+            "OWNER     OBJECT_NAME OBJECT_TYPE\n--------- ----------- -----------\n"
+            "NORVA_FIS PKG_MDFE    PACKAGE\nNORVA     PKG_NORVA   PACKAGE\nNORVA     SO_NUMERO   FUNCTION\n\n"
+            "3 rows selected.\n\n");
   EXPECT_NE(r.out.find("ORA-04043: object NORVA.NAO_EXISTE does not exist"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 1);
 }
@@ -435,6 +443,25 @@ TEST(ConsoleTest, APromptOnATerminal) {
   const std::string out = RunShell("script -qec '" + std::string(NORVA_SQL_PROGRAM) + "' /dev/null", "SELECT 1 UM\nFROM DUAL;\nEXIT\n").out;
   EXPECT_NE(out.find("SQL> "), std::string::npos) << out;
   EXPECT_NE(out.find("  2 "), std::string::npos) << out;
+}
+
+// On a terminal a line can be edited (Backspace) and an earlier one recalled (Up), and the lines
+// stay in ~/.norva_sql_history for the next run.
+TEST(ConsoleTest, ATerminalEditsLinesAndKeepsTheirHistory) {
+  if (std::system("command -v script > /dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the console a terminal";
+  const std::filesystem::path home = TempPath("console_home");
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  const std::string run = "HOME='" + home.string() + "' TERM=xterm script -qec '" + std::string(NORVA_SQL_PROGRAM) + "' /dev/null";
+  const std::string out = RunShell(run, "SELECT 41 + 1 N FROM DUAX\x7fL;\n\x1b[A\nEXIT\n").out;
+  size_t first = out.find("\n42"), second = first == std::string::npos ? first : out.find("\n42", first + 1);
+  EXPECT_NE(second, std::string::npos) << out;
+  EXPECT_EQ(out.find("ORA-"), std::string::npos) << out;
+  std::ifstream history(home / ".norva_sql_history");
+  const std::string kept((std::istreambuf_iterator<char>(history)), std::istreambuf_iterator<char>());
+  EXPECT_NE(kept.find("SELECT 41 + 1 N FROM DUAL;"), std::string::npos) << kept;
+  EXPECT_EQ(std::filesystem::status(home / ".norva_sql_history").permissions() & std::filesystem::perms::group_all,
+            std::filesystem::perms::none);
 }
 
 }  // namespace

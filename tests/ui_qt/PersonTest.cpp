@@ -109,6 +109,23 @@ TEST_F(Person, TypingOverASelectedCodeReplacesIt) {
   EXPECT_EQ(form_->edtCodigo->Text(), "1055");
 }
 
+// Boxes left with their text selected (as Tab leaves them) show no selection; the focused one does.
+TEST_F(Person, OnlyTheFocusedBoxShowsItsSelection) {
+  QLineEdit* codigo = Enter(form_->edtCodigo, "1001");
+  form_->edtCodigo->SelectAll();
+  QLineEdit* nome = Enter(form_->edtNome, "SERRA AZUL");
+  form_->edtNome->SelectAll();
+  form_->edtCodigo->SetText("1002");  // a box changed by the program while another has the focus
+  form_->edtCodigo->SelectAll();
+  QApplication::processEvents();
+  EXPECT_EQ(nome->selectedText(), "SERRA AZUL");
+  EXPECT_FALSE(codigo->hasSelectedText());
+  form_->edtCodigo->SetFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(codigo->selectedText(), "1002");
+  EXPECT_FALSE(nome->hasSelectedText());
+}
+
 TEST_F(Person, BackspaceAndDeleteRemoveTheSelection) {
   QLineEdit* w = Enter(form_->edtCodigo, "ABCDEF");
   w->setSelection(1, 3);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTimeEdit>
@@ -26,7 +27,9 @@
 #include <memory>
 #include <vector>
 
+#include <Backend.h>
 #include <ComCtrls.h>
+#include <cxEdit.h>
 #include <Dialogs.h>
 #include <ExtCtrls.h>
 #include <Forms.h>
@@ -380,6 +383,50 @@ TEST_F(UiQt, MessageBoxesKeepTheModulesCaptionTextAndButtons) {
   EXPECT_EQ(result, IDNO);
   EXPECT_EQ(caption, QString::fromUtf8(".:: Advertência ::."));
   EXPECT_EQ(message, "Deseja enviar o MDFe?");
+}
+
+// A box whose text a translation table gave in English speaks English throughout; the module's
+// own Portuguese texts keep Portuguese buttons.
+TEST_F(UiQt, EachBoxShowsTheButtonsOfItsTextsLanguage) {
+  ui::NoteTranslatedText("Do you save record?", 3);
+  QString caption, message;
+  AnswerNextBox("&Yes", &caption, &message);
+  EXPECT_EQ(MessageDlg("Do you save record?", mtConfirmation, mbYesNoCancel, 0), mrYes);
+  EXPECT_EQ(caption, "Confirm");
+  AnswerNextBox("Cancelar", &caption, &message);
+  EXPECT_EQ(MessageDlg("Deseja gravar o registro?", mtConfirmation, mbYesNoCancel, 0), mrCancel);
+  EXPECT_EQ(caption, QString::fromUtf8("Confirmação"));
+}
+
+// The date box drops a calendar down; a day clicked there, "Hoje" and "Limpar" reach the model.
+TEST_F(UiQt, TheDateBoxDropsACalendarDown) {
+  auto* data = new TcxDateEdit(form_);
+  data->SetName("edtData");
+  data->SetParent(form_);
+  data->SetBounds(8, 200, 100, 21);
+  data->SetDate(EncodeDate(2026, 12, 10));
+  QApplication::processEvents();
+  auto* w = Widget<QLineEdit>("edtData");
+  ASSERT_NE(w, nullptr);
+  QAction* calendario = w->findChild<QAction*>("calendario");
+  ASSERT_NE(calendario, nullptr);
+  EXPECT_FALSE(calendario->icon().isNull());
+  calendario->trigger();
+  QApplication::processEvents();
+  auto* calendar = w->findChild<QCalendarWidget*>();
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 10));
+  emit calendar->clicked(QDate(2026, 12, 24));
+  QApplication::processEvents();
+  EXPECT_EQ(data->Date(), EncodeDate(2026, 12, 24));
+  EXPECT_EQ(w->text(), "24/12/2026");
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (b->text() == "Limpar") b->click();
+  QApplication::processEvents();
+  EXPECT_EQ(data->Text(), "");
+  for (QPushButton* b : w->findChildren<QPushButton*>())
+    if (b->text() == "Hoje") b->click();
+  EXPECT_EQ(data->Date(), Date());
 }
 
 TEST_F(UiQt, AModalFormRunsItsNestedLoopUntilItsButtonCloses) {

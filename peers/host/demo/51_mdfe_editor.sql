@@ -2,9 +2,8 @@
 -- manifests, postal codes, banks, a tractor with five coupled trailers and the vehicles' drivers,
 -- and a freight payment with its components and instalments.
 
--- Manifest series are written with three digits; Serra Azul has its own series 1 in company 1,
--- its logistics branch uses the carrier's series.
-UPDATE NORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE ID_MODELO_DOCUMENTO_EFD = 58;
+-- Serra Azul has its own series 1 in company 1 (written as its manifests carry it: the model has
+-- no series format), its logistics branch uses the carrier's series.
 INSERT INTO NORVA_VEN.TRANSPORTADORA_CTE (CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA, SERIE_MDFE) VALUES (1, 1001, 1);
 
 INSERT INTO NORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO)

@@ -3,7 +3,10 @@
 // Statements end with ";" or a line holding "/"; SQL*Plus commands (VARIABLE, PRINT, EXEC,
 // DESCRIBE, EXIT) take one line. Rows print as aligned columns under their names; errors go to
 // standard error, and in -c mode the first one rolls back what the run did and ends the program
-// with status 1.
+// with status 1. On a terminal lines are read with GNU Readline: editing, and a history kept in
+// ~/.norva_sql_history.
+#include <readline/history.h>
+#include <readline/readline.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -54,6 +57,9 @@ std::string Padded(const std::string& s, size_t width, bool right) {
   return right ? fill + s : s + fill;
 }
 
+// The header opens the output of -c mode; elsewhere a blank line comes before it, as in SQL*Plus.
+bool blankBeforeHeader = true;
+
 void PrintTable(const std::vector<std::string>& names, const std::vector<bool>& numeric,
                 const std::vector<std::vector<std::string>>& rows) {
   std::vector<size_t> width(names.size());
@@ -67,7 +73,7 @@ void PrintTable(const std::vector<std::string>& names, const std::vector<bool>& 
     rule += (i ? " " : "") + std::string(width[i], '-');
   }
   while (!header.empty() && header.back() == ' ') header.pop_back();
-  std::cout << "\n" << header << "\n" << rule << "\n";
+  std::cout << (blankBeforeHeader ? "\n" : "") << header << "\n" << rule << "\n";
   for (const auto& r : rows) {
     std::string line;
     for (size_t i = 0; i < names.size(); ++i) line += (i ? " " : "") + Padded(r[i], width[i], numeric[i]);
@@ -90,7 +96,7 @@ void PrintRows(oracle::Cursor& c, const oracle::Nls& nls) {
     rows.push_back(std::move(row));
   }
   if (rows.empty()) {
-    std::cout << "\nno rows selected\n\n";
+    std::cout << (blankBeforeHeader ? "\n" : "") << "no rows selected\n\n";
     return;
   }
   std::vector<std::string> names;
@@ -158,7 +164,7 @@ class Console {
 
   // Runs every line; the exit status of the program.
   int Run(std::istream& in) {
-    for (std::string line; !done_ && (Prompt(), std::getline(in, line));) {
+    for (std::string line; !done_ && ReadLine(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       Line(line);
       if (failed_ && commandMode_) return Abort();
@@ -203,12 +209,34 @@ class Console {
     return 1;
   }
 
-  void Prompt() const {
-    if (!prompt_) return;
-    if (buffer_.empty()) std::cout << "SQL> ";
-    else std::cout << std::setw(3) << lines_ + 1 << " ";
-    std::cout.flush();
+  // The next line: from the terminal through Readline with the prompt, else from `in`.
+  bool ReadLine(std::istream& in, std::string& line) {
+    if (!prompt_) return static_cast<bool>(std::getline(in, line));
+    std::ostringstream prompt;
+    if (buffer_.empty()) prompt << "SQL> ";
+    else prompt << std::setw(3) << lines_ + 1 << " ";
+    char* read = readline(prompt.str().c_str());
+    if (!read) return false;
+    line = read;
+    std::free(read);
+    if (!Trim(line).empty()) {
+      add_history(line.c_str());
+      if (!history_.empty()) append_history(1, history_.c_str());
+    }
+    return true;
   }
+
+ public:
+  // Readline's history, kept in `file` between runs (made when absent, trimmed to 1000 lines).
+  void KeepHistory(std::string file) {
+    history_ = std::move(file);
+    using_history();
+    if (read_history(history_.c_str()) != 0) write_history(history_.c_str());
+    history_truncate_file(history_.c_str(), 1000);
+  }
+
+ private:
+  std::string history_;
 
   void Fail(const std::string& text) {
     std::cerr << text << "\n";
@@ -490,8 +518,12 @@ int main(int argc, char** argv) {
   }
   const oracle::Nls fixed;
   const auto* sqlite = dynamic_cast<const oracle::SqliteSession*>(session.get());
-  Console console(*session, sqlite ? sqlite->nls : fixed, haveCommand, !haveCommand && isatty(STDIN_FILENO));
+  const bool terminal = !haveCommand && isatty(STDIN_FILENO);
+  Console console(*session, sqlite ? sqlite->nls : fixed, haveCommand, terminal);
+  if (terminal)
+    if (const char* home = std::getenv("HOME"); home && *home) console.KeepHistory(std::string(home) + "/.norva_sql_history");
   if (haveCommand) {
+    blankBeforeHeader = false;
     std::istringstream in(command);
     return console.Run(in);
   }
