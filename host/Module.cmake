@@ -113,7 +113,7 @@ endfunction()
 # Ex_F_MDFe and LibExit are exported.
 if(EXISTS ${CMAKE_SOURCE_DIR}/framework/CMakeLists.txt)
   add_library(norva_host_module STATIC LibraryLoad.cpp ${CMAKE_CURRENT_BINARY_DIR}/LibraryUnits.cpp)
-  target_include_directories(norva_host_module PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(norva_host_module PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
   target_link_libraries(norva_host_module PUBLIC norva_host norva_framework)
 
   add_library(norva_mdfe SHARED NorvaMDFe.cpp)
