@@ -1,10 +1,10 @@
 #include "U_ExportacaoProdutosExpedidos.h"
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "C_PesquisaGlobal2.h"
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDocApoio.h"
 
 using framework::Cria;

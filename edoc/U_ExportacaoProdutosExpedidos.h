@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "C_Form.h"
-#include "DBTables.h"
-#include "NumEdit.h"
-#include "StdCtrls.h"
-#include "cxGrid.h"
+#include "framework/C_Form.h"
+#include "db/DBTables.h"
+#include "framework/NumEdit.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxGrid.h"
 
 class TF_ExportacaoProdutosExpedidos : public TF_Single_Form {
  public:

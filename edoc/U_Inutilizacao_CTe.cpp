@@ -1,11 +1,11 @@
 #include "U_Inutilizacao_CTe.h"
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "C_PesquisaGlobal5.h"
-#include "Dialogs.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/Dialogs.h"
 #include "U_Inutilizacao_eDoc.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocCaminhos.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "DBTables.h"
-#include "HttpClient.h"
-#include "NumEdit.h"
-#include "UpdateSQL.h"
-#include "cxGrid.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/DBTables.h"
+#include "net/HttpClient.h"
+#include "framework/NumEdit.h"
+#include "db/UpdateSQL.h"
+#include "ui/cxGrid.h"
 
 class TF_Inutilizacao_CTe : public TF_DetailGrid5 {
  public:

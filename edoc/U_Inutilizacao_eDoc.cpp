@@ -1,10 +1,10 @@
 #include "U_Inutilizacao_eDoc.h"
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDocCaminhos.h"
 
 using framework::Cria;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "DBTables.h"
-#include "HttpClient.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/DBTables.h"
+#include "net/HttpClient.h"
 #include "U_eDocApoio.h"
-#include "UpdateSQL.h"
-#include "cxGrid.h"
+#include "db/UpdateSQL.h"
+#include "ui/cxGrid.h"
 
 namespace inutilizacao {
 

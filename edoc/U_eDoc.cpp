@@ -1,6 +1,6 @@
 #include "U_eDoc.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDoc_Nucleo.h"

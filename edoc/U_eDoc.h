@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "C_Form5.h"
-#include "DBCtrls.h"
-#include "DBTables.h"
+#include "framework/C_Form5.h"
+#include "ui/DBCtrls.h"
+#include "db/DBTables.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDoc_CTeTipos.h"
-#include "UpdateSQL.h"
-#include "Variants.h"
-#include "cxGrid.h"
-#include "Items.h"
-#include "ppDBPipeline.h"
-#include "ppReport.h"
+#include "db/UpdateSQL.h"
+#include "rtl/Variants.h"
+#include "ui/cxGrid.h"
+#include "report/Items.h"
+#include "report/ppDBPipeline.h"
+#include "report/ppReport.h"
 
 class TStringList;
 class TeDoc_MDFe;

@@ -3,10 +3,10 @@
 #include <memory>
 #include <utility>
 
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
-#include "cxGrid.h"
+#include "ui/cxGrid.h"
 
 namespace edoc {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "DBTables.h"
-#include "FormEncoding.h"
-#include "SysUtils.h"
-#include "U_Datamodule_Library.h"
-#include "Variants.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "db/DBTables.h"
+#include "net/FormEncoding.h"
+#include "rtl/SysUtils.h"
+#include "host/U_Datamodule_Library.h"
+#include "rtl/Variants.h"
 
 class TNucleoEDoc;
 class TcxGridDBTableView;

@@ -1,12 +1,12 @@
 #include "U_eDocCancelamento.h"
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "C_PesquisaGlobal5.h"
-#include "DBTables.h"
-#include "Dialogs.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBTables.h"
+#include "ui/Dialogs.h"
 #include "U_ExportacaoProdutosExpedidos.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 
 using framework::Cria;

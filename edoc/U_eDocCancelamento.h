@@ -4,9 +4,9 @@
 // goes to the manager through dadosCancelamento when it closes.
 #include <string>
 
-#include "C_Form5.h"
-#include "StdCtrls.h"
-#include "cxGrid.h"
+#include "framework/C_Form5.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxGrid.h"
 
 class TDataSet;
 class TDataSource;

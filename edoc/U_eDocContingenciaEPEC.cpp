@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 
 using framework::Cria;

@@ -4,11 +4,11 @@
 // after regenerating each invoice's electronic data; the manager's log is copied back here.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "ComCtrls.h"
-#include "DBTables.h"
-#include "StdCtrls.h"
-#include "cxGrid.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/ComCtrls.h"
+#include "db/DBTables.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxGrid.h"
 
 class TF_eDocContingenciaEPEC : public TF_DetailGrid5 {
  public:

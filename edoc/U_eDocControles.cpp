@@ -3,8 +3,8 @@
 // of file an expedition layout writes.
 #include <cmath>
 
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 

@@ -1,9 +1,9 @@
 #include "U_eDocObservacao.h"
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "Dialogs.h"
-#include "U_Datamodule_Library.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "ui/Dialogs.h"
+#include "host/U_Datamodule_Library.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
 
 class TF_eDocObservacao : public TF_DetailGrid5 {
  public:

@@ -1,9 +1,9 @@
 // The NF-e resolve: invoices left in processing are consulted at the Manager eDoc, resolved there
 // when still pending, and their answer applied; an invoice without access key goes back to typing.
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "HttpClient.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"

@@ -1,8 +1,8 @@
 #include "U_eDocSetaChaveNFSe.h"
 
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "SysUtils.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "rtl/SysUtils.h"
 
 using framework::Cria;
 

@@ -4,9 +4,9 @@
 // through the installation's data source "EdocNFSe".
 #include <string>
 
-#include "C_Filter.h"
-#include "DBTables.h"
-#include "StdCtrls.h"
+#include "framework/C_Filter.h"
+#include "db/DBTables.h"
+#include "ui/StdCtrls.h"
 
 class TF_eDocSetaChaveNFSe : public TFilter {
  public:

@@ -3,7 +3,7 @@
 // build their statements.
 #include <string>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace edoc {
 

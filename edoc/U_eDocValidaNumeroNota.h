@@ -3,8 +3,8 @@
 // the number of the first one; OK closes the dialog with the OK result only when it matches.
 #include <string>
 
-#include "C_Filter.h"
-#include "StdCtrls.h"
+#include "framework/C_Filter.h"
+#include "ui/StdCtrls.h"
 
 class TF_eDocValidaNumeroNota : public TFilter5 {
  public:

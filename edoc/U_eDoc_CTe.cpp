@@ -1,10 +1,10 @@
 // The manager entered for CT-e and trips: the tabs' datasets, the two entries, the working
 // selection under key 1 and its re-ticking, the situation setters, the export and e-mail
 // selection checks, the XML export, and the events of the CT-e conference report.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"

@@ -3,10 +3,10 @@
 // NORVA_FIS.CTE, resolve and discard at the Manager, the result lines and the service status.
 // A CT-e's text is built before it is marked in processing, and what the send changed is put
 // back when its text cannot be built or the Manager refuses the request.
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"

@@ -1,9 +1,9 @@
 // The TX2 text of one CT-e: the header in its layout branch, the eleven sections in their order,
 // the taker's billing e-mail line, the stored copy of the text; and the pre-send check of its
 // vehicles and ICMS groups.
-#include "C_Componentes.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_CTeTX2SQL.h"
 

@@ -3,13 +3,13 @@
 // the final setters that write the cancellation XML inside the replication mode.
 #include <algorithm>
 
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "HttpClient.h"
-#include "U_Datamodule_Library.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"

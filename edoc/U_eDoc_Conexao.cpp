@@ -1,8 +1,8 @@
 // The Manager eDoc connection of the manager screen: the company's parameters, the base address,
 // the cookie line and the answer delimiter; the recognition of the server's exception answers;
 // the service-status query and its parser.
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"

@@ -1,8 +1,8 @@
 // The row of action buttons every family shares: each facade looks at the tab that is showing and
 // runs that family's operation (the MDF-e tab first, then the CT-e side, then the NFS-e tab, else
 // the NF-e path of the invoice, load and purchase-order tabs).
-#include "Dialogs.h"
-#include "FormEncoding.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
 #include "U_eDoc.h"

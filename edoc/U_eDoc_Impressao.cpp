@@ -2,10 +2,10 @@
 // it hands out by address, fetched only from the Manager's own host and port.
 #include <algorithm>
 
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"

@@ -2,12 +2,12 @@
 // yet (not authorised): the DANFE of NF-e (`Relatorio`, whose stamp reads "Documento para
 // Conferência" or "Documento Cancelado"), the NFS-e (`RelatorioNFSe`), and the DACTE of issued
 // and of manual CT-e (`DacteConferencia`, `ppRCT`), each over the documents listed under its key.
-#include "C_Componentes.h"
-#include "U_RotinasGlobais.h"
-#include "U_Preview.h"
+#include "framework/C_Componentes.h"
+#include "host/U_RotinasGlobais.h"
+#include "printing/U_Preview.h"
 #include "U_eDoc.h"
-#include "ppDBPipeline.h"
-#include "ppReport.h"
+#include "report/ppDBPipeline.h"
+#include "report/ppReport.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The manager entered for electronic cargo manifests: the MDF-e tab's datasets, the entry, the
 // working selection under key 1, the re-ticking after an operation, the selection checks, and the
 // MDF-e service status.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"

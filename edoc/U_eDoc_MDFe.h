@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "DBTables.h"
-#include "UpdateSQL.h"
+#include "db/DBTables.h"
+#include "db/UpdateSQL.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
-#include "Variants.h"
+#include "rtl/Variants.h"
 
 class TF_eDoc;
 class TStringList;

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"

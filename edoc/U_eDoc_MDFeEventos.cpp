@@ -1,13 +1,13 @@
 // What the manager does with manifests already handed to the Manager eDoc: resolve those left in
 // processing, cancel, close and register another driver on authorised ones, have their e-mail
 // sent again, export their XML into a folder, and show their printed documents merged.
-#include "C_Componentes.h"
-#include "C_PesquisaGlobal5.h"
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_Datamodule_Library.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"

@@ -1,8 +1,8 @@
 // What every MDF-e operation shares of the Manager's answers: the consultation of one key, the
 // application of an answer to the manifest row with its situation setters and XML, the discard
 // at the Manager, the result line, the automatic-numbering question and the emission form.
-#include "FormEncoding.h"
-#include "U_RotinasGlobais.h"
+#include "net/FormEncoding.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocCaminhos.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "C_Componentes.h"
-#include "DBDatabase.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "db/DBDatabase.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_MDFeTX2SQL.h"

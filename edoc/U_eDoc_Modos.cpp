@@ -1,8 +1,8 @@
 // Emission modes and contingency: the selector per family, the current mode, the mode change at
 // the Manager eDoc, the contingency reasons, the emission form of an invoice, the EPEC indicator
 // and its timer, and the FS-DA permission.
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"

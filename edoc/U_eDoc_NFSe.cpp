@@ -1,10 +1,10 @@
 // The NFS-e family's service invoices: the NFS-e tab's dataset, the working selection under key 1,
 // reading and applying a Manager answer, the handle lookup and the discard.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"

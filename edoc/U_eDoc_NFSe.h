@@ -5,8 +5,8 @@
 // screen, when there is one, gives the controls an operation shows its work in.
 #include <string>
 
-#include "DBTables.h"
-#include "UpdateSQL.h"
+#include "db/DBTables.h"
+#include "db/UpdateSQL.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 

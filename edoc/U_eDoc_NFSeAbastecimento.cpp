@@ -1,11 +1,11 @@
 // The trip fuelling report: the open fuelling orders of the trips of the selected CT-e, printed
 // straight to the printer or previewed, with the company logo and a dividing line under every
 // other order.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "Forms.h"
-#include "Items.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "report/Items.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocTexto.h"
 

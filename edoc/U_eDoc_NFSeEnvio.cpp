@@ -1,11 +1,11 @@
 // Sending NFS-e: the batch of RPS texts, the answer line by line (an RPS the Manager already
 // holds is consulted by number and series; any other line opens the NFS-e key dialog, is resolved
 // by its handle and consulted again), the two-attempt resolve, and the e-mail of an NFS-e.
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "Forms.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "ui/Forms.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"

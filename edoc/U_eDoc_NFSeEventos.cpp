@@ -1,8 +1,8 @@
 // What the manager asks the Manager eDoc for NFS-e already issued: their cancellation, confirmed
 // by the Manager's own consultation before the database keeps it, and the export of their XML.
-#include "SysUtils.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "rtl/SysUtils.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"

@@ -1,7 +1,7 @@
 // The RPS text of one NFS-e: the print-data block, the standard layout, and the municipal layout
 // of Birigui with its invoice and service groups; the text is stored in the invoice.
-#include "C_Componentes.h"
-#include "U_FuncoesTexto.h"
+#include "framework/C_Componentes.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"

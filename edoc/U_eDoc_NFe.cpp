@@ -1,10 +1,10 @@
 // The manager entered for electronic invoices: the invoice, purchase-order and load tabs'
 // datasets, the three entries, the working selection under key 1 and its collectors, the send
 // and resolve check, the re-ticking after an operation, and the invoice lookups the TX2 text uses.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"

@@ -2,10 +2,10 @@
 // again, export their XML into a folder.
 #include <fstream>
 
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "HttpClient.h"
-#include "U_FuncoesTexto.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"

@@ -1,9 +1,9 @@
 // The checks the invoice operations run on the selection before they touch the Manager eDoc or
 // the database (XML export, e-mail resend, cancellation, observations, printing of financial
 // documents, undo billing), and the observations of the invoice tabs.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocObservacao.h"

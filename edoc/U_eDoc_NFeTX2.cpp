@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"

@@ -1,6 +1,6 @@
 #include "U_eDoc_NFeTX2Campos.h"
 
-#include "U_FuncoesTexto.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_eDocTexto.h"
 
 namespace edoc::tx2nfe {

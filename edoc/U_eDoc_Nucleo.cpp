@@ -1,9 +1,9 @@
 // The core every document family shares: its parameters, its log box, the database blocks of the
 // situation setters.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "Forms.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocCaminhos.h"
 

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "C_Consultas.h"
-#include "ComCtrls.h"
-#include "DBTables.h"
-#include "Graphics.h"
-#include "HttpClient.h"
+#include "framework/C_Consultas.h"
+#include "ui/ComCtrls.h"
+#include "db/DBTables.h"
+#include "ui/Graphics.h"
+#include "net/HttpClient.h"
 #include "U_eDocTipos.h"
-#include "Variants.h"
+#include "rtl/Variants.h"
 
 class TStringList;
 

@@ -1,6 +1,6 @@
 // The Manager eDoc's answer lines: parsing into TRetornoManager with the situation code, the
 // contingency adjustment, and the keys a send answer carries.
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDoc_NFeTX2Campos.h"
 

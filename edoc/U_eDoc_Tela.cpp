@@ -1,15 +1,15 @@
 // The manager screen's own behaviour: creation and show, the log box, button enabling, the
 // reachability check and failure panel, tab changes, selection buttons, timers, the printing
 // preference and the access-key copy.
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
-#include "FormEncoding.h"
+#include "net/FormEncoding.h"
 
 namespace {
 

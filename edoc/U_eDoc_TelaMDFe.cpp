@@ -4,12 +4,12 @@
 // frame.
 #include <cstdlib>
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "Dialogs.h"
-#include "FormEncoding.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "ui/Dialogs.h"
+#include "net/FormEncoding.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"

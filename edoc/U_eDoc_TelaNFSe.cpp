@@ -1,7 +1,7 @@
 // The screen's NFS-e side: the entry that shows the NFS-e tab alone and the NFS-e service status,
 // and the checks of an invoice's return occurrence and of a CT-e's received titles.
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFSe.h"
 

@@ -1,9 +1,9 @@
 #include "C_ClausulaSQL.h"
 
 #include "C_Componentes.h"
-#include "DBGrids.h"
-#include "Query.h"
-#include "SysUtils.h"
+#include "ui/DBGrids.h"
+#include "db/Query.h"
+#include "rtl/SysUtils.h"
 
 namespace framework {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 
 class TColumn;
 

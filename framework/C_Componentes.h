@@ -3,12 +3,12 @@
 // its parent, as the form files of the original lay them out.
 #include <string>
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Controls.h"
-#include "Menus.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Controls.h"
+#include "ui/Menus.h"
 
 namespace framework {
 

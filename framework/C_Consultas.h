@@ -5,7 +5,7 @@
 #include <string>
 
 #include "C_Componentes.h"
-#include "DBTables.h"
+#include "db/DBTables.h"
 
 namespace framework {
 

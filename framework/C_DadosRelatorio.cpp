@@ -1,6 +1,6 @@
 #include "C_DadosRelatorio.h"
 
-#include "Field.h"
+#include "db/Field.h"
 
 namespace framework {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The records of a dataset as a report prints them: the display texts of its fields.
-#include "DataPipe.h"
-#include "DataSet.h"
+#include "report/DataPipe.h"
+#include "db/DataSet.h"
 
 namespace framework {
 

@@ -4,12 +4,12 @@
 #include "C_Componentes.h"
 #include "C_Direitos.h"
 #include "C_TeclaEnter.h"
-#include "DBCtrls.h"
-#include "DBGrids.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "U_Datamodule_Library.h"
-#include "U_RotinasGlobais.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using framework::CriaBotao;

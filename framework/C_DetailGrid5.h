@@ -9,8 +9,8 @@
 #include <string>
 
 #include "C_Form5.h"
-#include "Query.h"
-#include "siLang.h"
+#include "db/Query.h"
+#include "ui/siLang.h"
 
 class TColumn;
 

@@ -3,9 +3,9 @@
 // panel and menus, the word search and the title click.
 #include "C_ClausulaSQL.h"
 #include "C_Componentes.h"
-#include "DBGrids.h"
-#include "Field.h"
-#include "Query.h"
+#include "ui/DBGrids.h"
+#include "db/Field.h"
+#include "db/Query.h"
 
 namespace framework {
 

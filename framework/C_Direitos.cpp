@@ -1,7 +1,7 @@
 #include "C_Direitos.h"
 
-#include "Field.h"
-#include "Query.h"
+#include "db/Field.h"
+#include "db/Query.h"
 
 namespace framework {
 

@@ -5,12 +5,12 @@
 #include "C_Direitos.h"
 #include "C_FiltroGlobal2.h"
 #include "C_TeclaEnter.h"
-#include "DBGrids.h"
-#include "Field.h"
-#include "U_Datamodule_Library.h"
+#include "ui/DBGrids.h"
+#include "db/Field.h"
+#include "host/U_Datamodule_Library.h"
 #include "U_Listagem5.h"
-#include "U_RotinasGlobais.h"
-#include "cxGrid.h"
+#include "host/U_RotinasGlobais.h"
+#include "ui/cxGrid.h"
 
 using framework::Cria;
 using framework::CriaBotao;

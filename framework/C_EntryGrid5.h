@@ -6,11 +6,11 @@
 #include <string>
 
 #include "C_Form5.h"
-#include "Classes.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "UpdateSQL.h"
-#include "siLang.h"
+#include "rtl/Classes.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "db/UpdateSQL.h"
+#include "ui/siLang.h"
 
 class TDBGrid;
 class TColumn;

@@ -1,10 +1,10 @@
 #pragma once
 // Parameter-dialog bases: TFilter (OK and Cancela both close the dialog) and TFilter5 (OK and
 // Cancela end it with their own modal results).
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
 
 class TFilter : public TForm {
  public:

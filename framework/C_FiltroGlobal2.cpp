@@ -2,10 +2,10 @@
 
 #include "C_ClausulaSQL.h"
 #include "C_Componentes.h"
-#include "DBCtrls.h"
-#include "DBGrids.h"
-#include "Dialogs.h"
-#include "Field.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/Dialogs.h"
+#include "db/Field.h"
 
 using framework::Cria;
 using framework::CriaBotao;

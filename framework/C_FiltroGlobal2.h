@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Buttons.h"
-#include "DataSource.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Query.h"
-#include "StdCtrls.h"
-#include "UpdateSQL.h"
-#include "Variants.h"
+#include "ui/Buttons.h"
+#include "db/DataSource.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "db/Query.h"
+#include "ui/StdCtrls.h"
+#include "db/UpdateSQL.h"
+#include "rtl/Variants.h"
 
 class TDBCtrlGrid;
 class TDBNavigator;

@@ -1,10 +1,10 @@
 #pragma once
 // The older single-screen bases: TF_Global_Form (toolbar layout) and TF_Single_Form.
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 class TF_Global_Form : public TForm {
  public:

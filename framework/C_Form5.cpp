@@ -2,7 +2,7 @@
 
 #include "C_Componentes.h"
 #include "C_TeclaEnter.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 
 TF_Global_Form5::TF_Global_Form5(TComponent* AOwner) : TForm(AOwner) {

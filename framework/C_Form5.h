@@ -1,11 +1,11 @@
 #pragma once
 // The current generation of single-screen bases: TF_Global_Form5 (the white toolbar across the
 // top) and TF_Single_Form5 (exit button, Esc clicks it, Enter moves to the next control).
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 class TF_Global_Form5 : public TForm {
  public:

@@ -4,9 +4,9 @@
 
 #include "C_ClausulaSQL.h"
 #include "C_Componentes.h"
-#include "DBGrids.h"
-#include "Dialogs.h"
-#include "Field.h"
+#include "ui/DBGrids.h"
+#include "ui/Dialogs.h"
+#include "db/Field.h"
 
 using framework::Cria;
 using framework::CriaBotao;

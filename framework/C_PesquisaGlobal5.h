@@ -3,14 +3,14 @@
 // search over one column, and one column of the chosen row as the answer.
 #include <string>
 
-#include "Buttons.h"
-#include "DataSource.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "Query.h"
-#include "StdCtrls.h"
-#include "Variants.h"
+#include "ui/Buttons.h"
+#include "db/DataSource.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "db/Query.h"
+#include "ui/StdCtrls.h"
+#include "rtl/Variants.h"
 
 class TDBGrid;
 class TColumn;

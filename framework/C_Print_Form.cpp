@@ -2,7 +2,7 @@
 
 #include "C_Componentes.h"
 #include "C_TeclaEnter.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using framework::CriaItem;

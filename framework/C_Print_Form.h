@@ -1,12 +1,12 @@
 #pragma once
 // The print-dialog base: "&Visualiza" and "&Imprime" run the heir's handlers through a guard that
 // refuses a second click while one still runs.
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 class TF_Print_Form : public TForm {
  public:

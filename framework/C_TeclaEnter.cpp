@@ -1,7 +1,7 @@
 #include "C_TeclaEnter.h"
 
-#include "DBGrids.h"
-#include "StdCtrls.h"
+#include "ui/DBGrids.h"
+#include "ui/StdCtrls.h"
 
 namespace framework {
 

@@ -2,7 +2,7 @@
 // Enter in the framework's forms (key preview on): in a data grid it moves to the next column,
 // from the last back to the first; elsewhere it is swallowed and the focus moves to the next
 // control in tab order.
-#include "Forms.h"
+#include "ui/Forms.h"
 
 namespace framework {
 

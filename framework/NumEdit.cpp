@@ -1,8 +1,8 @@
 #include "NumEdit.h"
 
-#include "Backend.h"
-#include "Forms.h"
-#include "SysUtils.h"
+#include "ui/Backend.h"
+#include "ui/Forms.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // formatted (thousands separators when ShowSeparator) and aligned. Leaving it checks the range.
 #include <string>
 
-#include "Graphics.h"
-#include "StdCtrls.h"
+#include "ui/Graphics.h"
+#include "ui/StdCtrls.h"
 
 class TNumEdit : public TCustomEdit {
  public:

@@ -1,7 +1,7 @@
 #include "U_Erro.h"
 
 #include "C_Componentes.h"
-#include "Query.h"
+#include "db/Query.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
 using framework::Cria;

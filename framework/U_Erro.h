@@ -4,11 +4,11 @@
 // "CTB_ONLINE" lists the accounting inconsistencies instead.
 #include <string>
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "ui/Buttons.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 
 class TF_Erro : public TForm {
  public:

@@ -1,8 +1,8 @@
 #include "U_Listagem5.h"
 
-#include "DBGrids.h"
-#include "Field.h"
-#include "cxGrid.h"
+#include "ui/DBGrids.h"
+#include "db/Field.h"
+#include "ui/cxGrid.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "C_Componentes.h"
-#include "Spool.h"
-#include "U_RotinasGlobais.h"
+#include "report/Spool.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 

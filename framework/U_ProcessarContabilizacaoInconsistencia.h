@@ -5,9 +5,9 @@
 
 #include "C_DadosRelatorio.h"
 #include "C_Form5.h"
-#include "Query.h"
-#include "Report.h"
-#include "cxGrid.h"
+#include "db/Query.h"
+#include "report/Report.h"
+#include "ui/cxGrid.h"
 
 class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
  public:

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Graphics.h"
-#include "PreviewForm.h"
-#include "Spool.h"
-#include "U_RotinasGlobais.h"
+#include "ui/Graphics.h"
+#include "report/PreviewForm.h"
+#include "report/Spool.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 

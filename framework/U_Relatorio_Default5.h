@@ -4,8 +4,8 @@
 // page number.
 #include <string>
 
-#include "Component.h"
-#include "Report.h"
+#include "rtl/Component.h"
+#include "report/Report.h"
 
 class TF_Relatorio_Default5 : public TComponent {
  public:

@@ -3,15 +3,15 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "Forms.h"
+#include "ui/Forms.h"
 #include "U_RotinasGlobais.h"
-#include "U_ExportacaoProdutosExpedidos.h"
-#include "U_LayoutNotaFiscal.h"
-#include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
-#include "U_eDoc.h"
-#include "Dialogs.h"
-#include "Webhooks.API.Reclassificacao.h"
-#include "Variants.h"
+#include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "printing/U_LayoutNotaFiscal.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "edoc/U_eDoc.h"
+#include "ui/Dialogs.h"
+#include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
+#include "rtl/Variants.h"
 
 namespace host {
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <memory>
 
-#include "Forms.h"
+#include "ui/Forms.h"
 #include "LibraryUnits.h"
-#include "ScriptedUser.h"
+#include "ui/ScriptedUser.h"
 
 namespace host {
 

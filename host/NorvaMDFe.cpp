@@ -1,17 +1,17 @@
 // The library the host program loads: its main block and its three exports.
 #include <cstdint>
 
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "Classes.h"
-#include "Dialogs.h"
-#include "Forms.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "rtl/Classes.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
 #include "LibraryLoad.h"
-#include "Session.h"
+#include "oracle/Session.h"
 #include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "U_MDFe.h"
+#include "framework/U_Erro.h"
+#include "mdfe/U_MDFe.h"
 #include "U_RelogioServidor.h"
 #include "U_RotinasGlobais.h"
 

@@ -3,7 +3,7 @@
 
 #include "EntradasTeste.h"
 #include "LibraryLoad.h"
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 #define NORVA_EXPORT extern "C" __attribute__((visibility("default")))
 

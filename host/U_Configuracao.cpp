@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Database.h"
+#include "oracle/Database.h"
 
 namespace {
 // 47 printable characters; homologation keys already stored were scrambled with it.

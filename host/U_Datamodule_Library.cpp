@@ -5,8 +5,8 @@
 #include <climits>
 #include <memory>
 
-#include "Param.h"
-#include "DBTables.h"
+#include "db/Param.h"
+#include "db/DBTables.h"
 #include "U_Configuracao.h"
 
 TDataModule_Library* DataModule_Library = nullptr;

@@ -4,12 +4,12 @@
 // session hand-over.
 #include <string>
 
-#include "DBDatabase.h"
-#include "Forms.h"
-#include "ImgList.h"
-#include "cxGrid.h"
+#include "db/DBDatabase.h"
+#include "ui/Forms.h"
+#include "ui/ImgList.h"
+#include "ui/cxGrid.h"
 #include "cxLocalizer.h"
-#include "siLang.h"
+#include "ui/siLang.h"
 
 class TDataModule_Library : public TDataModule {
  public:

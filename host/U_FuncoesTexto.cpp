@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "DateUtils.h"
-#include "Utf8.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Utf8.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "DBCtrls.h"
-#include "DBTables.h"
-#include "Dialogs.h"
-#include "Forms.h"
-#include "StdCtrls.h"
-#include "cxDBEdit.h"
-#include "cxEdit.h"
+#include "ui/DBCtrls.h"
+#include "db/DBTables.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxDBEdit.h"
+#include "ui/cxEdit.h"
 
 std::string NomeTelaAtual;
 bool FormularioCriado = false;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "SysUtils.h"
-#include "Variants.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
 
 #include <memory>
 

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "Classes.h"
-#include "DBTables.h"
-#include "Dialogs.h"
-#include "PdfMerge.h"
-#include "Shell.h"
-#include "SpreadsheetExport.h"
-#include "cxGrid.h"
+#include "rtl/Classes.h"
+#include "db/DBTables.h"
+#include "ui/Dialogs.h"
+#include "shell/PdfMerge.h"
+#include "shell/Shell.h"
+#include "shell/SpreadsheetExport.h"
+#include "ui/cxGrid.h"
 #include "U_RotinasGlobais.h"
 
 std::string RetornaPastaTemporaria() { return shell::PrivateFolder(); }

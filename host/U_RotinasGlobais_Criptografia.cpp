@@ -3,7 +3,7 @@
 
 #include "U_Configuracao.h"
 #include "U_RotinasGlobais.h"
-#include "Utf8.h"
+#include "rtl/Utf8.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "U_RotinasGlobais.h"
-#include "Utf8.h"
+#include "rtl/Utf8.h"
 
 namespace {
 

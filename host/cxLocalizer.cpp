@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Encoding.h"
-#include "SysUtils.h"
+#include "rtl/Encoding.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

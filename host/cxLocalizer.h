@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Component.h"
+#include "rtl/Component.h"
 
 class TcxLocalizer : public TComponent {
  public:

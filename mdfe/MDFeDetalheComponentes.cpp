@@ -1,8 +1,8 @@
 #include "MDFeDetalheComponentes.h"
 
-#include "C_PesquisaGlobal5.h"
-#include "Dialogs.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/Dialogs.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 

@@ -3,14 +3,14 @@
 // texts, search buttons, lookup lists, queries on "Data_Base", data sources and tab sheets.
 #include <string>
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "DBCtrls.h"
-#include "UpdateSQL.h"
-#include "cxGrid.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "Variants.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "ui/DBCtrls.h"
+#include "db/UpdateSQL.h"
+#include "ui/cxGrid.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "rtl/Variants.h"
 
 namespace mdfe {
 

@@ -1,6 +1,6 @@
 #include "U_DetalhesComponentePagFrete.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "MDFeDetalheComponentes.h"
 
 using framework::Cria;

@@ -2,10 +2,10 @@
 // A value component of a freight payment: its type, value and, for type 99, a description.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "DataSource.h"
-#include "Query.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
 
 class TF_DetalhesComponentePagFrete : public TF_DetailGrid5 {
  public:

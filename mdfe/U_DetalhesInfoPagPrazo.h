@@ -2,9 +2,9 @@
 // An instalment of a term freight payment: due date and value.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "cxDateTimeEdit.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "ui/cxDateTimeEdit.h"
 
 class TF_DetalhesInfoPagPrazo : public TF_DetailGrid5 {
  public:

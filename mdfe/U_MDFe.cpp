@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "U_Datamodule_Library.h"
-#include "U_FuncoesTexto.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_MDFeDetalhe.h"
-#include "U_RotinasGlobais.h"
-#include "U_eDoc.h"
+#include "host/U_RotinasGlobais.h"
+#include "edoc/U_eDoc.h"
 
 using framework::Cria;
 using framework::CriaBotao;

@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "C_EntryGrid5.h"
-#include "DBCtrls.h"
-#include "NumEdit.h"
-#include "StoredProc.h"
-#include "cxEdit.h"
-#include "cxGrid.h"
+#include "framework/C_EntryGrid5.h"
+#include "ui/DBCtrls.h"
+#include "framework/NumEdit.h"
+#include "db/StoredProc.h"
+#include "ui/cxEdit.h"
+#include "ui/cxGrid.h"
 
 class TF_MDFe : public TF_EntryGrid5 {
  public:

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "MDFeDetalheComponentes.h"
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "U_Datamodule_Library.h"
-#include "U_FuncoesTexto.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_MDFe.h"
 #include "U_MDFeDetalheDocCt.h"
 #include "U_MDFeDetalheDocCte.h"
@@ -18,7 +18,7 @@
 #include "U_MDFeDetalheSeguro.h"
 #include "U_PagamentoFreteMDFe_Detalhe.h"
 #include "U_MDFeDetalheValePedagio.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using framework::CriaBotao;

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "UpdateSQL.h"
-#include "cxDateTimeEdit.h"
-#include "cxGrid.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "db/UpdateSQL.h"
+#include "ui/cxDateTimeEdit.h"
+#include "ui/cxGrid.h"
 
 class TF_MDFeDetalhe : public TF_DetailGrid5 {
  public:

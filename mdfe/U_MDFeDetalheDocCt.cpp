@@ -1,6 +1,6 @@
 #include "U_MDFeDetalheDocCt.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "MDFeDetalheComponentes.h"
 #include "U_MDFe.h"
 

@@ -3,8 +3,8 @@
 // unloading city and recipient.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
 
 class TF_MDFeDetalheDocCt : public TF_DetailGrid5 {
  public:

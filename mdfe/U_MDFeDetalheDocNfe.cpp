@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "C_Componentes.h"
-#include "Dialogs.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
 #include "MDFeDetalheComponentes.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "U_MDFe.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using namespace mdfe;

@@ -3,8 +3,8 @@
 // its unloading and loading cities and its recipient by entity code.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
 
 class TF_MDFeDetalheDocNfe : public TF_DetailGrid5 {
  public:

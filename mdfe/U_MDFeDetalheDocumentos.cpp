@@ -5,20 +5,20 @@
 #include <memory>
 #include <string_view>
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
 #include "MDFeDetalheComponentes.h"
-#include "U_FuncoesTexto.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_MDFe.h"
 #include "U_MDFeDetalhe.h"
 #include "U_MDFeDetalheDocCt.h"
 #include "U_MDFeDetalheDocCte.h"
 #include "U_MDFeDetalheDocNfe.h"
 #include "U_MDFeDetalheSeguro.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using namespace mdfe;

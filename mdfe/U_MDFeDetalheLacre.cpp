@@ -1,6 +1,6 @@
 #include "U_MDFeDetalheLacre.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 
 using framework::Cria;
 

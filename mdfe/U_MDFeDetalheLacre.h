@@ -2,8 +2,8 @@
 // A seal of a manifest: its number only.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
 
 class TF_MDFeDetalheLacre : public TF_DetailGrid5 {
  public:

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "C_Componentes.h"
-#include "C_PesquisaGlobal5.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 

@@ -3,8 +3,8 @@
 // CPF and name filled from the employee register.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
 
 class TF_MDFeDetalheMotorista : public TF_DetailGrid5 {
  public:

@@ -3,12 +3,12 @@
 // once and its number is carried in the manifest's complementary information.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "UpdateSQL.h"
-#include "cxGrid.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "db/UpdateSQL.h"
+#include "ui/cxGrid.h"
 
 class TF_MDFeDetalheSeguro : public TF_DetailGrid5 {
  public:

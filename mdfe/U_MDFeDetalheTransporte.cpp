@@ -2,18 +2,18 @@
 // contracting parties, freight payments, totals and seals.
 #include <memory>
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "MDFeDetalheComponentes.h"
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "U_FuncoesTexto.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_MDFe.h"
 #include "U_MDFeDetalhe.h"
 #include "U_MDFeDetalheLacre.h"
 #include "U_MDFeDetalheMotorista.h"
 #include "U_MDFeDetalheValePedagio.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using namespace mdfe;

@@ -1,7 +1,7 @@
 #include "U_MDFeDetalheValePedagio.h"
 
-#include "C_Componentes.h"
-#include "C_Consultas.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 
 using framework::Cria;
 using framework::CriaConsulta;

@@ -3,8 +3,8 @@
 // combination.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
 
 class TF_MDFeDetalheValePedagio : public TF_DetailGrid5 {
  public:

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <memory>
 
-#include "C_Componentes.h"
-#include "C_PesquisaGlobal5.h"
-#include "Dialogs.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/Dialogs.h"
 #include "MDFeDetalheComponentes.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "U_DetalhesComponentePagFrete.h"
 #include "U_DetalhesInfoPagPrazo.h"
 #include "U_MDFeDetalhe.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 using namespace mdfe;

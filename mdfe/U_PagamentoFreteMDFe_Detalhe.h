@@ -4,12 +4,12 @@
 // term payment, its instalments. It cannot be closed while these do not add up.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "UpdateSQL.h"
-#include "cxGrid.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "db/UpdateSQL.h"
+#include "ui/cxGrid.h"
 
 class TF_PagamentoFreteMDFe_Detalhe : public TF_DetailGrid5 {
  public:

@@ -1,6 +1,6 @@
 #include "C_BotaoBarra.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 
 namespace printing {
 

@@ -2,8 +2,8 @@
 // The tool-bar buttons of the printing screens: flat, navy bold caption under the glyph.
 #include <string>
 
-#include "Buttons.h"
-#include "Controls.h"
+#include "ui/Buttons.h"
+#include "ui/Controls.h"
 
 namespace printing {
 

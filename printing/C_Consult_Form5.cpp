@@ -1,8 +1,8 @@
 #include "C_Consult_Form5.h"
 
 #include "C_BotaoBarra.h"
-#include "C_Componentes.h"
-#include "Query.h"
+#include "framework/C_Componentes.h"
+#include "db/Query.h"
 
 using framework::Cria;
 

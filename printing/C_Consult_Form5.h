@@ -1,9 +1,9 @@
 #pragma once
 // TF_Consult_Form5: the base of read-only consultation screens: a search button, detail, print and
 // chart buttons for heirs, and a grid-title handler that re-orders the grid's query by a column.
-#include "C_Form5.h"
-#include "DBGrids.h"
-#include "Dialogs.h"
+#include "framework/C_Form5.h"
+#include "ui/DBGrids.h"
+#include "ui/Dialogs.h"
 
 class TF_Consult_Form5 : public TF_Single_Form5 {
  public:

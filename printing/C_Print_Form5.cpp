@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "C_BotaoBarra.h"
-#include "C_Componentes.h"
-#include "C_TeclaEnter.h"
-#include "Field.h"
-#include "SpreadsheetExport.h"
-#include "Shell.h"
-#include "U_Datamodule_Library.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_TeclaEnter.h"
+#include "db/Field.h"
+#include "shell/SpreadsheetExport.h"
+#include "shell/Shell.h"
+#include "host/U_Datamodule_Library.h"
 #include "U_Preview.h"
 #include "U_RelatorioExportar.h"
 

@@ -4,14 +4,14 @@
 // and exports a query's rows to a spreadsheet and a report to a PDF file.
 #include <string>
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Query.h"
-#include "siLang.h"
-#include "ppReport.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "db/Query.h"
+#include "ui/siLang.h"
+#include "report/ppReport.h"
 
 class TF_Print_Form5 : public TForm {
  public:

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "Field.h"
-#include "SysUtils.h"
-#include "U_FuncoesTexto.h"
+#include "db/Field.h"
+#include "rtl/SysUtils.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
 namespace certificado {

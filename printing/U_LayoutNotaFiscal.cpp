@@ -1,12 +1,12 @@
 #include "U_LayoutNotaFiscal.h"
 
-#include "C_Componentes.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Field.h"
-#include "Printer.h"
+#include "framework/C_Componentes.h"
+#include "ui/Dialogs.h"
+#include "rtl/Exception.h"
+#include "db/Field.h"
+#include "report/Printer.h"
 #include "U_LayoutNotaFiscalDetalhe.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 using framework::Cria;
 

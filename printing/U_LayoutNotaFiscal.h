@@ -4,8 +4,8 @@
 // invoices print on.
 #include <string>
 
-#include "C_EntryGrid5.h"
-#include "cxGrid.h"
+#include "framework/C_EntryGrid5.h"
+#include "ui/cxGrid.h"
 
 class TF_LayoutNotaFiscal : public TF_EntryGrid5 {
  public:

@@ -1,12 +1,12 @@
 #include "U_LayoutNotaFiscalDetalhe.h"
 
-#include "C_Componentes.h"
-#include "C_EntryGrid5.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Field.h"
-#include "Param.h"
+#include "framework/C_Componentes.h"
+#include "framework/C_EntryGrid5.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "rtl/Exception.h"
+#include "db/Field.h"
+#include "db/Param.h"
 #include "U_NotaFiscalFormulario.h"
 
 using framework::Cria;

@@ -3,11 +3,11 @@
 // over the invoice, item and IVA withholding receipt data the layouts print.
 #include <string>
 
-#include "C_DetailGrid5.h"
-#include "DBCtrls.h"
-#include "UpdateSQL.h"
-#include "ppDesigner.h"
-#include "ppReport.h"
+#include "framework/C_DetailGrid5.h"
+#include "ui/DBCtrls.h"
+#include "db/UpdateSQL.h"
+#include "report/ppDesigner.h"
+#include "report/ppReport.h"
 
 class TF_LayoutNotaFiscalDetalhe : public TF_DetailGrid5 {
  public:

@@ -1,10 +1,10 @@
 #include "U_NotaFiscalFormulario.h"
 
-#include "Dialogs.h"
-#include "Exception.h"
-#include "Field.h"
-#include "Param.h"
-#include "Printer.h"
+#include "ui/Dialogs.h"
+#include "rtl/Exception.h"
+#include "db/Field.h"
+#include "db/Param.h"
+#include "report/Printer.h"
 #include "U_LayoutNotaFiscal.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "Component.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "UpdateSQL.h"
-#include "ppReport.h"
+#include "rtl/Component.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "db/UpdateSQL.h"
+#include "report/ppReport.h"
 
 class TImpressaoNotaFormulario : public TComponent {
  public:

@@ -1,8 +1,8 @@
 #include "U_Preview.h"
 
 #include "C_BotaoBarra.h"
-#include "C_Componentes.h"
-#include "SysUtils.h"
+#include "framework/C_Componentes.h"
+#include "rtl/SysUtils.h"
 
 using framework::Cria;
 using framework::CriaItem;

@@ -1,15 +1,15 @@
 #pragma once
 // TF_Preview: the module's one on-screen report preview. Execute binds the report to the viewer
 // and shows the window modally; the report is generated when the page edit first takes the focus.
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "NumEdit.h"
-#include "StdCtrls.h"
-#include "ppReport.h"
-#include "ppViewer.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Menus.h"
+#include "framework/NumEdit.h"
+#include "ui/StdCtrls.h"
+#include "report/ppReport.h"
+#include "report/ppViewer.h"
 
 class TF_Preview : public TForm {
  public:

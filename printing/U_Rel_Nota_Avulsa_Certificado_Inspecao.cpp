@@ -1,15 +1,15 @@
 #include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "C_VariantesCertificado.h"
-#include "Dialogs.h"
-#include "Field.h"
-#include "SysUtils.h"
-#include "U_EdocImpressaoBoleto.h"
-#include "U_FuncoesTexto.h"
+#include "ui/Dialogs.h"
+#include "db/Field.h"
+#include "rtl/SysUtils.h"
+#include "boleto/U_EdocImpressaoBoleto.h"
+#include "host/U_FuncoesTexto.h"
 #include "U_Preview.h"
-#include "U_RotinasGlobais.h"
-#include "Variants.h"
+#include "host/U_RotinasGlobais.h"
+#include "rtl/Variants.h"
 
 using framework::Cria;
 

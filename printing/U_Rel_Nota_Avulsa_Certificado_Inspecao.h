@@ -5,12 +5,12 @@
 // routines print the closing block of the layouts.
 #include <string>
 
-#include "C_Print_Form.h"
-#include "ExtCtrls.h"
-#include "NumEdit.h"
-#include "Query.h"
-#include "RDprint.h"
-#include "StdCtrls.h"
+#include "framework/C_Print_Form.h"
+#include "ui/ExtCtrls.h"
+#include "framework/NumEdit.h"
+#include "db/Query.h"
+#include "report/RDprint.h"
+#include "ui/StdCtrls.h"
 
 class TF_Rel_Nota_Avulsa_Certificado_Inspecao : public TF_Print_Form {
  public:

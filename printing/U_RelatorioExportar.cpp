@@ -1,6 +1,6 @@
 #include "U_RelatorioExportar.h"
 
-#include "C_Componentes.h"
+#include "framework/C_Componentes.h"
 #include "C_Print_Form5.h"
 
 using framework::Cria;

@@ -2,10 +2,10 @@
 // TF_RelatorioExportar: the export dialog. A format (spreadsheet or PDF) and a path; "&Salvar"
 // exports through a hidden print form and the dialog stays open.
 #include "C_Consult_Form5.h"
-#include "Query.h"
-#include "StdCtrls.h"
-#include "cxEdit.h"
-#include "ppReport.h"
+#include "db/Query.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxEdit.h"
+#include "report/ppReport.h"
 
 class TF_RelatorioExportar : public TF_Consult_Form5 {
  public:

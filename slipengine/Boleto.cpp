@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "SysUtils.h"
-#include "Printers.h"
+#include "rtl/SysUtils.h"
+#include "report/Printers.h"
 #include "bolLogotipos.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Component.h"
-#include "Report.h"
+#include "rtl/Component.h"
+#include "report/Report.h"
 
 class TBoleto : public TComponent {
  public:

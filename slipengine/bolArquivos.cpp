@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "Utf8.h"
+#include "rtl/Utf8.h"
 #include "bolRegraBanco.h"
 #include "bolRotinas.h"
 

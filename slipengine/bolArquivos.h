@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
-#include "Component.h"
-#include "SysUtils.h"
+#include "rtl/Classes.h"
+#include "rtl/Component.h"
+#include "rtl/SysUtils.h"
 #include "bolTipos.h"
 #include "bolTituloList.h"
 

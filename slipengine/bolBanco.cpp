@@ -1,6 +1,6 @@
 #include "bolBanco.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "bolRegraBanco.h"
 #include "bolRotinas.h"
 

@@ -2,7 +2,7 @@
 // A bank: its code, the code's check digit and the name its rule class gives.
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 
 class TbolBanco : public TObject {
  public:

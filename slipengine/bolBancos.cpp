@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "bolCaixa104.h"
 #include "bolCampos.h"
 #include "bolCnab400.h"

@@ -1,6 +1,6 @@
 // What each bank prints in the five boxes of a slip: agency/assignor code, slip number, portfolio,
 // document kind and bank use. A box a bank does not format keeps the caller's text.
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "bolBancos.h"
 #include "bolCampos.h"
 #include "bolRotinas.h"

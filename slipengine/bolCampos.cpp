@@ -1,7 +1,7 @@
 #include "bolCampos.h"
 
-#include "SysUtils.h"
-#include "Utf8.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Utf8.h"
 
 namespace bolCampos {
 

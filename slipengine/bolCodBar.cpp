@@ -1,6 +1,6 @@
 #include "bolCodBar.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "bolRotinas.h"
 
 namespace {

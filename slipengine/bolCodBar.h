@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "bolImagem.h"
 
 class TbolCobCodBar : public TObject {

@@ -2,7 +2,7 @@
 // The beneficiary's bank account, with its bank.
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "bolBanco.h"
 
 class TbolContaBancaria : public TObject {

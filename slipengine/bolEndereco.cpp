@@ -1,6 +1,6 @@
 #include "bolEndereco.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 void TbolEndereco::SetEstado(const std::string& v) { estado_ = Copy(v, 1, 2); }
 

@@ -2,7 +2,7 @@
 // A postal address of a slip's party.
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "bolTipos.h"
 
 class TbolEndereco : public TObject {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <memory>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 TbolImagem::TbolImagem(int Width, int Height)
     : width_(Width < 0 ? 0 : Width),

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
+#include "rtl/Component.h"
 
 class TbolImagem : public TObject {
  public:

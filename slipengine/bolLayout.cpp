@@ -1,7 +1,7 @@
 #include "bolLayout.h"
 
-#include "DateUtils.h"
-#include "Utf8.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Utf8.h"
 #include "bolArquivos.h"
 #include "bolCampos.h"
 #include "bolRotinas.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Currency.h"
-#include "SysUtils.h"
+#include "rtl/Currency.h"
+#include "rtl/SysUtils.h"
 
 class TbolCobranca;
 class TbolTitulo;

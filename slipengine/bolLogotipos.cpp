@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "Bitmaps.h"
+#include "report/Bitmaps.h"
 #include "bolRegraBanco.h"
 
 namespace {

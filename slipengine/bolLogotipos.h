@@ -3,7 +3,7 @@
 // a frame (no bank's own mark). Made once per bank and shared by every form.
 #include <memory>
 
-#include "Document.h"
+#include "report/Document.h"
 
 // A picture of Largura x Altura pixels.
 std::shared_ptr<const report::ImageData> LogotipoBanco(int CodigoBanco, int Largura, int Altura);

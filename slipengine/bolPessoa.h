@@ -5,7 +5,7 @@
 // unchanged.
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "bolContaBancaria.h"
 #include "bolEndereco.h"
 #include "bolTipos.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "bolBancos.h"
 #include "bolRotinas.h"
 #include "bolTitulo.h"

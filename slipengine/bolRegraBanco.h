@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 
 class TbolTitulo;
 class TbolCobranca;

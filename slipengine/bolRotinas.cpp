@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Utf8.h"
+#include "rtl/Utf8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 // Days from 1997-10-07 to Data as decimal text, starting again at 1000 after 9999 (2025-02-22 is
 // 1000 again). An unset date (0) or one before 1997-10-07 raises: it has no factor.

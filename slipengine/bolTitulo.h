@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
-#include "Component.h"
-#include "Currency.h"
-#include "SysUtils.h"
+#include "rtl/Classes.h"
+#include "rtl/Component.h"
+#include "rtl/Currency.h"
+#include "rtl/SysUtils.h"
 #include "bolCedente.h"
 #include "bolPessoa.h"
 #include "bolTipos.h"

@@ -7,7 +7,7 @@
 #include "Boleto021.h"
 #include "Boleto104.h"
 #include "BoletoSemRegistro.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "bolCodBar.h"
 #include "bolRegraBanco.h"
 #include "bolRotinas.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Currency.h"
-#include "SysUtils.h"
+#include "rtl/Currency.h"
+#include "rtl/SysUtils.h"
 #include "bolCedente.h"
 #include "bolTipos.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 void TbolTituloList::CheckIndex(int Index, bool insert) const {
   if (Index < 0 || Index > Count() || (!insert && Index == Count()))

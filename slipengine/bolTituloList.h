@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "bolTitulo.h"
 #include "bolTituloLido.h"
 

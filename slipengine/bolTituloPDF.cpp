@@ -7,13 +7,13 @@
 #include <cstring>
 #include <random>
 
-#include "Bitmaps.h"
+#include "report/Bitmaps.h"
 #include "Boleto.h"
-#include "PreviewForm.h"
-#include "Renderer.h"
-#include "Shell.h"
-#include "Spool.h"
-#include "SysUtils.h"
+#include "report/PreviewForm.h"
+#include "report/Renderer.h"
+#include "shell/Shell.h"
+#include "report/Spool.h"
+#include "rtl/SysUtils.h"
 #include "bolTitulo.h"
 
 namespace {

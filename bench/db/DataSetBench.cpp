@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "../../platform/oracle/Database.h"
-#include "../../platform/oracle/Translator.h"
-#include "DBTables.h"
+#include "oracle/Database.h"
+#include "oracle/Translator.h"
+#include "db/DBTables.h"
 
 namespace {
 

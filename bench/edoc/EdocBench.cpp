@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "FormEncoding.h"
-#include "HttpClient.h"
-#include "ManagerServer.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
+#include "peers/manager_edoc/ManagerServer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TX2BenchApoio.h"
-#include "U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "DBDatabase.h"
-#include "Database.h"
-#include "Forms.h"
-#include "U_Datamodule_Library.h"
-#include "U_eDoc.h"
-#include "../../tests/support/DemoFiles.h"
+#include "db/DBDatabase.h"
+#include "oracle/Database.h"
+#include "ui/Forms.h"
+#include "host/U_Datamodule_Library.h"
+#include "edoc/U_eDoc.h"
+#include "tests/support/DemoFiles.h"
 
 namespace tx2bench {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "IdHTTP.h"
-#include "RESTClient.h"
-#include "WebhooksServer.h"
+#include "net/IdHTTP.h"
+#include "net/RESTClient.h"
+#include "peers/webhooks/WebhooksServer.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include <memory>
 #include <sstream>
 
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Database.h"
-#include "Forms.h"
-#include "ScriptedUser.h"
-#include "U_Datamodule_Library.h"
-#include "U_MDFe.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
+#include "oracle/Database.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedUser.h"
+#include "host/U_Datamodule_Library.h"
+#include "mdfe/U_MDFe.h"
 
 namespace {
 

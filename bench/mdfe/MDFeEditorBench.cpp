@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "AmbienteTelaBench.h"
-#include "U_MDFeDetalhe.h"
+#include "mdfe/U_MDFeDetalhe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "AmbienteTelaBench.h"
-#include "U_MDFeDetalhe.h"
+#include "mdfe/U_MDFeDetalhe.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "SqliteSession.h"
+#include "oracle/Database.h"
+#include "oracle/SqliteSession.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "SqliteSession.h"
-#include "Tokenizer.h"
-#include "Translator.h"
+#include "oracle/Database.h"
+#include "oracle/SqliteSession.h"
+#include "oracle/Tokenizer.h"
+#include "oracle/Translator.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "Renderer.h"
-#include "ppReport.h"
+#include "report/Renderer.h"
+#include "report/ppReport.h"
 
 namespace {
 

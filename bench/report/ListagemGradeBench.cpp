@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "DBDatabase.h"
-#include "DBGrids.h"
-#include "Database.h"
-#include "Forms.h"
-#include "Query.h"
-#include "Renderer.h"
-#include "U_Listagem5.h"
+#include "db/DBDatabase.h"
+#include "ui/DBGrids.h"
+#include "oracle/Database.h"
+#include "ui/Forms.h"
+#include "db/Query.h"
+#include "report/Renderer.h"
+#include "framework/U_Listagem5.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Renderer.h"
-#include "Report.h"
+#include "report/Renderer.h"
+#include "report/Report.h"
 
 using namespace report;
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Items.h"
-#include "ppReport.h"
+#include "report/Items.h"
+#include "report/ppReport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "SysUtils.h"
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <variant>
 #include <vector>
 
-#include "Boleto.h"
-#include "DateUtils.h"
-#include "Renderer.h"
-#include "bolCobranca.h"
+#include "slipengine/Boleto.h"
+#include "rtl/DateUtils.h"
+#include "report/Renderer.h"
+#include "slipengine/bolCobranca.h"
 
 namespace {
 

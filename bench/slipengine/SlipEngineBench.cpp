@@ -15,10 +15,10 @@
 #include <sstream>
 #include <vector>
 
-#include "DateUtils.h"
-#include "bolCnab400.h"
-#include "bolFontes.h"
-#include "bolCobranca.h"
+#include "rtl/DateUtils.h"
+#include "slipengine/bolCnab400.h"
+#include "slipengine/bolFontes.h"
+#include "slipengine/bolCobranca.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <set>
 #include <string>
 
-#include "Forms.h"
-#include "TypeRegistry.h"
+#include "ui/Forms.h"
+#include "soap/TypeRegistry.h"
 #include "WSCargas.h"
-#include "InvokeRegistry.h"
-#include "LibraryLoad.h"
-#include "LibraryUnits.h"
+#include "soap/InvokeRegistry.h"
+#include "host/LibraryLoad.h"
+#include "host/LibraryUnits.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "HostProcess.h"
+#include "tests/host_program/HostProcess.h"
 
 namespace {
 

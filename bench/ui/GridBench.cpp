@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "DBDatabase.h"
-#include "Forms.h"
-#include "Query.h"
-#include "cxGrid.h"
+#include "oracle/Database.h"
+#include "db/DBDatabase.h"
+#include "ui/Forms.h"
+#include "db/Query.h"
+#include "ui/cxGrid.h"
 
 namespace {
 

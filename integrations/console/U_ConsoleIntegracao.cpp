@@ -3,11 +3,11 @@
 #include <charconv>
 #include <memory>
 
-#include "DBDatabase.h"
-#include "FDQuery.h"
-#include "Field.h"
-#include "Query.h"
-#include "U_RotinasGlobais.h"
+#include "db/DBDatabase.h"
+#include "db/FDQuery.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Graphics.h"
-#include "SysUtils.h"
+#include "ui/Graphics.h"
+#include "rtl/SysUtils.h"
 
 class TDatabase;
 

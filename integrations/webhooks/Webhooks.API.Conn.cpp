@@ -1,10 +1,10 @@
 #include "Webhooks.API.Conn.h"
 
-#include "DB.h"
-#include "Field.h"
-#include "U_Configuracao.h"
-#include "U_Datamodule_Library.h"
-#include "U_RotinasGlobais.h"
+#include "db/DB.h"
+#include "db/Field.h"
+#include "host/U_Configuracao.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_RotinasGlobais.h"
 
 TConexao* ConexaoWebhooks = nullptr;
 

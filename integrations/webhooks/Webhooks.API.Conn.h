@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "FDConnection.h"
-#include "FDQuery.h"
-#include "Forms.h"
-#include "IdHTTP.h"
-#include "U_ConsoleIntegracao.h"
+#include "db/FDConnection.h"
+#include "db/FDQuery.h"
+#include "ui/Forms.h"
+#include "net/IdHTTP.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
 
 class TConexao : public TDataModule {
  public:

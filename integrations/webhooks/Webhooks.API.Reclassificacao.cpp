@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Field.h"
+#include "db/Field.h"
 #include "Webhooks.API.Conn.h"
 
 namespace {

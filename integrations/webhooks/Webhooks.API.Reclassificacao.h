@@ -5,9 +5,9 @@
 // table ("EP").
 #include <string>
 
-#include "Forms.h"
-#include "Query.h"
-#include "U_ConsoleIntegracao.h"
+#include "ui/Forms.h"
+#include "db/Query.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
 
 class TReclassificacao : public TDataModule {
  public:

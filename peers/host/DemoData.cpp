@@ -1,6 +1,6 @@
 #include "DemoData.h"
 
-#include <Database.h>
+#include "oracle/Database.h"
 
 #include "HostOptions.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include <Database.h>
+#include "oracle/Database.h"
 
 namespace host {
 

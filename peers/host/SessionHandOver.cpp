@@ -1,6 +1,6 @@
 #include "SessionHandOver.h"
 
-#include <Session.h>
+#include "oracle/Session.h"
 
 #include "HostOptions.h"
 

@@ -1,6 +1,6 @@
 #include "FormFields.h"
 
-#include "FormEncoding.h"
+#include "net/FormEncoding.h"
 #include "Text.h"
 
 namespace manager_edoc {

@@ -15,7 +15,7 @@
 #include "Masking.h"
 #include "Operations.h"
 #include "ServerState.h"
-#include "StandIn.h"
+#include "peers/harness/StandIn.h"
 #include "Text.h"
 
 namespace manager_edoc {

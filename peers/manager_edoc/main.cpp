@@ -14,7 +14,7 @@
 #include <string>
 
 #include "ManagerServer.h"
-#include "StandIn.h"
+#include "peers/harness/StandIn.h"
 
 namespace {
 

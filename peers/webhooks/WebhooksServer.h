@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "StandIn.h"
+#include "peers/harness/StandIn.h"
 
 namespace webhooks {
 

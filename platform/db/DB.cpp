@@ -1,6 +1,6 @@
 #include "DB.h"
 
-#include "Component.h"
+#include "rtl/Component.h"
 
 void DatabaseError(const std::string& message, const TComponent* component) {
   if (component && !component->Name().empty()) throw EDatabaseError(component->Name() + ": " + message);

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 class TDataSet;
 class TField;

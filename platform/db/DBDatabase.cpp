@@ -1,9 +1,9 @@
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "DBDatabase.h"
 
 #include <algorithm>
 
-#include "../oracle/Database.h"
+#include "oracle/Database.h"
 #include "DBDataSet.h"
 #include "DataSources.h"
 #include "Param.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Component.h"
+#include "rtl/Classes.h"
+#include "rtl/Component.h"
 #include "DB.h"
-#include "Session.h"
+#include "oracle/Session.h"
 
 class TDBDataSet;
 class TParams;

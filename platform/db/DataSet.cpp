@@ -1,9 +1,9 @@
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "DataSet.h"
 
 #include <algorithm>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 #include "DataSource.h"
 #include "DBDatabase.h"
 #include "Field.h"

@@ -17,12 +17,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "DB.h"
 #include "RowStore.h"
 #include "ValueRows.h"
-#include "Session.h"
-#include "Variants.h"
+#include "oracle/Session.h"
+#include "rtl/Variants.h"
 
 namespace db::detail {
 class FilterExpression;

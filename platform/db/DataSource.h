@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "DB.h"
 
 class TDataLink;

@@ -3,8 +3,8 @@
 #include <map>
 #include <mutex>
 
-#include "../oracle/Database.h"
-#include "SysUtils.h"
+#include "oracle/Database.h"
+#include "rtl/SysUtils.h"
 
 namespace db {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "Session.h"
+#include "oracle/Session.h"
 
 namespace db {
 

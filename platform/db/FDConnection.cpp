@@ -1,6 +1,6 @@
 #include "FDConnection.h"
 
-#include "../oracle/Database.h"
+#include "oracle/Database.h"
 #include "Values.h"
 
 using namespace db::detail;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DBDatabase.h"
-#include "Variants.h"
+#include "rtl/Variants.h"
 
 class TFDConnection : public TDatabase {
  public:

@@ -2,7 +2,7 @@
 
 #include "Field.h"
 #include "SqlText.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 using namespace db::detail;
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "Component.h"
-#include "Currency.h"
+#include "rtl/Component.h"
+#include "rtl/Currency.h"
 #include "DB.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "Values.h"
-#include "Variants.h"
+#include "rtl/Variants.h"
 
 class TField : public TComponent {
  public:

@@ -10,7 +10,7 @@
 // A control calls Edit() before it lets the user type and Modified() after each change.
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "DataLink.h"
 
 class TFieldDataLink : public TDataLink {

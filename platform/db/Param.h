@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Currency.h"
+#include "rtl/Currency.h"
 #include "DB.h"
-#include "SysUtils.h"
-#include "Variants.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
 
-#include "Session.h"
+#include "oracle/Session.h"
 
 class TParam {
  public:

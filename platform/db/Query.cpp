@@ -4,7 +4,7 @@
 #include "DataSource.h"
 #include "DBDatabase.h"
 #include "Field.h"
-#include "Tokenizer.h"
+#include "oracle/Tokenizer.h"
 #include "Values.h"
 
 using namespace db::detail;

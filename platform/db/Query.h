@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 #include "DBDataSet.h"
 #include "Param.h"
 

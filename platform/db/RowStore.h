@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "Session.h"
+#include "oracle/Session.h"
 #include "Values.h"
 
 namespace db::detail {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 #include "DataSet.h"
 
 class TQuery;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Session.h"
+#include "oracle/Session.h"
 
 namespace db::detail {
 

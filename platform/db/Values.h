@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "Currency.h"
+#include "rtl/Currency.h"
 #include "DB.h"
-#include "Session.h"
-#include "SysUtils.h"
-#include "Variants.h"
+#include "oracle/Session.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
 
 namespace db::detail {
 

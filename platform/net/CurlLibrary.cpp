@@ -6,7 +6,7 @@
 
 #include <cstdarg>
 
-#include "LazyLibrary.h"
+#include "rtl/LazyLibrary.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace net {
 

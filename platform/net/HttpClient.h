@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace net {
 

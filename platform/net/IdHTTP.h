@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CurlTransfer.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 class EIdHTTPProtocolException : public Exception {
  public:

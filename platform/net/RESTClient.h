@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CurlTransfer.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 NORVA_RTL_EXCEPTION(ERESTException, Exception);
 

@@ -4,7 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include "LazyLibrary.h"
+#include "rtl/LazyLibrary.h"
 
 namespace {
 

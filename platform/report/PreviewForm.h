@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
+#include "ui/Buttons.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
 #include "Preview.h"
-#include "StdCtrls.h"
+#include "ui/StdCtrls.h"
 
 namespace report {
 

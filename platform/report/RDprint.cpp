@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 #include "Items.h"
 #include "ppReport.h"
 

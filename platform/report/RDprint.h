@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "Document.h"
 
 class TppReport;

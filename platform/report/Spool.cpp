@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "Renderer.h"
-#include "Shell.h"
+#include "shell/Shell.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
 #include "ppDBPipeline.h"
 
-#include "DataSet.h"
-#include "Field.h"
+#include "db/DataSet.h"
+#include "db/Field.h"
 
 void TppDBPipeline::First() {
   TDataSet* d = DataSet();

@@ -3,9 +3,9 @@
 // own cursor, so that code run while a band prints reads the pipeline's current row.
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 #include "DataPipe.h"
-#include "DataSource.h"
+#include "db/DataSource.h"
 
 class TppDBPipeline : public TComponent, public report::DataPipe {
  public:

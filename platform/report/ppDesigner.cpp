@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "DataSet.h"
-#include "Dialogs.h"
-#include "Field.h"
+#include "db/DataSet.h"
+#include "ui/Dialogs.h"
+#include "db/Field.h"
 #include "ppReport.h"
 #include "ppTemplate.h"
 #include "ppViewer.h"

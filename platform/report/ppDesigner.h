@@ -7,9 +7,9 @@
 // OnClose is the designer's close event, where the owner asks whether to save.
 #include <string>
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 
 class TppReport;
 class TppViewer;

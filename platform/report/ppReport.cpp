@@ -7,8 +7,8 @@
 #include <ctime>
 #include <sstream>
 
-#include "Dialogs.h"
-#include "Exception.h"
+#include "ui/Dialogs.h"
+#include "rtl/Exception.h"
 #include "PreviewForm.h"
 #include "Renderer.h"
 #include "Printer.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Band.h"
-#include "Component.h"
+#include "rtl/Component.h"
 #include "Document.h"
 #include "ppDBPipeline.h"
 #include "ppTemplate.h"

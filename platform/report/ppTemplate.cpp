@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "DataSet.h"
-#include "Exception.h"
-#include "Field.h"
-#include "Variants.h"
+#include "db/DataSet.h"
+#include "rtl/Exception.h"
+#include "db/Field.h"
+#include "rtl/Variants.h"
 #include "ppDBPipeline.h"
 #include "ppReport.h"
 

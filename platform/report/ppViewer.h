@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Document.h"
-#include "PageViewer.h"
+#include "ui/PageViewer.h"
 
 class TppReport;
 

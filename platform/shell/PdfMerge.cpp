@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 #include "LazyEntries.h"
-#include "LazyLibrary.h"
+#include "rtl/LazyLibrary.h"
 
 namespace shell {
 

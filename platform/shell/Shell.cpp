@@ -12,7 +12,7 @@
 #include <mutex>
 #include <sstream>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 namespace shell {
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <map>
 
-#include "Encoding.h"
-#include "Exception.h"
+#include "rtl/Encoding.h"
+#include "rtl/Exception.h"
 #include "LazyEntries.h"
-#include "LazyLibrary.h"
+#include "rtl/LazyLibrary.h"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 namespace soap {
 

@@ -8,7 +8,7 @@
 
 #include "Base64.h"
 #include "TypeRegistry.h"
-#include "Variants.h"
+#include "rtl/Variants.h"
 #include "XMLNames.h"
 #include "XSTypes.h"
 

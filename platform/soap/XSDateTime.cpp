@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"
 
 namespace soap {
 

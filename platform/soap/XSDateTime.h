@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Remotable.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace soap {
 

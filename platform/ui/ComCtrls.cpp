@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Buttons.h"
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 // ---- TTabSheet / TPageControl --------------------------------------------------------------
 

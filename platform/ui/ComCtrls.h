@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "StdCtrls.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 class TPageControl;
 

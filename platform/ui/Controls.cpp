@@ -6,7 +6,7 @@
 #include "Backend.h"
 #include "Forms.h"
 #include "Menus.h"
-#include "Utf8.h"
+#include "rtl/Utf8.h"
 
 // ---- TControl ------------------------------------------------------------------------------
 

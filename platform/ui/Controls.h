@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Component.h"
-#include "Exception.h"
+#include "rtl/Component.h"
+#include "rtl/Exception.h"
 #include "Graphics.h"
 #include "Observer.h"
 

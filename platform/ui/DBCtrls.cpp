@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Backend.h"
-#include "DataLink.h"
-#include "DataSet.h"
+#include "db/DataLink.h"
+#include "db/DataSet.h"
 #include "Dialogs.h"
 #include "Forms.h"
 

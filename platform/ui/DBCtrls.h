@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "DataSource.h"
+#include "db/DataSource.h"
 #include "ExtCtrls.h"
-#include "Field.h"
-#include "FieldDataLink.h"
+#include "db/Field.h"
+#include "db/FieldDataLink.h"
 #include "Mask.h"
 #include "UserAccess.h"
 

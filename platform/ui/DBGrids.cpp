@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Backend.h"
-#include "DataSet.h"
+#include "db/DataSet.h"
 
 namespace {
 bool Editing(TDataSet* ds) { return ds->State() == dsEdit || ds->State() == dsInsert; }

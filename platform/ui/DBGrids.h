@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "DataLink.h"
-#include "DataSource.h"
-#include "Field.h"
+#include "db/DataLink.h"
+#include "db/DataSource.h"
+#include "db/Field.h"
 #include "StdCtrls.h"
 #include "UserAccess.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 #include "Forms.h"
 
 // Windows message box flags and results.

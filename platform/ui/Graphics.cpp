@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Component.h"
+#include "rtl/Component.h"
 
 using TColor = std::int32_t;  // 0x00BBGGRR, or a negative system colour
 

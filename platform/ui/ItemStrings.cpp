@@ -1,6 +1,6 @@
 #include "ItemStrings.h"
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 namespace ui {
 

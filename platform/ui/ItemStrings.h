@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
+#include "rtl/Classes.h"
 #include "Graphics.h"
 
 namespace ui {

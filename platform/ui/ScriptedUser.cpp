@@ -12,7 +12,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 #include "UserAccess.h"
 
 namespace ui {

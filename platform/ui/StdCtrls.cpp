@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "Forms.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 using ui::ToUtf32;
 using ui::ToUtf8;

@@ -1,6 +1,6 @@
 #include "cxDateTimeEdit.h"
 
-#include "DataSet.h"
+#include "db/DataSet.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "ComCtrls.h"
 #include "Mask.h"
-#include "SysUtils.h"
-#include "Variants.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
 
 
 class TcxCustomEditProperties : public TObject {

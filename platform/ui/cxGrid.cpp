@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Backend.h"
-#include "DataSet.h"
-#include "SysUtils.h"
+#include "db/DataSet.h"
+#include "rtl/SysUtils.h"
 #include "siLang.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ActnList.h"
 #include "Backend.h"
 #include "Controls.h"
-#include "Exception.h"
+#include "rtl/Exception.h"
 #include "ExtCtrls.h"
 #include "Menus.h"
 #include "StdCtrls.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes.h"
-#include "Component.h"
+#include "rtl/Classes.h"
+#include "rtl/Component.h"
 #include "Observer.h"
 
 class TsiLangDispatcher;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include <Controls.h>
-#include <Graphics.h>
+#include "ui/Controls.h"
+#include "ui/Graphics.h"
 
 class QKeyEvent;
 class QPalette;

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-#include <DBCtrls.h>
-#include <DataSet.h>
-#include <DBGrids.h>
-#include <cxGrid.h>
+#include "ui/DBCtrls.h"
+#include "db/DataSet.h"
+#include "ui/DBGrids.h"
+#include "ui/cxGrid.h"
 
 #include "Convert.h"
 #include "GridMirror.h"

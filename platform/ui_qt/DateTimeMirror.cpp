@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include <cxDateTimeEdit.h>
-#include <cxEdit.h>
+#include "ui/cxDateTimeEdit.h"
+#include "ui/cxEdit.h"
 
 #include "Convert.h"
 #include "Glyphs.h"

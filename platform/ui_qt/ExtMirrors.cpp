@@ -16,9 +16,9 @@
 
 #include <cmath>
 
-#include <Buttons.h>
-#include <ComCtrls.h>
-#include <ExtCtrls.h>
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
 
 #include "Convert.h"
 #include "Glyphs.h"

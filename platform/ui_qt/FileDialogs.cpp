@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include <Dialogs.h>
-#include <LazyLibrary.h>
+#include "ui/Dialogs.h"
+#include "rtl/LazyLibrary.h"
 
 #include "Convert.h"
 #include "PrintDialogEntry.h"

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <Forms.h>
-#include <Menus.h>
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 #include "Convert.h"
 #include "MenuMirror.h"

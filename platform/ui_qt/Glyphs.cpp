@@ -5,7 +5,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 
-#include <Graphics.h>
+#include "ui/Graphics.h"
 
 #include "Convert.h"
 

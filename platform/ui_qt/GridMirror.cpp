@@ -13,8 +13,8 @@
 
 #include <algorithm>
 
-#include <Forms.h>
-#include <UserAccess.h>
+#include "ui/Forms.h"
+#include "ui/UserAccess.h"
 
 #include "Convert.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include <StdCtrls.h>
+#include "ui/StdCtrls.h"
 
 #include "WidgetMirror.h"
 

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <Menus.h>
+#include "ui/Menus.h"
 
 #include "Convert.h"
 #include "QtBackend.h"

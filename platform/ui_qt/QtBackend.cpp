@@ -8,10 +8,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <Forms.h>
-#include <ComCtrls.h>
-#include <Menus.h>
-#include <cxGrid.h>
+#include "ui/Forms.h"
+#include "ui/ComCtrls.h"
+#include "ui/Menus.h"
+#include "ui/cxGrid.h"
 
 #include "Convert.h"
 #include "FileDialogs.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include <Backend.h>
+#include "ui/Backend.h"
 
 class QWidget;
 class TControl;

@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <Buttons.h>
-#include <Forms.h>
-#include <StdCtrls.h>
+#include "ui/Buttons.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
 
 #include "Convert.h"
 #include "DateTimeMirror.h"

@@ -4,7 +4,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <PageViewer.h>
+#include "ui/PageViewer.h"
 
 #include "Convert.h"
 #include "Mirrors.h"

@@ -4,8 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include <Forms.h>
-#include <Menus.h>
+#include "ui/Forms.h"
+#include "ui/Menus.h"
 
 #include "Convert.h"
 #include "QtBackend.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include <Controls.h>
+#include "ui/Controls.h"
 
 class QEvent;
 class QKeyEvent;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "Boleto.h"
-#include "DateUtils.h"
-#include "Renderer.h"
-#include "bolCobranca.h"
+#include "slipengine/Boleto.h"
+#include "rtl/DateUtils.h"
+#include "report/Renderer.h"
+#include "slipengine/bolCobranca.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../../platform/oracle/Database.h"
-#include "DBTables.h"
-#include "DataSources.h"
+#include "oracle/Database.h"
+#include "db/DBTables.h"
+#include "db/DataSources.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Data sources, the links controls use, DisableControls, and master-detail.
 #include "DbFixture.h"
-#include "FieldDataLink.h"
+#include "db/FieldDataLink.h"
 
 namespace {
 

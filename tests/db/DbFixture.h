@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "../../platform/oracle/Database.h"
-#include "DBTables.h"
+#include "oracle/Database.h"
+#include "db/DBTables.h"
 
 class DbTest : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 // The FireDAC twins: a connection of their own on the same database file, and queries that write
 // their changes themselves.
 #include "DbFixture.h"
-#include "FDQuery.h"
+#include "db/FDQuery.h"
 
 namespace {
 

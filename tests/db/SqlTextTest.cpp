@@ -1,9 +1,9 @@
 // Parameters parsed from statement text, the statement sent, and edit masks.
 #include <gtest/gtest.h>
 
-#include "EditMask.h"
-#include "Param.h"
-#include "SqlText.h"
+#include "db/EditMask.h"
+#include "db/Param.h"
+#include "db/SqlText.h"
 
 using db::detail::FormatMaskText;
 using db::detail::ParseSqlParams;

@@ -1,5 +1,5 @@
 // Stored procedures with in, out and in-out parameters.
-#include "../../platform/oracle/Routines.h"
+#include "oracle/Routines.h"
 #include "DbFixture.h"
 
 namespace {

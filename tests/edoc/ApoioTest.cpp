@@ -1,7 +1,7 @@
 // The pieces the manager's operations share, on the demo database: the situations a send puts back
 // when it fails before its post.
 #include "EdocFixture.h"
-#include "U_eDocApoio.h"
+#include "edoc/U_eDocApoio.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "EdocFixture.h"
-#include "FormFields.h"
+#include "peers/manager_edoc/FormFields.h"
 
 namespace {
 

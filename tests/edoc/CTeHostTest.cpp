@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "FormFields.h"
-#include "ManagerServer.h"
-#include "../mdfe/HostRun.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

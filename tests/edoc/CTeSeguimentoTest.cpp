@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "EdocFixture.h"
-#include "U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "EdocFixture.h"
-#include "U_eDoc_CTeTX2SQL.h"
+#include "edoc/U_eDoc_CTeTX2SQL.h"
 
 namespace {
 

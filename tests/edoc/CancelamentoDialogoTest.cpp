@@ -2,13 +2,13 @@
 // its reception or destination edit, several notes in the documents grid, the checks of the
 // reception and of the destination order, and the transfers undone when the destination changes
 // or the dialog is left.
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "EdocFixture.h"
-#include "C_PesquisaGlobal5.h"
-#include "Forms.h"
-#include "U_Datamodule_Library.h"
-#include "U_ExportacaoProdutosExpedidos.h"
-#include "U_eDocCancelamento.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/Forms.h"
+#include "host/U_Datamodule_Library.h"
+#include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "edoc/U_eDocCancelamento.h"
 
 namespace {
 

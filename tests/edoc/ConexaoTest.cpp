@@ -1,6 +1,6 @@
 // The Manager eDoc connection: parameters, base address and cookie, exception answers, the
 // service status and its parser.
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "EdocFixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <httplib.h>
 
 #include "EdocFixture.h"
-#include "FormEncoding.h"
-#include "Routines.h"
-#include "U_eDocContingenciaEPEC.h"
+#include "net/FormEncoding.h"
+#include "oracle/Routines.h"
+#include "edoc/U_eDocContingenciaEPEC.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (and the buttons it guards), the retained ICMS-ST units given back when a sale's billing is
 // undone, the CT-e category's outside-system flag and the expedition layout's file kind.
 #include "EdocFixture.h"
-#include "U_eDocApoio.h"
+#include "edoc/U_eDocApoio.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <fstream>
 
-#include "DBDatabase.h"
-#include "Backend.h"
-#include "Forms.h"
-#include "U_Datamodule_Library.h"
-#include "../support/DemoFiles.h"
-#include "U_eDoc_MDFe.h"
+#include "db/DBDatabase.h"
+#include "ui/Backend.h"
+#include "ui/Forms.h"
+#include "host/U_Datamodule_Library.h"
+#include "tests/support/DemoFiles.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "ManagerServer.h"
-#include "ScriptedUser.h"
-#include "U_eDoc.h"
+#include "oracle/Database.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "ui/ScriptedUser.h"
+#include "edoc/U_eDoc.h"
 
 class EdocTest : public ::testing::Test {
  protected:

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ManagerServer.h"
-#include "../mdfe/HostRun.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

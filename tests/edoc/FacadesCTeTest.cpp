@@ -1,9 +1,9 @@
 // The shared action buttons on the CT-e tab, played through the manager against the stand-in:
 // the print job, and the preview that merges the Manager's DACTE and shows the conference reports.
 #include "FacadesApoio.h"
-#include "FormEncoding.h"
-#include "Shell.h"
-#include "U_Preview.h"
+#include "net/FormEncoding.h"
+#include "shell/Shell.h"
+#include "printing/U_Preview.h"
 
 namespace {
 

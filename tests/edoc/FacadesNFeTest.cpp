@@ -5,9 +5,9 @@
 
 #include "FacadesApoio.h"
 #include "ImpressaoNotas.h"
-#include "Shell.h"
-#include "U_Preview.h"
-#include "ppReport.h"
+#include "shell/Shell.h"
+#include "printing/U_Preview.h"
+#include "report/ppReport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The action buttons every family shares, played through the manager as a person does against the
 // Manager eDoc stand-in: printing on a Manager printer, the voiding dialogs by tab.
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "FacadesApoio.h"
-#include "FormEncoding.h"
-#include "U_Inutilizacao_CTe.h"
-#include "U_Inutilizacao_eDoc.h"
-#include "U_eDoc_MDFe.h"
+#include "net/FormEncoding.h"
+#include "edoc/U_Inutilizacao_CTe.h"
+#include "edoc/U_Inutilizacao_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

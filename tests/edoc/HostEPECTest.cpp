@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "FormEncoding.h"
-#include "HttpClient.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
 #include "HostGerenciador.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "FormEncoding.h"
-#include "HttpClient.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
 #include "ImpressaoNotas.h"
-#include "ManagerServer.h"
-#include "Shell.h"
-#include "../mdfe/HostRun.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "shell/Shell.h"
+#include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "ManagerServer.h"
-#include "../mdfe/HostRun.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

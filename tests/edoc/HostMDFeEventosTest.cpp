@@ -8,11 +8,11 @@
 #include <regex>
 #include <string>
 
-#include "FormEncoding.h"
-#include "HttpClient.h"
-#include "ManagerServer.h"
-#include "Shell.h"
-#include "../mdfe/HostRun.h"
+#include "net/FormEncoding.h"
+#include "net/HttpClient.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "shell/Shell.h"
+#include "tests/mdfe/HostRun.h"
 
 #ifdef NORVA_HOST_PROGRAM
 

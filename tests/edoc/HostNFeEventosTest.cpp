@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "FormEncoding.h"
-#include "FormFields.h"
+#include "net/FormEncoding.h"
+#include "peers/manager_edoc/FormFields.h"
 #include "HostGerenciador.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)

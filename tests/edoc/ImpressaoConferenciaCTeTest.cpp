@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "EdocFixture.h"
-#include "ppReport.h"
+#include "report/ppReport.h"
 
 namespace {
 

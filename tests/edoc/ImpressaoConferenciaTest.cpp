@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "EdocFixture.h"
-#include "FormEncoding.h"
-#include "Shell.h"
-#include "ppReport.h"
+#include "net/FormEncoding.h"
+#include "shell/Shell.h"
+#include "report/ppReport.h"
 
 namespace {
 

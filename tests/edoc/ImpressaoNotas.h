@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ManagerServer.h"
-#include "ServerState.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "peers/manager_edoc/ServerState.h"
 
 namespace impressao_notas {
 

@@ -3,11 +3,11 @@
 #include <functional>
 #include <utility>
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "EdocFixture.h"
-#include "Forms.h"
-#include "U_Inutilizacao_CTe.h"
-#include "U_Inutilizacao_eDoc.h"
+#include "ui/Forms.h"
+#include "edoc/U_Inutilizacao_CTe.h"
+#include "edoc/U_Inutilizacao_eDoc.h"
 
 namespace {
 

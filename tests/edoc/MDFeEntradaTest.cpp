@@ -1,7 +1,7 @@
 // The manager entered for manifests: the released manifests handed over under key 16, the
 // working selection under key 1, the selection checks, the re-ticking and the MDF-e status.
 #include "EdocFixture.h"
-#include "U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "FormFields.h"
-#include "ManagerServer.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "peers/manager_edoc/ManagerServer.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_SQL_PROGRAM)
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
-#include "FormFields.h"
+#include "peers/manager_edoc/FormFields.h"
 
 namespace {
 

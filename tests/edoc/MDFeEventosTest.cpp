@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "EdocFixture.h"
-#include "FormEncoding.h"
-#include "Shell.h"
-#include "U_eDocCancelamento.h"
-#include "U_eDoc_MDFe.h"
+#include "net/FormEncoding.h"
+#include "shell/Shell.h"
+#include "edoc/U_eDocCancelamento.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and its situation, protocol, date and XML land in NORVA_FIS.MDFE; rejections, denials, the
 // discard on resolve, the emission form and the automatic-numbering question.
 #include "EdocFixture.h"
-#include "FormEncoding.h"
-#include "U_eDoc_MDFe.h"
+#include "net/FormEncoding.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Emission modes: the selector per family, the change at the Manager eDoc with its messages, a
 // declined or failed change, FS-DA permission, the EPEC indicator and timer, the invoice's form.
 #include "EdocFixture.h"
-#include "U_eDocContingenciaEPEC.h"
+#include "edoc/U_eDocContingenciaEPEC.h"
 
 namespace {
 

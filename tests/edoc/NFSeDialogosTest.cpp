@@ -1,10 +1,10 @@
 // The number confirmation before printing on forms and the NFS-e key dialog, driven as a user
 // would; the key lands in the stand-in's own NFS-e table through the data source "EdocNFSe".
-#include "Forms.h"
+#include "ui/Forms.h"
 #include "NFSeFixture.h"
-#include "SysUtils.h"
-#include "U_eDocSetaChaveNFSe.h"
-#include "U_eDocValidaNumeroNota.h"
+#include "rtl/SysUtils.h"
+#include "edoc/U_eDocSetaChaveNFSe.h"
+#include "edoc/U_eDocValidaNumeroNota.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // e-mail, and the checks other operations ask, against the Manager eDoc stand-in over loopback.
 #include <algorithm>
 
-#include "FormFields.h"
-#include "Shell.h"
-#include "Spool.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "shell/Shell.h"
+#include "report/Spool.h"
 #include "NFSeFixture.h"
-#include "SysUtils.h"
-#include "U_RotinasGlobais.h"
-#include "U_eDoc_NFSe.h"
+#include "rtl/SysUtils.h"
+#include "host/U_RotinasGlobais.h"
+#include "edoc/U_eDoc_NFSe.h"
 
 namespace {
 

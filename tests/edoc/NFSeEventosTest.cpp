@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "FormFields.h"
+#include "peers/manager_edoc/FormFields.h"
 #include "NFSeFixture.h"
-#include "U_Datamodule_Library.h"
+#include "host/U_Datamodule_Library.h"
 
 namespace {
 

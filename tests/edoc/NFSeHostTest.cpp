@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "../mdfe/HostRun.h"
-#include "FormFields.h"
-#include "ManagerServer.h"
+#include "tests/mdfe/HostRun.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "peers/manager_edoc/ManagerServer.h"
 #include "NFSeFixture.h"
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

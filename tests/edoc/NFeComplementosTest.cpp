@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
-#include "U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "EdocFixture.h"
-#include "FormFields.h"
-#include "HttpClient.h"
-#include "U_Datamodule_Library.h"
-#include "U_eDocCancelamento.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "net/HttpClient.h"
+#include "host/U_Datamodule_Library.h"
+#include "edoc/U_eDocCancelamento.h"
 
 namespace {
 

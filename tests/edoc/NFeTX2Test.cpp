@@ -5,7 +5,7 @@
 #include <set>
 
 #include "EdocFixture.h"
-#include "U_eDoc_NFeTX2Campos.h"
+#include "edoc/U_eDoc_NFeTX2Campos.h"
 
 namespace {
 

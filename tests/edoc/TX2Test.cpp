@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "EdocFixture.h"
-#include "U_FuncoesTexto.h"
+#include "host/U_FuncoesTexto.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Display.h"
+#include "ui_qt/Display.h"
 #include "EdocFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "EdocFixture.h"
-#include "Forms.h"
-#include "U_eDoc_MDFe.h"
+#include "ui/Forms.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

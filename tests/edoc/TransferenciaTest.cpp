@@ -3,13 +3,13 @@
 #include <functional>
 #include <utility>
 
-#include "../support/DemoFiles.h"
-#include "Dialogs.h"
+#include "tests/support/DemoFiles.h"
+#include "ui/Dialogs.h"
 #include "EdocFixture.h"
-#include "Forms.h"
-#include "Routines.h"
-#include "U_ExportacaoProdutosExpedidos.h"
-#include "U_eDocCancelamento.h"
+#include "ui/Forms.h"
+#include "oracle/Routines.h"
+#include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "edoc/U_eDocCancelamento.h"
 
 namespace {
 

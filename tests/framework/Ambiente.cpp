@@ -1,6 +1,6 @@
 #include "Ambiente.h"
 
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 
 void Ambiente::SetUp() {
   ui::Initialize();

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "Database.h"
-#include "DBDatabase.h"
-#include "Forms.h"
-#include "ScriptedUser.h"
+#include "oracle/Database.h"
+#include "db/DBDatabase.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedUser.h"
 
 class Ambiente : public ::testing::Test {
  protected:

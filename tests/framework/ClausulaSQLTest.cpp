@@ -1,7 +1,7 @@
 // The marker editing of list statements.
 #include <gtest/gtest.h>
 
-#include "C_ClausulaSQL.h"
+#include "framework/C_ClausulaSQL.h"
 
 using namespace framework;
 

@@ -1,7 +1,7 @@
 // The record-editor base over a caller's cached-updates query on a real table: the close
 // question, saving, deleting, the read-only mode and the view-only call.
-#include "Dialogs.h"
-#include "Field.h"
+#include "ui/Dialogs.h"
+#include "db/Field.h"
 #include "Telas.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "Ambiente.h"
-#include "Shell.h"
-#include "Spool.h"
-#include "Field.h"
-#include "Query.h"
-#include "U_Erro.h"
-#include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "shell/Shell.h"
+#include "report/Spool.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "framework/U_Erro.h"
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 
 namespace {
 

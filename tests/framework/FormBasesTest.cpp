@@ -1,13 +1,13 @@
 // The plain form bases: Esc through the exit button, Enter moving on, the guarded print clicks,
 // the parameter dialogs' modal results and the current-screen name.
 #include "Ambiente.h"
-#include "C_Filter.h"
-#include "C_Form.h"
-#include "C_Form5.h"
-#include "C_Print_Form.h"
-#include "Dialogs.h"
-#include "StdCtrls.h"
-#include "U_RotinasGlobais.h"
+#include "framework/C_Filter.h"
+#include "framework/C_Form.h"
+#include "framework/C_Form5.h"
+#include "framework/C_Print_Form.h"
+#include "ui/Dialogs.h"
+#include "ui/StdCtrls.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "C_FiltroGlobal2.h"
-#include "Field.h"
-#include "PreviewForm.h"
-#include "Shell.h"
-#include "Spool.h"
+#include "framework/C_FiltroGlobal2.h"
+#include "db/Field.h"
+#include "report/PreviewForm.h"
+#include "shell/Shell.h"
+#include "report/Spool.h"
 #include "Telas.h"
-#include "U_RotinasGlobais.h"
-#include "cxGrid.h"
+#include "host/U_RotinasGlobais.h"
+#include "ui/cxGrid.h"
 
 namespace {
 

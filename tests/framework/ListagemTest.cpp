@@ -1,11 +1,11 @@
 // The listing report built from a grid: columns placed side by side, the turn to landscape,
 // columns too wide left out, alignment by field type, and the company logo read once.
-#include "Field.h"
-#include "Query.h"
-#include "Renderer.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "report/Renderer.h"
 #include "Telas.h"
-#include "U_Listagem5.h"
-#include "cxGrid.h"
+#include "framework/U_Listagem5.h"
+#include "ui/cxGrid.h"
 
 namespace {
 

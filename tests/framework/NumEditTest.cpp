@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "Ambiente.h"
-#include "NumEdit.h"
-#include "StdCtrls.h"
+#include "framework/NumEdit.h"
+#include "ui/StdCtrls.h"
 
 namespace {
 

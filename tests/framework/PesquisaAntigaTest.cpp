@@ -1,8 +1,8 @@
 // The oldest search dialog: the caller's statement with its WordSearch parameter, the search
 // modes, the kept row and the title click that reverses the order.
 #include "Ambiente.h"
-#include "C_PesquisaGlobal.h"
-#include "DBGrids.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "ui/DBGrids.h"
 
 namespace {
 

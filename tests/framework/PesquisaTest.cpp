@@ -1,10 +1,10 @@
 // The search dialogs over a real table: the value of the chosen row, the word search with bound
 // values, and the title click.
 #include "Ambiente.h"
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
-#include "DBGrids.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "ui/DBGrids.h"
 
 namespace {
 

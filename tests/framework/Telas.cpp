@@ -1,6 +1,6 @@
 #include "Telas.h"
 
-#include "Field.h"
+#include "db/Field.h"
 
 void CriaTabelaPessoa(Ambiente&, oracle::Session& s, int linhas) {
   s.Execute(

@@ -1,10 +1,10 @@
 #pragma once
 // Screens of the tests, built on the framework's bases over the table NORVA.TESTE_PESSOA.
 #include "Ambiente.h"
-#include "C_DetailGrid5.h"
-#include "C_EntryGrid5.h"
-#include "DBCtrls.h"
-#include "DBGrids.h"
+#include "framework/C_DetailGrid5.h"
+#include "framework/C_EntryGrid5.h"
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
 
 // Creates NORVA.TESTE_PESSOA (ID, NOME, NASCIMENTO, VALOR) with `linhas` rows.
 void CriaTabelaPessoa(Ambiente& a, oracle::Session& s, int linhas);

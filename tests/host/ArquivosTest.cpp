@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Classes.h"
-#include "DBTables.h"
-#include "DataSource.h"
+#include "rtl/Classes.h"
+#include "db/DBTables.h"
+#include "db/DataSource.h"
 #include "HostFixture.h"
-#include "Shell.h"
-#include "SpreadsheetExport.h"
-#include "U_FuncoesTexto.h"
-#include "U_RotinasGlobais.h"
-#include "cxGrid.h"
+#include "shell/Shell.h"
+#include "shell/SpreadsheetExport.h"
+#include "host/U_FuncoesTexto.h"
+#include "host/U_RotinasGlobais.h"
+#include "ui/cxGrid.h"
 
 namespace fs = std::filesystem;
 

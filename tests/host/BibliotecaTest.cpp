@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "C_PesquisaGlobal.h"
-#include "C_PesquisaGlobal2.h"
-#include "C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "HostFixture.h"
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "U_MDFe.h"
+#include "host/U_Datamodule_Library.h"
+#include "framework/U_Erro.h"
+#include "mdfe/U_MDFe.h"
 
 extern "C" void DORude(std::int32_t, oracle::ISession* Handle, std::int32_t);
 extern "C" void Ex_F_MDFe(std::int32_t, bool Modal);

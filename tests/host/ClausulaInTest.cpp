@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "DBTables.h"
-#include "DateUtils.h"
+#include "db/DBTables.h"
+#include "rtl/DateUtils.h"
 #include "HostFixture.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "DBCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
-#include "U_RotinasGlobais.h"
-#include "cxDBEdit.h"
-#include "cxEdit.h"
+#include "ui/DBCtrls.h"
+#include "ui/Forms.h"
+#include "ui/StdCtrls.h"
+#include "host/U_RotinasGlobais.h"
+#include "ui/cxDBEdit.h"
+#include "ui/cxEdit.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "DBTables.h"
+#include "db/DBTables.h"
 #include "HostFixture.h"
-#include "U_Datamodule_Library.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 

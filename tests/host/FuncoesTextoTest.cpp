@@ -1,10 +1,10 @@
-#include "U_FuncoesTexto.h"
+#include "host/U_FuncoesTexto.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"
 
 namespace {
 

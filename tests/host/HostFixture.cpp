@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "Forms.h"
+#include "ui/Forms.h"
 
 namespace {
 std::atomic<int> counter{0};

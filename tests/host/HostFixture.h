@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "DBDatabase.h"
-#include "Database.h"
-#include "ScriptedUser.h"
-#include "U_Datamodule_Library.h"
+#include "db/DBDatabase.h"
+#include "oracle/Database.h"
+#include "ui/ScriptedUser.h"
+#include "host/U_Datamodule_Library.h"
 
 // Options with a server clock of the test's own, so that shifting it touches no other test.
 oracle::OpenOptions OwnClock();

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "Database.h"
+#include "oracle/Database.h"
 
 namespace fs = std::filesystem;
 

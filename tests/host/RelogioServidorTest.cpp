@@ -1,8 +1,8 @@
-#include "U_RelogioServidor.h"
+#include "host/U_RelogioServidor.h"
 
 #include <gtest/gtest.h>
 
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"
 
 TEST(RelogioServidorMuitoDiferente, ThreeHoursIsTheLastDifferenceThatPasses) {
   const TDateTime local = EncodeDateTime(2026, 12, 15, 10, 20, 30, 0);

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "DBTables.h"
-#include "DateUtils.h"
+#include "db/DBTables.h"
+#include "rtl/DateUtils.h"
 #include "HostFixture.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 TEST(SubstituiTexto, Cases) {
   struct Case {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <Database.h>
+#include "oracle/Database.h"
 
 #include "HostProcess.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include <Session.h>
+#include "oracle/Session.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "IntegracoesFixture.h"
-#include "U_Datamodule_Library.h"
-#include "U_ConsoleIntegracao.h"
-#include "Webhooks.API.Conn.h"
+#include "host/U_Datamodule_Library.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
+#include "integrations/webhooks/Webhooks.API.Conn.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The console's rules: operation letters, the status table, the error JSON and the document header.
 #include <gtest/gtest.h>
 
-#include "U_ConsoleIntegracao.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
 
 TEST(ConsoleTest, OperationLettersGiveTheMethodTheLogWordAndTheDocumentWord) {
   struct Caso {

@@ -6,9 +6,9 @@
 
 #include <httplib.h>
 
-#include "IdHTTP.h"
+#include "net/IdHTTP.h"
 #include "IntegracoesFixture.h"
-#include "StandIn.h"
+#include "peers/harness/StandIn.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <fstream>
 
-#include "../support/DemoFiles.h"
-#include "Forms.h"
-#include "U_Datamodule_Library.h"
+#include "tests/support/DemoFiles.h"
+#include "ui/Forms.h"
+#include "host/U_Datamodule_Library.h"
 
 namespace {
 std::atomic<int> counter{0};

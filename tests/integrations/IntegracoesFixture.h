@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "StandIn.h"
-#include "WebhooksServer.h"
+#include "oracle/Database.h"
+#include "peers/harness/StandIn.h"
+#include "peers/webhooks/WebhooksServer.h"
 
 inline const char* const kUsuarioWebhooks = "vendrali";
 inline const char* const kSenhaWebhooks = "demo-webhooks-senha";

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../mdfe/HostRun.h"
-#include "WebhooksServer.h"
+#include "tests/mdfe/HostRun.h"
+#include "peers/webhooks/WebhooksServer.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

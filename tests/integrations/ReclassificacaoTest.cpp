@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "IntegracoesFixture.h"
-#include "Webhooks.API.Conn.h"
-#include "Webhooks.API.Reclassificacao.h"
+#include "integrations/webhooks/Webhooks.API.Conn.h"
+#include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <httplib.h>
 
-#include "RESTClient.h"
-#include "StandIn.h"
+#include "net/RESTClient.h"
+#include "peers/harness/StandIn.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "IntegracoesFixture.h"
-#include "RESTClient.h"
-#include "WebhooksServer.h"
+#include "net/RESTClient.h"
+#include "peers/webhooks/WebhooksServer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "DocumentPdf.h"
+#include "peers/manager_edoc/DocumentPdf.h"
 
 namespace {
 

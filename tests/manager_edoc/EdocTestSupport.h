@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "AccessKey.h"
-#include "FormFields.h"
-#include "ManagerServer.h"
-#include "Text.h"
+#include "peers/manager_edoc/AccessKey.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace edoc_test {
 

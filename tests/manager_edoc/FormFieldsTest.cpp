@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "AccessKey.h"
-#include "FormFields.h"
+#include "peers/manager_edoc/AccessKey.h"
+#include "peers/manager_edoc/FormFields.h"
 
 using namespace manager_edoc;
 

@@ -2,7 +2,7 @@
 #include <random>
 
 #include "EdocTestSupport.h"
-#include "Tx2.h"
+#include "peers/manager_edoc/Tx2.h"
 
 using namespace edoc_test;
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "EdocTestSupport.h"
-#include "Masking.h"
+#include "peers/manager_edoc/Masking.h"
 #include "RawSocket.h"
 
 using namespace edoc_test;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Tx2.h"
+#include "peers/manager_edoc/Tx2.h"
 
 using namespace manager_edoc;
 

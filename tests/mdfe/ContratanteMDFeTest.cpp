@@ -1,6 +1,6 @@
 // The rows the record editor writes at once (CIOT, route, contracting parties) with the user's
 // rights, the freight payments' defaults, checks and deletion, and the totals.
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 #include "EditorMDFeFixture.h"
 
 namespace {

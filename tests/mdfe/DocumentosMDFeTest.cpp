@@ -1,9 +1,9 @@
 // The Documentos tab: imports of trips and loads with their drivers, the grouped deletions, the
 // line checks with their link checks, and the line editors' CT-e and NF-e look-ups.
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 #include "EditorMDFeFixture.h"
-#include "U_MDFeDetalheDocCte.h"
-#include "U_MDFeDetalheDocNfe.h"
+#include "mdfe/U_MDFeDetalheDocCte.h"
+#include "mdfe/U_MDFeDetalheDocNfe.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "EditorMDFeFixture.h"
 
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 
 void EditorTest::SetUp() {
   MDFeTest::SetUp();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "MDFeFixture.h"
-#include "U_MDFeDetalhe.h"
+#include "mdfe/U_MDFeDetalhe.h"
 
 class EditorTest : public MDFeTest {
  protected:

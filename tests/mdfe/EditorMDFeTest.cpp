@@ -2,10 +2,10 @@
 // classification and postal codes, the read-only rules, release and return.
 #include <algorithm>
 
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
 #include "EditorMDFeFixture.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 
 TEST_F(EditorTest, ANewManifestTakesTheEmitterOfTheListWithItsOwnFormattedSeriesAndANumberOnce) {
   Exec("UPDATE NORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE ID_MODELO_DOCUMENTO_EFD = 58");

@@ -2,10 +2,10 @@
 // company services the record editor calls.
 #include <algorithm>
 
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 #include "MDFeFixture.h"
-#include "SysUtils.h"
-#include "U_MDFeDetalhe.h"
+#include "rtl/SysUtils.h"
+#include "mdfe/U_MDFeDetalhe.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "FormFields.h"
+#include "peers/manager_edoc/FormFields.h"
 #include "HostRun.h"
-#include "ManagerServer.h"
+#include "peers/manager_edoc/ManagerServer.h"
 
 #ifdef NORVA_HOST_PROGRAM
 

@@ -16,11 +16,11 @@
 
 #include <cstdlib>
 
-#include "DBDatabase.h"
-#include "Display.h"
+#include "db/DBDatabase.h"
+#include "ui_qt/Display.h"
 #include "MDFeFixture.h"
-#include "U_MDFeDetalhe.h"
-#include "U_MDFeDetalheDocCte.h"
+#include "mdfe/U_MDFeDetalhe.h"
+#include "mdfe/U_MDFeDetalheDocCte.h"
 
 namespace {
 

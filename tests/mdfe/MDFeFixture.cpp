@@ -6,11 +6,11 @@
 #include <atomic>
 #include <fstream>
 
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
-#include "Forms.h"
-#include "U_Datamodule_Library.h"
-#include "../support/DemoFiles.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
+#include "ui/Forms.h"
+#include "host/U_Datamodule_Library.h"
+#include "tests/support/DemoFiles.h"
 
 namespace {
 

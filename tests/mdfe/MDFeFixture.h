@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "ScriptedUser.h"
-#include "U_MDFe.h"
+#include "oracle/Database.h"
+#include "ui/ScriptedUser.h"
+#include "mdfe/U_MDFe.h"
 
 class MDFeTest : public ::testing::Test {
  protected:

@@ -1,9 +1,9 @@
 // The insurance editor with its endorsements, and the freight-payment editor's checks over the
 // stored components and instalments.
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 #include "EditorMDFeFixture.h"
-#include "U_MDFeDetalheSeguro.h"
-#include "U_PagamentoFreteMDFe_Detalhe.h"
+#include "mdfe/U_MDFeDetalheSeguro.h"
+#include "mdfe/U_PagamentoFreteMDFe_Detalhe.h"
 
 TEST(TextoAverbacao, AnEndorsementsTextIsAddedOnceChangedWithItsNumberAndRemovedWithIt) {
   const struct {

@@ -1,9 +1,9 @@
 // Ticks: select all, none and invert, a tick posting the row through the checks, and the
 // hand-over of the ticked manifests through selection list 16.
-#include "DBDatabase.h"
+#include "db/DBDatabase.h"
 #include "MDFeFixture.h"
-#include "U_eDoc.h"
-#include "U_eDoc_MDFe.h"
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The MDF-e list and its base follow the module's language dispatcher.
-#include "Backend.h"
+#include "ui/Backend.h"
 #include "EditorMDFeFixture.h"
 #include "MDFeFixture.h"
-#include "U_Datamodule_Library.h"
+#include "host/U_Datamodule_Library.h"
 
 namespace {
 

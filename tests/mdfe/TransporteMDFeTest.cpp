@@ -1,11 +1,11 @@
 // The record editor's transport tab: vehicles and their drivers, the driver, toll-voucher and
 // seal editors, CIOT, route, contracting parties, freight payments and totals.
-#include "C_PesquisaGlobal5.h"
-#include "DBDatabase.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "db/DBDatabase.h"
 #include "EditorMDFeFixture.h"
-#include "U_MDFeDetalheLacre.h"
-#include "U_MDFeDetalheMotorista.h"
-#include "U_MDFeDetalheValePedagio.h"
+#include "mdfe/U_MDFeDetalheLacre.h"
+#include "mdfe/U_MDFeDetalheMotorista.h"
+#include "mdfe/U_MDFeDetalheValePedagio.h"
 
 namespace {
 

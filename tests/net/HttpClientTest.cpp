@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FormEncoding.h"
-#include "FormFields.h"
-#include "HttpClient.h"
-#include "ManagerServer.h"
+#include "net/FormEncoding.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "net/HttpClient.h"
+#include "peers/manager_edoc/ManagerServer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Oracle's implicit conversions: text meeting a number or a date in comparisons and in stored values.
 #include <set>
 
-#include "SqliteSession.h"
+#include "oracle/SqliteSession.h"
 #include "TestSupport.h"
-#include "Tokenizer.h"
-#include "Translator.h"
+#include "oracle/Tokenizer.h"
+#include "oracle/Translator.h"
 
 namespace oracle::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "TestSupport.h"
 
 namespace oracle {

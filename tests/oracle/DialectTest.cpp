@@ -1,8 +1,8 @@
 // The module's Oracle SQL, run as written, against the embedded server.
-#include "SqliteSession.h"
+#include "oracle/SqliteSession.h"
 #include "TestSupport.h"
-#include "Tokenizer.h"
-#include "Translator.h"
+#include "oracle/Tokenizer.h"
+#include "oracle/Translator.h"
 
 namespace oracle::test {
 namespace {

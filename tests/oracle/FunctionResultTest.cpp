@@ -1,10 +1,10 @@
 // Results of the text and number-format functions at their edges (NULL and '' arguments, rounding,
 // overflow, signs, FM, texts read in place or converted), and number models kept from row to row
 // and from one run of a statement to the next.
-#include "SqliteSession.h"
+#include "oracle/SqliteSession.h"
 #include "TestSupport.h"
-#include "Tokenizer.h"
-#include "Translator.h"
+#include "oracle/Tokenizer.h"
+#include "oracle/Translator.h"
 
 namespace oracle::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "TestSupport.h"
 
 namespace oracle::test {

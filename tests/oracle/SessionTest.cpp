@@ -2,7 +2,7 @@
 #include <thread>
 #include <vector>
 
-#include "DateTime.h"
+#include "oracle/DateTime.h"
 #include "TestSupport.h"
 
 namespace oracle::test {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "DateTime.h"
+#include "oracle/DateTime.h"
 
 namespace oracle::test {
 

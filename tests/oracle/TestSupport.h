@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
+#include "oracle/Database.h"
 
 namespace oracle::test {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../mdfe/HostRun.h"
+#include "tests/mdfe/HostRun.h"
 #include "Formularios.h"
 #include "Impressao.h"
-#include "Shell.h"
+#include "shell/Shell.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

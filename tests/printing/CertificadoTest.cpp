@@ -4,11 +4,11 @@
 #include <ctime>
 #include <functional>
 
-#include "C_VariantesCertificado.h"
-#include "Field.h"
+#include "printing/C_VariantesCertificado.h"
+#include "db/Field.h"
 #include "Formularios.h"
 #include "Impressao.h"
-#include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
 namespace {
 

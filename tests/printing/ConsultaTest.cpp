@@ -1,8 +1,8 @@
 // The consult base's title click: the ORDER BY clause always last behind its marker, replaced by
 // the next click; the marker found on its last line; a bad column leaves the query closed.
-#include "C_Consult_Form5.h"
-#include "DBGrids.h"
-#include "Field.h"
+#include "printing/C_Consult_Form5.h"
+#include "ui/DBGrids.h"
+#include "db/Field.h"
 #include "Impressao.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <functional>
 
-#include "C_Print_Form5.h"
+#include "printing/C_Print_Form5.h"
 #include "Impressao.h"
-#include "U_RelatorioExportar.h"
+#include "printing/U_RelatorioExportar.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "Items.h"
-#include "Shell.h"
-#include "Spool.h"
+#include "report/Items.h"
+#include "shell/Shell.h"
+#include "report/Spool.h"
 
 void Impressao::SetUp() {
   Ambiente::SetUp();

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Ambiente.h"
-#include "DataSource.h"
-#include "Query.h"
-#include "ppReport.h"
+#include "tests/framework/Ambiente.h"
+#include "db/DataSource.h"
+#include "db/Query.h"
+#include "report/ppReport.h"
 
 class Impressao : public Ambiente {
  protected:

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../mdfe/HostRun.h"
+#include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 

@@ -7,15 +7,15 @@
 #include <regex>
 #include <sstream>
 
-#include "Field.h"
+#include "db/Field.h"
 #include "Impressao.h"
-#include "Printer.h"
-#include "Shell.h"
-#include "U_LayoutNotaFiscal.h"
-#include "U_LayoutNotaFiscalDetalhe.h"
-#include "U_NotaFiscalFormulario.h"
-#include "U_RotinasGlobais.h"
-#include "Variants.h"
+#include "report/Printer.h"
+#include "shell/Shell.h"
+#include "printing/U_LayoutNotaFiscal.h"
+#include "printing/U_LayoutNotaFiscalDetalhe.h"
+#include "printing/U_NotaFiscalFormulario.h"
+#include "host/U_RotinasGlobais.h"
+#include "rtl/Variants.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 
-#include "Display.h"
+#include "ui_qt/Display.h"
 #include "Impressao.h"
-#include "U_Preview.h"
+#include "printing/U_Preview.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "Impressao.h"
-#include "Shell.h"
-#include "U_Preview.h"
+#include "shell/Shell.h"
+#include "printing/U_Preview.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // through the machine's programs, else the warning.
 #include <cstdlib>
 
-#include "C_Print_Form5.h"
+#include "printing/C_Print_Form5.h"
 #include "Impressao.h"
-#include "StdCtrls.h"
-#include "U_Preview.h"
+#include "ui/StdCtrls.h"
+#include "printing/U_Preview.h"
 
 namespace {
 

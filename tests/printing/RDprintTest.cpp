@@ -2,11 +2,11 @@
 // fonts, accents, the settings it refuses, an empty job, and the preview it hands its pages to.
 #include <array>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 #include "Impressao.h"
-#include "RDprint.h"
-#include "Shell.h"
-#include "ppReport.h"
+#include "report/RDprint.h"
+#include "shell/Shell.h"
+#include "report/ppReport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The report object: groups around runs of equal values, sub-reports stretching their band, the
 // devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
 // and page lists.
-#include "Dialogs.h"
-#include "Field.h"
+#include "ui/Dialogs.h"
+#include "db/Field.h"
 #include "Impressao.h"
-#include "Items.h"
-#include "Shell.h"
+#include "report/Items.h"
+#include "shell/Shell.h"
 
 namespace {
 

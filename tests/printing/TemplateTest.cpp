@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "DataSource.h"
-#include "Field.h"
+#include "db/DataSource.h"
+#include "db/Field.h"
 #include "Impressao.h"
-#include "Items.h"
-#include "Printer.h"
-#include "Shell.h"
-#include "U_LayoutNotaFiscal.h"
-#include "UpdateSQL.h"
+#include "report/Items.h"
+#include "report/Printer.h"
+#include "shell/Shell.h"
+#include "printing/U_LayoutNotaFiscal.h"
+#include "db/UpdateSQL.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <memory>
 #include <sstream>
 
-#include "Preview.h"
-#include "Renderer.h"
-#include "Shell.h"
-#include "Report.h"
-#include "Spool.h"
+#include "report/Preview.h"
+#include "report/Renderer.h"
+#include "shell/Shell.h"
+#include "report/Report.h"
+#include "report/Spool.h"
 #include "TablePipe.h"
 
 using namespace report;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Report.h"
+#include "report/Report.h"
 #include "TablePipe.h"
 
 using namespace report;

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "Bitmaps.h"
-#include "Renderer.h"
-#include "Report.h"
+#include "report/Bitmaps.h"
+#include "report/Renderer.h"
+#include "report/Report.h"
 #include "TablePipe.h"
 
 using namespace report;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Band.h"
-#include "DataPipe.h"
+#include "report/Band.h"
+#include "report/DataPipe.h"
 
 class TablePipe : public report::DataPipe {
  public:

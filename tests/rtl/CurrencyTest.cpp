@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Currency.h"
-#include "SysUtils.h"
+#include "rtl/Currency.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

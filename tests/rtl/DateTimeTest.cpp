@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DateUtils.h"
-#include "SysUtils.h"
+#include "rtl/DateUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

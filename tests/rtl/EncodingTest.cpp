@@ -2,8 +2,8 @@
 
 #include "CaseName.h"
 
-#include "Encoding.h"
-#include "Exception.h"
+#include "rtl/Encoding.h"
+#include "rtl/Exception.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "SysUtils.h"
-#include "Variants.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Variants.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Exception.h"
-#include "LazyLibrary.h"
+#include "rtl/Exception.h"
+#include "rtl/LazyLibrary.h"
 
 #define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "Exception.h"
-#include "LazyLibrary.h"
+#include "rtl/Exception.h"
+#include "rtl/LazyLibrary.h"
 
 namespace fs = std::filesystem;
 using ::testing::AllOf;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Classes.h"
-#include "SysUtils.h"
+#include "rtl/Classes.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "CaseName.h"
 
-#include "SysUtils.h"
+#include "rtl/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "DateUtils.h"
-#include "Variants.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Variants.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PdfMerge.h"
+#include "shell/PdfMerge.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Exception.h"
+#include "rtl/Exception.h"
 
 namespace fs = std::filesystem;
 

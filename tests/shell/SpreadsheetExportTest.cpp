@@ -1,4 +1,4 @@
-#include "SpreadsheetExport.h"
+#include "shell/SpreadsheetExport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

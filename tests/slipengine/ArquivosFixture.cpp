@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "DateUtils.h"
-#include "Utf8.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Utf8.h"
 
 void ArquivosTest::SetUp() {
   pasta_ = std::filesystem::temp_directory_path() /

@@ -16,14 +16,14 @@
 
 #include <cstdint>
 
-#include "Bitmaps.h"
-#include "Boleto.h"
-#include "DateUtils.h"
-#include "PreviewForm.h"
-#include "Renderer.h"
-#include "ScriptedUser.h"
-#include "Spool.h"
-#include "Shell.h"
+#include "report/Bitmaps.h"
+#include "slipengine/Boleto.h"
+#include "rtl/DateUtils.h"
+#include "report/PreviewForm.h"
+#include "report/Renderer.h"
+#include "ui/ScriptedUser.h"
+#include "report/Spool.h"
+#include "shell/Shell.h"
 #include "SlipFixture.h"
 
 namespace {

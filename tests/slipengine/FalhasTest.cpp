@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "SlipFixture.h"
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"
 
 namespace {
 

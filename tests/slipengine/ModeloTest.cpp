@@ -4,7 +4,7 @@
 #include <set>
 
 #include "SlipFixture.h"
-#include "bolBancos.h"
+#include "slipengine/bolBancos.h"
 
 namespace {
 

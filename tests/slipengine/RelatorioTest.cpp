@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "ArquivosFixture.h"
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "ArquivosFixture.h"
-#include "DateUtils.h"
-#include "bolCaixa104.h"
-#include "bolCnab400.h"
-#include "bolFontes.h"
+#include "rtl/DateUtils.h"
+#include "slipengine/bolCaixa104.h"
+#include "slipengine/bolCnab400.h"
+#include "slipengine/bolFontes.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "DateUtils.h"
+#include "rtl/DateUtils.h"
 #ifdef NORVA_SLIP_UNIDADES_MODULO
-#include "LibraryUnits.h"
+#include "host/LibraryUnits.h"
 #endif
 
 void SlipTest::SetUpTestSuite() {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "bolCobranca.h"
+#include "slipengine/bolCobranca.h"
 
 class SlipTest : public ::testing::Test {
  protected:

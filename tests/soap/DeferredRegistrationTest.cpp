@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "DeferredRegistration.h"
-#include "InvokeRegistry.h"
-#include "TypeRegistry.h"
+#include "soap/DeferredRegistration.h"
+#include "soap/InvokeRegistry.h"
+#include "soap/TypeRegistry.h"
 
 namespace {
 

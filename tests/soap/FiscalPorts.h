@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "InvokeRegistry.h"
-#include "TypeRegistry.h"
+#include "soap/InvokeRegistry.h"
+#include "soap/TypeRegistry.h"
 
 inline const std::string DC = "http://schemas.datacontract.org/2004/07/";
 inline const std::string Service = "http://tempuri.org/";

@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "SOAPReader.h"
-#include "SOAPWriter.h"
-#include "TypeRegistry.h"
-#include "Variants.h"
-#include "XSTypes.h"
+#include "soap/SOAPReader.h"
+#include "soap/SOAPWriter.h"
+#include "soap/TypeRegistry.h"
+#include "rtl/Variants.h"
+#include "soap/XSTypes.h"
 
 void Fill(soap::TRemotable& o, int depth) {
   const soap::TTypeInfo* info = &o.ClassInfo();

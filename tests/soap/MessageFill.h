@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Remotable.h"
+#include "soap/Remotable.h"
 
 // Fills every property of an object with a value of its kind; objects and arrays of objects get
 // children down to `depth` levels (below that, required objects stay nil and optional ones unset).

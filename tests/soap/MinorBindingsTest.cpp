@@ -5,9 +5,9 @@
 #include <pugixml.hpp>
 #include <sstream>
 
-#include "SOAPReader.h"
-#include "SOAPWriter.h"
-#include "TypeRegistry.h"
+#include "soap/SOAPReader.h"
+#include "soap/SOAPWriter.h"
+#include "soap/TypeRegistry.h"
 #include "Units.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "InvokeRegistry.h"
-#include "LibraryUnits.h"
-#include "TypeRegistry.h"
+#include "soap/InvokeRegistry.h"
+#include "host/LibraryUnits.h"
+#include "soap/TypeRegistry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "TypeRegistry.h"
+#include "soap/TypeRegistry.h"
 
 namespace {
 

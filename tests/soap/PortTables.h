@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "InvokeRegistry.h"
+#include "soap/InvokeRegistry.h"
 
 // Parameters of the port by kind ("int", "decimal", "string", "dateTime", "enumeration",
 // "class", "array", "stream", "result"); each parameter's registration is checked on the way.

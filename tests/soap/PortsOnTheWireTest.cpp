@@ -7,10 +7,10 @@
 #include <pugixml.hpp>
 
 #include "FiscalPorts.h"
-#include "HTTPRIO.h"
+#include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
-#include "SOAPReader.h"
-#include "TypeRegistry.h"
+#include "soap/SOAPReader.h"
+#include "soap/TypeRegistry.h"
 #include "Units.h"
 #include "WSCTe.h"
 #include "WSCargas.h"

@@ -2,9 +2,9 @@
 // back, a fault, an HTTP error and a dropped connection.
 #include <gtest/gtest.h>
 
-#include "HTTPRIO.h"
+#include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
-#include "SOAPWriter.h"
+#include "soap/SOAPWriter.h"
 #include "Units.h"
 
 namespace {

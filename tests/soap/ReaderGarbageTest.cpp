@@ -4,10 +4,10 @@
 
 #include <random>
 
-#include "HTTPRIO.h"
+#include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
-#include "SOAPReader.h"
-#include "SOAPWriter.h"
+#include "soap/SOAPReader.h"
+#include "soap/SOAPWriter.h"
 #include "Units.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AttributeText.h"
-#include "InvokeRegistry.h"
-#include "SOAPReader.h"
-#include "TypeRegistry.h"
+#include "soap/AttributeText.h"
+#include "soap/InvokeRegistry.h"
+#include "soap/SOAPReader.h"
+#include "soap/TypeRegistry.h"
 #include "Units.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // ownership, and the value objects of dateTime and decimal.
 #include <gtest/gtest.h>
 
-#include "Base64.h"
-#include "SOAPReader.h"
-#include "SOAPWriter.h"
+#include "soap/Base64.h"
+#include "soap/SOAPReader.h"
+#include "soap/SOAPWriter.h"
 #include "Units.h"
 
 namespace {

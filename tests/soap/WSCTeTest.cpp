@@ -6,13 +6,13 @@
 #include <map>
 
 #include "FiscalPorts.h"
-#include "HTTPRIO.h"
+#include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
 #include "MessageFill.h"
 #include "PortTables.h"
-#include "SOAPReader.h"
-#include "SOAPWriter.h"
-#include "TypeRegistry.h"
+#include "soap/SOAPReader.h"
+#include "soap/SOAPWriter.h"
+#include "soap/TypeRegistry.h"
 #include "WSCTe.h"
 #include "WSNFe.h"
 

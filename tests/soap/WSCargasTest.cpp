@@ -6,12 +6,12 @@
 #include <cstring>
 #include <map>
 
-#include "HTTPRIO.h"
+#include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
 #include "MessageFill.h"
-#include "SOAPReader.h"
-#include "SOAPWriter.h"
-#include "TypeRegistry.h"
+#include "soap/SOAPReader.h"
+#include "soap/SOAPWriter.h"
+#include "soap/TypeRegistry.h"
 #include "Units.h"
 #include "WSCargas.h"
 

@@ -5,12 +5,12 @@
 #include <map>
 
 #include "FiscalPorts.h"
-#include "HTTPRIO.h"
+#include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
 #include "MessageFill.h"
 #include "PortTables.h"
-#include "SOAPWriter.h"
-#include "TypeRegistry.h"
+#include "soap/SOAPWriter.h"
+#include "soap/TypeRegistry.h"
 #include "WSCargas.h"
 #include "WSMDFe.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <Database.h>
+#include "oracle/Database.h"
 
 inline void LoadDemoFiles(oracle::Session& s, const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;

@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "ActnList.h"
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "ImgList.h"
-#include "Mask.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "ui/ActnList.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/ImgList.h"
+#include "ui/Mask.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 #include "UiFixture.h"
-#include "cxEdit.h"
-#include "siLang.h"
+#include "ui/cxEdit.h"
+#include "ui/siLang.h"
 
 namespace {
 

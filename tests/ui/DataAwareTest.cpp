@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "DBCtrls.h"
-#include "DBDatabase.h"
-#include "Dialogs.h"
-#include "Menus.h"
-#include "Query.h"
+#include "oracle/Database.h"
+#include "ui/DBCtrls.h"
+#include "db/DBDatabase.h"
+#include "ui/Dialogs.h"
+#include "ui/Menus.h"
+#include "db/Query.h"
 #include "UiFixture.h"
-#include "DBGrids.h"
-#include "cxDBEdit.h"
-#include "cxGrid.h"
+#include "ui/DBGrids.h"
+#include "ui/cxDBEdit.h"
+#include "ui/cxGrid.h"
 
 namespace {
 

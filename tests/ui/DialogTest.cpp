@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
-#include "StdCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/StdCtrls.h"
 #include "UiFixture.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "Buttons.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "Menus.h"
-#include "StdCtrls.h"
+#include "ui/Buttons.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Menus.h"
+#include "ui/StdCtrls.h"
 #include "UiFixture.h"
-#include "siLang.h"
+#include "ui/siLang.h"
 
 namespace {
 

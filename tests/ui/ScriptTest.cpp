@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ComCtrls.h"
-#include "Dialogs.h"
-#include "ExtCtrls.h"
-#include "StdCtrls.h"
+#include "ui/ComCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
 #include "UiFixture.h"
 
 namespace {

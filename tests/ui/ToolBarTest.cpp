@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Buttons.h"
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "StdCtrls.h"
+#include "ui/Buttons.h"
+#include "ui/ComCtrls.h"
+#include "ui/ExtCtrls.h"
+#include "ui/StdCtrls.h"
 #include "UiFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "Forms.h"
-#include "ScriptedUser.h"
+#include "ui/Forms.h"
+#include "ui/ScriptedUser.h"
 
 class UiTest : public ::testing::Test {
  protected:

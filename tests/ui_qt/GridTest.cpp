@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include <DBCtrls.h>
-#include <DBGrids.h>
-#include <DBDatabase.h>
-#include <Database.h>
-#include <Query.h>
-#include <cxGrid.h>
+#include "ui/DBCtrls.h"
+#include "ui/DBGrids.h"
+#include "db/DBDatabase.h"
+#include "oracle/Database.h"
+#include "db/Query.h"
+#include "ui/cxGrid.h"
 
 #include "QtFixture.h"
 

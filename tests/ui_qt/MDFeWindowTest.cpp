@@ -20,16 +20,16 @@
 #include <set>
 #include <string>
 
-#include <C_PesquisaGlobal5.h>
-#include <Database.h>
-#include <U_Datamodule_Library.h>
-#include <U_MDFe.h>
-#include <U_MDFeDetalhe.h>
-#include <siLang.h>
+#include "framework/C_PesquisaGlobal5.h"
+#include "oracle/Database.h"
+#include "host/U_Datamodule_Library.h"
+#include "mdfe/U_MDFe.h"
+#include "mdfe/U_MDFeDetalhe.h"
+#include "ui/siLang.h"
 
-#include "Convert.h"
+#include "ui_qt/Convert.h"
 #include "QtFixture.h"
-#include "../support/DemoFiles.h"
+#include "tests/support/DemoFiles.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include <Buttons.h>
-#include <DBDatabase.h>
-#include <Database.h>
-#include <NumEdit.h>
-#include <Query.h>
-#include <StdCtrls.h>
-#include <cxGrid.h>
+#include "ui/Buttons.h"
+#include "db/DBDatabase.h"
+#include "oracle/Database.h"
+#include "framework/NumEdit.h"
+#include "db/Query.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxGrid.h"
 
 #include "QtFixture.h"
 

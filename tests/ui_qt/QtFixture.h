@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include <Display.h>
-#include <Forms.h>
+#include "ui_qt/Display.h"
+#include "ui/Forms.h"
 
 class QtTest : public ::testing::Test {
  protected:

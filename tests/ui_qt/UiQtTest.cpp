@@ -27,16 +27,16 @@
 #include <memory>
 #include <vector>
 
-#include <Backend.h>
-#include <ComCtrls.h>
-#include <cxEdit.h>
-#include <Dialogs.h>
-#include <ExtCtrls.h>
-#include <Forms.h>
-#include <Buttons.h>
-#include <Menus.h>
-#include <SysUtils.h>
-#include <StdCtrls.h>
+#include "ui/Backend.h"
+#include "ui/ComCtrls.h"
+#include "ui/cxEdit.h"
+#include "ui/Dialogs.h"
+#include "ui/ExtCtrls.h"
+#include "ui/Forms.h"
+#include "ui/Buttons.h"
+#include "ui/Menus.h"
+#include "rtl/SysUtils.h"
+#include "ui/StdCtrls.h"
 
 #include "QtFixture.h"
 

@@ -1,6 +1,6 @@
 // Stand-alone server functions and procedures: NORVA.SET_NLS_PARAMETERS, NORVA.PERMISSAO_EMPRESA,
 // NORVA.SO_NUMERO and NORVA_MAT.CNPJ.
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

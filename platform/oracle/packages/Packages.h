@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Routines.h"
+#include "oracle/Routines.h"
 
 namespace oracle::packages {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

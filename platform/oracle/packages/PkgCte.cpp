@@ -1,6 +1,6 @@
 // NORVA_FIS.PKG_CTE.CANCELAR_CTE (id_cte, data[, tipo]): records the end of a CT-e's life (tipo 'G'
 // denied, 'C' cancelled) with its date, and cancels the receivables it billed.
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

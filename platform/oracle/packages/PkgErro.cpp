@@ -1,7 +1,7 @@
 // NORVA.PKG_ERRO: the user's text of a database error, from the mapping in NORVA.MENSAGEM_ERRO.
 #include <cstdlib>
 
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

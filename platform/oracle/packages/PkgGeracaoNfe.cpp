@@ -4,7 +4,7 @@
 // DATA_GERACAO_NFE and restarts ITENS_GERADOS, and each item regenerated counts there.
 #include <string>
 
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

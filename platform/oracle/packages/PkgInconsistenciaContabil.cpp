@@ -1,7 +1,7 @@
 // NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL: the accounting inconsistencies found in the session,
 // written into NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO by GRAVA_INCONSISTENCIA and forgotten by
 // ZERA_INCONSISTENCIA.
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

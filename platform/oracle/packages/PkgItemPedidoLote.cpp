@@ -1,7 +1,7 @@
 // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE (the expedited totals of an order item and the receiving
 // consistency of a box) and NORVA_MAT.COMPOSICAO_VIRTUAL (whether a material is composed only for
 // expedition). Called through a database link they work on that database's tables.
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

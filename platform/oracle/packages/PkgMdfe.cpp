@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <map>
 
-#include "DateTime.h"
-#include "Database.h"
+#include "oracle/DateTime.h"
+#include "oracle/Database.h"
 #include "Packages.h"
-#include "SqliteSession.h"
+#include "oracle/SqliteSession.h"
 
 namespace oracle::packages {
 

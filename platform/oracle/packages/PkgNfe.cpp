@@ -2,7 +2,7 @@
 // situation code and emission-type code), NORVA_NFE.PKG_NOTA_FISCAL (the emission form of an
 // invoice being sent, denial, cancellation, the carrier rule and the typeable slip line) and
 // NORVA_PDV.DATAVIGENCIANOTATECNICA (the date from which a technical note is in force).
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

@@ -2,7 +2,7 @@
 // NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS (what was received of a receivable title).
 #include <cmath>
 
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

@@ -1,5 +1,5 @@
 // NORVA.PKG_NORVA: the session's current company and user, and the user's rights.
-#include "Database.h"
+#include "oracle/Database.h"
 #include "Packages.h"
 
 namespace oracle::packages {

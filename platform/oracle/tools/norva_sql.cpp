@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "Database.h"
-#include "Decimal.h"
-#include "DateTime.h"
-#include "Nls.h"
-#include "SqliteSession.h"
-#include "Text.h"
-#include "Tokenizer.h"
+#include "oracle/Database.h"
+#include "oracle/Decimal.h"
+#include "oracle/DateTime.h"
+#include "oracle/Nls.h"
+#include "oracle/SqliteSession.h"
+#include "oracle/Text.h"
+#include "oracle/Tokenizer.h"
 
 namespace {
 

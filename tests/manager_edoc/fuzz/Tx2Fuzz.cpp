@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "AccessKey.h"
-#include "FormFields.h"
-#include "Masking.h"
-#include "Tx2.h"
+#include "peers/manager_edoc/AccessKey.h"
+#include "peers/manager_edoc/FormFields.h"
+#include "peers/manager_edoc/Masking.h"
+#include "peers/manager_edoc/Tx2.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

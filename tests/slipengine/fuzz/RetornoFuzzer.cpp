@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "DateUtils.h"
-#include "bolCaixa104.h"
-#include "bolCnab400.h"
-#include "bolCobranca.h"
-#include "bolFontes.h"
+#include "rtl/DateUtils.h"
+#include "slipengine/bolCaixa104.h"
+#include "slipengine/bolCnab400.h"
+#include "slipengine/bolCobranca.h"
+#include "slipengine/bolFontes.h"
 
 namespace {
 
