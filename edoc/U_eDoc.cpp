@@ -479,6 +479,7 @@ void TF_eDoc::LigaEventos() {
   b_InverterSelecao->OnClick = [this](TObject* s) { b_InverterSelecaoClick(s); };
   btnExportaRomaneioExcel->OnClick = [this](TObject* s) { btnExportaRomaneioExcelClick(s); };
   btnAtualizaStatus->OnClick = [this](TObject* s) { btnAtualizaStatusClick(s); };
+  BtnCertificados->OnClick = [this](TObject* s) { BtnCertificadosClick(s); };
   btnEnvia->OnClick = [this](TObject* s) { btnEnviaClick(s); };
   btnResolve->OnClick = [this](TObject* s) { btnResolveClick(s); };
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };

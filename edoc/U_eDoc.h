@@ -364,6 +364,10 @@ class TF_eDoc : public TF_Single_Form5 {
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
+  // The load's reclassification posted to the webhooks, when it has items to reclassify and the
+  // resource is configured; a failure stops the caller.
+  bool romaneioPossuiReclassificacao(double SequencialRomaneio);
+  void enviarReclassificacao(const std::string& SequencialRomaneio, const std::string& Operacao);
   void verificaSelecaoExportaXml(TQuery* query);
   void verificaSelecaoReenviarEmail(TQuery* query);
   // The notes left out of the cancellation (those with a return occurrence) come back.
@@ -643,6 +647,7 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void b_InverterSelecaoClick(TObject* Sender);
   virtual void btnExportaRomaneioExcelClick(TObject* Sender);
   virtual void btnAtualizaStatusClick(TObject* Sender);
+  virtual void BtnCertificadosClick(TObject* Sender);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);

@@ -10,6 +10,7 @@
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
 namespace {
 
@@ -292,4 +293,11 @@ void TF_eDoc::previewNotas(bool nfse) {
       setarTarjaRelatorio("Documento", "para", "Conferência");
   }
   mostrarRelatorioConferencia(nfse ? RelatorioNFSe : Relatorio);
+}
+
+// The sanitary certificates and transit guides of the selected authorised notes.
+void TF_eDoc::BtnCertificadosClick(TObject*) {
+  TQuery* selecao = selecionarNFe();
+  verificaSelecaoAutorizada(selecao);
+  ImprimeCertificadosDaSelecao(selecao);
 }

@@ -1,8 +1,14 @@
 // The calls the NF-e send makes into the financial documents, card payments, trip monitoring,
 // traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
-// is on, so that no batch is sent as if the service had run.
+// is on, so that no batch is sent as if the service had run. The reclassification webhook is the
+// one call made here.
 #include "U_eDoc.h"
+
+#include "framework/C_Consultas.h"
+#include "host/U_RotinasGlobais.h"
+#include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
+#include "rtl/SysUtils.h"
 
 void TF_eDoc::integracaoIndisponivel(const std::string& coluna, const std::string& operacao) {
   if (parametroVendasAtivo(coluna)) throw Exception(operacao + ": not available in this version");
@@ -50,4 +56,33 @@ void TF_eDoc::EnviarEmailTransportadora(TQuery*) {
 
 void TF_eDoc::enviarArquivosExpedicao(TQuery*) {
   integracaoIndisponivel("ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao");
+}
+
+bool TF_eDoc::romaneioPossuiReclassificacao(double SequencialRomaneio) {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT COUNT(*) QTDE FROM NORVA_VEN.PEDIDO PE, NORVA_VEN.ITEM_PEDIDO IP "
+      "WHERE PE.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND IP.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO "
+      "AND IP.SEQ_CONTA_CORRENTE_ENTRADA IS NOT NULL "
+      "AND EXISTS (SELECT 1 FROM NORVA_VEN.ITEM_PEDIDO_LOTE L WHERE L.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO)");
+  q->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsFloat(SequencialRomaneio);
+  q->Open();
+  return q->FieldByName("QTDE")->AsInteger() > 0;
+}
+
+void TF_eDoc::enviarReclassificacao(const std::string& SequencialRomaneio, const std::string& Operacao) {
+  try {
+    if (!romaneioPossuiReclassificacao(StrToFloatDef(SequencialRomaneio, 0)) ||
+        !RecursoIntegracaoCadastrado("VendraliWebhooks", "Reclassificacao"))
+      return;
+    TReclassificacao* reclassificacao = TDataModule::Create<TReclassificacao>(nullptr);
+    struct Libera {
+      TReclassificacao* r;
+      ~Libera() { r->Free(); }
+    } libera{reclassificacao};
+    reclassificacao->ExibeLog = [this](const std::string& texto, TColor cor) { Nucleo->exibirLog(texto, cor); };
+    const std::string resposta = reclassificacao->Post_Reclassificacao(SequencialRomaneio, Operacao, "FAT", "N");
+    if (resposta != "OK") throw Exception(resposta);
+  } catch (const std::exception& e) {
+    throw Exception("Erro ao comunicar com o WebHooks \r" + std::string(e.what()));
+  }
 }

@@ -10,7 +10,6 @@
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "edoc/U_eDoc.h"
 #include "ui/Dialogs.h"
-#include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
 #include "rtl/Variants.h"
 
 namespace host {
@@ -113,24 +112,17 @@ void AbreCertificados(TF_eDoc* manager, const std::vector<double>& chaves) {
   ImprimeCertificadosDaSelecao(manager->Q_NFeSelecionada);
 }
 
-// The reclassification webhook of each load, as the undo of its billing sends it ("D", "FAT", "N"),
-// its progress in the manager's log box; each outcome is shown.
+// The reclassification webhook of each load, as the undo of its billing sends it (operation "D"),
+// through the manager, its progress in the manager's log box; each outcome is shown.
 void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
   for (double id : chaves) {
     const std::string romaneio = std::to_string(static_cast<long long>(id));
-    TReclassificacao* reclassificacao = TDataModule::Create<TReclassificacao>(nullptr);
-    reclassificacao->ExibeLog = [manager](const std::string& texto, TColor cor) { manager->exibirLog(texto, cor); };
-    std::string resultado;
     try {
-      resultado = reclassificacao->Post_Reclassificacao(romaneio, "D", "FAT", "N");
-    } catch (const std::exception& e) {
-      resultado = e.what();
-    }
-    reclassificacao->Free();
-    if (resultado == "OK")
+      manager->enviarReclassificacao(romaneio, "D");
       ShowMessage("Reclassificação do romaneio " + romaneio + " enviada: OK");
-    else
-      MessageDlg("Erro ao comunicar com o WebHooks \r" + resultado, mtError, TMsgDlgButtons{mbOK});
+    } catch (const std::exception& e) {
+      MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});
+    }
   }
 }
 

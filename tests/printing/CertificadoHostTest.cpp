@@ -101,6 +101,18 @@ class CertificadoHost : public Impressao {
   Hoje hoje;
 };
 
+// The manager's "Certificados" on the NF-e tab standing on note 5301 prints the same certificate.
+TEST_F(CertificadoHost, TheManagersButtonPrintsTheCertificateOfTheNoteItStandsOn) {
+  std::string out;
+  const Formulario f = Imprime("nfe:5301",
+                               "click BtnCertificados\n" + Preenche("Certificado Sanitário") +
+                                   "click F_Rel_Nota_Avulsa_Certificado_Inspecao.B_Imprime\n"
+                                   "close F_Rel_Nota_Avulsa_Certificado_Inspecao\n",
+                               6, 17, out);
+  ASSERT_FALSE(f.pdf.empty()) << out;
+  ConfereCelulas(f, {{12, 3, "CARNE BOVINA DIANTEIRO"}, {23, 32, "12001"}, {23, 76, "      2.760,875"}});
+}
+
 // Invoice 12001: beef 40 + 20 boxes (1000.5 + 500.25 kg), tallow 5 drums (950.125 kg), bones 1
 // (310 kg): 66 units, 2760.875 kg.
 TEST_F(CertificadoHost, CertificateIotaPrintsEachValueAtItsLineAndColumnOfA44By136Form) {
