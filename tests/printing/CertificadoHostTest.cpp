@@ -105,7 +105,7 @@ class CertificadoHost : public Impressao {
 TEST_F(CertificadoHost, TheManagersButtonPrintsTheCertificateOfTheNoteItStandsOn) {
   std::string out;
   const Formulario f = Imprime("nfe:5301",
-                               "click BtnCertificados\n" + Preenche("Certificado Sanitário") +
+                               "click F_eDoc.BtnCertificados\n" + Preenche("Certificado Sanitário") +
                                    "click F_Rel_Nota_Avulsa_Certificado_Inspecao.B_Imprime\n"
                                    "close F_Rel_Nota_Avulsa_Certificado_Inspecao\n",
                                6, 17, out);
