@@ -14,6 +14,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgItemPedidoLote();
   packages::RegisterPkgNfse();
   packages::RegisterPkgGeracaoNfe();
+  packages::RegisterPkgBoleto();
 }
 
 }  // namespace oracle
