@@ -3,8 +3,10 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "Field.h"
 #include "Forms.h"
 #include "U_RotinasGlobais.h"
+#include "U_EdocImpressaoBoleto.h"
 #include "U_ExportacaoProdutosExpedidos.h"
 #include "U_eDoc.h"
 #include "Variants.h"
@@ -88,6 +90,33 @@ void AbreTransferencia(TF_eDoc* manager, const std::vector<double>& chaves) {
   });
 }
 
+// The notes' slips printed straight from the slip form (notes in key 9, their titles in key 10),
+// then their trade bills (key 8) sent to the printer.
+void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
+  Lista(9, chaves);
+  Lista(8, chaves);
+  LimpaClausulaIn(10);
+  TQuery titulos(nullptr);
+  titulos.SetDatabaseName("Data_Base");
+  titulos.SQL().SetText(
+      "SELECT R.SEQUENCIAL_TITULO_RECEBER FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+      " WHERE R.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9)");
+  for (titulos.Open(); !titulos.Eof(); titulos.Next()) InsereClausulaIn(10, titulos.Fields(0)->Value());
+  struct Libera {
+    ~Libera() {
+      if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
+        F_eDocImpressaoBoleto = nullptr;
+        f->Free();
+      }
+    }
+  } libera;
+  F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
+  F_eDocImpressaoBoleto->B_ImpressaoLaserClick(nullptr);
+  F_eDocImpressaoBoleto->Q_Duplicata->Open();
+  F_eDocImpressaoBoleto->ppRpDuplicata->DeviceType = dtPrinter;
+  F_eDocImpressaoBoleto->ppRpDuplicata->Print();
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -100,6 +129,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"romaneio", &AbreRomaneio},
       {"transferencia", &AbreTransferencia},
       {"nfse", &AbreNFSe},
+      {"boleto", &ImprimeBoletos},
   };
   return entradas;
 }
