@@ -97,6 +97,10 @@ class TF_eDocImpressaoBoleto : public TFilter {
   std::string ObservacaoTitulo;
   Variant CobreBemX, CaminhoExe;
 
+  TQuery* Q_Titulo = nullptr;
+  std::string sqlTitulo;
+  // A value of a title read by its key (parameter TITULO) through Q_Titulo.
+  std::string LeTitulo(const std::string& sql, double SequencialTitulo, int coluna = 0);
   void CriaComponentes();
   void CriaDuplicata();
   void MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta);

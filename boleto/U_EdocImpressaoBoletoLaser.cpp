@@ -16,6 +16,9 @@ void Erro(const std::string& texto) { MessageDlg(texto, mtError, {mbOK}); }
 void TF_eDocImpressaoBoleto::AbreSelecaoImpressaoDireta() {
   TQuery* q = Q_Impressao_Boleto_Laser;
   q->Close();
+  // the agency, observation and title lookups are read anew in each run
+  for (TQuery* d : {Q_AgenciaBoleto, Q_Observacao_Banco}) d->Close();
+  if (Q_Titulo) Q_Titulo->Close();
   q->SQL().Clear();
   const bool abaNFe = F_eDoc && F_eDoc->PageControl1->ActivePage() == F_eDoc->TabSheetNFe;
   q->SQL().SetText(abaNFe ? sql_boleto_avulso : sql_boleto_laser);
@@ -39,13 +42,7 @@ void TF_eDocImpressaoBoleto::AbreSelecaoImpressaoDireta() {
     Erro("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!");
     Abort();
   }
-  try {
-    if (!VerificaDll("PDFSplitMerge.DLL") || !VerificaDll("pdfkit.dll")) InstalaDllsPDF(false);
-  } catch (const EAbort&) {
-    throw;
-  } catch (const std::exception&) {
-    Erro("É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, contacte o Setor de T.I. ");
-  }
+  // PDF merging needs no component library here: there is nothing to check or install
   Q_ParametrosFinanceiro->Close();
   Q_ParametrosFinanceiro->ParamByName("CODIGO_EMPRESA")->SetAsFloat(q->FieldByName("CODIGO_EMPRESA")->AsFloat());
   Q_ParametrosFinanceiro->Open();

@@ -69,15 +69,33 @@ std::string Mascara(TField* f, const char* mascara) {
   return FormatFloat(mascara, texto.empty() ? 0 : StrToFloat(texto, kBrasil), kBrasil);
 }
 
-// A title's value read by its key through a statement of one column; '' when there is none.
-std::string LeTitulo(const std::string& sql, double SequencialTitulo, int coluna = 0) {
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText(sql);
-  q.ParamByName("TITULO")->SetAsFloat(SequencialTitulo);
-  q.Open();
-  return q.IsEmpty() ? std::string() : q.Fields(coluna)->AsString();
+// Opens `q` with the parameters given; one still open with the same values is kept.
+void Reabre(TQuery* q, std::initializer_list<std::pair<const char*, double>> parametros) {
+  bool iguais = q->Active();
+  for (const auto& [nome, valor] : parametros) iguais = iguais && q->ParamByName(nome)->AsFloat() == valor;
+  if (iguais) return;
+  q->Close();
+  for (const auto& [nome, valor] : parametros) q->ParamByName(nome)->SetAsFloat(valor);
+  q->Open();
 }
+
+}  // namespace
+
+// A title's value read by its key through the form's query of `sql`; '' when there is none.
+std::string TF_eDocImpressaoBoleto::LeTitulo(const std::string& sql, double SequencialTitulo, int coluna) {
+  if (!Q_Titulo) {
+    Q_Titulo = framework::Cria<TQuery>(this, "Q_Titulo");
+    Q_Titulo->SetDatabaseName("Data_Base");
+  }
+  if (sqlTitulo != sql) {
+    Q_Titulo->SQL().SetText(sql);
+    sqlTitulo = sql;
+  }
+  Reabre(Q_Titulo, {{"TITULO", SequencialTitulo}});
+  return Q_Titulo->IsEmpty() ? std::string() : Q_Titulo->Fields(coluna)->AsString();
+}
+
+namespace {
 
 }  // namespace
 
@@ -112,10 +130,8 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
   TbolTitulo& b = NovoBoleto();
   TbolContaBancaria& conta = b.Cedente.ContaBancaria;
 
-  Q_AgenciaBoleto->Close();
-  Q_AgenciaBoleto->ParamByName("SEQUENCIAL_CONTA_CORRENTE")->SetAsFloat(N("SEQ_CONTA_CORRENTE_DEFAULT"));
-  Q_AgenciaBoleto->ParamByName("SEQ_CONTA_CORRESPONDENTE")->SetAsFloat(N("SEQ_CONTA_CORRESPONDENTE"));
-  Q_AgenciaBoleto->Open();
+  Reabre(Q_AgenciaBoleto,
+         {{"SEQUENCIAL_CONTA_CORRENTE", N("SEQ_CONTA_CORRENTE_DEFAULT")}, {"SEQ_CONTA_CORRESPONDENTE", N("SEQ_CONTA_CORRESPONDENTE")}});
 
   if (!F("LOCAL_PAGAMENTO")->IsNull())
     b.LocalPagamento = S("LOCAL_PAGAMENTO");
@@ -264,10 +280,8 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
   ObservacaoDiasProtesto = 0;
   ObservacaoTitulo.clear();
   const std::string correspondente = F("BANCO_CORRESPONDENTE")->AsString();
-  Q_Observacao_Banco->Close();
-  Q_Observacao_Banco->ParamByName("BANCO")->SetAsFloat(correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente));
-  Q_Observacao_Banco->ParamByName("SEQUENCIAL_CONTA_CORRENTE")->SetAsFloat(N("SEQ_CONTA_CORRENTE_DEFAULT"));
-  Q_Observacao_Banco->Open();
+  Reabre(Q_Observacao_Banco, {{"BANCO", correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente)},
+                              {"SEQUENCIAL_CONTA_CORRENTE", N("SEQ_CONTA_CORRENTE_DEFAULT")}});
   const bool temObservacao = !Q_Observacao_Banco->IsEmpty() && !Q_Observacao_Banco->FieldByName("OBSERVACAO_BOLETO")->IsNull();
   if (temObservacao) {
     if (correspondente != "320") linhas.Add("  ");

@@ -95,22 +95,32 @@ void RegisterPkgBoleto() {
   // PARCELA(title): the title's place among the titles of its first related note (the smallest, or
   // its order when it relates to no note), by due date and key, as three digits; "001" for a title without one.
   r.Add({"NORVA_FIN.PARCELA", true, 1, 1, {}, [](RoutineCall& c) {
+           // the titles of the same note (or order) due before it, or on the same day with a key not above it
+           const char* const anteriores =
+               "   AND X.SEQUENCIAL_TITULO_RECEBER = RX.SEQUENCIAL_TITULO_RECEBER "
+               "   AND T.SEQUENCIAL_TITULO_RECEBER = :TITULO "
+               "   AND (X.DATA_VENCIMENTO < T.DATA_VENCIMENTO OR (X.DATA_VENCIMENTO = T.DATA_VENCIMENTO "
+               "        AND X.SEQUENCIAL_TITULO_RECEBER <= T.SEQUENCIAL_TITULO_RECEBER))";
            auto cur = Linha(c,
-                            "SELECT COUNT(1) FROM NORVA_FIN.TITULO_RECEBER X, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RX, "
-                            "       NORVA_FIN.TITULO_RECEBER T, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R "
-                            " WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO "
-                            "   AND R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER "
-                            "   AND ((R.SEQUENCIAL_NOTA_SAIDA IS NOT NULL AND RX.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA) "
-                            "     OR (R.SEQUENCIAL_NOTA_SAIDA IS NULL AND RX.SEQUENCIAL_NOTA_SAIDA IS NULL "
-                            "         AND RX.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO)) "
-                            "   AND X.SEQUENCIAL_TITULO_RECEBER = RX.SEQUENCIAL_TITULO_RECEBER "
-                            "   AND (X.DATA_VENCIMENTO < T.DATA_VENCIMENTO OR (X.DATA_VENCIMENTO = T.DATA_VENCIMENTO "
-                            "        AND X.SEQUENCIAL_TITULO_RECEBER <= T.SEQUENCIAL_TITULO_RECEBER)) "
-                            "   AND NVL(R.SEQUENCIAL_NOTA_SAIDA, 0) = (SELECT NVL(MIN(R2.SEQUENCIAL_NOTA_SAIDA), 0) "
-                            "         FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R2 WHERE R2.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)",
+                            std::string("SELECT COUNT(1) FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RX, NORVA_FIN.TITULO_RECEBER X, "
+                                        "       NORVA_FIN.TITULO_RECEBER T "
+                                        " WHERE RX.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(R.SEQUENCIAL_NOTA_SAIDA) "
+                                        "         FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO)") +
+                                anteriores,
                             {{"TITULO", c.Arg(0)}});
-           const int64_t n = cur && cur->Get(0).integer > 0 ? cur->Get(0).integer : 1;
-           return Value::FromText(ZerosEsquerda(std::to_string(n), 3));
+           int64_t n = cur ? cur->Get(0).integer : 0;
+           if (n == 0) {
+             cur = Linha(c,
+                         std::string("SELECT COUNT(1) FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RX, NORVA_FIN.TITULO_RECEBER X, "
+                                     "       NORVA_FIN.TITULO_RECEBER T "
+                                     " WHERE RX.SEQUENCIAL_NOTA_SAIDA IS NULL AND RX.SEQUENCIAL_PEDIDO = (SELECT MIN(R.SEQUENCIAL_PEDIDO) "
+                                     "         FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO "
+                                     "          AND R.SEQUENCIAL_NOTA_SAIDA IS NULL)") +
+                             anteriores,
+                         {{"TITULO", c.Arg(0)}});
+             n = cur ? cur->Get(0).integer : 0;
+           }
+           return Value::FromText(ZerosEsquerda(std::to_string(n > 0 ? n : 1), 3));
          }});
   // FORMATA_CODIGO_CEDENTE(bank, code): the digits of the assignor code as the bank's slips and
   // files write it: zero-filled to 6 for bank 104 (7 digits stay 7), 7 for bank 33, 5 for bank
@@ -121,13 +131,13 @@ void RegisterPkgBoleto() {
            const int banco = c.Arg(0).IsNull() ? 0 : static_cast<int>(c.Number(0));
            const size_t largura = banco == 104 ? 6 : banco == 33 ? 7 : banco == 748 ? 5 : 0;
            return Value::FromText(ZerosEsquerda(d, largura));
-         }});
+         }, true});
   // RETIRA_ESPACOS(text): the text without its blanks.
   r.Add({"NORVA.RETIRA_ESPACOS", true, 1, 1, {}, [](RoutineCall& c) {
            std::string s = c.Text(0);
            s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
            return Value::FromText(s);
-         }});
+         }, true});
   // FORMATA_CNPJ(text): a CNPJ (14 digits) as 99.999.999/9999-99, a CPF (11) as 999.999.999-99,
   // anything else as given.
   r.Add({"NORVA.FORMATA_CNPJ", true, 1, 1, {}, [](RoutineCall& c) {
@@ -138,7 +148,7 @@ void RegisterPkgBoleto() {
            if (d.size() == 11)
              return Value::FromText(d.substr(0, 3) + "." + d.substr(3, 3) + "." + d.substr(6, 3) + "-" + d.substr(9, 2));
            return c.Arg(0);
-         }});
+         }, true});
 }
 
 }  // namespace oracle::packages
