@@ -1,9 +1,112 @@
 #pragma once
 // The slip form of the receivables: selects the titles of the notes, fills the bank slips, and
-// previews, prints or sends them.
+// previews, prints or sends them. It is never shown: callers create it, set its fields and call
+// its routines. The slip object bolBoleto is made anew for every title.
+#include <string>
+#include <vector>
+
+#include "framework/C_Filter.h"
+#include "db/DataSource.h"
 #include "rtl/Exception.h"
+#include "report/Items.h"
+#include "db/Query.h"
+#include "rtl/Variants.h"
+#include "slipengine/bolTitulo.h"
+#include "report/ppDBPipeline.h"
+#include "report/ppReport.h"
 
 // A printing routine of a loaded library could not be reached.
 NORVA_RTL_EXCEPTION(ErroCarregandoDll, Exception);
 
 enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+
+class TF_eDocImpressaoBoleto : public TFilter {
+ public:
+  explicit TF_eDocImpressaoBoleto(TComponent* AOwner);
+  std::string ClassName() const override { return "TF_eDocImpressaoBoleto"; }
+
+  TQuery* Q_Impressao_Boleto_Laser;
+  TQuery* Q_Impressao_Boleto_Avulsa_Laser;
+  TQuery* Q_Parametros;
+  TQuery* Q_ParametrosFinanceiro;
+  TQuery* Q_DadosCedente;
+  TQuery* Q_AgenciaBoleto;
+  TQuery* Q_Observacao_Banco;
+  TQuery* Q_Duplicata;
+  TDataSource* DS_Duplicata;
+  TppDBPipeline* BDEPpDuplicata;
+  TppReport* ppRpDuplicata;
+  TbolTitulo* bolBoleto = nullptr;
+  TSpeedButton* B_ImpressaoLaser;
+  TSpeedButton* b_Sair;
+
+  double Empresa = 0;
+  int Imprimir = 1;
+  int Faturamento = 0;
+  double ID_SERASA_PEFIN_ITEM = 0;
+  bool VDivergenciaHomologacao = false;
+  std::string V_DadosAgenciaBoleto, V_PostoAgencia;
+  std::string V_ObservacaoBoleto;
+  std::string sql_boleto_laser, sql_boleto_avulso;
+  Variant Banco_Correspondente, conta_correspondente;
+  double banco_NN = 0, sequencial_conta = 0;
+  void SetEnviaBoletoApenasSeNaoExistir(int Valor) { FEnviaBoletoApenasSeNaoExistir = Valor; }
+
+  virtual void FormCreate(TObject* Sender);
+  virtual void FormShow(TObject* Sender);
+  virtual void B_ImpressaoLaserClick(TObject* Sender);
+  virtual void b_SairClick(TObject* Sender);
+
+  // Draws the current title's slip number on the server, committed at once, into NumeroBoletoTitulo.
+  void GerarNossoNumero();
+  // The slip object of the current title, made anew with its design-time values.
+  TbolTitulo& NovoBoleto();
+  // Fills bolBoleto from the selection's current row; `ImpressaoDireta` follows the direct print
+  // loop's differences. Draws nothing: NumeroBoletoTitulo must hold the slip number.
+  void PreencherBoleto(int OpcaoValor, bool ImpressaoDireta);
+  // The observation of the current title after its placeholders were replaced ('' without one).
+  const std::string& ObservacaoSubstituida() const { return ObservacaoTitulo; }
+
+  // The placeholder routines of the observation text; each returns its input on an error.
+  std::string SubstituirNumeroNota(const std::string& Texto, double SequencialTitulo);
+  std::string SubstituirNumeroPedido(const std::string& Texto, double SequencialTitulo);
+  std::string SubstituirCodigoClienteAgente(const std::string& Texto, double SequencialTitulo);
+  std::string SubstituirValorAbatimento(const std::string& Texto, double DescontoAbatimento, int GerarObsPadrao,
+                                        int OpcaoValor);
+  std::string SubstituirValorMulta(const std::string& Texto, double ValorMulta);
+  std::string SubstituirDiasProtesto(const std::string& Texto, double DiasProtesto, int GerarObsPadrao);
+  std::string SubstituirMulta(const std::string& Texto, double ValorMulta, double Multa);
+  std::string SubstituirMoraDiaria(const std::string& Texto, double MoraDiaria, double PercentualMoraDiaria);
+  std::string SubstituirDesconto(const std::string& Texto, double ValorDesconto, double PercentualDesconto);
+  std::string SubstituirDataDesconto(const std::string& Texto, const Variant& DataDesconto);
+  std::string SubstituirDataProtesto(const std::string& Texto, const Variant& DataProtesto);
+  // The digits of a guarantor's tax number as "#00000000000000"; 15 zeros when it has no digit.
+  static std::string FormatarInscricaoAvalista(const std::string& Texto);
+  // The eight instruction lines stored with a slip from an observation text: each line runs up to
+  // and including the next full stop that ends a sentence (followed by a blank or the end), trimmed
+  // and cut to 70 characters.
+  static std::vector<std::string> LinhasInstrucaoObservacao(const std::string& Texto);
+
+  std::string NumeroBoletoTitulo;
+  double Codigo_Banco = 0;
+  int ObservacaoValorAbatimento = 0, ObservacaoDiasProtesto = 0;
+  std::string Metodo_Faturamento, Calculo_Mora, Calculo_Multa;
+
+ private:
+  int FEnviaBoletoApenasSeNaoExistir = 0;
+  std::string ObservacaoTitulo;
+  Variant CobreBemX, CaminhoExe;
+
+  TQuery* Q_Titulo = nullptr;
+  std::string sqlTitulo;
+  // A value of a title read by its key (parameter TITULO) through Q_Titulo.
+  std::string LeTitulo(const std::string& sql, double SequencialTitulo, int coluna = 0);
+  void CriaComponentes();
+  void CriaDuplicata();
+  void MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta);
+  // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
+  void AbreSelecaoImpressaoDireta();
+  void ImprimeBoletoTitulo();
+};
+
+extern TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto;

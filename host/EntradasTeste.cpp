@@ -11,6 +11,8 @@
 #include "edoc/U_eDoc.h"
 #include "ui/Dialogs.h"
 #include "rtl/Variants.h"
+#include "db/Field.h"
+#include "boleto/U_EdocImpressaoBoleto.h"
 
 namespace host {
 
@@ -126,6 +128,33 @@ void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
   }
 }
 
+// The notes' slips printed straight from the slip form (notes in key 9, their titles in key 10),
+// then their trade bills (key 8) sent to the printer.
+void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
+  Lista(9, chaves);
+  Lista(8, chaves);
+  LimpaClausulaIn(10);
+  TQuery titulos(nullptr);
+  titulos.SetDatabaseName("Data_Base");
+  titulos.SQL().SetText(
+      "SELECT R.SEQUENCIAL_TITULO_RECEBER FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+      " WHERE R.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9)");
+  for (titulos.Open(); !titulos.Eof(); titulos.Next()) InsereClausulaIn(10, titulos.Fields(0)->Value());
+  struct Libera {
+    ~Libera() {
+      if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
+        F_eDocImpressaoBoleto = nullptr;
+        f->Free();
+      }
+    }
+  } libera;
+  F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
+  F_eDocImpressaoBoleto->B_ImpressaoLaserClick(nullptr);
+  F_eDocImpressaoBoleto->Q_Duplicata->Open();
+  F_eDocImpressaoBoleto->ppRpDuplicata->DeviceType = dtPrinter;
+  F_eDocImpressaoBoleto->ppRpDuplicata->Print();
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -141,6 +170,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"layout", &AbreLayoutNotaFiscal},
       {"certificado", &AbreCertificados},
       {"reclassificacao", &AbreReclassificacao},
+      {"boleto", &ImprimeBoletos},
   };
   return entradas;
 }

@@ -15,6 +15,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgNfse();
   packages::RegisterPkgGeracaoNfe();
   packages::RegisterPkgComprovanteRetencaoIva();
+  packages::RegisterPkgBoleto();
 }
 
 }  // namespace oracle

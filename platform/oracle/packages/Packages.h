@@ -21,6 +21,8 @@ void RegisterPkgItemPedidoLote();  // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE, NORVA_MAT.
 void RegisterPkgNfse();  // NORVA.EXTENSO, NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS
 void RegisterPkgComprovanteRetencaoIva();  // NORVA.EXTENSO_ESPANHOL, PKG_COMPROVANTE_RETENCAO_IVA
 void RegisterPkgGeracaoNfe();      // PKG_NOTA_FISCAL.GERAR_NFE, PKG_ITEM_NOTA.GERAR_ITEM_NFE
+void RegisterPkgBoleto();  // PKG_TITULO_RECEBER.GERANOSSONUMERO, VALOR_ABERTO, VALOR_ATUALIZADO, PARCELA,
+                           // PKG_REMESSA.FORMATA_CODIGO_CEDENTE, RETIRA_ESPACOS, FORMATA_CNPJ
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {

@@ -1,0 +1,97 @@
+// The direct print loop: a slip for each title of the notes in key 9, filled and sent straight to
+// the slip engine's printer or preview, without PDF, storage or notice.
+#include "ui/Dialogs.h"
+#include "db/Field.h"
+#include "U_EdocImpressaoBoleto.h"
+#include "U_MensagemNossoNumero.h"
+#include "host/U_RotinasGlobais.h"
+#include "edoc/U_eDoc.h"
+
+namespace {
+
+void Erro(const std::string& texto) { MessageDlg(texto, mtError, {mbOK}); }
+
+}  // namespace
+
+void TF_eDocImpressaoBoleto::AbreSelecaoImpressaoDireta() {
+  TQuery* q = Q_Impressao_Boleto_Laser;
+  q->Close();
+  // the agency, observation and title lookups are read anew in each run
+  for (TQuery* d : {Q_AgenciaBoleto, Q_Observacao_Banco}) d->Close();
+  if (Q_Titulo) Q_Titulo->Close();
+  q->SQL().Clear();
+  const bool abaNFe = F_eDoc && F_eDoc->PageControl1->ActivePage() == F_eDoc->TabSheetNFe;
+  q->SQL().SetText(abaNFe ? sql_boleto_avulso : sql_boleto_laser);
+  AtivaCriteriosSQL(q, {"CRITERIO-00", "CRITERIO-01"}, false);
+  AtivaCriteriosSQL(q, {"CRITERIO-01"}, true);
+  q->SQL().Add(" ORDER BY t.nota_saida ");
+  q->ParamByName("DATA_BASE")->SetAsDateTime(RetornaDataServidor());
+  q->ParamByName("OPCAO_VALOR")->SetAsInteger(0);
+  q->Open();
+  q->First();
+  if (q->IsEmpty()) {
+    Erro("Não há boletos a serem impressos!");
+    Abort();
+  }
+  if (q->FieldByName("CODIGO_BANCO")->IsNull()) {
+    Erro("O título referente a nota " + q->FieldByName("NOTA_SAIDA")->AsString() +
+         " não esta relacionado a nenhum banco!");
+    Abort();
+  }
+  if (q->FieldByName("CONTA_CORRENTE_DEFAULT")->IsNull()) {
+    Erro("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!");
+    Abort();
+  }
+  // PDF merging needs no component library here: there is nothing to check or install
+  Q_ParametrosFinanceiro->Close();
+  Q_ParametrosFinanceiro->ParamByName("CODIGO_EMPRESA")->SetAsFloat(q->FieldByName("CODIGO_EMPRESA")->AsFloat());
+  Q_ParametrosFinanceiro->Open();
+  Q_Parametros->Close();
+  Q_Parametros->ParamByName("codigo_empresa")->SetAsFloat(q->FieldByName("CODIGO_EMPRESA")->AsFloat());
+  Q_Parametros->Open();
+  Q_DadosCedente->Close();
+  Q_DadosCedente->ParamByName("EMPRESA")->SetAsFloat(q->FieldByName("EMPRESA_LOCAL")->AsFloat());
+  Q_DadosCedente->Open();
+}
+
+void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(TObject*) {
+  AbreSelecaoImpressaoDireta();
+  TQuery* q = Q_Impressao_Boleto_Laser;
+  for (q->First(); !q->Eof(); q->Next()) {
+    // the checks of the generation: only approved titles, only homologated accounts
+    if (q->FieldByName("SITUACAO_APROVACAO")->AsString() != "A") {
+      Erro("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!");
+      Abort();
+    }
+    const bool correspondente = !q->FieldByName("BANCO_CORRESPONDENTE")->IsNull();
+    const double conta = correspondente ? q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->AsFloat()
+                                        : q->FieldByName("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+    if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty() &&
+        !VerificaHomologacaoConta(
+            q->FieldByName("CONTA_CORRENTE_DEFAULT")->AsString() + "-" + q->FieldByName("DIGITO_CONTA_CORRENTE_DEFAULT")->AsString(),
+            conta, q->FieldByName("ID_ESPECIE_COBRANCA")->AsFloat()))
+      continue;
+    ImprimeBoletoTitulo();
+  }
+}
+
+void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
+  TQuery* q = Q_Impressao_Boleto_Laser;
+  Codigo_Banco = q->FieldByName("CODIGO_BANCO")->AsFloat();
+  Banco_Correspondente = q->FieldByName("BANCO_CORRESPONDENTE")->Value();
+  conta_correspondente = q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->Value();
+  GerarNossoNumero();
+  if (!Banco_Correspondente.IsNull()) {
+    banco_NN = StrToFloat(Banco_Correspondente.AsString());
+    sequencial_conta = q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
+  } else {
+    banco_NN = Codigo_Banco;
+    sequencial_conta = q->FieldByName("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+  }
+  VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
+  PreencherBoleto(0, true);
+  if (Imprimir != 0)
+    bolBoleto->Imprimir();
+  else
+    bolBoleto->Visualizar();
+}

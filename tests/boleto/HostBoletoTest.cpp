@@ -1,0 +1,118 @@
+// The slips through the host program: the test build's entry prints the slips of demo notes
+// and their trade bills; the spool's PDFs are read back with pdftotext and zbarimg against the
+// engine's code of the same titles. The selection's computed columns through norva-sql.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "tests/mdfe/HostRun.h"
+#include "BoletoFixture.h"
+#include "db/DBDatabase.h"
+#include "db/Field.h"
+#include "shell/Shell.h"
+#include "host/U_Datamodule_Library.h"
+#include "boleto/U_EdocImpressaoBoletoSQL.h"
+#include "host/U_RotinasGlobais.h"
+#include "slipengine/bolCodBar.h"
+
+#if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
+
+namespace {
+
+class HostBoletoTest : public BoletoTest {
+ protected:
+  void SetUp() override {
+    BoletoTest::SetUp();
+    host = PastaTemporaria("norva-boleto-host");
+    RodaHost(host, "close F_MDFe\n");  // makes the demo database
+  }
+  void TearDown() override {
+    DataModule_Library->Database1->SetHandle(session.get());
+    hostSession.reset();
+    unsetenv("TMPDIR");
+    std::filesystem::remove_all(host);
+    BoletoTest::TearDown();
+  }
+  std::filesystem::path host;
+  std::unique_ptr<oracle::Session> hostSession;
+};
+
+// The laser selection with both criteria off and its parameters as literals, for norva-sql.
+std::string SelecaoLiteral() {
+  std::string sql = AtivaCriteriosTexto(boleto_sql::kBoletoLaser, {"CRITERIO-00", "CRITERIO-01"}, false);
+  sql = SubstituiTexto(sql, ":OPCAO_VALOR", "0");
+  return SubstituiTexto(sql, ":DATA_BASE", "TO_DATE('17/12/2026', 'DD/MM/YYYY')");
+}
+
+TEST_F(HostBoletoTest, ColunasCalculadasENossoNumeroPeloNorvaSql) {
+  const std::string out = RodaSql(host,
+      "SELECT 'T' || SEQUENCIAL_TITULO_RECEBER || '|' || DATA_PROTESTO || '|' || TO_CHAR(VALOR_DESCONTO) || '|' ||\n"
+      "       VENCIMENTO_JULIANO || '|' || CODIGO_CEDENTE_FORMATADO || '|' || TO_CHAR(DESCONTO_ABATIMENTO) LINHA\n"
+      "  FROM (" + SelecaoLiteral() + ")\n WHERE SEQUENCIAL_TITULO_RECEBER IN (82003, 82005) ORDER BY 1;\n"
+      "BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(82003); NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(82005); END;\n/\n"
+      "COMMIT;\n"
+      "SELECT 'N' || SEQUENCIAL_TITULO_RECEBER || '=' || NUMERO_TITULO_BANCO LINHA FROM NORVA_FIN.TITULO_RECEBER\n"
+      " WHERE SEQUENCIAL_TITULO_RECEBER IN (82003, 82005) ORDER BY 1;\n"
+      "SELECT 'B' || (SELECT NUMERO_BOLETO FROM NORVA_FIN.BANCO WHERE CODIGO_BANCO = '033') || '|' ||\n"
+      "       (SELECT NUMERO_BOLETO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 8204) LINHA FROM DUAL;\n"
+      "SELECT 'V' || NORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO(82001, TO_DATE('25/01/2027', 'DD/MM/YYYY')) LINHA FROM DUAL;\n");
+  // 033: no protest, no discount, the bank's code 123456 as 7 digits and its digit, abatement 50;
+  // 237: protest 5 days after 15/01/2027, 2% of 12.345,67, the account's code 12345 and its digit
+  EXPECT_NE(out.find("T82003||0|0157|01234567|50"), std::string::npos) << out;
+  EXPECT_NE(out.find("T82005|20/01/2027|246,91|0157|123456|1234,5"), std::string::npos) << out;
+  // 033 numbers per bank (1200 used), 237 per account 8204 (1000 used)
+  EXPECT_NE(out.find("N82003=1201"), std::string::npos) << out;
+  EXPECT_NE(out.find("N82005=1001"), std::string::npos) << out;
+  EXPECT_NE(out.find("B1201|1001"), std::string::npos) << out;
+  // 1500 + the 2% fine (30) + 10 days of 0,50
+  EXPECT_NE(out.find("V1535"), std::string::npos) << out;
+}
+
+TEST_F(HostBoletoTest, ImprimeBoletosEDuplicatasPelaEntradaDeTeste) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
+  const std::string registro = (host / "shell.log").string();
+  setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
+  const std::string out = RodaGerenciador(host, "boleto:802,804,809", "");
+  setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  const auto trabalhos = shell::ReadRecordFile(registro);
+  ASSERT_EQ(trabalhos.size(), 4u) << out;
+
+  // the engine's code of the same titles, from the numbers the run drew
+  hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
+  DataModule_Library->Database1->SetHandle(hostSession.get());
+  TQuery* q = Seleciona({802, 804, 809});
+  std::vector<std::pair<std::string, std::string>> esperados;  // bar code, typeable line
+  for (; !q->Eof(); q->Next()) {
+    TbolTitulo& b = Preenche(q->FieldByName("NUMERO_TITULO_BANCO")->AsString());
+    auto codigo = b.CodigoBarra();
+    esperados.emplace_back(codigo->Codigo(), codigo->LinhaDigitavel());
+  }
+  ASSERT_EQ(esperados.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string pdf = trabalhos[i].file;
+    const std::string texto = Saida("pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(texto.find(esperados[i].second), std::string::npos) << esperados[i].second << "\n" << texto;
+    Saida("pdftoppm -r 200 -png -f 1 -l 1 '" + pdf + "' '" + (host / ("pagina" + std::to_string(i))).string() + "'");
+    std::string png;
+    for (const auto& e : std::filesystem::directory_iterator(host))
+      if (e.path().filename().string().rfind("pagina" + std::to_string(i), 0) == 0) png = e.path().string();
+    const std::string lido = Saida("zbarimg -q --raw -Si25.enable '" + png + "' 2>/dev/null");
+    EXPECT_NE(lido.find(esperados[i].first), std::string::npos) << esperados[i].first << " / " << lido;
+    EXPECT_EQ(esperados[i].first.size(), 44u);
+  }
+  // the trade bills of the three notes, two copies a title
+  const std::string duplicata = Saida("pdftotext -layout '" + trabalhos[3].file + "' - 2>/dev/null");
+  for (const char* s : {"DUPLICATA", "4002/1", "PV-8002", "4004/1", "4009/1", "MARIA APARECIDA SOUZA",
+                        "**cento e noventa e nove reais e noventa centavos**", "**dez mil e quatrocentos reais**",
+                        "**doze mil, trezentos e quarenta e cinco reais e sessenta e sete centavos**", "2ª Via"})
+    EXPECT_NE(duplicata.find(s), std::string::npos) << s << "\n" << duplicata;
+}
+
+}  // namespace
+
+#endif
