@@ -152,14 +152,7 @@ void TF_LayoutNotaFiscalDetalhe::LoadReport() {
 
 void TF_LayoutNotaFiscalDetalhe::NewReport() {
   delete CurrentReport;
-  CurrentReport = new TppReport(this);
-  CurrentReport->SetName("CurrentReport");
-  CurrentReport->AllowPrintToFile = true;
-  TppTemplate& modelo = CurrentReport->Template();
-  modelo.New();
-  modelo.DatabaseSettings = {pp_Reports, "DESCRICAO", "LAYOUT", ""};
-  modelo.Format = ftASCII;
-  modelo.SaveTo = stDatabase;
+  CurrentReport = NovoReportLayout(this, pp_Reports);
   CurrentReport->PrinterSetup.PrinterName = "Epson LX-300";
 }
 

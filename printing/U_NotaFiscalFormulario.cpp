@@ -173,16 +173,21 @@ void TImpressaoNotaFormulario::imprimirNota(double id_nota_fiscal) {
   setarNotaImpressa(id_nota_fiscal);
 }
 
-void TImpressaoNotaFormulario::CriaNovoReport() {
-  delete CurrentReport;
-  CurrentReport = new TppReport(this);
-  CurrentReport->SetName("CurrentReport");
-  CurrentReport->AllowPrintToFile = true;
-  TppTemplate& modelo = CurrentReport->Template();
+TppReport* NovoReportLayout(TComponent* Owner, TppDBPipeline* pp_Reports) {
+  auto* report = new TppReport(Owner);
+  report->SetName("CurrentReport");
+  report->AllowPrintToFile = true;
+  TppTemplate& modelo = report->Template();
   modelo.New();
   modelo.DatabaseSettings = {pp_Reports, "DESCRICAO", "LAYOUT", ""};
   modelo.Format = ftASCII;
   modelo.SaveTo = stDatabase;
+  return report;
+}
+
+void TImpressaoNotaFormulario::CriaNovoReport() {
+  delete CurrentReport;
+  CurrentReport = NovoReportLayout(this, pp_Reports);
   std::string impressora = Impressora;
   impressora.erase(0, impressora.find_first_not_of(' '));
   impressora.erase(impressora.find_last_not_of(' ') + 1);

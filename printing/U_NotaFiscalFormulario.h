@@ -14,6 +14,10 @@
 #include "db/UpdateSQL.h"
 #include "report/ppReport.h"
 
+// A new report named "CurrentReport" owned by `Owner`, whose template is the layout row of
+// `pp_Reports` (description and LAYOUT BLOB, saved as text to the database).
+TppReport* NovoReportLayout(TComponent* Owner, TppDBPipeline* pp_Reports);
+
 class TImpressaoNotaFormulario : public TComponent {
  public:
   explicit TImpressaoNotaFormulario(TComponent* AOwner);
