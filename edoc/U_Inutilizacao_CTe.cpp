@@ -7,6 +7,7 @@
 #include "U_Inutilizacao_eDoc.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDocCaminhos.h"
 
 using framework::Cria;
@@ -144,8 +145,8 @@ void TF_Inutilizacao_CTe::FormShow(TObject* Sender) {
   Q_Empresas->Open();
   DBLookupComboBox1->SetKeyValue(RetornaEmpresa());
   if (!Q_inutilizacaoCTe->FieldByName("ID_ENTIDADE_EMIT")->IsNull()) atualizaGrid();
-  if (F_eDoc && F_eDoc->FEmitente_CTe > 0) {
-    edtEmitente->SetValue(F_eDoc->FEmitente_CTe);
+  if (F_eDoc && F_eDoc->CTe->FEmitente_CTe > 0) {
+    edtEmitente->SetValue(F_eDoc->CTe->FEmitente_CTe);
     edtEmitenteExit(edtEmitente);
     if (edtSerie->CanFocus()) edtSerie->SetFocus();
   } else {

@@ -6,17 +6,13 @@
 #include "net/FormEncoding.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDoc_Nucleo.h"
 
 using framework::Cria;
 
 TF_Inutilizacao_eDoc* F_Inutilizacao_eDoc = nullptr;
 
 namespace inutilizacao {
-
-std::string LinhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
-                        const std::string& senha) {
-  return "Cookie: ManagerAPIWeb=cnpj=" + cnpj + "&grupo=" + grupo + "&usuario=" + usuario + "&senha=" + senha + ";";
-}
 
 void ValidaResposta(const std::string& retorno, const std::string& delimitador) {
   const std::string maiusculo = AnsiUpperCase(retorno);
@@ -59,7 +55,8 @@ void ConfiguraConexao(TDataSet* parametros, net::HttpClient& cliente, std::strin
   if (texto("EDOC_DELIMITADOR").empty()) throw Exception("Atenção! Delimitador não configurado!");
   delimitador = texto("EDOC_DELIMITADOR");
   url = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
-  cliente.SetCustomHeader(LinhaCookie(texto("CNPJ"), texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA")));
+  cliente.SetCustomHeader(
+      TNucleoEDoc::linhaCookie(texto("CNPJ"), texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA")));
 }
 
 void ExecutaRequisicao(const std::string& titulo, const std::function<void()>& passo) {

@@ -18,9 +18,6 @@
 
 namespace inutilizacao {
 
-// The Manager's cookie line for a tax number and the company's account.
-std::string LinhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
-                        const std::string& senha);
 using edoc::Campo;  // one form field, the value URL-encoded on its own
 // Accepts an answer that holds the status 102 between two delimiters and neither "EXCEPTION" nor
 // a rejection ("REJEICAO" or "Rejeição" in any letter case); otherwise raises the answer with

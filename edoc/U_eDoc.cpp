@@ -1,4 +1,5 @@
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 
 #include "framework/C_Componentes.h"
 #include "U_eDoc_MDFe.h"
@@ -104,15 +105,14 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   Nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(datasetAbaAtiva(nullptr)); };
   Nucleo->titulo = [this] { return Caption(); };
   MDFe = new TeDoc_MDFe(this, Nucleo, this);
+  CTe = new TeDoc_CTe(this, Nucleo, this);
   NFSe = new TeDoc_NFSe(this, Nucleo, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
   CriaConsultasNFe();
-  CriaConsultasCTe();
   CriaConsultasCancelamento();
   CriaConsultasImpressao();
-  CriaConsultasAbastecimento();
   CriaAlertas();
   Panel2 = Cria<TPanel>(this, "Panel2", this);
   Panel2->SetAlign(alClient);
@@ -149,10 +149,8 @@ TF_eDoc::~TF_eDoc() {
 
 void TF_eDoc::CriaConsultas() {
   Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
-  Q_Cte = edoc::ConsultaDaAba(this, "Q_Cte", DS_Cte);
   Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
   Q_OrdemCompra = edoc::ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
-  Q_Viagem = edoc::ConsultaDaAba(this, "Q_Viagem", DS_Viagem);
 
   // the remarks of an entry note, an exit note or a manifest: one parameter is given
   Q_Observacoes = framework::CriaConsulta(this, "Q_Observacoes",
@@ -268,7 +266,7 @@ void TF_eDoc::CriaAbas() {
   CopiarChaveAcesso1 = framework::CriaItem(this, ppChaveAcesso, "CopiarChaveAcesso1", "Copiar Chave Acesso", "");
   DBText4->SetPopupMenu(ppChaveAcesso);
 
-  cxGridDBTCTeAvulso = Grade(this, TabSheetCTe, "cxGridCTeAvulso", "cxGridDBTCTeAvulso", DS_Cte, "ID_CTE",
+  cxGridDBTCTeAvulso = Grade(this, TabSheetCTe, "cxGridCTeAvulso", "cxGridDBTCTeAvulso", CTe->DS_Cte, "ID_CTE",
                              {{"Mod", "Mod", "MODELO", 40},
                               {"Esp", "Esp", "ESPECIE", 40},
                               {"Serie", "Série", "SERIE", 40},
@@ -342,7 +340,7 @@ void TF_eDoc::CriaAbas() {
                           cxGridOrdemCompra);
   btnObservacoesCompraGado = Botao(this, Rodape(this, TabSheetOrdemCompra), "btnObservacoesCompraGado", "Observações", 4, 4);
 
-  cxGridDBTViagem = Grade(this, TabSheetViagem, "cxGridViagem", "cxGridDBTViagem", DS_Viagem, "ID_CTE",
+  cxGridDBTViagem = Grade(this, TabSheetViagem, "cxGridViagem", "cxGridDBTViagem", CTe->DS_Viagem, "ID_CTE",
                           {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
                            {"Situacao", "Situação", "DESCRICAO_SITUACAO", 90},
                            {"RazaoSocial", "Razão Social", "RAZAO_SOCIAL", 240},

@@ -14,15 +14,14 @@
 #include "db/DBTables.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
-#include "U_eDoc_CTeTipos.h"
 #include "db/UpdateSQL.h"
 #include "rtl/Variants.h"
 #include "ui/cxGrid.h"
-#include "report/Items.h"
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 
 class TStringList;
+class TeDoc_CTe;
 class TeDoc_MDFe;
 class TeDoc_NFSe;
 class TppDBPipeline;
@@ -160,15 +159,11 @@ class TF_eDoc : public TF_Single_Form5 {
   // ---- datasets -----------------------------------------------------------------------------
   // The tabs' datasets; their statements belong to the family entries.
   TQuery* Q_NFe;
-  TQuery* Q_Cte;
   TQuery* Q_Romaneio;
   TQuery* Q_OrdemCompra;
-  TQuery* Q_Viagem;
   TDataSource* DS_NFe;
-  TDataSource* DS_Cte;
   TDataSource* DS_Romaneio;
   TDataSource* DS_OrdemCompra;
-  TDataSource* DS_Viagem;
   TQuery* Q_UsuarioPreferencias;
   TUpdateSQL* UPD_UsuarioPreferencias;
 
@@ -176,6 +171,7 @@ class TF_eDoc : public TF_Single_Form5 {
   TNucleoEDoc* Nucleo = nullptr;
   // The document families, each with its datasets and operations.
   TeDoc_MDFe* MDFe = nullptr;
+  TeDoc_CTe* CTe = nullptr;
   TeDoc_NFSe* NFSe = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
@@ -197,8 +193,6 @@ class TF_eDoc : public TF_Single_Form5 {
   bool exceptionStandBy = false;
   int vParametroDataFaturamento = 0;
   int vCodigoEmpresa = 0;
-  // The CT-e emitter chosen on the manager (entity code; 0 for none): the CT-e voiding starts with it.
-  double FEmitente_CTe = 0;
   std::string vDataFaturamento;
 
   // ---- the screen ---------------------------------------------------------------------------
@@ -302,7 +296,6 @@ class TF_eDoc : public TF_Single_Form5 {
   bool apuracaoAbateFechada(int id_ordem_compra_gado);
   // The CT-e of a load's exit notes on the Viagem tab, shown when it has rows.
   void verificarCTeRomaneio(int sequencial_romaneio);
-  void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
   // After a load's send: the carrier's e-mail and the customers' expedition files.
   void EnviarEmailTransportadora(TQuery* query);
   void enviarArquivosExpedicao(TQuery* Notas);
@@ -398,93 +391,14 @@ class TF_eDoc : public TF_Single_Form5 {
                                double empresa);
   double dataServidorLoteNFe();
   std::vector<TQuery*> Q_TagsNFeSecoes;  // the TX2 sections' datasets, in the order of the alias tables
-  // ---- CT-e and trips: entries, send, answers, follow-up, TX2 text and pre-send checks ----------
+  // ---- CT-e and trips: the entries and the CT-e status ------------------------------------------
   // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
   // warning instead when nothing is listed.
   void gerenciarCTe();
   void gerenciarViagem();
   bool abaCTeVisivel();
-  // The ticked CT-e of the visible tab under key 1, and Q_CTeSelecionado reopened on them.
-  TQuery* selecionarCTe();
-  void coletarSelecaoCTe();
-  void coletarSelecaoViagem();
-  void enviarCTeFacade(TQuery* selecao);
-  void resolverCTeFacade(TQuery* selecao);
-  bool validarSelecaoCTe(const std::string& operacao);
-  void enviarLoteCTe(TQuery* selecao);
-  // Draws the batch number and writes the batch header into `lote`.
-  double gerarLoteCTe(TStringList* lote);
-  TRetornoManager consultarCTe(const std::string& chave, double id_cte);
-  void aplicarRetornoCTe(const TRetornoManager& ret, bool descartar);
-  void gravarXMLCTe(const TRetornoManager& ret);
-  void descartarCTe(const std::string& chave);
-  TRetornoManager resolverCTe(double id_cte, const std::string& chave);
   void atualizarStatusCTe();
   void interpretarStatusCTe(const std::string& retorno);
-  void setarFormaEmissaoCTe(TCTe& rec);
-  void setarSituacaoCTeProcessamento(double id_cte);
-  void setarSituacaoCTeDigitacao(double id_cte);
-  void setarSituacaoCTeDenegado(double id_cte);
-  void setarSituacaoCTeAutorizado(const TRetornoManager& ret);
-  void setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo);
-  std::string buscarXMLCancelamentoCTe(const std::string& chave);
-  void exibirRetornoCTe(const TRetornoManager& ret);
-  void remarcarSelecaoCTe(TQuery* selecao);
-  // After a send or resolve: the status again and the selection re-ticked.
-  void averbarCancelamentoCTe(TQuery* selecao);
-  void verificaSelecaoExportaXMLCTe(TQuery* selecao);
-  void verificaSelecaoReenviarEmailCTe(TQuery* selecao);
-  void exportarXMLCTe(const std::string& chave, const std::string& pasta);
-  // The category's outside-system flag of a CT-e (0 when none).
-  double documentoEmitidoForaSistemaCTe(double IdCTe);
-  void gerarTX2CTe(TCTe& rec);
-  void gravarTX2CTe(const TCTe& rec);
-  void incluirEmailDestinatarioCTe(TCTe& rec);
-  bool validarTagsCTe(const std::string& ChaveAcesso, double IdCTe);
-  static bool validarUF(const std::string& UF);
-  bool verificarServicoParalisado(const std::string& Resposta);
-  // The cancellation event XML of an answer, up to its closing tag; false (Xml empty) when the
-  // answer has none.
-  bool extrairProcEventoCTe(const std::string& Resposta, std::string& Xml);
-  // The conference report's events: the header band, the document band, the dataset's formats.
-  void ppHeaderBand1BeforePrint(TObject* Sender);
-  void ppDetailBand6BeforePrint(TObject* Sender);
-  virtual void Q_DacteConferenciaAfterOpen(TDataSet* DataSet);
-  virtual void Q_CteAfterOpen(TDataSet* DataSet);
-  void CriaConsultasCTe();
-  void CriaConsultasTX2CTe();
-  TQuery* Q_CTeSelecionado = nullptr;
-  TUpdateSQL* UPD_Cte = nullptr;
-  TUpdateSQL* UPD_Viagem = nullptr;
-  TQuery* Q_ViagemMDFe = nullptr;
-  TQuery* Q_TagsCTe = nullptr;
-  TQuery* Q_TagsCTeVeiculos = nullptr;
-  TQuery* Q_TagsCTeDocumentosNF = nullptr;
-  TQuery* Q_TagsCTeOutros = nullptr;
-  TQuery* Q_TagsCTeComp = nullptr;
-  TQuery* Q_TagsCTeCarga = nullptr;
-  TQuery* Q_TagsCTeSeguro = nullptr;
-  TQuery* Q_TagsCTeChavesAnteriores = nullptr;
-  TQuery* Q_TagsCTeMultimodal = nullptr;
-  TQuery* Q_TagsCTeEmitenteAnterior = nullptr;
-  TQuery* Q_TagsCTeComplemento = nullptr;
-  TQuery* Q_TagsCTeComplementoComp = nullptr;
-  TQuery* Q_TagsCTeValePedagio = nullptr;
-  TQuery* Q_TagsCTeVeiculo = nullptr;
-  TQuery* Q_TagsCTeMotorista = nullptr;
-  // The conference report's datasets and what its bands show.
-  TQuery* Q_DacteConferencia = nullptr;
-  TQuery* Q_DacteDocumentos = nullptr;
-  TQuery* Q_DacteServicos = nullptr;
-  struct ConferenciaCTe {
-    bool logoVisivel = true;
-    int logoTag = 0;
-    std::string logo;  // the company logo's bytes once loaded
-    std::string paginaTexto;
-    bool cnpjEmitenteVisivel = false, descricaoDocumentoVisivel = false, chaveVisivel = false;
-  } conferenciaCTe;
-  // Module-wide count of the conference report's CT-e headers printed in one run.
-  static int contadorPaginaCTe;
   // ---- NF-e follow-up: e-mail and XML export -----------------------------------------------------
   void gerenciaReenvioemails(TQuery* selecao);
   // One request per e-mail address of the entity; envia posts to one address, confirmacao makes the
@@ -496,12 +410,10 @@ class TF_eDoc : public TF_Single_Form5 {
                       double id_entidade);
   void gerenciaExportacao(TQuery* selecao, const std::string& caminho);
   void exportarXMLNFe(const std::string& chave, const std::string& pasta, double id);
-  // ---- NF-e and CT-e cancellation: checks, database cancel and request in one transaction, setters ----
+  // ---- NF-e cancellation: checks, database cancel and request in one transaction, setters ----------
   TQuery* Q_cancelamento = nullptr;
-  TQuery* Q_CancelamentoCTe = nullptr;
   TQuery* Q_MDFeDocumentos = nullptr;
-  std::string retornoCancelamentoNFe, retornoCancelamentoCTe;
-  std::string cancJustificativaCTe;  // the justification the running CT-e cancellation sends
+  std::string retornoCancelamentoNFe;
   void CriaConsultasCancelamento();
   bool documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal);
   // Shows the cancellation dialog; true when it was confirmed.
@@ -516,11 +428,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // The cancellation event's XML, protocol, date and C on an invoice already cancelled in the
   // database, inside the replication mode; committed.
   void gravarNFeCancelada(double id, const std::string& chave, const std::string& protocolo, const std::string& data);
-  void verificaSelecaoCancelamentoCTe(TQuery* selecao);
-  void gerenciaCancelamentoCTe(TQuery* selecao);
-  void cancelarCTe(double id_cte);
-  std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
-  void restaurarCTeAutorizado(double id, const Variant& transmissor);
   // The database cancel of invoice `id` (its cancellation row read for it), inside the caller's
   // transaction: the justification (or the stored one, or the default text) and, with
   // `doDialogo`, the dialog's motive, reprint, reception and destination order.
@@ -558,8 +465,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
   void imprimirMDFe();
-  void imprimirCTe();
-  void previewCTe();
   // The NF-e and NFS-e side (invoice, load, purchase-order and NFS-e tabs): print jobs on a Manager
   // printer, or the Manager's PDFs merged and sent to the local printer; notes the Manager cannot
   // print go under key 5 to the conference report.
@@ -571,11 +476,8 @@ class TF_eDoc : public TF_Single_Form5 {
   // The PDF of the selection's current note fetched from the Manager into the temporary folder and
   // added to `arquivos`; a note the Manager cannot hand out is left out.
   void baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos);
-  // The CT-e e-mail: each selected CT-e to the billing addresses of the party its taker role names.
+  // The billing e-mails of an entity (NF-e and CT-e e-mail).
   TQuery* Q_email = nullptr;
-  void gerenciaReenvioEmailsCte(TQuery* selecao);
-  void reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
-                        double id_entidade);
   // The conference reports of documents the Manager cannot print yet: NF-e and NFS-e listed under
   // key 5, CT-e under key 5 (issued) or 25 (manual), over the CT-e family's Q_DacteConferencia.
   TQuery* Q_DanfeConferencia = nullptr;
@@ -586,13 +488,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TppDBPipeline* ppDanfeConferencia = nullptr;
   TppDBPipeline* ppDanfeConferenciaItem = nullptr;
   TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
-  TppDBPipeline* ppDacteConferencia = nullptr;
-  TppDBPipeline* ppDacteDocumentos = nullptr;
-  TppDBPipeline* ppDacteServicos = nullptr;
   TppReport* Relatorio = nullptr;
   TppReport* RelatorioNFSe = nullptr;
-  TppReport* DacteConferencia = nullptr;
-  TppReport* ppRCT = nullptr;
   void CriaConsultasImpressao();
   // The stamp of `Relatorio`: "Documento", "para", "Conferência" or "Documento", " ", "Cancelado".
   void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
@@ -607,12 +504,6 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaClick(TObject* Sender);
   virtual void btnReenviaClick(TObject* Sender);
   virtual void btnPreviewClick(TObject* Sender);
-  TQuery* Q_AbastecimentoViagem = nullptr;
-  TDataSource* DS_AbastecimentoViagem = nullptr;
-  TppDBPipeline* ppDBAbastecimentoViagem = nullptr;
-  TppReport* ppRViagemAbastecimento = nullptr;
-  report::Image* ppImageLogo = nullptr;
-  report::Shape* ppLineDivisao = nullptr;
   // Shows only the NFS-e tab with the invoices listed under key `chave` and opens the screen
   // modally; a warning instead when none is listed.
   void gerenciarNFSe(int chave);
@@ -622,10 +513,6 @@ class TF_eDoc : public TF_Single_Form5 {
   bool VerificaBO(double AID_NFe);
   // A receivable title of the CT-e has an amount received.
   bool verificarTituloRecebidoCTe(double id_cte);
-  void previewAbastecimentoViagem(bool p_imprimir);
-  virtual void ppRViagemAbastecimentoBeforePrint(TObject* Sender);
-  virtual void ppDetailBand12BeforePrint(TObject* Sender);
-  void CriaConsultasAbastecimento();
 
 
   // ---- NF-e resolve, over the selected invoices or the EPEC screen's list --------------------

@@ -160,4 +160,42 @@ void AcaoSobreSelecao(TNucleoEDoc* nucleo, const std::function<void()>& remarca,
   }
 }
 
+// ---- cancellation -----------------------------------------------------------------------------
+
+std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta, const std::string& documento) {
+  if (!semResposta) return e.what();
+  return "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a " + documento +
+         " permanece em Processamento.\r" + e.what();
+}
+
+std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n) {
+  std::string resto = retorno;
+  for (int i = 0; i < n && !delimitador.empty(); ++i) {
+    const size_t p = resto.find(delimitador);
+    resto = p == std::string::npos ? std::string() : resto.substr(p + delimitador.size());
+  }
+  return resto;
+}
+
+const char* const kJustificativaPadrao = "Erro na Digitação da Nota Fiscal";
+
+std::string JustificativaEfetiva(const std::string& digitada, const std::string& gravada) {
+  if (!Trim(digitada).empty()) return digitada;
+  if (!Trim(gravada).empty()) return gravada;
+  return kJustificativaPadrao;
+}
+
+std::string AvisoMDFe(const std::string& inicio, const std::string& situacao) {
+  return inicio + "\"" + situacao + "\"!";
+}
+
+void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor) {
+  auto q = framework::ConsultaAvulsa(std::string("BEGIN UPDATE ") + tabela +
+                                   " SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n WHERE " + chave +
+                                   " = :id AND SITUACAO = 'P'; COMMIT; END;");
+  q->ParamByName("usuario")->SetValue(transmissor);
+  q->ParamByName("id")->SetAsFloat(id);
+  q->ExecSQL();
+}
+
 }  // namespace edoc

@@ -2,6 +2,7 @@
 // Small pieces the manager's operations share: form fields, queries and the transaction of the
 // module's connection, the situations a send puts back, the selection of a grid's ticked rows and
 // its checks, the per-use dialogs.
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,5 +125,19 @@ bool ResolveNoModoNormal(bool normal);
 // An operation of the panel over a selection: a failure re-ticks the selection (`remarca`) and goes
 // into the manager's log in red; an abort re-ticks it and goes on up.
 void AcaoSobreSelecao(TNucleoEDoc* nucleo, const std::function<void()>& remarca, const std::function<void()>& acao);
+
+// ---- cancellation -----------------------------------------------------------------------------
+// A cancellation that got no answer says nothing was written and the document (`documento`,
+// "NFe", "CTe") stays in processing.
+std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta, const std::string& documento);
+// The text after the first `n` fields of an answer (each up to and including the delimiter).
+std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n);
+// The run's justification, or the document's stored one, or the default text.
+std::string JustificativaEfetiva(const std::string& digitada, const std::string& gravada);
+// The warning of a document linked to a manifest that is still in force.
+std::string AvisoMDFe(const std::string& inicio, const std::string& situacao);
+// Back to authorised, with the user who sent it, for a document still in processing after a
+// cancellation the Manager refused; committed.
+void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor);
 
 }  // namespace edoc

@@ -1,16 +1,16 @@
-// The manager entered for CT-e and trips: the tabs' datasets, the two entries, the working
-// selection under key 1 and its re-ticking, the situation setters, the export and e-mail
-// selection checks, the XML export, and the events of the CT-e conference report.
+// The CT-e family: the CT-e and trip tabs' datasets, the working selection under key 1 and its
+// re-ticking, the situation setters, the export and e-mail selection checks, the XML export, and
+// the events of the CT-e conference report.
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
-#include "U_eDoc_MDFe.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
-int TF_eDoc::contadorPaginaCTe = 0;
+int TeDoc_CTe::contadorPaginaCTe = 0;
 
 namespace {
 
@@ -122,7 +122,18 @@ Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasCTe() {
+TeDoc_CTe::TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+  SetName("eDoc_CTe");
+  CriaConsultasCTe();
+  CriaConsultasCancelamentoCTe();
+  CriaRelatoriosConferenciaCTe();
+  CriaConsultasAbastecimento();
+}
+
+void TeDoc_CTe::CriaConsultasCTe() {
+  Q_Cte = edoc::ConsultaDaAba(this, "Q_Cte", DS_Cte);
+  Q_Viagem = edoc::ConsultaDaAba(this, "Q_Viagem", DS_Viagem);
   Q_Cte->SQL().SetText(SqlCTe());
   UPD_Cte = framework::Cria<TUpdateSQL>(this, "UPD_Cte");  // ticks stay in memory
   Q_Cte->SetUpdateObject(UPD_Cte);
@@ -140,87 +151,17 @@ void TF_eDoc::CriaConsultasCTe() {
   CriaConsultasTX2CTe();
 }
 
-void TF_eDoc::Q_CteAfterOpen(TDataSet* DataSet) {
+void TeDoc_CTe::Q_CteAfterOpen(TDataSet* DataSet) {
   for (const char* c : {"VALOR_PREST_SERVICO_TOTAL", "VALOR_PRESTACAO_SERVICO_TOTAL", "VALOR_TOTAL_CARGA"})
     if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
 }
 
-bool TF_eDoc::abaCTeVisivel() {
-  return TabSheetCTe->TabVisible() || (TabSheetViagem->TabVisible() && TabSheetViagem->Showing());
-}
-
-namespace {
-
-// What both entries do to the layout: only `aba` of the document tabs, the CT-e buttons.
-void LayoutCTe(TF_eDoc* f, TTabSheet* aba) {
-  for (TTabSheet* t : {f->TabSheetMDFe, f->TabSheetNFSe, f->TabSheetOrdemCompra, f->TabSheetRomaneio, f->TabSheetNFe,
-                       f->TabSheetViagem, f->TabSheetCTe})
-    t->SetTabVisible(t == aba);
-  for (TControl* c : {static_cast<TControl*>(f->btnExportaRomaneioExcel), static_cast<TControl*>(f->BtnCertificados),
-                      static_cast<TControl*>(f->btnTermoCompromisso), static_cast<TControl*>(f->btnComprovante)})
-    c->SetVisible(false);
-  f->btnDocumentos->SetVisible(true);
-  f->Panel4->SetVisible(true);
-  f->LblDanfeDacte->SetCaption("DACTE");
-}
-
-}  // namespace
-
-namespace {
-
-// What both entries do before the show: the tab's dataset opened (false, after the warning, when
-// it is empty), the connection, the certificate and the modes.
-bool PreparaCTe(TF_eDoc* f, TQuery* dados, const std::string& vazio) {
-  dados->Close();
-  dados->Open();
-  if (dados->IsEmpty()) {
-    MessageDlg(vazio, mtWarning, {mbOK});
-    return false;
-  }
-  dados->First();
-  f->Nucleo->configurarParametrosEDoc(Variant(dados->FieldByName("CNPJ")->AsString()));
-  f->VerificaVencimentoCertificado("cte");
-  f->preencherMotivosContingencia(f->Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  f->preencherModosCTe();
-  f->comboModo->SetItemIndex(0);
-  return true;
-}
-
-}  // namespace
-
-void TF_eDoc::gerenciarCTe() {
-  LayoutCTe(this, TabSheetCTe);
-  PageControl1->SetActivePage(TabSheetCTe);
-  if (!PreparaCTe(this, Q_Cte, "Nenhum documento eletrônico (Próprio) a ser gerenciado")) return;
-  ShowModal();
-}
-
-void TF_eDoc::habilitaEdoc_Nfe_Cte(int sequencial_romaneio) {
+void TeDoc_CTe::habilitaEdoc_Nfe_Cte(int sequencial_romaneio) {
   Q_Viagem->Close();
   Q_Viagem->SQL().SetText(SqlViagemCteNfe());
   Q_Viagem->ParamByName("sequencial_romaneio")->SetAsInteger(sequencial_romaneio);
   Q_Viagem->Open();
-  if (!Q_Viagem->IsEmpty()) TabSheetViagem->SetTabVisible(true);
-}
-
-void TF_eDoc::gerenciarViagem() {
-  LayoutCTe(this, TabSheetViagem);
-  // The trip tab is the only one left to show.
-  PageControl1->SetActivePage(TabSheetViagem);
-  if (!PreparaCTe(this, Q_Viagem, "Nenhum documento eletrônico a ser gerenciado")) return;
-  Q_ViagemMDFe->Close();
-  Q_ViagemMDFe->ParamByName("ID_CTE_VIAGEM")->SetValue(Q_Viagem->FieldByName("ID_CTE_VIAGEM")->Value());
-  Q_ViagemMDFe->Open();
-  if (!Q_ViagemMDFe->IsEmpty()) {
-    LimpaClausulaIn(16);
-    for (Q_ViagemMDFe->First(); !Q_ViagemMDFe->Eof(); Q_ViagemMDFe->Next())
-      InsereClausulaIn(16, Q_ViagemMDFe->FieldByName("ID_MDFE")->Value());
-    MDFe->Q_MDFe->Close();
-    MDFe->Q_MDFe->Open();
-    if (!MDFe->Q_MDFe->IsEmpty()) TabSheetMDFe->SetTabVisible(true);
-  }
-  Q_ViagemMDFe->Close();
-  ShowModal();
+  if (!Q_Viagem->IsEmpty()) Tela->TabSheetViagem->SetTabVisible(true);
 }
 
 namespace {
@@ -232,13 +173,13 @@ void Coleta(TQuery* dados, TcxGridDBTableView* v) {
 
 }  // namespace
 
-void TF_eDoc::coletarSelecaoCTe() { Coleta(Q_Cte, cxGridDBTCTeAvulso); }
+void TeDoc_CTe::coletarSelecaoCTe() { Coleta(Q_Cte, Tela->cxGridDBTCTeAvulso); }
 
-void TF_eDoc::coletarSelecaoViagem() { Coleta(Q_Viagem, cxGridDBTViagem); }
+void TeDoc_CTe::coletarSelecaoViagem() { Coleta(Q_Viagem, Tela->cxGridDBTViagem); }
 
-TQuery* TF_eDoc::selecionarCTe() {
+TQuery* TeDoc_CTe::selecionarCTe() {
   LimpaClausulaIn(1);
-  if (TabSheetCTe->TabVisible())
+  if (Tela->TabSheetCTe->TabVisible())
     coletarSelecaoCTe();
   else
     coletarSelecaoViagem();
@@ -247,9 +188,9 @@ TQuery* TF_eDoc::selecionarCTe() {
   return Q_CTeSelecionado;
 }
 
-void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao) {
+void TeDoc_CTe::remarcarSelecaoCTe(TQuery* selecao) {
   try {
-    TQuery* dados = TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+    TQuery* dados = Tela->TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
     dados->Close();
     dados->Open();
     edoc::RemarcaSelecao(dados, selecao, "ID_CTE");
@@ -258,24 +199,24 @@ void TF_eDoc::remarcarSelecaoCTe(TQuery* selecao) {
   }
 }
 
-void TF_eDoc::setarSituacaoCTeProcessamento(double id_cte) {
+void TeDoc_CTe::setarSituacaoCTeProcessamento(double id_cte) {
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER) WHERE ID_CTE = :id_cte; "
         "COMMIT; END;",
         "Problemas ao setar a CTe em processamento\r", {{"id_cte", Variant(id_cte)}});
 }
 
-void TF_eDoc::setarSituacaoCTeDigitacao(double id_cte) {
+void TeDoc_CTe::setarSituacaoCTeDigitacao(double id_cte) {
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_CTE = :id_cte; COMMIT; END;",
         "Problemas ao setar a CTe em digitação\r", {{"id_cte", Variant(id_cte)}});
 }
 
-void TF_eDoc::setarSituacaoCTeDenegado(double id_cte) {
+void TeDoc_CTe::setarSituacaoCTeDenegado(double id_cte) {
   Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.CTE SET SITUACAO = 'G' WHERE ID_CTE = :id_cte;",
                                    "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, SYSDATE, 'G');\n"),
                 "", {{"id_cte", Variant(id_cte)}});
 }
 
-void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
+void TeDoc_CTe::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.CTE SET SITUACAO = 'A', "
         "DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :NUMERO_PROTOCOLO "
@@ -286,7 +227,7 @@ void TF_eDoc::setarSituacaoCTeAutorizado(const TRetornoManager& ret) {
          {"ID_CTE", Variant(ret.id_documento)}});
 }
 
-std::string TF_eDoc::buscarXMLCancelamentoCTe(const std::string& chave) {
+std::string TeDoc_CTe::buscarXMLCancelamentoCTe(const std::string& chave) {
   try {
     const std::string resposta = Nucleo->IdHTTP1->Get(
         Nucleo->ServerURL + edoc::caminhos::kCTeConsultaXMLCancelamento + chave);
@@ -301,7 +242,7 @@ std::string TF_eDoc::buscarXMLCancelamentoCTe(const std::string& chave) {
   }
 }
 
-void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo) {
+void TeDoc_CTe::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo) {
   const TRetornoManager consulta = consultarCTe(chave_acesso, id_cte);
   const std::string xml = buscarXMLCancelamentoCTe(chave_acesso);
   Nucleo->executarBloco(
@@ -315,7 +256,7 @@ void TF_eDoc::setarSituacaoCTeCancelado(double id_cte, const std::string& chave_
          {"id_cte", Variant(id_cte)}});
 }
 
-double TF_eDoc::documentoEmitidoForaSistemaCTe(double IdCTe) {
+double TeDoc_CTe::documentoEmitidoForaSistemaCTe(double IdCTe) {
   auto q = framework::ConsultaAvulsa(
       "SELECT NVL(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FROM NORVA_FIS.CTE C, NORVA_FIS.CATEGORIA_CTE CAT\n"
       " WHERE CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE AND C.ID_CTE = :ID_CTE");
@@ -336,7 +277,7 @@ std::string NaoAutorizadas(TQuery* selecao, int& linhas) {
 
 }  // namespace
 
-void TF_eDoc::verificaSelecaoExportaXMLCTe(TQuery* selecao) {
+void TeDoc_CTe::verificaSelecaoExportaXMLCTe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = NaoAutorizadas(selecao, linhas);
   if (!lista.empty())
@@ -345,7 +286,7 @@ void TF_eDoc::verificaSelecaoExportaXMLCTe(TQuery* selecao) {
   if (linhas == 0) Recusa("Atenção! Selecione uma CTe para prosseguir! ");
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
+void TeDoc_CTe::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = NaoAutorizadas(selecao, linhas);
   if (!lista.empty())
@@ -354,7 +295,7 @@ void TF_eDoc::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
   if (linhas == 0) Recusa("Atenção! Selecione uma CTe para prosseguir! ");
 }
 
-void TF_eDoc::exportarXMLCTe(const std::string& chave, const std::string& pasta) {
+void TeDoc_CTe::exportarXMLCTe(const std::string& chave, const std::string& pasta) {
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
     if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
@@ -368,18 +309,18 @@ void TF_eDoc::exportarXMLCTe(const std::string& chave, const std::string& pasta)
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
     MessageDlg(texto, mtError, {mbOK});
-    habilitarBotoes(true, false);
+    if (Tela) Tela->habilitarBotoes(true, false);
     throw Exception(texto);
   }
 }
 
-void TF_eDoc::Q_DacteConferenciaAfterOpen(TDataSet* DataSet) {
+void TeDoc_CTe::Q_DacteConferenciaAfterOpen(TDataSet* DataSet) {
   for (const char* c : {"ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "ICMS_ALIQUOTA_REDUCAO", "ICMS_VALOR", "VALOR_TOTAL_CARGA",
                         "CTESUB_VALOR_DOCUMENTO", "VALOR_PRESTACAO_SERV_RECEBER", "VALOR_PREST_SERVICO_TOTAL"})
     if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
 }
 
-void TF_eDoc::ppHeaderBand1BeforePrint(TObject*) {
+void TeDoc_CTe::ppHeaderBand1BeforePrint(TObject*) {
   ConferenciaCTe& r = conferenciaCTe;
   if (r.logoVisivel && r.logoTag == 0) {
     try {
@@ -399,7 +340,7 @@ void TF_eDoc::ppHeaderBand1BeforePrint(TObject*) {
   r.paginaTexto = "1/" + std::to_string(contadorPaginaCTe);
 }
 
-void TF_eDoc::ppDetailBand6BeforePrint(TObject*) {
+void TeDoc_CTe::ppDetailBand6BeforePrint(TObject*) {
   const bool semChave = !Q_DacteDocumentos->Active() || Q_DacteDocumentos->IsEmpty() ||
                         Q_DacteDocumentos->FieldByName("NFE_CHAVE_ACESSO")->IsNull();
   conferenciaCTe.cnpjEmitenteVisivel = semChave;

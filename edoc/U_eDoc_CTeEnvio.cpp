@@ -8,6 +8,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
 #include "U_eDocCaminhos.h"
@@ -15,7 +16,6 @@
 namespace {
 
 using edoc::Contem;
-using edoc::Limpo;
 using edoc::TextoInteiro;
 
 const char* const kCamposConsultaLoteCTe =
@@ -39,7 +39,7 @@ std::string Texto(const TStringList& l) {
 
 // ---- send --------------------------------------------------------------------------------------
 
-bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
+bool TeDoc_CTe::validarSelecaoCTe(const std::string& operacao) {
   bool valida = true;
   if (Q_CTeSelecionado->IsEmpty()) {
     MessageDlg("Atenção! Selecione um CTe para prosseguir! ", mtWarning, {mbOK});
@@ -60,7 +60,7 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
                mtWarning, {mbOK});
     valida = false;
   }
-  if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty()) {
+  if (Tela && Tela->Q_Romaneio->Active() && !Tela->Q_Romaneio->IsEmpty()) {
     auto notas = framework::ConsultaAvulsa(
         "SELECT F.NUMERO_DOCUMENTO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
         " WHERE P.ID_CTE = :ID_CTE AND N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
@@ -84,39 +84,35 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
   }
   if (operacao == "E") {
     TFormaEmissao forma;
-    formaEmissaoCTe(forma);
-    if (!edoc::MotivoContingenciaInformado(forma.codigo == 5, lerMotivoContingencia())) valida = false;
+    Tela->formaEmissaoCTe(forma);
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 5, Tela->lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
 
 namespace {
 
-using edoc::Contem;
-using edoc::Limpo;
-using edoc::TextoInteiro;
-
 // A CT-e action of the panel: any failure re-ticks the selection and goes into the log in red.
-void AcaoCTe(TF_eDoc* f, TQuery* selecao, const std::function<void()>& acao) {
+void AcaoCTe(TeDoc_CTe* f, TQuery* selecao, const std::function<void()>& acao) {
   edoc::AcaoSobreSelecao(f->Nucleo, [f, selecao] { f->remarcarSelecaoCTe(selecao); }, acao);
 }
 
 }  // namespace
 
-void TF_eDoc::enviarCTeFacade(TQuery* selecao) {
+void TeDoc_CTe::enviarCTeFacade(TQuery* selecao) {
   AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("E")) return;
-    if (!selecao->IsEmpty()) atualizarStatusCTe();
-    RichProgresso->Lines()->Clear();
+    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
+    Tela->RichProgresso->Lines()->Clear();
     enviarLoteCTe(selecao);
     Nucleo->exibirLog("", clBlack);
     averbarCancelamentoCTe(selecao);
   });
 }
 
-void TF_eDoc::averbarCancelamentoCTe(TQuery* selecao) {
+void TeDoc_CTe::averbarCancelamentoCTe(TQuery* selecao) {
   try {
-    if (!selecao->IsEmpty()) atualizarStatusCTe();
+    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
     remarcarSelecaoCTe(selecao);
   } catch (const std::exception& e) {
     remarcarSelecaoCTe(selecao);
@@ -124,11 +120,11 @@ void TF_eDoc::averbarCancelamentoCTe(TQuery* selecao) {
   }
 }
 
-void TF_eDoc::setarFormaEmissaoCTe(TCTe& rec) {
+void TeDoc_CTe::setarFormaEmissaoCTe(TCTe& rec) {
   TFormaEmissao forma;
-  formaEmissaoCTe(forma);
+  Tela->formaEmissaoCTe(forma);
   const bool fsda = forma.codigo == 5;
-  const std::string motivo = lerMotivoContingencia();
+  const std::string motivo = Tela->lerMotivoContingencia();
   try {
     auto q = framework::ConsultaAvulsa(
         "BEGIN\n"
@@ -148,7 +144,7 @@ void TF_eDoc::setarFormaEmissaoCTe(TCTe& rec) {
   rec.descricaoFormaEmissao = forma.descricao;
 }
 
-double TF_eDoc::gerarLoteCTe(TStringList* lote) {
+double TeDoc_CTe::gerarLoteCTe(TStringList* lote) {
   const double numero = RetornaSequence("norva_fis.sq_cte_numero_lote");
   const std::string versao = Trim(Nucleo->Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString());
   lote->Clear();
@@ -160,7 +156,7 @@ double TF_eDoc::gerarLoteCTe(TStringList* lote) {
   return numero;
 }
 
-void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
+void TeDoc_CTe::enviarLoteCTe(TQuery* selecao) {
   if (Nucleo->verificarNumeracaoAutomatica("CTE") == "1")
     throw Exception(
         "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      automática ativa no "
@@ -170,7 +166,7 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
 
   if (porDocumento) {
     // One request per CT-e, in the order the visible tab's grid shows them.
-    TcxGridDBTableView* grade = TabSheetCTe->TabVisible() ? cxGridDBTCTeAvulso : cxGridDBTViagem;
+    TcxGridDBTableView* grade = Tela->TabSheetCTe->TabVisible() ? Tela->cxGridDBTCTeAvulso : Tela->cxGridDBTViagem;
     grade->ViewData()->Expand(true);
     const int coluna = grade->GetColumnByFieldName("NUMERO_DOCUMENTO")->Index();
     for (int i = 0; i < grade->ViewData()->RowCount(); ++i) {
@@ -292,13 +288,13 @@ void TF_eDoc::enviarLoteCTe(TQuery* selecao) {
 
 // ---- answers -------------------------------------------------------------------------------------
 
-TRetornoManager TF_eDoc::consultarCTe(const std::string& chave, double id_cte) {
+TRetornoManager TeDoc_CTe::consultarCTe(const std::string& chave, double id_cte) {
   const std::string resposta = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeConsultaChave + chave);
   Nucleo->validaException(resposta);
   return Nucleo->interpretarRetornoManager(resposta, id_cte);
 }
 
-void TF_eDoc::gravarXMLCTe(const TRetornoManager& ret) {
+void TeDoc_CTe::gravarXMLCTe(const TRetornoManager& ret) {
   std::string xml = ret.xmlDestinatario;
   if (xml.empty()) {
     try {
@@ -314,7 +310,7 @@ void TF_eDoc::gravarXMLCTe(const TRetornoManager& ret) {
   q->ExecSQL();
 }
 
-void TF_eDoc::aplicarRetornoCTe(const TRetornoManager& ret, bool descartar) {
+void TeDoc_CTe::aplicarRetornoCTe(const TRetornoManager& ret, bool descartar) {
   gravarXMLCTe(ret);
   const std::string& s = ret.situacao;
   if (s == "A")
@@ -331,7 +327,7 @@ void TF_eDoc::aplicarRetornoCTe(const TRetornoManager& ret, bool descartar) {
   }
 }
 
-void TF_eDoc::descartarCTe(const std::string& chave) {
+void TeDoc_CTe::descartarCTe(const std::string& chave) {
   try {
     const std::string resposta =
         Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeDescarta, {"chaveNota=" + net::FormEncode(chave)});
@@ -346,7 +342,7 @@ void TF_eDoc::descartarCTe(const std::string& chave) {
   }
 }
 
-void TF_eDoc::exibirRetornoCTe(const TRetornoManager& ret) {
+void TeDoc_CTe::exibirRetornoCTe(const TRetornoManager& ret) {
   const std::string& s = ret.situacao;
   const std::string inicio = "CTe: " + ret.numero_documento + " : Resultado: ";
   if ((s == "P" && ret.descricaoFormaEmissao == "FS-DA") || s == "C") {
@@ -359,14 +355,14 @@ void TF_eDoc::exibirRetornoCTe(const TRetornoManager& ret) {
 
 // ---- resolve -------------------------------------------------------------------------------------
 
-void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
-  RichProgresso->Lines()->Clear();
+void TeDoc_CTe::resolverCTeFacade(TQuery* selecao) {
+  Tela->RichProgresso->Lines()->Clear();
   TFormaEmissao forma;
-  formaEmissaoCTe(forma);
+  Tela->formaEmissaoCTe(forma);
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("R")) return;
-    if (!selecao->IsEmpty()) atualizarStatusCTe();
+    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       resolverCTe(selecao->FieldByName("ID_CTE")->AsFloat(), selecao->FieldByName("CHAVE_ACESSO")->AsString());
       Nucleo->exibirLog("", clBlack);
@@ -375,7 +371,7 @@ void TF_eDoc::resolverCTeFacade(TQuery* selecao) {
   });
 }
 
-TRetornoManager TF_eDoc::resolverCTe(double id_cte, const std::string& chave) {
+TRetornoManager TeDoc_CTe::resolverCTe(double id_cte, const std::string& chave) {
   TRetornoManager ret;
   try {
     Nucleo->exibirLog("Consultando CTe ...", clBlack);
@@ -414,75 +410,9 @@ TRetornoManager TF_eDoc::resolverCTe(double id_cte, const std::string& chave) {
   return ret;
 }
 
-// ---- service status ------------------------------------------------------------------------------
-
-void TF_eDoc::atualizarStatusCTe() {
-  if (!btnAtualizaStatus->Enabled()) return;
-  try {
-    btnAtualizaStatus->SetEnabled(false);
-    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
-    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeStatus);
-    const bool vencido = verificarCertificadoVencido(retorno);
-    // The warning's panel enables the buttons again; Atualiza waits for the status timer.
-    btnAtualizaStatus->SetEnabled(false);
-    if (vencido) return;
-    Nucleo->validaException(retorno);
-    interpretarStatusCTe(retorno);
-    RichProgresso->Lines()->Clear();
-    TimerAtualizaStatus->SetEnabled(true);
-  } catch (const std::exception& e) {
-    throw Exception(e.what());
-  }
-}
-
-namespace {
-
-using edoc::Contem;
-using edoc::Limpo;
-using edoc::TextoInteiro;
-
-// The text between the end of `de` (plus `alem` characters) and `ate`.
-std::string Entre(const std::string& s, const std::string& de, size_t alem, const std::string& ate) {
-  const size_t p = s.find(de);
-  if (p == std::string::npos) return "";
-  const size_t inicio = std::min(s.size(), p + de.size() + alem);
-  const size_t fim = s.find(ate, inicio);
-  return s.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-}
-
-}  // namespace
-
-void TF_eDoc::interpretarStatusCTe(const std::string& retorno) {
-  lblAmbiente->SetCaption(Limpo(Entre(retorno, "AMBIENTE=", 0, "MODOATUAL")));
-  const size_t p = retorno.find("MODOATUAL=");
-  if (p != std::string::npos) {
-    const std::string resto = retorno.substr(p + 10);
-    const std::string dez = AnsiUpperCase(resto.substr(0, 10));
-    size_t tamanho = 0;
-    if (Contem(dez, "NORMAL"))
-      tamanho = 6;
-    else if (Contem(dez, "FSDA"))
-      tamanho = 4;
-    else if (Contem(dez, "SVCRS") || Contem(dez, "SVCSP"))
-      tamanho = 5;
-    const std::string modo = Trim(resto.substr(0, tamanho));
-    if (modo == "Normal")
-      comboModo->SetItemIndex(0);
-    else if (modo == "FSDA")
-      comboModo->SetItemIndex(1);
-    else if (modo == "SVCRS")
-      comboModo->SetItemIndex(2);
-    else if (modo == "SVCSP")
-      comboModo->SetItemIndex(3);
-  }
-  GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
-  lblScan->SetCaption(Limpo(Entre(retorno, "SCAN=", 4, "NORMAL=")));
-  lblSefaz->SetCaption(Limpo(Entre(retorno, "NORMAL=", 4, "[Estatística]")));
-}
-
 // ---- the tax authority's answers -----------------------------------------------------------------
 
-bool TF_eDoc::verificarServicoParalisado(const std::string& Resposta) {
+bool TeDoc_CTe::verificarServicoParalisado(const std::string& Resposta) {
   const bool paralisado = Contem(AnsiUpperCase(Resposta), "PARALISADO");
   if (paralisado && Contem(Resposta, "108")) {
     Nucleo->exibirLog("SEFAZ: Serviço paralizado Momentaneamente", clRed);
@@ -495,7 +425,7 @@ bool TF_eDoc::verificarServicoParalisado(const std::string& Resposta) {
   return false;
 }
 
-bool TF_eDoc::extrairProcEventoCTe(const std::string& Resposta, std::string& Xml) {
+bool TeDoc_CTe::extrairProcEventoCTe(const std::string& Resposta, std::string& Xml) {
   const std::string resto = Resposta.size() > 9 ? Resposta.substr(9) : std::string();
   const std::string fim = "</procEventoCTe>";
   const size_t p = resto.find(fim);

@@ -4,7 +4,7 @@
 #include "framework/C_Componentes.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_CTeTX2SQL.h"
 
 namespace {
@@ -47,9 +47,9 @@ void Abre(TQuery* q, int id) {
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasTX2CTe() {
+void TeDoc_CTe::CriaConsultasTX2CTe() {
   using namespace edoc::tx2cte;
-  TF_eDoc* f = this;
+  TeDoc_CTe* f = this;
   f->Q_TagsCTe = framework::CriaConsulta(f, "Q_TagsCTe", SqlCabecalho());
   f->Q_TagsCTeVeiculos = framework::CriaConsulta(f, "Q_TagsCTeVeiculos", kTagsVeiculos);
   f->Q_TagsCTeDocumentosNF = framework::CriaConsulta(f, "Q_TagsCTeDocumentosNF", kDocumentosNF);
@@ -70,7 +70,7 @@ void TF_eDoc::CriaConsultasTX2CTe() {
   f->Q_TagsCTeMotorista = framework::CriaConsulta(f, "Q_TagsCTeMotorista", kMotoristas);
 }
 
-void TF_eDoc::gerarTX2CTe(TCTe& rec) {
+void TeDoc_CTe::gerarTX2CTe(TCTe& rec) {
   TStringList lista;
   const int id = rec.id_cte;
   if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
@@ -170,7 +170,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& rec) {
   gravarTX2CTe(rec);
 }
 
-void TF_eDoc::gravarTX2CTe(const TCTe& rec) {
+void TeDoc_CTe::gravarTX2CTe(const TCTe& rec) {
   try {
     std::string texto;
     for (const std::string& l : rec.CTe) texto += l + "\r\n";
@@ -183,7 +183,7 @@ void TF_eDoc::gravarTX2CTe(const TCTe& rec) {
   }
 }
 
-void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& rec) {
+void TeDoc_CTe::incluirEmailDestinatarioCTe(TCTe& rec) {
   auto q = framework::ConsultaAvulsa(
       "SELECT C.TOMADOR_PAPEL,\n"
       "       DECODE(C.TOMADOR_PAPEL, 0, C.REMETENTE_ID_ENTIDADE, 1, C.EXPEDIDOR_ID_ENTIDADE, 2, C.RECEBEDOR_ID_ENTIDADE,\n"
@@ -219,14 +219,14 @@ void TF_eDoc::incluirEmailDestinatarioCTe(TCTe& rec) {
 
 // ---- the pre-send check ----------------------------------------------------------------------
 
-bool TF_eDoc::validarUF(const std::string& UF) {
+bool TeDoc_CTe::validarUF(const std::string& UF) {
   static const std::string estados = "SPMGRJRSSCPRESDFMTMSGOTOBASEALPBPEMARNCEPIPAAMAPFNACRRRO";
   if (UF.empty()) return true;
   const size_t p = estados.find(AnsiUpperCase(UF));
   return p != std::string::npos && p % 2 == 0;
 }
 
-bool TF_eDoc::validarTagsCTe(const std::string& ChaveAcesso, double IdCTe) {
+bool TeDoc_CTe::validarTagsCTe(const std::string& ChaveAcesso, double IdCTe) {
   bool valida = true;
   auto erro = [&](const std::string& texto) {
     if (valida) Nucleo->exibirLog("", clRed);

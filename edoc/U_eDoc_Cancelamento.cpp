@@ -1,4 +1,4 @@
-// Cancellation of authorised NF-e and CT-e through the Manager eDoc: the checks, the database
+// Cancellation of authorised NF-e through the Manager eDoc: the checks, the database
 // cancel and the request in one transaction committed only on the authority's cancellation, and
 // the final setters that write the cancellation XML inside the replication mode.
 #include <algorithm>
@@ -18,81 +18,14 @@
 
 namespace {
 
-// A cancellation that got no answer says nothing was written and the document stays in processing.
-std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta, const std::string& documento) {
-  if (!semResposta) return e.what();
-  return "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a " + documento +
-         " permanece em Processamento.\r" + e.what();
-}
-
+using edoc::AvisoMDFe;
 using edoc::Campo;
 using edoc::Conexao;
+using edoc::DepoisDosCampos;
 using edoc::DesfazTransacao;
-
-// The text after the first `n` fields (each up to and including the delimiter).
-std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n) {
-  std::string resto = retorno;
-  for (int i = 0; i < n && !delimitador.empty(); ++i) {
-    const size_t p = resto.find(delimitador);
-    resto = p == std::string::npos ? std::string() : resto.substr(p + delimitador.size());
-  }
-  return resto;
-}
-
-std::string Campo(const std::string& retorno, const std::string& delimitador, int indice) {
-  std::string resto = DepoisDosCampos(retorno, delimitador, indice);
-  const size_t p = delimitador.empty() ? std::string::npos : resto.find(delimitador);
-  return p == std::string::npos ? resto : resto.substr(0, p);
-}
-
-const char* const kJustificativaPadrao = "Erro na Digitação da Nota Fiscal";
-
-// The run's justification, or the document's stored one, or the default text.
-std::string JustificativaEfetiva(const std::string& digitada, const std::string& gravada) {
-  if (!Trim(digitada).empty()) return digitada;
-  if (!Trim(gravada).empty()) return gravada;
-  return kJustificativaPadrao;
-}
-
-// The warning of a document linked to a manifest that is still in force.
-std::string AvisoMDFe(const std::string& inicio, const std::string& situacao) {
-  return inicio + "\"" + situacao + "\"!";
-}
-
-// The warnings of a selection check before the cancellation dialog.
-struct AvisosSelecao {
-  const char *recusadasInicio, *recusadasFim, *vazia, *documento;
-};
-
-// Refuses (warning, abort) a selection with documents not authorised, an empty one, or one with a
-// document sent in SCAN contingency (no emission mode has that code).
-void VerificaSelecaoCancelamento(TQuery* selecao, const AvisosSelecao& avisos, std::string& reimprime) {
-  reimprime = "0";
-  std::string numeros;
-  int total = 0, scan = 0;
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-    ++total;
-    if (selecao->FieldByName("SITUACAO")->AsString() != "A")
-      numeros += (numeros.empty() ? "" : ",") + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString();
-    if (TField* tipo = selecao->FindField("TIPO_DOCUMENTO"); tipo && tipo->AsString() == "1") reimprime = "1";
-    if (selecao->FieldByName("FORMA_EMISSAO")->AsInteger() == 3) ++scan;
-  }
-  selecao->First();
-  if (!numeros.empty()) {
-    MessageDlg(avisos.recusadasInicio + numeros + avisos.recusadasFim, mtWarning, {mbOK});
-    Abort();
-  }
-  if (total == 0) {
-    MessageDlg(avisos.vazia, mtWarning, {mbOK});
-    Abort();
-  }
-  if (scan > 0) {
-    MessageDlg(std::string("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe ") +
-                   avisos.documento + " selecionada transmitida em Contigência SCAN ",
-               mtWarning, {mbOK});
-    Abort();
-  }
-}
+using edoc::JustificativaEfetiva;
+using edoc::MensagemFalhaCancelamento;
+using edoc::RestauraAutorizado;
 
 // The cancellation row of invoice `id`.
 void AbreCancelamento(TQuery* q, double id) {
@@ -112,17 +45,6 @@ bool AbreCancelamentoAutorizada(TQuery* q, double id, const char* nome) {
   return false;
 }
 
-// Back to authorised, with the user who sent it, for a document still in processing after a
-// cancellation the Manager refused; committed.
-void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor) {
-  auto q = framework::ConsultaAvulsa(std::string("BEGIN UPDATE ") + tabela +
-                                   " SET SITUACAO = 'A', USUARIO_TRANSMISSAO = :usuario\n WHERE " + chave +
-                                   " = :id AND SITUACAO = 'P'; COMMIT; END;");
-  q->ParamByName("usuario")->SetValue(transmissor);
-  q->ParamByName("id")->SetAsFloat(id);
-  q->ExecSQL();
-}
-
 }  // namespace
 
 void TF_eDoc::CriaConsultasCancelamento() {
@@ -132,17 +54,6 @@ void TF_eDoc::CriaConsultasCancelamento() {
       "       USUARIO_TRANSMISSAO,\n"
       "       DATA_EMISSAO, TO_CHAR(NVL(DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_NFE\n"
       "  FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
-  Q_CancelamentoCTe = framework::CriaConsulta(
-      this, "Q_CancelamentoCTe",
-      "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO,\n"
-      "       C.USUARIO_TRANSMISSAO,\n"
-      "       NORVA.SO_NUMERO(EM.CPF_CNPJ) CNPJ, TO_CHAR(NVL(C.DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_CTE,\n"
-      "       NVL(ES.FUSO_HORARIO, '-03:00') FUSO\n"
-      "  FROM NORVA_FIS.CTE C\n"
-      "  LEFT JOIN NORVA_VEN.ENTIDADE EM ON EM.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE\n"
-      "  LEFT JOIN NORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
-      "  LEFT JOIN NORVA_MAT.ESTADO ES ON ES.UF = E.UF\n"
-      " WHERE C.ID_CTE = :ID_CTE");
   Q_MDFeDocumentos = framework::CriaConsulta(
       this, "Q_MDFeDocumentos",
       "SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
@@ -352,10 +263,6 @@ void TF_eDoc::restaurarNFeAutorizada(double id, const Variant& transmissor) {
   RestauraAutorizado("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", id, transmissor);
 }
 
-void TF_eDoc::restaurarCTeAutorizado(double id, const Variant& transmissor) {
-  RestauraAutorizado("NORVA_FIS.CTE", "ID_CTE", id, transmissor);
-}
-
 TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
                                                    const std::string& chave_acesso) {
   retornoCancelamentoNFe = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
@@ -418,124 +325,6 @@ void TF_eDoc::gravarNFeCancelada(double id, const std::string& chave, const std:
   q->ParamByName("data_cancelamento")->SetAsString(data);
   q->ParamByName("id_nota_fiscal")->SetAsFloat(id);
   q->ExecSQL();
-}
-
-// ---- CT-e -----------------------------------------------------------------------------------
-
-void TF_eDoc::verificaSelecaoCancelamentoCTe(TQuery* selecao) {
-  VerificaSelecaoCancelamento(selecao, {"Não é permitido o cancelamento da(s) CTe(s) ",
-                                        " pois somente é permitido o cancelamento de CTe Autorizadas! ",
-                                        "Atenção! Selecione uma CTe para prosseguir! ", "CTe"},
-                              reimprimeSelecao);
-  reimprimeSelecao = "0";
-}
-
-void TF_eDoc::gerenciaCancelamentoCTe(TQuery* selecao) {
-  if (!abrirDialogoCancelamento()) return;
-  atualizarStatusCTe();
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarCTe(selecao->FieldByName("ID_CTE")->AsFloat());
-  remarcarSelecaoCTe(selecao);
-}
-
-void TF_eDoc::cancelarCTe(double id_cte) {
-  TQuery* q = Q_CancelamentoCTe;
-  q->Close();
-  q->ParamByName("ID_CTE")->SetAsFloat(id_cte);
-  q->Open();
-  if (q->FieldByName("SITUACAO")->AsString() != "A") {
-    MessageDlg("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!", mtWarning, {mbOK});
-    return;
-  }
-  if (documentoEmMDFeAtivo(id_cte, 0)) {
-    MessageDlg(AvisoMDFe("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação ",
-                         Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
-               mtWarning, {mbOK});
-    return;
-  }
-  if (verificarTituloRecebidoCTe(id_cte)) {
-    MessageDlg("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a baixa "
-               "do Titulo se quiser continuar o Cancelamento!\"",
-               mtWarning, {mbOK});
-    return;
-  }
-  const std::string chave = q->FieldByName("CHAVE_ACESSO")->AsString();
-  const std::string data = q->FieldByName("DATA_CANCELAMENTO_CTE")->AsString();
-  const std::string fuso = q->FieldByName("FUSO")->AsString();
-  cancJustificativaCTe = JustificativaEfetiva(cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
-  const Variant transmissor = q->FieldByName("USUARIO_TRANSMISSAO")->Value();
-  setarSituacaoCTeProcessamento(id_cte);
-  retornoCancelamentoCTe.clear();
-  if (!cancelamento_nota) return;
-  Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
-  bool respondeu = false;
-  try {
-    if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
-    auto cancela = framework::ConsultaAvulsa(
-        "BEGIN\n"
-        "  NORVA.PKG_NORVA.SET_USUARIO(USER);\n"
-        "  NORVA_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, TO_DATE(:data_cancelamento, 'dd/MM/YYYY HH24:MI:ss'), 'C');\n"
-        "END;");
-    cancela->ParamByName("id_cte")->SetAsFloat(id_cte);
-    cancela->ParamByName("data_cancelamento")->SetAsString(data);
-    cancela->ExecSQL();
-    // Issued outside the system: the authority holds no such CT-e; its cancel is final here.
-    if (documentoEmitidoForaSistemaCTe(id_cte) != 0) {
-      auto marca = framework::ConsultaAvulsa(
-          "UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :justificativa,\n"
-          "       USUARIO_CANCELAMENTO = TRIM(USER) WHERE ID_CTE = :id_cte");
-      marca->ParamByName("justificativa")->SetAsString(cancJustificativaCTe);
-      marca->ParamByName("id_cte")->SetAsFloat(id_cte);
-      marca->ExecSQL();
-      Conexao()->Commit();
-      return;
-    }
-    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
-    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
-    const std::string retorno =
-        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeCancela, {Campo("ChaveNota", chave),
-                                                                  Campo("Justificativa", cancJustificativaCTe),
-                                                                  Campo("fuso", fuso),
-                                                                  Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
-                                                                  Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
-    respondeu = true;
-    Nucleo->validaException(retorno);
-    const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);
-    if (codigo == "101" || codigo == "135") {
-      Conexao()->Commit();
-      setarSituacaoCTeCancelado(id_cte, chave, "N");
-    }
-  } catch (const EAbort&) {
-    DesfazTransacao();
-    throw;
-  } catch (const std::exception& e) {
-    const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
-    const std::string mensagem = MensagemFalhaCancelamento(e, semResposta, "CTe");
-    DesfazTransacao();
-    // Refused by the Manager or the authority: the CT-e is authorised as it was.
-    if (respondeu && !semResposta) restaurarCTeAutorizado(id_cte, transmissor);
-    Application->MessageBox(
-        "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
-        Caption(), MB_OK | MB_ICONERROR);
-    throw Exception(mensagem);
-  }
-}
-
-std::string TF_eDoc::validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte) {
-  const std::string protocolo = Trim(Campo(retorno, Nucleo->delimitador, 0));
-  const std::string codigo = Trim(Campo(retorno, Nucleo->delimitador, 1));
-  retornoCancelamentoCTe = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
-  if (codigo != "101" && codigo != "135") throw Exception(retornoCancelamentoCTe.empty() ? retorno : retornoCancelamentoCTe);
-  auto q = framework::ConsultaAvulsa(
-      "UPDATE NORVA_FIS.CTE SET NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo, JUSTIFICATIVA_CANCELAMENTO = :justificativa,\n"
-      "       USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO = 'C'\n"
-      " WHERE ID_CTE = :id_cte");
-  q->ParamByName("protocolo")->SetAsString(protocolo);
-  q->ParamByName("justificativa")->SetAsString(cancJustificativaCTe);
-  q->ParamByName("id_cte")->SetAsFloat(id_cte);
-  q->ExecSQL();
-  Nucleo->exibirLog("", clGreen);
-  Nucleo->exibirLog(retornoCancelamentoCTe, clGreen);
-  return codigo;
 }
 
 // ---- what the cancellation tells other services ----------------------------------------------

@@ -4,6 +4,7 @@
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
@@ -33,11 +34,16 @@ TQuery* TF_eDoc::datasetAbaAtiva(TQuery* padrao) {
   if (ativa == TabSheetNFe) return Q_NFe;
   if (ativa == TabSheetRomaneio) return Q_Romaneio;
   if (ativa == TabSheetOrdemCompra) return Q_OrdemCompra;
-  if (ativa == TabSheetCTe) return Q_Cte;
-  if (ativa == TabSheetViagem) return Q_Viagem;
+  if (ativa == TabSheetCTe) return CTe->Q_Cte;
+  if (ativa == TabSheetViagem) return CTe->Q_Viagem;
   if (ativa == TabSheetNFSe) return NFSe->Q_NFSe;
   if (ativa == TabSheetMDFe) return MDFe->Q_MDFe;
   return padrao;
+}
+
+std::string TNucleoEDoc::linhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
+                                     const std::string& senha) {
+  return "Cookie: ManagerAPIWeb=cnpj=" + cnpj + "&grupo=" + grupo + "&usuario=" + usuario + "&senha=" + senha + ";";
 }
 
 void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
@@ -61,8 +67,7 @@ void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
         VarIsNull(cnpj) ? Q_Parametros->FieldByName("CNPJ")->AsString() : VarToStr(cnpj);
     auto texto = [this](const char* c) { return Q_Parametros->FieldByName(c)->AsString(); };
     ServerURL = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
-    IdHTTP1->SetCustomHeader("Cookie: ManagerAPIWeb=cnpj=" + numero + "&grupo=" + texto("EDOC_GRUPO") +
-                             "&usuario=" + texto("EDOC_USUARIO") + "&senha=" + texto("EDOC_SENHA") + ";");
+    IdHTTP1->SetCustomHeader(linhaCookie(numero, texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA")));
     delimitador = texto("EDOC_DELIMITADOR");
   } catch (const std::exception& e) {
     Application->MessageBox(

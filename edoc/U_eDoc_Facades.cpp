@@ -6,6 +6,7 @@
 #include "U_Inutilizacao_CTe.h"
 #include "U_Inutilizacao_eDoc.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -45,7 +46,7 @@ void TF_eDoc::exportarXmlFacade() {
   if (mdfe)
     MDFe->verificaSelecaoExportaXMLMDFe(MDFe->selecionarMDFe());
   else if (abaCTeVisivel())
-    verificaSelecaoExportaXMLCTe(selecionarCTe());
+    CTe->verificaSelecaoExportaXMLCTe(CTe->selecionarCTe());
   else {
     if (!ladoCTeAtivo()) exportarXmlNFeFacade();
     return;
@@ -58,13 +59,13 @@ void TF_eDoc::exportarXmlFacade() {
     if (!siSelecionaPasta.Execute() || siSelecionaPasta.Directory().empty()) return;
     const std::string pasta = siSelecionaPasta.Directory();
     RichProgresso->Lines()->Clear();
-    TQuery* selecao = mdfe ? MDFe->selecionarMDFe() : selecionarCTe();
+    TQuery* selecao = mdfe ? MDFe->selecionarMDFe() : CTe->selecionarCTe();
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       if (mdfe)
         MDFe->exportarXMLMDFe(chave, pasta);
       else
-        exportarXMLCTe(chave, pasta);
+        CTe->exportarXMLCTe(chave, pasta);
     }
     Nucleo->exibirLog("", clGreen);
     Nucleo->exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
@@ -113,11 +114,11 @@ void TF_eDoc::reenviarEmailFacade() {
       MDFe->gerenciaReenvioEmailsMDFe(MDFe->selecionarMDFe());
     }
   } else if (abaCTeVisivel()) {
-    verificaSelecaoReenviarEmailCTe(selecionarCTe());
+    CTe->verificaSelecaoReenviarEmailCTe(CTe->selecionarCTe());
     if (MessageDlg("Deseja reenviar o email da CTe?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
       RichProgresso->Lines()->Clear();
       habilitarBotoes(false, false);
-      gerenciaReenvioEmailsCte(selecionarCTe());
+      CTe->gerenciaReenvioEmailsCte(CTe->selecionarCTe());
     }
   } else if (abaNFSeVisivel()) {
     NFSe->gerenciaReenvioemailsNFSe(NFSe->selecionarNFSe());
@@ -149,10 +150,10 @@ void TF_eDoc::cancelarFacade() {
 
 void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
   try {
-    TQuery* selecao = cte ? selecionarCTe() : selecionarNFe();
+    TQuery* selecao = cte ? CTe->selecionarCTe() : selecionarNFe();
     std::vector<int> deixadas;
     if (cte)
-      verificaSelecaoCancelamentoCTe(selecao);
+      CTe->verificaSelecaoCancelamentoCTe(selecao);
     else
       deixadas = verificaSelecaoCancelamento(selecao);
     if (MessageDlg(cte ? "Deseja realmente Cancelar esta(s) CTe(s)?" : "Deseja realmente Cancelar esta(s) NFe(s)?",
@@ -164,19 +165,19 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
       cancelamento_nota = false;
       habilitarBotoes(false, false);
       if (cte)
-        gerenciaCancelamentoCTe(selecionarCTe());
+        CTe->gerenciaCancelamentoCTe(CTe->selecionarCTe());
       else
         gerenciaCancelamento(selecionarNFe(), deixadas);
       if (!cte && utilizaSistemaMonitoramento) cancelarIntegracaoViagem();
     });
-    if (cte) averbarCancelamentoCTe(Q_CTeSelecionado);
+    if (cte) CTe->averbarCancelamentoCTe(CTe->Q_CTeSelecionado);
     if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
   } catch (const Exception& e) {
     if (cte)
-      remarcarSelecaoCTe(Q_CTeSelecionado);
+      CTe->remarcarSelecaoCTe(CTe->Q_CTeSelecionado);
     else
       remarcarSelecao(Q_NFeSelecionada);
     Nucleo->exibirLog("", clRed);
@@ -190,7 +191,7 @@ void TF_eDoc::imprimeFacade() {
     if (abaMDFeVisivel())
       imprimirMDFe();
     else if (abaCTeVisivel())
-      imprimirCTe();
+      CTe->imprimirCTe();
     else
       imprimirNFe();
   } catch (...) {
@@ -203,7 +204,7 @@ void TF_eDoc::imprimeFacade() {
 void TF_eDoc::previewFacade() {
   try {
     if (abaCTeVisivel())
-      previewCTe();
+      CTe->previewCTe();
     else if (abaMDFeVisivel())
       MDFe->previewMDFe();
     else if (abaNFSeVisivel())
@@ -213,46 +214,6 @@ void TF_eDoc::previewFacade() {
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {
-    Nucleo->exibirLog(e.what(), clRed);
-  }
-}
-
-// ---- CT-e e-mail ---------------------------------------------------------------------------------
-
-void TF_eDoc::gerenciaReenvioEmailsCte(TQuery* selecao) {
-  static const char* const kPapeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-    const int papel = selecao->FieldByName("TOMADOR_PAPEL")->AsInteger();
-    double entidade = 0;
-    std::string nome;
-    if (!selecao->FieldByName("TOMADOR_PAPEL")->IsNull() && papel >= 0 && papel <= 4) {
-      const std::string prefixo = kPapeis[papel];
-      entidade = selecao->FieldByName(prefixo + "_ID_ENTIDADE")->AsFloat();
-      nome = selecao->FieldByName(prefixo + "_RAZAO_SOCIAL")->AsString();
-    }
-    reenviarEmailCTe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), nome,
-                     selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), entidade);
-  }
-}
-
-void TF_eDoc::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
-                               double id_entidade) {
-  try {
-    enviarParaEmailsEntidade(
-        id_entidade, "Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero,
-        [&](const std::string& email) {
-          return Nucleo->IdHTTP1->Post(
-              Nucleo->ServerURL + edoc::caminhos::kCTeEmail,
-              {edoc::Campo("EmailDestinatario", email), edoc::Campo("ChaveNota", chave), edoc::Campo("EmailCCo", ""),
-               edoc::Campo("EmailCC", ""), edoc::Campo("Assunto", "Envio de Conhecimento Transporte Eletrônico CT-e: " + numero),
-               edoc::Campo("Texto", "Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
-               edoc::Campo("AnexaPDF", "1")});
-        },
-        [&](const std::string& retorno) { return retorno + "! CTe: " + numero + " ! Destinatário :" + destinatario; });
-  } catch (const EAbort&) {
-    throw;
-  } catch (const Exception& e) {
-    habilitarBotoes(true, false);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }

@@ -7,6 +7,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
@@ -98,49 +99,10 @@ void TF_eDoc::imprimirMDFe() {
 
 // ---- CT-e ---------------------------------------------------------------------------------------
 
-void TF_eDoc::imprimirCTe() {
-  habilitarBotoes(false, false);
-  ImprimeSelecao(this, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
+void TeDoc_CTe::imprimirCTe() {
+  Tela->habilitarBotoes(false, false);
+  ImprimeSelecao(Tela, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
                  Nucleo->ServerURL + edoc::caminhos::kCTeImprime, "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
-}
-
-void TF_eDoc::previewCTe() {
-  LimpaClausulaIn(5);
-  LimpaClausulaIn(25);
-  habilitarBotoes(false, false);
-  contadorPaginaCTe = 0;
-  try {
-    TQuery* selecao = selecionarCTe();
-    if (selecao->IsEmpty()) {
-      MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
-      Abort();
-    }
-    TStringList arquivos;
-    for (; !selecao->Eof(); selecao->Next()) {
-      const std::string s = selecao->FieldByName("SITUACAO")->AsString();
-      if (s != "A" && s != "C" && selecao->FieldByName("FORMA_EMISSAO")->AsInteger() != 5) {
-        InsereClausulaIn(selecao->FieldByName("DOCUMENTO_MANUAL")->AsInteger() != 0 ? 25 : 5,
-                         selecao->FieldByName("ID_CTE")->Value());
-        continue;
-      }
-      // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
-      const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
-                       GetNomeDiretorioTemp() + chave + ".pdf",
-                       "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
-    }
-    if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
-  } catch (const Exception&) {
-    // what the Manager could not hand out is left out; the conference reports follow
-  }
-  habilitarBotoes(true, false);
-  contadorPaginaCTe = 0;
-  for (int manual : {0, 1}) {
-    Q_DacteConferencia->Close();
-    Q_DacteConferencia->ParamByName("manual")->SetAsInteger(manual);
-    Q_DacteConferencia->Open();
-    if (!Q_DacteConferencia->IsEmpty()) mostrarRelatorioConferencia(manual ? ppRCT : DacteConferencia);
-  }
 }
 
 // ---- NF-e and NFS-e -----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "host/U_RotinasGlobais.h"
 #include "printing/U_Preview.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 
@@ -237,9 +238,11 @@ void TF_eDoc::CriaConsultasImpressao() {
   GrupoDocumento(*RelatorioNFSe, "ID_NOTA_FISCAL", caixasNota, 96);
   duplicatasEItens(
       *RelatorioNFSe, [this] { ppGroupHeaderBand9BeforePrint(nullptr); }, [this] { ppDetailBand19BeforePrint(nullptr); });
+}
 
-  // The DACTE of issued and of manual CT-e: the CT-e family's datasets, its header event per page
-  // (the CT-e's documents and services, the logo, the page label) and its document-band event.
+// The DACTE of issued and of manual CT-e over the CT-e family's datasets: its header event per page
+// (the CT-e's documents and services, the logo, the page label) and its document-band event.
+void TeDoc_CTe::CriaRelatoriosConferenciaCTe() {
   ppDacteConferencia = Pipeline(this, Q_DacteConferencia);
   ppDacteDocumentos = Pipeline(this, Q_DacteDocumentos);
   ppDacteServicos = Pipeline(this, Q_DacteServicos);

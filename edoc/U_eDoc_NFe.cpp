@@ -6,6 +6,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -350,7 +351,7 @@ void TF_eDoc::verificarCTeRomaneio(int sequencial_romaneio) {
   if (q->IsEmpty()) return;
   v_id_viagem_romaneio = q->Fields(0)->AsInteger();
   v_sequencial_romaneio_viagem = sequencial_romaneio;
-  habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+  CTe->habilitaEdoc_Nfe_Cte(sequencial_romaneio);
 }
 
 void TF_eDoc::gerenciarRomaneio() {

@@ -38,6 +38,10 @@ class TNucleoEDoc : public TComponent {
   // Points the client at the company of the active dataset's current row (cnpj Null: the
   // company's own number). A missing parameter shows its error box and aborts.
   void configurarParametrosEDoc(const Variant& cnpj);
+  // The Manager's cookie line for a tax number and the company's account; every connection to the
+  // Manager eDoc sends it.
+  static std::string linhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
+                                 const std::string& senha);
   void validaException(const std::string& retorno);
   bool validaExceptionSemRetornarExcecao(const std::string& retorno);
 

@@ -6,6 +6,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -200,18 +201,18 @@ void TF_eDoc::ajustarAbaAtiva() {
     for (TControl* c : cs) c->SetVisible(v);
   };
   if (ativa == TabSheetViagem) {
-    if (v_sequencial_romaneio_viagem != 0 && TemSQL(Q_Viagem)) {
-      Q_Viagem->Close();
-      Q_Viagem->ParamByName("sequencial_romaneio")->SetAsInteger(v_sequencial_romaneio_viagem);
-      Q_Viagem->Open();
+    if (v_sequencial_romaneio_viagem != 0 && TemSQL(CTe->Q_Viagem)) {
+      CTe->Q_Viagem->Close();
+      CTe->Q_Viagem->ParamByName("sequencial_romaneio")->SetAsInteger(v_sequencial_romaneio_viagem);
+      CTe->Q_Viagem->Open();
     }
-    if (TemLinhas(Q_Viagem)) {
+    if (TemLinhas(CTe->Q_Viagem)) {
       mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
       mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
       LblDanfeDacte->SetCaption("DACTE");
       LblDanfeDacte->SetLeft(273);
       btnImprime->SetLeft(274);
-      Nucleo->configurarParametrosEDoc(Q_Viagem->FieldByName("CNPJ")->AsString());
+      Nucleo->configurarParametrosEDoc(CTe->Q_Viagem->FieldByName("CNPJ")->AsString());
       preencherModosCTe();
       atualizarStatusFacade();
     }
@@ -258,8 +259,8 @@ void TF_eDoc::marcarSelecao(int Marca) {
   };
   const Aba abas[] = {{TabSheetOrdemCompra, Q_OrdemCompra, DBTVOrdemCompra, "NUMERO_DOCUMENTO"},
                       {TabSheetRomaneio, Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL"},
-                      {TabSheetViagem, Q_Viagem, cxGridDBTViagem, "NUMERO_DOCUMENTO"},
-                      {TabSheetCTe, Q_Cte, cxGridDBTCTeAvulso, "NUMERO_DOCUMENTO"}};
+                      {TabSheetViagem, CTe->Q_Viagem, cxGridDBTViagem, "NUMERO_DOCUMENTO"},
+                      {TabSheetCTe, CTe->Q_Cte, cxGridDBTCTeAvulso, "NUMERO_DOCUMENTO"}};
   for (const Aba& a : abas) {
     if (PageControl1->ActivePage() != a.aba) continue;
     std::function<bool(int)> primeiras50;

@@ -11,6 +11,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -127,7 +128,7 @@ void TF_eDoc::enviarFacade() {
     if (abaMDFeVisivel())
     MDFe->enviarMDFe(MDFe->selecionarMDFe());
   else if (abaCTeVisivel())
-    enviarCTeFacade(selecionarCTe());
+    CTe->enviarCTeFacade(CTe->selecionarCTe());
   else if (abaNFSeVisivel())
     NFSe->enviarNFSeFacade(NFSe->selecionarNFSe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
@@ -148,7 +149,7 @@ void TF_eDoc::resolverFacade() {
   if (abaMDFeVisivel())
     MDFe->resolverMDFe(MDFe->selecionarMDFe());
   else if (abaCTeVisivel())
-    resolverCTeFacade(selecionarCTe());
+    CTe->resolverCTeFacade(CTe->selecionarCTe());
   else if (abaNFSeVisivel())
     NFSe->resolverNFSeFacade(NFSe->selecionarNFSe());
   else

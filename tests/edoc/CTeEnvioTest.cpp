@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "peers/manager_edoc/FormFields.h"
 
 namespace {
@@ -162,9 +163,9 @@ TEST_F(CTeEnvio, AParalysedServiceIsResolvedBackToTyping) {
 
 TEST_F(CTeEnvio, ACTeNotInTypingIsRefused) {
   Opera(false, 1105, "btnEnvia", [this] {
-    tela->Q_Cte->Edit();
-    tela->Q_Cte->FieldByName("SEL")->SetAsInteger(1);
-    tela->Q_Cte->Post();
+    tela->CTe->Q_Cte->Edit();
+    tela->CTe->Q_Cte->FieldByName("SEL")->SetAsInteger(1);
+    tela->CTe->Q_Cte->Post();
   });
   EXPECT_TRUE(Shown("Atenção! Somente é permitido enviar CTe fechado e em Digitação!\rUtilize o botão resolver caso "
                     "tenha CTe em Processamento."))

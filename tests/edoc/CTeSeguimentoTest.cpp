@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 
 namespace {
@@ -22,22 +23,22 @@ class CTeSeguimento : public EdocTest {
     for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
       tela->PageControl1->Pages(i)->SetTabVisible(tela->PageControl1->Pages(i) == tela->TabSheetCTe);
     tela->PageControl1->SetActivePage(tela->TabSheetCTe);
-    tela->Q_Cte->Close();
-    tela->Q_Cte->Open();
+    tela->CTe->Q_Cte->Close();
+    tela->CTe->Q_Cte->Open();
     tela->Nucleo->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
   }
   // CT-e 201 sent alone (layout 4.00) and authorised.
   void Autoriza() {
     Aba({1101});
     tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/cte/status");  // the numbering question goes to its server
-    tela->enviarLoteCTe(tela->selecionarCTe());
+    tela->CTe->enviarLoteCTe(tela->CTe->selecionarCTe());
     ASSERT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "A");
   }
   static constexpr const char* kChave201 = "41261244555666000181570010000002011000002016";
 };
 
 TEST_F(CTeSeguimento, DeniedGoesThroughThePackage) {
-  tela->setarSituacaoCTeDenegado(1101);
+  tela->CTe->setarSituacaoCTeDenegado(1101);
   EXPECT_EQ(Scalar("SELECT SITUACAO || TIPO_CANCELAMENTO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "GG");
   EXPECT_EQ(Scalar("SELECT TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE) FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "0");
   EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1101"), "C");
@@ -46,17 +47,17 @@ TEST_F(CTeSeguimento, DeniedGoesThroughThePackage) {
 
 TEST_F(CTeSeguimento, TypingResetsTheEmissionFormAndAuthorisedNeedsAnA) {
   Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', FORMA_EMISSAO = 5 WHERE ID_CTE = 1101");
-  tela->setarSituacaoCTeDigitacao(1101);
+  tela->CTe->setarSituacaoCTeDigitacao(1101);
   EXPECT_EQ(Scalar("SELECT SITUACAO || FORMA_EMISSAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "D1");
   TRetornoManager r;
   r.id_documento = 1101;
   r.situacao = "P";
   r.protocolo = "141260000000999";
   r.dataAutorizacao = "16/12/2026 10:11:12";
-  tela->setarSituacaoCTeAutorizado(r);
+  tela->CTe->setarSituacaoCTeAutorizado(r);
   EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "D");
   r.situacao = "A";
-  tela->setarSituacaoCTeAutorizado(r);
+  tela->CTe->setarSituacaoCTeAutorizado(r);
   EXPECT_EQ(Scalar("SELECT SITUACAO || NUMERO_PROTOCOLO || TO_CHAR(DATA_AUTORIZACAO, ' DD/MM/YYYY HH24:MI:SS') "
                    "FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"),
             "A141260000000999 16/12/2026 10:11:12");
@@ -65,29 +66,29 @@ TEST_F(CTeSeguimento, TypingResetsTheEmissionFormAndAuthorisedNeedsAnA) {
 TEST_F(CTeSeguimento, ExportAndEmailChecksStartAtTheCurrentRow) {
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1101)");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1105)");
-  TQuery* s = tela->Q_CTeSelecionado;
+  TQuery* s = tela->CTe->Q_CTeSelecionado;
   s->Open();
   const struct {
-    void (TF_eDoc::*verifica)(TQuery*);
+    void (TeDoc_CTe::*verifica)(TQuery*);
     const char* aviso;
   } casos[] = {
-      {&TF_eDoc::verificaSelecaoExportaXMLCTe,
+      {&TeDoc_CTe::verificaSelecaoExportaXMLCTe,
        "A(s) CTe(s) 201 selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes Autorizadas ou "
        "Canceladas! "},
-      {&TF_eDoc::verificaSelecaoReenviarEmailCTe,
+      {&TeDoc_CTe::verificaSelecaoReenviarEmailCTe,
        "Para a(s) cte(s) 201 selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de CTes "
        "Autorizadas ou Canceladas! "},
   };
   for (const auto& c : casos) {
     s->First();
-    EXPECT_THROW((tela->*c.verifica)(s), EAbort);
+    EXPECT_THROW((tela->CTe->*c.verifica)(s), EAbort);
     EXPECT_TRUE(Shown(c.aviso)) << testing::PrintToString(Messages());
     s->First();
     s->Next();  // the authorised 205 alone
-    EXPECT_NO_THROW((tela->*c.verifica)(s));
+    EXPECT_NO_THROW((tela->CTe->*c.verifica)(s));
     s->Last();
     s->Next();
-    EXPECT_THROW((tela->*c.verifica)(s), EAbort) << "no row from here on";
+    EXPECT_THROW((tela->CTe->*c.verifica)(s), EAbort) << "no row from here on";
     EXPECT_TRUE(Shown("Atenção! Selecione uma CTe para prosseguir! "));
   }
 }
@@ -95,7 +96,7 @@ TEST_F(CTeSeguimento, ExportAndEmailChecksStartAtTheCurrentRow) {
 TEST_F(CTeSeguimento, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
   Autoriza();
   const std::string pasta = dir.string();
-  tela->exportarXMLCTe(kChave201, pasta);
+  tela->CTe->exportarXMLCTe(kChave201, pasta);
   std::ifstream f(pasta + "/" + kChave201 + ".xml");
   const std::string xml((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_NE(xml.find(kChave201), std::string::npos) << xml;
@@ -106,7 +107,7 @@ TEST_F(CTeSeguimento, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
   EXPECT_TRUE(exportou);
 
   const std::string outra = "41261244555666000181570010000002991000002992";
-  EXPECT_THROW(tela->exportarXMLCTe(outra, pasta), Exception);
+  EXPECT_THROW(tela->CTe->exportarXMLCTe(outra, pasta), Exception);
   EXPECT_TRUE(Shown("Problemas ao exportar XML!\r")) << testing::PrintToString(Messages());
   EXPECT_FALSE(std::filesystem::exists(pasta + "/" + outra + ".xml"));
 }
@@ -114,7 +115,7 @@ TEST_F(CTeSeguimento, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
 TEST_F(CTeSeguimento, ACancellationAnswerWithoutItsEventXmlStoresNothing) {
   // 205 is not at the Manager: the consultation of its cancellation XML answers without the tag.
   Aba({1105});
-  tela->setarSituacaoCTeCancelado(1105, "41261244555666000181570010000002051000002058", "R");
+  tela->CTe->setarSituacaoCTeCancelado(1105, "41261244555666000181570010000002051000002058", "R");
   EXPECT_EQ(Scalar("SELECT SITUACAO || TIPO_CANCELAMENTO FROM NORVA_FIS.CTE WHERE ID_CTE = 1105"), "CC");
   EXPECT_EQ(Scalar("SELECT NVL(LENGTH(XML_CANCELAMENTO), 0) FROM NORVA_FIS.CTE WHERE ID_CTE = 1105"), "0");
   EXPECT_EQ(Log(), (std::vector<std::string>{"red+bold: CTe 41261244555666000181570010000002051000002058: o Manager eDoc "
@@ -124,31 +125,31 @@ TEST_F(CTeSeguimento, ACancellationAnswerWithoutItsEventXmlStoresNothing) {
 TEST_F(CTeSeguimento, ConferenceReportCountsItsPagesAndShowsKeyOrIssuer) {
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1101)");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1104)");
-  TQuery* c = tela->Q_DacteConferencia;
+  TQuery* c = tela->CTe->Q_DacteConferencia;
   c->ParamByName("manual")->SetAsInteger(0);
   c->Open();
   ASSERT_EQ(c->RecordCount(), 2);
   EXPECT_EQ(c->FieldByName("ICMS_VALOR")->DisplayText(), "180,00");
-  TF_eDoc::contadorPaginaCTe = 0;
-  tela->ppHeaderBand1BeforePrint(nullptr);
-  EXPECT_EQ(tela->conferenciaCTe.paginaTexto, "1/1");
-  EXPECT_EQ(tela->Q_DacteDocumentos->FieldByName("DESCRICAO")->AsString(),
+  TeDoc_CTe::contadorPaginaCTe = 0;
+  tela->CTe->ppHeaderBand1BeforePrint(nullptr);
+  EXPECT_EQ(tela->CTe->conferenciaCTe.paginaTexto, "1/1");
+  EXPECT_EQ(tela->CTe->Q_DacteDocumentos->FieldByName("DESCRICAO")->AsString(),
             "CHAVE: 41261222334455000186550010000011011000011010 NF 000001101");
-  tela->ppDetailBand6BeforePrint(nullptr);
-  EXPECT_TRUE(tela->conferenciaCTe.chaveVisivel);
-  EXPECT_FALSE(tela->conferenciaCTe.descricaoDocumentoVisivel);
+  tela->CTe->ppDetailBand6BeforePrint(nullptr);
+  EXPECT_TRUE(tela->CTe->conferenciaCTe.chaveVisivel);
+  EXPECT_FALSE(tela->CTe->conferenciaCTe.descricaoDocumentoVisivel);
   c->Next();
-  tela->ppHeaderBand1BeforePrint(nullptr);
-  EXPECT_EQ(tela->conferenciaCTe.paginaTexto, "1/2");
-  tela->Q_DacteDocumentos->Last();  // the declaration, without an NF-e key
-  tela->ppDetailBand6BeforePrint(nullptr);
-  EXPECT_FALSE(tela->conferenciaCTe.chaveVisivel);
-  EXPECT_TRUE(tela->conferenciaCTe.cnpjEmitenteVisivel);
-  EXPECT_TRUE(tela->conferenciaCTe.descricaoDocumentoVisivel);
+  tela->CTe->ppHeaderBand1BeforePrint(nullptr);
+  EXPECT_EQ(tela->CTe->conferenciaCTe.paginaTexto, "1/2");
+  tela->CTe->Q_DacteDocumentos->Last();  // the declaration, without an NF-e key
+  tela->CTe->ppDetailBand6BeforePrint(nullptr);
+  EXPECT_FALSE(tela->CTe->conferenciaCTe.chaveVisivel);
+  EXPECT_TRUE(tela->CTe->conferenciaCTe.cnpjEmitenteVisivel);
+  EXPECT_TRUE(tela->CTe->conferenciaCTe.descricaoDocumentoVisivel);
   // The services: the components and the tariff of the cargo in kg and t.
-  EXPECT_EQ(tela->Q_DacteServicos->RecordCount(), 3);
-  tela->Q_DacteServicos->Last();
-  EXPECT_EQ(tela->Q_DacteServicos->FieldByName("DESCRICAO")->AsString(), "TARIFA");
+  EXPECT_EQ(tela->CTe->Q_DacteServicos->RecordCount(), 3);
+  tela->CTe->Q_DacteServicos->Last();
+  EXPECT_EQ(tela->CTe->Q_DacteServicos->FieldByName("DESCRICAO")->AsString(), "TARIFA");
 }
 
 TEST_F(CTeSeguimento, StatusAnswerFillsTheLabelsAndTheMode) {
@@ -192,7 +193,7 @@ TEST_F(CTeSeguimento, ATripWithManifestsShowsTheirTabToo) {
       [&] {
         mdfe = tela->TabSheetMDFe->TabVisible();
         viagem = tela->TabSheetViagem->TabVisible() && tela->abaCTeVisivel();
-        linhas = tela->Q_Viagem->RecordCount();
+        linhas = tela->CTe->Q_Viagem->RecordCount();
       },
       "abas");
   user->Queue("close F_eDoc");

@@ -1,10 +1,11 @@
 // The TX2 text of the demo CT-e in each layout branch, its sections and rules, and the pre-send
-// check of vehicles and ICMS groups, on the demo database.
+// check of vehicles and ICMS groups, on the demo database, by a CT-e family made without the screen.
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_CTeTX2SQL.h"
 
 namespace {
@@ -13,19 +14,24 @@ class CTeTX2 : public EdocTest {
  protected:
   void SetUp() override {
     EdocTest::SetUp();
-    F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
-    tela = F_eDoc;
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr);
+    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), nullptr);
     Parametros(1);
   }
+  void TearDown() override {
+    cte.reset();
+    nucleo.reset();
+    EdocTest::TearDown();
+  }
   void Parametros(int empresa) {
-    tela->Nucleo->Q_Parametros->Close();
-    tela->Nucleo->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(empresa);
-    tela->Nucleo->Q_Parametros->Open();
+    nucleo->Q_Parametros->Close();
+    nucleo->Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(empresa);
+    nucleo->Q_Parametros->Open();
   }
   std::vector<std::string> Texto(int id) {
     TCTe rec;
     rec.id_cte = id;
-    tela->gerarTX2CTe(rec);
+    cte->gerarTX2CTe(rec);
     chave = rec.chave_acesso;
     return rec.CTe;
   }
@@ -59,7 +65,10 @@ class CTeTX2 : public EdocTest {
     }
     return r;
   }
-  std::vector<std::string> Log() const { return EdocTest::Log(); }
+  // The core's own log box: there is no screen.
+  std::vector<std::string> Log() const { return LogDe(nucleo->RichProgresso()); }
+  std::unique_ptr<TNucleoEDoc> nucleo;
+  std::unique_ptr<TeDoc_CTe> cte;
   std::string chave;
 };
 
@@ -276,7 +285,7 @@ TEST_F(CTeTX2, TechnicalResponsibleHashOnlyWhenAsked) {
   TCTe rec;
   rec.id_cte = 1101;
   rec.chave_acesso = "41261244555666000181570010000002011000002016";
-  tela->gerarTX2CTe(rec);
+  cte->gerarTX2CTe(rec);
   unsetenv("NORVA_CSRT_RESP_TECNICO");
   EXPECT_EQ(Valor(rec.CTe, "idCSRT_475"), "01");
   EXPECT_EQ(Valor(rec.CTe, "hashCSRT_476").size(), 40u);
@@ -287,7 +296,7 @@ TEST_F(CTeTX2, AnEmptyKeyIsRefused) {
   TCTe rec;
   rec.id_cte = 1101;
   try {
-    tela->gerarTX2CTe(rec);
+    cte->gerarTX2CTe(rec);
     FAIL();
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
@@ -311,7 +320,7 @@ TEST_F(CTeTX2, StateCodes) {
     const char* uf;
     bool valida;
   } casos[] = {{"sp", true}, {"FN", true}, {"", true}, {"RO", true}, {"PM", false}, {"XX", false}};
-  for (const auto& c : casos) EXPECT_EQ(TF_eDoc::validarUF(c.uf), c.valida) << c.uf;
+  for (const auto& c : casos) EXPECT_EQ(TeDoc_CTe::validarUF(c.uf), c.valida) << c.uf;
 }
 
 TEST_F(CTeTX2, TagChecks) {
@@ -346,8 +355,8 @@ TEST_F(CTeTX2, TagChecks) {
   for (const auto& c : casos) {
     Exec("SAVEPOINT caso");
     Exec(c.alteracao);
-    tela->RichProgresso->Lines()->Clear();
-    EXPECT_EQ(tela->validarTagsCTe("201", 1101), c.valida) << c.alteracao;
+    nucleo->RichProgresso()->Lines()->Clear();
+    EXPECT_EQ(cte->validarTagsCTe("201", 1101), c.valida) << c.alteracao;
     EXPECT_EQ(Log(), c.linhas) << c.alteracao;
     Exec("ROLLBACK TO caso");
   }
@@ -365,23 +374,23 @@ TEST_F(CTeTX2, ParalysedServiceAndEventExtraction) {
       {"1|chave|100|Autorizado o uso do CT-e", false, nullptr},
   };
   for (const auto& c : casos) {
-    tela->RichProgresso->Lines()->Clear();
-    EXPECT_EQ(tela->verificarServicoParalisado(c.resposta), c.paralisado) << c.resposta;
+    nucleo->RichProgresso()->Lines()->Clear();
+    EXPECT_EQ(cte->verificarServicoParalisado(c.resposta), c.paralisado) << c.resposta;
     EXPECT_EQ(Log(), c.linha ? std::vector<std::string>{c.linha} : std::vector<std::string>{}) << c.resposta;
   }
   std::string xml;
-  EXPECT_TRUE(tela->extrairProcEventoCTe("<![CDATA[<procEventoCTe><x/></procEventoCTe>]]>", xml));
+  EXPECT_TRUE(cte->extrairProcEventoCTe("<![CDATA[<procEventoCTe><x/></procEventoCTe>]]>", xml));
   EXPECT_EQ(xml, "<procEventoCTe><x/></procEventoCTe>");
-  EXPECT_FALSE(tela->extrairProcEventoCTe("<![CDATA[<procEventoCTe><x/>", xml));
+  EXPECT_FALSE(cte->extrairProcEventoCTe("<![CDATA[<procEventoCTe><x/>", xml));
   EXPECT_EQ(xml, "") << "no closing tag: nothing to store";
 }
 
 TEST_F(CTeTX2, OutsideSystemFlagOfTheCategory) {
-  EXPECT_EQ(tela->documentoEmitidoForaSistemaCTe(1101), 0);
+  EXPECT_EQ(cte->documentoEmitidoForaSistemaCTe(1101), 0);
   Exec("UPDATE NORVA_FIS.CTE SET ID_CATEGORIA_CTE = 2 WHERE ID_CTE = 1101");
-  EXPECT_EQ(tela->documentoEmitidoForaSistemaCTe(1101), 1);
+  EXPECT_EQ(cte->documentoEmitidoForaSistemaCTe(1101), 1);
   Exec("UPDATE NORVA_FIS.CTE SET ID_CATEGORIA_CTE = NULL WHERE ID_CTE = 1101");
-  EXPECT_EQ(tela->documentoEmitidoForaSistemaCTe(1101), 0);
+  EXPECT_EQ(cte->documentoEmitidoForaSistemaCTe(1101), 0);
 }
 
 }  // namespace

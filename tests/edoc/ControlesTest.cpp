@@ -2,6 +2,7 @@
 // (and the buttons it guards), the retained ICMS-ST units given back when a sale's billing is
 // undone, the CT-e category's outside-system flag and the expedition layout's file kind.
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDocApoio.h"
 
 namespace {
@@ -165,9 +166,9 @@ TEST_F(Controles, OutsideSystemFlagAndLayoutKind) {
   } categorias[] = {{"1", 0}, {"2", 1}, {"901", 0}, {"NULL", 0}, {"999", 0}};
   for (const auto& c : categorias) {
     Exec(std::string("UPDATE NORVA_FIS.CTE SET ID_CATEGORIA_CTE = ") + c.categoria + " WHERE ID_CTE = 1101");
-    EXPECT_EQ(tela->documentoEmitidoForaSistemaCTe(1101), c.flag) << c.categoria;
+    EXPECT_EQ(tela->CTe->documentoEmitidoForaSistemaCTe(1101), c.flag) << c.categoria;
   }
-  EXPECT_EQ(tela->documentoEmitidoForaSistemaCTe(987654), 0) << "no such CT-e";
+  EXPECT_EQ(tela->CTe->documentoEmitidoForaSistemaCTe(987654), 0) << "no such CT-e";
 
   Exec("INSERT INTO NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC (ID_LAYOUT_ARQUIVO_EXP_REC, FORMATO) VALUES (1, 'T')");
   Exec("INSERT INTO NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC (ID_LAYOUT_ARQUIVO_EXP_REC, FORMATO) VALUES (2, 'J')");

@@ -11,7 +11,6 @@
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
 #include "tests/support/DemoFiles.h"
-#include "edoc/U_eDoc_MDFe.h"
 
 namespace {
 
@@ -20,12 +19,6 @@ std::atomic<int> counter{0};
 const char* const kNFe =
     "SELECT 1 SEL, 1 CODIGO_EMPRESA, 501 ID_NOTA_FISCAL, 'A' ORIGEM, 'A' SITUACAO, "
     "'41201244555666000181550010000005011000005017' CHAVE_ACESSO FROM DUAL";
-const char* const kMDFe =
-    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 12 NUMERO_MDFE, 1 SERIE, '44555666000181' EMITENTE_CNPJ, 9001 ID_MDFE "
-    "FROM DUAL UNION ALL "
-    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 13 NUMERO_MDFE, 1 SERIE, '44555666000181' EMITENTE_CNPJ, 9002 ID_MDFE FROM DUAL";
-const char* const kCTe =
-    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 300 NUMERO_DOCUMENTO, '44555666000181' CNPJ, 7001 ID_CTE FROM DUAL";
 
 }  // namespace
 
@@ -71,8 +64,11 @@ void EdocTest::CriaTela(bool consultasDaTela) {
   F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
   tela = F_eDoc;
   tela->Q_NFe->SQL().SetText(kNFe);
-  if (!consultasDaTela) tela->MDFe->Q_MDFe->SQL().SetText(kMDFe);
-  tela->Q_Cte->SQL().SetText(kCTe);
+  if (consultasDaTela) return;
+  // The MDF-e and CT-e tabs run their own statements over demo rows of company 1 (emitter
+  // 44555666000181): the released manifests 102 and 103, and CT-e 201 in typing.
+  Entrega({2, 3});
+  EntregaCTe({1101});
 }
 
 void EdocTest::Configura(TTabSheet* aba) {
@@ -89,6 +85,11 @@ void EdocTest::Configura(TTabSheet* aba) {
 void EdocTest::Entrega(std::initializer_list<int> ids) {
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16");
   for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (16, " + std::to_string(id) + ")");
+}
+
+void EdocTest::EntregaCTe(std::initializer_list<int> ids) {
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 15");
+  for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (15, " + std::to_string(id) + ")");
 }
 
 void EdocTest::Mostra() {
@@ -112,11 +113,13 @@ bool EdocTest::Shown(const std::string& text) const {
   return false;
 }
 
-std::vector<std::string> EdocTest::Log() const {
+std::vector<std::string> EdocTest::Log() const { return LogDe(tela->RichProgresso); }
+
+std::vector<std::string> EdocTest::LogDe(TRichEdit* caixa) {
   std::vector<std::string> lines;
-  TStrings* l = tela->RichProgresso->Lines();
+  TStrings* l = caixa->Lines();
   for (int i = 0; i < l->Count(); ++i) {
-    ui::LineAttributes a = tela->RichProgresso->LineAttributes(i);
+    ui::LineAttributes a = caixa->LineAttributes(i);
     std::string cor = a.color == clRed ? "red" : a.color == clGreen ? "green" : a.color == clBlack ? "black" : "other";
     if (a.style & fsBold) cor += "+bold";
     lines.push_back(cor + ": " + (*l)[i]);

@@ -21,11 +21,14 @@ class EdocTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Creates the manager; the tab's datasets read company 1 (MDF-e emitter 44555666000181), or,
-  // with `consultasDaTela`, the MDF-e tab keeps its own statement over the demo manifests.
+  // Creates the manager; the tabs' datasets read company 1 (emitter 44555666000181): the MDF-e
+  // and CT-e tabs run their own statements over demo manifests 2 and 3 and CT-e 1101 listed here,
+  // or, with `consultasDaTela`, over the rows the test lists itself.
   void CriaTela(bool consultasDaTela = false);
   // Lists manifest ids under key 16, as the MDF-e list hands them over.
   void Entrega(std::initializer_list<int> ids);
+  // Lists CT-e ids under key 15, as the CT-e list hands them over.
+  void EntregaCTe(std::initializer_list<int> ids);
   // Makes `aba` the only tab, opens its dataset and points the connection at company 1.
   void Configura(TTabSheet* aba);
   // Shows the screen (its show handler runs the reachability check).
@@ -37,6 +40,8 @@ class EdocTest : public ::testing::Test {
   void Step(const std::string& line) { user->Run(line); }
   // The log box's lines with their colours ("red:", "green:", "black:" and "+bold").
   std::vector<std::string> Log() const;
+  // The same for the log box `caixa`.
+  static std::vector<std::string> LogDe(TRichEdit* caixa);
   void AddScenario(manager_edoc::Action action, int ms = 0, const std::string& text = "");
   // What an action run inside the screen left: the error it raised, whether the module's
   // connection was still in a transaction, and the log box's lines.

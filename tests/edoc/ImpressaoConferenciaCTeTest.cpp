@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "report/ppReport.h"
 
 namespace {
@@ -54,14 +55,14 @@ class ConferenciaCTe : public EdocTest {
          "VALUES (9802, 1002, '02', 'PESO BRUTO', 2)");
     Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 5");
     Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1002)");
-    tela->Q_DacteConferencia->Close();
-    tela->Q_DacteConferencia->ParamByName("MANUAL")->SetAsInteger(0);
-    tela->Q_DacteConferencia->Open();
+    tela->CTe->Q_DacteConferencia->Close();
+    tela->CTe->Q_DacteConferencia->ParamByName("MANUAL")->SetAsInteger(0);
+    tela->CTe->Q_DacteConferencia->Open();
   }
 };
 
 TEST_F(ConferenciaCTe, DocumentsAndServicesPrintOneUnderTheOther) {
-  const report::Document& doc = tela->DacteConferencia->Generate();
+  const report::Document& doc = tela->CTe->DacteConferencia->Generate();
   ASSERT_EQ(doc.pages.size(), 1u);
   std::vector<const report::TextOp*> textos;
   for (const report::DrawOp& op : doc.pages[0].ops)
@@ -91,9 +92,9 @@ TEST_F(ConferenciaCTe, DocumentsAndServicesPrintOneUnderTheOther) {
 
 TEST_F(ConferenciaCTe, ExportedPdfReadsEachLineOnceInOrder) {
   const std::string pdf = (dir / "dacte.pdf").string();
-  tela->DacteConferencia->DeviceType = dtPDFFile;
-  tela->DacteConferencia->TextFileName = pdf;
-  tela->DacteConferencia->Print();
+  tela->CTe->DacteConferencia->DeviceType = dtPDFFile;
+  tela->CTe->DacteConferencia->TextFileName = pdf;
+  tela->CTe->DacteConferencia->Print();
   std::string texto;
   if (FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
     char buf[4096];
@@ -155,7 +156,7 @@ TEST_F(ConferenciaCTe, ListsThatRunOntoANewPageGoOnWhereTheyBroke) {
       esperados.push_back(id);
     }
     esperados.push_back("TARIFA");
-    const report::Document& doc = tela->DacteConferencia->Generate();
+    const report::Document& doc = tela->CTe->DacteConferencia->Generate();
     EXPECT_EQ(doc.pages.size(), 2u);
     std::vector<std::string> impressos;
     for (const report::PageContent& p : doc.pages)

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "net/FormEncoding.h"
 #include "shell/Shell.h"
 #include "report/ppReport.h"
@@ -79,10 +80,10 @@ TEST_F(Conferencia, DacteOfIssuedAndOfManualCTeReadTheirOwnKeys) {
   Lista(5, {1002});
   Lista(25, {1004, 1006});
   for (int manual : {0, 1}) {
-    tela->Q_DacteConferencia->Close();
-    tela->Q_DacteConferencia->ParamByName("MANUAL")->SetAsInteger(manual);
-    tela->Q_DacteConferencia->Open();
-    TppReport* r = manual ? tela->ppRCT : tela->DacteConferencia;
+    tela->CTe->Q_DacteConferencia->Close();
+    tela->CTe->Q_DacteConferencia->ParamByName("MANUAL")->SetAsInteger(manual);
+    tela->CTe->Q_DacteConferencia->Open();
+    TppReport* r = manual ? tela->CTe->ppRCT : tela->CTe->DacteConferencia;
     const auto paginas = Paginas(r->Generate());
     ASSERT_EQ(paginas.size(), manual ? 2u : 1u) << manual;
     EXPECT_TRUE(Tem(paginas[0], "DACTE|")) << paginas[0];
@@ -136,7 +137,7 @@ TEST_F(EmailCTe, EachCTeGoesToTheBillingAddressesOfItsTakerRole) {
       "       DESTINATARIO_ID_ENTIDADE, DESTINATARIO_RAZAO_SOCIAL, TOMADOR_ID_ENTIDADE, TOMADOR_RAZAO_SOCIAL\n"
       "  FROM NORVA_FIS.CTE WHERE ID_CTE IN (1001, 1002) ORDER BY ID_CTE");
   selecao->Open();
-  tela->gerenciaReenvioEmailsCte(selecao.get());
+  tela->CTe->gerenciaReenvioEmailsCte(selecao.get());
   const auto log = Log();
   EXPECT_NE(std::find(log.begin(), log.end(), "red+bold: Não existe email cadastrado para destinatário: , cte :101"),
             log.end())

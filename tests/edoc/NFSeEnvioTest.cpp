@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "peers/manager_edoc/FormFields.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "shell/Shell.h"
 #include "report/Spool.h"
 #include "NFSeFixture.h"
@@ -378,14 +379,21 @@ TEST_F(NFSeEnvioTest, TheFuellingReportListsTheOpenOrdersOfTheTripsPrintedOrPrev
   const std::string registro = (dir / "shell.txt").string();
   setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
   report::Spool::SetFolder((dir / "spool").string());
+  // The authorised CT-e 1001 of the fuelling orders' trip, closed, on the CT-e tab and ticked.
+  Exec("UPDATE NORVA_FIS.CTE SET FECHADO = 1 WHERE ID_CTE = 1001");
+  EntregaCTe({1001});
   CriaTela(true);
-  tela->Q_Cte->SQL().SetText("SELECT 1 SEL, 1 CODIGO_EMPRESA, 1001 ID_CTE FROM DUAL");
-  tela->Q_Cte->Open();
+  TQuery* cte = tela->CTe->Q_Cte;
+  cte->Open();
+  ASSERT_EQ(cte->RecordCount(), 1);
+  cte->Edit();
+  cte->FieldByName("SEL")->SetAsInteger(1);
+  cte->Post();
   std::vector<std::string> linhas;
   user->QueueAction(
       [&] {
-        tela->previewAbastecimentoViagem(true);
-        TQuery* q = tela->Q_AbastecimentoViagem;
+        tela->CTe->previewAbastecimentoViagem(true);
+        TQuery* q = tela->CTe->Q_AbastecimentoViagem;
         for (q->First(); !q->Eof(); q->Next())
           linhas.push_back(q->FieldByName("CODIGO_ORDEM_ABASTECIMENTO")->AsString() + "|" +
                            q->FieldByName("QUANTIDADE")->AsString() + "|" + q->FieldByName("PLACA")->AsString() + "|" +
@@ -394,12 +402,12 @@ TEST_F(NFSeEnvioTest, TheFuellingReportListsTheOpenOrdersOfTheTripsPrintedOrPrev
                            q->FieldByName("PAG_PAR_IMPAR")->AsString());
       },
       "print");
-  user->QueueAction([&] { tela->previewAbastecimentoViagem(false); }, "preview");
+  user->QueueAction([&] { tela->CTe->previewAbastecimentoViagem(false); }, "preview");
   user->Queue("close F_Preview");
   user->QueueAction(
       [&] {
         Exec("UPDATE NORVA_FRO.ORDEM_ABASTECIMENTO SET CANCELADA = 1");
-        tela->previewAbastecimentoViagem(false);
+        tela->CTe->previewAbastecimentoViagem(false);
       },
       "nothing left");
   user->Run();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_MDFe.h"
 
 namespace {
@@ -212,7 +213,7 @@ class NFeComplementosRomaneio : public NFeComplementos {
             for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
               manifestos_.push_back(tela->MDFe->Q_MDFe->FieldByName("ID_MDFE")->AsInteger());
           }
-          if (viagem_) cte_ = tela->Q_Viagem->FieldByName("ID_CTE")->AsInteger();
+          if (viagem_) cte_ = tela->CTe->Q_Viagem->FieldByName("ID_CTE")->AsInteger();
         },
         "tabs");
     user->Queue("close F_eDoc");

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "peers/manager_edoc/FormFields.h"
 #include "net/HttpClient.h"
 #include "host/U_Datamodule_Library.h"
@@ -135,7 +136,7 @@ TEST_F(Cancelamento, AnNFeNotAuthorisedIsRefusedBeforeAnyRequest) {
 TEST_F(Cancelamento, AnAuthorisedCTeIsCancelledWithEachFieldEncoded) {
   Roda(true, [this] {
     tela->dadosCancelamento(kJustificativaAmpersand, "", 0, 0, 0, true);
-    tela->cancelarCTe(1201);
+    tela->CTe->cancelarCTe(1201);
   });
   EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
   const auto corpos = Corpos("/ManagerAPIWeb/cte/cancela");
@@ -157,7 +158,7 @@ TEST_F(Cancelamento, ACTeIssuedOutsideTheSystemIsCancelledWithoutRequestAndNoTra
   Roda(true, [this] {
     Exec("UPDATE NORVA_FIS.CTE SET ID_CATEGORIA_CTE = 2 WHERE ID_CTE = 1201");
     tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
-    tela->cancelarCTe(1201);
+    tela->CTe->cancelarCTe(1201);
   });
   EXPECT_EQ(erro_, "");
   EXPECT_TRUE(Corpos("/ManagerAPIWeb/cte/cancela").empty());
@@ -170,7 +171,7 @@ TEST_F(Cancelamento, ACTeCancellationTheManagerRefusesGoesBackToAuthorisedWithIt
     Exec("UPDATE NORVA_FIS.CTE SET USUARIO_TRANSMISSAO = 'EMISSOR' WHERE ID_CTE = 1201");
     AddScenario(Action::Reject, 0, "Rejeição: Prazo de cancelamento superior ao previsto");
     tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
-    tela->cancelarCTe(1201);
+    tela->CTe->cancelarCTe(1201);
   });
   EXPECT_NE(erro_.find("Prazo de cancelamento superior ao previsto"), std::string::npos) << erro_;
   EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/cancela").size(), 1u);
@@ -194,13 +195,13 @@ TEST_F(Cancelamento, TheCTeFlowRefreshesTheServiceStatusBeforeCancellingEachCTe)
       [&] {
         dialogo = F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(tela);
         Lista(1, {1201});
-        tela->Q_CTeSelecionado->Close();
-        tela->Q_CTeSelecionado->Open();
+        tela->CTe->Q_CTeSelecionado->Close();
+        tela->CTe->Q_CTeSelecionado->Open();
         tela->TimerAtualizaStatusTimer(nullptr);  // the status may be asked again
         consultas = Corpos("/ManagerAPIWeb/cte/status").size();
       },
       "prepara");
-  QueueAcao([this] { tela->gerenciaCancelamentoCTe(tela->Q_CTeSelecionado); }, resultado_);
+  QueueAcao([this] { tela->CTe->gerenciaCancelamentoCTe(tela->CTe->Q_CTeSelecionado); }, resultado_);
   user->QueueAction(
       [&] {
         dialogo->MemoJustificativaCancelamento->Lines()->SetText("Cancelamento pedido pelo cliente");

@@ -7,6 +7,7 @@
 #include "report/Items.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDocTexto.h"
 
 namespace {
@@ -73,7 +74,7 @@ void Rotulo(report::Band& band, const char* caption, double left, double top, do
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasAbastecimento() {
+void TeDoc_CTe::CriaConsultasAbastecimento() {
   Q_AbastecimentoViagem = framework::Cria<TQuery>(this, "Q_AbastecimentoViagem");
   Q_AbastecimentoViagem->SetDatabaseName("Data_Base");
   Q_AbastecimentoViagem->SQL().SetText(SqlAbastecimento());
@@ -118,7 +119,7 @@ void TF_eDoc::CriaConsultasAbastecimento() {
   detalhe.BeforePrint = [this](report::Band&, bool&) { ppDetailBand12BeforePrint(nullptr); };
 }
 
-void TF_eDoc::ppRViagemAbastecimentoBeforePrint(TObject*) {
+void TeDoc_CTe::ppRViagemAbastecimentoBeforePrint(TObject*) {
   try {
     if (ppImageLogo->enabled && ppImageLogo->tag == 0) {
       if (std::unique_ptr<TPicture> logo = RetornaLogotipoEmpresa()) ppImageLogo->SetPng(logo->Data());
@@ -128,11 +129,11 @@ void TF_eDoc::ppRViagemAbastecimentoBeforePrint(TObject*) {
   }
 }
 
-void TF_eDoc::ppDetailBand12BeforePrint(TObject*) {
+void TeDoc_CTe::ppDetailBand12BeforePrint(TObject*) {
   ppLineDivisao->enabled = Q_AbastecimentoViagem->FieldByName("PAG_PAR_IMPAR")->AsInteger() == 1;
 }
 
-void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) {
+void TeDoc_CTe::previewAbastecimentoViagem(bool p_imprimir) {
   LimpaClausulaIn(5);
   try {
     TQuery* ctes = selecionarCTe();
@@ -151,5 +152,5 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) {
     ppRViagemAbastecimento->Print();
     return;
   }
-  mostrarRelatorioConferencia(ppRViagemAbastecimento);
+  Tela->mostrarRelatorioConferencia(ppRViagemAbastecimento);
 }
