@@ -8,6 +8,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
 #include "U_eDocCaminhos.h"
@@ -60,7 +61,7 @@ bool TF_eDoc::validarSelecaoCTe(const std::string& operacao) {
                mtWarning, {mbOK});
     valida = false;
   }
-  if (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty()) {
+  if (NFe->Q_Romaneio->Active() && !NFe->Q_Romaneio->IsEmpty()) {
     auto notas = framework::ConsultaAvulsa(
         "SELECT F.NUMERO_DOCUMENTO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
         " WHERE P.ID_CTE = :ID_CTE AND N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"

@@ -12,6 +12,7 @@
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -118,8 +119,8 @@ void TF_eDoc::btnEnviaClick(TObject*) {
   }
   habilitarBotoes(true, false);
   if (PageControl1->ActivePage() == TabSheetRomaneio) {
-    EnviarEmailTransportadora(selecionarNFe());
-    enviarArquivosExpedicao(selecionarNFe());
+    NFe->EnviarEmailTransportadora(NFe->selecionarNFe());
+    NFe->enviarArquivosExpedicao(NFe->selecionarNFe());
   }
 }
 
@@ -131,7 +132,7 @@ void TF_eDoc::enviarFacade() {
   else if (abaNFSeVisivel())
     NFSe->enviarNFSeFacade(NFSe->selecionarNFSe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
-    enviarNFe(selecionarNFe());
+    NFe->enviarNFe(NFe->selecionarNFe());
 }
 
 void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
@@ -152,7 +153,7 @@ void TF_eDoc::resolverFacade() {
   else if (abaNFSeVisivel())
     NFSe->resolverNFSeFacade(NFSe->selecionarNFSe());
   else
-    resolverNFeFacade(selecionarNFe());
+    NFe->resolverNFeFacade(NFe->selecionarNFe());
 }
 
 void TF_eDoc::acaoComBotoes(bool remarca, const std::function<void()>& acao) {
