@@ -3,6 +3,7 @@
 
 #include "framework/C_Componentes.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocApoio.h"
@@ -106,11 +107,11 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   Nucleo->titulo = [this] { return Caption(); };
   MDFe = new TeDoc_MDFe(this, Nucleo, this);
   CTe = new TeDoc_CTe(this, Nucleo, this);
+  NFe = new TeDoc_NFe(this, Nucleo, this);
   NFSe = new TeDoc_NFSe(this, Nucleo, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
-  CriaConsultasNFe();
   CriaConsultasCancelamento();
   CriaConsultasImpressao();
   CriaAlertas();
@@ -148,9 +149,6 @@ TF_eDoc::~TF_eDoc() {
 }
 
 void TF_eDoc::CriaConsultas() {
-  Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
-  Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
-  Q_OrdemCompra = edoc::ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
 
   // the remarks of an entry note, an exit note or a manifest: one parameter is given
   Q_Observacoes = framework::CriaConsulta(this, "Q_Observacoes",
@@ -243,25 +241,25 @@ void TF_eDoc::CriaAbas() {
                  {"Situação", 500, 52},  {"Modo", 500, 74},     {"Protocolo", 500, 96}, {"Feito por", 500, 118}};
   int n = 0;
   for (const auto& r : rotulos) Rotulo(this, TabSheetNFe, "lblNFe" + std::to_string(++n), r.titulo, r.left, r.top, 100);
-  DBText1 = Campo(this, TabSheetNFe, "DBText1", DS_NFe, "ID_NOTA_FISCAL", 110, 8, 120);
-  DBText2 = Campo(this, TabSheetNFe, "DBText2", DS_NFe, "TIPO", 110, 30, 120);
-  DBText3 = Campo(this, TabSheetNFe, "DBText3", DS_NFe, "NUMERO_DOCUMENTO", 110, 52, 120);
-  DBText4 = Campo(this, TabSheetNFe, "DBText4", DS_NFe, "CHAVE_ACESSO", 110, 74, 340);
-  DBText5 = Campo(this, TabSheetNFe, "DBText5", DS_NFe, "ID_ENTIDADE", 110, 96, 120);
-  DBText6 = Campo(this, TabSheetNFe, "DBText6", DS_NFe, "RAZAO_SOCIAL", 110, 118, 340);
-  DBText7 = Campo(this, TabSheetNFe, "DBText7", DS_NFe, "DATA_EMISSAO", 600, 8, 150);
-  DBText8 = Campo(this, TabSheetNFe, "DBText8", DS_NFe, "VALOR_TOTAL_NOTA", 600, 30, 150);
-  DBText9 = Campo(this, TabSheetNFe, "DBText9", DS_NFe, "DESCRICAO_SITUACAO", 600, 52, 200);
-  DBText10 = Campo(this, TabSheetNFe, "DBText10", DS_NFe, "DESCRICAO_FORMA_EMISSAO", 600, 74, 200);
-  DBText11 = Campo(this, TabSheetNFe, "DBText11", DS_NFe, "PROTOCOLO_AUTORIZACAO", 600, 96, 300);
-  DBText12 = Campo(this, TabSheetNFe, "DBText12", DS_NFe, "USUARIO_TRANSMISSAO", 600, 118, 200);
+  DBText1 = Campo(this, TabSheetNFe, "DBText1", NFe->DS_NFe, "ID_NOTA_FISCAL", 110, 8, 120);
+  DBText2 = Campo(this, TabSheetNFe, "DBText2", NFe->DS_NFe, "TIPO", 110, 30, 120);
+  DBText3 = Campo(this, TabSheetNFe, "DBText3", NFe->DS_NFe, "NUMERO_DOCUMENTO", 110, 52, 120);
+  DBText4 = Campo(this, TabSheetNFe, "DBText4", NFe->DS_NFe, "CHAVE_ACESSO", 110, 74, 340);
+  DBText5 = Campo(this, TabSheetNFe, "DBText5", NFe->DS_NFe, "ID_ENTIDADE", 110, 96, 120);
+  DBText6 = Campo(this, TabSheetNFe, "DBText6", NFe->DS_NFe, "RAZAO_SOCIAL", 110, 118, 340);
+  DBText7 = Campo(this, TabSheetNFe, "DBText7", NFe->DS_NFe, "DATA_EMISSAO", 600, 8, 150);
+  DBText8 = Campo(this, TabSheetNFe, "DBText8", NFe->DS_NFe, "VALOR_TOTAL_NOTA", 600, 30, 150);
+  DBText9 = Campo(this, TabSheetNFe, "DBText9", NFe->DS_NFe, "DESCRICAO_SITUACAO", 600, 52, 200);
+  DBText10 = Campo(this, TabSheetNFe, "DBText10", NFe->DS_NFe, "DESCRICAO_FORMA_EMISSAO", 600, 74, 200);
+  DBText11 = Campo(this, TabSheetNFe, "DBText11", NFe->DS_NFe, "PROTOCOLO_AUTORIZACAO", 600, 96, 300);
+  DBText12 = Campo(this, TabSheetNFe, "DBText12", NFe->DS_NFe, "USUARIO_TRANSMISSAO", 600, 118, 200);
   GroupCancelamento = Cria<TGroupBox>(this, "GroupCancelamento", TabSheetNFe);
   GroupCancelamento->SetCaption("Cancelamento");
   GroupCancelamento->SetBounds(500, 140, 420, 64);
   Rotulo(this, GroupCancelamento, "lblNFeCancProtocolo", "Protocolo", 8, 18, 90);
   Rotulo(this, GroupCancelamento, "lblNFeCancFeitoPor", "Feito por", 8, 40, 90);
-  DBText13 = Campo(this, GroupCancelamento, "DBText13", DS_NFe, "PROTOCOLO_CANCELAMENTO", 100, 18, 300);
-  DBText14 = Campo(this, GroupCancelamento, "DBText14", DS_NFe, "USUARIO_CANCELAMENTO", 100, 40, 200);
+  DBText13 = Campo(this, GroupCancelamento, "DBText13", NFe->DS_NFe, "PROTOCOLO_CANCELAMENTO", 100, 18, 300);
+  DBText14 = Campo(this, GroupCancelamento, "DBText14", NFe->DS_NFe, "USUARIO_CANCELAMENTO", 100, 40, 200);
   ppChaveAcesso = Cria<TPopupMenu>(this, "ppChaveAcesso");
   CopiarChaveAcesso1 = framework::CriaItem(this, ppChaveAcesso, "CopiarChaveAcesso1", "Copiar Chave Acesso", "");
   DBText4->SetPopupMenu(ppChaveAcesso);
@@ -303,7 +301,7 @@ void TF_eDoc::CriaAbas() {
                           {"ID", "ID", "ID", 60, false}},
                          cxGridNFSe);
 
-  DBTVRomaneio = Grade(this, TabSheetRomaneio, "cxGrid2", "DBTVRomaneio", DS_Romaneio, "ID_NOTA_FISCAL",
+  DBTVRomaneio = Grade(this, TabSheetRomaneio, "cxGrid2", "DBTVRomaneio", NFe->DS_Romaneio, "ID_NOTA_FISCAL",
                        {{"Mod", "Mod", "MODELO", 40},
                         {"Esp", "Esp", "ESPECIE", 40},
                         {"Serie", "Série", "SERIE", 40},
@@ -331,7 +329,7 @@ void TF_eDoc::CriaAbas() {
   btnDesfazer = Botao(this, Rodape(this, TabSheetRomaneio), "btnDesfazer", "Desfazer Faturamento", 84, 4);
   btnDesfazer->SetWidth(130);
 
-  DBTVOrdemCompra = Grade(this, TabSheetOrdemCompra, "cxGridOrdemCompra", "DBTVOrdemCompra", DS_OrdemCompra,
+  DBTVOrdemCompra = Grade(this, TabSheetOrdemCompra, "cxGridOrdemCompra", "DBTVOrdemCompra", NFe->DS_OrdemCompra,
                           "NUMERO_DOCUMENTO",
                           {{"Documento", "Documento", "NUMERO_DOCUMENTO", 80},
                            {"Situacao", "Situação", "DESCRICAO_SITUACAO", 90},
@@ -471,6 +469,8 @@ void TF_eDoc::CriaPainelImpressao() {
 
 void TF_eDoc::LigaEventos() {
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  NFe->Q_Romaneio->AfterOpen = [this](TDataSet* d) { Q_RomaneioAfterOpen(d); };
+  NFe->Q_Romaneio->AfterScroll = [this](TDataSet* d) { Q_RomaneioAfterScroll(d); };
   PageControl1->OnChange = [this](TObject* s) { PageControl1Change(s); };
   b_SelecionarTodos->OnClick = [this](TObject* s) { b_SelecionarTodosClick(s); };
   b_DesmarcarTodos->OnClick = [this](TObject* s) { b_DesmarcarTodosClick(s); };

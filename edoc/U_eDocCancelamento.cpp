@@ -8,6 +8,7 @@
 #include "U_ExportacaoProdutosExpedidos.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -252,7 +253,7 @@ void TF_eDocCancelamento::rdbDesistenciaVendaClick(TObject*) {
 
 void TF_eDocCancelamento::rdbNovoFaturamentoClick(TObject*) { aplicarRegrasMotivo(); }
 
-TDataSet* TF_eDocCancelamento::notasSelecionadas() const { return F_eDoc ? F_eDoc->Q_NFeSelecionada : nullptr; }
+TDataSet* TF_eDocCancelamento::notasSelecionadas() const { return F_eDoc ? F_eDoc->NFe->Q_NFeSelecionada : nullptr; }
 
 double TF_eDocCancelamento::pedidoDaNota(TDataSet* notas) const {
   if (TField* pedido = notas->FindField("SEQUENCIAL_PEDIDO")) return pedido->AsFloat();

@@ -7,6 +7,7 @@
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -331,10 +332,10 @@ void TF_eDocContingenciaEPEC::processarNotas(bool regerar) {
   RichProgressoEPEC->Lines()->Clear();
   exibirProgresso("Aguarde o processamento em vermelho", clRed);
   if (F_eDoc) {
-    F_eDoc->Q_NFeSelecionada->Close();
-    F_eDoc->Q_NFeSelecionada->Open();
+    F_eDoc->NFe->Q_NFeSelecionada->Close();
+    F_eDoc->NFe->Q_NFeSelecionada->Open();
     Q_Nota->First();
-    F_eDoc->resolverNFeFacade(Q_Nota);
+    F_eDoc->NFe->resolverNFeFacade(Q_Nota);
     TRichEdit* log = F_eDoc->RichProgresso;
     RichProgressoEPEC->Lines()->Clear();
     RichProgressoEPEC->SelAttributes()->SetColor(log->SelAttributes()->Color());

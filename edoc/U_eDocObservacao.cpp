@@ -6,6 +6,7 @@
 #include "host/U_Datamodule_Library.h"
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 
 using framework::Cria;
 
@@ -30,7 +31,7 @@ void TF_eDocObservacao::FormShow(TObject* Sender) {
   bool cancelado = false;
   const std::string tipo = F_eDoc ? F_eDoc->Q_Observacoes->FieldByName("TIPO")->AsString() : std::string();
   if (tipo == "ne" || tipo == "ns") {
-    TQuery* selecao = F_eDoc->selecionarNFe();
+    TQuery* selecao = F_eDoc->NFe->selecionarNFe();
     selecao->First();
     cancelado = !selecao->IsEmpty() && selecao->FieldByName("SITUACAO")->AsString() == "C";
   } else if (tipo == "mdf") {
@@ -62,7 +63,7 @@ void TF_eDocObservacao::gravarObservacaoMDFe() {
 }
 
 void TF_eDocObservacao::gravarObservacaoNota(const std::string& atualizacao) {
-  gravarObservacao([] { return F_eDoc->selecionarNFe(); }, "NFe",
+  gravarObservacao([] { return F_eDoc->NFe->selecionarNFe(); }, "NFe",
                    "BEGIN " + atualizacao + " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL; END;", "ID_NOTA_FISCAL");
 }
 

@@ -9,6 +9,7 @@
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
 #include "U_eDocCaminhos.h"
@@ -60,7 +61,7 @@ bool TeDoc_CTe::validarSelecaoCTe(const std::string& operacao) {
                mtWarning, {mbOK});
     valida = false;
   }
-  if (Tela && Tela->Q_Romaneio->Active() && !Tela->Q_Romaneio->IsEmpty()) {
+  if (Tela && Tela->NFe->Q_Romaneio->Active() && !Tela->NFe->Q_Romaneio->IsEmpty()) {
     auto notas = framework::ConsultaAvulsa(
         "SELECT F.NUMERO_DOCUMENTO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
         " WHERE P.ID_CTE = :ID_CTE AND N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"

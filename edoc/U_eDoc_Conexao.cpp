@@ -6,6 +6,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
@@ -31,9 +32,9 @@ std::string TrechoAntes(const std::string& s, const std::string& marca) {
 
 TQuery* TF_eDoc::datasetAbaAtiva(TQuery* padrao) {
   TTabSheet* ativa = PageControl1->ActivePage();
-  if (ativa == TabSheetNFe) return Q_NFe;
-  if (ativa == TabSheetRomaneio) return Q_Romaneio;
-  if (ativa == TabSheetOrdemCompra) return Q_OrdemCompra;
+  if (ativa == TabSheetNFe) return NFe->Q_NFe;
+  if (ativa == TabSheetRomaneio) return NFe->Q_Romaneio;
+  if (ativa == TabSheetOrdemCompra) return NFe->Q_OrdemCompra;
   if (ativa == TabSheetCTe) return CTe->Q_Cte;
   if (ativa == TabSheetViagem) return CTe->Q_Viagem;
   if (ativa == TabSheetNFSe) return NFSe->Q_NFSe;

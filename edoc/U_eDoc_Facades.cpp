@@ -8,6 +8,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
@@ -73,7 +74,7 @@ void TF_eDoc::exportarXmlFacade() {
 }
 
 void TF_eDoc::exportarXmlNFeFacade() {
-  verificaSelecaoExportaXml(selecionarNFe());
+  NFe->verificaSelecaoExportaXml(NFe->selecionarNFe());
   if (MessageDlg("Deseja realmente Exportar o XML?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   TFolderDialog siSelecionaPasta(this);
   siSelecionaPasta.SetTitle("Selecione a pasta");
@@ -82,14 +83,14 @@ void TF_eDoc::exportarXmlNFeFacade() {
   RichProgresso->Lines()->Clear();
   habilitarBotoes(false, false);
   try {
-    gerenciaExportacao(selecionarNFe(), pasta);
+    NFe->gerenciaExportacao(NFe->selecionarNFe(), pasta);
     Nucleo->exibirLog("", clGreen);
     Nucleo->exibirLog("Xml gerado com Sucesso no caminho: " + pasta, clGreen);
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
   } catch (const Exception& e) {
-    remarcarSelecao(Q_NFeSelecionada);
+    NFe->remarcarSelecao(NFe->Q_NFeSelecionada);
     Nucleo->exibirLog(e.what(), clRed);
   }
   habilitarBotoes(true, false);
@@ -97,11 +98,11 @@ void TF_eDoc::exportarXmlNFeFacade() {
 
 void TF_eDoc::reenviarEmailFacade() {
   if (!abaMDFeVisivel() && !ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe) {
-    verificaSelecaoReenviarEmail(selecionarNFe());
+    NFe->verificaSelecaoReenviarEmail(NFe->selecionarNFe());
     if (MessageDlg("Deseja reenviar o email da nota Fiscal eletrônica?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
       RichProgresso->Lines()->Clear();
       habilitarBotoes(false, false);
-      gerenciaReenvioemails(selecionarNFe());
+      NFe->gerenciaReenvioemails(NFe->selecionarNFe());
     }
     habilitarBotoes(true, false);
     return;
@@ -150,12 +151,12 @@ void TF_eDoc::cancelarFacade() {
 
 void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
   try {
-    TQuery* selecao = cte ? CTe->selecionarCTe() : selecionarNFe();
+    TQuery* selecao = cte ? CTe->selecionarCTe() : NFe->selecionarNFe();
     std::vector<int> deixadas;
     if (cte)
       CTe->verificaSelecaoCancelamentoCTe(selecao);
     else
-      deixadas = verificaSelecaoCancelamento(selecao);
+      deixadas = NFe->verificaSelecaoCancelamento(selecao);
     if (MessageDlg(cte ? "Deseja realmente Cancelar esta(s) CTe(s)?" : "Deseja realmente Cancelar esta(s) NFe(s)?",
                    mtConfirmation, {mbYes, mbNo}) != mrYes)
       return;
@@ -167,8 +168,8 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
       if (cte)
         CTe->gerenciaCancelamentoCTe(CTe->selecionarCTe());
       else
-        gerenciaCancelamento(selecionarNFe(), deixadas);
-      if (!cte && utilizaSistemaMonitoramento) cancelarIntegracaoViagem();
+        NFe->gerenciaCancelamento(NFe->selecionarNFe(), deixadas);
+      if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarIntegracaoViagem();
     });
     if (cte) CTe->averbarCancelamentoCTe(CTe->Q_CTeSelecionado);
     if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
@@ -179,7 +180,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
     if (cte)
       CTe->remarcarSelecaoCTe(CTe->Q_CTeSelecionado);
     else
-      remarcarSelecao(Q_NFeSelecionada);
+      NFe->remarcarSelecao(NFe->Q_NFeSelecionada);
     Nucleo->exibirLog("", clRed);
     Nucleo->exibirLog(e.what(), clRed);
   }
@@ -193,7 +194,7 @@ void TF_eDoc::imprimeFacade() {
     else if (abaCTeVisivel())
       CTe->imprimirCTe();
     else
-      imprimirNFe();
+      NFe->imprimirNFe();
   } catch (...) {
     habilitarBotoes(true, false);
     throw;
@@ -210,7 +211,7 @@ void TF_eDoc::previewFacade() {
     else if (abaNFSeVisivel())
       previewNFSe();
     else
-      previewNFe();
+      NFe->previewNFe();
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {

@@ -7,6 +7,7 @@
 #include "printing/U_Preview.h"
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
+#include "U_eDoc_NFe.h"
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 
@@ -182,34 +183,35 @@ void TF_eDoc::CriaConsultasImpressao() {
       " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
       " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
   TDataSource* fonte = nullptr;
-  Q_DanfeConferencia = ConsultaDoRelatorio(this, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
-                                    fonte, ppDanfeConferencia);
-  Q_DanfeConferenciaItem = ConsultaDoRelatorio(
-      this, "Q_DanfeConferenciaItem",
+  // the DANFE's datasets and report are the NF-e family's; the NFS-e report shares its details
+  NFe->Q_DanfeConferencia = ConsultaDoRelatorio(NFe, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
+                                                fonte, NFe->ppDanfeConferencia);
+  NFe->Q_DanfeConferenciaItem = ConsultaDoRelatorio(
+      NFe, "Q_DanfeConferenciaItem",
       "SELECT ID_ITEM_NOTA, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL FROM NORVA_NFE.ITEM_NOTA\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY ID_ITEM_NOTA",
-      fonte, ppDanfeConferenciaItem);
+      fonte, NFe->ppDanfeConferenciaItem);
   Q_DanfeConferenciaNFSe = ConsultaDoRelatorio(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
                                         fonte, ppDanfeConferenciaNFSe);
-  Q_DanfeConferenciaFatura = ConsultaDoRelatorio(
-      this, "Q_DanfeConferenciaFatura",
+  NFe->Q_DanfeConferenciaFatura = ConsultaDoRelatorio(
+      NFe, "Q_DanfeConferenciaFatura",
       "SELECT NDUP, VDUP, DVENC DATA_VENCIMENTO FROM NORVA_NFE.VW_FATURA2\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND VDUP > 0 ORDER BY DVENC, ID_DUPLICATA_NOTA",
-      fonte, ppDanfeConferenciaFatura);
+      fonte, NFe->ppDanfeConferenciaFatura);
   // Under the note's boxes its duplicates, under the group its items; each reopened for the note
   // the report stands on.
   const auto duplicatasEItens = [this](TppReport& r, const std::function<void()>& duplicatas,
                                        const std::function<void()>& itensDaNota) {
     report::Band& cabecalho = r.Groups(0).HeaderBand;
     cabecalho.height = 96 + 50;
-    Linhas(cabecalho, ppDanfeConferenciaFatura, "FATURA / DUPLICATAS",
+    Linhas(cabecalho, NFe->ppDanfeConferenciaFatura, "FATURA / DUPLICATAS",
            {{"NÚMERO", "NDUP", 0, 0, 120}, {"VENCIMENTO", "DATA_VENCIMENTO", 120, 0, 120},
             {"VALOR", "VDUP", 240, 0, 120}},
            96);
     cabecalho.BeforePrint = [duplicatas](report::Band&, bool&) { duplicatas(); };
     report::Band& itens = r.AddBand(report::BandKind::Detail, 8);
     itens.BeforePrint = [itensDaNota](report::Band&, bool&) { itensDaNota(); };
-    Linhas(itens, ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
+    Linhas(itens, NFe->ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
            {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
             {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
   };
@@ -221,15 +223,16 @@ void TF_eDoc::CriaConsultasImpressao() {
       {"EMISSÃO", "DATA_EMISSAO", 600, 30, 118},           {"VALOR TOTAL DA NOTA", "VALOR_TOTAL", 0, 60, 200},
       {"PESO BRUTO", "PESO_BRUTO", 200, 60, 150}};
 
-  Relatorio = framework::Cria<TppReport>(this, "Relatorio");
-  Relatorio->DataPipeline = ppDanfeConferencia;
+  TeDoc_NFe* nfe = NFe;
+  TppReport* Relatorio = nfe->Relatorio = framework::Cria<TppReport>(nfe, "Relatorio");
+  Relatorio->DataPipeline = nfe->ppDanfeConferencia;
   Relatorio->PrinterSetup.DocumentName = "DANFE de Conferência";
   Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja", "RAZAO_SOCIAL");
-  Relatorio->BeforePrint = [this](TObject*) { RelatorioBeforePrint(); };
+  Relatorio->BeforePrint = [nfe](TObject*) { nfe->RelatorioBeforePrint(); };
   GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", caixasNota, 96);
   duplicatasEItens(
-      *Relatorio, [this] { ReabreDaNota(Q_DanfeConferenciaFatura, Q_DanfeConferencia); },
-      [this] { ReabreDaNota(Q_DanfeConferenciaItem, Q_DanfeConferencia); });
+      *Relatorio, [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaFatura, nfe->Q_DanfeConferencia); },
+      [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaItem, nfe->Q_DanfeConferencia); });
 
   RelatorioNFSe = framework::Cria<TppReport>(this, "RelatorioNFSe");
   RelatorioNFSe->DataPipeline = ppDanfeConferenciaNFSe;
@@ -313,28 +316,11 @@ void TeDoc_CTe::CriaRelatoriosConferenciaCTe() {
   }
 }
 
-void TF_eDoc::ppGroupHeaderBand9BeforePrint(TObject*) { ReabreDaNota(Q_DanfeConferenciaFatura, Q_DanfeConferenciaNFSe); }
-
-void TF_eDoc::ppDetailBand19BeforePrint(TObject*) { ReabreDaNota(Q_DanfeConferenciaItem, Q_DanfeConferenciaNFSe); }
-
-void TF_eDoc::setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3) {
-  report::Band* cab = Relatorio->Band(report::BandKind::PageHeader);
-  const std::string linhas[] = {linha1, linha2, linha3};
-  for (int i = 0; i < 3; ++i)
-    static_cast<report::Label*>(cab->Find("lblTarja" + std::to_string(i + 1)))->caption = linhas[i];
+void TF_eDoc::ppGroupHeaderBand9BeforePrint(TObject*) {
+  ReabreDaNota(NFe->Q_DanfeConferenciaFatura, Q_DanfeConferenciaNFSe);
 }
 
-void TF_eDoc::RelatorioBeforePrint() {
-  auto* logo = static_cast<report::Image*>(Relatorio->Band(report::BandKind::PageHeader)->Find("imgLogo"));
-  if (!logo->enabled || logo->tag != 0) return;
-  logo->tag = 1;
-  try {
-    std::unique_ptr<TPicture> figura(RetornaLogotipoEmpresa());
-    if (figura && !figura->Data().empty()) logo->SetPng(figura->Data());
-  } catch (const std::exception&) {
-    // a logo that cannot be read leaves the box empty
-  }
-}
+void TF_eDoc::ppDetailBand19BeforePrint(TObject*) { ReabreDaNota(NFe->Q_DanfeConferenciaItem, Q_DanfeConferenciaNFSe); }
 
 void TF_eDoc::mostrarRelatorioConferencia(TppReport* relatorio) {
   relatorio->DeviceType = dtScreen;

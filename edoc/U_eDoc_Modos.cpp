@@ -212,22 +212,6 @@ void TF_eDoc::validarModo(const std::string& retorno) {
             clBlack);
 }
 
-void TF_eDoc::setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::string& TextoMotivo) {
-  try {
-    auto q = framework::ConsultaAvulsa(
-        "BEGIN\n"
-        "  NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
-        "  COMMIT;\n"
-        "END;");
-    q->ParamByName("p_id_nota")->SetAsInteger(IdNota);
-    q->ParamByName("p_forma_emissao")->SetAsInteger(CodigoForma);
-    q->ParamByName("p_justificativa")->SetAsString(TextoMotivo);
-    q->ExecSQL();
-  } catch (const std::exception& e) {
-    throw Exception("Problemas ao setar a forma de Emissão para Contingência! " + std::string(e.what()));
-  }
-}
-
 namespace {
 
 // Opens the parameters of the active tab's company when they are closed; false when there is no

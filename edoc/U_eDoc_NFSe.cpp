@@ -6,6 +6,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -54,9 +55,9 @@ std::string TeDoc_NFSe::cidadeNFSe() { return Nucleo->Q_Parametros->FieldByName(
 TQuery* TeDoc_NFSe::selecionarNFSe() {
   LimpaClausulaIn(1);
   edoc::ColetaMarcados(Q_NFSe, Tela->cxGridNFSeDBTb, "ID");
-  Tela->Q_NFeSelecionada->Close();
-  Tela->Q_NFeSelecionada->Open();
-  return Tela->Q_NFeSelecionada;
+  Tela->NFe->Q_NFeSelecionada->Close();
+  Tela->NFe->Q_NFeSelecionada->Open();
+  return Tela->NFe->Q_NFeSelecionada;
 }
 
 TRetornoManager TeDoc_NFSe::lerRetornoNFSe(const std::string& linha) {
@@ -80,16 +81,16 @@ TRetornoManager TeDoc_NFSe::lerRetornoNFSe(const std::string& linha) {
 void TeDoc_NFSe::aplicarRetornoNFSe(const TRetornoManager& ret) {
   const int id = static_cast<int>(ret.id_documento);
   if (ret.situacao == "A") {
-    Tela->setarSituacaoNFeAutorizada(ret);
+    Tela->NFe->setarSituacaoNFeAutorizada(ret);
   } else if (ret.situacao == "G") {
-    Tela->setarSituacaoNFeDenegada(id);
+    Tela->NFe->setarSituacaoNFeDenegada(id);
   } else if (ret.situacao == "C") {
-    Tela->setarSituacaoNFeCancelada(ret.chaveAcesso, ret.protocoloCancelamento, ret.dataCancelamento, id);
+    Tela->NFe->setarSituacaoNFeCancelada(ret.chaveAcesso, ret.protocoloCancelamento, ret.dataCancelamento, id);
   } else if (ret.situacao == "P") {
-    Tela->setarSituacaoNFeProcessamento(id);
+    Tela->NFe->setarSituacaoNFeProcessamento(id);
   } else if (ret.situacao == "D") {
     descartarNFSe(id);
-    Tela->setarSituacaoNFeDigitacao(id);
+    Tela->NFe->setarSituacaoNFeDigitacao(id);
   }
 }
 

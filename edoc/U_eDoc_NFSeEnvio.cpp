@@ -7,6 +7,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocSetaChaveNFSe.h"
@@ -32,10 +33,10 @@ bool SemRegistro(const std::string& retorno) { return AnsiUpperCase(retorno).fin
 }  // namespace
 
 void TeDoc_NFSe::enviarNFSeFacade(TQuery* selecao) {
-  if (!Tela->verificarEnvioResolucaoNFe("E")) return;
+  if (!Tela->NFe->verificarEnvioResolucaoNFe("E")) return;
   if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
   Nucleo->RichProgresso()->Lines()->Clear();
-  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { Tela->remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
+  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { Tela->NFe->remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
 }
 
 void TeDoc_NFSe::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
@@ -68,7 +69,7 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
     notas.push_back(std::move(nfe));
   }
   for (const TNFe& nfe : notas) {
-    Tela->setarSituacaoNFeProcessamento(nfe.id_nota);
+    Tela->NFe->setarSituacaoNFeProcessamento(nfe.id_nota);
     atualizarNumeracaoNFSe(selecao, nfe.id_nota);
     for (const std::string& l : nfe.NFe) texto += l + "\r\n";
     Nucleo->exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
@@ -105,12 +106,12 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
       Tela->exibirRetorno(ret, "NFS-e");
     } catch (const std::exception& e) {
       Nucleo->exibirLog(e.what(), clRed);
-      Tela->remarcarSelecao(selecao);
+      Tela->NFe->remarcarSelecao(selecao);
     }
   }
   Nucleo->exibirLog("", clBlack);
-  Tela->gerarBoletosNotasEnviadas(selecao);
-  Tela->remarcarSelecao(selecao);
+  Tela->NFe->gerarBoletosNotasEnviadas(selecao);
+  Tela->NFe->remarcarSelecao(selecao);
 }
 
 void TeDoc_NFSe::informarChaveNFSe(const std::string& numero) {
@@ -126,7 +127,7 @@ void TeDoc_NFSe::informarChaveNFSe(const std::string& numero) {
 }
 
 void TeDoc_NFSe::resolverNFSeFacade(TQuery* selecao) {
-  if (!Tela->verificarEnvioResolucaoNFe("R")) return;
+  if (!Tela->NFe->verificarEnvioResolucaoNFe("R")) return;
   if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
   Nucleo->RichProgresso()->Lines()->Clear();
   Nucleo->exibirLog("Resolvendo...", clBlack);
@@ -153,16 +154,16 @@ void TeDoc_NFSe::resolverNFSeFacade(TQuery* selecao) {
         aplicarRetornoNFSe(ret);
         Tela->exibirRetorno(ret, "NFS-e");
       } else {
-        Tela->setarSituacaoNFeDigitacao(id);
+        Tela->NFe->setarSituacaoNFeDigitacao(id);
         Nucleo->exibirLog("  NFSe não localizada, envie-a novamente...", clBlack);
       }
     } catch (const std::exception& e) {
       Nucleo->exibirLog(e.what(), clRed);
-      Tela->remarcarSelecao(selecao);
+      Tela->NFe->remarcarSelecao(selecao);
     }
   }
   Nucleo->exibirLog("", clBlack);
-  Tela->remarcarSelecao(selecao);
+  Tela->NFe->remarcarSelecao(selecao);
 }
 
 void TeDoc_NFSe::enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade) {

@@ -4,6 +4,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
@@ -28,10 +29,10 @@ bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of(
 
 TRetornoManager TeDoc_NFSe::cancelarNFSeManager(double id_nota, bool& respondeu) {
   const std::string id = IntToStr(static_cast<int>(id_nota));
-  const std::string numero = Tela->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  const std::string numero = Tela->NFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string retorno = Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeCancela,
-      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Tela->Q_cancelamento->FieldByName("SERIE")->AsString()),
+      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Tela->NFe->Q_cancelamento->FieldByName("SERIE")->AsString()),
        Campo("NumRPS", numero), Campo("IDIntegracao", id), Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
        Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
   respondeu = true;
@@ -46,22 +47,22 @@ TRetornoManager TeDoc_NFSe::cancelarNFSeManager(double id_nota, bool& respondeu)
   if (ret.situacao == "C") {
     ret.protocoloCancelamento.clear();
     ret.dataCancelamento = FormatDateTime("dd/mm/yyyy hh:nn:ss", RetornaDataServidor());
-    Tela->retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
+    Tela->NFe->retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
   } else {
-    Tela->retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
+    Tela->NFe->retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
                              TextoRetorno(retorno, Nucleo->delimitador);
   }
   return ret;
 }
 
 void TeDoc_NFSe::exportarXMLNFSe(const std::string& pasta, double id) {
-  Tela->Q_cancelamento->Close();
-  Tela->Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
-  Tela->Q_cancelamento->Open();
+  Tela->NFe->Q_cancelamento->Close();
+  Tela->NFe->Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
+  Tela->NFe->Q_cancelamento->Open();
   // The number names the file: only digits reach the path.
-  const std::string numero = Trim(Tela->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
+  const std::string numero = Trim(Tela->NFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
   if (!SoDigitos(numero)) throw Exception("Número de NFSe inválido: " + numero);
-  const std::string data = FormatDateTime("dd/mm/yyyy", Tela->Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
+  const std::string data = FormatDateTime("dd/mm/yyyy", Tela->NFe->Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
   const std::string endereco = Trim(Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeExportaXML,
       {Campo("DtInicial", data), Campo("DtFinal", data), Campo("NInicial", numero), Campo("NFinal", numero),

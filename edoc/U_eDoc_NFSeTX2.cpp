@@ -3,6 +3,7 @@
 #include "framework/C_Componentes.h"
 #include "host/U_FuncoesTexto.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 
@@ -124,7 +125,7 @@ void TeDoc_NFSe::CriaConsultasTX2NFSe() {
 
 void TeDoc_NFSe::incluirEmailNFSe(TNFe& NFe) {
   std::string destinatarios, numero, transportadoras;
-  Tela->buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
+  Tela->NFe->buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
   // the Manager separates the NFS-e's addresses by ";"
   destinatarios = StringReplace(destinatarios, ",", ";", rfReplaceAll);
   transportadoras = StringReplace(transportadoras, ",", ";", rfReplaceAll);

@@ -1,13 +1,13 @@
-// The manager entered for electronic invoices: the invoice, purchase-order and load tabs'
-// datasets, the three entries, the working selection under key 1 and its collectors, the send
-// and resolve check, the re-ticking after an operation, and the invoice lookups the TX2 text uses.
+// The NF-e family's datasets: the invoice, purchase-order and load tabs, the working selection
+// under key 1 and its collectors, the send and resolve check, the re-ticking after an operation,
+// the company's commercial parameters, and the invoice lookups the TX2 text uses.
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
-#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
@@ -124,7 +124,16 @@ const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORA
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasNFe() {
+TeDoc_NFe::TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+  SetName("eDoc_NFe");
+  Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
+  Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
+  Q_OrdemCompra = edoc::ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
+  CriaConsultasNFe();
+}
+
+void TeDoc_NFe::CriaConsultasNFe() {
   Q_NFe->SQL().SetText(SqlNFe());
   Q_OrdemCompra->SQL().SetText(SqlOrdemCompra());
   Q_Romaneio->SQL().SetText(SqlRomaneio());
@@ -134,14 +143,18 @@ void TF_eDoc::CriaConsultasNFe() {
   }
   Q_NFe->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
   Q_OrdemCompra->AfterOpen = [this](TDataSet* d) { Q_NFeAfterOpen(d); };
-  Q_Romaneio->AfterOpen = [this](TDataSet* d) { Q_RomaneioAfterOpen(d); };
-  Q_Romaneio->AfterScroll = [this](TDataSet* d) { Q_RomaneioAfterScroll(d); };
   Q_NFeSelecionada = framework::CriaConsulta(this, "Q_NFeSelecionada", kNFeSelecionada);
   UPD_NFeSelecionada = framework::Cria<TUpdateSQL>(this, "UPD_NFeSelecionada");
   UPD_NFeSelecionada->ModifySQL().SetText("select 1 from dual");
   Q_NFeSelecionada->SetCachedUpdates(true);
   Q_NFeSelecionada->SetUpdateObject(UPD_NFeSelecionada);
   Q_ParametrosVendas = framework::CriaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
+  Q_cancelamento = framework::CriaConsulta(
+      this, "Q_cancelamento",
+      "SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, SITUACAO, JUSTIFICATIVA_CANCELAMENTO,\n"
+      "       USUARIO_TRANSMISSAO,\n"
+      "       DATA_EMISSAO, TO_CHAR(NVL(DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_NFE\n"
+      "  FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
   using namespace edoc::tx2nfe;
   for (const Secao* s : Secoes()) Q_TagsNFeSecoes.push_back(framework::CriaConsulta(this, s->nome, Sql(*s)));
   // What the groups look up about the invoice, and which of its optional groups have rows at all
@@ -170,50 +183,37 @@ void TF_eDoc::CriaConsultasNFe() {
       "   AND N.ID_NOTA_FISCAL = :id_nota"));
 }
 
-TQuery* TF_eDoc::SecaoNFe(const std::string& nome) {
+TQuery* TeDoc_NFe::SecaoNFe(const std::string& nome) {
   for (TQuery* q : Q_TagsNFeSecoes)
     if (q->Name() == nome) return q;
   throw Exception("Consulta " + nome + " não encontrada");
 }
 
-void TF_eDoc::Q_NFeAfterOpen(TDataSet* DataSet) {
+void TeDoc_NFe::Q_NFeAfterOpen(TDataSet* DataSet) {
   if (TField* f = DataSet->FindField("VALOR_TOTAL")) f->SetDisplayFormat("#,0.00");
 }
 
-void TF_eDoc::Q_RomaneioAfterOpen(TDataSet* DataSet) {
-  for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_CARGA", "VALOR_PRESTACAO_SERVICO_TOTAL"})
-    if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
-  if (TField* f = DataSet->FindField("PESO_BRUTO")) f->SetDisplayFormat("#,0.000");
-  v_sequencial_romaneio_selecionado = DataSet->IsEmpty() ? 0 : DataSet->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
-}
-
-void TF_eDoc::Q_RomaneioAfterScroll(TDataSet* DataSet) {
-  if (!DataSet->Active() || DataSet->IsEmpty()) return;
-  const int romaneio = DataSet->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
-  if (romaneio == v_sequencial_romaneio_selecionado) return;
-  v_sequencial_romaneio_selecionado = romaneio;
-  verificarCTeRomaneio(romaneio);
-  MDFe->verificarMDFeRomaneioViagem(romaneio, 0);
-}
-
-void TF_eDoc::abrirParametrosVendas() {
+void TeDoc_NFe::abrirParametrosVendas() {
   Q_ParametrosVendas->Close();
-  TQuery* dados = datasetAbaAtiva(nullptr);
+  TDataSet* dados = Nucleo->datasetAtivo();
   Q_ParametrosVendas->ParamByName("codigo_empresa")
       ->SetValue(dados && dados->Active() && !dados->IsEmpty() ? dados->FieldByName("CODIGO_EMPRESA")->Value()
-                                                                : Variant(vCodigoEmpresa));
+                                                                : Variant(Tela ? Tela->vCodigoEmpresa : 0));
   Q_ParametrosVendas->Open();
 }
 
-bool TF_eDoc::parametroVendasAtivo(const std::string& coluna) {
+bool TeDoc_NFe::parametroVendasAtivo(const std::string& coluna) {
   if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
   return !Q_ParametrosVendas->IsEmpty() && Q_ParametrosVendas->FieldByName(coluna)->AsInteger() == 1;
 }
 
-namespace {
+void TeDoc_NFe::lerIntegracoesNFe() {
+  abrirParametrosVendas();
+  utilizaSistemaMonitoramento = parametroVendasAtivo("UTILIZA_MONITORAMENTO_VIAGEM");
+  utilizaIntegracaoSafeTrace = parametroVendasAtivo("INTEGRA_SAFE_TRACE");
+}
 
-// Whether the purchase order has ICMS collection slips while its company asks for them.
-bool GuiasRecolhimento(double ordem, double empresa) {
+bool TeDoc_NFe::guiasRecolhimento(double ordem, double empresa) {
   auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(G.NUMERO_GUIA)\n"
       "  FROM NORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS G, NORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO P\n"
@@ -225,8 +225,7 @@ bool GuiasRecolhimento(double ordem, double empresa) {
   return !q->IsEmpty() && q->Fields(0)->AsInteger() > 0;
 }
 
-// The purchase order of a settlement entry invoice (origin "FE"); 0 for any other invoice.
-double OrdemCompraDaNota(TQuery* nota) {
+double TeDoc_NFe::ordemCompraDaNota(TDataSet* nota) {
   if (nota->FieldByName("ORIGEM")->AsString() != "FE") return 0;
   auto q = framework::ConsultaAvulsa(
       "SELECT MAX(A.ID_ORDEM_COMPRA_GADO) FROM NORVA_PEC.ACERTO A, NORVA_PEC.ACERTO_NOTA_FISCAL AN\n"
@@ -236,97 +235,7 @@ double OrdemCompraDaNota(TQuery* nota) {
   return q->IsEmpty() || q->Fields(0)->IsNull() ? 0 : q->Fields(0)->AsFloat();
 }
 
-// The purchase-order flags hold while the screen is open only.
-struct ReiniciaFlagsOrdemCompra {
-  TF_eDoc* t;
-  ~ReiniciaFlagsOrdemCompra() { t->V_ExistGuiaRecolhimento = t->V_ValidaSigSifApuracaoFechamentoAbate = false; }
-};
-
-// The common frame of the three entries: only `aba` shown, its dataset opened.
-void MostraSomente(TF_eDoc* t, TTabSheet* aba) {
-  for (int i = 0; i < t->PageControl1->PageCount(); ++i)
-    t->PageControl1->Pages(i)->SetTabVisible(t->PageControl1->Pages(i) == aba);
-  t->PageControl1->SetActivePage(aba);
-}
-
-}  // namespace
-
-void TF_eDoc::lerIntegracoesNFe() {
-  abrirParametrosVendas();
-  utilizaSistemaMonitoramento = parametroVendasAtivo("UTILIZA_MONITORAMENTO_VIAGEM");
-  utilizaIntegracaoSafeTrace = parametroVendasAtivo("INTEGRA_SAFE_TRACE");
-}
-
-void TF_eDoc::configurarPaineisNFe(int altura) {
-  if (!parametroVendasAtivo("UTILIZA_NFE")) {
-    // invoices printed on paper: no Manager eDoc
-    Panel1->SetVisible(false);
-    pnlVerificaCertificado->SetVisible(false);
-    Pnl_Impressao->SetVisible(true);
-    SetHeight(607 - Panel1->Height());
-    BtnCancelaFormulario->SetEnabled(false);
-    return;
-  }
-  Nucleo->configurarParametrosEDoc(Null());
-  VerificaVencimentoCertificado("nfe");
-  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  Panel1->SetVisible(true);
-  Pnl_Impressao->SetVisible(false);
-  SetHeight(altura);
-}
-
-TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal) {
-  TNFe resultado;
-  MostraSomente(this, TabSheetNFe);
-  Panel4->SetVisible(false);  // one invoice: nothing to tick
-  btnComprovante->SetVisible(true);
-  Q_NFe->Close();
-  Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(id_nota_fiscal);
-  Q_NFe->Open();
-  ReiniciaFlagsOrdemCompra reinicia{this};
-  if (!Q_NFe->IsEmpty()) {
-    lerIntegracoesNFe();
-  }
-  if (Q_NFe->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return resultado;
-  }
-  configurarPaineisNFe(605);
-  GroupCancelamento->SetVisible(Q_NFe->FieldByName("SITUACAO")->AsString() == "C");
-  if (const double ordem = OrdemCompraDaNota(Q_NFe))
-    V_ExistGuiaRecolhimento = GuiasRecolhimento(ordem, Q_NFe->FieldByName("CODIGO_EMPRESA")->AsFloat());
-  ShowModal();
-  resultado.id_nota = id_nota_fiscal;
-  Q_NFe->Close();
-  Q_NFe->Open();
-  if (!Q_NFe->IsEmpty()) {
-    resultado.situacao = Q_NFe->FieldByName("SITUACAO")->AsString();
-    resultado.descricao_situacao = Q_NFe->FieldByName("DESCRICAO_SITUACAO")->AsString();
-  }
-  return resultado;
-}
-
-void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra) {
-  MostraSomente(this, TabSheetOrdemCompra);
-  btnComprovante->SetVisible(false);
-  if (TcxGridDBColumn* c = DBTVOrdemCompra->GetColumnByFieldName("ID_NOTA_FISCAL")) c->SetVisible(false);
-  Q_OrdemCompra->Close();
-  Q_OrdemCompra->ParamByName("id_ordem_compra_gado")->SetAsInteger(id_ordem_compra);
-  Q_OrdemCompra->Open();
-  ReiniciaFlagsOrdemCompra reinicia{this};
-  if (Q_OrdemCompra->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return;
-  }
-  Nucleo->configurarParametrosEDoc(Null());
-  VerificaVencimentoCertificado("nfe");
-  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  V_ExistGuiaRecolhimento = GuiasRecolhimento(id_ordem_compra, Q_OrdemCompra->FieldByName("CODIGO_EMPRESA")->AsFloat());
-  V_ValidaSigSifApuracaoFechamentoAbate = apuracaoAbateFechada(id_ordem_compra);
-  ShowModal();
-}
-
-bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
+bool TeDoc_NFe::apuracaoAbateFechada(int id_ordem_compra_gado) {
   auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*)\n"
       "  FROM NORVA_PEC.ACERTO A, NORVA_PEC.ACERTO_LOTE AL, NORVA_PEC.LOTE_ABATE L,\n"
@@ -340,75 +249,32 @@ bool TF_eDoc::apuracaoAbateFechada(int id_ordem_compra_gado) {
   return q->Fields(0)->AsInteger() > 0;
 }
 
-void TF_eDoc::verificarCTeRomaneio(int sequencial_romaneio) {
-  auto q = framework::ConsultaAvulsa(
-      "SELECT P.ID_CTE_VIAGEM\n"
-      "  FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA S, NORVA_FIS.CTE C\n"
-      " WHERE S.SEQUENCIAL_NOTA_SAIDA = P.SEQUENCIAL_NOTA_SAIDA AND C.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO\n"
-      "   AND S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
-  q->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
-  q->Open();
-  if (q->IsEmpty()) return;
-  v_id_viagem_romaneio = q->Fields(0)->AsInteger();
-  v_sequencial_romaneio_viagem = sequencial_romaneio;
-  CTe->habilitaEdoc_Nfe_Cte(sequencial_romaneio);
-}
-
-void TF_eDoc::gerenciarRomaneio() {
-  struct LimpaChave14 {
-    ~LimpaChave14() {
-      try {
-        LimpaClausulaIn(14);
-      } catch (const std::exception&) {
-        // the key is private to the session; a failure here leaves nothing behind that matters
-      }
-    }
-  } limpa;
-  MostraSomente(this, TabSheetRomaneio);
-  btnExportaRomaneioExcel->SetVisible(true);
-  btnComprovante->SetVisible(true);
-  Q_Romaneio->Close();
-  Q_Romaneio->Open();
-  if (!Q_Romaneio->IsEmpty()) {
-    lerIntegracoesNFe();
-  }
-  if (Q_Romaneio->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return;
-  }
-  configurarPaineisNFe(600);
-  Q_Romaneio->First();
-  v_sequencial_romaneio_selecionado = Q_Romaneio->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger();
-  verificarCTeRomaneio(v_sequencial_romaneio_selecionado);
-  MDFe->verificarMDFeRomaneioViagem(v_sequencial_romaneio_selecionado, 0);
-  ShowModal();
-}
-
-void TF_eDoc::coletarSelecaoRomaneio() {
+void TeDoc_NFe::coletarSelecaoRomaneio() {
   V_QtdeReentradaSelecionado = 0;
-  edoc::ColetaMarcados(Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
+  edoc::ColetaMarcados(Q_Romaneio, Tela->DBTVRomaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
 }
 
-void TF_eDoc::coletarSelecaoOrdemCompra() {
-  edoc::ColetaMarcados(Q_OrdemCompra, DBTVOrdemCompra, "ID_NOTA_FISCAL");
+void TeDoc_NFe::coletarSelecaoOrdemCompra() {
+  edoc::ColetaMarcados(Q_OrdemCompra, Tela->DBTVOrdemCompra, "ID_NOTA_FISCAL");
 }
 
-TQuery* TF_eDoc::selecionarNFe() {
+TQuery* TeDoc_NFe::selecionarNFe() {
   LimpaClausulaIn(1);
   LimpaClausulaIn(10);
-  TTabSheet* ativa = PageControl1->ActivePage();
-  if (ativa == TabSheetNFe) {
+  TTabSheet* ativa = Tela->PageControl1->ActivePage();
+  TQuery* nfse = Tela->NFSe->Q_NFSe;
+  if (ativa == Tela->TabSheetNFe) {
     if (Q_NFe->Active() && !Q_NFe->IsEmpty()) InsereClausulaIn(1, Q_NFe->FieldByName("ID_NOTA_FISCAL")->Value());
-  } else if (ativa == TabSheetNFSe) {
-    if (NFSe->Q_NFSe->Active() && !NFSe->Q_NFSe->IsEmpty()) {
-      InsereClausulaIn(1, NFSe->Q_NFSe->FieldByName("ID_NOTA_FISCAL")->Value());
+  } else if (ativa == Tela->TabSheetNFSe) {
+    if (nfse->Active() && !nfse->IsEmpty()) {
+      InsereClausulaIn(1, nfse->FieldByName("ID_NOTA_FISCAL")->Value());
       // an NFS-e without a receivable title lists none
-      TField* t = NFSe->Q_NFSe->FindField("SEQUENCIAL_TITULO_RECEBER");
+      TField* t = nfse->FindField("SEQUENCIAL_TITULO_RECEBER");
       if (t && !t->IsNull()) InsereClausulaIn(10, t->Value());
     }
-  } else if (ativa == TabSheetOrdemCompra) {
+  } else if (ativa == Tela->TabSheetOrdemCompra) {
     coletarSelecaoOrdemCompra();
-  } else if (ativa == TabSheetRomaneio) {
+  } else if (ativa == Tela->TabSheetRomaneio) {
     coletarSelecaoRomaneio();
   }
   Q_NFeSelecionada->Close();
@@ -416,7 +282,7 @@ TQuery* TF_eDoc::selecionarNFe() {
   return Q_NFeSelecionada;
 }
 
-bool TF_eDoc::verificarEnvioResolucaoNFe(const std::string& Operacao) {
+bool TeDoc_NFe::verificarEnvioResolucaoNFe(const std::string& Operacao) {
   bool valida = true;
   if (Q_NFeSelecionada->IsEmpty()) {
     MessageDlg("Atenção! Selecione uma nota para prosseguir! ", mtWarning, {mbOK});
@@ -441,20 +307,19 @@ bool TF_eDoc::verificarEnvioResolucaoNFe(const std::string& Operacao) {
     valida = false;
   }
   if (Operacao == "E") {
-    TFormaEmissao forma;
-    formaEmissaoAtual(forma);
-    if (!edoc::MotivoContingenciaInformado(forma.codigo != 1, lerMotivoContingencia())) valida = false;
+    const TFormaEmissao forma = formaEmissao();
+    if (!edoc::MotivoContingenciaInformado(forma.codigo != 1, forma.MotivoContingencia)) valida = false;
   }
   return valida;
 }
 
-void TF_eDoc::remarcarSelecao(TQuery* query) {
+void TeDoc_NFe::remarcarSelecao(TQuery* query) {
   try {
-    TQuery* dados = datasetAbaAtiva(Q_NFe);
+    TQuery* dados = Tela ? Tela->datasetAbaAtiva(Q_NFe) : Q_NFe;
     dados->Close();
     dados->Open();
-    if (PageControl1->ActivePage() == TabSheetNFe)
-      GroupCancelamento->SetVisible(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
+    if (Tela && Tela->PageControl1->ActivePage() == Tela->TabSheetNFe)
+      Tela->GroupCancelamento->SetVisible(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
     edoc::RemarcaSelecao(dados, query, "ID_NOTA_FISCAL");
   } catch (const std::exception& e) {
     Nucleo->exibirLog(e.what(), clBlack);
@@ -472,11 +337,13 @@ std::string Texto(const std::string& sql, const char* parametro, double valor) {
 
 }  // namespace
 
-const TF_eDoc::NotaTX2* TF_eDoc::notaTX2(double id_nota_fiscal) const {
-  return notaTX2_ && notaTX2_->id == id_nota_fiscal ? notaTX2_ : nullptr;
+TFormaEmissao TeDoc_NFe::formaEmissao() {
+  TFormaEmissao forma{1, "Normal", ""};
+  if (Tela) Tela->formaEmissaoAtual(forma);
+  return forma;
 }
 
-std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
+std::string TeDoc_NFe::modeloDocumentoNota(double id_nota_fiscal) {
   if (const NotaTX2* n = notaTX2(id_nota_fiscal)) return n->modelo;
   const std::string m = Texto(
       "SELECT NVL(M.CODIGO, '55') FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.MODELO_DOCUMENTO_EFD M\n"
@@ -485,14 +352,14 @@ std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
   return m.empty() ? "55" : m;
 }
 
-double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal) {
+double TeDoc_NFe::tipoDocumentoNota(double id_nota_fiscal) {
   if (const NotaTX2* n = notaTX2(id_nota_fiscal)) return n->tipo;
   const std::string t =
       Texto("SELECT TIPO_DOCUMENTO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA", "NOTA", id_nota_fiscal);
   return t.empty() ? 0 : StrToFloat(t);
 }
 
-bool TF_eDoc::romaneioTemItemComLote(double sequencial_romaneio) {
+bool TeDoc_NFe::romaneioTemItemComLote(double sequencial_romaneio) {
   return !Texto("SELECT MAX(1) FROM NORVA_VEN.PEDIDO P, NORVA_VEN.ITEM_PEDIDO I, NORVA_VEN.ITEM_PEDIDO_LOTE L\n"
                 " WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO\n"
                 "   AND P.SEQUENCIAL_ROMANEIO = :ROMANEIO",
@@ -500,7 +367,7 @@ bool TF_eDoc::romaneioTemItemComLote(double sequencial_romaneio) {
               .empty();
 }
 
-std::string TF_eDoc::retornaCNPJIntermediadorNFe(double idNotaFiscal) {
+std::string TeDoc_NFe::retornaCNPJIntermediadorNFe(double idNotaFiscal) {
   if (const NotaTX2* n = notaTX2(idNotaFiscal)) return n->cnpjIntermediador;
   return Texto(
       "SELECT C.CNPJ_INTERMEDIADOR FROM NORVA_VEN.CATEGORIA_PEDIDO C, NORVA_NFE.NOTA_FISCAL N\n"
@@ -508,7 +375,7 @@ std::string TF_eDoc::retornaCNPJIntermediadorNFe(double idNotaFiscal) {
       "ID", idNotaFiscal);
 }
 
-std::string TF_eDoc::retornaPerfilNFe(double idNotaFiscal) {
+std::string TeDoc_NFe::retornaPerfilNFe(double idNotaFiscal) {
   if (const NotaTX2* n = notaTX2(idNotaFiscal)) return n->perfil;
   return Texto(
       "SELECT C.IDENTIFICACAO_PERFIL FROM NORVA_VEN.CATEGORIA_PEDIDO C, NORVA_NFE.NOTA_FISCAL N\n"

@@ -9,6 +9,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
@@ -26,10 +27,10 @@ edoc::SituacoesAnteriores AnterioresNFe(TQuery* query) {
 
 
 // The lines of the Manager's consultation of batch `lote`.
-std::vector<std::string> ConsultaLote(TF_eDoc* t, double lote) {
-  t->Nucleo->exibirLog("Processando retorno...", clBlack);
-  const std::string consulta = t->Nucleo->IdHTTP1->Get(t->Nucleo->ServerURL + edoc::caminhos::kNFeConsultaLote + edoc::TextoInteiro(lote));
-  t->Nucleo->validaException(consulta);
+std::vector<std::string> ConsultaLote(TNucleoEDoc* nucleo, double lote) {
+  nucleo->exibirLog("Processando retorno...", clBlack);
+  const std::string consulta = nucleo->IdHTTP1->Get(nucleo->ServerURL + edoc::caminhos::kNFeConsultaLote + edoc::TextoInteiro(lote));
+  nucleo->validaException(consulta);
   TStringList linhas;
   linhas.SetText(consulta);
   std::vector<std::string> r;
@@ -39,12 +40,12 @@ std::vector<std::string> ConsultaLote(TF_eDoc* t, double lote) {
 
 }  // namespace
 
-void TF_eDoc::enviarNFe(TQuery* query) {
+void TeDoc_NFe::enviarNFe(TQuery* query) {
   if (!verificarEnvioResolucaoNFe("E")) return;
   try {
-    if (!query->IsEmpty()) verificarStatusServico();
-    RichProgresso->Lines()->Clear();
-    const bool romaneio = PageControl1->ActivePage() == TabSheetRomaneio;
+    if (!query->IsEmpty()) Tela->verificarStatusServico();
+    Nucleo->RichProgresso()->Lines()->Clear();
+    const bool romaneio = Tela->PageControl1->ActivePage() == Tela->TabSheetRomaneio;
     if (romaneio) {
       validarPreAutorizacoesSupplierPay(query);
       consultarPagamentosCartao(query);
@@ -71,25 +72,40 @@ void TF_eDoc::enviarNFe(TQuery* query) {
   }
 }
 
-double TF_eDoc::gerarNumeroLoteNFe(TStringList* lista) {
+double TeDoc_NFe::gerarNumeroLoteNFe(TStringList* lista) {
   const double lote = RetornaSequence("NORVA_NFE.sq_numero_lote");
   lista->Add("NumLote=" + edoc::TextoInteiro(lote));
   return lote;
 }
 
-void TF_eDoc::aplicarFormaEmissaoNFe(int id_nota) {
-  TFormaEmissao forma;
-  formaEmissaoAtual(forma);
+void TeDoc_NFe::aplicarFormaEmissaoNFe(int id_nota) {
+  const TFormaEmissao forma = formaEmissao();
   setarFormaEmissaoNFe(id_nota, forma.codigo, forma.codigo == 1 ? std::string() : forma.MotivoContingencia);
 }
 
-void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
+void TeDoc_NFe::setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::string& TextoMotivo) {
+  try {
+    auto q = framework::ConsultaAvulsa(
+        "BEGIN\n"
+        "  NORVA_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO(:p_id_nota, :p_forma_emissao, :p_justificativa);\n"
+        "  COMMIT;\n"
+        "END;");
+    q->ParamByName("p_id_nota")->SetAsInteger(IdNota);
+    q->ParamByName("p_forma_emissao")->SetAsInteger(CodigoForma);
+    q->ParamByName("p_justificativa")->SetAsString(TextoMotivo);
+    q->ExecSQL();
+  } catch (const std::exception& e) {
+    throw Exception("Problemas ao setar a forma de Emissão para Contingência! " + std::string(e.what()));
+  }
+}
+
+void TeDoc_NFe::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
   try {
     if (Nucleo->verificarNumeracaoAutomatica("NFE") == "1")
       throw Exception(
           "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
           "ManagerEdoc.");
-    if (PageControl1->ActivePage() == TabSheetOrdemCompra) {
+    if (Tela && Tela->PageControl1->ActivePage() == Tela->TabSheetOrdemCompra) {
       int saidas = 0, entradas = 0;
       for (query->First(); !query->Eof(); query->Next())
         ++(query->FieldByName("TIPO_DOCUMENTO")->AsInteger() == 1 ? saidas : entradas);
@@ -103,9 +119,8 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     TStringList lote;
     const double numeroLote = gerarNumeroLoteNFe(&lote);
     lote.Add("Formato=tx2");
-    TFormaEmissao modo;
-    formaEmissaoAtual(modo);
-    TQuery* dados = datasetAbaAtiva(nullptr);
+    const TFormaEmissao modo = formaEmissao();
+    TDataSet* dados = Nucleo->datasetAtivo();
     std::vector<int> ids;
     std::string numeros;
     // Every text is built before any invoice is marked in processing: a failure on the way puts
@@ -165,14 +180,14 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
       Nucleo->validaException(resposta);
     }
 
-    for (const std::string& linha : ConsultaLote(this, numeroLote)) {
+    for (const std::string& linha : ConsultaLote(Nucleo, numeroLote)) {
       const std::vector<std::string> campos = QuebraTexto(linha, Nucleo->delimitador);
       const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
       if (chave.empty() || !query->Locate("CHAVE_ACESSO", Variant(chave))) continue;
       retorno = Nucleo->tratarRetornoContingencia(query->FieldByName("ID_NOTA_FISCAL")->AsInteger(), chave, false,
                                           modo.descricao, linha);
       aplicarRetornoNFe(retorno, true);
-      exibirRetorno(retorno, "NFe");
+      if (Tela) Tela->exibirRetorno(retorno, "NFe");
     }
   } catch (const EAbort&) {
     throw;
@@ -181,7 +196,7 @@ void TF_eDoc::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
   }
 }
 
-void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC) {
+void TeDoc_NFe::aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC) {
   const std::string& s = retorno.situacao;
   const double id = retorno.id_documento;
   if (s == "A") {
@@ -206,7 +221,7 @@ void TF_eDoc::aplicarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPE
   }
 }
 
-void TF_eDoc::reenviarNFeIgnorandoModo(const std::string& id, const std::string& chave, TRetornoManager& retorno) {
+void TeDoc_NFe::reenviarNFeIgnorandoModo(const std::string& id, const std::string& chave, TRetornoManager& retorno) {
   Nucleo->exibirLog("Envio NFe...", clBlack);
   TStringList lote;
   const double numeroLote = gerarNumeroLoteNFe(&lote);
@@ -221,16 +236,14 @@ void TF_eDoc::reenviarNFeIgnorandoModo(const std::string& id, const std::string&
   const std::string resposta =
       Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeEnvia, {"arquivo=" + net::FormEncode(lote.Text())});
   Nucleo->validaException(resposta);
-  const std::vector<std::string> linhas = ConsultaLote(this, numeroLote);
+  const std::vector<std::string> linhas = ConsultaLote(Nucleo, numeroLote);
   if (linhas.empty()) return;
-  TFormaEmissao modo;
-  formaEmissaoAtual(modo);
-  retorno = Nucleo->tratarRetornoContingencia(NFe.id_nota, chave, false, modo.descricao, linhas[0]);
+  retorno = Nucleo->tratarRetornoContingencia(NFe.id_nota, chave, false, formaEmissao().descricao, linhas[0]);
   aplicarRetornoNFe(retorno, false);
-  exibirRetorno(retorno, "NFe");
+  if (Tela) Tela->exibirRetorno(retorno, "NFe");
 }
 
-void TF_eDoc::descartarNFe(const std::string& chave) {
+void TeDoc_NFe::descartarNFe(const std::string& chave) {
   try {
     const std::string resposta =
         Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeDescarta, {"chaveNota=" + net::FormEncode(chave)});
@@ -240,12 +253,12 @@ void TF_eDoc::descartarNFe(const std::string& chave) {
   }
 }
 
-void TF_eDoc::consultarNFe(const std::string& chave, TRetornoManager& retorno, double id) {
+void TeDoc_NFe::consultarNFe(const std::string& chave, TRetornoManager& retorno, double id) {
   const std::string resposta = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeConsultaChave + chave);
   retorno = Nucleo->interpretarRetornoManager(resposta, id);
 }
 
-void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno) {
+void TeDoc_NFe::gravarXMLNFe(const TRetornoManager& retorno) {
   std::string xml = retorno.xmlDestinatario;
   if (xml.empty()) xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeXML + retorno.chaveAcesso);
   if (Nucleo->validaExceptionSemRetornarExcecao(xml) || AnsiUpperCase(xml).find("EXCEPTION") != std::string::npos) return;
@@ -255,7 +268,7 @@ void TF_eDoc::gravarXMLNFe(const TRetornoManager& retorno) {
   q->ExecSQL();
 }
 
-void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
+void TeDoc_NFe::setarSituacaoNFeProcessamento(double id) {
   Nucleo->executarBloco("BEGIN\n"
                 "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
                 "   WHERE ID_NOTA_FISCAL = :id_nota;\n"
@@ -264,7 +277,7 @@ void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
                 "Problemas ao setar a NFe em processamento\r", {{"id_nota", Variant(id)}});
 }
 
-void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
+void TeDoc_NFe::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
   if (retorno.situacao != "A") return;
   Nucleo->executarBloco("BEGIN\n"
                 "  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',\n"
@@ -279,17 +292,17 @@ void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& retorno) {
                  {"id_nota", Variant(retorno.id_documento)}});
 }
 
-void TF_eDoc::setarSituacaoNFeDigitacao(double id) {
+void TeDoc_NFe::setarSituacaoNFeDigitacao(double id) {
   Nucleo->executarBloco("BEGIN\n  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota;\n  COMMIT;\nEND;",
                 "Problemas ao setar a NFe em digitação\r", {{"id_nota", Variant(id)}});
 }
 
-void TF_eDoc::setarSituacaoNFeDenegada(double id) {
+void TeDoc_NFe::setarSituacaoNFeDenegada(double id) {
   Nucleo->executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE(:id_nota);\n  COMMIT;\nEND;",
                 "Problemas ao setar a situação da NFe para Denegada!\r", {{"id_nota", Variant(id)}});
 }
 
-void TF_eDoc::validarRegraTransportadora(double id) {
+void TeDoc_NFe::validarRegraTransportadora(double id) {
   Nucleo->executarBloco("BEGIN\n  NORVA_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA(:id_nota);\nEND;", "Problemas na Validação\r",
                 {{"id_nota", Variant(id)}});
 }

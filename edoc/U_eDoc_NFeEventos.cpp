@@ -7,39 +7,22 @@
 #include "net/HttpClient.h"
 #include "host/U_FuncoesTexto.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
-void TF_eDoc::gerenciaReenvioemails(TQuery* selecao) {
+void TeDoc_NFe::gerenciaReenvioemails(TQuery* selecao) {
   for (selecao->First(); !selecao->Eof(); selecao->Next())
     enviarEmailNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), selecao->FieldByName("NOME_DEST")->AsString(),
                    selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(),
                    selecao->FieldByName("ID_ENTIDADE_DEST")->AsFloat());
 }
 
-void TF_eDoc::enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
-                                      const std::function<std::string(const std::string&)>& envia,
-                                      const std::function<std::string(const std::string&)>& confirmacao) {
-  Nucleo->exibirLog("Configurando envio de email...", clBlack);
-  Nucleo->exibirLog("Carregando parâmetros...", clBlack);
-  Q_email->Close();
-  Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
-  Q_email->Open();
-  if (Q_email->IsEmpty()) Nucleo->exibirLog(semEmail, clRed);
-  for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
-    Nucleo->exibirLog("Enviando email...", clBlack);
-    const std::string retorno = envia(Q_email->FieldByName("EMAIL")->AsString());
-    Nucleo->exibirLog("Recuperando retorno...", clBlack);
-    Nucleo->validaException(retorno);
-    Nucleo->exibirLog(confirmacao(retorno), clGreen);
-  }
-}
-
-void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
+void TeDoc_NFe::enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
                              double id_entidade) {
   try {
-    enviarParaEmailsEntidade(
+    Tela->enviarParaEmailsEntidade(
         id_entidade, "Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero,
         [&](const std::string& email) {
           return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeEmail,
@@ -56,22 +39,22 @@ void TF_eDoc::enviarEmailNFe(const std::string& chave, const std::string& nome_d
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    habilitarBotoes(true, true);
+    Tela->habilitarBotoes(true, true);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
 
-void TF_eDoc::gerenciaExportacao(TQuery* selecao, const std::string& caminho) {
+void TeDoc_NFe::gerenciaExportacao(TQuery* selecao, const std::string& caminho) {
   for (selecao->First(); !selecao->Eof(); selecao->Next())
     exportarXMLNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), caminho,
                    selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
 }
 
-void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta, double id) {
+void TeDoc_NFe::exportarXMLNFe(const std::string& chave, const std::string& pasta, double id) {
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
-    if (abaNFSeVisivel()) {
-      NFSe->exportarXMLNFSe(pasta, id);
+    if (Tela && Tela->abaNFSeVisivel()) {
+      Tela->NFSe->exportarXMLNFSe(pasta, id);
       return;
     }
     // The key names the file: only digits reach the path.
@@ -86,8 +69,8 @@ void TF_eDoc::exportarXMLNFe(const std::string& chave, const std::string& pasta,
     throw;
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
-    Application->MessageBox(texto, Caption(), MB_OK | MB_ICONERROR);
-    habilitarBotoes(true, true);
+    Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
+    if (Tela) Tela->habilitarBotoes(true, true);
     throw Exception(texto);
   }
 }

@@ -3,62 +3,62 @@
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run. The reclassification webhook is the
 // one call made here.
-#include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 
 #include "framework/C_Consultas.h"
 #include "host/U_RotinasGlobais.h"
 #include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
 #include "rtl/SysUtils.h"
 
-void TF_eDoc::integracaoIndisponivel(const std::string& coluna, const std::string& operacao) {
+void TeDoc_NFe::integracaoIndisponivel(const std::string& coluna, const std::string& operacao) {
   if (parametroVendasAtivo(coluna)) throw Exception(operacao + ": not available in this version");
 }
 
-void TF_eDoc::validarPreAutorizacoesSupplierPay(TQuery*) {
+void TeDoc_NFe::validarPreAutorizacoesSupplierPay(TQuery*) {
   integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay");
 }
 
-void TF_eDoc::enviarFaturamentoSupplierPay(TQuery*) {
+void TeDoc_NFe::enviarFaturamentoSupplierPay(TQuery*) {
   integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "enviarFaturamentoSupplierPay");
 }
 
-void TF_eDoc::solicitarBoletosSupplierPay(TQuery*) {
+void TeDoc_NFe::solicitarBoletosSupplierPay(TQuery*) {
   integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "solicitarBoletosSupplierPay");
 }
 
-void TF_eDoc::consultarPagamentosCartao(TQuery*) {
+void TeDoc_NFe::consultarPagamentosCartao(TQuery*) {
   integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao");
 }
 
-void TF_eDoc::capturarPagamentosCartao(TQuery*) {
+void TeDoc_NFe::capturarPagamentosCartao(TQuery*) {
   integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "capturarPagamentosCartao");
 }
 
-void TF_eDoc::gerarBoletosNotasEnviadas(TQuery*) {
+void TeDoc_NFe::gerarBoletosNotasEnviadas(TQuery*) {
   integracaoIndisponivel("GERA_BOLETO_ENVIO_NFE", "gerarBoletosNotasEnviadas");
 }
 
-void TF_eDoc::enviarXMLMonitoramentoRomaneios(TQuery*) {
+void TeDoc_NFe::enviarXMLMonitoramentoRomaneios(TQuery*) {
   integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarXMLMonitoramentoRomaneios");
 }
 
-void TF_eDoc::enviarXMLSafeTraceRomaneios(TQuery*) {
+void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
   integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
 }
 
-void TF_eDoc::enviarMonitoramentoViagemRomaneios(TQuery*) {
+void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
   integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
 }
 
-void TF_eDoc::EnviarEmailTransportadora(TQuery*) {
+void TeDoc_NFe::EnviarEmailTransportadora(TQuery*) {
   integracaoIndisponivel("ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora");
 }
 
-void TF_eDoc::enviarArquivosExpedicao(TQuery*) {
+void TeDoc_NFe::enviarArquivosExpedicao(TQuery*) {
   integracaoIndisponivel("ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao");
 }
 
-bool TF_eDoc::romaneioPossuiReclassificacao(double SequencialRomaneio) {
+bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {
   auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*) QTDE FROM NORVA_VEN.PEDIDO PE, NORVA_VEN.ITEM_PEDIDO IP "
       "WHERE PE.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO AND IP.SEQUENCIAL_PEDIDO = PE.SEQUENCIAL_PEDIDO "
@@ -69,7 +69,7 @@ bool TF_eDoc::romaneioPossuiReclassificacao(double SequencialRomaneio) {
   return q->FieldByName("QTDE")->AsInteger() > 0;
 }
 
-void TF_eDoc::enviarReclassificacao(const std::string& SequencialRomaneio, const std::string& Operacao) {
+void TeDoc_NFe::enviarReclassificacao(const std::string& SequencialRomaneio, const std::string& Operacao) {
   try {
     if (!romaneioPossuiReclassificacao(StrToFloatDef(SequencialRomaneio, 0)) ||
         !RecursoIntegracaoCadastrado("VendraliWebhooks", "Reclassificacao"))
@@ -85,4 +85,13 @@ void TF_eDoc::enviarReclassificacao(const std::string& SequencialRomaneio, const
   } catch (const std::exception& e) {
     throw Exception("Erro ao comunicar com o WebHooks \r" + std::string(e.what()));
   }
+}
+
+void TeDoc_NFe::cancelarSupplierPay(double id_nota_fiscal) {
+  (void)id_nota_fiscal;
+  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
+}
+
+void TeDoc_NFe::cancelarIntegracaoViagem() {
+  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "cancelarIntegracaoViagem");
 }

@@ -1,12 +1,12 @@
 // The checks the invoice operations run on the selection before they touch the Manager eDoc or
 // the database (XML export, e-mail resend, cancellation, observations, printing of financial
-// documents, undo billing), and the observations of the invoice tabs.
+// documents, undo billing).
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
-#include "U_eDocObservacao.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool NemAutorizadaNemCancelada(TQuery* q) { return Situacao(q) != "A" && Situaca
 
 }  // namespace
 
-void TF_eDoc::verificaSelecaoExportaXml(TQuery* query) {
+void TeDoc_NFe::verificaSelecaoExportaXml(TQuery* query) {
   int linhas = 0;
   const std::string lista = Recusadas(query, linhas, NemAutorizadaNemCancelada);
   if (!lista.empty())
@@ -38,7 +38,7 @@ void TF_eDoc::verificaSelecaoExportaXml(TQuery* query) {
   if (linhas == 0) Recusa("Atenção! Selecione uma nota para prosseguir! ");
 }
 
-void TF_eDoc::verificaSelecaoReenviarEmail(TQuery* query) {
+void TeDoc_NFe::verificaSelecaoReenviarEmail(TQuery* query) {
   int linhas = 0;
   const std::string lista = Recusadas(query, linhas, NemAutorizadaNemCancelada);
   if (!lista.empty())
@@ -47,7 +47,7 @@ void TF_eDoc::verificaSelecaoReenviarEmail(TQuery* query) {
   if (linhas == 0) Recusa("Atenção! Selecione uma nota para prosseguir! ");
 }
 
-void TF_eDoc::verificaSelecaoAutorizada(TQuery* query) {
+void TeDoc_NFe::verificaSelecaoAutorizada(TQuery* query) {
   int linhas = 0;
   const std::string lista = Recusadas(query, linhas, [](TQuery* q) {
     const std::string s = Situacao(q);
@@ -61,8 +61,8 @@ void TF_eDoc::verificaSelecaoAutorizada(TQuery* query) {
   if (linhas == 0) Recusa("Atenção! Selecione uma nota para prosseguir! ");
 }
 
-std::vector<int> TF_eDoc::verificaSelecaoCancelamento(TQuery* query) {
-  reimprimeSelecao = "0";
+std::vector<int> TeDoc_NFe::verificaSelecaoCancelamento(TQuery* query) {
+  Tela->reimprimeSelecao = "0";
   auto ocorrencia = framework::ConsultaAvulsa(
       "SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B\n"
       " WHERE B.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
@@ -82,7 +82,7 @@ std::vector<int> TF_eDoc::verificaSelecaoCancelamento(TQuery* query) {
       continue;
     }
     if (Situacao(query) != "A") lista += (lista.empty() ? "" : ",") + query->FieldByName("NUMERO_DOCUMENTO")->AsString();
-    if (query->FieldByName("TIPO_DOCUMENTO")->AsString() == "1") reimprimeSelecao = "1";
+    if (query->FieldByName("TIPO_DOCUMENTO")->AsString() == "1") Tela->reimprimeSelecao = "1";
     if (query->FieldByName("FORMA_EMISSAO")->AsInteger() == 3) scan = true;
     ++contadas;
   }
@@ -91,9 +91,7 @@ std::vector<int> TF_eDoc::verificaSelecaoCancelamento(TQuery* query) {
     Recusa("Não é permitido o cancelamento da(s) nota(s) " + lista +
            " pois somente é permitido o cancelamento de notas fiscais Autorizadas! ");
   if (contadas == 0) Recusa("Atenção! Selecione uma nota para prosseguir! ");
-  TFormaEmissao forma;
-  formaEmissaoAtual(forma);
-  if (scan && forma.codigo != 3)
+  if (scan && formaEmissao().codigo != 3)
     Recusa("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada transmitida em "
            "Contigência SCAN ");
   if (V_ValidaSigSifApuracaoFechamentoAbate)
@@ -106,7 +104,7 @@ std::vector<int> TF_eDoc::verificaSelecaoCancelamento(TQuery* query) {
   return deixadas;
 }
 
-void TF_eDoc::verificaSelecaoObservacoes(TQuery* query) {
+void TeDoc_NFe::verificaSelecaoObservacoes(TQuery* query) {
   int linhas = 0, naoDigitadas = 0, canceladas = 0;
   for (query->First(); !query->Eof(); query->Next()) {
     ++linhas;
@@ -118,9 +116,9 @@ void TF_eDoc::verificaSelecaoObservacoes(TQuery* query) {
   if (naoDigitadas > 0 && canceladas == 0) Recusa("Somente é permitido alterar observações de notas fiscais em digitaçao!");
 }
 
-void TF_eDoc::verificaSelecaoFaturamento(TQuery* query) {
-  const bool mdfe = abaMDFeVisivel();
-  const bool cte = !mdfe && ladoCTeAtivo();
+void TeDoc_NFe::verificaSelecaoFaturamento(TQuery* query) {
+  const bool mdfe = Nucleo->abaMDFeVisivel();
+  const bool cte = !mdfe && Nucleo->ladoCTeAtivo();
   auto isenta = [&](TQuery* q) {
     try {
       if (TField* f = q->FindField("ID_NOTA_FISCAL")) {
@@ -152,17 +150,3 @@ void TF_eDoc::verificaSelecaoFaturamento(TQuery* query) {
                  : "Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!");
 }
 
-void TF_eDoc::observacoes() {
-  verificaSelecaoObservacoes(selecionarNFe());
-  TQuery* selecao = selecionarNFe();
-  selecao->First();
-  Q_Observacoes->Close();
-  Q_Observacoes->ParamByName("ID_MDFE")->Clear();
-  Q_Observacoes->ParamByName("ID_NOTA_FISCAL")->SetValue(selecao->FieldByName("ID_NOTA_FISCAL")->Value());
-  Q_Observacoes->Open();
-  edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
-}
-
-void TF_eDoc::btnObservacoesRomaneioClick(TObject*) { observacoes(); }
-
-void TF_eDoc::btnObservacoesCompraGadoClick(TObject*) { observacoes(); }

@@ -10,6 +10,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"
 #include "U_eDocCaminhos.h"
@@ -26,12 +27,12 @@ void Define(TQuery* q, const char* nome, const Variant& valor) {
   if (TParam* p = q->Params().FindParam(nome)) p->SetValue(valor);
 }
 
-// The statement `nome` of the screen's NF-e statements, made at its first use.
-TQuery* ConsultaNFe(TF_eDoc& tela, const char* nome, const char* sql) {
-  for (TQuery* q : tela.Q_TagsNFeSecoes)
+// The statement `nome` of the family's NF-e statements, made at its first use.
+TQuery* ConsultaNFe(TeDoc_NFe& familia, const char* nome, const char* sql) {
+  for (TQuery* q : familia.Q_TagsNFeSecoes)
     if (q->Name() == nome) return q;
-  tela.Q_TagsNFeSecoes.push_back(framework::CriaConsulta(&tela, nome, sql));
-  return tela.Q_TagsNFeSecoes.back();
+  familia.Q_TagsNFeSecoes.push_back(framework::CriaConsulta(&familia, nome, sql));
+  return familia.Q_TagsNFeSecoes.back();
 }
 
 // The field lines of a section's dataset.
@@ -39,14 +40,14 @@ const std::vector<edoc::tx2nfe::Linha>& Linhas(const TDataSet* q) { return edoc:
 
 }  // namespace
 
-void TF_eDoc::validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica) {
+void TeDoc_NFe::validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica) {
   if (EmitentePessoaFisica && (Serie < 920 || Serie > 969))
     throw Exception("Atenção! Série " + IntToStr(Serie) +
                     " não permitida para emitente Pessoa Física. Para este tipo de emitente utilize série entre 920 "
                     "e 969");
 }
 
-void TF_eDoc::validarCategoriaNotaEntrada(double id_nota_fiscal) {
+void TeDoc_NFe::validarCategoriaNotaEntrada(double id_nota_fiscal) {
   Nucleo->exibirLog("Validando Categoria da Nota de Entrada", clBlack);
   auto q = framework::ConsultaAvulsa(
       "SELECT C.ID_CATEGORIA_NOTA_ENTRADA, C.DESCRICAO\n"
@@ -66,14 +67,14 @@ void TF_eDoc::validarCategoriaNotaEntrada(double id_nota_fiscal) {
 
 // While one invoice's text is built: its reads share one snapshot of the data, and what its
 // groups look up about the invoice is read once.
-struct TF_eDoc::LeituraNFeTX2 {
-  TF_eDoc& tela;
+struct TeDoc_NFe::LeituraNFeTX2 {
+  TeDoc_NFe& familia;
   oracle::ReadSnapshot leitura;
   NotaTX2 nota;
-  NotaTX2* anterior;
-  LeituraNFeTX2(TF_eDoc& t, int id)
-      : tela(t), leitura(t.SecaoNFe("Q_DadosNotaTX2")->Database()->Session()), anterior(t.notaTX2_) {
-    TQuery* q = tela.SecaoNFe("Q_DadosNotaTX2");
+  LeituraNFeTX2* anterior;
+  LeituraNFeTX2(TeDoc_NFe& dona, int id)
+      : familia(dona), leitura(dona.SecaoNFe("Q_DadosNotaTX2")->Database()->Session()), anterior(dona.leituraTX2_) {
+    TQuery* q = familia.SecaoNFe("Q_DadosNotaTX2");
     q->Close();
     q->ParamByName("id_nota")->SetAsInteger(id);
     q->Open();
@@ -98,34 +99,38 @@ struct TF_eDoc::LeituraNFeTX2 {
       nota.observacao = tem("OBSERVACAO");
       nota.cartao = tem("CARTAO");
     }
-    tela.notaTX2_ = &nota;
+    familia.leituraTX2_ = this;
   }
-  ~LeituraNFeTX2() { tela.notaTX2_ = anterior; }
+  ~LeituraNFeTX2() { familia.leituraTX2_ = anterior; }
 };
 
-void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
+const TeDoc_NFe::NotaTX2* TeDoc_NFe::notaTX2(double id_nota_fiscal) const {
+  return leituraTX2_ && leituraTX2_->nota.id == id_nota_fiscal ? &leituraTX2_->nota : nullptr;
+}
+
+void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   const int id = NFe.id_nota;
   LeituraNFeTX2 leitura(*this, id);
   const NotaTX2& nota = leitura.nota;
   if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
   const bool temVendas = !Q_ParametrosVendas->IsEmpty();
+  // Without a screen there is no printer preference and no environment label.
   std::string impressora;
-  if (Q_UsuarioPreferencias->Active() && !Q_UsuarioPreferencias->IsEmpty() &&
-      Q_UsuarioPreferencias->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger() == 1 &&
-      ComboBoxImpressoras->ItemIndex() > 0)
-    impressora = Q_UsuarioPreferencias->FieldByName("IMPRESSORA")->AsString();
+  TQuery* preferencias = Tela ? Tela->Q_UsuarioPreferencias : nullptr;
+  if (preferencias && preferencias->Active() && !preferencias->IsEmpty() &&
+      preferencias->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger() == 1 &&
+      Tela->ComboBoxImpressoras->ItemIndex() > 0)
+    impressora = preferencias->FieldByName("IMPRESSORA")->AsString();
   std::string ambiente = "P";
-  for (char c : lblAmbiente->Caption())
+  for (char c : Tela ? Tela->lblAmbiente->Caption() : std::string())
     if (std::isalpha(static_cast<unsigned char>(c))) {
       ambiente = UpperCase(std::string(1, c));
       break;
     }
   const std::string modelo = modeloDocumentoNota(id);
 
-  // room for as many lines as the last text had: the invoices of a batch are alike
-  thread_local int linhasUltimoTexto = 0;
   TStringList lista;
-  lista.SetCapacity(std::max(linhasUltimoTexto, 256));
+  lista.SetCapacity(std::max(linhasUltimoTexto_, 256));
   TQuery* cab = SecaoNFe("Q_TagsNFe");
   auto abreCabecalho = [&](const std::string& hash) {
     cab->Close();
@@ -215,7 +220,7 @@ void TF_eDoc::gerarTX2NFe(TNFe& NFe, bool gravar) {
     }
   }
   incluirPagamentoTX2(&lista, id);
-  linhasUltimoTexto = lista.Count();
+  linhasUltimoTexto_ = lista.Count();
   NFe.NFe.clear();
   NFe.NFe.reserve(static_cast<size_t>(lista.Count()) + 8);  // with the e-mail lines and the end
   for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));
@@ -237,9 +242,9 @@ std::string TextoTX2(const TNFe& NFe) {
 
 }  // namespace
 
-void TF_eDoc::gravarTX2NFe(const TNFe& NFe) { gravarTX2NFe(std::vector<TNFe>{NFe}); }
+void TeDoc_NFe::gravarTX2NFe(const TNFe& NFe) { gravarTX2NFe(std::vector<TNFe>{NFe}); }
 
-void TF_eDoc::gravarTX2NFe(const std::vector<TNFe>& notas) {
+void TeDoc_NFe::gravarTX2NFe(const std::vector<TNFe>& notas) {
   if (notas.empty()) return;
   std::unique_ptr<TQuery> q;
   TDatabase* db = nullptr;
@@ -264,7 +269,7 @@ void TF_eDoc::gravarTX2NFe(const std::vector<TNFe>& notas) {
   }
 }
 
-void TF_eDoc::incluirAutorizadosXML(TStringList* lista, int id_nota) {
+void TeDoc_NFe::incluirAutorizadosXML(TStringList* lista, int id_nota) {
   TQuery* q = SecaoNFe("Q_TagsNFeAutorizaXML");
   q->Close();
   q->ParamByName("id_nota")->SetAsInteger(id_nota);
@@ -277,7 +282,7 @@ void TF_eDoc::incluirAutorizadosXML(TStringList* lista, int id_nota) {
   }
 }
 
-void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_nota) {
+void TeDoc_NFe::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_nota) {
   TQuery* di = SecaoNFe("Q_TagsNFeItemDI");
   di->Close();
   di->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
@@ -299,7 +304,7 @@ void TF_eDoc::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_not
   lista->Add("SALVARPARTE=DI");
 }
 
-void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
+void TeDoc_NFe::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
   TQuery* q = SecaoNFe("Q_TagsNFeItemExportacao");
   q->Close();
   q->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
@@ -308,7 +313,7 @@ void TF_eDoc::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
   if (!q->IsEmpty()) Nucleo->incluirCamposTX2(lista, q, Linhas(q));
 }
 
-void TF_eDoc::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
+void TeDoc_NFe::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
   TQuery* Q_buscaDrawBack = ConsultaNFe(
       *this, "Q_buscaDrawBack", "SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
   auto drawback = [Q_buscaDrawBack, IdItemNota]() {
@@ -357,7 +362,7 @@ bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "
 
 }  // namespace
 
-void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
+void TeDoc_NFe::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   std::string enviou = "0";
   int indice = -1;
   for (int i = 0; i < Lista->Count(); ++i)
@@ -369,7 +374,7 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     const std::string valor = Trim(Lista->ValueFromIndex(indice));
     if (!valor.empty()) enviou = valor == "1" ? "1" : "0";
   }
-  std::string ambiente = Trim(lblAmbiente->Caption());
+  std::string ambiente = Tela ? Trim(Tela->lblAmbiente->Caption()) : std::string();
   if (ambiente.empty()) {
     TStringList status;
     status.SetText(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFCeStatus));
@@ -456,14 +461,14 @@ void TF_eDoc::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   grupos(parte);
 }
 
-Variant TF_eDoc::vigenciaPagamentoNFe(const std::string& codigo, const std::string& modelo, const std::string& ambiente,
+Variant TeDoc_NFe::vigenciaPagamentoNFe(const std::string& codigo, const std::string& modelo, const std::string& ambiente,
                                       double empresa) {
   return Nucleo->vigenciaNotaTecnicaLote(codigo, modelo, ambiente, 1, empresa);
 }
 
-double TF_eDoc::dataServidorLoteNFe() { return Nucleo->dataServidorLote(); }
+double TeDoc_NFe::dataServidorLoteNFe() { return Nucleo->dataServidorLote(); }
 
-void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero,
+void TeDoc_NFe::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero,
                                std::string& Transportadoras) {
   Destinatarios.clear();
   Transportadoras.clear();
@@ -500,7 +505,7 @@ void TF_eDoc::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::stri
   if (!numero->IsEmpty()) Numero = numero->Fields(0)->AsString();
 }
 
-void TF_eDoc::incluirEmailNFe(TNFe& NFe) {
+void TeDoc_NFe::incluirEmailNFe(TNFe& NFe) {
   std::string destinatarios, numero, transportadoras;
   buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
   if (!edoc::IncluiEnderecosEmail(NFe.NFe, destinatarios, transportadoras)) return;

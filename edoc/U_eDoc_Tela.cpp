@@ -8,7 +8,9 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
+#include "U_eDocCancelamento.h"
 #include "U_eDocCaminhos.h"
 #include "net/FormEncoding.h"
 
@@ -51,8 +53,8 @@ void TF_eDoc::FormCreate(TObject* Sender) {
   FSemControle = false;
   vParametroDataFaturamento = 0;
   vDataFaturamento.clear();
-  V_ValidaSigSifApuracaoFechamentoAbate = false;
-  V_ExistGuiaRecolhimento = false;
+  NFe->V_ValidaSigSifApuracaoFechamentoAbate = false;
+  NFe->V_ExistGuiaRecolhimento = false;
 }
 
 void TF_eDoc::FormShow(TObject* Sender) {
@@ -61,15 +63,15 @@ void TF_eDoc::FormShow(TObject* Sender) {
   pnlAlerta->SetEnabled(false);
   verificarManagerAtivo();
   TTabSheet* ativa = PageControl1->ActivePage();
-  BtnCertificados->SetVisible(ativa == TabSheetNFe && TemLinhas(Q_NFe) &&
-                              Q_NFe->FieldByName("ORIGEM")->AsString() == "A" &&
-                              Q_NFe->FieldByName("SITUACAO")->AsString() == "A");
+  BtnCertificados->SetVisible(ativa == TabSheetNFe && TemLinhas(NFe->Q_NFe) &&
+                              NFe->Q_NFe->FieldByName("ORIGEM")->AsString() == "A" &&
+                              NFe->Q_NFe->FieldByName("SITUACAO")->AsString() == "A");
   btnDocumentos->SetVisible(ativa == TabSheetNFe || ativa == TabSheetRomaneio || ativa == TabSheetViagem ||
                             ativa == TabSheetCTe || ativa == TabSheetNFSe);
   btnTermoCompromisso->SetVisible(ativa == TabSheetRomaneio);
   carregarPreferenciasImpressao();
   btnImprimeNota->SetEnabled(true);
-  BtnMonitoramento->SetVisible(utilizaSistemaMonitoramento);
+  BtnMonitoramento->SetVisible(NFe->utilizaSistemaMonitoramento);
   HabilitarControleContingenciaEPEC(true);
   TFormaEmissao forma;
   formaEmissaoAtual(forma);
@@ -257,8 +259,8 @@ void TF_eDoc::marcarSelecao(int Marca) {
     TcxGridDBTableView* grade;
     const char* chave;
   };
-  const Aba abas[] = {{TabSheetOrdemCompra, Q_OrdemCompra, DBTVOrdemCompra, "NUMERO_DOCUMENTO"},
-                      {TabSheetRomaneio, Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL"},
+  const Aba abas[] = {{TabSheetOrdemCompra, NFe->Q_OrdemCompra, DBTVOrdemCompra, "NUMERO_DOCUMENTO"},
+                      {TabSheetRomaneio, NFe->Q_Romaneio, DBTVRomaneio, "ID_NOTA_FISCAL"},
                       {TabSheetViagem, CTe->Q_Viagem, cxGridDBTViagem, "NUMERO_DOCUMENTO"},
                       {TabSheetCTe, CTe->Q_Cte, cxGridDBTCTeAvulso, "NUMERO_DOCUMENTO"}};
   for (const Aba& a : abas) {
@@ -279,7 +281,7 @@ void TF_eDoc::b_DesmarcarTodosClick(TObject*) { marcarSelecao(0); }
 void TF_eDoc::b_InverterSelecaoClick(TObject*) { marcarSelecao(-1); }
 
 void TF_eDoc::btnExportaRomaneioExcelClick(TObject*) {
-  if (TemLinhas(Q_Romaneio)) ExportaGridExcel(cxGrid2);
+  if (TemLinhas(NFe->Q_Romaneio)) ExportaGridExcel(cxGrid2);
 }
 
 void TF_eDoc::btnAtualizaStatusClick(TObject*) {
@@ -394,7 +396,7 @@ void TF_eDoc::DBText4Click(TObject*) {
 }
 
 void TF_eDoc::CopiarChaveAcesso1Click(TObject*) {
-  if (TemLinhas(Q_NFe)) Clipboard()->SetAsText(Q_NFe->FieldByName("CHAVE_ACESSO")->AsString());
+  if (TemLinhas(NFe->Q_NFe)) Clipboard()->SetAsText(NFe->Q_NFe->FieldByName("CHAVE_ACESSO")->AsString());
 }
 
 std::string TF_eDoc::GetNomeDiretorioTemp() {
@@ -446,4 +448,40 @@ void TF_eDoc::VerificaVencimentoCertificado(const std::string& tipo) {
                    std::string(e.what()),
                mtError, {mbOK});
   }
+}
+
+void TF_eDoc::enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
+                                      const std::function<std::string(const std::string&)>& envia,
+                                      const std::function<std::string(const std::string&)>& confirmacao) {
+  Nucleo->exibirLog("Configurando envio de email...", clBlack);
+  Nucleo->exibirLog("Carregando parâmetros...", clBlack);
+  Q_email->Close();
+  Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
+  Q_email->Open();
+  if (Q_email->IsEmpty()) Nucleo->exibirLog(semEmail, clRed);
+  for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
+    Nucleo->exibirLog("Enviando email...", clBlack);
+    const std::string retorno = envia(Q_email->FieldByName("EMAIL")->AsString());
+    Nucleo->exibirLog("Recuperando retorno...", clBlack);
+    Nucleo->validaException(retorno);
+    Nucleo->exibirLog(confirmacao(retorno), clGreen);
+  }
+}
+
+bool TF_eDoc::documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal) {
+  Q_MDFeDocumentos->Close();
+  Q_MDFeDocumentos->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id_nota_fiscal);
+  Q_MDFeDocumentos->ParamByName("ID_CTE")->SetAsFloat(id_cte);
+  Q_MDFeDocumentos->Open();
+  if (Q_MDFeDocumentos->IsEmpty()) return false;
+  Q_MDFeDocumentos->First();
+  const std::string s = Q_MDFeDocumentos->FieldByName("SITUACAO_MDFE")->AsString();
+  return s != "D" && s != "C";
+}
+
+bool TF_eDoc::abrirDialogoCancelamento() {
+  F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
+  F_eDocCancelamento->validaReimpressao(reimprimeSelecao);
+  F_eDocCancelamento->ShowModal();
+  return cancelamento_nota;
 }

@@ -13,6 +13,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -119,8 +120,8 @@ void TF_eDoc::btnEnviaClick(TObject*) {
   }
   habilitarBotoes(true, false);
   if (PageControl1->ActivePage() == TabSheetRomaneio) {
-    EnviarEmailTransportadora(selecionarNFe());
-    enviarArquivosExpedicao(selecionarNFe());
+    NFe->EnviarEmailTransportadora(NFe->selecionarNFe());
+    NFe->enviarArquivosExpedicao(NFe->selecionarNFe());
   }
 }
 
@@ -132,7 +133,7 @@ void TF_eDoc::enviarFacade() {
   else if (abaNFSeVisivel())
     NFSe->enviarNFSeFacade(NFSe->selecionarNFSe());
   else if (!ladoCTeAtivo() && PageControl1->ActivePage() != TabSheetNFSe)
-    enviarNFe(selecionarNFe());
+    NFe->enviarNFe(NFe->selecionarNFe());
 }
 
 void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
@@ -153,7 +154,7 @@ void TF_eDoc::resolverFacade() {
   else if (abaNFSeVisivel())
     NFSe->resolverNFSeFacade(NFSe->selecionarNFSe());
   else
-    resolverNFeFacade(selecionarNFe());
+    NFe->resolverNFeFacade(NFe->selecionarNFe());
 }
 
 void TF_eDoc::acaoComBotoes(bool remarca, const std::function<void()>& acao) {

@@ -3,6 +3,7 @@
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 
 bool TF_eDoc::abaNFSeVisivel() { return TabSheetNFSe->TabVisible() && TabSheetNFSe->Showing(); }
@@ -25,8 +26,8 @@ void TF_eDoc::gerenciarNFSe(int chave) {
   Nucleo->configurarParametrosEDoc(Null());
   VerificaVencimentoCertificado("nfse");
   preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  abrirParametrosVendas();
-  if (parametroVendasAtivo("UTILIZA_NFE")) {
+  NFe->abrirParametrosVendas();
+  if (NFe->parametroVendasAtivo("UTILIZA_NFE")) {
     Panel1->SetVisible(true);
     Pnl_Impressao->SetVisible(false);
     SetHeight(600);

@@ -9,6 +9,7 @@
 #include "printing/U_LayoutNotaFiscal.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "ui/Dialogs.h"
 #include "rtl/Variants.h"
 #include "db/Field.h"
@@ -108,10 +109,10 @@ void AbreLayoutNotaFiscal(TF_eDoc*, const std::vector<double>&) {
 // The certificates of the NF-e listed under key 1, as the manager's certificate button prints them.
 void AbreCertificados(TF_eDoc* manager, const std::vector<double>& chaves) {
   Lista(1, chaves);
-  manager->Q_NFeSelecionada->Close();
-  manager->Q_NFeSelecionada->Open();
-  manager->verificaSelecaoAutorizada(manager->Q_NFeSelecionada);
-  ImprimeCertificadosDaSelecao(manager->Q_NFeSelecionada);
+  manager->NFe->Q_NFeSelecionada->Close();
+  manager->NFe->Q_NFeSelecionada->Open();
+  manager->NFe->verificaSelecaoAutorizada(manager->NFe->Q_NFeSelecionada);
+  ImprimeCertificadosDaSelecao(manager->NFe->Q_NFeSelecionada);
 }
 
 // The reclassification webhook of each load, as the undo of its billing sends it (operation "D"),
@@ -120,7 +121,7 @@ void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
   for (double id : chaves) {
     const std::string romaneio = std::to_string(static_cast<long long>(id));
     try {
-      manager->enviarReclassificacao(romaneio, "D");
+      manager->NFe->enviarReclassificacao(romaneio, "D");
       ShowMessage("Reclassificação do romaneio " + romaneio + " enviada: OK");
     } catch (const std::exception& e) {
       MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});

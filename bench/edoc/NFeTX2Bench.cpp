@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "TX2BenchApoio.h"
+#include "edoc/U_eDoc_NFe.h"
 
 namespace {
 
@@ -62,12 +63,12 @@ std::pair<double, double> Carga(Ambiente& a, size_t& linhas) {
   for (int i = 0; i < kNotas; ++i) {
     TNFe nfe;
     nfe.id_nota = kPrimeira + i;
-    a.tela->gerarTX2NFe(nfe, false);
+    a.tela->NFe->gerarTX2NFe(nfe, false);
     linhas += nfe.NFe.size();
     notas.push_back(std::move(nfe));
   }
   lote.reset();
-  a.tela->gravarTX2NFe(notas);  // as the batch stores them: together
+  a.tela->NFe->gravarTX2NFe(notas);  // as the batch stores them: together
   auto t1 = std::chrono::steady_clock::now();
   benchmark::DoNotOptimize(LeituraSqlite(a.file));
   auto t2 = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 // or the dialog is left.
 #include "ui/Dialogs.h"
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
@@ -104,12 +105,12 @@ class DialogoCancelamento : public EdocTest {
     tela->Show();
     Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
     for (int n : notas) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(n) + ")");
-    tela->Q_NFeSelecionada->Close();
-    tela->Q_NFeSelecionada->Open();
+    tela->NFe->Q_NFeSelecionada->Close();
+    tela->NFe->Q_NFeSelecionada->Open();
     dialogo = F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(tela);
     dialogo->MemoJustificativaCancelamento->Lines()->SetText("Pedido cancelado pelo cliente final");
   }
-  TDataSet* Notas() { return tela->Q_NFeSelecionada; }
+  TDataSet* Notas() { return tela->NFe->Q_NFeSelecionada; }
   void Linha(int nota, const char* campo, const Variant& valor) {
     ASSERT_TRUE(Notas()->Locate("ID_NOTA_FISCAL", Variant(nota)));
     Notas()->Edit();
@@ -316,7 +317,7 @@ class CancelamentoBanco : public DialogoCancelamento {
   // The printed-invoice cancellation of every selected note, as the flow runs it.
   void CancelaSelecionadas() {
     for (Notas()->First(); !Notas()->Eof(); Notas()->Next())
-      tela->cancelarNotaImpressa(Notas()->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+      tela->NFe->cancelarNotaImpressa(Notas()->FieldByName("ID_NOTA_FISCAL")->AsFloat());
   }
 };
 
@@ -359,7 +360,7 @@ TEST_F(CancelamentoBanco, ANoteBilledAgainCarriesItsDestinationOnceTheBoxesWentT
     dialogo->SpeedButton3Click(nullptr);
     ASSERT_TRUE(tela->cancelamento_nota);
     try {
-      tela->cancelarNotaImpressa(8591);
+      tela->NFe->cancelarNotaImpressa(8591);
     } catch (const std::exception& e) {
       erro = e.what();
     }
@@ -379,7 +380,7 @@ TEST_F(CancelamentoBanco, ARefusedDatabaseCancelOfAPrintedNoteRollsBackAndSaysSo
     // a new billing whose boxes never left the note's order
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "N", 0, 0, 8593, true);
     try {
-      tela->cancelarNotaImpressa(8591);
+      tela->NFe->cancelarNotaImpressa(8591);
     } catch (const std::exception& e) {
       erro = e.what();
     }
@@ -398,9 +399,9 @@ TEST_F(CancelamentoBanco, ANoteNotPrintedOrALeftDialogCancelsNothing) {
   Abre({8591, 8592}, [&] {
     Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8591");
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, true);
-    tela->cancelarNotaImpressa(8591);
+    tela->NFe->cancelarNotaImpressa(8591);
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, false);
-    tela->cancelarNotaImpressa(8592);
+    tela->NFe->cancelarNotaImpressa(8592);
   });
   EXPECT_TRUE(Shown("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!"))
       << testing::PrintToString(Messages());
@@ -415,7 +416,7 @@ TEST_F(CancelamentoBanco, TheGridRowOfAnotherNoteLendsItsValuesToNoNote) {
     Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(93));  // the selection stands on 8592
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, true);
     try {
-      tela->cancelarNotaImpressa(8591);
+      tela->NFe->cancelarNotaImpressa(8591);
     } catch (const std::exception& e) {
       erro = e.what();
     }
@@ -431,9 +432,10 @@ TEST_F(CancelamentoBanco, TheFlowOfACompanyWithoutElectronicInvoicesRefreshesThe
   std::string erro;
   bool confirmou = false;
   Prepara({8591, 8592});
-  // the load tab's rows stand for company 1, whose Manager parameters point at the stand-in
-  tela->Q_Romaneio->SQL().SetText("SELECT 1 CODIGO_EMPRESA, 8592 SEQUENCIAL_ROMANEIO FROM DUAL");
-  tela->Q_Romaneio->Open();
+  // the load tab lists load 8592 of company 1, whose Manager parameters point at the stand-in
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 8592)");
+  tela->NFe->Q_Romaneio->Open();
+  ASSERT_FALSE(tela->NFe->Q_Romaneio->IsEmpty());
   tela->Nucleo->configurarParametrosEDoc(Null());
   tela->TimerAtualizaStatusTimer(nullptr);  // the status may be asked again
   const size_t consultas = Pedidos("/ManagerAPIWeb/nfe/status");
@@ -445,7 +447,7 @@ TEST_F(CancelamentoBanco, TheFlowOfACompanyWithoutElectronicInvoicesRefreshesThe
       },
       "confirma");
   try {
-    tela->gerenciaCancelamento(tela->Q_NFeSelecionada, {8592});
+    tela->NFe->gerenciaCancelamento(tela->NFe->Q_NFeSelecionada, {8592});
     user->Run();
   } catch (const std::exception& e) {
     erro = e.what();

@@ -2,6 +2,7 @@
 // service status and its parser.
 #include "ui/Dialogs.h"
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ TEST_F(EdocTest, MissingParameterShowsItsErrorAndStopsTheEntry) {
   CriaTela();
   Configura(tela->TabSheetNFe);
   const std::string url = tela->Nucleo->ServerURL, cookie = tela->Nucleo->IdHTTP1->CustomHeader();
+  // an invoice of company 2 on the NF-e tab, whose parameters lose one column at a time
+  Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO) "
+       "VALUES (5390, 2, 390, 1, 'D')");
   struct Caso {
     const char* coluna;
     const char* mensagem;
@@ -36,9 +40,9 @@ TEST_F(EdocTest, MissingParameterShowsItsErrorAndStopsTheEntry) {
                         Caso{"EDOC_SENHA", "Atenção! Senha não configurada!"},
                         Caso{"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"}}) {
     Exec(std::string("UPDATE NORVA_NFE.PARAMETROS SET ") + c.coluna + " = NULL WHERE CODIGO_EMPRESA = 2");
-    tela->Q_NFe->Close();
-    tela->Q_NFe->SQL().SetText("SELECT 1 SEL, 2 CODIGO_EMPRESA FROM DUAL");
-    tela->Q_NFe->Open();
+    tela->NFe->Q_NFe->Close();
+    tela->NFe->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(5390);
+    tela->NFe->Q_NFe->Open();
     EXPECT_THROW(tela->Nucleo->configurarParametrosEDoc(Null()), EAbort) << c.coluna;
     EXPECT_TRUE(Shown(std::string("Gerenciador e-Doc: Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue "
                                   "abaixo o erro retornado.\r") + c.mensagem))

@@ -3,6 +3,7 @@
 // undone, the CT-e category's outside-system flag and the expedition layout's file kind.
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDocApoio.h"
 
 namespace {
@@ -17,7 +18,7 @@ class Controles : public EdocTest {
   std::string Valida(const std::string& faturamento, const std::string& saida, double empresa) {
     const size_t antes = Messages().size();
     try {
-      tela->validarDataFaturamento(faturamento, saida, empresa);
+      tela->NFe->validarDataFaturamento(faturamento, saida, empresa);
     } catch (const EAbort&) {
       return Messages().size() > antes ? Erro(Messages().back()) : "<abort without a box>";
     }
@@ -70,12 +71,17 @@ TEST_F(Controles, BillingDateOfAnInvoice) {
 TEST_F(Controles, TheButtonsStopOnAnInvoiceOfAnotherBillingDate) {
   Exec("INSERT INTO NORVA_FIS.CONTROLE_DATA_FATURAMENTO (CODIGO_EMPRESA, DATA_FATURAMENTO, SITUACAO) VALUES "
        "(1, TO_DATE('10/03/2026', 'DD/MM/YYYY'), 'A')");
-  auto grade = [this](const std::string& segunda) {
-    tela->Q_Romaneio->Close();
-    tela->Q_Romaneio->SQL().SetText(
-        "SELECT 1 FORMA_EMISSAO, '10/03/2026' DATA_SAIDA_ENTRADA, 0 SEQUENCIAL_ROMANEIO FROM DUAL UNION ALL SELECT " +
-        segunda + ", 0 FROM DUAL");
-    tela->Q_Romaneio->Open();
+  // The load grid over load 801: its first invoices leave on the billing date in normal emission,
+  // the last one (8003) in the emission form `forma`, on the day `saida`.
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 801)");
+  auto grade = [this](const std::string& forma, const std::string& saida) {
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1, DATA_SAIDA_ENTRADA = TO_DATE('10/03/2026', 'DD/MM/YYYY') "
+         "WHERE ID_NOTA_FISCAL IN (8001, 8002)");
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = " + forma + ", DATA_SAIDA_ENTRADA = TO_DATE('" + saida +
+         "', 'DD/MM/YYYY') WHERE ID_NOTA_FISCAL = 8003");
+    tela->NFe->Q_Romaneio->Close();
+    tela->NFe->Q_Romaneio->Open();
+    ASSERT_EQ(tela->NFe->Q_Romaneio->RecordCount(), 3);
   };
   tela->vParametroDataFaturamento = 1;
   tela->vDataFaturamento = "10/03/2026";
@@ -88,19 +94,19 @@ TEST_F(Controles, TheButtonsStopOnAnInvoiceOfAnotherBillingDate) {
                 {"Cancela", &TF_eDoc::btnCancelaClick}};
   for (const auto& b : botoes) {
     // the day after, in normal emission: the box, and the button's operation does not start
-    grade("1, '11/03/2026'");
+    grade("1", "11/03/2026");
     tela->FSemControle = true;  // the operation's first step would refuse with its own box
     const size_t antes = Messages().size();
     EXPECT_THROW((tela->*b.clique)(nullptr), EAbort) << b.botao;
     ASSERT_EQ(Messages().size(), antes + 1) << b.botao << testing::PrintToString(Messages());
     EXPECT_EQ(Erro(Messages().back()), "A Data Movimento 11/03/2026 maior que a Data do Faturamento 10/03/2026") << b.botao;
     // an invoice in contingency is not checked: the button goes on to its own steps
-    grade("2, '11/03/2026'");
+    grade("2", "11/03/2026");
     EXPECT_THROW((tela->*b.clique)(nullptr), EAbort) << b.botao;
     ASSERT_EQ(Messages().size(), antes + 2) << b.botao;
     EXPECT_NE(Messages().back().find("Processo sem Controle."), std::string::npos) << Messages().back();
     // with the control off nothing of the grid is checked
-    grade("1, '11/03/2026'");
+    grade("1", "11/03/2026");
     tela->vParametroDataFaturamento = 0;
     EXPECT_THROW((tela->*b.clique)(nullptr), EAbort) << b.botao;
     EXPECT_NE(Messages().back().find("Processo sem Controle."), std::string::npos) << Messages().back();
@@ -142,17 +148,17 @@ TEST_F(Controles, RetainedICMSSTUnitsGivenBackWhenASaleIsUndone) {
     return v;
   };
 
-  tela->restaurarControleICMSSTRetido("7009");
+  tela->NFe->restaurarControleICMSSTRetido("7009");
   EXPECT_EQ(todos(), intactos) << "a sale without control rows";
 
   // inside the undo's transaction the caller decides: rolled back, nothing stays
   edoc::IniciaTransacao();
-  tela->restaurarControleICMSSTRetido("7001");
+  tela->NFe->restaurarControleICMSSTRetido("7001");
   EXPECT_EQ(Disponivel(2), "4");
   edoc::DesfazTransacao();
   EXPECT_EQ(todos(), intactos) << "rolled back with the caller's transaction";
 
-  tela->restaurarControleICMSSTRetido("7001");
+  tela->NFe->restaurarControleICMSSTRetido("7001");
   EXPECT_FALSE(edoc::Conexao()->InTransaction());
   EXPECT_EQ(todos(), (std::vector<std::string>{"null", "4", "null", "null", "null", "null", "null", "null"}));
 }
@@ -177,7 +183,7 @@ TEST_F(Controles, OutsideSystemFlagAndLayoutKind) {
     double id;
     const char* formato;
   } layouts[] = {{1, "T"}, {2, "J"}, {3, ""}, {4, ""}};
-  for (const auto& l : layouts) EXPECT_EQ(tela->retornaFormatoLayoutExpedicao(l.id), l.formato) << l.id;
+  for (const auto& l : layouts) EXPECT_EQ(tela->NFe->retornaFormatoLayoutExpedicao(l.id), l.formato) << l.id;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 
 #include <unistd.h>
 
@@ -16,9 +17,8 @@ namespace {
 
 std::atomic<int> counter{0};
 
-const char* const kNFe =
-    "SELECT 1 SEL, 1 CODIGO_EMPRESA, 501 ID_NOTA_FISCAL, 'A' ORIGEM, 'A' SITUACAO, "
-    "'41201244555666000181550010000005011000005017' CHAVE_ACESSO FROM DUAL";
+// The NF-e tab's invoice: the demo's standalone invoice of company 1, authorised.
+constexpr int kNotaAvulsa = 5301;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void EdocTest::TearDown() {
 void EdocTest::CriaTela(bool consultasDaTela) {
   F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
   tela = F_eDoc;
-  tela->Q_NFe->SQL().SetText(kNFe);
+  tela->NFe->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(kNotaAvulsa);
   if (consultasDaTela) return;
   // The MDF-e and CT-e tabs run their own statements over demo rows of company 1 (emitter
   // 44555666000181): the released manifests 102 and 103, and CT-e 201 in typing.

@@ -5,6 +5,7 @@
 
 #include "FacadesApoio.h"
 #include "ImpressaoNotas.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "shell/Shell.h"
 #include "printing/U_Preview.h"
 #include "report/ppReport.h"
@@ -91,7 +92,7 @@ class FacadesNFe : public FacadesBase {
   }
   std::vector<shell::Request> Shell() { return shell::ReadRecordFile(registro); }
   std::string Tarja() {
-    report::Band* cab = tela->Relatorio->Band(report::BandKind::PageHeader);
+    report::Band* cab = tela->NFe->Relatorio->Band(report::BandKind::PageHeader);
     std::string t;
     for (int i = 1; i <= 3; ++i) t += static_cast<report::Label*>(cab->Find("lblTarja" + std::to_string(i)))->caption + "|";
     return t;

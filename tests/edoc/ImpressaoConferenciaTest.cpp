@@ -5,6 +5,7 @@
 
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "net/FormEncoding.h"
 #include "shell/Shell.h"
 #include "report/ppReport.h"
@@ -43,9 +44,9 @@ TEST_F(Conferencia, DanfeOfEachNoteOnAPageOfItsOwnWithItsStampAndItems) {
   Exec("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL) "
        "VALUES (72, 5004, 'CX', 'UN')");
   Lista(5, {5001, 5004});
-  tela->Q_DanfeConferencia->Close();
-  tela->Q_DanfeConferencia->Open();
-  auto paginas = Paginas(tela->Relatorio->Generate());
+  tela->NFe->Q_DanfeConferencia->Close();
+  tela->NFe->Q_DanfeConferencia->Open();
+  auto paginas = Paginas(tela->NFe->Relatorio->Generate());
   ASSERT_EQ(paginas.size(), 2u);
   for (const std::string& p : paginas) EXPECT_TRUE(Tem(p, "Documento|para|Conferência|")) << p;
   EXPECT_TRUE(Tem(paginas[0], "3001|")) << paginas[0];
@@ -56,8 +57,8 @@ TEST_F(Conferencia, DanfeOfEachNoteOnAPageOfItsOwnWithItsStampAndItems) {
   EXPECT_TRUE(Tem(paginas[1], "Cancelada|"));
   EXPECT_TRUE(Tem(paginas[1], "72|CX|UN|"));
 
-  tela->setarTarjaRelatorio("Documento", " ", "Cancelado");
-  paginas = Paginas(tela->Relatorio->Generate());
+  tela->NFe->setarTarjaRelatorio("Documento", " ", "Cancelado");
+  paginas = Paginas(tela->NFe->Relatorio->Generate());
   EXPECT_TRUE(Tem(paginas[0], "Documento| |Cancelado|")) << paginas[0];
 }
 
@@ -65,11 +66,11 @@ TEST_F(Conferencia, CancelledStampPrintsThroughTheSpooler) {
   Lista(5, {5004});
   const std::string registro = (dir / "shell.txt").string();
   shell::SetRecordFile(registro);
-  tela->Q_DanfeConferencia->Close();
-  tela->Q_DanfeConferencia->Open();
-  tela->setarTarjaRelatorio("Documento", " ", "Cancelado");
-  tela->Relatorio->DeviceType = dtPrinter;
-  tela->Relatorio->Print();
+  tela->NFe->Q_DanfeConferencia->Close();
+  tela->NFe->Q_DanfeConferencia->Open();
+  tela->NFe->setarTarjaRelatorio("Documento", " ", "Cancelado");
+  tela->NFe->Relatorio->DeviceType = dtPrinter;
+  tela->NFe->Relatorio->Print();
   shell::SetRecordFile("");
   const auto pedidos = shell::ReadRecordFile(registro);
   ASSERT_EQ(pedidos.size(), 1u);
@@ -95,14 +96,14 @@ TEST_F(Conferencia, DacteOfIssuedAndOfManualCTeReadTheirOwnKeys) {
 
 TEST_F(Conferencia, ConferenceReportShowsInThePreviewWindowAndTheButtonsComeBack) {
   Lista(5, {5001});
-  tela->Q_DanfeConferencia->Close();
-  tela->Q_DanfeConferencia->Open();
+  tela->NFe->Q_DanfeConferencia->Close();
+  tela->NFe->Q_DanfeConferencia->Open();
   int paginas = 0;
   bool habilitado = true;
-  user->QueueAction([&] { tela->mostrarRelatorioConferencia(tela->Relatorio); }, "show");
+  user->QueueAction([&] { tela->mostrarRelatorioConferencia(tela->NFe->Relatorio); }, "show");
   user->QueueAction(
       [&] {
-        paginas = tela->Relatorio->AbsolutePageCount();
+        paginas = tela->NFe->Relatorio->AbsolutePageCount();
         habilitado = tela->btnImprime->Enabled();
       },
       "look");

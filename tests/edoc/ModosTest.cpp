@@ -1,6 +1,7 @@
 // Emission modes: the selector per family, the change at the Manager eDoc with its messages, a
 // declined or failed change, FS-DA permission, the EPEC indicator and timer, the invoice's form.
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDocContingenciaEPEC.h"
 
 namespace {
@@ -189,15 +190,15 @@ TEST_F(EdocTest, EpecIndicatorAndTimer) {
 TEST_F(EdocTest, EmissionFormOfAnInvoice) {
   Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO) VALUES (501, 1, 'D')");
   CriaTela();
-  tela->setarFormaEmissaoNFe(501, 5, "Falha de comunicação com a SEFAZ");
+  tela->NFe->setarFormaEmissaoNFe(501, 5, "Falha de comunicação com a SEFAZ");
   EXPECT_EQ(Scalar("SELECT FORMA_EMISSAO || '/' || JUSTIFICATIVA_CONTINGENCIA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 501"),
             "5/Falha de comunicação com a SEFAZ");
   EXPECT_EQ(Scalar("SELECT NORVA_NFE.DESCRICAO_FORMA_EMISSAO(FORMA_EMISSAO) FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 501"), "FS-DA");
-  tela->setarFormaEmissaoNFe(501, 1, "ignorado");
+  tela->NFe->setarFormaEmissaoNFe(501, 1, "ignorado");
   EXPECT_EQ(Scalar("SELECT FORMA_EMISSAO || '/' || NVL(JUSTIFICATIVA_CONTINGENCIA, '-') FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 501"),
             "1/-");
   try {
-    tela->setarFormaEmissaoNFe(999, 5, "x");
+    tela->NFe->setarFormaEmissaoNFe(999, 5, "x");
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message().rfind("Problemas ao setar a forma de Emissão para Contingência! ", 0), 0u) << e.Message();

@@ -9,6 +9,7 @@
 
 #include "peers/manager_edoc/FormFields.h"
 #include "NFSeFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "host/U_Datamodule_Library.h"
 
 namespace {
@@ -76,7 +77,7 @@ class NFSeEventos : public NFSeTest {
   }
   void Cancela(int id) {
     tela->dadosCancelamento(kJustificativa, "", 0, 0, 0, true);
-    tela->cancelarNFe("", id);
+    tela->NFe->cancelarNFe("", id);
   }
   std::vector<manager_edoc::LoggedRequest> Pedidos(const std::string& prefixo) const {
     std::vector<manager_edoc::LoggedRequest> r;
@@ -211,7 +212,7 @@ TEST_F(NFSeEventos, TheCancelButtonRunsTheDialogAndTheNFSeCancellation) {
 }
 
 TEST_F(NFSeEventos, TheXMLIsExportedByTheManagerAndFetchedFromItsOwnAddress) {
-  Roda({7401}, [this] { tela->exportarXMLNFe("", dir.string(), 7401); });
+  Roda({7401}, [this] { tela->NFe->exportarXMLNFe("", dir.string(), 7401); });
   EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
   const auto pedidos = Pedidos("/ManagerAPIWeb/nfse/exportaxml");
   ASSERT_EQ(pedidos.size(), 1u);
@@ -234,7 +235,7 @@ TEST_F(NFSeEventos, AnExportAddressOffTheManagersHostIsNotFetched) {
   Roda({7401}, [this] {
     // the same server under another name: the address it answers is not on that host
     tela->Nucleo->ServerURL = "http://localhost:" + std::to_string(port);
-    tela->exportarXMLNFe("", dir.string(), 7401);
+    tela->NFe->exportarXMLNFe("", dir.string(), 7401);
   });
   EXPECT_NE(erro_.find("Problemas ao exportar XML!"), std::string::npos) << erro_;
   EXPECT_NE(erro_.find("fora do seu endereço"), std::string::npos) << erro_;
@@ -251,16 +252,16 @@ TEST_F(NFSeEventos, TheCancellationHooksRunOnlyWhileTheirFeatureIsOff) {
     std::function<void(TF_eDoc*)> chama;
     const char* nome;
   } casos[] = {
-      {"UTILIZA_SUPPLIER_PAY", "1", [](TF_eDoc* t) { t->cancelarSupplierPay(7401); }, "cancelarSupplierPay"},
+      {"UTILIZA_SUPPLIER_PAY", "1", [](TF_eDoc* t) { t->NFe->cancelarSupplierPay(7401); }, "cancelarSupplierPay"},
       {"UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO_MONITORAMENTO", "'R'",
-       [](TF_eDoc* t) { t->cancelarIntegracaoViagem(); }, "cancelarIntegracaoViagem"},
+       [](TF_eDoc* t) { t->NFe->cancelarIntegracaoViagem(); }, "cancelarIntegracaoViagem"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     std::string desligado = "-", ligado = "-";
     Roda({7401}, [this, &c, &desligado, &ligado] {
       auto tenta = [this, &c](std::string& erro) {
-        tela->Q_ParametrosVendas->Close();
+        tela->NFe->Q_ParametrosVendas->Close();
         try {
           c.chama(tela);
           erro.clear();

@@ -6,6 +6,7 @@
 
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_MDFe.h"
 
 namespace {
@@ -16,14 +17,14 @@ class NFeComplementos : public EdocTest {
     EdocTest::SetUp();
     F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
     tela = F_eDoc;
-    tela->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
+    tela->NFe->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
     Configura(tela->TabSheetNFe);
     tela->lblAmbiente->SetCaption("2 - Homologação");
   }
   std::vector<std::string> Texto(int id, bool gravar = true) {
     TNFe nfe;
     nfe.id_nota = id;
-    tela->gerarTX2NFe(nfe, gravar);
+    tela->NFe->gerarTX2NFe(nfe, gravar);
     return nfe.NFe;
   }
   // The lines from `de` to `ate` (both included), from the first `de` on.
@@ -75,10 +76,10 @@ TEST_F(NFeComplementos, TheTextsOfABatchAreStoredTogetherAndMatchAnInvoiceBuiltA
   TNFe a, b;
   a.id_nota = 8001;
   b.id_nota = 8012;
-  tela->gerarTX2NFe(a, false);
-  tela->gerarTX2NFe(b, false);
+  tela->NFe->gerarTX2NFe(a, false);
+  tela->NFe->gerarTX2NFe(b, false);
   EXPECT_EQ(Tx2(8001), "") << "built for a batch, stored with it";
-  tela->gravarTX2NFe(std::vector<TNFe>{a, b});
+  tela->NFe->gravarTX2NFe(std::vector<TNFe>{a, b});
   EXPECT_EQ(Tx2(8001), Junta(a.NFe));
   EXPECT_EQ(Tx2(8012), Junta(b.NFe));
   // the same invoice built alone stores the same text at once
@@ -118,8 +119,8 @@ TEST_F(NFeComplementos, AClosedSlaughterTallyOfTheOrdersBatchesRefusesThePurchas
                         "WHERE ID_LOTE_ABATE = 95 AND NOT EXISTS (SELECT 1 FROM NORVA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 96)");
     Exec(std::string("INSERT INTO NORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) "
                      "VALUES (1, ") + (c.doLote ? "95" : "96") + ")");
-    EXPECT_EQ(tela->apuracaoAbateFechada(950), c.fechada) << c.nome;
-    EXPECT_FALSE(tela->apuracaoAbateFechada(951)) << c.nome << ": another order";
+    EXPECT_EQ(tela->NFe->apuracaoAbateFechada(950), c.fechada) << c.nome;
+    EXPECT_FALSE(tela->NFe->apuracaoAbateFechada(951)) << c.nome << ": another order";
   }
 }
 
@@ -134,13 +135,13 @@ TEST_F(NFeComplementos, APurchaseOrderWhoseSlaughterDayIsClosedCancelsNothing) {
   user->QueueAction([this] { tela->gerenciarOrdemCompra(901); }, "gerenciarOrdemCompra");
   user->QueueAction(
       [&] {
-        fechada = tela->V_ValidaSigSifApuracaoFechamentoAbate;
+        fechada = tela->NFe->V_ValidaSigSifApuracaoFechamentoAbate;
         Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
         Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 8010)");
-        tela->Q_NFeSelecionada->Close();
-        tela->Q_NFeSelecionada->Open();
+        tela->NFe->Q_NFeSelecionada->Close();
+        tela->NFe->Q_NFeSelecionada->Open();
         try {
-          tela->verificaSelecaoCancelamento(tela->Q_NFeSelecionada);
+          tela->NFe->verificaSelecaoCancelamento(tela->NFe->Q_NFeSelecionada);
         } catch (const EAbort&) {
           recusada = true;
         }
@@ -153,7 +154,7 @@ TEST_F(NFeComplementos, APurchaseOrderWhoseSlaughterDayIsClosedCancelsNothing) {
   EXPECT_TRUE(Shown("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate "
                     "SIGSIF. Caso seja necessário reabra a apuração.!"))
       << testing::PrintToString(Messages());
-  EXPECT_FALSE(tela->V_ValidaSigSifApuracaoFechamentoAbate) << "the flag holds while the screen is open only";
+  EXPECT_FALSE(tela->NFe->V_ValidaSigSifApuracaoFechamentoAbate) << "the flag holds while the screen is open only";
 }
 
 TEST_F(NFeComplementos, SettlementInvoicesKeepTheirThreeLetterOrigin) {
@@ -177,9 +178,9 @@ TEST_F(NFeComplementos, TheReaderItemsOfAnInvoiceCountTheOrderItemsShippedThroug
   Exec("INSERT INTO NORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, MODO_EMBARQUE) VALUES (80013, 8001, 'L')");
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 8001)");
-  tela->Q_NFeSelecionada->Close();
-  tela->Q_NFeSelecionada->Open();
-  EXPECT_EQ(tela->Q_NFeSelecionada->FieldByName("QTD_ITENS_LEITOR")->AsInteger(), 2);
+  tela->NFe->Q_NFeSelecionada->Close();
+  tela->NFe->Q_NFeSelecionada->Open();
+  EXPECT_EQ(tela->NFe->Q_NFeSelecionada->FieldByName("QTD_ITENS_LEITOR")->AsInteger(), 2);
 }
 
 // A load's CT-e (issued for the trip orders of its exit notes) and its manifests.
@@ -266,16 +267,16 @@ TEST_F(NFeComplementos, TheStepsAfterALoadsSendDoNothingWhileOffAndRefuseWhenOn)
   };
   const Passo passos[] = {
       {"ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora",
-       [this] { tela->EnviarEmailTransportadora(tela->Q_NFeSelecionada); }},
+       [this] { tela->NFe->EnviarEmailTransportadora(tela->NFe->Q_NFeSelecionada); }},
       {"ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao",
-       [this] { tela->enviarArquivosExpedicao(tela->Q_NFeSelecionada); }},
+       [this] { tela->NFe->enviarArquivosExpedicao(tela->NFe->Q_NFeSelecionada); }},
   };
   for (const Passo& p : passos) {
     Exec("UPDATE NORVA_VEN.PARAMETROS SET ENVIA_EMAIL_TRANSPORTADORA = 0, ENVIA_ARQUIVO_EXPEDICAO = 0");
-    tela->Q_ParametrosVendas->Close();  // read again at the next step
+    tela->NFe->Q_ParametrosVendas->Close();  // read again at the next step
     EXPECT_NO_THROW(p.roda()) << p.operacao;
     Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + p.coluna + " = 1");
-    tela->Q_ParametrosVendas->Close();  // read again at the next step
+    tela->NFe->Q_ParametrosVendas->Close();  // read again at the next step
     try {
       p.roda();
       ADD_FAILURE() << p.operacao << " ran with its feature on";

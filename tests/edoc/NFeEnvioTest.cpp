@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "peers/manager_edoc/FormFields.h"
 
 namespace {
@@ -210,9 +211,29 @@ TEST_F(NFeEnvio, AnAnswerWordLeftUnmappedChangesNothing) {
   TRetornoManager r;
   r.id_documento = 8001;
   r.situacao = "RECEBIDA";
-  tela->aplicarRetornoNFe(r, true);
+  tela->NFe->aplicarRetornoNFe(r, true);
   EXPECT_EQ(Nota(8001, "SITUACAO"), "D");
   EXPECT_EQ(Nota(8001, "USUARIO_TRANSMISSAO"), "");
+  EXPECT_TRUE(Pedidos("/ManagerAPIWeb/nfe/").empty());
+}
+
+TEST_F(NFeEnvio, TheFamilyAppliesAnAuthorisationWithoutTheScreen) {
+  // an NF-e family made without any screen, over its own core: the answer carries the XML, so no
+  // request is made
+  TNucleoEDoc nucleo(nullptr);
+  TeDoc_NFe familia(nullptr, &nucleo, nullptr);
+  TRetornoManager r;
+  r.id_documento = 8001;
+  r.situacao = "A";
+  r.protocolo = "141260000008001";
+  r.dataAutorizacao = "10/03/2026 09:15:00";
+  r.xmlDestinatario = "<nfeProc versao=\"4.00\"/>";
+  server->clear_requests();
+  familia.aplicarRetornoNFe(r, true);
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "A");
+  EXPECT_EQ(Nota(8001, "NUMERO_PROTOCOLO"), "141260000008001");
+  EXPECT_EQ(Nota(8001, "TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')"), "10/03/2026 09:15:00");
+  EXPECT_EQ(Nota(8001, "ARQUIVO_NFE"), "<nfeProc versao=\"4.00\"/>");
   EXPECT_TRUE(Pedidos("/ManagerAPIWeb/nfe/").empty());
 }
 

@@ -7,6 +7,7 @@
 
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "peers/manager_edoc/FormFields.h"
 #include "net/HttpClient.h"
 #include "host/U_Datamodule_Library.h"
@@ -60,7 +61,7 @@ class Cancelamento : public EdocTest {
   }
   void Cancela(double id, const std::string& justificativa = kJustificativaAmpersand) {
     tela->dadosCancelamento(justificativa, "", 0, 0, 0, true);
-    tela->cancelarNFe("", id);
+    tela->NFe->cancelarNFe("", id);
   }
   ResultadoAcao resultado_;
   std::string& erro_ = resultado_.erro;
@@ -126,7 +127,7 @@ TEST_F(Cancelamento, AnNFeNotAuthorisedIsRefusedBeforeAnyRequest) {
   Roda(false, [this] {
     Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8003");
     tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
-    tela->cancelarNFe("", 8003);
+    tela->NFe->cancelarNFe("", 8003);
   });
   EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/cancela").empty());
   EXPECT_TRUE(Shown("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"))
@@ -244,7 +245,7 @@ class ResolveNFe : public Cancelamento {
   }
   void Resolve(int id) {
     TRetornoManager ret;
-    tela->resolverNFe(id, Nota(id, "CHAVE_ACESSO"), ret);
+    tela->NFe->resolverNFe(id, Nota(id, "CHAVE_ACESSO"), ret);
   }
 };
 
@@ -291,8 +292,8 @@ TEST_F(Cancelamento, TheEmailGoesToEachBillingAddressAndNoneWithoutOne) {
                                        "WHERE TIPO_MAIL = 'FA' AND ID_ENTIDADE = " + entidade);
   Roda(false, [this, entidade] {
     const std::string chave = Nota(8001, "CHAVE_ACESSO");
-    tela->enviarEmailNFe(chave, "SEM ENDERECO", "4001", 987654);
-    tela->enviarEmailNFe(chave, "COM ENDERECO", "4001", std::stod(entidade));
+    tela->NFe->enviarEmailNFe(chave, "SEM ENDERECO", "4001", 987654);
+    tela->NFe->enviarEmailNFe(chave, "COM ENDERECO", "4001", std::stod(entidade));
   });
   EXPECT_NE(std::find(log_.begin(), log_.end(),
                       "red+bold: Não  existe email cadastrado para destinatário: SEM ENDERECO, nota :4001"),
@@ -313,7 +314,7 @@ TEST_F(Cancelamento, TheXMLOfEachInvoiceIsWrittenIntoTheFolderUnderItsKey) {
   std::string chave;
   Roda(false, [this, &chave] {
     chave = Nota(8001, "CHAVE_ACESSO");
-    tela->exportarXMLNFe(chave, dir.string(), 8001);
+    tela->NFe->exportarXMLNFe(chave, dir.string(), 8001);
   });
   EXPECT_EQ(erro_, "");
   std::ifstream arquivo(dir / (chave + ".xml"), std::ios::binary);

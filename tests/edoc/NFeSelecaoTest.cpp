@@ -1,6 +1,7 @@
 // The checks the invoice operations run on the ticked invoices, and the observations of the
 // invoice tabs, over the demo loads.
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ class NFeSelecao : public EdocTest {
     Configura(tela->TabSheetRomaneio);
     Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
     for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(id) + ")");
-    tela->Q_NFeSelecionada->Close();
-    tela->Q_NFeSelecionada->Open();
-    return tela->Q_NFeSelecionada;
+    tela->NFe->Q_NFeSelecionada->Close();
+    tela->NFe->Q_NFeSelecionada->Open();
+    return tela->NFe->Q_NFeSelecionada;
   }
   // Runs `verifica` on the selection; the warning shown, or "" when it passes.
   template <class F>
@@ -49,7 +50,7 @@ TEST_F(NFeSelecao, PrintingOfDocumentsNeedsAuthorisedOrContingencyNotes) {
     Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = '" + std::string(c.situacao) + "', FORMA_EMISSAO = '" +
          std::to_string(c.forma) + "' WHERE ID_NOTA_FISCAL = 8005");
     TQuery* q = Selecao({8005});
-    const std::string aviso = Verifica([&] { tela->verificaSelecaoAutorizada(q); });
+    const std::string aviso = Verifica([&] { tela->NFe->verificaSelecaoAutorizada(q); });
     EXPECT_EQ(aviso.empty(), c.passa) << c.situacao << c.forma << " " << aviso;
     if (!c.passa) {
       EXPECT_NE(aviso.find("Não é permitido a impressão dos Documentos da(s) nota(s) 4005 pois"), std::string::npos);
@@ -59,16 +60,16 @@ TEST_F(NFeSelecao, PrintingOfDocumentsNeedsAuthorisedOrContingencyNotes) {
 
 TEST_F(NFeSelecao, ExportAndEmailNeedAuthorisedOrCancelledNotes) {
   TQuery* q = Selecao({8004, 8005, 8006, 8007});
-  EXPECT_NE(Verifica([&] { tela->verificaSelecaoExportaXml(q); })
+  EXPECT_NE(Verifica([&] { tela->NFe->verificaSelecaoExportaXml(q); })
                 .find("A(s) nota(s) 4005,4007 selecionada(s) não podem ser exportadas!"),
             std::string::npos);
-  EXPECT_NE(Verifica([&] { tela->verificaSelecaoReenviarEmail(q); })
+  EXPECT_NE(Verifica([&] { tela->NFe->verificaSelecaoReenviarEmail(q); })
                 .find("Para a(s) nota(s) 4005,4007 selecionada(s) não é permitido envio de email!"),
             std::string::npos);
   TQuery* boas = Selecao({8004, 8006});
-  EXPECT_EQ(Verifica([&] { tela->verificaSelecaoExportaXml(boas); }), "");
+  EXPECT_EQ(Verifica([&] { tela->NFe->verificaSelecaoExportaXml(boas); }), "");
   TQuery* vazia = Selecao({});
-  EXPECT_NE(Verifica([&] { tela->verificaSelecaoReenviarEmail(vazia); }).find("Atenção! Selecione uma nota para prosseguir! "),
+  EXPECT_NE(Verifica([&] { tela->NFe->verificaSelecaoReenviarEmail(vazia); }).find("Atenção! Selecione uma nota para prosseguir! "),
             std::string::npos);
 }
 
@@ -77,24 +78,24 @@ TEST_F(NFeSelecao, AReturnOccurrenceKeepsANoteOutOfTheCancellation) {
   Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 8006");
   TQuery* q = Selecao({8004, 8006});
   std::vector<int> deixadas;
-  EXPECT_EQ(Verifica([&] { deixadas = tela->verificaSelecaoCancelamento(q); }), "");
+  EXPECT_EQ(Verifica([&] { deixadas = tela->NFe->verificaSelecaoCancelamento(q); }), "");
   EXPECT_EQ(deixadas, std::vector<int>{8006});
   EXPECT_TRUE(Shown("Nota fiscal [00004006] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"));
   EXPECT_EQ(tela->reimprimeSelecao, "1");
   TQuery* so = Selecao({8006});
-  EXPECT_EQ(Verifica([&] { tela->verificaSelecaoCancelamento(so); }),
+  EXPECT_EQ(Verifica([&] { tela->NFe->verificaSelecaoCancelamento(so); }),
             "MESSAGE warning Aviso: Atenção! Selecione uma nota para prosseguir! ");
 }
 
 TEST_F(NFeSelecao, UndoBillingTakesTypedNotesAndFinishedRedeliveries) {
   TQuery* q = Selecao({8005});
-  EXPECT_NE(Verifica([&] { tela->verificaSelecaoFaturamento(q); })
+  EXPECT_NE(Verifica([&] { tela->NFe->verificaSelecaoFaturamento(q); })
                 .find("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!"),
             std::string::npos);
   Exec("UPDATE NORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO_FATURADO = 8005 WHERE ID_NOTA_FISCAL = 8005");
-  EXPECT_EQ(Verifica([&] { tela->verificaSelecaoFaturamento(Selecao({8005})); }), "");
+  EXPECT_EQ(Verifica([&] { tela->NFe->verificaSelecaoFaturamento(Selecao({8005})); }), "");
   Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 8008");
-  EXPECT_EQ(Verifica([&] { tela->verificaSelecaoFaturamento(Selecao({8008})); }), "") << "a re-delivery";
+  EXPECT_EQ(Verifica([&] { tela->NFe->verificaSelecaoFaturamento(Selecao({8008})); }), "") << "a re-delivery";
 }
 
 TEST_F(NFeSelecao, FiftyOneNotesAreTooManyToSendButNotToResolve) {
@@ -104,10 +105,10 @@ TEST_F(NFeSelecao, FiftyOneNotesAreTooManyToSendButNotToResolve) {
   std::vector<int> ids;
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
   for (int i = 0; i < 51; ++i) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(20000 + i) + ")");
-  tela->Q_NFeSelecionada->Open();
+  tela->NFe->Q_NFeSelecionada->Open();
   bool envio = true, resolve = false;
-  user->QueueAction([&] { envio = tela->verificarEnvioResolucaoNFe("E"); }, "E");
-  user->QueueAction([&] { resolve = tela->verificarEnvioResolucaoNFe("R"); }, "R");
+  user->QueueAction([&] { envio = tela->NFe->verificarEnvioResolucaoNFe("E"); }, "E");
+  user->QueueAction([&] { resolve = tela->NFe->verificarEnvioResolucaoNFe("R"); }, "R");
   user->Run();
   EXPECT_FALSE(envio);
   EXPECT_TRUE(resolve);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFeTX2Campos.h"
 
 namespace {
@@ -21,20 +22,20 @@ class NFeTX2 : public EdocTest {
          "VALUES (801, 301, 'nfe@cooperativacg.com.br', 'FA')");
     Exec("INSERT INTO NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL) "
          "VALUES (802, 301, 'fiscal@cooperativacg.com.br', 'FA')");
-    tela->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
+    tela->NFe->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
     Configura(tela->TabSheetNFe);
     tela->lblAmbiente->SetCaption("2 - Homologação");  // as the stand-in's status gives it
   }
   std::vector<std::string> Texto(int id) {
     TNFe nfe;
     nfe.id_nota = id;
-    tela->gerarTX2NFe(nfe);
+    tela->NFe->gerarTX2NFe(nfe);
     return nfe.NFe;
   }
   std::vector<std::string> Pagamento(int id, const std::vector<std::string>& antes = {}) {
     TStringList l;
     for (const std::string& s : antes) l.Add(s);
-    tela->incluirPagamentoTX2(&l, id);
+    tela->NFe->incluirPagamentoTX2(&l, id);
     std::vector<std::string> r;
     for (int i = 0; i < l.Count(); ++i) r.push_back(l[i]);
     return r;
@@ -167,7 +168,7 @@ TEST_F(NFeTX2, TheCarrierTheRegistrationsAndTheItemsICMSFollowTheirRules) {
          " WHERE CODIGO_EMPRESA = 1");
     Exec(std::string("UPDATE NORVA_VEN.ENTIDADE SET ID_CIDADE = ") + c.cidadeDestino + " WHERE ID_ENTIDADE = 302");
     Exec(std::string("UPDATE NORVA_VEN.ENTIDADE SET ID_CIDADE = ") + c.cidadeEmitente + " WHERE ID_ENTIDADE = 101");
-    tela->Q_ParametrosVendas->Close();
+    tela->NFe->Q_ParametrosVendas->Close();
     const std::vector<std::string> t = Texto(8012);
     const std::string caso = std::to_string(c.naoEnvia) + "/" + c.cidadeDestino + "/" + c.cidadeEmitente;
     for (const char* campo : {"CNPJ_X04", "xNome_X06", "IE_X07", "xEnder_X08", "xMun_X09", "UF_X10"})
@@ -314,12 +315,12 @@ TEST_F(NFeTX2, NaturalPersonIssuersUseTheSeries920To969) {
   for (const auto& c : casos) {
     const std::string caso = std::to_string(c.serie) + (c.pessoaFisica ? " F" : " J");
     if (c.aceita)
-      EXPECT_NO_THROW(tela->validarSeriePessoaFisica(c.serie, c.pessoaFisica)) << caso;
+      EXPECT_NO_THROW(tela->NFe->validarSeriePessoaFisica(c.serie, c.pessoaFisica)) << caso;
     else
-      EXPECT_THROW(tela->validarSeriePessoaFisica(c.serie, c.pessoaFisica), Exception) << caso;
+      EXPECT_THROW(tela->NFe->validarSeriePessoaFisica(c.serie, c.pessoaFisica), Exception) << caso;
   }
   try {
-    tela->validarSeriePessoaFisica(919, true);
+    tela->NFe->validarSeriePessoaFisica(919, true);
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "Atenção! Série 919 não permitida para emitente Pessoa Física. Para este tipo de emitente "
                            "utilize série entre 920 e 969");
@@ -328,12 +329,12 @@ TEST_F(NFeTX2, NaturalPersonIssuersUseTheSeries920To969) {
 
 TEST_F(NFeTX2, TheAuthorisedPartiesGetOneGroupEach) {
   TStringList l;
-  tela->incluirAutorizadosXML(&l, 8012);
+  tela->NFe->incluirAutorizadosXML(&l, 8012);
   EXPECT_EQ(l.Text(),
             "INCLUIRPARTE=AUTXML\r\nCNPJ_GA02=66777888000181\r\nSALVARPARTE=AUTXML\r\n"
             "INCLUIRPARTE=AUTXML\r\nCPF_GA03=12345678909\r\nSALVARPARTE=AUTXML\r\n");
   TStringList vazia;
-  tela->incluirAutorizadosXML(&vazia, 8001);
+  tela->NFe->incluirAutorizadosXML(&vazia, 8001);
   EXPECT_EQ(vazia.Count(), 0);
 }
 
@@ -356,7 +357,7 @@ TEST_F(NFeTX2, TheEmailLinesNameRecipientsAndCarrier) {
     if (*c.preparo) Exec(c.preparo);
     TNFe nfe;
     nfe.id_nota = 8003;
-    tela->incluirEmailNFe(nfe);
+    tela->NFe->incluirEmailNFe(nfe);
     EXPECT_EQ(nfe.NFe, c.linhas) << c.caso;
   }
 }
@@ -366,7 +367,7 @@ TEST_F(NFeTX2, AnAddressTypedWithLineBreaksStaysOneLine) {
        "CHR(10) || 'INCLUIR' WHERE ID_ENTIDADE_EMAIL = 801");
   TNFe nfe;
   nfe.id_nota = 8003;
-  tela->incluirEmailNFe(nfe);
+  tela->NFe->incluirEmailNFe(nfe);
   ASSERT_FALSE(nfe.NFe.empty());
   EXPECT_EQ(nfe.NFe[0], "EmailDestinatario=nfe@cooperativacg.com.br SALVAR INCLUIR,fiscal@cooperativacg.com.br");
   for (const std::string& l : nfe.NFe) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
@@ -375,19 +376,19 @@ TEST_F(NFeTX2, AnAddressTypedWithLineBreaksStaysOneLine) {
 TEST_F(NFeTX2, ExportDetailOfAnItem) {
   Exec("UPDATE NORVA_NFE.ITEM_NOTA SET NUMERO_DRAWBACK = '20230001234' WHERE ID_ITEM_NOTA = 80121");
   TStringList so;
-  tela->incluirGrupoExportacaoTX2(&so, 80121);
+  tela->NFe->incluirGrupoExportacaoTX2(&so, 80121);
   EXPECT_EQ(so.Text(), "INCLUIRPARTE=detExport\r\nnDraw_I51=20230001234\r\nSALVARPARTE=detExport\r\n");
   Exec("INSERT INTO NORVA_NFE.ITEM_NOTA_EXPORTACAO (ID_ITEM_NOTA_EXPORTACAO, ID_ITEM_NOTA, NUMERO_REGISTRO_EXPORTACAO, "
        "CHAVE_NFE_ENTRADA, QUANTIDADE) VALUES (1, 80121, '2301234567890', "
        "'41261244555666000181550010000040011000280075', 6000)");
   TStringList com;
-  tela->incluirGrupoExportacaoTX2(&com, 80121);
+  tela->NFe->incluirGrupoExportacaoTX2(&com, 80121);
   EXPECT_EQ(com.Text(),
             "INCLUIRPARTE=detExport\r\nnDraw_I51=20230001234\r\nINCLUIRPARTE=ExportInd\r\nnRE_I53=230123456789\r\n"
             "chNFe_I54=41261244555666000181550010000040011000280075\r\nqExport_I55=6000.0000\r\n"
             "SALVARPARTE=ExportInd\r\nSALVARPARTE=detExport\r\n");
   TStringList nada;
-  tela->incluirGrupoExportacaoTX2(&nada, 80122);
+  tela->NFe->incluirGrupoExportacaoTX2(&nada, 80122);
   EXPECT_EQ(nada.Count(), 0);
 }
 
@@ -408,6 +409,26 @@ TEST_F(NFeTX2, TheCTeRecipientLineListsTheTakersBillingAddresses) {
                        "red+bold: Email não enviado ao Remetente",
                        "red+bold: Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"",
                        "red+bold: Remetente: 201 - JOÃO CARLOS DA SILVA"}));
+}
+
+TEST_F(NFeTX2, TheFamilyWritesTheSameTextWithoutTheScreen) {
+  // The screen's text with no environment on its label, then the text of an NF-e family made
+  // without any screen, over its own core, for the same invoice.
+  tela->lblAmbiente->SetCaption("");
+  const std::vector<std::string> daTela = Texto(8012);
+  ASSERT_FALSE(daTela.empty());
+  TNucleoEDoc nucleo(nullptr);
+  TeDoc_NFe familia(nullptr, &nucleo, nullptr);
+  familia.Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
+  familia.Q_NFe->Open();
+  ASSERT_FALSE(familia.Q_NFe->IsEmpty()) << "the invoice tab's own statement over the demo invoice";
+  nucleo.datasetAtivo = [&familia] { return static_cast<TDataSet*>(familia.Q_NFe); };
+  nucleo.configurarParametrosEDoc(Null());
+  TNFe nfe;
+  nfe.id_nota = 8012;
+  familia.gerarTX2NFe(nfe);
+  EXPECT_EQ(nfe.NFe, daTela);
+  EXPECT_EQ(nfe.chave_acesso, "41261244555666000181550010000040121000280842");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/DemoFiles.h"
 #include "ui/Dialogs.h"
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_NFe.h"
 #include "ui/Forms.h"
 #include "oracle/Routines.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
@@ -258,14 +259,11 @@ TEST_F(TransferenciaTest, AnUndoWithComposedProductsAndBoxesLeftInTheDestination
 // "Novo Faturamento" (the panels that the reader-items part of the dialog opens are opened here).
 TEST_F(TransferenciaTest, TheCancellationDialogTransfersAndUndoesWhenLeft) {
   CriaTela();
-  auto* notas = dynamic_cast<TQuery*>(tela->FindComponent("Q_NFeSelecionada"));
-  if (!notas) {
-    notas = new TQuery(tela);
-    notas->SetName("Q_NFeSelecionada");
-    notas->SetDatabaseName("Data_Base");
-  }
-  notas->SQL().SetText("SELECT 5001 ID_NOTA_FISCAL, 8101 SEQUENCIAL_PEDIDO FROM DUAL");
+  // the selection holds the invoice of order 8101
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 8110)");
+  TQuery* notas = tela->NFe->Q_NFeSelecionada;
   notas->Open();
+  ASSERT_EQ(notas->FieldByName("SEQUENCIAL_PEDIDO")->AsInteger(), 8101);
   auto* dialogo = F_eDocCancelamento = TCustomForm::Create<TF_eDocCancelamento>(Application);
   user->QueueAction(
       [&] {

@@ -1,22 +1,14 @@
-// The manager's small controls: the billing date an invoice of a load may be billed on, the
+// The NF-e family's small controls: the billing date an invoice of a load may be billed on, the
 // retained ICMS-ST units given back to the purchases when a sale's billing is undone, and the kind
 // of file an expedition layout writes.
 #include <cmath>
 
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 
-void TF_eDoc::validarDataFaturamentoRomaneio() {
-  if (vParametroDataFaturamento != 1 || !Q_Romaneio->Active()) return;
-  for (Q_Romaneio->First(); !Q_Romaneio->Eof(); Q_Romaneio->Next())
-    if (Q_Romaneio->FieldByName("FORMA_EMISSAO")->AsInteger() == 1)
-      validarDataFaturamento(vDataFaturamento, Q_Romaneio->FieldByName("DATA_SAIDA_ENTRADA")->AsString(),
-                             vCodigoEmpresa);
-}
-
-void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida,
+void TeDoc_NFe::validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida,
                                      double CodigoEmpresa) {
   auto erro = [](const std::string& texto) {
     MessageDlg(texto, mtError, {mbOK});
@@ -40,7 +32,7 @@ void TF_eDoc::validarDataFaturamento(const std::string& DataFaturamento, const s
   if (saida > faturamento) erro("A Data Movimento " + DataSaida + " maior que a Data do Faturamento " + DataFaturamento);
 }
 
-void TF_eDoc::restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida) {
+void TeDoc_NFe::restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida) {
   auto usados = framework::ConsultaAvulsa(
       "SELECT C.ID_CONTROLE_ICMSST_RETIDO, C.SEQUENCIAL_NOTA_ENTRADA, C.CODIGO_MATERIAL\n"
       "  FROM NORVA_VEN.CONTROLE_ICMSST_RETIDO C, NORVA_MAT.ITEM_ENTRADA I\n"
@@ -89,7 +81,7 @@ void TF_eDoc::restaurarControleICMSSTRetido(const std::string& SequencialNotaSai
   }
 }
 
-std::string TF_eDoc::retornaFormatoLayoutExpedicao(double IdLayout) {
+std::string TeDoc_NFe::retornaFormatoLayoutExpedicao(double IdLayout) {
   auto q = framework::ConsultaAvulsa(
       "SELECT FORMATO FROM NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC WHERE ID_LAYOUT_ARQUIVO_EXP_REC = :ID_LAYOUT");
   q->ParamByName("ID_LAYOUT")->SetAsFloat(IdLayout);

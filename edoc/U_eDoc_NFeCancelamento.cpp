@@ -1,6 +1,6 @@
-// Cancellation of authorised NF-e through the Manager eDoc: the checks, the database
-// cancel and the request in one transaction committed only on the authority's cancellation, and
-// the final setters that write the cancellation XML inside the replication mode.
+// Cancellation of authorised NF-e (and NFS-e) through the Manager eDoc: the database cancel and
+// the request in one transaction committed only on the authority's cancellation, and the final
+// setters that write the cancellation XML inside the replication mode.
 #include <algorithm>
 
 #include "framework/C_Componentes.h"
@@ -11,6 +11,7 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCancelamento.h"
@@ -48,12 +49,6 @@ bool AbreCancelamentoAutorizada(TQuery* q, double id, const char* nome) {
 }  // namespace
 
 void TF_eDoc::CriaConsultasCancelamento() {
-  Q_cancelamento = framework::CriaConsulta(
-      this, "Q_cancelamento",
-      "SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, SITUACAO, JUSTIFICATIVA_CANCELAMENTO,\n"
-      "       USUARIO_TRANSMISSAO,\n"
-      "       DATA_EMISSAO, TO_CHAR(NVL(DATA_CANCELAMENTO, SYSDATE), 'DD/MM/YYYY HH24:MI:SS') DATA_CANCELAMENTO_NFE\n"
-      "  FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
   Q_MDFeDocumentos = framework::CriaConsulta(
       this, "Q_MDFeDocumentos",
       "SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
@@ -63,31 +58,13 @@ void TF_eDoc::CriaConsultasCancelamento() {
       " ORDER BY M.ID_MDFE");
 }
 
-bool TF_eDoc::documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal) {
-  Q_MDFeDocumentos->Close();
-  Q_MDFeDocumentos->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id_nota_fiscal);
-  Q_MDFeDocumentos->ParamByName("ID_CTE")->SetAsFloat(id_cte);
-  Q_MDFeDocumentos->Open();
-  if (Q_MDFeDocumentos->IsEmpty()) return false;
-  Q_MDFeDocumentos->First();
-  const std::string s = Q_MDFeDocumentos->FieldByName("SITUACAO_MDFE")->AsString();
-  return s != "D" && s != "C";
-}
-
-bool TF_eDoc::abrirDialogoCancelamento() {
-  F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
-  F_eDocCancelamento->validaReimpressao(reimprimeSelecao);
-  F_eDocCancelamento->ShowModal();
-  return cancelamento_nota;
-}
-
 // ---- NF-e -----------------------------------------------------------------------------------
 
-void TF_eDoc::abrirParametrosVendasCancelamento() {
+void TeDoc_NFe::abrirParametrosVendasCancelamento() {
   Q_ParametrosVendas->Close();
   Q_ParametrosVendas->ParamByName("codigo_empresa")
       ->SetValue(Nucleo->Q_Parametros->Active() && !Nucleo->Q_Parametros->IsEmpty() ? Nucleo->Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value()
-                                                                    : Variant(vCodigoEmpresa));
+                                                                    : Variant(Tela ? Tela->vCodigoEmpresa : 0));
   Q_ParametrosVendas->Open();
 }
 
@@ -100,10 +77,10 @@ bool UtilizaNFe(TQuery* parametrosVendas) {
 
 }  // namespace
 
-void TF_eDoc::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas) {
+void TeDoc_NFe::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas) {
   abrirParametrosVendasCancelamento();
-  if (!abrirDialogoCancelamento()) return;
-  verificarStatusServico();
+  if (!Tela->abrirDialogoCancelamento()) return;
+  Tela->verificarStatusServico();
   const bool eletronica = UtilizaNFe(Q_ParametrosVendas);
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
     const double id = selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat();
@@ -116,12 +93,12 @@ void TF_eDoc::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deix
   remarcarSelecao(selecao);
 }
 
-void TF_eDoc::cancelarNFeBanco(double id, const std::string& data_cancelamento, bool doDialogo) {
+void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento, bool doDialogo) {
   if (!Q_cancelamento->Active() || Q_cancelamento->IsEmpty() ||
       Q_cancelamento->FieldByName("ID_NOTA_FISCAL")->AsFloat() != id)
     AbreCancelamento(Q_cancelamento, id);
   const std::string justificativa = JustificativaEfetiva(
-      doDialogo ? cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+      doDialogo ? Tela->cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   // The reception and the destination: the grid row's in multi-document mode, the handed-over
   // ones otherwise; only the row of this very invoice counts.
   TQuery* linha = Q_NFeSelecionada;
@@ -141,12 +118,12 @@ void TF_eDoc::cancelarNFeBanco(double id, const std::string& data_cancelamento, 
       "      :sequencia_pedido_destino);\n"
       "END;");
   q->ParamByName("id_nota_fiscal")->SetAsFloat(id);
-  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? cancReimprime : 0);
+  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? Tela->cancReimprime : 0);
   q->ParamByName("justificativa")->SetAsString(justificativa);
   q->ParamByName("data_cancelamento")->SetAsString(data_cancelamento);
-  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? cancMotivo : std::string());
-  q->ParamByName("id_recepcao_fisica")->SetValue(valor(cancRecepcaoProduto, "ID_RECEPCAO_PRODUTO"));
-  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(cancPedidoDestino, "SEQUENCIAL_PEDIDO_DESTINO"));
+  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? Tela->cancMotivo : std::string());
+  q->ParamByName("id_recepcao_fisica")->SetValue(valor(doDialogo ? Tela->cancRecepcaoProduto : 0, "ID_RECEPCAO_PRODUTO"));
+  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(doDialogo ? Tela->cancPedidoDestino : 0, "SEQUENCIAL_PEDIDO_DESTINO"));
   try {
     q->ExecSQL();
   } catch (const EAbort&) {
@@ -156,10 +133,10 @@ void TF_eDoc::cancelarNFeBanco(double id, const std::string& data_cancelamento, 
   }
 }
 
-void TF_eDoc::cancelarNotaImpressa(double IdNotaFiscal) {
+void TeDoc_NFe::cancelarNotaImpressa(double IdNotaFiscal) {
   if (!AbreCancelamentoAutorizada(Q_cancelamento, IdNotaFiscal, "Impressa")) return;
   retornoCancelamentoNFe.clear();
-  if (!cancelamento_nota) return;
+  if (!Tela->cancelamento_nota) return;
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     cancelarNFeBanco(IdNotaFiscal, Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString(), true);
@@ -174,30 +151,30 @@ void TF_eDoc::cancelarNotaImpressa(double IdNotaFiscal) {
       Application->MessageBox(
           "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada em vermelho no campo "
           "\"\"Progresso\"\" !",
-          Caption(), MB_OK | MB_ICONERROR);
+          Nucleo->titulo(), MB_OK | MB_ICONERROR);
     DesfazTransacao();
     throw Exception(mensagem);
   }
 }
 
-void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
+void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
   (void)chave;  // the key of the invoice's own row is sent
-  const bool nfse = abaNFSeVisivel();
+  const bool nfse = Tela->abaNFSeVisivel();
   if (!AbreCancelamentoAutorizada(Q_cancelamento, id_nota, "Autorizada")) return;
-  if (documentoEmMDFeAtivo(0, id_nota)) {
+  if (Tela->documentoEmMDFeAtivo(0, id_nota)) {
     MessageDlg(AvisoMDFe("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação ",
-                         Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
+                         Tela->Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
                mtWarning, {mbOK});
     return;
   }
   const std::string chaveNota = Q_cancelamento->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string dataCancelamento = Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString();
   const std::string justificativa =
-      JustificativaEfetiva(cancJustificativa, Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+      JustificativaEfetiva(Tela->cancJustificativa, Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   const Variant transmissor = Q_cancelamento->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoNFeProcessamento(id_nota);
   retornoCancelamentoNFe.clear();
-  if (!cancelamento_nota) return;
+  if (!Tela->cancelamento_nota) return;
   bool respondeu = false;
   try {
     Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
@@ -207,7 +184,7 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     TRetornoManager ret;
     if (nfse) {
-      ret = NFSe->cancelarNFSeManager(id_nota, respondeu);
+      ret = Tela->NFSe->cancelarNFSeManager(id_nota, respondeu);
     } else {
       const std::string retorno = Nucleo->IdHTTP1->Post(
           Nucleo->ServerURL + edoc::caminhos::kNFeCancela,
@@ -250,20 +227,20 @@ void TF_eDoc::cancelarNFe(const std::string& chave, double id_nota) {
     if (UtilizaNFe(Q_ParametrosVendas))
       Application->MessageBox("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
                               "vermelho no campo \"Progresso\" !",
-                              Caption(), MB_OK | MB_ICONERROR);
+                              Nucleo->titulo(), MB_OK | MB_ICONERROR);
     else
       Application->MessageBox(
-          "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + mensagem, Caption(),
+          "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + mensagem, Nucleo->titulo(),
           MB_OK | MB_ICONERROR);
     throw Exception(mensagem);
   }
 }
 
-void TF_eDoc::restaurarNFeAutorizada(double id, const Variant& transmissor) {
+void TeDoc_NFe::restaurarNFeAutorizada(double id, const Variant& transmissor) {
   RestauraAutorizado("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", id, transmissor);
 }
 
-TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, double id_nota,
+TRetornoManager TeDoc_NFe::validaRetornoCancelamento(const std::string& retorno, double id_nota,
                                                    const std::string& chave_acesso) {
   retornoCancelamentoNFe = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
   TRetornoManager ret;
@@ -271,7 +248,7 @@ TRetornoManager TF_eDoc::validaRetornoCancelamento(const std::string& retorno, d
   return ret;
 }
 
-std::string TF_eDoc::buscarXMLCancelamentoNFe(const std::string& chave) {
+std::string TeDoc_NFe::buscarXMLCancelamentoNFe(const std::string& chave) {
   try {
     const std::string resposta = Nucleo->IdHTTP1->Get(
         Nucleo->ServerURL + edoc::caminhos::kNFeConsultaXMLCancelamento + chave);
@@ -287,7 +264,7 @@ std::string TF_eDoc::buscarXMLCancelamentoNFe(const std::string& chave) {
   }
 }
 
-void TF_eDoc::setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo,
+void TeDoc_NFe::setarSituacaoNFeCancelada(const std::string& chave, const std::string& protocolo,
                                         const std::string& data, double id) {
   try {
     // Always the given invoice's own row, and no dialog's answer: this is no cancellation run.
@@ -299,7 +276,7 @@ void TF_eDoc::setarSituacaoNFeCancelada(const std::string& chave, const std::str
   gravarNFeCancelada(id, chave, protocolo, data);
 }
 
-void TF_eDoc::gravarNFeCancelada(double id, const std::string& chave, const std::string& protocolo,
+void TeDoc_NFe::gravarNFeCancelada(double id, const std::string& chave, const std::string& protocolo,
                                  const std::string& data) {
   const std::string xml = buscarXMLCancelamentoNFe(chave);
   if (xml.empty())
@@ -327,13 +304,3 @@ void TF_eDoc::gravarNFeCancelada(double id, const std::string& chave, const std:
   q->ExecSQL();
 }
 
-// ---- what the cancellation tells other services ----------------------------------------------
-
-void TF_eDoc::cancelarSupplierPay(double id_nota_fiscal) {
-  (void)id_nota_fiscal;
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
-}
-
-void TF_eDoc::cancelarIntegracaoViagem() {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "cancelarIntegracaoViagem");
-}

@@ -5,17 +5,17 @@
 #include "net/HttpClient.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
 
-void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
-  RichProgresso->Lines()->Clear();
-  TFormaEmissao forma;
-  formaEmissaoAtual(forma);
+void TeDoc_NFe::resolverNFeFacade(TQuery* Q_Notas) {
+  Nucleo->RichProgresso()->Lines()->Clear();
+  const TFormaEmissao forma = formaEmissao();
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1 || forma.codigo == 3)) return;
   edoc::AcaoSobreSelecao(Nucleo, [this, Q_Notas] { remarcarSelecao(Q_Notas); }, [&] {
     if (!verificarEnvioResolucaoNFe("R")) return;
-    if (!Q_Notas->IsEmpty()) verificarStatusServico();
+    if (!Q_Notas->IsEmpty() && Tela) Tela->verificarStatusServico();
     // a list with a tick column is resolved for its ticked rows only
     TField* sel = Q_Notas->FindField("SEL");
     for (; !Q_Notas->Eof(); Q_Notas->Next()) {
@@ -41,7 +41,7 @@ void TF_eDoc::resolverNFeFacade(TQuery* Q_Notas) {
   });
 }
 
-void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
+void TeDoc_NFe::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
   try {
     Nucleo->exibirLog("Consultando NFe ...", clBlack);
     TRetornoManager resultado;
@@ -71,7 +71,7 @@ void TF_eDoc::resolverNFe(int id, const std::string& chave, TRetornoManager& ret
     }
     Nucleo->exibirLog("Processando retorno...", clBlack);
     aplicarRetornoNFe(resultado, true);
-    exibirRetorno(resultado, "NFe");
+    if (Tela) Tela->exibirRetorno(resultado, "NFe");
     retorno = resultado;
   } catch (const EAbort&) {
     throw;
