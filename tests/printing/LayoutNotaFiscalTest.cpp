@@ -1,6 +1,7 @@
 // The invoice-layout register with its designer, and invoices printed on pre-printed forms with
 // the layout of their category: the jobs, their paper, where the template puts each field, the
 // situations, the selection checks, and the Spanish number words of the layouts.
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <fstream>
@@ -139,6 +140,42 @@ TEST_F(LayoutNota, TheFormPrintingPrintsEachInvoiceOnTheCustomFormWhereTheTempla
   const Palavra* total = Acha(ps, "160.00");
   ASSERT_NE(total, nullptr);
   EXPECT_NEAR(total->y, 150 * kPt, 2.0);
+}
+
+TEST_F(LayoutNota, TheLoadItsTruckDriverAndCarrierAndTheExportOrderPrintWhereTheTemplatePutsThem) {
+  TImpressaoNotaFormulario impressao(nullptr);
+  impressao.imprimirSelecao(Selecao({84001, 84004}), [](double) { return true; });
+  const auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  const std::string exportacao = PdfTexto(jobs[1].file);
+  // worked out by hand: the net value is the total 1250.00 less the advance 250.00
+  for (const char* esperado :
+       {"1504", "VENDA PARA O EXTERIOR", "7101", "DISTRIBUIDORA DEL ESTE S.A.", "80098765-4", "EXPRESSO CAMPOS GERAIS LTDA",
+        "11222333000181", "ABC1D23", "PR", "JOAO CARLOS PEREIRA", "52998224725", "8401",
+        "50 UNID. LEITE EM PO INTEGRAL 25KG 1250,00 KG.", "MSC ALEXANDRA", "FOB", "MSCU1234565", "INV-8404", "PO-2026-118",
+        "250.00", "1000.00"})
+    EXPECT_NE(exportacao.find(esperado), std::string::npos) << esperado << " in\n" << exportacao;
+  // the carrier 10 mm and the load 40 mm into the detail band, the export lines 16 and 20 mm into
+  // the footer, which starts 150 mm from the top of the page
+  const auto ps = Palavras(jobs[1].file);
+  struct Lugar {
+    const char* palavra;
+    double x, y;  // mm
+  };
+  for (const Lugar& l : {Lugar{"EXPRESSO", 5, 15}, Lugar{"ABC1D23", 5, 45}, Lugar{"JOAO", 37, 45}, Lugar{"8401", 155, 45},
+                         Lugar{"MSC", 5, 166}, Lugar{"INV-8404", 91, 166}, Lugar{"PO-2026-118", 5, 170},
+                         Lugar{"1000.00", 90, 170}}) {
+    const Palavra* p = Acha(ps, l.palavra);
+    ASSERT_NE(p, nullptr) << l.palavra;
+    EXPECT_NEAR(p->x, l.x * kPt, 1.0) << l.palavra;
+    EXPECT_NEAR(p->y, l.y * kPt, 2.0) << l.palavra;
+  }
+  // the invoice on the same load without an export order: its truck, no export data
+  const std::string domestica = PdfTexto(jobs[0].file);
+  EXPECT_NE(domestica.find("JOAO CARLOS PEREIRA"), std::string::npos) << domestica;
+  EXPECT_EQ(domestica.find("MSC"), std::string::npos) << domestica;
+  for (const Palavra& p : Palavras(jobs[0].file))
+    EXPECT_GT(std::abs(p.y - 170 * kPt), 2.0) << "no reference, advance nor net value: " << p.texto;
 }
 
 TEST_F(LayoutNota, AnInvoiceWithoutLayoutStopsTheBatchAndARefusedNumberPrintsNothing) {
