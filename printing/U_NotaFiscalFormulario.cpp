@@ -160,11 +160,18 @@ void TImpressaoNotaFormulario::AtribuiPropriedadesImpressora() {
   TF_LayoutNotaFiscal::SetCustomForm("Custom", 18, 18);
 }
 
-void TImpressaoNotaFormulario::imprimirSelecao(TDataSet* selecao, const std::function<bool(double)>& confirmaNumero) {
-  AtribuiPropriedadesImpressora();
-  selecao->First();
-  if (selecao->Eof() || !confirmaNumero(selecao->FieldByName("NUMERO_DOCUMENTO")->AsFloat())) return;
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) imprimirNota(selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+void TImpressaoNotaFormulario::imprimirNotasFormulario(TDataSet* query, int marcadas) {
+  if (!validarSelecaoImpressaoFormulario(marcadas)) return;
+  try {
+    AtribuiPropriedadesImpressora();
+    query->First();
+    if (!query->Eof() && ConfirmaNumeroNota(query->FieldByName("NUMERO_DOCUMENTO")->AsFloat()))
+      for (query->First(); !query->Eof(); query->Next()) imprimirNota(query->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+  } catch (...) {
+    remarcarSelecaoNotas(query);
+    throw;
+  }
+  remarcarSelecaoNotas(query);
 }
 
 void TImpressaoNotaFormulario::imprimirNota(double id_nota_fiscal) {
@@ -263,4 +270,12 @@ void TImpressaoNotaFormulario::setarNotaImpressa(double id_nota) {
   } catch (const std::exception& e) {
     throw Exception(std::string("Problemas ao setar a situação da Nota para Impressa! \r") + e.what());
   }
+}
+
+void TImpressaoNotaFormulario::habilitaControlesImpressao(const ControlesImpressao& c, bool habilitar,
+                                                          bool habilitarCasoException, bool abaRomaneio) {
+  c.BtnCancelaIntegral->SetEnabled(habilitar);
+  c.BtnCancelaFormulario->SetEnabled(habilitar && abaRomaneio);
+  c.btnDocumentosPy->SetEnabled(habilitar || habilitarCasoException);
+  c.btnComprovantePy->SetEnabled(habilitar || habilitarCasoException);
 }
