@@ -140,7 +140,7 @@ void TF_LayoutNotaFiscal::SetFormToPrinter(const std::string& FormName) {
   report::DeviceMode* mode = nullptr;
   printer.GetPrinter(device, driver, port, mode);
   if (!report::SpoolerForms::Open(device)) throw Exception("OpenPrinter() failed.");
-  const report::PaperForm* form = report::SpoolerForms::Find(device, FormName);
+  const std::optional<report::PaperForm> form = report::SpoolerForms::Find(device, FormName);
   if (!form || !report::TPrinter::SetDefaultForm(device, *form)) throw Exception("Falha no WinSpool.SetPrinter().");
   printer.SetPrinter(device, driver, port, nullptr);
 }

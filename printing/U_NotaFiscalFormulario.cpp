@@ -58,7 +58,16 @@ void TImpressaoNotaFormulario::SqlNotaFiscal(TStrings& sql) {
            "       SUBSTR(D.CPF_CNPJ, 1, LENGTH(D.CPF_CNPJ) - 1) || '-' || SUBSTR(D.CPF_CNPJ, -1) DOCUMENTO_DESTINATARIO,",
            "       D.RG_INSCRICAO INSCRICAO_DESTINATARIO, D.ENDERECO ENDERECO_DESTINATARIO, D.NUMERO NUMERO_DESTINATARIO,",
            "       D.BAIRRO BAIRRO_DESTINATARIO, D.CIDADE CIDADE_DESTINATARIO, D.UF UF_DESTINATARIO, D.FONE FONE_DESTINATARIO,",
-           "       T.NOME NOME_TRANSPORTADORA, T.CPF_CNPJ CPF_CNPJ_TRANSPORTADORA,",
+           "       T.NOME NOME_TRANSPORTADORA, T.CPF_CNPJ CPF_CNPJ_TRANSPORTADORA, T.RG_INSCRICAO INSCRICAO_TRANSPORTADORA,",
+           "       T.ENDERECO ENDERECO_TRANSPORTADORA, T.CIDADE CIDADE_TRANSPORTADORA, T.UF UF_TRANSPORTADORA,",
+           "       NS.SEQUENCIAL_ROMANEIO, RO.DATA DATA_ROMANEIO, RO.NUMERO_LACRE,",
+           "       NVL(EQ.PLACA, RO.PLACA_VEICULO) PLACA_VEICULO, EQ.DESCRICAO DESCRICAO_VEICULO, EQ.MARCA MARCA_VEICULO,",
+           "       EQ.UF UF_VEICULO, MO.NOME NOME_MOTORISTA, MO.CPF_CNPJ DOCUMENTO_MOTORISTA,",
+           "       PE.REFERENCIA REFERENCIA_EXPORTACAO, PE.NAVIO, PE.INCOTERMS, PE.CONTAINER, PE.NUMERO_INVOICE,",
+           "       DECODE(PE.SEQUENCIAL_PEDIDO, NULL, NULL,",
+           "              TO_CHAR(NVL(PE.VALOR_ADIANTAMENTO, 0), 'FM999999999990.00')) VALOR_ADIANTAMENTO_TEXTO,",
+           "       DECODE(PE.SEQUENCIAL_PEDIDO, NULL, NULL,",
+           "              TO_CHAR(NVL(N.VALOR_TOTAL, 0) - NVL(PE.VALOR_ADIANTAMENTO, 0), 'FM999999999990.00')) VALOR_LIQUIDO_TEXTO,",
            Texto2("N.VALOR_PRODUTOS", "VALOR_PRODUTOS_TEXTO"), Texto2("N.VALOR_TOTAL", "VALOR_TOTAL_TEXTO"),
            Texto2("N.VALOR_FRETE", "VALOR_FRETE_TEXTO"), Texto2("N.VALOR_DESCONTO", "VALOR_DESCONTO_TEXTO"),
            Texto2("N.VALOR_BASE_ICMS", "VALOR_BASE_ICMS_TEXTO"), Texto2("N.VALOR_ICMS", "VALOR_ICMS_TEXTO"),
@@ -80,6 +89,15 @@ void TImpressaoNotaFormulario::SqlNotaFiscal(TStrings& sql) {
            "  LEFT JOIN NORVA_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = N.CATEGORIA",
            "  LEFT JOIN NORVA_MAT.NOTA_ENTRADA NE ON NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL",
            "  LEFT JOIN NORVA_MAT.CATEGORIA_NOTA_ENTRADA CE ON CE.ID_CATEGORIA_NOTA_ENTRADA = NE.ID_CATEGORIA_NOTA_ENTRADA",
+           // the load of an outgoing invoice (its first outgoing note), with its vehicle and driver,
+           // and the export data of the note's order
+           "  LEFT JOIN NORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(S.SEQUENCIAL_NOTA_SAIDA)",
+           "                 FROM NORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)",
+           "  LEFT JOIN NORVA_VEN.ROMANEIO RO ON RO.SEQUENCIAL_ROMANEIO = NS.SEQUENCIAL_ROMANEIO",
+           "  LEFT JOIN NORVA_FRO.EQUIPAMENTO EQ ON EQ.CODIGO_EQUIPAMENTO = RO.CODIGO_VEICULO",
+           "  LEFT JOIN NORVA_RH.FUNCIONARIO FU ON FU.CODIGO_FUNCIONARIO = RO.CODIGO_MOTORISTA",
+           "  LEFT JOIN NORVA_VEN.ENTIDADE MO ON MO.ID_ENTIDADE = FU.ID_ENTIDADE",
+           "  LEFT JOIN NORVA_VEN.PEDIDO_EXPORTACAO PE ON PE.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO",
            " WHERE N.ID_NOTA_FISCAL = :id_nota_fiscal"})
     sql.Add(linha);
 }
@@ -142,11 +160,18 @@ void TImpressaoNotaFormulario::AtribuiPropriedadesImpressora() {
   TF_LayoutNotaFiscal::SetCustomForm("Custom", 18, 18);
 }
 
-void TImpressaoNotaFormulario::imprimirSelecao(TDataSet* selecao, const std::function<bool(double)>& confirmaNumero) {
-  AtribuiPropriedadesImpressora();
-  selecao->First();
-  if (selecao->Eof() || !confirmaNumero(selecao->FieldByName("NUMERO_DOCUMENTO")->AsFloat())) return;
-  for (selecao->First(); !selecao->Eof(); selecao->Next()) imprimirNota(selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+void TImpressaoNotaFormulario::imprimirNotasFormulario(TDataSet* query, int marcadas) {
+  if (!validarSelecaoImpressaoFormulario(marcadas)) return;
+  try {
+    AtribuiPropriedadesImpressora();
+    query->First();
+    if (!query->Eof() && ConfirmaNumeroNota(query->FieldByName("NUMERO_DOCUMENTO")->AsFloat()))
+      for (query->First(); !query->Eof(); query->Next()) imprimirNota(query->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+  } catch (...) {
+    remarcarSelecaoNotas(query);
+    throw;
+  }
+  remarcarSelecaoNotas(query);
 }
 
 void TImpressaoNotaFormulario::imprimirNota(double id_nota_fiscal) {
@@ -245,4 +270,12 @@ void TImpressaoNotaFormulario::setarNotaImpressa(double id_nota) {
   } catch (const std::exception& e) {
     throw Exception(std::string("Problemas ao setar a situação da Nota para Impressa! \r") + e.what());
   }
+}
+
+void TImpressaoNotaFormulario::habilitaControlesImpressao(const ControlesImpressao& c, bool habilitar,
+                                                          bool habilitarCasoException, bool abaRomaneio) {
+  c.BtnCancelaIntegral->SetEnabled(habilitar);
+  c.BtnCancelaFormulario->SetEnabled(habilitar && abaRomaneio);
+  c.btnDocumentosPy->SetEnabled(habilitar || habilitarCasoException);
+  c.btnComprovantePy->SetEnabled(habilitar || habilitarCasoException);
 }

@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
+#include "bench/support/Interleave.h"
+
 #include <memory>
 #include <string>
 
@@ -76,23 +77,10 @@ class CurlPuro {
   std::string body_;
 };
 
+// The client and plain libcurl, interleaved; "x_libcurl" is the client's time over the plain one.
 template <class Cliente, class Puro>
 void Interleaved(benchmark::State& state, Cliente cliente, Puro puro) {
-  using Relogio = std::chrono::steady_clock;
-  Relogio::duration nosso{}, base{};
-  for (auto _ : state) {
-    auto t0 = Relogio::now();
-    benchmark::DoNotOptimize(cliente());
-    auto t1 = Relogio::now();
-    benchmark::DoNotOptimize(puro());
-    auto t2 = Relogio::now();
-    nosso += t1 - t0;
-    base += t2 - t1;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cliente_us"] = std::chrono::duration<double, std::micro>(nosso).count() / n;
-  state.counters["libcurl_us"] = std::chrono::duration<double, std::micro>(base).count() / n;
-  state.counters["x_libcurl"] = static_cast<double>(nosso.count()) / static_cast<double>(base.count());
+  bench::CountersUs(state, bench::Interleave(state, cliente, puro), "cliente_us", "libcurl_us", "x_libcurl");
 }
 
 void BM_GetIdaEVolta(benchmark::State& state) {

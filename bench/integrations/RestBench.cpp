@@ -5,7 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
+#include "bench/support/Interleave.h"
+
 #include <memory>
 #include <string>
 
@@ -72,25 +73,10 @@ class CurlPuro {
   std::string body_;
 };
 
+// The client and plain libcurl, interleaved; "x_libcurl" is the client's time over the plain one.
 template <class Cliente, class Puro>
 void Interleaved(benchmark::State& state, Cliente cliente, Puro puro) {
-  using Relogio = std::chrono::steady_clock;
-  Relogio::duration nosso{}, base{};
-  bool primeiro = true;  // which of the two goes first alternates, so that neither gains by its place
-  for (auto _ : state) {
-    auto t0 = Relogio::now();
-    benchmark::DoNotOptimize(primeiro ? cliente() : puro());
-    auto t1 = Relogio::now();
-    benchmark::DoNotOptimize(primeiro ? puro() : cliente());
-    auto t2 = Relogio::now();
-    nosso += primeiro ? t1 - t0 : t2 - t1;
-    base += primeiro ? t2 - t1 : t1 - t0;
-    primeiro = !primeiro;
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["cliente_us"] = std::chrono::duration<double, std::micro>(nosso).count() / n;
-  state.counters["libcurl_us"] = std::chrono::duration<double, std::micro>(base).count() / n;
-  state.counters["x_libcurl"] = static_cast<double>(nosso.count()) / static_cast<double>(base.count());
+  bench::CountersUs(state, bench::Interleave(state, cliente, puro), "cliente_us", "libcurl_us", "x_libcurl");
 }
 
 void BM_RestPostJson(benchmark::State& state) {

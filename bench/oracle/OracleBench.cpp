@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Interleave.h"
 #include "oracle/Database.h"
 #include "oracle/SqliteSession.h"
 #include "oracle/Tokenizer.h"
@@ -148,28 +149,14 @@ struct ThreadCpuClock {
   }
 };
 
-// The session's work and the same work in raw SQLite, one after the other in every iteration:
-// both CPU times and their ratio are reported.
+// The session's work and the same work in raw SQLite, interleaved in every iteration: both CPU
+// times and their ratio are reported.
 template <class Session, class Raw, class Reset>
 void Interleaved(benchmark::State& state, Session session, Raw raw, Reset reset) {
-  using Clock = ThreadCpuClock;
-  double sessionSeconds = 0, rawSeconds = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    session();
-    const auto t1 = Clock::now();
-    raw();
-    const auto t2 = Clock::now();
-    state.PauseTiming();
-    reset();
-    state.ResumeTiming();
-    sessionSeconds += std::chrono::duration<double>(t1 - t0).count();
-    rawSeconds += std::chrono::duration<double>(t2 - t1).count();
-  }
-  const auto n = static_cast<double>(state.iterations());
-  state.counters["session_ms"] = sessionSeconds / n * 1e3;
-  state.counters["raw_ms"] = rawSeconds / n * 1e3;
-  state.counters["ratio"] = rawSeconds > 0 ? sessionSeconds / rawSeconds : 0;
+  const auto t = bench::InterleaveWith<ThreadCpuClock>(state, reset, session, raw);
+  state.counters["session_ms"] = t.Ms(0);
+  state.counters["raw_ms"] = t.Ms(1);
+  state.counters["ratio"] = t.Ratio(0, 1);
 }
 
 // A one-row query through the session against its SQLite form on the same table.

@@ -7,13 +7,13 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/support/Interleave.h"
 #include "report/Renderer.h"
 #include "report/ppReport.h"
 
@@ -145,35 +145,20 @@ void DiretoCairo(const std::string& pdf, bool recortado) {
   cairo_surface_destroy(surface);
 }
 
-double Segundos(const std::chrono::steady_clock::time_point& desde) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
-}
-
 void BM_FiftyInvoicesFromATemplateAgainstDirectCairo(benchmark::State& state) {
   const std::string modelo = Modelo();
   const auto dir = std::filesystem::temp_directory_path();
   const std::string porModelo = (dir / "bench_formulario_modelo.pdf").string();
   const std::string direto = (dir / "bench_formulario_cairo.pdf").string();
-  double tModelo = 0, tCairo = 0, tRecortado = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    PorModelo(modelo, porModelo);
-    tModelo += Segundos(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    DiretoCairo(direto, false);
-    tCairo += Segundos(t1);
-    auto t2 = std::chrono::steady_clock::now();
-    DiretoCairo(direto, true);
-    tRecortado += Segundos(t2);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["template_ms"] = tModelo / n * 1000;
-  state.counters["cairo_ms"] = tCairo / n * 1000;
-  state.counters["ratio"] = tModelo / tCairo;
-  state.counters["ratio_boxed"] = tModelo / tRecortado;
+  const auto t = bench::Interleave(
+      state, [&] { PorModelo(modelo, porModelo); }, [&] { DiretoCairo(direto, false); }, [&] { DiretoCairo(direto, true); });
+  state.counters["template_ms"] = t.Ms(0);
+  state.counters["cairo_ms"] = t.Ms(1);
+  state.counters["ratio"] = t.Ratio(0, 1);
+  state.counters["ratio_boxed"] = t.Ratio(0, 2);
   std::printf("50 invoices x 20 items: from the template %.1f ms; direct cairo %.1f ms (ratio %.2f); direct cairo, "
               "each text clipped to its box %.1f ms (ratio %.2f)\n",
-              tModelo / n * 1000, tCairo / n * 1000, tModelo / tCairo, tRecortado / n * 1000, tModelo / tRecortado);
+              t.Ms(0), t.Ms(1), t.Ratio(0, 1), t.Ms(2), t.Ratio(0, 2));
   std::filesystem::remove(porModelo);
   std::filesystem::remove(direto);
 }

@@ -6,12 +6,12 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/Interleave.h"
 #include "report/Items.h"
 #include "report/ppReport.h"
 
@@ -129,10 +129,6 @@ void DrawDirectly(const std::string& path, int rows, bool boxed) {
   cairo_surface_destroy(surface);
 }
 
-double Seconds(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void BM_Report500PagesToPdfAgainstDirectCairo(benchmark::State& state) {
   const int rows = RowsPerPage() * kPages;
   Rows data(rows);
@@ -143,27 +139,16 @@ void BM_Report500PagesToPdfAgainstDirectCairo(benchmark::State& state) {
   r.TextFileName = (dir / "bench_report_object.pdf").string();
   const std::string direct = (dir / "bench_report_cairo.pdf").string();
   Build(r);
-  double report = 0, cairo = 0, boxed = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    r.Print();
-    report += Seconds(t0);
-    auto t1 = std::chrono::steady_clock::now();
-    DrawDirectly(direct, rows, false);
-    cairo += Seconds(t1);
-    auto t2 = std::chrono::steady_clock::now();
-    DrawDirectly(direct, rows, true);
-    boxed += Seconds(t2);
-  }
-  const double n = static_cast<double>(state.iterations());
+  const auto t = bench::Interleave(
+      state, [&] { r.Print(); }, [&] { DrawDirectly(direct, rows, false); }, [&] { DrawDirectly(direct, rows, true); });
   state.counters["pages"] = r.AbsolutePageCount();
-  state.counters["report_ms"] = report / n * 1000;
-  state.counters["cairo_ms"] = cairo / n * 1000;
-  state.counters["ratio"] = report / cairo;
-  state.counters["ratio_boxed"] = report / boxed;
+  state.counters["report_ms"] = t.Ms(0);
+  state.counters["cairo_ms"] = t.Ms(1);
+  state.counters["ratio"] = t.Ratio(0, 1);
+  state.counters["ratio_boxed"] = t.Ratio(0, 2);
   std::printf("report object %.1f ms; direct cairo %.1f ms (ratio %.2f); direct cairo, each text clipped to its "
               "box %.1f ms (ratio %.2f)\n",
-              report / n * 1000, cairo / n * 1000, report / cairo, boxed / n * 1000, report / boxed);
+              t.Ms(0), t.Ms(1), t.Ratio(0, 1), t.Ms(2), t.Ratio(0, 2));
   std::filesystem::remove(r.TextFileName);
   std::filesystem::remove(direct);
 }

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "Printers.h"
@@ -16,12 +16,6 @@
 namespace report {
 
 namespace {
-
-std::mutex formsMutex;
-std::map<std::string, std::vector<PaperForm>>& Forms() {
-  static std::map<std::string, std::vector<PaperForm>> forms;
-  return forms;
-}
 
 bool Installed(const std::string& printer) {
   const auto all = InstalledPrinters();
@@ -38,6 +32,66 @@ std::string Millimetres(int thousandths) {
   return s;
 }
 
+// The module's settings folder of the user: $XDG_CONFIG_HOME/norva-mdfe, else ~/.config/norva-mdfe.
+std::filesystem::path SettingsFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (xdg && *xdg) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : ".") / ".config";
+  }
+  return base / "norva-mdfe";
+}
+
+// A settings file: one record a line, its fields tab-separated.
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows ReadRows(const std::filesystem::path& file) {
+  Rows rows;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::stringstream s(line);
+    for (std::string field; std::getline(s, field, '\t');) fields.push_back(field);
+    rows.push_back(std::move(fields));
+  }
+  return rows;
+}
+
+// Written whole beside the file and put in its place, so that a reader never sees half of it.
+void WriteRows(const std::filesystem::path& file, const Rows& rows) {
+  std::filesystem::create_directories(file.parent_path());
+  const std::filesystem::path next = file.string() + ".novo";
+  {
+    std::ofstream out(next, std::ios::trunc);
+    for (const auto& fields : rows) {
+      for (size_t i = 0; i < fields.size(); ++i) out << (i ? "\t" : "") << fields[i];
+      out << '\n';
+    }
+    if (!out.flush()) throw std::runtime_error("Não foi possível gravar " + file.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(next, file, error);
+  if (error) throw std::runtime_error("Não foi possível gravar " + file.string() + ": " + error.message());
+}
+
+std::vector<std::string> FormRow(const std::string& printer, const PaperForm& f) {
+  return {printer, f.name, std::to_string(f.width), std::to_string(f.height)};
+}
+
+bool ReadForm(const std::vector<std::string>& row, PaperForm& form) {
+  if (row.size() != 4) return false;
+  form = {row[1], std::atoi(row[2].c_str()), std::atoi(row[3].c_str())};
+  return form.width > 0 && form.height > 0;
+}
+
+// The forms of every printer, in the order they were added: the user's file of forms, read and
+// written whole under one lock of the program.
+std::mutex formsMutex;
+std::filesystem::path FormsFile() { return SettingsFolder() / "formularios.conf"; }
+
 }  // namespace
 
 std::string CustomMedia(const PaperForm& form) {
@@ -48,43 +102,50 @@ bool SpoolerForms::Open(const std::string& printer) { return !printer.empty() &&
 
 std::vector<PaperForm> SpoolerForms::Enum(const std::string& printer) {
   std::lock_guard lock(formsMutex);
-  auto it = Forms().find(printer);
-  return it == Forms().end() ? std::vector<PaperForm>{} : it->second;
+  std::vector<PaperForm> forms;
+  PaperForm form;
+  for (const auto& row : ReadRows(FormsFile()))
+    if (row.size() == 4 && row[0] == printer && ReadForm(row, form)) forms.push_back(form);
+  return forms;
 }
 
-const PaperForm* SpoolerForms::Find(const std::string& printer, const std::string& name) {
-  std::lock_guard lock(formsMutex);
-  auto it = Forms().find(printer);
-  if (it == Forms().end()) return nullptr;
-  for (const PaperForm& f : it->second)
-    if (f.name == name) return &f;
-  return nullptr;
+std::optional<PaperForm> SpoolerForms::Find(const std::string& printer, const std::string& name) {
+  for (const PaperForm& f : Enum(printer))
+    if (f.name == name) return f;
+  return std::nullopt;
 }
 
 bool SpoolerForms::Delete(const std::string& printer, const std::string& name) {
   std::lock_guard lock(formsMutex);
-  auto& list = Forms()[printer];
-  auto it = std::find_if(list.begin(), list.end(), [&](const PaperForm& f) { return f.name == name; });
-  if (it == list.end()) return false;
-  list.erase(it);
+  Rows rows = ReadRows(FormsFile());
+  auto it = std::find_if(rows.begin(), rows.end(),
+                         [&](const auto& row) { return row.size() == 4 && row[0] == printer && row[1] == name; });
+  if (it == rows.end()) return false;
+  rows.erase(it);
+  WriteRows(FormsFile(), rows);
   return true;
 }
 
 void SpoolerForms::Add(const std::string& printer, const PaperForm& form) {
-  const bool controle = std::any_of(form.name.begin(), form.name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
-  if (form.name.empty() || controle) throw std::invalid_argument("O nome do formulário é inválido.");
+  auto control = [](const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+  };
+  if (form.name.empty() || control(form.name)) throw std::invalid_argument("O nome do formulário é inválido.");
+  if (control(printer)) throw std::invalid_argument("O nome da impressora é inválido.");
   if (form.width <= 0 || form.height <= 0)
     throw std::invalid_argument("O tamanho do formulário \"" + form.name + "\" é inválido.");
   std::lock_guard lock(formsMutex);
-  auto& list = Forms()[printer];
-  if (std::any_of(list.begin(), list.end(), [&](const PaperForm& f) { return f.name == form.name; }))
+  Rows rows = ReadRows(FormsFile());
+  if (std::any_of(rows.begin(), rows.end(),
+                  [&](const auto& row) { return row.size() == 4 && row[0] == printer && row[1] == form.name; }))
     throw std::invalid_argument("O formulário \"" + form.name + "\" já existe.");
-  list.push_back(form);
+  rows.push_back(FormRow(printer, form));
+  WriteRows(FormsFile(), rows);
 }
 
 void SpoolerForms::Clear() {
   std::lock_guard lock(formsMutex);
-  Forms().clear();
+  std::filesystem::remove(FormsFile());
 }
 
 std::vector<std::string> TPrinter::Printers() const { return InstalledPrinters(); }
@@ -127,61 +188,31 @@ void TPrinter::SetPrinter(const std::string& device, const std::string&, const s
     return;
   }
   if (m.useFormName && m.formName.size() > DeviceMode::kFormNameSize) m.formName.resize(DeviceMode::kFormNameSize);
-  const PaperForm* form = nullptr;
+  std::optional<PaperForm> form;
   if (m.useFormName) form = SpoolerForms::Find(device, m.formName);
   if (!form && m.usePaperSize) {
     const auto forms = SpoolerForms::Enum(device);
-    if (m.paperSize >= 1 && m.paperSize <= static_cast<int>(forms.size()))
-      form = SpoolerForms::Find(device, forms[static_cast<size_t>(m.paperSize - 1)].name);
+    if (m.paperSize >= 1 && m.paperSize <= static_cast<int>(forms.size())) form = forms[static_cast<size_t>(m.paperSize - 1)];
   }
   if (form) m.form = *form;
   mode_ = std::move(m);
 }
 
-std::string TPrinter::PrinterSettingsFile() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (xdg && *xdg) {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : ".") / ".config";
-  }
-  return (base / "norva-mdfe" / "impressoras.conf").string();
-}
+std::string TPrinter::PrinterSettingsFile() { return (SettingsFolder() / "impressoras.conf").string(); }
 
-// One line per printer: printer, form, width and height in thousandths of a millimetre, tab-separated.
+// One line per printer: printer, form, width and height in thousandths of a millimetre.
 bool TPrinter::DefaultForm(const std::string& printer, PaperForm& form) {
-  std::ifstream in(PrinterSettingsFile());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::stringstream fields(line);
-    std::string name, formName, width, height;
-    if (!std::getline(fields, name, '\t') || name != printer) continue;
-    if (!std::getline(fields, formName, '\t') || !std::getline(fields, width, '\t') || !std::getline(fields, height))
-      continue;
-    form = {formName, std::atoi(width.c_str()), std::atoi(height.c_str())};
-    return form.width > 0 && form.height > 0;
-  }
+  for (const auto& row : ReadRows(PrinterSettingsFile()))
+    if (!row.empty() && row[0] == printer) return ReadForm(row, form);
   return false;
 }
 
 bool TPrinter::SetDefaultForm(const std::string& printer, const PaperForm& form) {
-  const std::filesystem::path file = PrinterSettingsFile();
-  std::vector<std::string> kept;
-  {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-      if (line.substr(0, line.find('\t')) != printer) kept.push_back(line);
-  }
-  std::filesystem::create_directories(file.parent_path());
-  {
-    std::ofstream out(file, std::ios::trunc);
-    for (const std::string& line : kept) out << line << '\n';
-    out << printer << '\t' << form.name << '\t' << form.width << '\t' << form.height << '\n';
-    if (!out.flush()) throw std::runtime_error("Não foi possível gravar " + file.string());
-  }
+  Rows rows = ReadRows(PrinterSettingsFile());
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& row) { return !row.empty() && row[0] == printer; }),
+             rows.end());
+  rows.push_back(FormRow(printer, form));
+  WriteRows(PrinterSettingsFile(), rows);
   return shell::SetPrinterDefaultMedia(printer, CustomMedia(form));
 }
 

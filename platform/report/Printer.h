@@ -3,6 +3,7 @@
 // forms (sizes in thousandths of a millimetre; a form's paper code is its position in the list,
 // from 1); the printer object's device mode names the form its next jobs print on, and a job
 // goes to CUPS with that form as a custom media size ("Custom.180x180mm").
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,20 +18,23 @@ struct PaperForm {
 // "Custom.<w>x<h>mm" of a form.
 std::string CustomMedia(const PaperForm& form);
 
-// The forms of the installed printers, kept for the session of the program (CUPS keeps no
-// named forms of its own; a printer's default paper is set through lpoptions).
+// The forms of the installed printers. CUPS keeps no named forms of its own: they are kept per
+// user in the module's settings file formularios.conf, beside impressoras.conf (one line a form:
+// printer, name, width and height, in the order they were added), so that they last from one
+// session to the next as the print system's forms do. A printer's default paper is set through
+// lpoptions.
 class SpoolerForms {
  public:
   // False when the printer is not installed.
   static bool Open(const std::string& printer);
   static std::vector<PaperForm> Enum(const std::string& printer);
-  static const PaperForm* Find(const std::string& printer, const std::string& name);
+  static std::optional<PaperForm> Find(const std::string& printer, const std::string& name);
   // False when there is no form of that name.
   static bool Delete(const std::string& printer, const std::string& name);
-  // Appends the form; raises when its name is empty or holds control characters, when its size
-  // is not positive, or when the printer has a form of that name.
+  // Appends the form; raises when its name is empty or it or the printer's name holds control
+  // characters, when its size is not positive, or when the printer has a form of that name.
   static void Add(const std::string& printer, const PaperForm& form);
-  // Forgets every form (tests).
+  // Forgets every form of the user (tests).
   static void Clear();
 };
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "Renderer.h"
+#include "rtl/Exception.h"
 #include "shell/Shell.h"
 
 namespace report {
@@ -75,7 +76,11 @@ std::string Spool::Print(const Document& doc, const std::string& jobName, const 
   request.printer = settings.printerName;
   request.copies = settings.copies;
   request.media = settings.media;
-  shell::Execute(request);
+  if (!shell::Execute(request)) {
+    const std::string where = settings.printerName.empty() ? "" : " na impressora " + settings.printerName;
+    throw EPrintError("Não foi possível imprimir o arquivo " + file.string() + where +
+                      ": não há impressora disponível neste computador ou ela recusou o trabalho.");
+  }
   return file.string();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Document.h"
+#include "rtl/Exception.h"
 
 namespace report {
 
@@ -13,13 +14,17 @@ struct PrintSettings {
   std::string media;  // the paper of the job, empty for the printer's default
 };
 
+// A job the print system did not take (no lp, no printer, or the printer refused it).
+NORVA_RTL_EXCEPTION(EPrintError, Exception);
+
 class Spool {
  public:
   // The folder print jobs are written to; created when missing. Default: <temp folder>/norva-spool-<uid>,
   // this user's own (mode 0700).
   static void SetFolder(std::string folder);
   static std::string Folder();
-  // Writes "<job>-<n>.pdf" into the folder, asks the shell to print it and returns its path.
+  // Writes "<job>-<n>.pdf" into the folder, asks the shell to print it and returns its path; raises
+  // EPrintError, naming the file (which stays), when the print system does not take the job.
   static std::string Print(const Document& doc, const std::string& jobName);
   // The same, on the given printer with the given number of copies.
   static std::string Print(const Document& doc, const std::string& jobName, const PrintSettings& settings);

@@ -1,73 +1,72 @@
 #include "Transport.h"
 
-#include <curl/curl.h>
+#include <cstdio>
 
-#include <memory>
-#include <mutex>
-
+#include "net/CurlTransfer.h"
 #include "Remotable.h"
 
 namespace soap {
 
 namespace {
 
-std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+// "host:port" of the address, the scheme's port when none is written; no user, password, path or
+// query string.
+std::string Server(const std::string& origin) {
+  const size_t scheme = origin.find("://");
+  std::string server = origin.substr(scheme + 3);
+  const size_t bracket = server.rfind(']');
+  if (server.find(':', bracket == std::string::npos ? 0 : bracket) == std::string::npos)
+    server += origin.compare(0, scheme, "https") == 0 ? ":443" : ":80";
+  return server;
 }
 
-// The address without any user and password in it, for messages.
-std::string ShownAddress(const std::string& url) {
-  std::size_t scheme = url.find("://");
-  std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
-  std::size_t end = url.find_first_of("/?#", start);
-  std::size_t at = url.rfind('@', end == std::string::npos ? url.size() : end);
-  if (at == std::string::npos || at < start) return url;
-  return url.substr(0, start) + url.substr(at + 1);
+std::string Seconds(long ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(ms) / 1000.0);
+  std::string s = text;
+  if (size_t dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
+  return s;
 }
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The user's text of a request that got no answer: ours, in Portuguese, never libcurl's.
+std::string FailureText(const net::CurlAnswer& answer, const std::string& server, long timeoutMs) {
+  using Failure = net::CurlAnswer::Failure;
+  switch (answer.failure) {
+    case Failure::Resolve: return "Não foi possível localizar o servidor " + server + ".";
+    case Failure::Refused:
+      return "Não foi possível conectar ao servidor " + server + ": ele recusou a conexão ou está fora do ar.";
+    case Failure::TimedOut:
+      return "O servidor " + server + " não respondeu dentro do tempo limite de " + Seconds(timeoutMs) + " segundos.";
+    case Failure::Tls: return "Falha na conexão segura com o servidor " + server + ".";
+    case Failure::Dropped: return "A conexão com o servidor " + server + " foi interrompida antes da resposta.";
+    default: return "Falha de comunicação com o servidor " + server + ".";
+  }
 }
 
 }  // namespace
 
 THTTPReply PostSOAP(const std::string& url, const std::string& soapAction,
                     const std::string& envelope, const THTTPSettings& settings) {
-  GlobalInit();
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) throw ESOAPHTTPException("the HTTP client could not be started");
-  curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-  std::string action = "SOAPAction: \"" + soapAction + "\"";
-  headers = curl_slist_append(headers, action.c_str());
-  headers = curl_slist_append(headers, "Expect:");
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(headers, curl_slist_free_all);
-
+  const std::string origin = net::OriginOf(url);
+  if (origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0)
+    throw ESOAPHTTPException("Endereço inválido do serviço: " + (origin.empty() ? std::string("sem servidor") : origin));
+  net::CurlExchange x;
+  x.method = "POST";
+  x.url = url;
+  x.headers = {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"" + soapAction + "\""};
+  x.hasBody = true;
+  x.body = envelope;
+  x.cookies = false;
+  x.connectTimeoutMs = settings.ConnectTimeoutMs;
+  x.timeoutMs = settings.ConnectTimeoutMs + settings.ReceiveTimeoutMs;
+  net::CurlHandle handle;
+  const net::CurlAnswer answer = handle.Perform(x);
+  if (answer.failure != net::CurlAnswer::Failure::None)
+    throw ESOAPHTTPException(FailureText(answer, Server(origin), x.timeoutMs));
   THTTPReply reply;
-  char error[CURL_ERROR_SIZE] = {};
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_POST, 1L);
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.data());
-  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(envelope.size()));
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.Body);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings.ConnectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings.ConnectTimeoutMs + settings.ReceiveTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  CURLcode rc = curl_easy_perform(c);
-  if (rc != CURLE_OK)
-    throw ESOAPHTTPException("the SOAP request to %s failed: %s",
-                             {ShownAddress(url), *error ? error : curl_easy_strerror(rc)});
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.Status);
-  char* type = nullptr;
-  curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &type);
-  if (type) reply.ContentType = type;
+  reply.Status = answer.status;
+  reply.ContentType = answer.Header("Content-Type");
+  reply.Body = answer.body;
   return reply;
 }
 

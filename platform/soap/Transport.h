@@ -1,6 +1,6 @@
 #pragma once
-// The HTTP transport of the SOAP proxy: one POST of an envelope. Kept behind this one function so
-// that it can move onto the shared HTTP client.
+// The HTTP transport of the SOAP proxy: one POST of an envelope over the libcurl exchange the
+// module's HTTP clients share.
 #include <string>
 
 namespace soap {
@@ -16,9 +16,10 @@ struct THTTPReply {
   std::string Body;
 };
 
-// Posts `envelope` (text/xml; charset=utf-8) with the SOAPAction header. Raises ESOAPHTTPException
-// when no reply comes (no connection, connection dropped, time-out); the message names the address
-// and the failure, never the envelope.
+// Posts `envelope` (text/xml; charset=utf-8) with the SOAPAction header to an http or https
+// address. Raises ESOAPHTTPException when no reply comes (no connection, connection dropped,
+// time-out): a text of our own naming the server's host and port and the failure, never the
+// envelope, the address's user and password or its query string.
 THTTPReply PostSOAP(const std::string& url, const std::string& soapAction,
                     const std::string& envelope, const THTTPSettings& settings);
 

@@ -1,7 +1,9 @@
 // The invoice-layout register with its designer, and invoices printed on pre-printed forms with
 // the layout of their category: the jobs, their paper, where the template puts each field, the
 // situations, the selection checks, and the Spanish number words of the layouts.
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <fstream>
 #include <regex>
@@ -72,6 +74,18 @@ class LayoutNota : public Impressao {
     consultas.push_back(std::move(q));
     return consultas.back().get();
   }
+  // "Imprime" on the ticked invoices `notas`, the form's number answered by `confirma`; how often
+  // the selection was ticked again is counted.
+  void Imprime(TImpressaoNotaFormulario& impressao, const std::vector<double>& notas,
+               std::function<bool(double)> confirma) {
+    impressao.ConfirmaNumeroNota = std::move(confirma);
+    impressao.remarcarSelecaoNotas = [this](TDataSet* selecao) {
+      ++remarcadas;
+      EXPECT_EQ(selecao, consultas.back().get());
+    };
+    impressao.imprimirNotasFormulario(Selecao(notas), static_cast<int>(notas.size()));
+  }
+  int remarcadas = 0;
   std::vector<shell::Request> Jobs() const { return shell::ReadRecordFile(registro); }
   // The PDF's words with their boxes, in points from the top-left corner.
   struct Palavra {
@@ -100,10 +114,11 @@ constexpr double kPt = 72 / 25.4;  // points in a millimetre
 TEST_F(LayoutNota, TheFormPrintingPrintsEachInvoiceOnTheCustomFormWhereTheTemplatePutsItsFields) {
   TImpressaoNotaFormulario impressao(nullptr);
   double pedido = 0;
-  impressao.imprimirSelecao(Selecao({84001, 84002}), [&](double numero) {
+  Imprime(impressao, {84001, 84002}, [&](double numero) {
     pedido = numero;
     return true;
   });
+  EXPECT_EQ(remarcadas, 1);
   EXPECT_EQ(pedido, 1501) << "the first invoice's number is confirmed";
   const auto jobs = Jobs();
   ASSERT_EQ(jobs.size(), 2u);
@@ -141,13 +156,51 @@ TEST_F(LayoutNota, TheFormPrintingPrintsEachInvoiceOnTheCustomFormWhereTheTempla
   EXPECT_NEAR(total->y, 150 * kPt, 2.0);
 }
 
+TEST_F(LayoutNota, TheLoadItsTruckDriverAndCarrierAndTheExportOrderPrintWhereTheTemplatePutsThem) {
+  TImpressaoNotaFormulario impressao(nullptr);
+  Imprime(impressao, {84001, 84004}, [](double) { return true; });
+  const auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  const std::string exportacao = PdfTexto(jobs[1].file);
+  // worked out by hand: the net value is the total 1250.00 less the advance 250.00
+  for (const char* esperado :
+       {"1504", "VENDA PARA O EXTERIOR", "7101", "DISTRIBUIDORA DEL ESTE S.A.", "80098765-4", "EXPRESSO CAMPOS GERAIS LTDA",
+        "11222333000181", "ABC1D23", "PR", "JOAO CARLOS PEREIRA", "52998224725", "8401",
+        "50 UNID. LEITE EM PO INTEGRAL 25KG 1250,00 KG.", "MSC ALEXANDRA", "FOB", "MSCU1234565", "INV-8404", "PO-2026-118",
+        "250.00", "1000.00"})
+    EXPECT_NE(exportacao.find(esperado), std::string::npos) << esperado << " in\n" << exportacao;
+  // the carrier 10 mm and the load 40 mm into the detail band, the export lines 16 and 20 mm into
+  // the footer, which starts 150 mm from the top of the page
+  const auto ps = Palavras(jobs[1].file);
+  struct Lugar {
+    const char* palavra;
+    double x, y;  // mm
+  };
+  for (const Lugar& l : {Lugar{"EXPRESSO", 5, 15}, Lugar{"ABC1D23", 5, 45}, Lugar{"JOAO", 37, 45}, Lugar{"8401", 155, 45},
+                         Lugar{"MSC", 5, 166}, Lugar{"INV-8404", 91, 166}, Lugar{"PO-2026-118", 5, 170},
+                         Lugar{"1000.00", 90, 170}}) {
+    const Palavra* p = Acha(ps, l.palavra);
+    ASSERT_NE(p, nullptr) << l.palavra;
+    EXPECT_NEAR(p->x, l.x * kPt, 1.0) << l.palavra;
+    EXPECT_NEAR(p->y, l.y * kPt, 2.0) << l.palavra;
+  }
+  // the invoice on the same load without an export order: its truck, no export data
+  const std::string domestica = PdfTexto(jobs[0].file);
+  EXPECT_NE(domestica.find("JOAO CARLOS PEREIRA"), std::string::npos) << domestica;
+  EXPECT_EQ(domestica.find("MSC"), std::string::npos) << domestica;
+  for (const Palavra& p : Palavras(jobs[0].file))
+    EXPECT_GT(std::abs(p.y - 170 * kPt), 2.0) << "no reference, advance nor net value: " << p.texto;
+}
+
 TEST_F(LayoutNota, AnInvoiceWithoutLayoutStopsTheBatchAndARefusedNumberPrintsNothing) {
   TImpressaoNotaFormulario impressao(nullptr);
-  impressao.imprimirSelecao(Selecao({84001}), [](double) { return false; });
+  Imprime(impressao, {84001}, [](double) { return false; });
   EXPECT_TRUE(Jobs().empty());
   EXPECT_EQ(Valor("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 84001"), "D");
+  EXPECT_EQ(remarcadas, 1);
 
-  EXPECT_THROW(impressao.imprimirSelecao(Selecao({84001, 84003}), [](double) { return true; }), EAbort);
+  EXPECT_THROW(Imprime(impressao, {84001, 84003}, [](double) { return true; }), EAbort);
+  EXPECT_EQ(remarcadas, 2) << "ticked again after the stop too";
   EXPECT_EQ(Mensagens(), "MESSAGE error Erro: Layout não cadastrado na Categoria BONIFICACAO! Por favor, verifique!\n");
   EXPECT_EQ(Jobs().size(), 1u);
   EXPECT_EQ(Valor("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 84001"), "A");
@@ -179,6 +232,52 @@ TEST_F(LayoutNota, TheSelectionChecksShowTheirWarnings) {
     for (size_t i = antes; i < todas.size(); ++i) mensagens += todas[i] + "\n";
     EXPECT_EQ(mensagens, c.mensagens) << c.marcadas;
   }
+}
+
+TEST_F(LayoutNota, ASelectionTheChecksRefuseAsksNoNumberAndPrintsNothing) {
+  Executa("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 84002");
+  TImpressaoNotaFormulario impressao(nullptr);
+  bool perguntou = false;
+  Imprime(impressao, {84001, 84002}, [&](double) { return perguntou = true; });
+  EXPECT_FALSE(perguntou);
+  EXPECT_TRUE(Jobs().empty());
+  EXPECT_EQ(remarcadas, 0) << "refused before anything was done";
+  EXPECT_EQ(Valor("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 84001"), "D");
+  EXPECT_EQ(Mensagens(), "MESSAGE warning Aviso: Atenção! Somente é permitido imprimir Notas em Digitação!\n");
+}
+
+// The panel's buttons after an operation: "Formulário" only on the loads' tab.
+TEST_F(LayoutNota, ThePanelsButtonsFollowTheOperationAndTheTab) {
+  auto* painel = TCustomForm::Create<TForm>(Application);
+  auto botao = [&](const char* nome) {
+    auto* b = new TSpeedButton(painel);
+    b->SetName(nome);
+    b->SetParent(painel);
+    return b;
+  };
+  TSpeedButton* integral = botao("BtnCancelaIntegral");
+  TSpeedButton* formulario = botao("BtnCancelaFormulario");
+  TSpeedButton* documentos = botao("btnDocumentosPy");
+  TSpeedButton* comprovante = botao("btnComprovantePy");
+  struct Caso {
+    bool habilitar, casoException, abaRomaneio;
+    bool integral, formulario, extras;
+  };
+  const Caso casos[] = {
+      {true, false, true, true, true, true},     {true, false, false, true, false, true},
+      {false, false, true, false, false, false}, {false, true, true, false, false, true},
+      {false, true, false, false, false, true},  {true, true, false, true, false, true},
+  };
+  for (const Caso& c : casos) {
+    TImpressaoNotaFormulario::habilitaControlesImpressao({integral, formulario, documentos, comprovante}, c.habilitar,
+                                                         c.casoException, c.abaRomaneio);
+    const std::string caso = std::to_string(c.habilitar) + std::to_string(c.casoException) + std::to_string(c.abaRomaneio);
+    EXPECT_EQ(integral->Enabled(), c.integral) << caso;
+    EXPECT_EQ(formulario->Enabled(), c.formulario) << caso;
+    EXPECT_EQ(documentos->Enabled(), c.extras) << caso;
+    EXPECT_EQ(comprovante->Enabled(), c.extras) << caso;
+  }
+  painel->Free();
 }
 
 TEST_F(LayoutNota, TheRegisterInsertsALayoutAndItsDesignerSavesTheTemplateIntoTheRowOfItsId) {

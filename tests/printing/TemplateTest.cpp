@@ -208,6 +208,32 @@ TEST_F(Modelo, SetCustomFormTwiceLeavesOneFormSelectedByNameAndPaperCode) {
   EXPECT_EQ(jobs[1].media, "");
 }
 
+// The print system's forms outlast the program: here they are the user's file of forms, which the
+// next session reads; another user has forms of his own.
+TEST_F(Modelo, PaperFormsLastFromOneSessionToTheNextForTheirUser) {
+  TF_LayoutNotaFiscal::SetCustomForm("Custom", 18, 18);
+  TF_LayoutNotaFiscal::SetCustomForm("Etiqueta", 10, 5);
+  TF_LayoutNotaFiscal::SetCustomForm("Custom", 18, 18);
+  const std::string arquivo = (pasta / "config" / "norva-mdfe" / "formularios.conf").string();
+  EXPECT_EQ(Saida("cat '" + arquivo + "'"), "EPSON_LX300\tEtiqueta\t100000\t50000\nEPSON_LX300\tCustom\t180000\t180000\n");
+
+  // a session that starts with the file an earlier one left
+  std::ofstream(arquivo) << "EPSON_LX300\tCarta\t215900\t279400\nHP_LASER\tA5\t148000\t210000\n";
+  report::Printer().SetPrinterIndex(-1);
+  const auto formas = report::SpoolerForms::Enum("EPSON_LX300");
+  ASSERT_EQ(formas.size(), 1u);
+  EXPECT_EQ(formas[0].name, "Carta");
+  EXPECT_EQ(formas[0].height, 279400);
+  TF_LayoutNotaFiscal::SetFormToPrinter("Carta");
+  EXPECT_EQ(report::Printer().MediaFor(""), "Custom.215.9x279.4mm");
+
+  // another user of the machine
+  setenv("XDG_CONFIG_HOME", (pasta / "outro").c_str(), 1);
+  EXPECT_TRUE(report::SpoolerForms::Enum("EPSON_LX300").empty());
+  setenv("XDG_CONFIG_HOME", (pasta / "config").c_str(), 1);
+  EXPECT_EQ(report::SpoolerForms::Enum("HP_LASER").size(), 1u);
+}
+
 TEST_F(Modelo, WithoutAPrinterSetCustomFormDoesNothing) {
   setenv("NORVA_PRINTERS", "", 1);
   EXPECT_NO_THROW(TF_LayoutNotaFiscal::SetCustomForm("Custom", 18, 18));

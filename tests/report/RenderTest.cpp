@@ -257,6 +257,45 @@ TEST(ReportSpool, TheDefaultFolderIsPrivateToTheUser) {
   fs::remove_all(alvo);
 }
 
+// A job the print system does not take is an error naming the file, never a print reported done:
+// lp missing from the path, and an lp that refuses the job (no such printer).
+TEST(ReportSpool, AJobThePrintSystemDoesNotTakeIsAnErrorNamingTheFile) {
+  const fs::path bin = TempDir() / "bin-lp-recusa";
+  fs::create_directories(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n";
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  const fs::path vazio = TempDir() / "bin-vazio";
+  fs::create_directories(vazio);
+  const char* antes = std::getenv("PATH");
+  const std::string path = antes ? antes : "";
+  shell::SetRecordFile("");
+  unsetenv("NORVA_SHELL_RECORD");
+  Spool::SetFolder((TempDir() / "spool-recusa").string());
+  struct Caso {
+    fs::path pasta;
+    std::string impressora;
+  };
+  for (const Caso& c : {Caso{bin, "EPSON_LX300"}, Caso{vazio, ""}}) {
+    setenv("PATH", c.pasta.c_str(), 1);
+    std::string mensagem;
+    try {
+      Spool::Print(TwoPages(Orientation::Portrait), "Recusado", {c.impressora, 1, ""});
+    } catch (const EPrintError& e) {
+      mensagem = e.Message();
+    }
+    setenv("PATH", path.c_str(), 1);
+    const std::string arquivo = (TempDir() / "spool-recusa" / "Recusado-").string();
+    EXPECT_EQ(mensagem.rfind("Não foi possível imprimir o arquivo " + arquivo, 0), 0u) << c.pasta << ": " << mensagem;
+    EXPECT_NE(mensagem.find(c.impressora.empty() ? ".pdf: não há impressora disponível neste computador"
+                                                 : ".pdf na impressora EPSON_LX300: não há impressora"),
+              std::string::npos)
+        << mensagem;
+  }
+  Spool::SetFolder("");
+  fs::remove_all(bin);
+  fs::remove_all(vazio);
+}
+
 TEST(ReportRender, WordWrappedTextBreaksAtBlanks) {
   Report r;
   auto& memo = Place<Label>(r.AddBand(BandKind::PageHeader, 100), 0, 120, 100);

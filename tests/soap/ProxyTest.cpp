@@ -1,6 +1,9 @@
 // Calls through the proxy to a SOAP stand-in on loopback: what goes on the wire, the reply read
-// back, a fault, an HTTP error and a dropped connection.
+// back, a fault, an HTTP error, and requests that get no answer.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "soap/HTTPRIO.h"
 #include "LoopbackServer.h"
@@ -179,31 +182,48 @@ TEST_F(Proxy, BadRepliesNeverQuoteTheEnvelope) {
   }
 }
 
-TEST_F(Proxy, ADroppedConnectionIsATransportError) {
+// Requests that get no answer: our own Portuguese text naming the server's host and port, never
+// libcurl's words, the user and password of the address, its query string or the envelope.
+TEST_F(Proxy, ARequestWithoutAnswerIsATransportErrorInOurWordsNamingHostAndPort) {
   DroppingServer dropping;
-  soap::THTTPRIO dropped(dropping.URL());
-  auto port = dropped.As<WS_PamCard::WSTransacional>();
-  WS_PamCard::requestTO request;
-  request.Setcontext("s3nh4-secreta");
-  try {
-    port->execute(&request);
-    FAIL() << "no transport error";
-  } catch (const soap::ESOAPHTTPException& e) {
-    EXPECT_NE(e.Message().find("127.0.0.1"), std::string::npos) << e.Message();
-    EXPECT_EQ(e.Message().find("s3nh4-secreta"), std::string::npos) << e.Message();
+  LoopbackHTTP slow([](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    res.set_content(Envelope(""), "text/xml");
+  });
+  auto port = [](const std::string& url) { return url.substr(17, url.find('/', 17) - 17); };
+  struct Case {
+    std::string url;
+    long connectMs, receiveMs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + port(dropping.URL()) + "/soap", 30000, 60000,
+       "A conexão com o servidor 127.0.0.1:" + port(dropping.URL()) + " foi interrompida antes da resposta."},
+      {"http://norva:s3nh4-secreta@127.0.0.1:1/soap?token=s3nh4-secreta", 30000, 60000,
+       "Não foi possível conectar ao servidor 127.0.0.1:1: ele recusou a conexão ou está fora do ar."},
+      {slow.URL("/soap?chave=s3nh4-secreta"), 200, 300,
+       "O servidor 127.0.0.1:" + port(slow.URL("/")) + " não respondeu dentro do tempo limite de 0,5 segundos."},
+      {"ftp://127.0.0.1:1/soap", 30000, 60000, "Endereço inválido do serviço: ftp://127.0.0.1:1"},
+  };
+  for (const Case& c : cases) {
+    soap::THTTPRIO rio(c.url);
+    rio.HTTPSettings.ConnectTimeoutMs = c.connectMs;
+    rio.HTTPSettings.ReceiveTimeoutMs = c.receiveMs;
+    auto service = rio.As<WS_PamCard::WSTransacional>();
+    WS_PamCard::requestTO request;
+    request.Setcontext("s3nh4-secreta");
+    try {
+      service->execute(&request);
+      ADD_FAILURE() << c.url;
+    } catch (const soap::ESOAPHTTPException& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.url;
+    }
   }
 }
 
 TEST_F(Proxy, NoAddressNoCall) {
   soap::THTTPRIO nowhere;
   EXPECT_THROW(nowhere.As<WS_CEP::ISDMCep>()->AS_GetProviderNames(), soap::ESOAPError);
-  soap::THTTPRIO withUser("http://user:s3nh4@127.0.0.1:1/soap");
-  try {
-    withUser.As<WS_CEP::ISDMCep>()->AS_GetProviderNames();
-    FAIL();
-  } catch (const soap::ESOAPHTTPException& e) {
-    EXPECT_EQ(e.Message().find("s3nh4"), std::string::npos) << e.Message();
-  }
 }
 
 }  // namespace

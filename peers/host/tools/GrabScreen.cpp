@@ -1,11 +1,14 @@
-// norva-grab-screen FILE.png [SECONDS]: waits, then saves what the windows of an X screen (an
-// Xvfb one, for the README's pictures) show as a PNG, cut to the windows on it.
+// norva-grab-screen FILE.png [SECONDS]: waits until the windows of an X screen (an Xvfb one, for
+// the README's pictures) are drawn, then saves what they show as a PNG, cut to the windows on it.
+// Drawn: the screen shows more than its bare background and stays the same over half a second.
+// Gives up after SECONDS (60 by default) with an error, rather than save a screen not drawn yet.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,8 +23,10 @@ QRect WindowsOn(const QImage& screen) {
     for (int x = 0; x < screen.width(); ++x)
       if (line[x] != background) area |= QRect(x, y, 1, 1);
   }
-  return area.isEmpty() ? screen.rect() : area;
+  return area;
 }
+
+QImage Grab(QScreen* screen) { return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
 
 }  // namespace
 
@@ -31,16 +36,32 @@ int main(int argc, char** argv) {
     return 2;
   }
   QGuiApplication app(argc, argv);
-  if (argc > 2) QThread::msleep(static_cast<unsigned long>(std::atof(argv[2]) * 1000));
+  const double limit = argc > 2 ? std::atof(argv[2]) : 60;
   QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) {
     std::fprintf(stderr, "norva-grab-screen: no screen\n");
     return 1;
   }
-  const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-  if (!shot.copy(WindowsOn(shot)).save(argv[1], "PNG")) {
-    std::fprintf(stderr, "norva-grab-screen: cannot write %s\n", argv[1]);
-    return 1;
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  QImage previous;
+  int steady = 0;  // grabs in a row equal to the one before, a window on the screen
+  for (;;) {
+    const QImage shot = Grab(screen);
+    const QRect windows = WindowsOn(shot);
+    steady = !windows.isEmpty() && shot == previous ? steady + 1 : 0;
+    if (steady >= 2) {
+      if (!shot.copy(windows).save(argv[1], "PNG")) {
+        std::fprintf(stderr, "norva-grab-screen: cannot write %s\n", argv[1]);
+        return 1;
+      }
+      return 0;
+    }
+    if (elapsed() > limit) {
+      std::fprintf(stderr, "norva-grab-screen: no window drawn on the screen within %g s\n", limit);
+      return 1;
+    }
+    previous = shot;
+    QThread::msleep(250);
   }
-  return 0;
 }
