@@ -41,12 +41,20 @@ TF_RelatorioExportar::TF_RelatorioExportar(TComponent* AOwner) : TF_Consult_Form
 void TF_RelatorioExportar::FormCreate(TObject* Sender) {
   TF_Consult_Form5::FormCreate(Sender);
   F_Print_Form5 = TCustomForm::Create<TF_Print_Form5>(Application);
+  FreeNotification(F_Print_Form5);
 }
 
 void TF_RelatorioExportar::FormDestroy(TObject* Sender) {
   TF_Consult_Form5::FormDestroy(Sender);
   if (F_Print_Form5) F_Print_Form5->Release();
   F_Print_Form5 = nullptr;
+}
+
+// The print form belongs to the application, which may free it first (at its end): it is not
+// released twice.
+void TF_RelatorioExportar::Notification(TComponent* AComponent, TOperation Operation) {
+  TF_Consult_Form5::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == F_Print_Form5) F_Print_Form5 = nullptr;
 }
 
 void TF_RelatorioExportar::FormShow(TObject* Sender) {

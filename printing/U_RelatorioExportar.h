@@ -28,6 +28,9 @@ class TF_RelatorioExportar : public TF_Consult_Form5 {
   void FormShow(TObject* Sender) override;
   void B_LocalizaClick(TObject* Sender) override;
   virtual void b_arquivoClick(TObject* Sender);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 };
 
 extern TF_RelatorioExportar* F_RelatorioExportar;

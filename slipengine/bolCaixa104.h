@@ -14,6 +14,11 @@ bool LerRetorno(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, const TSt
 // without one raises.
 std::string CodigoMovimento(const TbolTitulo& ATitulo);
 
+// The slip number as the files carry it. The bar code's 17 digits are the two of the modality
+// ("14": registered, issued by the beneficiary) and the 15 of the number, and the files carry the
+// number; a shorter slip number is the number itself. Its field then drops leading zeros only.
+std::string NossoNumeroArquivo(const TbolTitulo& ATitulo);
+
 bool GerarRemessa240(TbolCobranca& ACobranca, TStringList& Remessa);
 void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno);
 bool GerarRemessa400(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, TStringList& Remessa);

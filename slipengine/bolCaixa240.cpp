@@ -97,6 +97,15 @@ std::vector<TbolCampo> Inicio(const char* lote, const char* tipo) {
           {8, 1, F::Fixo, "TipoRegistro", nullptr, nullptr, tipo}};
 }
 
+// The sequence in the batch of a title's two segments: 2 × index + 1 for the first (P, T), + 2 for
+// the second (Q, U).
+TbolCampo SequenciaPrimeiro() {
+  return {9, 5, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(2 * c.Indice + 1); }};
+}
+TbolCampo SequenciaSegundo() {
+  return {9, 5, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(2 * c.Indice + 2); }};
+}
+
 TbolRegistro Registro(const char* nome, const char* lote, const char* tipo, std::vector<TbolCampo> campos) {
   TbolRegistro r{nome, 240, Inicio(lote, tipo)};
   for (TbolCampo& f : campos) r.Campos.push_back(f);
@@ -120,6 +129,13 @@ std::string CodigoMovimento(const TbolTitulo& t) {
     case toRemessaAlterarNomeEnderecoSacado: return "31";
     default: OcorrenciaInvalida(t);
   }
+}
+
+std::string NossoNumeroArquivo(const TbolTitulo& t) {
+  const std::string n = Trim(t.NossoNumero);
+  bool digitos = n.size() == 17;
+  for (char d : n) digitos = digitos && d >= '0' && d <= '9';
+  return digitos ? n.substr(2) : t.NossoNumero;
 }
 
 const TbolRegistro& HeaderArquivo240() {
@@ -179,7 +195,7 @@ const TbolRegistro& HeaderLote240() {
 
 const TbolRegistro& SegmentoP() {
   static const TbolRegistro r = Registro("Segmento P", "0001", "3", {
-      {9, 5, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(2 * c.Indice + 1); }},
+      SequenciaPrimeiro(),
       {14, 1, F::Fixo, "Segmento", nullptr, nullptr, "P"},
       {16, 2, F::Numero, "Movimento", [](const C& c, V& v) { v.Texto = CodigoMovimento(T(c)); }},
       {18, 5, F::Numero, "CodigoAgencia", [](const C& c, V& v) { v.Texto = Conta(c).CodigoAgencia; }},
@@ -187,7 +203,7 @@ const TbolRegistro& SegmentoP() {
       {24, 12, F::Numero, "NumeroConta", [](const C& c, V& v) { v.Texto = Conta(c).NumeroConta; }},
       {36, 1, F::Numero, "DigitoConta", [](const C& c, V& v) { v.Texto = Conta(c).DigitoConta; }},
       {37, 1, F::Numero, "DigitoAgenciaConta", [](const C& c, V& v) { v.Texto = DigitoAgenciaConta(c); }},
-      {47, 11, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = T(c).NossoNumero; }},
+      {47, 11, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = NossoNumeroArquivo(T(c)); }},
       {58, 3, F::Fixo, "Carteira", nullptr, nullptr, "111"},
       {61, 2, F::Numero, "EmissaoDistribuicao", [](const C& c, V& v) { v.Texto = CodigoEmissao(T(c)); }},
       {63, 11, F::Numero, "SeuNumero", [](const C& c, V& v) { v.Texto = T(c).SeuNumero; }},
@@ -224,7 +240,7 @@ const TbolRegistro& SegmentoP() {
 
 const TbolRegistro& SegmentoQ() {
   static const TbolRegistro r = Registro("Segmento Q", "0001", "3", {
-      {9, 5, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(2 * c.Indice + 2); }},
+      SequenciaSegundo(),
       {14, 1, F::Fixo, "Segmento", nullptr, nullptr, "Q"},
       {16, 2, F::Numero, "Movimento", [](const C& c, V& v) { v.Texto = CodigoMovimento(T(c)); }},
       {18, 1, F::Numero, "TipoInscricaoSacado", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Sacado.TipoInscricao, false, "9"); }},
@@ -243,6 +259,7 @@ const TbolRegistro& SegmentoQ() {
 
 const TbolRegistro& SegmentoT() {
   static const TbolRegistro r = Registro("Segmento T", "0001", "3", {
+      SequenciaPrimeiro(),
       {14, 1, F::Fixo, "Segmento", nullptr, nullptr, "T"},
       {16, 2, F::Numero, "Ocorrencia", [](const C& c, V& v) { v.Texto = T(c).OcorrenciaOriginal; },
        [](C& c, const V& v) {
@@ -273,6 +290,7 @@ const TbolRegistro& SegmentoT() {
 
 const TbolRegistro& SegmentoU() {
   static const TbolRegistro r = Registro("Segmento U", "0001", "3", {
+      SequenciaSegundo(),
       {14, 1, F::Fixo, "Segmento", nullptr, nullptr, "U"},
       {18, 15, F::Valor, "ValorMoraJuros", [](const C& c, V& v) { v.Valor = T(c).ValorMoraJuros; },
        [](C& c, const V& v) { T(c).ValorMoraJuros = v.Valor; }},
@@ -343,6 +361,33 @@ bool GerarRemessa240(TbolCobranca& ACobranca, TStringList& Remessa) {
   return true;
 }
 
+namespace {
+
+// The details of the batch (from the third line to the third-last): each a segment T or U (record
+// type "3") whose sequence in the batch is its place, and each U right after the T of the same
+// title, whose sequence is one less. A T may come without its U.
+void ConfereSegmentos(const TbolCobranca& ACobranca, const TStrings& Retorno) {
+  const int n = Retorno.Count();
+  for (int i = 2; i < n - 2; ++i) {
+    const std::string& linha = Retorno[i];
+    const std::string tipo(Posicoes(linha, 8, 8)), segmento(Posicoes(linha, 14, 14));
+    if (tipo != "3" || (segmento != "T" && segmento != "U"))
+      NaoConfere(ACobranca, i + 1,
+                 "o registro de tipo \"" + tipo + "\" e segmento \"" + segmento +
+                     "\" não é um segmento T ou U de detalhe do lote");
+    // a line of another width is refused for its width when it is read
+    if (Length(linha) != 240) continue;
+    const std::string sequencia(Posicoes(linha, 9, 13));
+    if (sequencia != Zerado(i - 1, 5))
+      NaoConfere(ACobranca, i + 1,
+                 "o número sequencial no lote é \"" + sequencia + "\" e devia ser " + Zerado(i - 1, 5));
+    if (segmento == "U" && Posicoes(Retorno[i - 1], 14, 14) != "T")
+      NaoConfere(ACobranca, i + 1, "o segmento U (sequência " + sequencia + ") não vem depois do segmento T do seu título");
+  }
+}
+
+}  // namespace
+
 void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
   const std::string& primeira = Retorno[0];
   if (Length(primeira) != 240) {
@@ -360,9 +405,7 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
 
   // The file must end with its batch trailer and file trailer, and their counts must match it.
   int n = Retorno.Count();
-  auto incompleto = [&](int linha, const std::string& motivo) {
-    throw Exception("O arquivo %s está incompleto ou não confere na linha %d: %s", {ACobranca.NomeArquivo, linha, motivo});
-  };
+  auto incompleto = [&](int linha, const std::string& motivo) { NaoConfere(ACobranca, linha, motivo); };
   if (n < 4 || Copy(Retorno[n - 1], 8, 1) != "9") incompleto(n, "a última linha não é o trailer de arquivo (tipo 9)");
   if (Copy(Retorno[n - 2], 8, 1) != "5") incompleto(n - 1, "a penúltima linha não é o trailer de lote (tipo 5)");
   C c;
@@ -384,13 +427,13 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
   modelo.Cedente.ContaBancaria.Banco.SetCodigo("104");
   c.LinhaLida = 2;
   LeRegistro(HeaderLote240(), Retorno[1], c);
+  ConfereSegmentos(ACobranca, Retorno);
   TbolLeituraTitulos leitura(ACobranca.Titulos(), modelo.Cedente);
   for (int i = 2; i < n - 2; ++i) {
-    if (Copy(Retorno[i], 14, 1) != "T") continue;
     c.Titulo = &leitura.Novo();
     c.LinhaLida = i + 1;
     LeRegistro(SegmentoT(), Retorno[i], c);
-    if (i + 1 < n - 2 && Copy(Retorno[i + 1], 14, 1) == "U") {
+    if (i + 1 < n - 2 && Posicoes(Retorno[i + 1], 14, 14) == "U") {
       c.LinhaLida = i + 2;
       LeRegistro(SegmentoU(), Retorno[++i], c);
     }

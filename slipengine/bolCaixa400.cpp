@@ -63,7 +63,7 @@ const TbolRegistro& DetalheRemessa400() {
         {33, 1, F::Texto, "DigitoConta", [](const C& c, V& v) { v.Texto = Conta(c).DigitoConta; }},
         {36, 2, F::Zeros, "Zeros"},
         {38, 25, F::Texto, "SeuNumero", [](const C& c, V& v) { v.Texto = T(c).SeuNumero; }},
-        {63, 10, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = T(c).NossoNumero; }},
+        {63, 10, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = NossoNumeroArquivo(T(c)); }},
         {73, 1, F::Numero, "DigitoNossoNumero", [](const C& c, V& v) { v.Texto = T(c).CalcularDigitoNossoNumero(); }},
         {77, 30, F::Texto, "Mensagem", [](const C& c, V& v) { v.Texto = InstrucoesNumaLinha(T(c)); }},
         {107, 2, F::Numero, "Carteira", [](const C& c, V& v) { v.Texto = T(c).Carteira; }},
@@ -84,7 +84,7 @@ const TbolRegistro& DetalheRemessa400() {
     d.Campos.push_back({352, 16, F::Zeros, "Zeros"});
     d.Campos.push_back({390, 4, F::Fixo, "Zeros", nullptr, nullptr, "0000"});
     d.Campos.push_back({394, 1, F::Fixo, "Moeda", nullptr, nullptr, "1"});
-    d.Campos.push_back({395, 6, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(c.Indice + 2); }});
+    d.Campos.push_back(Sequencia400());
     return d;
   }();
   return r;
@@ -98,6 +98,7 @@ const TbolRegistro& HeaderRetorno400() {
       DataArquivo400(),
       {390, 5, F::Numero, "NumeroArquivo", [](const C& c, V& v) { v.Texto = IntToStr(c.Cobranca->NumeroArquivo); },
        [](C& c, const V& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
+      {395, 6, F::Fixo, "Sequencia", nullptr, nullptr, "000001"},
   }};
   return r;
 }
@@ -131,6 +132,7 @@ const TbolRegistro& DetalheRetorno400() {
                         [](C& c, const V& v) { T(c).DataCredito = v.Data; }});
     d.Campos.push_back({325, 30, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; },
                         [](C& c, const V& v) { T(c).Sacado.Nome = v.Texto; }});
+    d.Campos.push_back(Sequencia400());
     return d;
   }();
   return r;

@@ -133,7 +133,7 @@ const TbolRegistro& DetalheRemessa() {
     std::vector<TbolCampo> inicio = InicioDetalhe400();
     d.Campos.insert(d.Campos.begin(), inicio.begin(), inicio.end());
     for (TbolCampo& f : CamposSacado400(30)) d.Campos.push_back(f);
-    d.Campos.push_back({395, 6, F::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(c.Indice + 2); }});
+    d.Campos.push_back(Sequencia400());
     return d;
   }();
   return r;
@@ -148,6 +148,7 @@ const TbolRegistro& HeaderRetorno() {
       DataArquivo400(),
       {109, 5, F::Numero, "NumeroArquivo", [](const C& c, V& v) { v.Texto = IntToStr(c.Cobranca->NumeroArquivo); },
        [](C& c, const V& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
+      {395, 6, F::Fixo, "Sequencia", nullptr, nullptr, "000001"},
   }};
   return r;
 }
@@ -192,6 +193,7 @@ const TbolRegistro& DetalheRetorno() {
                           T(c).Sacado.Nome = v.Texto;
                           T(c).Sacado.TipoInscricao = tiOutro;
                         }});
+    d.Campos.push_back(Sequencia400());
     return d;
   }();
   return r;

@@ -105,8 +105,29 @@ bool EscreveRemessa400(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, TS
   return true;
 }
 
+TbolCampo Sequencia400() {
+  return {395, 6, TbolFormato::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(c.Indice + 2); }};
+}
+
 void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRegistro& Header,
                   const TbolRegistro& Detalhe, const char* CodigoBanco) {
+  const int n = Retorno.Count();
+  for (int i = 0; i < n; ++i) {
+    const std::string& linha = Retorno[i];
+    const std::string tipo(Posicoes(linha, 1, 1));
+    if (i > 0 && i < n - 1 && tipo != "1")
+      NaoConfere(ACobranca, i + 1,
+                 "o registro é do tipo \"" + tipo + "\", e entre o header e o trailer só há detalhes (tipo 1)");
+    // a line of another width is refused for its width when it is read
+    if (Length(linha) != Header.Tamanho) continue;
+    const std::string sequencia(Posicoes(linha, 395, 400));
+    if (sequencia == Zerado(i + 1, 6)) continue;
+    if (i == n - 1)
+      NaoConfere(ACobranca, i + 1,
+                 Format("o trailer conta \"%s\" registros e o arquivo tem %d", {sequencia, n}));
+    NaoConfere(ACobranca, i + 1,
+               "o número sequencial do registro é \"" + sequencia + "\" e devia ser " + Zerado(i + 1, 6));
+  }
   TbolTitulo modelo;
   C c;
   c.Cobranca = &ACobranca;
@@ -118,9 +139,8 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
   base.Nome = modelo.Cedente.Nome;
   base.ContaBancaria.Banco.SetCodigo(CodigoBanco);
   TbolLeituraTitulos leitura(ACobranca.Titulos(), base);
-  for (int i = 1; i < Retorno.Count() - 1; ++i) {
+  for (int i = 1; i < n - 1; ++i) {
     const std::string& linha = Retorno[i];
-    if (linha.empty() || linha[0] != '1') continue;
     c.Titulo = &leitura.Novo();
     c.Indice = i;
     c.LinhaLida = i + 1;
@@ -136,6 +156,15 @@ void OcorrenciaInvalida(const TbolTitulo& t) {
 void ConfereBanco(const TbolRegraBanco& banco, const TbolTitulo& t) {
   if (CodigoBanco(t) != banco.Codigo)
     throw Exception("Titulo não pertence ao banco %s - %s", {banco.Codigo, banco.Nome});
+}
+
+void NaoConfere(const TbolCobranca& cobranca, int linha, const std::string& motivo) {
+  throw Exception("O arquivo %s está incompleto ou não confere na linha %d: %s", {cobranca.NomeArquivo, linha, motivo});
+}
+
+std::string Zerado(int numero, int largura) {
+  std::string texto = IntToStr(numero);
+  return static_cast<int>(texto.size()) >= largura ? texto : std::string(largura - texto.size(), '0') + texto;
 }
 
 void ConfereTrailer(const TbolCobranca& cobranca, const TStrings& retorno, int Posicao) {

@@ -44,14 +44,23 @@ const TbolRegistro& Trailer400();
 // A CNAB400 remittance: the header, a detail for each title of the bank, the trailer.
 bool EscreveRemessa400(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, TStringList& Remessa,
                        const TbolRegistro& Header, const TbolRegistro& Detalhe);
-// The titles of a CNAB400 return whose header and trailer were checked: the header's fields, then
-// every line between the first and the last whose record type is "1", as a title of the bank.
+// The sequence of a CNAB400 detail (395-400): the title's index + 2.
+TbolCampo Sequencia400();
+// The titles of a CNAB400 return whose header and trailer were checked: every line between them
+// must be a detail (record type "1") and every line's sequence (395-400) its own line number, the
+// trailer's being the number of lines; a file where they are not is refused naming the line, and
+// no title is read from it. Then the header's fields, and each detail as a title of the bank.
 void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRegistro& Header,
                   const TbolRegistro& Detalhe, const char* CodigoBanco);
 
 // Refusals shared by the writers.
 [[noreturn]] void OcorrenciaInvalida(const TbolTitulo& t);
 void ConfereBanco(const TbolRegraBanco& banco, const TbolTitulo& t);  // "Titulo não pertence ao banco %s - %s"
+
+// Refuses a return naming its file, the line (1-based) and what does not match.
+[[noreturn]] void NaoConfere(const TbolCobranca& cobranca, int linha, const std::string& motivo);
+// A number of `largura` digits with leading zeros, as the files write sequences.
+std::string Zerado(int numero, int largura);
 
 // The lines of a return, checked at the end: the last must be a trailer of record type "9" at
 // Posicao; raises naming the file and the line when it is not.

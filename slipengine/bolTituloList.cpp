@@ -21,8 +21,16 @@ void TbolTituloList::AddLido(TbolTituloLido ATitulo) {
   items_.push_back({nullptr, static_cast<std::uint32_t>(lidos_.size() - 1)});
 }
 
+// The list takes the title it is handed whatever happens: one refused for an index out of the list
+// is freed (unless it is already one of the list's own).
+void TbolTituloList::Refuse(int Index, bool insert, TbolTitulo* ATitulo) const {
+  if (Index >= 0 && Index <= Count() && (insert || Index < Count())) return;
+  if (ATitulo && IndexOf(ATitulo) < 0) delete ATitulo;
+  CheckIndex(Index, insert);
+}
+
 void TbolTituloList::Insert(int Index, TbolTitulo* ATitulo) {
-  CheckIndex(Index, true);
+  Refuse(Index, true, ATitulo);
   items_.insert(items_.begin() + Index, Item{ATitulo, kNenhum});
 }
 
@@ -38,7 +46,7 @@ TbolTitulo* TbolTituloList::Items(int Index) const {
 }
 
 void TbolTituloList::SetItems(int Index, TbolTitulo* ATitulo) {
-  CheckIndex(Index, false);
+  Refuse(Index, false, ATitulo);
   Item& item = items_[static_cast<std::size_t>(Index)];
   if (item.titulo != ATitulo) delete item.titulo;
   item = {ATitulo, kNenhum};

@@ -1,6 +1,6 @@
 #pragma once
 // The titles of a collection file. The list owns its titles: Add copies, Insert and SetItems take
-// the object itself. Titles read from a return are kept lean (AddLido) until Items asks for one.
+// the object itself (and free it when they refuse its index). Titles read from a return are kept lean (AddLido) until Items asks for one.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -41,6 +41,7 @@ class TbolTituloList : public TObject {
 
  private:
   void CheckIndex(int Index, bool insert) const;
+  void Refuse(int Index, bool insert, TbolTitulo* ATitulo) const;
   static constexpr std::uint32_t kNenhum = UINT32_MAX;
   struct Item {
     TbolTitulo* titulo;   // null while the title is still its lean record

@@ -162,6 +162,7 @@ struct Arquivos {
     std::string texto = MontaRegistro(bolCnab400::HeaderRetorno(), ctx) + "\r\n";
     for (int i = 0; i < kArquivo; ++i) {
       ctx.Titulo = remessa.Titulos().Items(i);
+      ctx.Indice = i;
       texto += MontaRegistro(bolCnab400::DetalheRetorno(), ctx) + "\r\n";
     }
     texto += MontaRegistro(bolFontes::Trailer400(), ctx) + "\r\n";

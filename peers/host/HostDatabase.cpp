@@ -90,6 +90,27 @@ std::string MasterDatabase(const HostOptions& options) {
 
 }  // namespace
 
+void WaitForWrites(const std::string& path, std::ostream& say) {
+  oracle::OpenOptions probe;
+  probe.createSchema = false;
+  probe.busyTimeoutMs = 500;  // the first wait is short, so that the line comes at once
+  auto session = oracle::OpenSession(path, probe);
+  for (bool told = false;;) {
+    try {
+      session->StartTransaction();
+      session->Rollback();
+      return;
+    } catch (const oracle::Error& e) {
+      if (e.Code() != 54) throw;
+    }
+    if (!told)
+      say << "norva-host: waiting for the database " << path
+          << ": another session holds changes it has not committed; the start goes on when it commits or rolls back"
+          << std::endl;
+    told = true;
+  }
+}
+
 int CurrentSchemaVersion() { return oracle::BuiltSchemaVersion(); }
 
 std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {

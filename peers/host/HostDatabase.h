@@ -2,6 +2,7 @@
 // The host's database: opened as the host ERP opens its connection, created with the schemas and
 // the demo rows when the default file is absent.
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "oracle/Database.h"
@@ -14,6 +15,13 @@ struct HostOptions;
 // names the file and the cause: not found, unreadable, not a NORVA database, or a schema version newer
 // than this build's. A file refused is left as it was.
 std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options);
+
+// Returns once a write to the database can start. The host's session and the module take the
+// database's write lock as they start (their server calls are blocks), so a session that holds
+// uncommitted changes, such as a person's UPDATE in norva-sql, would make the start fail after the
+// lock's wait: instead the host says on `say` what it waits for, once, and goes on when the other
+// session commits or rolls back.
+void WaitForWrites(const std::string& path, std::ostream& say);
 
 // The schema version this build creates.
 int CurrentSchemaVersion();

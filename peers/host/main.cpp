@@ -31,6 +31,7 @@ int Run(int argc, char** argv) {
   session->Clock().SetOffset(options.serverClockOffsetHours / 24.0);
 
   host::ModuleLibrary module(modulePath);
+  host::WaitForWrites(options.database, std::cerr);
   host::PrepareHostSession(*session, options);
   host::WriteHandOverRows(*session, host::HostConnectionParameters(options, *session));
   int status = 0;

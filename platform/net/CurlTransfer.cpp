@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "rtl/SysUtils.h"
@@ -17,9 +19,22 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Receiving {
+  CurlAnswer& answer;
+  size_t limit;
+  bool over = false;
+};
+
+// Past the limit the transfer stops: nothing more of the answer is kept.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<CurlAnswer*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* r = static_cast<Receiving*>(user);
+  const size_t n = size * count;
+  if (n > r->limit - r->answer.body.size()) {
+    r->over = true;
+    return 0;
+  }
+  r->answer.body.append(data, n);
+  return n;
 }
 
 // A new status line starts the headers of a new answer (after a 100 Continue).
@@ -56,15 +71,34 @@ CurlAnswer::Failure FailureOf(CURLcode rc) {
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE: return CurlAnswer::Failure::Dropped;
-    case CURLE_COULDNT_RESOLVE_HOST: return CurlAnswer::Failure::Resolve;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return CurlAnswer::Failure::Resolve;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE: return CurlAnswer::Failure::Tls;
+    case CURLE_FILESIZE_EXCEEDED: return CurlAnswer::Failure::TooLarge;
     default: return CurlAnswer::Failure::Other;
   }
 }
 
+std::string Megabytes(size_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
 }  // namespace
+
+size_t DefaultMaxAnswerBytes() {
+  if (const char* env = std::getenv("NORVA_HTTP_MAX_ANSWER"); env && *env) {
+    char* end = nullptr;
+    const double megabytes = std::strtod(env, &end);
+    if (end && *end == '\0' && megabytes > 0 && megabytes < 1e6) return static_cast<size_t>(megabytes * 1024 * 1024);
+  }
+  return size_t{64} * 1024 * 1024;
+}
 
 std::string CurlAnswer::Header(const std::string& name) const {
   for (const auto& [k, v] : headers)
@@ -93,8 +127,11 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   if (x.cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(c, CURLOPT_URL, x.url.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+  Receiving receiving{answer, x.maxAnswerBytes};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &receiving);
+  // an answer whose announced length is past the limit is refused before its body comes
+  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(x.maxAnswerBytes));
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
@@ -121,9 +158,15 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   if (rc != CURLE_OK) {
-    answer.failure = FailureOf(rc);
-    answer.failureText = error[0] ? std::string(error) : curl_easy_strerror(rc);
+    answer.code = static_cast<int>(rc);
+    answer.failure = receiving.over ? CurlAnswer::Failure::TooLarge : FailureOf(rc);
+    answer.failureText = answer.failure == CurlAnswer::Failure::TooLarge
+                             ? "A resposta do servidor " + ServerOf(x.url) + " passou do limite de " +
+                                   Megabytes(x.maxAnswerBytes) + " MB e foi descartada."
+                         : error[0] ? std::string(error)
+                                    : curl_easy_strerror(rc);
     answer.body.clear();
+    answer.body.shrink_to_fit();
     return answer;
   }
   long status = 0;
@@ -132,6 +175,15 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   char* location = nullptr;
   if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) answer.redirectUrl = location;
   return answer;
+}
+
+std::string ServerOf(const std::string& url) {
+  size_t start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  const size_t end = url.find_first_of("/?#", start);
+  std::string server = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t at = server.rfind('@');
+  return at == std::string::npos ? server : server.substr(at + 1);
 }
 
 std::string OriginOf(const std::string& url) {

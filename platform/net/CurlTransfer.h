@@ -3,11 +3,16 @@
 // address, header lines and a body go out; the status, the answer's headers and body come back, or
 // the transport failure that kept them from coming. One handle per owner, reused between requests
 // so that a kept-alive connection serves the next one.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace net {
+
+// The largest answer body taken, in bytes: the setting NORVA_HTTP_MAX_ANSWER (megabytes) when it
+// holds a positive number, else 64 MB. A larger answer is a transport failure, read no further.
+size_t DefaultMaxAnswerBytes();
 
 struct CurlExchange {
   std::string method = "GET";
@@ -22,12 +27,14 @@ struct CurlExchange {
   std::string caFile;          // certificate authorities for HTTPS; empty: the system's
   bool cookies = true;         // cookies the server sets are kept and sent back
   bool http10 = false;         // HTTP/1.0 instead of 1.1
+  size_t maxAnswerBytes = DefaultMaxAnswerBytes();
 };
 
 struct CurlAnswer {
   // Transport outcome: none when an answer came.
-  enum class Failure { None, Refused, TimedOut, Dropped, Resolve, Tls, Other } failure = Failure::None;
-  std::string failureText;  // libcurl's own words
+  enum class Failure { None, Refused, TimedOut, Dropped, Resolve, Tls, TooLarge, Other } failure = Failure::None;
+  std::string failureText;  // libcurl's own words; of an answer past its limit, ours
+  int code = 0;             // libcurl's code of the failure
   int status = 0;
   std::string statusLine;   // "HTTP/1.1 404 Not Found"
   std::vector<std::pair<std::string, std::string>> headers;  // of the last answer
@@ -49,6 +56,9 @@ class CurlHandle {
  private:
   void* curl_;
 };
+
+// "host:port" of an address, without scheme, user, password, path or query.
+std::string ServerOf(const std::string& url);
 
 // "http://host:port" of an address (scheme and authority, lower-cased), empty when it has none.
 std::string OriginOf(const std::string& url);

@@ -3,11 +3,14 @@
 // headers, as the peers expect them, and at most one extra header line given as text (the
 // Manager eDoc's cookie). An address that is a path alone goes to the server of the previous
 // request. HTTP error statuses and transport failures (refused, dropped, time-out) are raised as
-// exceptions carrying their text; the extra header line never appears in one.
+// exceptions carrying their text; the extra header line never appears in one. An answer past
+// the limit (DefaultMaxAnswerBytes) is a transport failure too, read no further.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CurlTransfer.h"
 #include "rtl/SysUtils.h"
 
 namespace net {
@@ -26,7 +29,7 @@ class EHttpStatusError : public Exception {
   std::string body_;
 };
 
-// No answer: refused, resolved nowhere, dropped, or past the time-out.
+// No answer: refused, resolved nowhere, dropped, past the time-out, or larger than the limit.
 NORVA_RTL_EXCEPTION(EHttpTransportError, Exception);
 
 // The time-out of a whole request, in milliseconds: the setting NORVA_HTTP_TIMEOUT (seconds) when
@@ -36,7 +39,6 @@ long DefaultTimeoutMs();
 class HttpClient {
  public:
   HttpClient();
-  ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
@@ -48,6 +50,8 @@ class HttpClient {
   const std::string& CustomHeader() const { return customHeader_; }
   void SetTimeoutMs(long ms) { timeoutMs_ = ms; }
   long TimeoutMs() const { return timeoutMs_; }
+  void SetMaxAnswerBytes(size_t bytes) { maxAnswerBytes_ = bytes; }
+  size_t MaxAnswerBytes() const { return maxAnswerBytes_; }
 
   // The answer body of a GET.
   std::string Get(const std::string& url);
@@ -65,12 +69,13 @@ class HttpClient {
   const std::string& PreviousServer() const { return previousServer_; }
 
  private:
-  std::string Perform(const std::string& url, const std::string* body, const char* contentType);
+  std::string Perform(const std::string& url, std::optional<std::string> body, const char* contentType);
   std::string Resolve(const std::string& url);
 
-  void* curl_;
+  CurlHandle handle_;
   std::string customHeader_;
   long timeoutMs_;
+  size_t maxAnswerBytes_;
   int lastStatus_ = 0;
   std::string previousServer_;
 };

@@ -187,12 +187,15 @@ GridMirror::GridMirror(QtBackend& backend, TControl* grid, std::unique_ptr<GridS
                      if (focusing_ || !current.isValid()) return;
                      if (ui::GridAccess* g = source_->Access()) Act([g, row = current.row()] { g->UserFocusRow(row); });
                    });
-  table->viewport()->installEventFilter(this);
+  viewport_ = table->viewport();
+  viewport_->installEventFilter(this);
 }
 
+// The table is only looked at for a double click on its viewport: the filter also sees the events
+// of the viewport while the table is destroyed, when it is no table any more.
 bool GridMirror::eventFilter(QObject* watched, QEvent* event) {
-  auto* table = static_cast<QTableView*>(widget_.data());
-  if (table && watched == table->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+  if (event->type() == QEvent::MouseButtonDblClick && viewport_ && watched == viewport_.data() && widget_) {
+    auto* table = static_cast<QTableView*>(widget_.data());
     // A double click on a row is the grid's (an editable cell opens its editor instead).
     const QModelIndex index = table->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     if (!index.isValid() || (model_.flags(index) & Qt::ItemIsEditable)) return false;

@@ -83,6 +83,7 @@ class GridMirror : public WidgetMirror {
   void WidenFormFor(int columnsWidth);
   std::unique_ptr<GridSource> source_;
   GridTableModel model_;
+  QPointer<QWidget> viewport_;  // the table's, whose double clicks are the grid's
   bool focusing_ = false;
   bool fitted_ = false;
 };

@@ -5,9 +5,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "oracle/Database.h"
 
@@ -328,6 +330,30 @@ TEST_F(HostProgram, AHugeScriptLineIsNotPrintedBack) {
   ASSERT_EQ(Lines(run.err).size(), 1u);
   EXPECT_LT(run.err.size() + run.out.size(), 4000u);
   EXPECT_THAT(run.err, HasSubstr("line 1: click F_MDFe.xxx"));
+}
+
+// A person's uncommitted UPDATE in another session holds the database's write lock, which the
+// start needs: the host says what it waits for and starts once the change is rolled back, however
+// long past the lock's own wait of 10 seconds that is.
+TEST_F(HostProgram, TheStartWaitsForAnotherSessionsUncommittedChangesAndGoesOn) {
+  ASSERT_EQ(RunHeadless().status, 0);  // the demo database
+  const fs::path db = dir_ / "data" / "norva.db";
+  oracle::OpenOptions open;
+  open.createSchema = false;
+  auto person = oracle::OpenSession(db.string(), open);
+  person->StartTransaction();
+  person->Execute("UPDATE NORVA.CONFIG_NORVA SET MASCARA_CPF = MASCARA_CPF");
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    person->Rollback();
+  });
+  std::ofstream(dir_ / "s.txt") << "grid F_MDFe.grdMDFe\nclose F_MDFe\n";
+  HostRun run = Run({"--module", NORVA_MODULE_LIBRARY, "--headless", "--script", "s.txt"}, false);
+  later.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(Lines(run.err), ElementsAre("norva-host: waiting for the database data/norva.db: another session holds "
+                                          "changes it has not committed; the start goes on when it commits or rolls back"));
+  EXPECT_THAT(run.out, HasSubstr("\tTRANSPORTES SERRA AZUL LTDA\t"));
 }
 
 TEST_F(HostProgram, AScriptThatStopsEndsNonZero) {

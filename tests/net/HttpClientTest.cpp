@@ -1,15 +1,20 @@
 // The HTTP client over real HTTP on loopback, against the Manager eDoc stand-in started in this
 // process: the headers as the peer receives them, form and raw bodies, paths resolved against the
-// previous server, downloads, and HTTP and transport failures.
+// previous server, downloads, and HTTP and transport failures; answers past the limit from a
+// server of the test's own that sends what it is told.
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "net/FormEncoding.h"
 #include "peers/manager_edoc/FormFields.h"
 #include "net/HttpClient.h"
+#include "net/IdHTTP.h"
+#include "net/RESTClient.h"
 #include "peers/manager_edoc/ManagerServer.h"
 
 namespace {
@@ -187,6 +192,109 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNone) {
   EXPECT_FALSE(std::filesystem::exists(missing));
   EXPECT_FALSE(std::filesystem::exists(missing + ".part"));
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Answers /fixo with a body of the size the query names and its length announced, /aos-pedacos
+// with the same body in chunks of 64 KB and no length: a server that sends far more than asked.
+class LargeAnswers {
+ public:
+  LargeAnswers() {
+    const auto fixed = [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.get_param_value("bytes")), 'x'), "text/plain");
+    };
+    server_.Get("/fixo", fixed);
+    server_.Post("/fixo", fixed);
+    server_.Get("/aos-pedacos", [](const httplib::Request& req, httplib::Response& res) {
+      const size_t total = std::stoul(req.get_param_value("bytes"));
+      res.set_chunked_content_provider("text/plain", [total, sent = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+        const std::string piece(std::min<size_t>(65536, total - sent), 'x');
+        sent += piece.size();
+        if (!sink.write(piece.data(), piece.size())) return false;
+        if (sent == total) sink.done();
+        return true;
+      });
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~LargeAnswers() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path, size_t bytes) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path + "?bytes=" + std::to_string(bytes);
+  }
+  std::string Server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST(HttpClientLimit, AnAnswerPastTheLimitIsATransportFailureAndTheClientGoesOn) {
+  const LargeAnswers big;
+  net::HttpClient client;
+  EXPECT_EQ(client.MaxAnswerBytes(), size_t{64} << 20) << "generous unless set";
+  const size_t limit = 1 << 20;
+  client.SetMaxAnswerBytes(limit);
+  const std::string refused = "A resposta do servidor " + big.Server() + " passou do limite de 1 MB e foi descartada.";
+  for (const char* path : {"/fixo", "/aos-pedacos"}) {
+    EXPECT_EQ(client.Get(big.Url(path, limit)).size(), limit) << path << ": the limit itself is taken";
+    try {
+      client.Get(big.Url(path, limit + 1));
+      FAIL() << path << ": taken";
+    } catch (const net::EHttpTransportError& e) {
+      EXPECT_EQ(std::string(e.what()), refused) << path;
+    }
+    EXPECT_EQ(client.LastStatus(), 0) << path;
+    EXPECT_THROW(client.Get(big.Url(path, 8 * limit)), net::EHttpTransportError) << path;
+  }
+  // a download past the limit leaves no file
+  const auto file = std::filesystem::temp_directory_path() / ("norva-net-big-" + std::to_string(getpid()));
+  EXPECT_THROW(client.Download(big.Url("/aos-pedacos", 2 * limit), file.string()), net::EHttpTransportError);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+  EXPECT_EQ(client.Get(big.Url("/fixo", 10)), "xxxxxxxxxx") << "the client is usable afterwards";
+}
+
+// The setting reaches every client of the module's outside services.
+TEST(HttpClientLimit, TheLimitComesFromTheSettingForEveryClient) {
+  const LargeAnswers big;
+  setenv("NORVA_HTTP_MAX_ANSWER", "0.5", 1);
+  EXPECT_EQ(net::DefaultMaxAnswerBytes(), size_t{512} << 10);
+  net::HttpClient client;
+  TIdHTTP indy;
+  TRESTClient rest(big.Url("/aos-pedacos", 600 << 10));
+  TRESTRequest request(&rest);
+  setenv("NORVA_HTTP_MAX_ANSWER", "x", 1);
+  EXPECT_EQ(net::DefaultMaxAnswerBytes(), size_t{64} << 20);
+  setenv("NORVA_HTTP_MAX_ANSWER", "0.5", 1);
+  const std::string says = "passou do limite de 0.5 MB";
+  try {
+    client.Get(big.Url("/aos-pedacos", 600 << 10));
+    FAIL() << "taken";
+  } catch (const net::EHttpTransportError& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+  try {
+    indy.Post(big.Url("/fixo", 600 << 10), "");
+    FAIL() << "taken";
+  } catch (const EIdSocketError& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+  try {
+    request.Execute();
+    FAIL() << "taken";
+  } catch (const ERESTException& e) {
+    EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+  }
+  unsetenv("NORVA_HTTP_MAX_ANSWER");
 }
 
 }  // namespace

@@ -214,20 +214,47 @@ TEST(ConsoleTest, ExitCommitsAndEnds) {
   }
 }
 
-// A statement still being typed when the input ends (Ctrl-D) is not run: only what was ended
-// with ";" or "/" runs and is committed.
-TEST(ConsoleTest, TheEndOfInputRunsNoUnfinishedStatement) {
+// What the input leaves unfinished when it ends (Ctrl-D) is not run and is an error: a statement
+// never ended with ";" or "/", or a comment or literal never closed, which swallowed every line
+// after it. What was ended before it runs and is committed, as at every end of the input.
+TEST(ConsoleTest, TheEndOfInputRunsNothingUnfinishedAndFails) {
   const std::string db = TempPath("console_unfinished.db");
-  const std::vector<std::string> unfinished = {"DELETE FROM NORVA.T_META", "DELETE FROM NORVA.T_META\nWHERE ID = 1\n",
-                                               "BEGIN\n  DELETE FROM NORVA.T_META;\nEND;\n"};
-  for (const auto& tail : unfinished) {
-    const Result r = RunConsole("--db " + db, "CREATE TABLE NORVA.T_META (ID NUMBER(10));\n"
-                                              "INSERT INTO NORVA.T_META VALUES (1);\n" + tail);
-    EXPECT_EQ(r.status, 0) << tail << "\n" << r.out;
-    EXPECT_EQ(r.out.find("deleted"), std::string::npos) << tail << "\n" << r.out;
+  struct Case {
+    std::string tail;
+    std::string says;
+  };
+  const std::string never = "The statement begun on line 3 was not ended with \";\" or a \"/\" line and was not run.";
+  const std::vector<Case> cases = {
+      {"DELETE FROM NORVA.T_META", never},
+      {"DELETE FROM NORVA.T_META\nWHERE ID = 1\n", never},
+      {"BEGIN\n  DELETE FROM NORVA.T_META;\nEND;\n", never},
+      {"/* apaga tudo\nDELETE FROM NORVA.T_META;\nCOMMIT;\n",
+       "ORA-01742: comment not terminated properly\nNothing from line 3 to the end of the input was run."},
+      {"DELETE FROM NORVA.T_META WHERE ID = 1; /* e depois\nDELETE FROM NORVA.T_META;\n",
+       "ORA-01742: comment not terminated properly\nNothing from line 3 to the end of the input was run."},
+      {"DELETE FROM NORVA.T_META WHERE NOME = 'x;\nDELETE FROM NORVA.T_META;\n",
+       "ORA-01756: quoted string not properly terminated\nNothing from line 3 to the end of the input was run."},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunConsole("--db " + db, "CREATE TABLE NORVA.T_META (ID NUMBER(10), NOME VARCHAR2(5));\n"
+                                              "INSERT INTO NORVA.T_META VALUES (1, 'a');\n" + c.tail);
+    EXPECT_EQ(r.status, 1) << c.tail << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says + "\n"), std::string::npos) << c.tail << "\n" << r.out;
+    EXPECT_EQ(r.out.find("deleted"), std::string::npos) << c.tail << "\n" << r.out;
     const Result rows = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_META; DROP TABLE NORVA.T_META\"");
-    EXPECT_NE(rows.out.find("N\n-\n1\n"), std::string::npos) << tail << "\n" << rows.out;
+    EXPECT_NE(rows.out.find("N\n-\n1\n"), std::string::npos) << c.tail << "\n" << rows.out;
   }
+  // a comment closed before the end is no unfinished text
+  const Result closed = RunConsole("--db " + db, "SELECT 1 UM FROM DUAL;\n/* fim */\n");
+  EXPECT_EQ(closed.status, 0) << closed.out;
+  // -c runs its last statement unended; a comment it never closes fails the run, which is undone
+  const Result command = RunConsole("--db " + db + " -c \"CREATE TABLE NORVA.T_META (ID NUMBER(10))\"");
+  ASSERT_EQ(command.status, 0) << command.out;
+  const Result open = RunConsole("--db " + db + " -c \"INSERT INTO NORVA.T_META VALUES (1); /* sem fim\"");
+  EXPECT_EQ(open.status, 1) << open.out;
+  EXPECT_NE(open.out.find("ORA-01742: comment not terminated properly"), std::string::npos) << open.out;
+  const Result none = RunConsole("--db " + db + " -c \"SELECT COUNT(*) N FROM NORVA.T_META\"");
+  EXPECT_NE(none.out.find("N\n-\n0\n"), std::string::npos) << none.out;
 }
 
 // Rows taken with SELECT ... FOR UPDATE stay locked until COMMIT: another console's update waits

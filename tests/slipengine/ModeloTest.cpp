@@ -158,7 +158,11 @@ TEST_F(ModeloTest, ListaDeTitulos) {
   EXPECT_EQ(lista.Remove(proprio), 0);
   EXPECT_EQ(lista.Count(), 1);
   EXPECT_THROW(lista.Items(1), EListError);
+  // A title refused for its index is the list's all the same, and freed; one of its own stays.
   EXPECT_THROW(lista.Insert(3, new TbolTitulo), EListError);
+  EXPECT_THROW(lista.SetItems(1, new TbolTitulo), EListError);
+  EXPECT_THROW(lista.SetItems(-1, lista.Items(0)), EListError);
+  EXPECT_EQ(lista.Items(0), derivado);
 }
 
 TEST_F(ModeloTest, TabelaFechadaDosVinteESeteBancos) {

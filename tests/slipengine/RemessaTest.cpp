@@ -240,4 +240,38 @@ TEST_F(RemessaTest, Caixa400ComOcorrenciaDoTitulo) {
             "Ocorrência inválida em remessa - Nosso número: 1234567890 / Seu número: SN-1");
 }
 
+// A Caixa title with the 17-digit slip number its bar code carries (the modality 14, then the
+// number) goes into both layouts: the files carry the number, whose leading zeros beyond the field
+// are dropped. A number whose cut digits are not zeros is refused, never cut.
+TEST_F(RemessaTest, Caixa17DigitosNosDoisLayouts) {
+  auto t = TituloRemessa("104");
+  t->NossoNumero = "14000000000000123";
+  t->Carteira = "1";
+  cobranca.Titulos().Add(*t);
+  cobranca.LayoutArquivo = laCNAB240;
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(LeLinhas(cobranca.NomeArquivo)[2].substr(46, 11), "00000000123");
+  cobranca.LayoutArquivo = laCNAB400;
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  // The digit of the 17 digits, weights 2..9 from the right: 3*2 + 2*3 + 1*4 + 4*9 + 1*2 = 54,
+  // remainder 10, digit 11 - 10.
+  EXPECT_EQ(LeLinhas(cobranca.NomeArquivo)[1].substr(62, 11), "0000000123" "1");
+  struct Caso {
+    const char* nosso;
+    TLayoutArquivo layout;
+    const char* diz;
+  } recusas[] = {
+      {"14000123456789012", laCNAB240, "Segmento P, campo NossoNumero (posições 47 a 57): o valor 000123456789012 não cabe em 11 posições"},
+      {"14000123456789012", laCNAB400,
+       "Detalhe de remessa CNAB400 da Caixa, campo NossoNumero (posições 63 a 72): o valor 000123456789012 não cabe em 10 posições"},
+      {"1234567890123456", laCNAB240, "Segmento P, campo NossoNumero (posições 47 a 57): o valor 1234567890123456 não cabe em 11 posições"},
+  };
+  for (const Caso& c : recusas) {
+    SCOPED_TRACE(c.nosso);
+    cobranca.Titulos().Items(0)->NossoNumero = c.nosso;
+    cobranca.LayoutArquivo = c.layout;
+    EXPECT_EQ(Mensagem([&] { cobranca.GerarRemessa(); }), c.diz);
+  }
+}
+
 }  // namespace

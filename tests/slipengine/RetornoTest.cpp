@@ -19,26 +19,44 @@ using std::string;
 
 string Z(int n) { return string(static_cast<std::size_t>(n), '0'); }
 
+// Lines of 400 positions written by hand, each with its sequence at 395-400 (its last six, blank
+// by hand) as the bank numbers every record of a file.
+std::vector<string> Numeradas(std::vector<string> linhas) {
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    string n = std::to_string(i + 1);
+    linhas[i].replace(linhas[i].size() - 6, 6, string(6 - n.size(), '0') + n);
+  }
+  return linhas;
+}
+
 class RetornoTest : public ArquivosTest {
  protected:
   TbolCobranca cobranca;
 
-  // A return of the titles written through the layouts of the reader.
-  std::vector<string> Retorno341(const std::vector<TbolTitulo*>& titulos) {
+  // A CNAB400 return of the titles written through the layouts of the reader.
+  std::vector<string> Retorno400(const TbolRegistro& header, const TbolRegistro& detalhe,
+                                 const std::vector<TbolTitulo*>& titulos) {
     TbolCobranca origem;
     origem.DataArquivo = EncodeDate(2025, 10, 3);
     origem.NumeroArquivo = 12;
     TbolContextoRegistro c;
     c.Cobranca = &origem;
     c.Titulo = titulos[0];
-    std::vector<string> linhas{MontaRegistro(bolCnab400::HeaderRetorno(), c)};
+    std::vector<string> linhas{MontaRegistro(header, c)};
     for (TbolTitulo* t : titulos) {
       c.Titulo = t;
-      linhas.push_back(MontaRegistro(bolCnab400::DetalheRetorno(), c));
+      linhas.push_back(MontaRegistro(detalhe, c));
+      ++c.Indice;
     }
     c.Titulos = static_cast<int>(titulos.size());
     linhas.push_back(MontaRegistro(bolFontes::Trailer400(), c));
     return linhas;
+  }
+  std::vector<string> Retorno341(const std::vector<TbolTitulo*>& titulos) {
+    return Retorno400(bolCnab400::HeaderRetorno(), bolCnab400::DetalheRetorno(), titulos);
+  }
+  std::vector<string> Retorno104(const std::vector<TbolTitulo*>& titulos) {
+    return Retorno400(bolCaixa104::HeaderRetorno400(), bolCaixa104::DetalheRetorno400(), titulos);
   }
 
   std::vector<string> Retorno240(const std::vector<TbolTitulo*>& titulos) {
@@ -61,6 +79,7 @@ class RetornoTest : public ArquivosTest {
       c.Titulo = t;
       add(bolCaixa104::SegmentoT());
       add(bolCaixa104::SegmentoU());
+      ++c.Indice;
     }
     add(bolCaixa104::TrailerLote240());
     add(bolCaixa104::TrailerArquivo240());
@@ -131,7 +150,7 @@ TEST_F(RetornoTest, Itau400EscritoAMao) {
                                {38, "MEU-1"}, {63, "00000099"}, {83, "109"}, {109, "34"}, {153, "0000000020000"},
                                {174, "99"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)},
                                {280, "          125"}, {296, "311269"}, {325, "PAGADOR ÚNICO"}});
-  cobranca.NomeArquivo = GravaLinhas("mao.txt", {header, detalhe, Linha(400, {{1, "4"}}), Linha(400, {{1, "9"}})});
+  cobranca.NomeArquivo = GravaLinhas("mao.txt", Numeradas({header, detalhe, Linha(400, {{1, "9"}})}));
   ASSERT_TRUE(cobranca.LerRetorno());
   EXPECT_EQ(cobranca.DataArquivo, EncodeDate(1970, 1, 1));
   EXPECT_EQ(cobranca.NumeroArquivo, 42);
@@ -148,7 +167,8 @@ TEST_F(RetornoTest, Itau400EscritoAMao) {
   // A file that starts with a UTF-8 byte-order mark is read as UTF-8.
   {
     std::ofstream f(Caminho("bom.txt"), std::ios::binary);
-    f << "\xEF\xBB\xBF" << header << "\n" << detalhe << "\r" << Linha(400, {{1, "9"}}) << "\r\n";
+    const std::vector<string> l = Numeradas({header, detalhe, Linha(400, {{1, "9"}})});
+    f << "\xEF\xBB\xBF" << l[0] << "\n" << l[1] << "\r" << l[2] << "\r\n";
   }
   cobranca.NomeArquivo = Caminho("bom.txt");
   ASSERT_TRUE(cobranca.LerRetorno());
@@ -157,7 +177,7 @@ TEST_F(RetornoTest, Itau400EscritoAMao) {
   // A malformed amount fails the conversion.
   string ruim = detalhe;
   ruim.replace(152, 13, "00000000200X0");
-  cobranca.NomeArquivo = GravaLinhas("ruim.txt", {header, ruim, Linha(400, {{1, "9"}})});
+  cobranca.NomeArquivo = GravaLinhas("ruim.txt", Numeradas({header, ruim, Linha(400, {{1, "9"}})}));
   EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
 }
 
@@ -172,10 +192,10 @@ TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
                        {174, "01"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)},
                        {280, Z(13)}, {296, "000000"}, {325, "PAGADOR " + nosso}});
   };
-  cobranca.NomeArquivo = GravaLinhas("cedentes.txt", {header, detalhe("02", "0057", "12345", "00000001"),
-                                                      detalhe("01", "0099", "54321", "00000002"),
-                                                      detalhe("02", "0057", "12345", "00000003"),
-                                                      Linha(400, {{1, "9"}})});
+  cobranca.NomeArquivo = GravaLinhas("cedentes.txt", Numeradas({header, detalhe("02", "0057", "12345", "00000001"),
+                                                                detalhe("01", "0099", "54321", "00000002"),
+                                                                detalhe("02", "0057", "12345", "00000003"),
+                                                                Linha(400, {{1, "9"}})}));
   ASSERT_TRUE(cobranca.LerRetorno());
   ASSERT_EQ(cobranca.Titulos().Count(), 3);
   struct Esperado {
@@ -245,6 +265,96 @@ TEST_F(RetornoTest, ArquivoCortadoRecusado) {
                 " está incompleto ou não confere na linha 5: o trailer de lote conta 6 registros e o lote tem 4");
 }
 
+// A return whose lines do not match the layout, or whose sequences and counts disagree with its
+// lines, is refused naming the line, and no title is read from it: a damaged, missing or repeated
+// detail line would otherwise change the titles without a word.
+TEST_F(RetornoTest, LinhasQueNaoConferemRecusadas) {
+  auto a = Pago("341", "00000001", "06");
+  auto b = Pago("341", "00000002", "06");
+  auto c = Pago("341", "00000003", "06");
+  auto k = Pago("104", "0000000123", "21");
+  k->Carteira = "9";
+  auto t = Pago("104", "1400000001", "06");
+  const std::vector<string> r341 = Retorno341({a.get(), b.get(), c.get()});  // 5 lines
+  const std::vector<string> r104 = Retorno104({k.get(), k.get()});            // 4 lines
+  const std::vector<string> r240 = Retorno240({t.get(), t.get()});            // 8 lines
+  // The batch's trailers counting the lines the batch and the file have now.
+  auto recontadas = [](std::vector<string> l) {
+    const string n = std::to_string(l.size()), lote = std::to_string(l.size() - 2);
+    l[l.size() - 2].replace(17, 6, string(6 - lote.size(), '0') + lote);
+    l[l.size() - 1].replace(23, 6, string(6 - n.size(), '0') + n);
+    return l;
+  };
+  auto sem = [](std::vector<string> l, std::size_t i) {
+    l.erase(l.begin() + static_cast<std::ptrdiff_t>(i));
+    return l;
+  };
+  auto repetida = [](std::vector<string> l, std::size_t i) {
+    l.insert(l.begin() + static_cast<std::ptrdiff_t>(i), l[i]);
+    return l;
+  };
+  auto trocada = [](std::vector<string> l, std::size_t i, std::size_t posicao, const string& texto) {
+    l[i].replace(posicao - 1, texto.size(), texto);
+    return l;
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<string> linhas;
+    const char* diz;  // after "O arquivo NAME está incompleto ou não confere na linha "
+  } casos[] = {
+      {"341 detalhe repetido", repetida(r341, 1), "3: o número sequencial do registro é \"000002\" e devia ser 000003"},
+      {"341 detalhe perdido", sem(r341, 2), "3: o número sequencial do registro é \"000004\" e devia ser 000003"},
+      {"341 detalhe perdido e os outros renumerados", trocada(Numeradas(sem(r341, 2)), 3, 395, "000005"),
+       "4: o trailer conta \"000005\" registros e o arquivo tem 4"},
+      {"341 registro de outro tipo", trocada(r341, 2, 1, "4"),
+       "3: o registro é do tipo \"4\", e entre o header e o trailer só há detalhes (tipo 1)"},
+      {"104 CNAB400 detalhe repetido", repetida(r104, 1),
+       "3: o número sequencial do registro é \"000002\" e devia ser 000003"},
+      {"104 CNAB400 tipo danificado", trocada(r104, 2, 1, "7"),
+       "3: o registro é do tipo \"7\", e entre o header e o trailer só há detalhes (tipo 1)"},
+      {"240 segmento que não é T nem U", trocada(r240, 4, 14, "Y"),
+       "5: o registro de tipo \"3\" e segmento \"Y\" não é um segmento T ou U de detalhe do lote"},
+      {"240 trailer de lote no meio", trocada(r240, 2, 8, "5"),
+       "3: o registro de tipo \"5\" e segmento \"T\" não é um segmento T ou U de detalhe do lote"},
+      {"240 segmento U repetido", recontadas(repetida(r240, 3)),
+       "5: o número sequencial no lote é \"00002\" e devia ser 00003"},
+      {"240 segmento U depois do U de outro título",
+       recontadas(trocada(trocada(sem(r240, 4), 3, 9, "00002"), 4, 9, "00003")),
+       "5: o segmento U (sequência 00003) não vem depois do segmento T do seu título"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    cobranca.NomeArquivo = GravaLinhas("nao-confere.txt", caso.linhas);
+    EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+              "O arquivo " + cobranca.NomeArquivo + " está incompleto ou não confere na linha " + caso.diz);
+    EXPECT_EQ(cobranca.Titulos().Count(), 0);
+  }
+}
+
+// Each U segment goes to the T segment whose sequence comes just before its own: a title whose
+// T has no U takes no values of the next title's U.
+TEST_F(RetornoTest, Caixa240UDoTituloPelaSequencia) {
+  auto a = Pago("104", "1400000001", "06");
+  auto b = Pago("104", "1400000002", "06");
+  b->ValorMoraJuros = StrToCurr("7,77");
+  b->DataCredito = EncodeDate(2025, 11, 20);
+  std::vector<string> l = Retorno240({a.get(), b.get()});
+  l.erase(l.begin() + 3);        // the first title's U
+  l[3].replace(8, 5, "00002");   // the second title's T, then its U
+  l[4].replace(8, 5, "00003");
+  l[5].replace(17, 6, "000005");
+  l[6].replace(23, 6, "000007");
+  cobranca.NomeArquivo = GravaLinhas("pares.txt", l);
+  ASSERT_TRUE(cobranca.LerRetorno());
+  ASSERT_EQ(cobranca.Titulos().Count(), 2);
+  EXPECT_EQ(cobranca.Titulos().Items(0)->NossoNumero, "1400000001");
+  EXPECT_EQ(cobranca.Titulos().Items(0)->ValorMoraJuros, Currency(0));
+  EXPECT_EQ(cobranca.Titulos().Items(0)->DataCredito, 0);
+  EXPECT_EQ(cobranca.Titulos().Items(1)->NossoNumero, "1400000002");
+  EXPECT_EQ(cobranca.Titulos().Items(1)->ValorMoraJuros, StrToCurr("7,77"));
+  EXPECT_EQ(cobranca.Titulos().Items(1)->DataCredito, EncodeDate(2025, 11, 20));
+}
+
 TEST_F(RetornoTest, Caixa240LidoDeVolta) {
   auto a = Pago("104", "1400000001", "06");
   a->ValorDocumento = StrToCurr("1234,56");
@@ -296,7 +406,7 @@ TEST_F(RetornoTest, Caixa400Codigo007) {
                                {33, "6"}, {38, "X"}, {63, "0000000123"}, {80, "007"}, {107, "09"},
                                {153, "0000000010000"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)},
                                {267, Z(13)}, {280, Z(13)}, {294, "010170"}, {325, "FULANO"}});
-  cobranca.NomeArquivo = GravaLinhas("c400.txt", {header, detalhe, Linha(400, {{1, "9"}})});
+  cobranca.NomeArquivo = GravaLinhas("c400.txt", Numeradas({header, detalhe, Linha(400, {{1, "9"}})}));
   ASSERT_TRUE(cobranca.LerRetorno());
   ASSERT_EQ(cobranca.Titulos().Count(), 1);
   const TbolTitulo& t = *cobranca.Titulos().Items(0);
@@ -355,7 +465,7 @@ TEST_F(RetornoTest, AcentosNaoDeslocamOsCampos) {
                                {38, "SÃO-1"}, {63, "00000099"}, {83, "109"}, {109, "06"}, {153, "0000000020000"},
                                {174, "01"}, {176, "0000000000250"}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)},
                                {267, Z(13)}, {280, Z(13)}, {296, "120125"}, {325, "PAGADOR"}});
-  cobranca.NomeArquivo = GravaLinhas("acentos341.txt", {header, detalhe, Linha(400, {{1, "9"}})});
+  cobranca.NomeArquivo = GravaLinhas("acentos341.txt", Numeradas({header, detalhe, Linha(400, {{1, "9"}})}));
   ASSERT_TRUE(cobranca.LerRetorno());
   EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2025, 1, 3));
   EXPECT_EQ(cobranca.NumeroArquivo, 42);
@@ -400,10 +510,10 @@ TEST_F(RetornoTest, DataZeradaNaoInformada) {
     const char* nome;
     std::function<std::vector<string>()> linhas;
   } casos[] = {
-      {"341 zeros", [&] { return std::vector<string>{header341, Detalhe341("000000"), Linha(400, {{1, "9"}})}; }},
-      {"341 brancos", [&] { return std::vector<string>{header341, Detalhe341("      "), Linha(400, {{1, "9"}})}; }},
+      {"341 zeros", [&] { return Numeradas({header341, Detalhe341("000000"), Linha(400, {{1, "9"}})}); }},
+      {"341 brancos", [&] { return Numeradas({header341, Detalhe341("      "), Linha(400, {{1, "9"}})}); }},
       {"104 CNAB400 zeros",
-       [&] { return std::vector<string>{header104, Detalhe104("000000"), Linha(400, {{1, "9"}})}; }},
+       [&] { return Numeradas({header104, Detalhe104("000000"), Linha(400, {{1, "9"}})}); }},
       {"104 CNAB240 zeros", [&] {
          auto a = Pago("104", "1400000001", "02");
          a->DataCredito = 0;  // the U segment writes eight zeros
@@ -419,7 +529,7 @@ TEST_F(RetornoTest, DataZeradaNaoInformada) {
     EXPECT_EQ(cobranca.Titulos().Items(0)->DataCredito, 0);
   }
   // A day 00 of a real month is still a malformed date.
-  cobranca.NomeArquivo = GravaLinhas("dia00.txt", {header341, Detalhe341("001225"), Linha(400, {{1, "9"}})});
+  cobranca.NomeArquivo = GravaLinhas("dia00.txt", Numeradas({header341, Detalhe341("001225"), Linha(400, {{1, "9"}})}));
   EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
 }
 
@@ -519,7 +629,7 @@ TEST_F(RetornoTest, LeitoresResistemAArquivosMutados) {
     string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "104"}, {95, "010125"}, {390, "00001"}});
     string detalhe = Linha(400, {{1, "1"}, {80, "002"}, {153, Z(13)}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)},
                                  {241, Z(13)}, {267, Z(13)}, {280, Z(13)}, {294, "010125"}});
-    bases.push_back({header, detalhe, detalhe, Linha(400, {{1, "9"}})});
+    bases.push_back(Numeradas({header, detalhe, detalhe, Linha(400, {{1, "9"}})}));
   }
   std::mt19937 gerador(20251217);
   const string alfabeto = "0123456789 9T5U1PQ02RETORNO\xC3\xA9-";

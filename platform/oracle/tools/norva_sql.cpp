@@ -166,12 +166,17 @@ class Console {
   int Run(std::istream& in) {
     for (std::string line; !done_ && ReadLine(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      ++lineNumber_;
+      if (buffer_.empty()) bufferStart_ = lineNumber_;
       Line(line);
       if (failed_ && commandMode_) return Abort();
     }
     // -c runs its last statement unterminated; at the end of a script or of a terminal's input a
-    // statement never ended with ";" or "/" is left unrun, as SQL*Plus leaves it
-    if (!done_ && commandMode_ && !Trim(buffer_).empty()) RunBuffer();
+    // statement never ended with ";" or "/" is left unrun, as SQL*Plus leaves it, and said so
+    if (!done_ && !Trim(buffer_).empty()) {
+      if (commandMode_) RunBuffer();
+      else Unfinished();
+    }
     if (failed_ && commandMode_) return Abort();
     if (prompt_ && !done_) std::cout << "\n";
     try {
@@ -194,6 +199,8 @@ class Console {
   const bool commandMode_, prompt_;
   std::string buffer_;  // the statement being read
   int lines_ = 0;       // lines of it
+  int lineNumber_ = 0;  // of the input, from 1
+  int bufferStart_ = 0; // the input's line where the statement being read begins
   std::map<std::string, Variable> variables_;
   bool failed_ = false, done_ = false;
   int status_ = 0;
@@ -263,6 +270,18 @@ class Console {
       return;  // a literal still open: the statement goes on
     }
     if (!tokens.empty() && tokens.back().IsSymbol(";") && !oracle::StartsBlock(tokens)) RunBuffer();
+  }
+
+  // What the input left unfinished: a comment or a literal never closed (its text swallowed every
+  // line after it), or a statement never ended. None of it runs.
+  void Unfinished() {
+    const std::string from = std::to_string(bufferStart_);
+    try {
+      if (oracle::SignificantTokens(buffer_).empty()) return;
+    } catch (const oracle::Error& e) {
+      return Fail(std::string(e.what()) + "\nNothing from line " + from + " to the end of the input was run.");
+    }
+    Fail("The statement begun on line " + from + " was not ended with \";\" or a \"/\" line and was not run.");
   }
 
   void RunBuffer() {

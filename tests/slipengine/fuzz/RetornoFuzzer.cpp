@@ -48,8 +48,7 @@ std::vector<std::string> Base(char tipo) {
   std::vector<std::string> l;
   if (tipo == 'A') {
     l.push_back(MontaRegistro(bolCnab400::HeaderRetorno(), c));
-    l.push_back(MontaRegistro(bolCnab400::DetalheRetorno(), c));
-    l.push_back(MontaRegistro(bolCnab400::DetalheRetorno(), c));
+    for (c.Indice = 0; c.Indice < 2; ++c.Indice) l.push_back(MontaRegistro(bolCnab400::DetalheRetorno(), c));
     l.push_back(MontaRegistro(bolFontes::Trailer400(), c));
   } else if (tipo == 'B') {
     auto add = [&](const TbolRegistro& r) {
@@ -60,13 +59,14 @@ std::vector<std::string> Base(char tipo) {
     l[0][142] = '2';
     add(bolCaixa104::HeaderLote240());
     l[1].replace(8, 3, "T01");
-    for (int i = 0; i < 2; ++i) {
+    for (c.Indice = 0; c.Indice < 2; ++c.Indice) {
       add(bolCaixa104::SegmentoT());
       add(bolCaixa104::SegmentoU());
     }
     add(bolCaixa104::TrailerLote240());
     add(bolCaixa104::TrailerArquivo240());
   } else {
+    c.Titulos = 1;
     l.push_back(MontaRegistro(bolCaixa104::HeaderRetorno400(), c));
     l.push_back(MontaRegistro(bolCaixa104::DetalheRetorno400(), c));
     l.push_back(MontaRegistro(bolFontes::Trailer400(), c));
