@@ -308,6 +308,10 @@ void TF_MDFe::CriaFiltros() {
   edtDataInicial->SetBounds(820, 26, 90, 21);
   edtDataFinal = Cria<TcxDateEdit>(this, "edtDataFinal", pnlPesquisa);
   edtDataFinal->SetBounds(820, 52, 90, 21);
+  // the period's defaults from the start: the base's show opens the list before this screen's show
+  // sets them again
+  edtDataInicial->SetDate(Date() - 20);
+  edtDataFinal->SetDate(Date());
 }
 
 void TF_MDFe::CriaGrade() {

@@ -1,7 +1,8 @@
 // The MDF-e list over 10 000, 100 000 and 1 000 000 manifests, a fifth of them of the emitter the
 // list opens on. Each iteration times the first screen (the form created, shown, its search run
-// and the rows of the window painted) and, right after it, a plain SQLite read of the same rows
-// from the database file; "x_sqlite" is the ratio of the two sums. The memory the open list holds
+// and the rows of the window painted), then the grid's count of every listed row ("ms_count", a
+// statement of its own), and a plain SQLite read of every listed row from the database file;
+// "x_sqlite" is the ratio of the first screen to that read. The memory the open list holds
 // and the peak the open reaches (above what the process held before) are printed per listed row,
 // beside the size of a manifest row in the SQLite file. BM_HostPeak runs norva-host on the same
 // database and prints its peak memory; BM_FunctionsPerRow times the server functions the list
@@ -171,15 +172,22 @@ Screens& Module(int manifests) {
 }
 
 // What the first screen shows: the rows that fit in the window, every column's text and colour.
-int PaintFirstScreen(TF_MDFe* screen) {
+// The window asks for its rows only; the rest are neither read nor counted.
+void PaintFirstScreen(TF_MDFe* screen) {
   auto* view = screen->grdMDFeDBTableView1;
-  const int rows = std::min(view->RowCount(), 30);
+  const int rows = view->RowsUpTo(30);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < view->VisibleColumnCount(); ++c) {
       benchmark::DoNotOptimize(view->UserDisplayText(r, c));
       benchmark::DoNotOptimize(view->CellLook(r, view->VisibleColumns(c)).fontColor);
     }
-  return view->RowCount();
+}
+
+// The grid's row count (every listed row), in milliseconds.
+double CountMs(TF_MDFe* screen, int& rows) {
+  const auto t0 = std::chrono::steady_clock::now();
+  rows = screen->grdMDFeDBTableView1->RowCount();
+  return Ms(std::chrono::steady_clock::now() - t0);
 }
 
 // The same rows and columns straight from the database file, with SQLite's own C interface.
@@ -284,7 +292,7 @@ void BM_ListFirstScreen(benchmark::State& state) {
   const int listed = manifests / 5;
   Screens& m = Module(manifests);
   std::chrono::steady_clock::duration list{}, plain{};
-  double heldPerRow = 0, peakPerRow = 0;
+  double heldPerRow = 0, peakPerRow = 0, count = 0;
   std::string error;
   for (auto _ : state) {
     malloc_trim(0);
@@ -294,11 +302,13 @@ void BM_ListFirstScreen(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
     F_MDFe->Show();
-    const int rows = PaintFirstScreen(F_MDFe);
+    PaintFirstScreen(F_MDFe);
     const auto t1 = std::chrono::steady_clock::now();
     list += t1 - t0;
     heldPerRow = static_cast<double>(HeapInUse() - heapBefore) / listed;
     peakPerRow = static_cast<double>(ResidentPeak() - std::min(ResidentPeak(), residentBefore)) / listed;
+    int rows = 0;
+    count += CountMs(F_MDFe, rows);
     if (rows != listed) state.SkipWithError("the list does not hold the emitter's manifests");
     TF_MDFe* t = F_MDFe;
     F_MDFe = nullptr;
@@ -309,6 +319,7 @@ void BM_ListFirstScreen(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["listed"] = listed;
+  state.counters["ms_count"] = count / n;
   state.counters["ms_sqlite"] = Ms(plain) / n;
   state.counters["x_sqlite"] = Ms(list) / Ms(plain);
   state.counters["held_B_row"] = heldPerRow;
@@ -317,17 +328,18 @@ void BM_ListFirstScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The list's first screen (form shown, its search run, the window's rows painted, the grid's row
-// count) over 1 000 000 manifests with 200 000 listed, against the same over 10 000 manifests with
-// 2 000 listed, one after the other in every iteration on sessions kept open; "x_small" is the
-// ratio of the two sums.
+// The list's first screen (form shown, its search run, the window's rows painted) over 1 000 000
+// manifests with 200 000 listed, against the same over 10 000 manifests with 2 000 listed, one
+// after the other in every iteration on sessions kept open; "x_small" is the ratio of the two
+// sums. The grid's count of every row is asked after the timing, to check the list.
 double FirstScreenMs(Screens& m, int manifests, int& rows) {
   m.Use(manifests);
   const auto t0 = std::chrono::steady_clock::now();
   F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
   F_MDFe->Show();
-  rows = PaintFirstScreen(F_MDFe);
+  PaintFirstScreen(F_MDFe);
   const double ms = Ms(std::chrono::steady_clock::now() - t0);
+  CountMs(F_MDFe, rows);
   TF_MDFe* t = F_MDFe;
   F_MDFe = nullptr;
   t->Free();

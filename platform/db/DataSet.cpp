@@ -706,6 +706,11 @@ int TDataSet::RecordCount() const {
   return static_cast<int>(view_.size());
 }
 
+int TDataSet::RecordCountUpTo(int limit) const {
+  if (limit <= 0) return 0;
+  return Reach(static_cast<size_t>(limit - 1)) ? limit : static_cast<int>(view_.size());
+}
+
 int TDataSet::RecNo() const {
   if (state_ == dsInsert) return insertAt_ + 1;
   return cur_ + 1;

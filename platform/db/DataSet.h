@@ -71,6 +71,9 @@ class TDataSet : public TComponent {
   bool Eof() const { return eof_; }
   bool IsEmpty() const;
   int RecordCount() const;
+  // The records, counted no further than `limit`: the result is read up to there and the rest is
+  // neither read nor counted (a window of `limit` rows asks this).
+  int RecordCountUpTo(int limit) const;
   int RecNo() const;  // 1-based, 0 when empty
   void SetRecNo(int recNo);
   // Moves to the first record whose key fields ("ID" or "A;B") equal the values.

@@ -419,26 +419,41 @@ void SqliteSession::BeforeStatement(bool writes) {
 }
 
 void SqliteSession::CommitWork() {
+  ReadOpenCursors();
   if (!sqlite3_get_autocommit(db_)) Control("COMMIT");
   if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
   if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
 }
 
 void SqliteSession::RollbackWork() {
+  ReadOpenCursors();
   if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
   if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
   if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
 }
 
 void SqliteSession::BlockBegin() {
-  if (blockDepth_ == 0) ReadOpenCursors();
-  if (blockDepth_++ > 0) return;
-  if (explicitTransaction_) {
-    if (sqlite3_get_autocommit(db_)) Control("BEGIN IMMEDIATE");
-    Control("SAVEPOINT ORA$BLOCK");
-  } else if (sqlite3_get_autocommit(db_)) {
-    Control("BEGIN IMMEDIATE");
+  if (blockDepth_ > 0) {
+    ++blockDepth_;
+    return;
   }
+  const bool autocommit = sqlite3_get_autocommit(db_) != 0;
+  if (explicitTransaction_ || !autocommit) ReadOpenCursors();
+  if (explicitTransaction_) {
+    if (autocommit) Control("BEGIN IMMEDIATE");
+    Control("SAVEPOINT ORA$BLOCK");
+  } else if (autocommit) {
+    // The cursors kept open read their rest at the block's first write (see Run), or here when
+    // the snapshot they hold is older than the database and the write lock is refused for it.
+    try {
+      Control("BEGIN IMMEDIATE");
+    } catch (const Error&) {
+      if (waitingCursors_ == 0) throw;
+      ReadOpenCursors();
+      Control("BEGIN IMMEDIATE");
+    }
+  }
+  blockDepth_ = 1;
 }
 
 void SqliteSession::BlockEnd(bool ok) {

@@ -169,6 +169,11 @@ int TDBGrid::UserRowCount() {
   return ds && ds->Active() ? ds->RecordCount() : 0;
 }
 
+int TDBGrid::UserRowsUpTo(int limit) {
+  TDataSet* ds = DataSet();
+  return ds && ds->Active() ? ds->RecordCountUpTo(limit) : 0;
+}
+
 int TDBGrid::UserColumnCount() {
   int n = 0;
   for (int i = 0; i < ColumnCount(); ++i)

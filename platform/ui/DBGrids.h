@@ -81,6 +81,7 @@ class TDBGrid : public TCustomControl, public ui::GridAccess {
 
   // GridAccess: rows are the dataset's records.
   int UserRowCount() override;
+  int UserRowsUpTo(int limit) override;
   int UserColumnCount() override;
   std::string UserColumnCaption(int column) override;
   std::string UserColumnName(int column) override;

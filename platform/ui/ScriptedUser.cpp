@@ -484,7 +484,7 @@ void ScriptedUser::Tick(const std::string& args) {
   if (!grid) Fail(reference + " is not a grid");
   int row;
   if (!ParseRow(rowText, row)) Fail("tick takes a row number");
-  if (row >= grid->UserRowCount())
+  if (grid->UserRowsUpTo(row + 1) <= row)
     Fail(reference + " has " + std::to_string(grid->UserRowCount()) + " rows, no row " + rowText);
   std::string spec = TrimCopy(columnText);
   int column = spec.empty() ? grid->UserCheckColumn() : FindColumn(*grid, spec);
@@ -502,7 +502,7 @@ void ScriptedUser::DblClick(const std::string& args) {
   if (!grid) Fail(reference + " is not a grid");
   int row;
   if (!ParseRow(TrimCopy(rowText), row)) Fail("dblclick takes a row number");
-  if (row >= grid->UserRowCount())
+  if (grid->UserRowsUpTo(row + 1) <= row)
     Fail(reference + " has " + std::to_string(grid->UserRowCount()) + " rows, no row " + TrimCopy(rowText));
   if (!control->Showing()) Fail(reference + " is not visible");
   for (TControl* c = control; c; c = c->Parent())
@@ -566,7 +566,7 @@ void ScriptedUser::Cell(const std::string& args) {
   if (!grid) Fail(reference + " is not a grid");
   int row;
   if (!ParseRow(rowText, row)) Fail("cell takes a row number");
-  if (row >= grid->UserRowCount())
+  if (grid->UserRowsUpTo(row + 1) <= row)
     Fail(reference + " has " + std::to_string(grid->UserRowCount()) + " rows, no row " + rowText);
   int column = FindColumn(*grid, columnText);
   if (column < 0) Fail(reference + " has no column " + columnText);

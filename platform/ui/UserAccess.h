@@ -1,6 +1,7 @@
 #pragma once
 // What a person can do with grids and pick lists, as the scripted user (and a view) reaches it
 // without knowing the concrete control.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@ class GridAccess {
   virtual ~GridAccess() = default;
   // Visible rows and columns, in display order.
   virtual int UserRowCount() = 0;
+  // The rows, counted no further than `limit` (what a window of that many rows needs to know).
+  virtual int UserRowsUpTo(int limit) { return std::min(limit, UserRowCount()); }
   virtual int UserColumnCount() = 0;
   virtual std::string UserColumnCaption(int column) = 0;
   virtual std::string UserColumnName(int column) = 0;

@@ -1,6 +1,7 @@
 #include "cxGrid.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Backend.h"
 #include "db/DataSet.h"
@@ -274,7 +275,7 @@ void TcxCustomGridRow::SetSelected(bool v) { view_->SetRowSelected(index_, v); }
 int TcxGridViewData::RowCount() const { return view_->RowCount(); }
 
 TcxCustomGridRow* TcxGridViewData::Rows(int index) {
-  if (index < 0 || index >= view_->RowCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || view_->RowsUpTo(index + 1) <= index) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   while (static_cast<int>(rows_.size()) <= index)
     rows_.push_back(std::make_unique<TcxCustomGridRow>(view_, static_cast<int>(rows_.size())));
   return rows_[static_cast<size_t>(index)].get();
@@ -400,19 +401,21 @@ TcxGridDBColumn* TcxCustomGridTableView::VisibleColumns(int index) const {
 
 void TcxCustomGridTableView::Rebuild() {
   if (dataController_.updating_ > 0) return;
+  sorted_ = false;
   rows_.clear();
+  rowOfRecNo_.clear();
   TDataSet* ds = dataController_.DataSet();
-  // A record being inserted is numbered among the dataset's records until it is posted or
-  // cancelled; it shows where it was inserted, outside the sort.
-  const int inserted = ds && ds->Active() && ds->State() == dsInsert ? ds->RecNo() : 0;
-  int n = ds && ds->Active() ? ds->RecordCount() + (inserted ? 1 : 0) : 0;
-  for (int r = 1; r <= n; ++r)
-    if (r != inserted) rows_.push_back(r);
   std::vector<TcxGridDBColumn*> sorted;
   for (TcxGridDBColumn* c : columns_)
     if (c->SortOrder() != soNone && c->Field()) sorted.push_back(c);
   std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->SortIndex() < b->SortIndex(); });
   if (!sorted.empty()) {
+    // A record being inserted is numbered among the dataset's records until it is posted or
+    // cancelled; it shows where it was inserted, outside the sort.
+    const int inserted = ds->State() == dsInsert ? ds->RecNo() : 0;
+    const int n = ds->RecordCount() + (inserted ? 1 : 0);
+    for (int r = 1; r <= n; ++r)
+      if (r != inserted) rows_.push_back(r);
     // The sort keys are read once per row.
     size_t k = sorted.size();
     std::vector<Variant> keys(static_cast<size_t>(n) * k);
@@ -428,33 +431,58 @@ void TcxCustomGridTableView::Rebuild() {
       }
       return false;
     });
+    if (inserted) {
+      // Before the record it was inserted in front of, or last when appended.
+      auto at = inserted < n ? std::find(rows_.begin(), rows_.end(), inserted + 1) : rows_.end();
+      rows_.insert(at, inserted);
+    }
+    rowOfRecNo_.assign(static_cast<size_t>(n) + 1, -1);
+    for (size_t i = 0; i < rows_.size(); ++i) rowOfRecNo_[static_cast<size_t>(rows_[i])] = static_cast<int>(i);
+    sorted_ = true;
   }
-  if (inserted) {
-    // Before the record it was inserted in front of, or last when appended.
-    auto at = inserted < n ? std::find(rows_.begin(), rows_.end(), inserted + 1) : rows_.end();
-    rows_.insert(at, inserted);
-  }
-  rowOfRecNo_.assign(static_cast<size_t>(n) + 1, -1);
-  for (size_t i = 0; i < rows_.size(); ++i) rowOfRecNo_[static_cast<size_t>(rows_[i])] = static_cast<int>(i);
-  selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [n](int r) { return r > n; }), selected_.end());
+  selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [this](int r) { return RowsUpTo(r) < r; }),
+                  selected_.end());
   Changed("Rows");
   FocusedRecordMoved();
 }
 
+int TcxCustomGridTableView::RowCount() const {
+  if (sorted_) return static_cast<int>(rows_.size());
+  TDataSet* ds = const_cast<TcxGridDBDataController&>(dataController_).DataSet();
+  if (!ds || !ds->Active()) return 0;
+  return ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
+}
+
+int TcxCustomGridTableView::RowsUpTo(int limit) const {
+  if (limit <= 0) return 0;
+  if (sorted_) return std::min(limit, static_cast<int>(rows_.size()));
+  TDataSet* ds = const_cast<TcxGridDBDataController&>(dataController_).DataSet();
+  if (!ds || !ds->Active()) return 0;
+  const int inserting = ds->State() == dsInsert ? 1 : 0;
+  return std::min(limit, ds->RecordCountUpTo(limit - inserting) + inserting);
+}
+
+int TcxCustomGridTableView::RowRecNo(int row) const {
+  if (sorted_) return rows_.at(static_cast<size_t>(row));
+  if (row < 0 || RowsUpTo(row + 1) <= row) throw std::out_of_range("grid row " + std::to_string(row));
+  return row + 1;
+}
+
 int TcxCustomGridTableView::RowOfRecNo(int recNo) const {
+  if (!sorted_) return recNo >= 1 && RowsUpTo(recNo) >= recNo ? recNo - 1 : -1;
   if (recNo < 0 || recNo >= static_cast<int>(rowOfRecNo_.size())) return -1;
   return rowOfRecNo_[static_cast<size_t>(recNo)];
 }
 
 bool TcxCustomGridTableView::RowSelected(int row) const {
-  if (row < 0 || row >= RowCount()) return false;
+  if (row < 0 || RowsUpTo(row + 1) <= row) return false;
   if (!optionsSelection_.MultiSelect) return controller_.FocusedRowIndex() == row;
-  return std::find(selected_.begin(), selected_.end(), rows_[static_cast<size_t>(row)]) != selected_.end();
+  return std::find(selected_.begin(), selected_.end(), RowRecNo(row)) != selected_.end();
 }
 
 void TcxCustomGridTableView::SetRowSelected(int row, bool v) {
-  if (row < 0 || row >= RowCount() || !optionsSelection_.MultiSelect) return;
-  int recNo = rows_[static_cast<size_t>(row)];
+  if (row < 0 || RowsUpTo(row + 1) <= row || !optionsSelection_.MultiSelect) return;
+  int recNo = RowRecNo(row);
   auto it = std::find(selected_.begin(), selected_.end(), recNo);
   if (v && it == selected_.end()) selected_.push_back(recNo);
   if (!v && it != selected_.end()) selected_.erase(it);
@@ -465,14 +493,14 @@ void TcxCustomGridTableView::SetRowSelected(int row, bool v) {
 void TcxCustomGridTableView::FocusRow(int row) {
   TDataSet* ds = dataController_.DataSet();
   if (!ds || !ds->Active()) throw EDatabaseError("Cannot perform this operation on a closed dataset");
-  if (row < 0 || row >= RowCount()) throw EListError("List index out of bounds (" + std::to_string(row) + ")");
-  int recNo = rows_[static_cast<size_t>(row)];
+  if (row < 0 || RowsUpTo(row + 1) <= row) throw EListError("List index out of bounds (" + std::to_string(row) + ")");
+  int recNo = RowRecNo(row);
   int before = ds->IsEmpty() ? 0 : ds->RecNo();
   if (before != recNo) {
     if (Editing(ds)) {
       ds->Post();
-      if (row >= RowCount()) return;
-      recNo = rows_[static_cast<size_t>(row)];
+      if (RowsUpTo(row + 1) <= row) return;
+      recNo = RowRecNo(row);
     }
     ds->SetRecNo(recNo);
   }
@@ -687,14 +715,14 @@ void TcxGrid::KeyDown(TKey& key, TShiftState shift) {
 
 bool TcxGrid::DefaultKeyDown(TKey key, TShiftState shift) {
   TcxCustomGridTableView* view = ActiveView();
-  if (!view || view->RowCount() == 0) return false;
+  if (!view || view->RowsUpTo(1) == 0) return false;
   int row = view->Controller()->FocusedRowIndex();
   TcxGridDBDataController* data = view->DataController();
   switch (key) {
     case VK_UP: if (row > 0) view->FocusRow(row - 1); return true;
     case VK_DOWN:
       // Down from the last row posts the row being edited there.
-      if (row + 1 < view->RowCount()) view->FocusRow(row + 1);
+      if (view->RowsUpTo(row + 2) > row + 1) view->FocusRow(row + 1);
       else data->Post();
       return true;
     case VK_HOME: view->FocusRow(0); return true;

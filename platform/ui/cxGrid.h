@@ -360,9 +360,12 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   int VisibleColumnCount() const;
   TcxGridDBColumn* VisibleColumns(int index) const;
 
-  // Rows in display order: the record number (1-based RecNo) of each.
-  int RowCount() const { return static_cast<int>(rows_.size()); }
-  int RowRecNo(int row) const { return rows_.at(static_cast<size_t>(row)); }
+  // Rows in display order: the record number (1-based RecNo) of each. Unsorted, row i is record
+  // i + 1 and rows are read as they are reached; RowCount counts them all, RowsUpTo no further than
+  // `limit` (what a window shows). A sort reads every row.
+  int RowCount() const;
+  int RowsUpTo(int limit) const;
+  int RowRecNo(int row) const;
   int RowOfRecNo(int recNo) const;
   bool RowSelected(int row) const;
   void SetRowSelected(int row, bool v);
@@ -387,6 +390,7 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
 
   // GridAccess.
   int UserRowCount() override { return RowCount(); }
+  int UserRowsUpTo(int limit) override { return RowsUpTo(limit); }
   int UserColumnCount() override { return VisibleColumnCount(); }
   std::string UserColumnCaption(int column) override;
   std::string UserColumnName(int column) override;
@@ -415,8 +419,10 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   TcxGridDBColumn* EditableColumn(int column);
   TcxGrid* grid_ = nullptr;
   std::vector<TcxGridDBColumn*> columns_;
+  // With a sort: the record number of each row and the row of each record number.
+  bool sorted_ = false;
   std::vector<int> rows_;
-  std::vector<int> rowOfRecNo_;  // the display row of each record number
+  std::vector<int> rowOfRecNo_;
   std::vector<int> selected_;    // record numbers
   TcxGridDBDataController dataController_;
   TcxGridViewData viewData_;

@@ -69,7 +69,7 @@ Qt::CheckState CheckOf(const std::string& text) {
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || !Access()) return 0;
-  return std::min(fetched_, Access()->UserRowCount());
+  return Access()->UserRowsUpTo(fetched_);
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
@@ -77,12 +77,12 @@ int GridTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool GridTableModel::canFetchMore(const QModelIndex& parent) const {
-  return !parent.isValid() && Access() && fetched_ < Access()->UserRowCount();
+  return !parent.isValid() && Access() && Access()->UserRowsUpTo(fetched_ + 1) > fetched_;
 }
 
 void GridTableModel::fetchMore(const QModelIndex& parent) {
   if (!canFetchMore(parent)) return;
-  const int next = std::min(Access()->UserRowCount(), fetched_ + kFetchSize);
+  const int next = Access()->UserRowsUpTo(fetched_ + kFetchSize);
   beginInsertRows({}, fetched_, next - 1);
   fetched_ = next;
   endInsertRows();
@@ -94,7 +94,7 @@ void GridTableModel::FetchUpTo(int row) {
 
 void GridTableModel::Reset() {
   beginResetModel();
-  fetched_ = std::min(kFetchSize, Access() ? Access()->UserRowCount() : 0);
+  fetched_ = Access() ? Access()->UserRowsUpTo(kFetchSize) : 0;
   endResetModel();
 }
 
@@ -104,7 +104,7 @@ void GridTableModel::Repaint() {
 
 QVariant GridTableModel::data(const QModelIndex& index, int role) const {
   ui::GridAccess* grid = Access();
-  if (!grid || !index.isValid() || index.row() >= grid->UserRowCount()) return {};
+  if (!grid || !index.isValid() || grid->UserRowsUpTo(index.row() + 1) <= index.row()) return {};
   const int row = index.row(), column = index.column();
   const bool check = grid->UserIsCheckColumn(column);
   switch (role) {
@@ -288,7 +288,7 @@ void GridMirror::ShowFocusedRow() {
   auto* table = static_cast<QTableView*>(widget_.data());
   const int row = source_->FocusedRow();
   focusing_ = true;
-  if (row >= 0 && source_->Access() && row < source_->Access()->UserRowCount()) {
+  if (row >= 0 && source_->Access() && source_->Access()->UserRowsUpTo(row + 1) > row) {
     model_.FetchUpTo(row);
     const QModelIndex index = model_.index(row, std::max(0, table->currentIndex().column()));
     table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

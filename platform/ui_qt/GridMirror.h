@@ -1,6 +1,6 @@
 #pragma once
-// A grid of the model in a QTableView: rows come from the model as the view scrolls to them, so
-// that a list of a hundred thousand rows opens at once.
+// A grid of the model in a QTableView: rows come from the model as the view scrolls to them and
+// are counted as they come, so that a list of a hundred thousand rows opens at once.
 #include <QAbstractTableModel>
 
 #include <functional>

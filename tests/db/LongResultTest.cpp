@@ -163,6 +163,50 @@ TEST_F(LongResultTest, RowsAreThoseOfTheMomentTheQueryRanWhenTheSessionWritesBef
   EXPECT_EQ(Ids(denovo).back(), 5000);
 }
 
+// Blocks run while a list is open: those that only read leave its cursor open, those that write
+// have it read first; either way the list keeps the rows of the moment it ran, and a block that
+// fails takes nothing of it.
+TEST_F(LongResultTest, BlocksRunWhileAListIsOpenLeaveItTheRowsOfItsMoment) {
+  struct Case {
+    const char* block;
+    bool fails;
+    const char* nome900;  // what another session reads after the block
+  };
+  const Case cases[] = {
+      {"BEGIN NULL; END;", false, "N900"},
+      {"BEGIN RAISE_APPLICATION_ERROR(-20001, 'Falhou'); END;", true, "N900"},
+      {"BEGIN UPDATE NORVA.DB_TESTE SET NOME = 'Bloco' WHERE ID = 900; END;", false, "Bloco"},
+      {"BEGIN UPDATE NORVA.DB_TESTE SET NOME = 'Bloco' WHERE ID = 900; COMMIT; END;", false, "Bloco"},
+      {"BEGIN UPDATE NORVA.DB_TESTE SET NOME = 'Bloco' WHERE ID = 900; "
+       "RAISE_APPLICATION_ERROR(-20001, 'Falhou'); END;",
+       true, "N900"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    Exec("UPDATE NORVA.DB_TESTE SET NOME = 'N900' WHERE ID = 900");
+    TQuery* q = Lista();
+    if (c.fails)
+      EXPECT_THROW(Exec(c.block), oracle::Error);
+    else
+      Exec(c.block);
+    EXPECT_EQ(ScalarOther("select nome from norva.db_teste where id = 900"), c.nome900);
+    EXPECT_EQ(q->RecordCount(), kRows);
+    q->SetRecNo(900);
+    EXPECT_EQ(q->FieldByName("NOME")->AsString(), "N900");
+    EXPECT_EQ(Ids(q), Range(1, kRows));
+  }
+
+  // another session commits while the list is open: a block still runs, and the list does not
+  // see that session's change
+  TQuery* q = Lista();
+  ExecOther("UPDATE NORVA.DB_TESTE SET NOME = 'Outro' WHERE ID = 950");
+  Exec("BEGIN NULL; END;");
+  Exec("BEGIN UPDATE NORVA.DB_TESTE SET VALOR = 1 WHERE ID = 2; END;");
+  q->SetRecNo(950);
+  EXPECT_EQ(q->FieldByName("NOME")->AsString(), "N950");
+  EXPECT_EQ(ScalarOther("select valor from norva.db_teste where id = 2"), "1");
+}
+
 TEST_F(LongResultTest, AListOutlivingItsSessionFailsCleanly) {
   TQuery* q = Lista();
   db_->SetHandle(nullptr);

@@ -1,5 +1,6 @@
-// A list longer than a screen and than a storage chunk: every manifest is read when the list opens,
-// so the count, a search by key and a tick-all reach the last row as well as the first.
+// A list longer than a screen and than a storage chunk: the list shows its first rows and reads the
+// others as they are reached, so the count, a search by key, a tick-all and a tick far down reach
+// the last row as well as the first.
 #include "MDFeFixture.h"
 
 namespace {
@@ -42,6 +43,21 @@ TEST_F(ListaLongaTest, CountSearchAndTickAllReachTheLastManifest) {
     if (view->ViewData()->Rows(i)->Values(tela->DBTVSelecao->Index()).AsDouble() == 1) ++ticked;
   EXPECT_EQ(ticked, listed);
   EXPECT_EQ(ds->FieldByName("SELECAO")->ValueAt(listed).AsDouble(), 1);
+}
+
+TEST_F(ListaLongaTest, ATickFarDownTheListIsHandedOver) {
+  InsereManifestos();
+  AbreLista();
+  auto* view = tela->grdMDFeDBTableView1;
+  EXPECT_EQ(view->RowsUpTo(30), 30);
+  Step("tick F_MDFe.grdMDFe 2999");
+  // No Manager eDoc answers on this port: the manager opens with its failure panel.
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = 1");
+  user->Queue("close F_eDoc");
+  user->Step("click F_MDFe.B_eDoc");  // the queued step runs inside the manager's modal loop
+  const std::string id = std::to_string(Listados().at(2999));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16"), "1");
+  EXPECT_EQ(Scalar("SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 16"), id);
 }
 
 }  // namespace

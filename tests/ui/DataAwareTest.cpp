@@ -479,6 +479,41 @@ TEST_F(DataAwareTest, AListLongerThanAScreenShowsTicksSortsAndSumsEveryRow) {
   EXPECT_EQ(view->UserDisplayText(399, 2), "Ana");
 }
 
+// Unsorted, the grid of a long list reaches its rows as it shows them and counts them all only
+// when asked; a record being inserted takes its row among them.
+TEST_F(DataAwareTest, AnUnsortedGridReachesItsRowsAsItShowsThem) {
+  session->StartTransaction();
+  for (int id = 4; id <= 400; ++id)
+    session->Execute("INSERT INTO NORVA.UI_TESTE VALUES (" + std::to_string(id) + ", 'N" + std::to_string(id) + "', 'A', 1)");
+  session->Commit();
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  EXPECT_EQ(view->RowsUpTo(30), 30);
+  EXPECT_EQ(view->RowOfRecNo(350), 349);
+  EXPECT_EQ(view->RowRecNo(349), 350);
+  view->FocusRow(349);
+  EXPECT_EQ(form->MainTable->FieldByName("ID")->AsInteger(), 350);
+  EXPECT_EQ(view->Controller()->FocusedRowIndex(), 349);
+
+  form->MainTable->Insert();
+  EXPECT_EQ(view->RowCount(), 401);
+  EXPECT_EQ(view->RowsUpTo(1000), 401);
+  EXPECT_EQ(view->UserDisplayText(349, 1), "");
+  EXPECT_EQ(view->UserDisplayText(350, 1), "350");
+  form->MainTable->Cancel();
+  EXPECT_EQ(view->RowCount(), 400);
+  EXPECT_EQ(view->RowsUpTo(1000), 400);
+  EXPECT_EQ(view->RowOfRecNo(401), -1);
+  EXPECT_THROW(view->RowRecNo(400), std::out_of_range);
+  EXPECT_THROW(view->ViewData()->Rows(400), EListError);
+  try {
+    user->Run("tick F_Lista.grdLista 400");
+    ADD_FAILURE() << "row 400 ticked";
+  } catch (const ui::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("has 400 rows, no row 400"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(DataAwareTest, StylesComeFromTheStyleSheetByName) {
   auto* repository = new TcxStyleRepository(form);
   auto* even = repository->CreateStyle("cxStyle1");
