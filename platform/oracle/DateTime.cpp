@@ -92,17 +92,6 @@ std::string Encode(double days) {
   return out;
 }
 
-bool IsEncoded(const void* data, int size) {
-  return size == kBlobSize && data && *static_cast<const unsigned char*>(data) == kMarker;
-}
-
-double Decode(const void* data) {
-  const auto* p = static_cast<const unsigned char*>(data) + 1;
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits = (bits << 8) | p[i];
-  return static_cast<double>(static_cast<int64_t>(bits ^ (uint64_t{1} << 63))) / 86400.0;
-}
-
 double WallClockNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t t = std::chrono::system_clock::to_time_t(now);

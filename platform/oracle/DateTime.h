@@ -3,6 +3,7 @@
 // In SQLite a date is a 9-byte blob (a marker byte, then the seconds as a big-endian integer with
 // the sign bit flipped), so that dates compare and sort correctly and are told apart from numbers.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace oracle::dt {
@@ -24,8 +25,19 @@ int DayOfWeek(double days);  // 1 Sunday .. 7 Saturday
 double RoundToSecond(double days);
 
 std::string Encode(double days);  // the blob form
-bool IsEncoded(const void* data, int size);
-double Decode(const void* data);
+inline bool IsEncoded(const void* data, int size) {
+  return size == kBlobSize && data && *static_cast<const unsigned char*>(data) == kMarker;
+}
+inline double Decode(const void* data) {
+  uint64_t big = 0;
+  std::memcpy(&big, static_cast<const unsigned char*>(data) + 1, sizeof big);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const uint64_t bits = __builtin_bswap64(big);  // stored big-endian
+#else
+  const uint64_t bits = big;
+#endif
+  return static_cast<double>(static_cast<int64_t>(bits ^ (uint64_t{1} << 63))) / 86400.0;
+}
 
 double WallClockNow();  // the machine's local time as days since 1899-12-30
 

@@ -730,7 +730,45 @@ std::string Decimal::ToString() const {
   return out;
 }
 
+namespace {
+
+// The text of a double that is a decimal of at most 15 significant digits and 15 places: two
+// such decimals never share a double, so the one that reads back as `v` is its shortest form.
+bool ShortDecimalText(double v, std::string& out) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (!(std::fabs(v) < 1e15) || v == 0) return false;
+  for (int k = 0; k <= 15; ++k) {
+    const double product = v * kTens[k];
+    if (!(std::fabs(product) < 1e15)) return false;
+    // the nearest whole number (below 2^52 the half is exact)
+    const int64_t scaled = static_cast<int64_t>(product + (product < 0 ? -0.5 : 0.5));
+    if (static_cast<double>(scaled) / kTens[k] != v) continue;
+    char buf[40];
+    char* digits = buf + 1;
+    const auto r = std::to_chars(digits, buf + sizeof buf, scaled < 0 ? -scaled : scaled);
+    const int n = static_cast<int>(r.ptr - digits);
+    out.clear();
+    if (v < 0) out += '-';
+    if (n <= k) {
+      out += "0.";
+      out.append(static_cast<size_t>(k - n), '0');
+      out.append(digits, r.ptr);
+    } else {
+      out.append(digits, static_cast<size_t>(n - k));
+      if (k > 0) {
+        out += '.';
+        out.append(digits + (n - k), r.ptr);
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string Decimal::TextOf(double v) {
+  if (std::string fast; ShortDecimalText(v, fast)) return fast;
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   const std::string_view shortest(buf, static_cast<size_t>(r.ptr - buf));

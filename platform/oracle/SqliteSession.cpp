@@ -17,6 +17,7 @@ namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case: a bind named as the statement names it
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
     if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
@@ -47,6 +48,7 @@ class SqliteCursor final : public Cursor {
   SqliteCursor(SqliteSession& session, std::shared_ptr<Prepared> p) : session_(session), p_(std::move(p)) {
     columns_ = &p_->columns;
     p_->row.resize(p_->columns.size());
+    p_->textPending.resize(p_->columns.size());
     Step();
     if (pending_ && p_->untyped) {
       // expressions carry no declared type: the first row tells what they hold
@@ -111,7 +113,6 @@ class SqliteCursor final : public Cursor {
     const int rc = sqlite3_step(p_->stmt);
     if (rc == SQLITE_ROW) {
       const size_t n = p_->row.size();
-      p_->textPending.resize(n);
       for (size_t i = 0; i < n; ++i) p_->textPending[i] = ReadColumnBinary(p_->stmt, static_cast<int>(i), p_->row[i]);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
@@ -579,34 +580,71 @@ void SqliteSession::PrepareLean(Prepared& p, const std::vector<Token>& tokens) {
   }
   p.lean = lean;
   p.checks = std::move(bare.storeChecks);
+  for (const StoreCheck& c : p.checks) {
+    size_t k = 0;
+    while (k < p.parameters.size() && p.parameters[k].name != c.bind) ++k;
+    p.checkParameters.push_back(k);  // past the end: no parameter of that name
+  }
+}
+
+std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p) {
+  constexpr int kTwins = 8;
+  if (!p->busy) return p;
+  Prepared* last = p.get();
+  int twins = 0;
+  for (; last->twin; last = last->twin.get(), ++twins)
+    if (!last->twin->busy) return last->twin;
+  auto t = std::make_shared<Prepared>();
+  t->translation = p->translation;
+  t->columns = p->columns;
+  t->untyped = p->untyped;
+  t->parameters = p->parameters;
+  t->numberBinds = p->numberBinds;
+  const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &t->stmt, nullptr);
+  if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+  if (p->lean && sqlite3_prepare_v3(db_, sqlite3_sql(p->lean), -1, SQLITE_PREPARE_PERSISTENT, &t->lean, nullptr) == SQLITE_OK) {
+    t->checks = p->checks;
+    t->checkParameters = p->checkParameters;
+  } else if (t->lean) {
+    sqlite3_finalize(t->lean);
+    t->lean = nullptr;
+  }
+  if (twins < kTwins) last->twin = t;  // past that many a twin is used once
+  return t;
 }
 
 namespace {
 
-bool AllStoreAsTheyAre(const Prepared& p, const std::vector<Bind>& binds) {
-  for (const StoreCheck& c : p.checks) {
-    const Bind* found = nullptr;
-    for (const auto& b : binds)
-      if (SameName(b.name, c.bind)) {
-        found = &b;
+// The bind of each parameter (null where none is given), the first of that name.
+void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found) {
+  found.resize(p.parameters.size());
+  for (size_t i = 0; i < p.parameters.size(); ++i) {
+    const std::string& name = p.parameters[i].name;
+    const Bind* b = nullptr;
+    for (const auto& given : binds)
+      if (given.name.size() == name.size() && SameName(given.name, name)) {
+        b = &given;
         break;
       }
-    if (!found || !StoresAsIs(found->value, c)) return false;
+    found[i] = b;
+  }
+}
+
+bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found) {
+  for (size_t k = 0; k < p.checks.size(); ++k) {
+    const size_t param = p.checkParameters[k];
+    const Bind* b = param < found.size() ? found[param] : nullptr;
+    if (!b || !StoresAsIs(b->value, p.checks[k])) return false;
   }
   return true;
 }
 
 }  // namespace
 
-void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, std::vector<Bind>& binds, bool copy) {
+void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy) {
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const auto& param = p.parameters[i];
-    const Bind* found = nullptr;
-    for (const auto& b : binds)
-      if (SameName(b.name, param.name)) {
-        found = &b;
-        break;
-      }
+    const Bind* found = found_[i];
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
     if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
       throw Error(29275, "ORA-29275: partial multibyte character");
@@ -635,9 +673,10 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
   p->busy = true;
   // a query's cursor outlives the binds; any other statement runs to its end here, while they live
   const bool query = p->translation.kind == StatementKind::Query;
-  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, binds) ? p->lean : p->stmt;
+  FindBinds(*p, binds, found_);
+  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, found_) ? p->lean : p->stmt;
   try {
-    BindAll(*p, st, binds, query);
+    BindAll(*p, st, query);
   } catch (...) {
     sqlite3_reset(st);
     if (!query) sqlite3_clear_bindings(st);
@@ -662,30 +701,32 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
   auto it = cache_.find(sql);
   std::shared_ptr<Prepared> p = it == cache_.end() ? Prepare(sql, tokens, true) : it->second;
   const std::set<std::string> numbers = NumberBinds(p->translation, binds);
-  if (numbers.empty()) return Run(p->busy ? Prepare(sql, tokens, false) : p, binds);
+  if (numbers.empty()) return Run(p->busy ? Idle(p) : p, binds);
   // a text column compared with a bind bound to a number: the translation for those binds
   const std::string key = VariantKey(sql, numbers);
   it = cache_.find(key);
   if (it == cache_.end()) return Run(Prepare(key, tokens, true, numbers), binds);
-  return Run(it->second->busy ? Prepare(key, tokens, false, numbers) : it->second, binds);
+  return Run(it->second->busy ? Idle(it->second) : it->second, binds);
 }
 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   Trace(sql);
   const bool snapshot = snapshotDepth_ > 0;
-  if (last_ && !last_->busy && sql == lastSql_ && Fits(*last_, binds)) {
+  if (last_ && sql == lastSql_ && Fits(*last_, binds)) {
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
-    return Run(last_, binds);
+    if (!last_->busy) return Run(last_, binds);
+    return Run(Idle(last_), binds);
   }
   auto it = cache_.find(sql);
   if (it != cache_.end() && !Fits(*it->second, binds))
     it = cache_.find(VariantKey(sql, NumberBinds(it->second->translation, binds)));
-  if (it != cache_.end() && !it->second->busy) {
+  if (it != cache_.end()) {
     last_ = it->second;
     lastSql_.assign(sql);
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
-    return Run(last_, binds);
+    if (!last_->busy) return Run(last_, binds);
+    return Run(Idle(last_), binds);
   }
   if (snapshot) BeforeStatement(!StartsQuery(sql));
   return Dispatch(sql, binds);

@@ -61,6 +61,10 @@ struct Prepared {
   // check of their column, run when every one of their values fits as it is
   sqlite3_stmt* lean = nullptr;
   std::vector<StoreCheck> checks;
+  std::vector<size_t> checkParameters;  // by check: its parameter's index
+  // The same statement prepared again, for a run while this one's cursor is open: kept, so that
+  // the next such run reuses it instead of translating the statement again.
+  std::shared_ptr<Prepared> twin;
   ~Prepared();
 };
 
@@ -140,7 +144,10 @@ class SqliteSession final : public Session {
   std::shared_ptr<Prepared> Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
                                     const std::set<std::string>& numberBinds = {});
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
-  void BindAll(Prepared& p, sqlite3_stmt* stmt, std::vector<Bind>& binds, bool copy);
+  // The statement itself when no cursor reads it, else a twin that none reads (made when
+  // every one is busy).
+  std::shared_ptr<Prepared> Idle(const std::shared_ptr<Prepared>& p);
+  void BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy);
   void PrepareLean(Prepared& p, const std::vector<Token>& tokens);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);
   void Open(const OpenOptions& options, bool file);  // the set-up after the file is open
@@ -178,6 +185,7 @@ class SqliteSession final : public Session {
   bool snapshotOpen_ = false;  // the snapshot's read transaction is open
   int blockDepth_ = 0;
   int schemaVersion_ = 0;
+  std::vector<const Bind*> found_;      // by parameter of the statement being bound: its bind
   std::vector<SqliteCursor*> cursors_;  // the live ones
   int waitingCursors_ = 0;               // of them, those whose owner reads the rest before a write
   friend class SqliteCursor;
@@ -186,8 +194,43 @@ class SqliteSession final : public Session {
 // Reading and binding values.
 void ReadColumn(sqlite3_stmt* stmt, int column, Value& into);  // reuses the text buffer of `into`
 // The same, except that an integer or a double is left without its text: true then, and
-// FillNumberText makes it when it is asked for.
-bool ReadColumnBinary(sqlite3_stmt* stmt, int column, Value& into);
+// FillNumberText makes it when it is asked for. Read for every cell of every row, so inline.
+// The cell is read through its value object: one look-up of the column in place of one per call
+// (the connection is opened without SQLite's mutex and read by one thread at a time, so reading
+// the unprotected value is what the column functions do).
+void ReadBlobColumn(const void* bytes, int size, Value& into);  // a date, an exact number or bytes
+inline bool ReadColumnBinary(sqlite3_stmt* stmt, int column, Value& into) {
+  sqlite3_value* cell = sqlite3_column_value(stmt, column);
+  switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER:
+      into.type = ValueType::Integer;
+      into.integer = sqlite3_value_int64(cell);
+      into.number = static_cast<double>(into.integer);
+      into.text.clear();
+      return true;
+    case SQLITE_FLOAT:
+      into.type = ValueType::Number;
+      into.number = sqlite3_value_double(cell);
+      into.text.clear();
+      return true;
+    case SQLITE_TEXT: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+      const int n = sqlite3_value_bytes(cell);
+      into.type = n ? ValueType::Text : ValueType::Null;
+      into.text.assign(p, static_cast<size_t>(n));
+      return false;
+    }
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_value_blob(cell);
+      ReadBlobColumn(p, sqlite3_value_bytes(cell), into);
+      return false;
+    }
+    default:
+      into.type = ValueType::Null;
+      into.text.clear();
+      return false;
+  }
+}
 void FillNumberText(Value& v);  // the text of an Integer or a Number read without it
 // `inferred` is the dialect layer's type of an expression column, used when SQLite knows none.
 Column DescribeColumn(sqlite3_stmt* stmt, int column, const std::string& inferred);

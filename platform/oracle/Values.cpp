@@ -24,48 +24,19 @@ void FillNumberText(Value& v) {
   }
 }
 
-bool ReadColumnBinary(sqlite3_stmt* st, int i, Value& v) {
-  switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-      v.type = ValueType::Integer;
-      v.integer = sqlite3_column_int64(st, i);
-      v.number = static_cast<double>(v.integer);
-      v.text.clear();
-      return true;
-    case SQLITE_FLOAT:
-      v.type = ValueType::Number;
-      v.number = sqlite3_column_double(st, i);
-      v.text.clear();
-      return true;
-    case SQLITE_TEXT: {
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      const int n = sqlite3_column_bytes(st, i);
-      v.type = n ? ValueType::Text : ValueType::Null;
-      v.text.assign(p, static_cast<size_t>(n));
-      return false;
-    }
-    case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(st, i);
-      const int n = sqlite3_column_bytes(st, i);
-      if (dt::IsEncoded(p, n)) {
-        v.type = ValueType::Date;
-        v.date = dt::Decode(p);
-        v.text.clear();
-      } else if (Decimal::IsExact(p, n)) {
-        const Decimal d = Decimal::FromExact(p);
-        v.type = ValueType::Number;
-        v.number = d.ToDouble();
-        v.text = d.ToString();
-      } else {
-        v.type = ValueType::Blob;
-        v.text.assign(static_cast<const char*>(p), static_cast<size_t>(n));
-      }
-      return false;
-    }
-    default:
-      v.type = ValueType::Null;
-      v.text.clear();
-      return false;
+void ReadBlobColumn(const void* p, int n, Value& v) {
+  if (dt::IsEncoded(p, n)) {
+    v.type = ValueType::Date;
+    v.date = dt::Decode(p);
+    v.text.clear();
+  } else if (Decimal::IsExact(p, n)) {
+    const Decimal d = Decimal::FromExact(p);
+    v.type = ValueType::Number;
+    v.number = d.ToDouble();
+    v.text = d.ToString();
+  } else {
+    v.type = ValueType::Blob;
+    v.text.assign(static_cast<const char*>(p), static_cast<size_t>(n));
   }
 }
 
@@ -113,17 +84,44 @@ void BindDecimal(sqlite3_stmt* st, int i, const Decimal& d) {
   sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
-// Up to 15 significant digits a number's text is its double's text.
-bool ShortNumberText(const std::string& text) {
+// How a Number goes in: its text whole as an integer, else as its double when the text has up
+// to 15 significant digits (the double's text then), else exact.
+enum class NumberForm { Whole, Double, Exact };
+
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+NumberForm FormOf(const Value& v, int64_t& whole) {
+  const std::string& text = v.text;
+  if (text.empty()) return NumberForm::Double;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* const first = begin + (*begin == '-');
+  const char* dot = first;
+  while (dot != end && IsDigit(*dot)) ++dot;
+  // whole numbers in range: a text past int64 reads as out of range, never as a number
+  if (dot == end && dot != first) {
+    if (const auto r = std::from_chars(begin, end, whole); r.ec == std::errc() && r.ptr == end) return NumberForm::Whole;
+  }
+  // the usual text, digits '.' digits: its significant digits are its digits after the leading zeros
+  if (dot != end && *dot == '.') {
+    const char* e = dot + 1;
+    while (e != end && IsDigit(*e)) ++e;
+    if (e == end) {
+      const char* lead = first;
+      while (lead != end && (*lead == '0' || *lead == '.')) ++lead;
+      const long digits = (end - lead) - (lead <= dot ? 1 : 0);
+      return digits <= 15 ? NumberForm::Double : NumberForm::Exact;
+    }
+  }
   int digits = 0;
   bool leading = true;
-  for (char c : text) {
-    if (c == 'e' || c == 'E') return false;
-    if (c < '0' || c > '9' || (leading && c == '0')) continue;
+  for (const char* c = begin; c != end; ++c) {
+    if (*c == 'e' || *c == 'E') return NumberForm::Exact;
+    if (!IsDigit(*c) || (leading && *c == '0')) continue;
     leading = false;
     ++digits;
   }
-  return digits <= 15;
+  return digits <= 15 ? NumberForm::Double : NumberForm::Exact;
 }
 
 }  // namespace
@@ -165,10 +163,12 @@ bool StoresAsIs(const Value& v, const StoreCheck& c) {
       if (c.length > 0) return false;
       // as BindValue binds it: a whole text as an integer, a short one as the double
       int64_t whole = 0;
-      const char* end = v.text.data() + v.text.size();
-      if (const auto r = std::from_chars(v.text.data(), end, whole); !v.text.empty() && r.ec == std::errc() && r.ptr == end)
-        return IntegerFits(whole, c);
-      return (v.text.empty() || ShortNumberText(v.text)) && DoubleFits(v.number, c);
+      switch (FormOf(v, whole)) {
+        case NumberForm::Whole: return IntegerFits(whole, c);
+        case NumberForm::Double: return DoubleFits(v.number, c);
+        case NumberForm::Exact: return false;
+      }
+      return false;
     }
     case ValueType::Blob:
       return false;
@@ -189,11 +189,11 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
     case ValueType::Number: {
       // whole numbers go in as integers; the double of any other number is its nearest value
       int64_t whole = 0;
-      const char* end = v.text.data() + v.text.size();
-      // whole numbers in range: a text past int64 reads as out of range, never as a number
-      if (const auto r = std::from_chars(v.text.data(), end, whole); !v.text.empty() && r.ec == std::errc() && r.ptr == end)
-        return (void)sqlite3_bind_int64(st, i, whole);
-      if (v.text.empty() || ShortNumberText(v.text)) return (void)sqlite3_bind_double(st, i, v.number);
+      switch (FormOf(v, whole)) {
+        case NumberForm::Whole: return (void)sqlite3_bind_int64(st, i, whole);
+        case NumberForm::Double: return (void)sqlite3_bind_double(st, i, v.number);
+        case NumberForm::Exact: break;
+      }
       if (const auto d = Decimal::Parse(v.text)) return BindDecimal(st, i, *d);
       sqlite3_bind_double(st, i, v.number);
       return;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "oracle/Decimal.h"
 #include "TestSupport.h"
@@ -280,6 +282,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalOfDouble,
                                            DoubleCase{9007199254740993.0, "9007199254740992"},
                                            DoubleCase{1e-7, "0.0000001"}, DoubleCase{123456789.125, "123456789.125"},
                                            DoubleCase{1.5e-20, "0.000000000000000000015"}, DoubleCase{-3.0e21, "-3000000000000000000000"}));
+
+// The text of a double is its shortest form that reads back, written out without an exponent:
+// below 1e15 std::to_chars in fixed notation gives exactly that (above, it writes every digit of
+// the binary value).
+TEST(DecimalOfDoubleTest, TextIsTheShortestFixedFormOfEveryDouble) {
+  auto fixed = [](double v) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+  };
+  std::vector<double> values = {0.5, -0.05, 1e-15, 123456789012345.0, 99999999999999.9, 999999999999999.0, 1e15,
+                                0.1 + 0.7, 1.0 / 3, 2.675, 1e-5, 4.35, 0.3, 5e-324, 2.5e-300};
+  for (int i = -2000; i <= 2000; i += 7) {
+    values.push_back(i / 100.0);
+    values.push_back(i / 1000.0);
+    values.push_back(i * 1.1);
+    values.push_back(i / 3.0);
+  }
+  for (double v = 1e-9; v < 1e15; v *= 7.3) {
+    values.push_back(v);
+    values.push_back(-v + 0.25);
+  }
+  for (double v : values) EXPECT_EQ(Decimal::TextOf(v), fixed(v)) << fixed(v);
+}
 
 struct CompareCase {
   const char* a;
