@@ -76,6 +76,10 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
                                 "  FROM NORVA_FIN.BANCO B, NORVA_FIN.CONTA_CORRENTE CC\n"
                                 " WHERE TO_NUMBER(B.CODIGO_BANCO) = :BANCO\n"
                                 "   AND CC.SEQUENCIAL_CONTA_CORRENTE(+) = :SEQUENCIAL_CONTA_CORRENTE");
+  CampoSelecao = TCamposConsulta(Q_Impressao_Boleto_Laser);
+  CampoAgencia = TCamposConsulta(Q_AgenciaBoleto);
+  CampoObservacao = TCamposConsulta(Q_Observacao_Banco);
+  CampoCedente = TCamposConsulta(Q_DadosCedente);
 }
 
 void TF_eDocImpressaoBoleto::FormCreate(TObject*) {

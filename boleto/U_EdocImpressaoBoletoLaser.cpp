@@ -59,34 +59,33 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(TObject*) {
   TQuery* q = Q_Impressao_Boleto_Laser;
   for (q->First(); !q->Eof(); q->Next()) {
     // the checks of the generation: only approved titles, only homologated accounts
-    if (q->FieldByName("SITUACAO_APROVACAO")->AsString() != "A") {
+    if (CampoSelecao("SITUACAO_APROVACAO")->AsString() != "A") {
       Erro("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!");
       Abort();
     }
-    const bool correspondente = !q->FieldByName("BANCO_CORRESPONDENTE")->IsNull();
-    const double conta = correspondente ? q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->AsFloat()
-                                        : q->FieldByName("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
-    if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty() &&
+    const bool correspondente = !CampoSelecao("BANCO_CORRESPONDENTE")->IsNull();
+    const double conta = correspondente ? CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat()
+                                        : CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+    if (Trim(CampoSelecao("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty() &&
         !VerificaHomologacaoConta(
-            q->FieldByName("CONTA_CORRENTE_DEFAULT")->AsString() + "-" + q->FieldByName("DIGITO_CONTA_CORRENTE_DEFAULT")->AsString(),
-            conta, q->FieldByName("ID_ESPECIE_COBRANCA")->AsFloat()))
+            CampoSelecao("CONTA_CORRENTE_DEFAULT")->AsString() + "-" + CampoSelecao("DIGITO_CONTA_CORRENTE_DEFAULT")->AsString(),
+            conta, CampoSelecao("ID_ESPECIE_COBRANCA")->AsFloat()))
       continue;
     ImprimeBoletoTitulo();
   }
 }
 
 void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
-  TQuery* q = Q_Impressao_Boleto_Laser;
-  Codigo_Banco = q->FieldByName("CODIGO_BANCO")->AsFloat();
-  Banco_Correspondente = q->FieldByName("BANCO_CORRESPONDENTE")->Value();
-  conta_correspondente = q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->Value();
+  Codigo_Banco = CampoSelecao("CODIGO_BANCO")->AsFloat();
+  Banco_Correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->Value();
+  conta_correspondente = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->Value();
   GerarNossoNumero();
   if (!Banco_Correspondente.IsNull()) {
     banco_NN = StrToFloat(Banco_Correspondente.AsString());
-    sequencial_conta = q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
+    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
   } else {
     banco_NN = Codigo_Banco;
-    sequencial_conta = q->FieldByName("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
   }
   VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
   PreencherBoleto(0, true);
