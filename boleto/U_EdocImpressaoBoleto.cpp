@@ -1,6 +1,7 @@
 #include "U_EdocImpressaoBoleto.h"
 
 #include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 #include "db/Field.h"
 #include "U_EdocImpressaoBoletoSQL.h"
 #include "host/U_RotinasGlobais.h"
@@ -12,10 +13,7 @@ TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto = nullptr;
 namespace {
 
 TQuery* Consulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  TQuery* q = Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
+  return framework::CriaConsulta(dono, nome, sql);
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ class TF_eDocImpressaoBoleto : public TFilter {
   // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
   void AbreSelecaoImpressaoDireta();
   void ImprimeBoletoTitulo();
+  // The homologation guard for the current title; false (after the divergence report) when the
+  // approved parameters changed and the slip must not be made.
+  bool HomologacaoConfere();
 };
 
 extern TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto;

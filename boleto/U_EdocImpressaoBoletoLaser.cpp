@@ -1,9 +1,13 @@
 // The direct print loop: a slip for each title of the notes in key 9, filled and sent straight to
 // the slip engine's printer or preview, without PDF, storage or notice.
+#include <memory>
+
 #include "ui/Dialogs.h"
 #include "db/Field.h"
 #include "U_EdocImpressaoBoleto.h"
 #include "U_MensagemNossoNumero.h"
+#include "U_Rel_DivergenciaHomologacao.h"
+#include "U_ValidacaoHomologacaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
 #include "edoc/U_eDoc.h"
 
@@ -75,6 +79,26 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(TObject*) {
   }
 }
 
+bool TF_eDocImpressaoBoleto::HomologacaoConfere() {
+  VDivergenciaHomologacao = false;
+  // the report of what changed, also when the validation failed on the way
+  auto divergencias = [this] {
+    if (!ExisteDivergenciaHomologacao()) return;
+    std::unique_ptr<TF_Rel_DivergenciaHomologacao> relatorio(new TF_Rel_DivergenciaHomologacao(this));
+    Erro("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!");
+    relatorio->Pr_ImprimeDivergenciaHomologacao();
+    VDivergenciaHomologacao = true;
+  };
+  try {
+    ValidarHomologacaoBoleto(this);
+  } catch (...) {
+    divergencias();
+    throw;
+  }
+  divergencias();
+  return !VDivergenciaHomologacao;
+}
+
 void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
   Codigo_Banco = CampoSelecao("CODIGO_BANCO")->AsFloat();
   Banco_Correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->Value();
@@ -89,6 +113,7 @@ void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
   }
   VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
   PreencherBoleto(0, true);
+  if (!HomologacaoConfere()) return;
   if (Imprimir != 0)
     bolBoleto->Imprimir();
   else
