@@ -1,6 +1,7 @@
 #include "U_EdocImpressaoBoleto.h"
 
 #include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 #include "db/Field.h"
 #include "U_EdocImpressaoBoletoSQL.h"
 #include "host/U_RotinasGlobais.h"
@@ -12,10 +13,7 @@ TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto = nullptr;
 namespace {
 
 TQuery* Consulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  TQuery* q = Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
+  return framework::CriaConsulta(dono, nome, sql);
 }
 
 }  // namespace
@@ -76,6 +74,10 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
                                 "  FROM NORVA_FIN.BANCO B, NORVA_FIN.CONTA_CORRENTE CC\n"
                                 " WHERE TO_NUMBER(B.CODIGO_BANCO) = :BANCO\n"
                                 "   AND CC.SEQUENCIAL_CONTA_CORRENTE(+) = :SEQUENCIAL_CONTA_CORRENTE");
+  CampoSelecao = TCamposConsulta(Q_Impressao_Boleto_Laser);
+  CampoAgencia = TCamposConsulta(Q_AgenciaBoleto);
+  CampoObservacao = TCamposConsulta(Q_Observacao_Banco);
+  CampoCedente = TCamposConsulta(Q_DadosCedente);
 }
 
 void TF_eDocImpressaoBoleto::FormCreate(TObject*) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "U_CamposConsulta.h"
+#include "U_ErroCarregandoDll.h"
 #include "framework/C_Filter.h"
 #include "db/DataSource.h"
 #include "rtl/Exception.h"
@@ -14,9 +16,6 @@
 #include "slipengine/bolTitulo.h"
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
-
-// A printing routine of a loaded library could not be reached.
-NORVA_RTL_EXCEPTION(ErroCarregandoDll, Exception);
 
 enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
 
@@ -97,6 +96,8 @@ class TF_eDocImpressaoBoleto : public TFilter {
   std::string ObservacaoTitulo;
   Variant CobreBemX, CaminhoExe;
 
+  // the fields of the datasets read for every title
+  TCamposConsulta CampoSelecao{nullptr}, CampoAgencia{nullptr}, CampoObservacao{nullptr}, CampoCedente{nullptr};
   TQuery* Q_Titulo = nullptr;
   std::string sqlTitulo;
   // A value of a title read by its key (parameter TITULO) through Q_Titulo.
@@ -107,6 +108,9 @@ class TF_eDocImpressaoBoleto : public TFilter {
   // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
   void AbreSelecaoImpressaoDireta();
   void ImprimeBoletoTitulo();
+  // The homologation guard for the current title; false (after the divergence report) when the
+  // approved parameters changed and the slip must not be made.
+  bool HomologacaoConfere();
 };
 
 extern TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto;

@@ -2,6 +2,7 @@
 // page; a title tied to the invoice's order carries the invoice total.
 #include "framework/C_Componentes.h"
 #include "db/Field.h"
+#include "U_ItemRelatorio.h"
 #include "U_EdocImpressaoBoleto.h"
 
 using framework::Cria;
@@ -44,12 +45,7 @@ using report::MmToUnits;
 
 template <class T>
 T& Item(report::Band& band, double left, double top, double width, double height) {
-  T& item = band.Add<T>();
-  item.left = MmToUnits(left);
-  item.top = MmToUnits(top);
-  item.width = MmToUnits(width);
-  item.height = MmToUnits(height);
-  return item;
+  return boleto::ItemRelatorio<T>(band, left, top, width, height);
 }
 
 report::Label& Rotulo(report::Band& band, const char* texto, double left, double top, double width, double size = 10,

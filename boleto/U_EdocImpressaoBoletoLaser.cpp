@@ -1,9 +1,13 @@
 // The direct print loop: a slip for each title of the notes in key 9, filled and sent straight to
 // the slip engine's printer or preview, without PDF, storage or notice.
+#include <memory>
+
 #include "ui/Dialogs.h"
 #include "db/Field.h"
 #include "U_EdocImpressaoBoleto.h"
 #include "U_MensagemNossoNumero.h"
+#include "U_Rel_DivergenciaHomologacao.h"
+#include "U_ValidacaoHomologacaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
 #include "edoc/U_eDoc.h"
 
@@ -59,37 +63,57 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(TObject*) {
   TQuery* q = Q_Impressao_Boleto_Laser;
   for (q->First(); !q->Eof(); q->Next()) {
     // the checks of the generation: only approved titles, only homologated accounts
-    if (q->FieldByName("SITUACAO_APROVACAO")->AsString() != "A") {
+    if (CampoSelecao("SITUACAO_APROVACAO")->AsString() != "A") {
       Erro("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!");
       Abort();
     }
-    const bool correspondente = !q->FieldByName("BANCO_CORRESPONDENTE")->IsNull();
-    const double conta = correspondente ? q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->AsFloat()
-                                        : q->FieldByName("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
-    if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty() &&
+    const bool correspondente = !CampoSelecao("BANCO_CORRESPONDENTE")->IsNull();
+    const double conta = correspondente ? CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat()
+                                        : CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+    if (Trim(CampoSelecao("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty() &&
         !VerificaHomologacaoConta(
-            q->FieldByName("CONTA_CORRENTE_DEFAULT")->AsString() + "-" + q->FieldByName("DIGITO_CONTA_CORRENTE_DEFAULT")->AsString(),
-            conta, q->FieldByName("ID_ESPECIE_COBRANCA")->AsFloat()))
+            CampoSelecao("CONTA_CORRENTE_DEFAULT")->AsString() + "-" + CampoSelecao("DIGITO_CONTA_CORRENTE_DEFAULT")->AsString(),
+            conta, CampoSelecao("ID_ESPECIE_COBRANCA")->AsFloat()))
       continue;
     ImprimeBoletoTitulo();
   }
 }
 
+bool TF_eDocImpressaoBoleto::HomologacaoConfere() {
+  VDivergenciaHomologacao = false;
+  // the report of what changed, also when the validation failed on the way
+  auto divergencias = [this] {
+    if (!ExisteDivergenciaHomologacao()) return;
+    std::unique_ptr<TF_Rel_DivergenciaHomologacao> relatorio(new TF_Rel_DivergenciaHomologacao(this));
+    Erro("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!");
+    relatorio->Pr_ImprimeDivergenciaHomologacao();
+    VDivergenciaHomologacao = true;
+  };
+  try {
+    ValidarHomologacaoBoleto(this);
+  } catch (...) {
+    divergencias();
+    throw;
+  }
+  divergencias();
+  return !VDivergenciaHomologacao;
+}
+
 void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
-  TQuery* q = Q_Impressao_Boleto_Laser;
-  Codigo_Banco = q->FieldByName("CODIGO_BANCO")->AsFloat();
-  Banco_Correspondente = q->FieldByName("BANCO_CORRESPONDENTE")->Value();
-  conta_correspondente = q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->Value();
+  Codigo_Banco = CampoSelecao("CODIGO_BANCO")->AsFloat();
+  Banco_Correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->Value();
+  conta_correspondente = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->Value();
   GerarNossoNumero();
   if (!Banco_Correspondente.IsNull()) {
     banco_NN = StrToFloat(Banco_Correspondente.AsString());
-    sequencial_conta = q->FieldByName("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
+    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
   } else {
     banco_NN = Codigo_Banco;
-    sequencial_conta = q->FieldByName("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
   }
   VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
   PreencherBoleto(0, true);
+  if (!HomologacaoConfere()) return;
   if (Imprimir != 0)
     bolBoleto->Imprimir();
   else

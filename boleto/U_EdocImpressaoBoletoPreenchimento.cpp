@@ -1,5 +1,7 @@
 // The slip filling rules: from the selection's current row to the slip object, by bank, and the
 // instruction lines with the observation text and its placeholders.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "framework/C_Componentes.h"
@@ -19,8 +21,14 @@ const TFormatSettings kBrasil{};
 std::string Valor(double v) { return FormatFloat("####0.00", v, kBrasil); }
 std::string Moeda(double v) { return FormatFloat(",0.00", v, kBrasil); }
 
-std::string Troca(const std::string& texto, const std::string& de, const std::string& para) {
+std::string Troca(const std::string& texto, const char* de, const std::string& para) {
   return StringReplace(texto, de, para, rfReplaceAll);
+}
+
+// Every `de` of `texto` replaced by what `para()` gives, worked out only when `de` occurs.
+template <class Texto>
+std::string Troca(const std::string& texto, const char* de, Texto para) {
+  return texto.find(de) == std::string::npos ? texto : Troca(texto, de, para());
 }
 
 // The assignor code, its digit and the agreement, by bank: columns of the selection and the
@@ -63,9 +71,16 @@ const RegraCarteira kCarteiras[] = {
     {true, 0, nullptr, -1, -1, nullptr, "CARTEIRA_IMPRESSAO"},
 };
 
-// A number column written with a mask, from its numeric value (empty reads as 0).
+// A number column written with a mask of zeros ("000000000"), from its numeric value (empty reads
+// as 0). Up to 15 digits the value is its digits, written without the number's conversion.
 std::string Mascara(TField* f, const char* mascara) {
   const std::string texto = Trim(f->AsString());
+  const size_t zeros = std::strlen(mascara);
+  const size_t inicio = std::min(texto.find_first_not_of('0'), texto.size());
+  if (texto.size() - inicio <= 15 && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const size_t digitos = texto.size() - inicio;
+    return std::string(zeros > digitos ? zeros - digitos : 0, '0') + texto.substr(inicio);
+  }
   return FormatFloat(mascara, texto.empty() ? 0 : StrToFloat(texto, kBrasil), kBrasil);
 }
 
@@ -95,10 +110,6 @@ std::string TF_eDocImpressaoBoleto::LeTitulo(const std::string& sql, double Sequ
   return Q_Titulo->IsEmpty() ? std::string() : Q_Titulo->Fields(coluna)->AsString();
 }
 
-namespace {
-
-}  // namespace
-
 void TF_eDocImpressaoBoleto::GerarNossoNumero() {
   TDatabase* conexao = DataModule_Library->Database1;
   TQuery* q = Q_Impressao_Boleto_Laser;
@@ -120,8 +131,7 @@ void TF_eDocImpressaoBoleto::GerarNossoNumero() {
 }
 
 void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDireta) {
-  TQuery* q = Q_Impressao_Boleto_Laser;
-  auto F = [q](const char* nome) { return q->FieldByName(nome); };
+  auto F = [this](const char* nome) { return CampoSelecao(nome); };
   auto S = [&](const char* nome) { return F(nome)->AsString(); };
   auto N = [&](const char* nome) { return F(nome)->AsFloat(); };
   const int banco = F("CODIGO_BANCO")->AsInteger();
@@ -145,7 +155,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
   b.CobrancaRegistrada = F("COBRANCA_REGISTRADA")->AsInteger();
   conta.Banco.SetCodigo(banco == 107 || banco == 741 ? std::string("237") : IntToStr(banco));
   b.Cedente.Nome = S("NOME_CEDENTE");
-  if (b.Cedente.Nome.empty()) b.Cedente.Nome = Q_DadosCedente->FieldByName("CEDENTE")->AsString();
+  if (b.Cedente.Nome.empty()) b.Cedente.Nome = CampoCedente("CEDENTE")->AsString();
   if (banco == 604 && !ImpressaoDireta) b.Cedente.Nome = S("NOME_BENEFICIARIO");
   if (F("IMPRIME_ENDERECO_CEDENTE")->AsInteger() == 1) b.Cedente.EnderecoCedente = S("ENDERECO_CEDENTE");
   b.Cedente.IdentificacaoEmpresa = S("IDENTIFICACAO_EMPRESA_COBRANCA");
@@ -183,19 +193,19 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
     conta.DigitoContrato = Copy(id, 14, 1);
   }
   if (correspondente == "320") {
-    b.Cedente.RazaoSocial = Q_DadosCedente->FieldByName("CEDENTE")->AsString();
-    b.Cedente.NumeroCPFCGC = ZerosEsquerda15(Q_DadosCedente->FieldByName("CGC")->AsString());
-    b.Cedente.Endereco.Rua = Q_DadosCedente->FieldByName("ENDERECO")->AsString();
-    b.Cedente.Endereco.SetCEP(Copy(Q_DadosCedente->FieldByName("CEP")->AsString(), 1, 8));
-    b.Cedente.Endereco.Bairro = Q_DadosCedente->FieldByName("BAIRRO")->AsString();
-    b.Cedente.Endereco.Cidade = Q_DadosCedente->FieldByName("CIDADE")->AsString();
-    b.Cedente.Endereco.SetEstado(Copy(Q_DadosCedente->FieldByName("UF")->AsString(), 1, 2));
+    b.Cedente.RazaoSocial = CampoCedente("CEDENTE")->AsString();
+    b.Cedente.NumeroCPFCGC = ZerosEsquerda15(CampoCedente("CGC")->AsString());
+    b.Cedente.Endereco.Rua = CampoCedente("ENDERECO")->AsString();
+    b.Cedente.Endereco.SetCEP(Copy(CampoCedente("CEP")->AsString(), 1, 8));
+    b.Cedente.Endereco.Bairro = CampoCedente("BAIRRO")->AsString();
+    b.Cedente.Endereco.Cidade = CampoCedente("CIDADE")->AsString();
+    b.Cedente.Endereco.SetEstado(Copy(CampoCedente("UF")->AsString(), 1, 2));
   }
   if (conta.Banco.Codigo() == "399" && b.CobrancaRegistrada == 0) {
     b.Cedente.Endereco.Rua = S("ENDERECO_CEDENTE");
     b.Cedente.Endereco.Complemento = S("COMPLEMENTO_CEDENTE");
   }
-  auto A = [this](const char* nome) { return Q_AgenciaBoleto->FieldByName(nome)->AsString(); };
+  auto A = [this](const char* nome) { return CampoAgencia(nome)->AsString(); };
   conta.CodigoAgencia = A("CODIGO_AGENCIA_DEFAULT");
   conta.DigitoAgencia = A("DIGITO_AGENCIA_DEFAULT");
   conta.CodigoAgenciaCorrespondente = A("CODIGO_AGENCIA_CORRESPONDENTE");
@@ -221,16 +231,16 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
     break;
   }
   const double valor = N("VALOR");
-  b.ValorDocumento = Currency(valor);
+  b.ValorDocumento = F("VALOR")->AsCurrency();
   if (ImpressaoDireta || OpcaoValor != 2) {
     if (Metodo_Faturamento == "METODO_C" || Metodo_Faturamento == "METODO_H" || Metodo_Faturamento == "METODO_E") {
-      b.ValorAbatimento = Currency(N("VALOR_DESCONTO"));
+      b.ValorAbatimento = F("VALOR_DESCONTO")->AsCurrency();
       if (Metodo_Faturamento == "METODO_E") b.DataAbatimento = F("DATA_DESCONTO")->AsDateTime();
     } else {
       b.DataDesconto = F("DATA_DESCONTO")->AsDateTime();
-      b.ValorDesconto = Currency(N("VALOR_DESCONTO"));
+      b.ValorDesconto = F("VALOR_DESCONTO")->AsCurrency();
     }
-    b.ValorMoraJuros = Currency(Calculo_Mora == "METODO_C" ? valor * N("MORA_DIARIA") / 100 : N("MORA_DIARIA"));
+    b.ValorMoraJuros = Calculo_Mora == "METODO_C" ? Currency(valor * N("MORA_DIARIA") / 100) : F("MORA_DIARIA")->AsCurrency();
   }
   const std::string especie = Trim(S("ESPECIE_BOLETO"));
   if (especie == "DM") b.EspecieDocumento = edDuplicataMercantil;
@@ -253,7 +263,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
   b.Sacado.Endereco.SetEstado(Copy(S("UF"), 1, 2));
   const bool abatimento = Q_Parametros->Active() && !Q_Parametros->IsEmpty() &&
                           Q_Parametros->FieldByName("DESCONTO_ABATIMENTO_BOLETO")->AsInteger() == 1;
-  b.DescontoAbatimento = !abatimento || ObservacaoValorAbatimento == 1 ? Currency() : Currency(N("DESCONTO_ABATIMENTO"));
+  b.DescontoAbatimento = !abatimento || ObservacaoValorAbatimento == 1 ? Currency() : F("DESCONTO_ABATIMENTO")->AsCurrency();
   if (!F("BANCO_CORRESPONDENTE")->IsNull() || F("IMPRIME_SACADOR_AVALISTA")->AsInteger() == 1) {
     b.SacadoAvalista.Nome = S("SACADOR_AVALISTA");
     b.SacadoAvalista.NumeroCPFCGC = FormatarInscricaoAvalista(S("SACADOR_AVALISTA_CNPJ"));
@@ -269,8 +279,7 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
 }
 
 void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta) {
-  TQuery* q = Q_Impressao_Boleto_Laser;
-  auto F = [q](const char* nome) { return q->FieldByName(nome); };
+  auto F = [this](const char* nome) { return CampoSelecao(nome); };
   auto N = [&](const char* nome) { return F(nome)->AsFloat(); };
   TStringList& linhas = b.Instrucoes();
   linhas.Clear();
@@ -282,13 +291,13 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
   const std::string correspondente = F("BANCO_CORRESPONDENTE")->AsString();
   Reabre(Q_Observacao_Banco, {{"BANCO", correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente)},
                               {"SEQUENCIAL_CONTA_CORRENTE", N("SEQ_CONTA_CORRENTE_DEFAULT")}});
-  const bool temObservacao = !Q_Observacao_Banco->IsEmpty() && !Q_Observacao_Banco->FieldByName("OBSERVACAO_BOLETO")->IsNull();
+  const bool temObservacao = !Q_Observacao_Banco->IsEmpty() && !CampoObservacao("OBSERVACAO_BOLETO")->IsNull();
   if (temObservacao) {
     if (correspondente != "320") linhas.Add("  ");
-    const int padrao = Q_Observacao_Banco->FieldByName("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
+    const int padrao = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
     b.GeraObsevacaoPadraoVariaveis = padrao;
     const double titulo = N("SEQUENCIAL_TITULO_RECEBER");
-    std::string t = Q_Observacao_Banco->FieldByName("OBSERVACAO_BOLETO")->AsString();
+    std::string t = CampoObservacao("OBSERVACAO_BOLETO")->AsString();
     t = SubstituirNumeroNota(t, titulo);
     t = SubstituirNumeroPedido(t, titulo);
     t = SubstituirCodigoClienteAgente(t, titulo);
@@ -303,10 +312,10 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
     linhas.Add(t);
     ObservacaoTitulo = t;
   }
-  V_ObservacaoBoleto = temObservacao ? Q_Observacao_Banco->FieldByName("OBSERVACAO_BOLETO")->AsString() : std::string();
+  V_ObservacaoBoleto = temObservacao ? CampoObservacao("OBSERVACAO_BOLETO")->AsString() : std::string();
 
   const int banco = static_cast<int>(Codigo_Banco);
-  const std::string multa = FloatToStr(N("MULTA"), kBrasil);
+  auto multa = [&] { return FloatToStr(N("MULTA"), kBrasil); };
   if (Metodo_Faturamento == "METODO_B" && F("EMPRESA_LOCAL")->AsInteger() == 1) {
     if (!ImpressaoDireta) {
       linhas.Add("  ");
@@ -314,7 +323,7 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
                                   : "PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO");
     }
     linhas.Add("  ");
-    linhas.Add("C.N.P.J./CEDENTE - " + Q_DadosCedente->FieldByName("CGC")->AsString());
+    linhas.Add("C.N.P.J./CEDENTE - " + CampoCedente("CGC")->AsString());
     linhas.Add("  ");
     if (!temObservacao) {
       linhas.Add("  ");
@@ -325,12 +334,12 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
   } else if (Metodo_Faturamento == "METODO_E" && !temObservacao) {
     if (banco == 453) {
       b.EspecieDocumento = edFatura;
-      if (ImpressaoDireta || OpcaoValor != 2) linhas.Add("Apos o vencimento cobrar " + multa + "%");
+      if (ImpressaoDireta || OpcaoValor != 2) linhas.Add("Apos o vencimento cobrar " + multa() + "%");
       linhas.Add("Sujeito a protesto apos 05 dias do vencimento");
     } else if (correspondente != "320") {
       b.EspecieDocumento = edFatura;
       if (banco != 1) {
-        if (ImpressaoDireta || OpcaoValor != 2) linhas.Add("Apos o vencimento cobrar " + multa + "%");
+        if (ImpressaoDireta || OpcaoValor != 2) linhas.Add("Apos o vencimento cobrar " + multa() + "%");
         linhas.Add("***Ordem de pagamento nao quita o boleto***");
         if (ObservacaoDiasProtesto == 0) linhas.Add("Sujeito a protesto apos 03 dias do vencimento");
       }
@@ -381,8 +390,8 @@ std::string TF_eDocImpressaoBoleto::SubstituirCodigoClienteAgente(const std::str
       return Texto;
     const char* sql =
         "SELECT CODIGO_CLIENTE, CODIGO_REPRESENTANTE FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO";
-    std::string t = Troca(Texto, "<codigo cliente>", LeTitulo(sql, SequencialTitulo, 0));
-    return Troca(t, "<codigo agente>", LeTitulo(sql, SequencialTitulo, 1));
+    std::string t = Troca(Texto, "<codigo cliente>", [&] { return LeTitulo(sql, SequencialTitulo, 0); });
+    return Troca(t, "<codigo agente>", [&] { return LeTitulo(sql, SequencialTitulo, 1); });
   } catch (const std::exception&) {
     return Texto;
   }
@@ -407,7 +416,7 @@ std::string TF_eDocImpressaoBoleto::SubstituirValorAbatimento(const std::string&
 
 std::string TF_eDocImpressaoBoleto::SubstituirValorMulta(const std::string& Texto, double ValorMulta) {
   try {
-    return Troca(Texto, "<valor_multa>", Valor(ValorMulta));
+    return Troca(Texto, "<valor_multa>", [&] { return Valor(ValorMulta); });
   } catch (const std::exception&) {
     return Texto;
   }
@@ -433,9 +442,9 @@ std::string TF_eDocImpressaoBoleto::SubstituirDiasProtesto(const std::string& Te
 
 std::string TF_eDocImpressaoBoleto::SubstituirMulta(const std::string& Texto, double ValorMulta, double Multa) {
   try {
-    std::string t = Troca(Texto, "<valor multa>", Valor(ValorMulta));
-    t = Troca(t, "<multa>", Valor(Multa));
-    return Troca(t, "<percentual multa>", Valor(Multa));
+    std::string t = Troca(Texto, "<valor multa>", [&] { return Valor(ValorMulta); });
+    t = Troca(t, "<multa>", [&] { return Valor(Multa); });
+    return Troca(t, "<percentual multa>", [&] { return Valor(Multa); });
   } catch (const std::exception&) {
     return Texto;
   }
@@ -444,8 +453,8 @@ std::string TF_eDocImpressaoBoleto::SubstituirMulta(const std::string& Texto, do
 std::string TF_eDocImpressaoBoleto::SubstituirMoraDiaria(const std::string& Texto, double MoraDiaria,
                                                          double PercentualMoraDiaria) {
   try {
-    std::string t = Troca(Texto, "<valor mora diaria>", Valor(MoraDiaria));
-    return Troca(t, "<percentual mora diaria>", Valor(PercentualMoraDiaria));
+    std::string t = Troca(Texto, "<valor mora diaria>", [&] { return Valor(MoraDiaria); });
+    return Troca(t, "<percentual mora diaria>", [&] { return Valor(PercentualMoraDiaria); });
   } catch (const std::exception&) {
     return Texto;
   }
@@ -454,8 +463,8 @@ std::string TF_eDocImpressaoBoleto::SubstituirMoraDiaria(const std::string& Text
 std::string TF_eDocImpressaoBoleto::SubstituirDesconto(const std::string& Texto, double ValorDesconto,
                                                        double PercentualDesconto) {
   try {
-    std::string t = Troca(Texto, "<valor desconto>", Valor(ValorDesconto));
-    return Troca(t, "<percentual desconto>", Valor(PercentualDesconto));
+    std::string t = Troca(Texto, "<valor desconto>", [&] { return Valor(ValorDesconto); });
+    return Troca(t, "<percentual desconto>", [&] { return Valor(PercentualDesconto); });
   } catch (const std::exception&) {
     return Texto;
   }
@@ -474,7 +483,7 @@ std::string Data(const Variant& v) {
 
 std::string TF_eDocImpressaoBoleto::SubstituirDataDesconto(const std::string& Texto, const Variant& DataDesconto) {
   try {
-    return Troca(Texto, "<data desconto>", Data(DataDesconto));
+    return Troca(Texto, "<data desconto>", [&] { return Data(DataDesconto); });
   } catch (const std::exception&) {
     return Texto;
   }
@@ -482,7 +491,7 @@ std::string TF_eDocImpressaoBoleto::SubstituirDataDesconto(const std::string& Te
 
 std::string TF_eDocImpressaoBoleto::SubstituirDataProtesto(const std::string& Texto, const Variant& DataProtesto) {
   try {
-    return Troca(Texto, "<data protesto>", Data(DataProtesto));
+    return Troca(Texto, "<data protesto>", [&] { return Data(DataProtesto); });
   } catch (const std::exception&) {
     return Texto;
   }

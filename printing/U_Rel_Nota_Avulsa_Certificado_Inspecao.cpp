@@ -5,7 +5,7 @@
 #include "ui/Dialogs.h"
 #include "db/Field.h"
 #include "rtl/SysUtils.h"
-#include "boleto/U_EdocImpressaoBoleto.h"
+#include "boleto/U_ErroCarregandoDll.h"
 #include "host/U_FuncoesTexto.h"
 #include "U_Preview.h"
 #include "host/U_RotinasGlobais.h"

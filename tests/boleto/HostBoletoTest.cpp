@@ -113,6 +113,35 @@ TEST_F(HostBoletoTest, ImprimeBoletosEDuplicatasPelaEntradaDeTeste) {
     EXPECT_NE(duplicata.find(s), std::string::npos) << s << "\n" << duplicata;
 }
 
+
+// The demo accounts are in homologation: a slip stores its reference with the warning. Approved
+// through norva-sql and changed, the same slip is refused with the error and the divergence report.
+TEST_F(HostBoletoTest, HomologacaoPelaEntradaDeTeste) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
+  const std::string registro = (host / "shell.log").string();
+  setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
+  std::string out = RodaGerenciador(host, "boleto:804", "");
+  EXPECT_NE(out.find("MESSAGE warning .:: Advertência ::.: ATENÇÃO! Conta Corrente em Homologação!"), std::string::npos) << out;
+  const std::string sql = RodaSql(host,
+      "SELECT 'H' || HOMOLOGADO || '|' || VERSAO_CHAVE_BOLETO || '|' || NVL2(CHAVE_BOLETO, 'chave', '-') LINHA\n"
+      "  FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
+      "UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
+      "UPDATE NORVA_FIN.CARTEIRA SET CARTEIRA_IMPRESSAO = '06' WHERE CODIGO_BANCO = '237';\n"
+      "COMMIT;\n");
+  EXPECT_NE(sql.find("H0|1|chave"), std::string::npos) << sql;
+  out = RodaGerenciador(host, "boleto:804", "dump F_Preview\nclose F_Preview\n");
+  setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
+  EXPECT_NE(out.find("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("F_Preview"), std::string::npos) << out;
+  // the first run printed the slip and the trade bill, the second only the trade bill
+  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 3u) << out;
+  const std::string divergencias = RodaSql(host,
+      "SELECT 'D' || CAMPO_ALTERADO || '=' || VALOR_ANTIGO || '>' || VALOR_NOVO LINHA FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO;\n");
+  EXPECT_NE(divergencias.find("DCarteira Boleto=09>06"), std::string::npos) << divergencias;
+}
+
 }  // namespace
 
 #endif

@@ -107,6 +107,31 @@ TEST_F(BoletoTest, ContaAgenciaSacadoEValores) {
   EXPECT_EQ(Preenche().Parcela, "002");
 }
 
+// The instalment: the title's place among the titles of its first note by due date, a key breaking
+// a tie of the same day; a title without a note counts among the titles of its order.
+TEST_F(BoletoTest, ParcelaPelaNotaOuPeloPedido) {
+  auto copia = [&](int titulo, int modelo, const char* vencimento) {
+    Exec("INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, NUMERO_TITULO, "
+         "DATA_EMISSAO, DATA_VENCIMENTO, VALOR, CODIGO_BANCO, ID_ESPECIE_COBRANCA) "
+         "SELECT " + std::to_string(titulo) + ", CODIGO_EMPRESA, CODIGO_CLIENTE, NUMERO_TITULO || 'X', DATA_EMISSAO, "
+         "TO_DATE('" + vencimento + "', 'DD/MM/YYYY'), VALOR, CODIGO_BANCO, ID_ESPECIE_COBRANCA "
+         "FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " + std::to_string(modelo));
+  };
+  // note 801: 82014 before every other, 82013 on the day of 82002 with a higher key
+  copia(82013, 82002, "15/02/2027");
+  copia(82014, 82001, "01/01/2027");
+  Exec("INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (82013, 801)");
+  Exec("INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (82014, 801)");
+  // order 8002 without its invoice: 82015 due after 82011
+  copia(82015, 82011, "20/02/2027");
+  Exec("INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) VALUES (82015, 8002)");
+  const std::pair<int, const char*> casos[] = {{82014, "001"}, {82001, "002"}, {82002, "003"}, {82013, "004"},
+                                               {82006, "001"}, {82012, "002"}, {82011, "001"}, {82015, "002"},
+                                               {99999, "001"}};
+  for (const auto& [titulo, parcela] : casos)
+    EXPECT_EQ(Scalar("SELECT NORVA_FIN.PARCELA(" + std::to_string(titulo) + ") FROM DUAL"), parcela) << titulo;
+}
+
 // The unregistered HSBC slip takes the account's address, the Rural slip its contract.
 TEST_F(BoletoTest, EnderecoDoCedenteEContrato) {
   Seleciona({806});

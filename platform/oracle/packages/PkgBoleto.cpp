@@ -3,9 +3,11 @@
 // installment, the assignor code as the bank writes it, and two text helpers.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "oracle/Database.h"
 #include "Packages.h"
+#include "oracle/SqliteSession.h"
 
 namespace oracle::packages {
 
@@ -93,33 +95,40 @@ void RegisterPkgBoleto() {
            return Value::FromNumber(std::round(valor * 100) / 100);
          }});
   // PARCELA(title): the title's place among the titles of its first related note (the smallest, or
-  // its order when it relates to no note), by due date and key, as three digits; "001" for a title without one.
+  // its order when it relates to no note), by due date and key, as three digits; "001" for a title
+  // without one. Selections call it once a row: its counts are prepared once per session.
   r.Add({"NORVA_FIN.PARCELA", true, 1, 1, {}, [](RoutineCall& c) {
-           // the titles of the same note (or order) due before it, or on the same day with a key not above it
-           const char* const anteriores =
-               "   AND X.SEQUENCIAL_TITULO_RECEBER = RX.SEQUENCIAL_TITULO_RECEBER "
-               "   AND T.SEQUENCIAL_TITULO_RECEBER = :TITULO "
-               "   AND (X.DATA_VENCIMENTO < T.DATA_VENCIMENTO OR (X.DATA_VENCIMENTO = T.DATA_VENCIMENTO "
-               "        AND X.SEQUENCIAL_TITULO_RECEBER <= T.SEQUENCIAL_TITULO_RECEBER))";
-           auto cur = Linha(c,
-                            std::string("SELECT COUNT(1) FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RX, NORVA_FIN.TITULO_RECEBER X, "
-                                        "       NORVA_FIN.TITULO_RECEBER T "
-                                        " WHERE RX.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(R.SEQUENCIAL_NOTA_SAIDA) "
-                                        "         FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO)") +
-                                anteriores,
-                            {{"TITULO", c.Arg(0)}});
-           int64_t n = cur ? cur->Get(0).integer : 0;
-           if (n == 0) {
-             cur = Linha(c,
-                         std::string("SELECT COUNT(1) FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER RX, NORVA_FIN.TITULO_RECEBER X, "
-                                     "       NORVA_FIN.TITULO_RECEBER T "
-                                     " WHERE RX.SEQUENCIAL_NOTA_SAIDA IS NULL AND RX.SEQUENCIAL_PEDIDO = (SELECT MIN(R.SEQUENCIAL_PEDIDO) "
-                                     "         FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R WHERE R.SEQUENCIAL_TITULO_RECEBER = :TITULO "
-                                     "          AND R.SEQUENCIAL_NOTA_SAIDA IS NULL)") +
-                             anteriores,
-                         {{"TITULO", c.Arg(0)}});
-             n = cur ? cur->Get(0).integer : 0;
-           }
+           static const std::string relacao = SqliteTableName("NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER");
+           static const std::string titulo = SqliteTableName("NORVA_FIN.TITULO_RECEBER");
+           // the titles related to the same note (or order) as ?1, due before it or on the same day
+           // with a key not above its own
+           auto anteriores = [](const std::string& mesmo) {
+             return "SELECT COUNT(*) FROM " + relacao + " RX, " + titulo + " X, " + titulo + " T WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1 AND " +
+                    mesmo +
+                    " AND X.SEQUENCIAL_TITULO_RECEBER = RX.SEQUENCIAL_TITULO_RECEBER"
+                    " AND (X.DATA_VENCIMENTO < T.DATA_VENCIMENTO OR (X.DATA_VENCIMENTO = T.DATA_VENCIMENTO"
+                    " AND X.SEQUENCIAL_TITULO_RECEBER <= T.SEQUENCIAL_TITULO_RECEBER))";
+           };
+           static const std::string daNota = anteriores(
+               "RX.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(R.SEQUENCIAL_NOTA_SAIDA) FROM " + relacao +
+               " R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1)");
+           static const std::string doPedido = anteriores(
+               "RX.SEQUENCIAL_NOTA_SAIDA IS NULL AND RX.SEQUENCIAL_PEDIDO = (SELECT MIN(R.SEQUENCIAL_PEDIDO) FROM " + relacao +
+               " R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 AND R.SEQUENCIAL_NOTA_SAIDA IS NULL)");
+           auto& session = static_cast<SqliteSession&>(c.session);
+           auto conta = [&](const std::string& sql) {
+             // kept by the session: reset for the next call however this one ends
+             std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> st(session.RoutineStatement(sql), [](sqlite3_stmt* s) {
+               sqlite3_reset(s);
+               sqlite3_clear_bindings(s);
+             });
+             BindValue(st.get(), 1, c.Arg(0), BindTarget::Number, session.nls);
+             const int rc = sqlite3_step(st.get());
+             if (rc != SQLITE_ROW) session.ThrowSqlite(rc, "SELECT");
+             return sqlite3_column_int64(st.get(), 0);
+           };
+           int64_t n = conta(daNota);
+           if (n == 0) n = conta(doPedido);
            return Value::FromText(ZerosEsquerda(std::to_string(n > 0 ? n : 1), 3));
          }});
   // FORMATA_CODIGO_CEDENTE(bank, code): the digits of the assignor code as the bank's slips and

@@ -1,0 +1,151 @@
+// The notification composer: the address check, the list's validation, the tags, the size text,
+// the attachments, and the rows it queues in NORVA.NOTIFICACAO and NORVA.NOTIFICACAO_ANEXO.
+#include <fstream>
+
+#include "BoletoFixture.h"
+#include "boleto/U_Notify.h"
+
+namespace {
+
+class NotificacaoTest : public BoletoTest {
+ protected:
+  void SetUp() override {
+    BoletoTest::SetUp();
+    notify = TCustomForm::Create<TF_Notify>(Application);
+  }
+  void TearDown() override {
+    notify->Free();
+    BoletoTest::TearDown();
+  }
+  std::string Arquivo(const std::string& nome, const std::string& bytes) {
+    std::filesystem::create_directories(dir / "anexos");
+    const auto caminho = dir / "anexos" / nome;
+    std::ofstream(caminho, std::ios::binary) << bytes;
+    return caminho.string();
+  }
+  std::unique_ptr<TNotificacoes> Notificacao(const std::string& destinatario) {
+    auto n = std::make_unique<TNotificacoes>();
+    n->chave = Variant(std::string("101"));
+    n->tabela = Variant(std::string("NORVA_FIN.TITULO_RECEBER"));
+    n->remetente = Variant(std::string("cobranca@serraazul.com.br"));
+    n->destinatario = Variant(destinatario);
+    n->assunto = Variant(std::string("Boleto da nota <TITULO_NUMERO_NOTA>"));
+    n->mensagem = Variant(std::string("Prezado <cliente_razao_social>, seguem: <LISTA_ANEXO>. <SEM_TAG>"));
+    n->nome = Variant(std::string("SERRA AZUL"));
+    n->codigoEmpresa = Variant(1);
+    n->idProcesso = Variant(1);
+    n->Entidade->idEntidade = Variant(101);
+    return n;
+  }
+  int Mostrou(const std::string& texto) const {
+    int n = 0;
+    for (const std::string& m : user->Messages()) n += m.find(texto) != std::string::npos;
+    return n;
+  }
+  TF_Notify* notify = nullptr;
+};
+
+TEST_F(NotificacaoTest, ConfereEnderecos) {
+  const std::pair<const char*, bool> casos[] = {
+      {"a@b.com", false},       {"a@bc.com", true},        {"ana b@cd.com", true},   {"ab@@cd.com", false},
+      {"ab@cdcom", false},      {".ab@cd.com", false},     {"ab@cd.com.", false},    {"@abcd.com", false},
+      {"ab.@cd.com", false},    {"ab@.cd.com", false},     {"joão@cd.com", false},   {"ab\\c@cd.com", false},
+      {"ab+c@cd.com", false},   {"ab_c-d@cd.com.br", true}, {"abc@cd.com>", false},  {"abc@cd.com ", true}};
+  for (const auto& [email, valido] : casos) EXPECT_EQ(TF_Notify::validarEmail(email), valido) << email;
+}
+
+TEST_F(NotificacaoTest, ValidaAListaNaOrdem) {
+  std::vector<std::unique_ptr<TNotificacoes>> lista;
+  lista.push_back(Notificacao("financeiro@serraazul.com.br;cobranca@serraazul.com.br"));
+  EXPECT_TRUE(notify->validarListaDeEmail(lista));
+  // a final ";" leaves an empty address
+  lista.push_back(Notificacao("financeiro@serraazul.com.br;"));
+  EXPECT_FALSE(notify->validarListaDeEmail(lista));
+  EXPECT_EQ(Mostrou("Email Inválido para a Entidade: 101 - SERRA AZUL!"), 1);
+  lista[1]->mensagem = Variant(std::string("  "));
+  lista[1]->remetente = Variant(std::string());
+  EXPECT_FALSE(notify->validarListaDeEmail(lista));
+  EXPECT_EQ(Mostrou("É Necessário Informar uma Mensagem para a Entidade: 101 - SERRA AZUL!"), 1);
+}
+
+TEST_F(NotificacaoTest, TagsSemDiferencaDeCaixaEAPrimeiraVence) {
+  std::vector<std::unique_ptr<TTag>> tags;
+  tags.push_back(std::make_unique<TTag>(Variant(std::string("<CLIENTE_RAZAO_SOCIAL>")), Variant(std::string("SERRA AZUL"))));
+  tags.push_back(std::make_unique<TTag>(Variant(std::string("<cliente_razao_social>")), Variant(std::string("OUTRA"))));
+  tags.push_back(std::make_unique<TTag>(Variant(std::string("<NOTA>")), Variant(4004)));
+  EXPECT_EQ(TF_Notify::SubstituiVariavelMensagem(tags, "<Cliente_Razao_Social>: nota <nota>, <nota>; <OUTRA>"),
+            "SERRA AZUL: nota 4004, 4004; <OUTRA>");
+}
+
+TEST_F(NotificacaoTest, TamanhoDoArquivo) {
+  const std::pair<size_t, const char*> casos[] = {
+      {0, " bytes"}, {1024, "1024 bytes"}, {1500, "1,46 Kb"}, {1048576, "1024 Kb"}, {2 * 1048576, "2 Mb"}};
+  for (const auto& [bytes, texto] : casos)
+    EXPECT_EQ(TF_Notify::getTamanhoArquivoFormatado(Arquivo("f" + std::to_string(bytes), std::string(bytes, 'x'))), texto) << bytes;
+  EXPECT_EQ(TF_Notify::TamanhoArquivoBytes((dir / "nenhum").string()), -1);
+}
+
+TEST_F(NotificacaoTest, AnexoDeMesmoNomeERecusado) {
+  TAnexo a;
+  a.nomeArquivo = Variant(std::string("boleto.pdf"));
+  a.caminhoArquivo = Arquivo("boleto.pdf", "%PDF");
+  EXPECT_TRUE(notify->adicionarAnexo(a, 0));
+  a.caminhoArquivo = "/outra/pasta/boleto.pdf";
+  EXPECT_FALSE(notify->adicionarAnexo(a, 0));
+  EXPECT_EQ(Mostrou("ATENÇÃO: O Arquivo \" boleto.pdf\" já foi anexado. Por favor verifique."), 1);
+  notify->removerAnexo("boleto.pdf");
+  EXPECT_TRUE(notify->Anexos().empty());
+}
+
+// Each notification one queued row with its tags replaced; the attachments of every recipient and
+// of its own entity, with their bytes; an attachment that cannot be read fails alone, and the run
+// then says it failed.
+TEST_F(NotificacaoTest, EnfileiraComTagsEAnexos) {
+  auto anexo = [&](const char* nome, const std::string& caminho, int entidade) {
+    auto a = std::make_shared<TAnexo>();
+    a->nomeArquivo = Variant(std::string(nome));
+    a->caminhoArquivo = caminho;
+    a->idEntidade = Variant(entidade);
+    return a;
+  };
+  std::vector<std::unique_ptr<TNotificacoes>> lista;
+  lista.push_back(Notificacao("financeiro@serraazul.com.br"));
+  lista[0]->Entidade->adicionarTag(Variant(std::string("<TITULO_NUMERO_NOTA>")), Variant(4004));
+  lista[0]->Entidade->adicionarTag(Variant(std::string("<CLIENTE_RAZAO_SOCIAL>")), Variant(std::string("SERRA AZUL")));
+  lista[0]->Entidade->adicionarTag(Variant(std::string("<LISTA_ANEXO>")), Variant(std::string()));
+  lista[0]->ListaAnexos = {anexo("boleto.pdf", Arquivo("boleto.pdf", std::string("%PDF\0\1", 6)), 0),
+                           anexo("nota.xml", Arquivo("nota.xml", "<nfe/>"), 101),
+                           anexo("outro.xml", Arquivo("outro.xml", "<x/>"), 302)};
+  EXPECT_TRUE(notify->notificar(lista));
+  EXPECT_EQ(Scalar("SELECT ID_PROCESSO_NOTIFICACAO || '|' || TIPO || '|' || ENVIADO || '|' || USUARIO_CRIACAO || '|' || "
+                   "REMETENTE || '|' || DESTINATARIO || '|' || ASSUNTO || '|' || TABELA || '|' || CHAVE || '|' || CODIGO_EMPRESA "
+                   "FROM NORVA.NOTIFICACAO"),
+            "1|E|0|NORVA|cobranca@serraazul.com.br|financeiro@serraazul.com.br|Boleto da nota 4004|NORVA_FIN.TITULO_RECEBER|101|1");
+  EXPECT_EQ(Scalar("SELECT MENSAGEM FROM NORVA.NOTIFICACAO"), "Prezado SERRA AZUL, seguem: boleto.pdf; nota.xml. <SEM_TAG>");
+  EXPECT_EQ(Scalar("SELECT LISTAGG(NOME_ARQUIVO || '=' || LENGTH(ANEXO), ',') WITHIN GROUP (ORDER BY NOME_ARQUIVO) "
+                   "FROM NORVA.NOTIFICACAO_ANEXO"),
+            "boleto.pdf=6,nota.xml=6");
+  auto bytes = session->Execute("SELECT ANEXO FROM NORVA.NOTIFICACAO_ANEXO WHERE NOME_ARQUIVO = 'boleto.pdf'");
+  ASSERT_TRUE(bytes->Next());
+  EXPECT_EQ(bytes->Get(0).text, std::string("%PDF\0\1", 6));
+
+  lista[0]->ListaAnexos = {anexo("sumiu.pdf", (dir / "sumiu.pdf").string(), 0), anexo("nota.xml", Arquivo("nota.xml", "<nfe/>"), 0)};
+  EXPECT_FALSE(notify->notificar(lista));
+  EXPECT_EQ(Mostrou("Erro ao gerar Anexo Notificação. Erro: "), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "2");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO"), "3");
+  EXPECT_FALSE(notify->notificar({}));
+}
+
+// New addresses go to the entity in lower case under the process's type, once.
+TEST_F(NotificacaoTest, GravaEnderecosNovosDaEntidade) {
+  std::vector<std::unique_ptr<TNotificacoes>> lista;
+  lista.push_back(Notificacao("Financeiro@SerraAzul.com.br; fiscal@serraazul.com.br\r\n;"));
+  notify->gravarEmailsEntidade(lista, 1);
+  notify->gravarEmailsEntidade(lista, 1);
+  EXPECT_EQ(Scalar("SELECT LISTAGG(EMAIL || ':' || TIPO_MAIL, ',') WITHIN GROUP (ORDER BY EMAIL) FROM NORVA_VEN.ENTIDADE_EMAIL "
+                   "WHERE ID_ENTIDADE = 101 AND TIPO_MAIL = 'FI'"),
+            "financeiro@serraazul.com.br:FI,fiscal@serraazul.com.br:FI");
+}
+
+}  // namespace
