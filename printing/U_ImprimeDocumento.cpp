@@ -738,3 +738,32 @@ void TF_ImprimeDocumento::LiberarAutomacao() {
   DocOpenOffice.clear();
   OpenOffice.clear();
 }
+
+void ImprimeTermoCompromisso(const Variant& IdModelo) {
+  if (VarIsNull(IdModelo) || VarIsEmpty(IdModelo)) {
+    MessageDlg("É necessário parametrizar o documento referente ao Termo de Compromisso nos Parâmetros Comerciais aba "
+               "Faturamento. Verifique!",
+               mtWarning, {mbOK});
+    Abort();
+  }
+  auto q = framework::ConsultaAvulsa(
+      "SELECT DISTINCT S.SEQUENCIAL_ROMANEIO FROM NORVA_MAT.NOTA_SAIDA S\n"
+      " WHERE S.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)");
+  std::string romaneios;
+  for (q->Open(); !q->Eof(); q->Next()) {
+    if (q->Fields(0)->IsNull()) continue;
+    romaneios += (romaneios.empty() ? "" : "\r\n") + q->Fields(0)->AsString();
+  }
+  if (romaneios.empty()) return;
+  F_ImprimeDocumento = TCustomForm::Create<TF_ImprimeDocumento>(Application);
+  struct Libera {
+    ~Libera() {
+      TF_ImprimeDocumento* f = F_ImprimeDocumento;
+      F_ImprimeDocumento = nullptr;
+      f->Free();
+    }
+  } libera;
+  TParams params;
+  params.CreateParam(ftString, "SEQUENCIAL_ROMANEIO", ptInput)->SetAsString(romaneios);
+  F_ImprimeDocumento->ImprimeDocumentoSemTela(IdModelo.AsDouble(), params, F_ImprimeDocumento->B_Visualiza);
+}

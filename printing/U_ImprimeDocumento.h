@@ -94,3 +94,10 @@ class TF_ImprimeDocumento : public TF_Print_Form5 {
 };
 
 extern TF_ImprimeDocumento* F_ImprimeDocumento;
+
+// The commitment term of the loads of the notes listed under selection key 1, as the manager's
+// "Termo Compromisso" button prints it: model IdModelo (the commercial parameters'
+// ID_DOCUMENTO_TERMO_COMPROMISSO; null: the warning and a silent abort), its parameter
+// "SEQUENCIAL_ROMANEIO" the loads joined by CR LF, through the window not shown, with its preview
+// button as sender. Nothing is printed when the notes have no load.
+void ImprimeTermoCompromisso(const Variant& IdModelo);
