@@ -171,13 +171,13 @@ ModeloTexto::ModeloTexto(const std::string& arquivo) {
   bytes_ = tudo.str();
   Zip z = AbreZip(arquivo, ZIP_RDONLY);
   const zip_int64_t n = zip_get_num_entries(z.get(), 0);
-  for (zip_int64_t i = 0; i < n; ++i)
-    if (std::string(zip_get_name(z.get(), static_cast<zip_uint64_t>(i), 0)) == "word/document.xml") word_ = true;
+  word_ = zip_name_locate(z.get(), "word/document.xml", 0) >= 0;
   for (zip_int64_t i = 0; i < n; ++i) {
-    const std::string nome = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), 0);
-    if (ParteComMarcadores(nome, word_)) partes_.push_back(nome);
+    const auto indice = static_cast<zip_uint64_t>(i);
+    const std::string nome = zip_get_name(z.get(), indice, 0);
+    if (ParteComMarcadores(nome, word_)) partes_.push_back({nome, indice, LeEntrada(z.get(), indice)});
   }
-  if (partes_.empty() || (!word_ && std::find(partes_.begin(), partes_.end(), "content.xml") == partes_.end()))
+  if (partes_.empty() || (!word_ && zip_name_locate(z.get(), "content.xml", 0) < 0))
     throw EInOutError("O modelo " + arquivo + " não é um documento .docx ou .odt");
 }
 
@@ -197,29 +197,49 @@ std::string ModeloTexto::PreencheParte(const std::string& xml, bool word, const 
 }
 
 void ModeloTexto::Preenche(const CamposModelo& campos, const std::string& saida) const {
-  {
-    std::ofstream out(saida, std::ios::binary | std::ios::trunc);
-    out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
-    if (!out.flush()) throw EInOutError("Não foi possível gravar " + saida);
+  // the package is rewritten in memory and written out once
+  zip_error_t erro;
+  zip_error_init(&erro);
+  zip_source_t* fonte = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &erro);
+  if (!fonte) throw EInOutError(std::string("Não foi possível gravar ") + saida + ": " + zip_error_strerror(&erro));
+  zip_t* z = zip_open_from_source(fonte, 0, &erro);
+  if (!z) {
+    zip_source_free(fonte);
+    throw EInOutError(std::string("Não foi possível gravar ") + saida + ": " + zip_error_strerror(&erro));
   }
-  Zip z = AbreZip(saida, 0);
+  zip_source_keep(fonte);
+  struct Libera {
+    zip_source_t* fonte;
+    ~Libera() { zip_source_free(fonte); }
+  } libera{fonte};
+  Zip pacote(z);
   std::vector<std::string> novos;
   novos.reserve(partes_.size());
-  for (const std::string& nome : partes_) {
-    const zip_int64_t i = zip_name_locate(z.get(), nome.c_str(), 0);
-    if (i < 0) continue;
-    const std::string xml = LeEntrada(z.get(), static_cast<zip_uint64_t>(i));
-    std::string novo = PreencheParte(xml, word_, campos);
-    if (novo.size() == xml.size() && novo == xml) continue;
+  for (const Parte& parte : partes_) {
+    std::string novo = PreencheParte(parte.xml, word_, campos);
+    if (novo.size() == parte.xml.size() && novo == parte.xml) continue;
     novos.push_back(std::move(novo));
-    zip_source_t* fonte = zip_source_buffer(z.get(), novos.back().data(), novos.back().size(), 0);
-    if (!fonte || zip_file_replace(z.get(), static_cast<zip_uint64_t>(i), fonte, 0) != 0) {
-      if (fonte) zip_source_free(fonte);
-      throw EInOutError(std::string("Não foi possível gravar ") + saida + ": " + zip_strerror(z.get()));
+    zip_source_t* s = zip_source_buffer(z, novos.back().data(), novos.back().size(), 0);
+    if (!s || zip_file_replace(z, parte.indice, s, 0) != 0) {
+      if (s) zip_source_free(s);
+      throw EInOutError(std::string("Não foi possível gravar ") + saida + ": " + zip_strerror(z));
     }
   }
-  if (zip_close(z.get()) != 0) throw EInOutError(std::string("Não foi possível gravar ") + saida + ": " + zip_strerror(z.get()));
-  z.release();
+  if (zip_close(z) != 0) throw EInOutError(std::string("Não foi possível gravar ") + saida + ": " + zip_strerror(z));
+  pacote.release();
+  std::string bytes;
+  if (zip_source_open(fonte) == 0) {
+    zip_source_seek(fonte, 0, SEEK_END);
+    bytes.resize(static_cast<size_t>(zip_source_tell(fonte)));
+    zip_source_seek(fonte, 0, SEEK_SET);
+    const zip_int64_t lidos = zip_source_read(fonte, bytes.data(), bytes.size());
+    zip_source_close(fonte);
+    if (lidos < 0 || static_cast<size_t>(lidos) != bytes.size()) bytes.clear();
+  }
+  if (bytes.empty()) throw EInOutError("Não foi possível gravar " + saida);
+  std::ofstream out(saida, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) throw EInOutError("Não foi possível gravar " + saida);
 }
 
 }  // namespace printing

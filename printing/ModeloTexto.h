@@ -4,6 +4,8 @@
 // where the word processor split the marker across runs or spans. Markers are found ignoring
 // case, in one pass: a value that holds a marker is not searched again. Names that are not
 // fields stay as they are.
+#include <zip.h>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +30,14 @@ class ModeloTexto {
   static std::string PreencheParte(const std::string& xml, bool word, const CamposModelo& campos);
 
  private:
+  struct Parte {
+    std::string nome;
+    zip_uint64_t indice;
+    std::string xml;
+  };
   std::string bytes_;
-  std::vector<std::string> partes_;  // the entries that may hold markers
-  bool word_ = false;                // a .docx package (else OpenDocument)
+  std::vector<Parte> partes_;  // the entries that may hold markers, read once
+  bool word_ = false;          // a .docx package (else OpenDocument)
 };
 
 }  // namespace printing

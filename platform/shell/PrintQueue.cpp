@@ -13,6 +13,8 @@ int CountPrintJobs(const std::string& printer) {
   try {
     auto getJobs = cups.Function<int (*)(http_t*, cups_job_t**, const char*, int, int)>("cupsGetJobs2");
     auto freeJobs = cups.Function<void (*)(int, cups_job_t*)>("cupsFreeJobs");
+    // the print server as the environment names it now (CUPS_SERVER), not as first read
+    cups.Function<void (*)(const char*)>("cupsSetServer")(nullptr);
     cups_job_t* jobs = nullptr;
     const int n = getJobs(CUPS_HTTP_DEFAULT, &jobs, printer.empty() ? nullptr : printer.c_str(), 0,
                           CUPS_WHICHJOBS_ACTIVE);

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <thread>
+
+#include <httplib.h>
 
 #include "Impressao.h"
 #include "ModeloDocumentos.h"
@@ -16,6 +20,7 @@
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 #include "shell/LibreOffice.h"
+#include "shell/PrintQueue.h"
 #include "shell/Shell.h"
 #include "ui/cxEdit.h"
 
@@ -372,6 +377,70 @@ TEST_F(Modelos, RefusalsAndMessages) {
             std::string::npos)
       << Mensagens();
   EXPECT_TRUE(Impressoes().empty());
+}
+
+// A print server on loopback that answers every job query with `jobs` jobs of printer "Sala" that
+// never end, and counts the queries.
+class FilaParada {
+ public:
+  explicit FilaParada(int jobs) {
+    server.Post("/", [this, jobs](const httplib::Request& req, httplib::Response& res) {
+      ++consultas;
+      std::string ipp = {'\x02', '\x00', '\x00', '\x00'};
+      ipp += req.body.size() >= 8 ? req.body.substr(4, 4) : std::string(4, '\0');
+      ipp += '\x01';
+      Atributo(ipp, '\x47', "attributes-charset", "utf-8");
+      Atributo(ipp, '\x48', "attributes-natural-language", "en");
+      for (int j = 1; j <= jobs; ++j) {
+        ipp += '\x02';
+        Atributo(ipp, '\x21', "job-id", std::string{'\0', '\0', '\0', static_cast<char>(j)});
+        Atributo(ipp, '\x45', "job-printer-uri", "ipp://localhost/printers/Sala");
+        Atributo(ipp, '\x23', "job-state", std::string{'\0', '\0', '\0', '\x03'});
+      }
+      ipp += '\x03';
+      res.set_content(ipp, "application/ipp");
+    });
+    porta = server.bind_to_any_port("127.0.0.1");
+    linha = std::thread([this] { server.listen_after_bind(); });
+    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(porta)).c_str(), 1);
+  }
+  ~FilaParada() {
+    unsetenv("CUPS_SERVER");
+    server.stop();
+    linha.join();
+  }
+  std::atomic<int> consultas{0};
+
+ private:
+  static void Atributo(std::string& ipp, char tag, const std::string& nome, const std::string& valor) {
+    ipp += tag;
+    ipp += static_cast<char>(nome.size() >> 8);
+    ipp += static_cast<char>(nome.size() & 0xff);
+    ipp += nome;
+    ipp += static_cast<char>(valor.size() >> 8);
+    ipp += static_cast<char>(valor.size() & 0xff);
+    ipp += valor;
+  }
+  httplib::Server server;
+  int porta = 0;
+  std::thread linha;
+};
+
+TEST_F(Modelos, TheJobsOfThePrinterAreCountedAndTheWaitForTheQueueEndsAtItsBound) {
+  FilaParada fila(2);
+  EXPECT_EQ(shell::CountPrintJobs("Sala"), 2);
+  // the queue never empties: each document waits its bound (1 s here) and the next one goes
+  setenv("NORVA_PRINT_QUEUE_WAIT", "1", 1);
+  ModeloTexto(3, "contrato.docx", DocxPadrao());
+  Escolhe(3);
+  Lista({"1", "2"});
+  f->PrintDialog1->SetPrinterName("Sala");
+  const int antes = fila.consultas;
+  f->B_Imprime->Click();
+  unsetenv("NORVA_PRINT_QUEUE_WAIT");
+  EXPECT_EQ(Impressoes(), std::vector<std::string>(2, "print contrato.pdf Sala"));
+  EXPECT_GE(fila.consultas - antes, 2) << "the queue was asked after each document";
+  EXPECT_NE(Mensagens().find("Processo Concluído!"), std::string::npos);
 }
 
 }  // namespace
