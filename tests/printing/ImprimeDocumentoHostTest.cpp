@@ -35,23 +35,26 @@ class ModelosHost : public ::testing::Test {
 };
 
 TEST_F(ModelosHost, TheContractsPanelTakesItsNotesAndEachNoteGetsItsContract) {
+  // the plate's description comes from its lookup; the notes' search lists the notes of the load
+  // typed (a bound parameter), and the one chosen joins the list after the one typed
   const std::string out = RodaGerenciador(dir, "documento:852",
                                           "dump F_ImprimeDocumento\n"
                                           "type F_ImprimeDocumento.PLACA BAZ1A23\n"
                                           "key F_ImprimeDocumento.PLACA Tab\n"
-                                          "type F_ImprimeDocumento.NOTAS 5002\n"
-                                          "key F_ImprimeDocumento.NOTAS Enter\n"
-                                          "key F_ImprimeDocumento.NOTAS 5\n"
-                                          "key F_ImprimeDocumento.NOTAS 0\n"
-                                          "key F_ImprimeDocumento.NOTAS 0\n"
-                                          "key F_ImprimeDocumento.NOTAS 1\n"
+                                          "type F_ImprimeDocumento.NOTAS 5001\n"
+                                          "click F_ImprimeDocumento.psqNOTAS\n"
+                                          "grid F_PesquisaGlobal5.DBGrid1\n"
+                                          "dblclick F_PesquisaGlobal5.DBGrid1 1\n"
                                           "lines F_ImprimeDocumento.NOTAS\n"
+                                          "dump F_ImprimeDocumento\n"
                                           "click F_ImprimeDocumento.B_Visualiza\n"
                                           "close F_ImprimeDocumento\n");
   for (const char* linha : {"  TLabel lblDocumento \"CONTRATO DE TRANSPORTE\"", "    TEdit ROMANEIO \"601\"",
-                            "    TEdit PLACA \"\"", "    TSpeedButton psqPLACA", "    TLabel lblPsqPLACA",
+                            "    TEdit PLACA \"\"", "    TSpeedButton psqPLACA", "    TLabel lblPsqPLACA \"\"",
                             "    TcxDateEdit DATA_CONTRATO", "    TMemo NOTAS \"\"", "    TSpeedButton psqNOTAS",
-                            "LINES F_ImprimeDocumento.NOTAS 2 lines\n5002\n5001\n",
+                            "GRID F_PesquisaGlobal5.DBGrid1 3 rows\nId\tNúmero\tDestinatário\n5001\t3001\t",
+                            "\n5002\t3002\t", "\n5004\t3004\t", "LINES F_ImprimeDocumento.NOTAS 2 lines\n5001\n5002\n",
+                            "    TLabel lblPsqPLACA \"Romaneio 601\"",
                             "MESSAGE information .:: Aviso ::.: Processo Concluído!"})
     EXPECT_NE(out.find(linha), std::string::npos) << linha << "\n" << out;
   EXPECT_EQ(out.find("norva-host:"), std::string::npos) << out;
