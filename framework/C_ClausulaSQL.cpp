@@ -48,6 +48,8 @@ void OrdenaGradePorColuna(TColumn* Column, WhereAoOrdenar where) {
 }
 
 void MontaPesquisa(TStrings& sql, const std::string& texto, const std::string& campoOrdem) {
+  // one change: a query keeps the values its parameters of the same names had
+  sql.BeginUpdate();
   sql.Clear();
   sql.Add("SELECT * FROM (");
   sql.Add(texto);
@@ -55,6 +57,7 @@ void MontaPesquisa(TStrings& sql, const std::string& texto, const std::string& c
   sql.Add(MarcadorWhere);
   sql.Add(MarcadorOrderBy);
   if (!Trim(campoOrdem).empty()) sql.Add("ORDER BY " + Aspas(Trim(campoOrdem)));
+  sql.EndUpdate();
 }
 
 void PredicadoPesquisa(TStrings& sql, const std::string& coluna, CaixaPesquisa caixa,

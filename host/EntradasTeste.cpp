@@ -6,6 +6,7 @@
 #include "ui/Forms.h"
 #include "U_RotinasGlobais.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "printing/U_ImprimeDocumento.h"
 #include "printing/U_LayoutNotaFiscal.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "edoc/U_eDoc.h"
@@ -106,6 +107,36 @@ void AbreLayoutNotaFiscal(TF_eDoc*, const std::vector<double>&) {
   F_LayoutNotaFiscal->ShowModal();
 }
 
+// The document-model window, shown modally over the manager; the first id, when given, is the
+// model typed in it.
+void AbreImprimeDocumento(TF_eDoc*, const std::vector<double>& chaves) {
+  F_ImprimeDocumento = TCustomForm::Create<TF_ImprimeDocumento>(Application);
+  struct Libera {
+    ~Libera() {
+      TF_ImprimeDocumento* f = F_ImprimeDocumento;
+      F_ImprimeDocumento = nullptr;
+      f->Free();
+    }
+  } libera;
+  if (!chaves.empty()) {
+    F_ImprimeDocumento->edtDocumento->SetText(std::to_string(static_cast<long long>(chaves.front())));
+    F_ImprimeDocumento->edtDocumentoExit(nullptr);
+  }
+  F_ImprimeDocumento->ShowModal();
+}
+
+// The commitment term of the notes listed under key 1, with the model of the company's commercial
+// parameters, as the manager's "Termo Compromisso" button prints it.
+void ImprimeTermo(TF_eDoc*, const std::vector<double>& chaves) {
+  Lista(1, chaves);
+  auto q = std::make_unique<TQuery>(nullptr);
+  q->SetDatabaseName("Data_Base");
+  q->SQL().SetText("SELECT ID_DOCUMENTO_TERMO_COMPROMISSO FROM NORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :codigo_empresa");
+  q->ParamByName("codigo_empresa")->SetValue(RetornaEmpresa());
+  q->Open();
+  ImprimeTermoCompromisso(q->IsEmpty() ? Null() : q->Fields(0)->Value());
+}
+
 // The certificates of the NF-e listed under key 1, as the manager's certificate button prints them.
 void AbreCertificados(TF_eDoc* manager, const std::vector<double>& chaves) {
   Lista(1, chaves);
@@ -169,6 +200,8 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"transferencia", &AbreTransferencia},
       {"nfse", &AbreNFSe},
       {"layout", &AbreLayoutNotaFiscal},
+      {"documento", &AbreImprimeDocumento},
+      {"termo", &ImprimeTermo},
       {"certificado", &AbreCertificados},
       {"reclassificacao", &AbreReclassificacao},
       {"boleto", &ImprimeBoletos},

@@ -862,6 +862,32 @@ void LobLength(sqlite3_context* ctx, int, Args v) {
   sqlite3_result_int64(ctx, static_cast<int64_t>(text::Length(Text(ctx, v[0]))));
 }
 
+// HEXTORAW: the bytes that pairs of hexadecimal digits spell.
+void HexToRaw(sqlite3_context* ctx, int, Args v) {
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  const std::string hex = Text(ctx, v[0]);
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string bytes;
+  bytes.reserve(hex.size() / 2 + 1);
+  size_t i = hex.size() % 2;  // an odd count reads its first digit alone, as Oracle does
+  if (i == 1) {
+    if (digit(hex[0]) < 0) return sqlite3_result_error(ctx, "ORA-01465: invalid hex number", -1);
+    bytes.push_back(static_cast<char>(digit(hex[0])));
+  }
+  for (; i < hex.size(); i += 2) {
+    const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+    if (hi < 0 || lo < 0) return sqlite3_result_error(ctx, "ORA-01465: invalid hex number", -1);
+    bytes.push_back(static_cast<char>(hi * 16 + lo));
+  }
+  if (bytes.empty()) return sqlite3_result_null(ctx);
+  sqlite3_result_blob(ctx, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 // ---- storing into a column ----
 
 // A number stored into NUMBER(p,s): rounded to s decimals, at most p - s digits before the point.
@@ -1242,6 +1268,7 @@ void RegisterSqlFunctions(SqliteSession& session) {
       {"ORA_IMPLICIT", 2, Safe<ImplicitAs>, true},
       {"ORA_CMP", 2, Safe<Cmp>, true},          {"ORA_APPROX", 1, Safe<Approx>, true},
       {"ORA_RAISE", 1, Safe<Raise>, false},     {"ORA_LOBLENGTH", 1, Safe<LobLength>, true},
+      {"HEXTORAW", 1, Safe<HexToRaw>, true},
       {"ORA_STORE_NUMBER", 4, Safe<StoreNumber>, true}, {"ORA_STORE_TEXT", 3, Safe<StoreText>, true},
       {"ORA_SESSIONTIMEZONE", 0, Safe<SessionTimeZone>, false},
   };

@@ -7,6 +7,9 @@
 
 namespace shell {
 
+// The first executable named `program` along PATH; empty when there is none.
+std::string FindOnPath(const std::string& program);
+
 // The user's temporary folder, always ending in '/': $TMPDIR when set and a folder, else /tmp/.
 std::string TemporaryFolder();
 

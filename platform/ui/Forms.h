@@ -254,6 +254,9 @@ class TScreen : public TComponent {
 
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);
+  // The screen's height in pixels (768 unless a backend or a test sets it).
+  int Height() const { return height_; }
+  void SetHeight(int v) { height_ = v; }
   // Shown forms, the active (top) one last.
   const std::vector<TCustomForm*>& ShownForms() const { return shown_; }
   TCustomForm* ActiveForm() const { return shown_.empty() ? nullptr : shown_.back(); }
@@ -266,6 +269,7 @@ class TScreen : public TComponent {
 
  private:
   TCursor cursor_ = crDefault;
+  int height_ = 768;
   std::vector<TCustomForm*> shown_;
 };
 

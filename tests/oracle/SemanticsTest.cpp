@@ -139,6 +139,11 @@ const Case kFunctions[] = {
     {"SELECT DBMS_LOB.GETLENGTH(C) FROM NORVA.T_SEM WHERE ID = 1", "4"},
     {"SELECT LENGTH(C) FROM NORVA.T_SEM WHERE ID = 1", "4"},
     {"SELECT DBMS_LOB.GETLENGTH(B) FROM NORVA.T_SEM WHERE ID = 2", "<null>"},
+    // 'P', 'K', 0x03, 0x04: the first bytes of a zip package
+    {"SELECT DBMS_LOB.GETLENGTH(HEXTORAW('504B0304')) FROM DUAL", "4"},
+    {"SELECT UTL_RAW.CAST_TO_VARCHAR2(HEXTORAW('4e6f727661')) FROM DUAL", "Norva"},
+    {"SELECT DBMS_LOB.GETLENGTH(HEXTORAW('ABC')) FROM DUAL", "2"},
+    {"SELECT HEXTORAW('') FROM DUAL", "<null>"},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, SemanticsTest, ::testing::ValuesIn(kFunctions));
 

@@ -1,0 +1,95 @@
+// The document models of the demo through norva-host and the test build of the module: the panel
+// of the transport contract, its notes listed and the contract previewed; the commitment term of
+// the ticked notes printed with the loads' values; the report model printed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "ModeloDocumentos.h"
+#include "shell/Shell.h"
+#include "tests/mdfe/HostRun.h"
+
+#if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
+
+namespace {
+
+class ModelosHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = PastaTemporaria("norva-modelos-host");
+    registro = (dir / "shell.log").string();
+    setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
+    setenv("TMPDIR", dir.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("NORVA_SHELL_RECORD");
+    unsetenv("TMPDIR");
+    std::filesystem::remove_all(dir);
+  }
+  std::vector<shell::Request> Pedidos() const { return shell::ReadRecordFile(registro); }
+
+  std::filesystem::path dir;
+  std::string registro;
+};
+
+TEST_F(ModelosHost, TheContractsPanelTakesItsNotesAndEachNoteGetsItsContract) {
+  // the plate's description comes from its lookup; the notes' search lists the notes of the load
+  // typed (a bound parameter), and the one chosen joins the list after the one typed
+  const std::string out = RodaGerenciador(dir, "documento:852",
+                                          "dump F_ImprimeDocumento\n"
+                                          "type F_ImprimeDocumento.PLACA BAZ1A23\n"
+                                          "key F_ImprimeDocumento.PLACA Tab\n"
+                                          "type F_ImprimeDocumento.NOTAS 5001\n"
+                                          "click F_ImprimeDocumento.psqNOTAS\n"
+                                          "grid F_PesquisaGlobal5.DBGrid1\n"
+                                          "dblclick F_PesquisaGlobal5.DBGrid1 1\n"
+                                          "lines F_ImprimeDocumento.NOTAS\n"
+                                          "dump F_ImprimeDocumento\n"
+                                          "click F_ImprimeDocumento.B_Visualiza\n"
+                                          "close F_ImprimeDocumento\n");
+  for (const char* linha : {"  TLabel lblDocumento \"CONTRATO DE TRANSPORTE\"", "    TEdit ROMANEIO \"601\"",
+                            "    TEdit PLACA \"\"", "    TSpeedButton psqPLACA", "    TLabel lblPsqPLACA \"\"",
+                            "    TcxDateEdit DATA_CONTRATO", "    TMemo NOTAS \"\"", "    TSpeedButton psqNOTAS",
+                            "GRID F_PesquisaGlobal5.DBGrid1 3 rows\nId\tNúmero\tDestinatário\n5001\t3001\t",
+                            "\n5002\t3002\t", "\n5004\t3004\t", "LINES F_ImprimeDocumento.NOTAS 2 lines\n5001\n5002\n",
+                            "    TLabel lblPsqPLACA \"Romaneio 601\"",
+                            "MESSAGE information .:: Aviso ::.: Processo Concluído!"})
+    EXPECT_NE(out.find(linha), std::string::npos) << linha << "\n" << out;
+  EXPECT_EQ(out.find("norva-host:"), std::string::npos) << out;
+  const auto pedidos = Pedidos();
+  ASSERT_EQ(pedidos.size(), 2u) << out;
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(pedidos[i].verb, "open");
+    EXPECT_EQ(std::filesystem::path(pedidos[i].file).filename(), "contrato_transporte-" + std::to_string(i) + ".odt");
+  }
+  const std::string primeira = modelos::Texto(modelos::Entrada(pedidos[0].file, "content.xml"));
+  EXPECT_NE(primeira.find("do romaneio 601, veículo BAZ1A23."), std::string::npos) << primeira;
+  EXPECT_NE(primeira.find("Nota fiscal 3001 para PORTO SECO ITAJAÍ ARMAZÉNS GERAIS em Itajaí, no valor de R$ 18.500,00."),
+            std::string::npos)
+      << primeira;
+  EXPECT_NE(modelos::Texto(modelos::Entrada(pedidos[1].file, "content.xml")).find("Nota fiscal 3002"), std::string::npos);
+  EXPECT_EQ(modelos::Texto(modelos::Entrada(pedidos[1].file, "styles.xml")), "Contrato — nota 3002|");
+}
+
+TEST_F(ModelosHost, TheCommitmentTermOfTheTickedNotesIsPrintedWithTheirLoads) {
+  // notes 5001 and 5002 are of load 601, 5006 of load 602: one term for each load
+  const std::string out = RodaGerenciador(dir, "termo:5001,5002,5006", "");
+  EXPECT_NE(out.find("MESSAGE information .:: Aviso ::.: Processo Concluído!"), std::string::npos) << out;
+  const auto pedidos = Pedidos();
+  ASSERT_EQ(pedidos.size(), 4u) << out;
+  EXPECT_EQ(pedidos[0].verb, "open");
+  EXPECT_EQ(pedidos[2].verb, "print");
+  EXPECT_EQ(std::filesystem::path(pedidos[2].file).filename(), "termo_compromisso-0.pdf");
+  const std::string termo = modelos::Texto(modelos::Entrada(pedidos[0].file, "word/document.xml"));
+  EXPECT_NE(termo.find("Romaneio n.º 601, de 09/03/2026."), std::string::npos) << termo;
+  EXPECT_NE(termo.find("placa BAZ1A23 compromete-se"), std::string::npos) << termo;
+  EXPECT_NE(termo.find("lacre LAC-601 intacto"), std::string::npos) << termo;
+  EXPECT_NE(termo.find("R$ 27.700,50."), std::string::npos) << termo;
+  EXPECT_EQ(modelos::Texto(modelos::Entrada(pedidos[1].file, "word/header1.xml")), "TRANSPORTADORA — romaneio 602|");
+}
+
+}  // namespace
+
+#endif
