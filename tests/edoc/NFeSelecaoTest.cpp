@@ -1,5 +1,7 @@
 // The checks the invoice operations run on the ticked invoices, and the observations of the
 // invoice tabs, over the demo loads.
+#include <memory>
+
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_NFe.h"
 
@@ -98,17 +100,35 @@ TEST_F(NFeSelecao, UndoBillingTakesTypedNotesAndFinishedRedeliveries) {
   EXPECT_EQ(Verifica([&] { tela->NFe->verificaSelecaoFaturamento(Selecao({8008})); }), "") << "a re-delivery";
 }
 
-TEST_F(NFeSelecao, FiftyOneNotesAreTooManyToSendButNotToResolve) {
+// The NF-e family made without any screen, over its own core: the checks that show nothing but
+// their warnings need no screen (the emission mode is then Normal).
+class NFeSemTela : public EdocTest {
+ protected:
+  void SetUp() override {
+    EdocTest::SetUp();
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr);
+    nfe = std::make_unique<TeDoc_NFe>(nullptr, nucleo.get(), nullptr);
+  }
+  void TearDown() override {
+    nfe.reset();
+    nucleo.reset();
+    EdocTest::TearDown();
+  }
+  std::unique_ptr<TNucleoEDoc> nucleo;
+  std::unique_ptr<TeDoc_NFe> nfe;
+};
+
+TEST_F(NFeSemTela, FiftyOneNotesAreTooManyToSendButNotToResolve) {
   for (int i = 0; i < 51; ++i)
     Exec("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO) VALUES (" +
          std::to_string(20000 + i) + ", 1, " + std::to_string(20000 + i) + ", 'P')");
   std::vector<int> ids;
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
   for (int i = 0; i < 51; ++i) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(20000 + i) + ")");
-  tela->NFe->Q_NFeSelecionada->Open();
+  nfe->Q_NFeSelecionada->Open();
   bool envio = true, resolve = false;
-  user->QueueAction([&] { envio = tela->NFe->verificarEnvioResolucaoNFe("E"); }, "E");
-  user->QueueAction([&] { resolve = tela->NFe->verificarEnvioResolucaoNFe("R"); }, "R");
+  user->QueueAction([&] { envio = nfe->verificarEnvioResolucaoNFe("E"); }, "E");
+  user->QueueAction([&] { resolve = nfe->verificarEnvioResolucaoNFe("R"); }, "R");
   user->Run();
   EXPECT_FALSE(envio);
   EXPECT_TRUE(resolve);
