@@ -223,7 +223,7 @@ void TeDoc_CTe::gerenciaReenvioEmailsCte(TQuery* selecao) {
 }
 
 void TeDoc_CTe::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
-                               double id_entidade) {
+                                 double id_entidade) {
   try {
     Tela->enviarParaEmailsEntidade(
         id_entidade, "Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero,
@@ -268,8 +268,8 @@ void TeDoc_CTe::previewCTe() {
       // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       Tela->baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
-                       Tela->GetNomeDiretorioTemp() + chave + ".pdf",
-                       "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
+                             Tela->GetNomeDiretorioTemp() + chave + ".pdf",
+                             "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
   } catch (const Exception&) {

@@ -9,7 +9,36 @@
 
 namespace {
 
+// The operations that show nothing, by a CT-e family made without the screen over a core of its
+// own pointed at company 1.
 class CTeSeguimento : public EdocTest {
+ protected:
+  void SetUp() override {
+    EdocTest::SetUp();
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr);
+    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), nullptr);
+    nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(cte->Q_Cte); };
+  }
+  void TearDown() override {
+    cte.reset();
+    nucleo.reset();
+    EdocTest::TearDown();
+  }
+  // The CT-e tab's dataset on `ids` (key 15), the connection pointed at company 1.
+  void Aba(std::initializer_list<int> ids) {
+    EntregaCTe(ids);
+    cte->Q_Cte->Close();
+    cte->Q_Cte->Open();
+    nucleo->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
+  }
+  // The core's own log box: there is no screen.
+  std::vector<std::string> Log() const { return LogDe(nucleo->RichProgresso()); }
+  std::unique_ptr<TNucleoEDoc> nucleo;
+  std::unique_ptr<TeDoc_CTe> cte;
+};
+
+// The operations that show their work on the screen.
+class CTeSeguimentoTela : public EdocTest {
  protected:
   void SetUp() override {
     EdocTest::SetUp();
@@ -18,8 +47,7 @@ class CTeSeguimento : public EdocTest {
   }
   // The CT-e tab on `ids` (key 15), the connection pointed at company 1.
   void Aba(std::initializer_list<int> ids) {
-    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 15");
-    for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (15, " + std::to_string(id) + ")");
+    EntregaCTe(ids);
     for (int i = 0; i < tela->PageControl1->PageCount(); ++i)
       tela->PageControl1->Pages(i)->SetTabVisible(tela->PageControl1->Pages(i) == tela->TabSheetCTe);
     tela->PageControl1->SetActivePage(tela->TabSheetCTe);
@@ -38,7 +66,7 @@ class CTeSeguimento : public EdocTest {
 };
 
 TEST_F(CTeSeguimento, DeniedGoesThroughThePackage) {
-  tela->CTe->setarSituacaoCTeDenegado(1101);
+  cte->setarSituacaoCTeDenegado(1101);
   EXPECT_EQ(Scalar("SELECT SITUACAO || TIPO_CANCELAMENTO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "GG");
   EXPECT_EQ(Scalar("SELECT TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE) FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "0");
   EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1101"), "C");
@@ -47,17 +75,17 @@ TEST_F(CTeSeguimento, DeniedGoesThroughThePackage) {
 
 TEST_F(CTeSeguimento, TypingResetsTheEmissionFormAndAuthorisedNeedsAnA) {
   Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'P', FORMA_EMISSAO = 5 WHERE ID_CTE = 1101");
-  tela->CTe->setarSituacaoCTeDigitacao(1101);
+  cte->setarSituacaoCTeDigitacao(1101);
   EXPECT_EQ(Scalar("SELECT SITUACAO || FORMA_EMISSAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "D1");
   TRetornoManager r;
   r.id_documento = 1101;
   r.situacao = "P";
   r.protocolo = "141260000000999";
   r.dataAutorizacao = "16/12/2026 10:11:12";
-  tela->CTe->setarSituacaoCTeAutorizado(r);
+  cte->setarSituacaoCTeAutorizado(r);
   EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), "D");
   r.situacao = "A";
-  tela->CTe->setarSituacaoCTeAutorizado(r);
+  cte->setarSituacaoCTeAutorizado(r);
   EXPECT_EQ(Scalar("SELECT SITUACAO || NUMERO_PROTOCOLO || TO_CHAR(DATA_AUTORIZACAO, ' DD/MM/YYYY HH24:MI:SS') "
                    "FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"),
             "A141260000000999 16/12/2026 10:11:12");
@@ -66,7 +94,7 @@ TEST_F(CTeSeguimento, TypingResetsTheEmissionFormAndAuthorisedNeedsAnA) {
 TEST_F(CTeSeguimento, ExportAndEmailChecksStartAtTheCurrentRow) {
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1101)");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 1105)");
-  TQuery* s = tela->CTe->Q_CTeSelecionado;
+  TQuery* s = cte->Q_CTeSelecionado;
   s->Open();
   const struct {
     void (TeDoc_CTe::*verifica)(TQuery*);
@@ -81,19 +109,19 @@ TEST_F(CTeSeguimento, ExportAndEmailChecksStartAtTheCurrentRow) {
   };
   for (const auto& c : casos) {
     s->First();
-    EXPECT_THROW((tela->CTe->*c.verifica)(s), EAbort);
+    EXPECT_THROW(((*cte).*c.verifica)(s), EAbort);
     EXPECT_TRUE(Shown(c.aviso)) << testing::PrintToString(Messages());
     s->First();
     s->Next();  // the authorised 205 alone
-    EXPECT_NO_THROW((tela->CTe->*c.verifica)(s));
+    EXPECT_NO_THROW(((*cte).*c.verifica)(s));
     s->Last();
     s->Next();
-    EXPECT_THROW((tela->CTe->*c.verifica)(s), EAbort) << "no row from here on";
+    EXPECT_THROW(((*cte).*c.verifica)(s), EAbort) << "no row from here on";
     EXPECT_TRUE(Shown("Atenção! Selecione uma CTe para prosseguir! "));
   }
 }
 
-TEST_F(CTeSeguimento, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
+TEST_F(CTeSeguimentoTela, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
   Autoriza();
   const std::string pasta = dir.string();
   tela->CTe->exportarXMLCTe(kChave201, pasta);
@@ -115,7 +143,7 @@ TEST_F(CTeSeguimento, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
 TEST_F(CTeSeguimento, ACancellationAnswerWithoutItsEventXmlStoresNothing) {
   // 205 is not at the Manager: the consultation of its cancellation XML answers without the tag.
   Aba({1105});
-  tela->CTe->setarSituacaoCTeCancelado(1105, "41261244555666000181570010000002051000002058", "R");
+  cte->setarSituacaoCTeCancelado(1105, "41261244555666000181570010000002051000002058", "R");
   EXPECT_EQ(Scalar("SELECT SITUACAO || TIPO_CANCELAMENTO FROM NORVA_FIS.CTE WHERE ID_CTE = 1105"), "CC");
   EXPECT_EQ(Scalar("SELECT NVL(LENGTH(XML_CANCELAMENTO), 0) FROM NORVA_FIS.CTE WHERE ID_CTE = 1105"), "0");
   EXPECT_EQ(Log(), (std::vector<std::string>{"red+bold: CTe 41261244555666000181570010000002051000002058: o Manager eDoc "
@@ -125,34 +153,34 @@ TEST_F(CTeSeguimento, ACancellationAnswerWithoutItsEventXmlStoresNothing) {
 TEST_F(CTeSeguimento, ConferenceReportCountsItsPagesAndShowsKeyOrIssuer) {
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1101)");
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (5, 1104)");
-  TQuery* c = tela->CTe->Q_DacteConferencia;
+  TQuery* c = cte->Q_DacteConferencia;
   c->ParamByName("manual")->SetAsInteger(0);
   c->Open();
   ASSERT_EQ(c->RecordCount(), 2);
   EXPECT_EQ(c->FieldByName("ICMS_VALOR")->DisplayText(), "180,00");
   TeDoc_CTe::contadorPaginaCTe = 0;
-  tela->CTe->ppHeaderBand1BeforePrint(nullptr);
-  EXPECT_EQ(tela->CTe->conferenciaCTe.paginaTexto, "1/1");
-  EXPECT_EQ(tela->CTe->Q_DacteDocumentos->FieldByName("DESCRICAO")->AsString(),
+  cte->ppHeaderBand1BeforePrint(nullptr);
+  EXPECT_EQ(cte->conferenciaCTe.paginaTexto, "1/1");
+  EXPECT_EQ(cte->Q_DacteDocumentos->FieldByName("DESCRICAO")->AsString(),
             "CHAVE: 41261222334455000186550010000011011000011010 NF 000001101");
-  tela->CTe->ppDetailBand6BeforePrint(nullptr);
-  EXPECT_TRUE(tela->CTe->conferenciaCTe.chaveVisivel);
-  EXPECT_FALSE(tela->CTe->conferenciaCTe.descricaoDocumentoVisivel);
+  cte->ppDetailBand6BeforePrint(nullptr);
+  EXPECT_TRUE(cte->conferenciaCTe.chaveVisivel);
+  EXPECT_FALSE(cte->conferenciaCTe.descricaoDocumentoVisivel);
   c->Next();
-  tela->CTe->ppHeaderBand1BeforePrint(nullptr);
-  EXPECT_EQ(tela->CTe->conferenciaCTe.paginaTexto, "1/2");
-  tela->CTe->Q_DacteDocumentos->Last();  // the declaration, without an NF-e key
-  tela->CTe->ppDetailBand6BeforePrint(nullptr);
-  EXPECT_FALSE(tela->CTe->conferenciaCTe.chaveVisivel);
-  EXPECT_TRUE(tela->CTe->conferenciaCTe.cnpjEmitenteVisivel);
-  EXPECT_TRUE(tela->CTe->conferenciaCTe.descricaoDocumentoVisivel);
+  cte->ppHeaderBand1BeforePrint(nullptr);
+  EXPECT_EQ(cte->conferenciaCTe.paginaTexto, "1/2");
+  cte->Q_DacteDocumentos->Last();  // the declaration, without an NF-e key
+  cte->ppDetailBand6BeforePrint(nullptr);
+  EXPECT_FALSE(cte->conferenciaCTe.chaveVisivel);
+  EXPECT_TRUE(cte->conferenciaCTe.cnpjEmitenteVisivel);
+  EXPECT_TRUE(cte->conferenciaCTe.descricaoDocumentoVisivel);
   // The services: the components and the tariff of the cargo in kg and t.
-  EXPECT_EQ(tela->CTe->Q_DacteServicos->RecordCount(), 3);
-  tela->CTe->Q_DacteServicos->Last();
-  EXPECT_EQ(tela->CTe->Q_DacteServicos->FieldByName("DESCRICAO")->AsString(), "TARIFA");
+  EXPECT_EQ(cte->Q_DacteServicos->RecordCount(), 3);
+  cte->Q_DacteServicos->Last();
+  EXPECT_EQ(cte->Q_DacteServicos->FieldByName("DESCRICAO")->AsString(), "TARIFA");
 }
 
-TEST_F(CTeSeguimento, StatusAnswerFillsTheLabelsAndTheMode) {
+TEST_F(CTeSeguimentoTela, StatusAnswerFillsTheLabelsAndTheMode) {
   Aba({1101});
   tela->preencherModosCTe();
   tela->interpretarStatusCTe(
@@ -168,7 +196,7 @@ TEST_F(CTeSeguimento, StatusAnswerFillsTheLabelsAndTheMode) {
   EXPECT_TRUE(tela->GroupBoxMotivoContingencia->Visible());
 }
 
-TEST_F(CTeSeguimento, NoStatusRequestInCountry5860) {
+TEST_F(CTeSeguimentoTela, NoStatusRequestInCountry5860) {
   Aba({1101});
   Exec("UPDATE NORVA.CONFIG_NORVA SET CODIGO_PAIS_EMPRESA = 5860");
   server->clear_requests();
@@ -181,7 +209,7 @@ TEST_F(CTeSeguimento, NoStatusRequestInCountry5860) {
   EXPECT_EQ(server->requests()[0].target, "/ManagerAPIWeb/cte/status");
 }
 
-TEST_F(CTeSeguimento, ATripWithManifestsShowsTheirTabToo) {
+TEST_F(CTeSeguimentoTela, ATripWithManifestsShowsTheirTabToo) {
   Exec("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, MODELO_TIPO, ID_CTE_VIAGEM_PEDIDO) "
        "SELECT 7101, 2, 1, ID_CTE_VIAGEM_PEDIDO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE = 1101");
   Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14");

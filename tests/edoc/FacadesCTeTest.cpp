@@ -24,9 +24,8 @@ class FacadesCTe : public FacadesBase {
   }
   void Joga(std::initializer_list<int> ids, const std::function<void()>& antes, const std::string& passos,
             const std::function<void()>& depois = {}) {
-    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 15");
     for (int id : ids) Exec("UPDATE NORVA_FIS.CTE SET FECHADO = 1 WHERE ID_CTE = " + std::to_string(id));
-    for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (15, " + std::to_string(id) + ")");
+    EntregaCTe(ids);
     F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
     tela = F_eDoc;
     user->QueueAction([this] { tela->gerenciarCTe(); }, "gerenciarCTe");
