@@ -190,6 +190,10 @@ void PrimaryKeySelect(benchmark::State& state) {
   std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(1)}};
   int id = 0, rawId = 0;
   const bool texts = state.range(0) != 0;
+  // with `open`, a cursor of the same statement stays open meanwhile (a list that has not read all
+  // its rows, a loop over a query that runs it again): each run takes a kept twin of the statement
+  std::unique_ptr<oracle::Cursor> open;
+  if (state.range(1) != 0) open = s->Execute(kSelect, b);
   Interleaved(
       state,
       [&] {
@@ -225,7 +229,12 @@ void PrimaryKeySelect(benchmark::State& state) {
       [] {});
   sqlite3_finalize(raw);
 }
-BENCHMARK(PrimaryKeySelect)->Arg(0)->Arg(1)->ArgName("texts")->Unit(benchmark::kMillisecond);
+BENCHMARK(PrimaryKeySelect)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"texts", "open"})
+    ->Unit(benchmark::kMillisecond);
 
 // 100 000 INSERTs in one transaction through the session against the same in raw SQLite, into
 // two tables of the same DDL on one open session (the schema build is not timed); both emptied
