@@ -525,18 +525,23 @@ void TF_ImprimeDocumento::Documento(TObject* Sender, bool imprimir) {
                             MB_ICONERROR | MB_OK);
     return;
   }
-  struct Remove {
-    TF_ImprimeDocumento* f;
-    double id;
-    ~Remove() { f->RemoverConsultas(id); }
-  } remove{this, id};
-  if (!imprimir) {
-    if (tipo == "R") VisualizarRelatorio(id);
-    else VisualizarDocumentoTexto(Sender, id);
-  } else {
-    if (tipo == "R") ImprimirRelatorio(id);
-    else ImprimirDocumentoTexto(Sender, id);
+  try {
+    if (!imprimir) {
+      if (tipo == "R") VisualizarRelatorio(id);
+      else VisualizarDocumentoTexto(Sender, id);
+    } else {
+      if (tipo == "R") ImprimirRelatorio(id);
+      else ImprimirDocumentoTexto(Sender, id);
+    }
+  } catch (...) {
+    try {
+      RemoverConsultas(id);
+    } catch (...) {
+      // the output's own error is the one reported
+    }
+    throw;
   }
+  RemoverConsultas(id);
 }
 
 void TF_ImprimeDocumento::AplicarParametros(const TParams& Params) {
@@ -549,18 +554,19 @@ void TF_ImprimeDocumento::AplicarParametros(const TParams& Params) {
   }
 }
 
-void TF_ImprimeDocumento::ImprimeDocumentoSemTela(double ID, const TParams& Params, TObject* Sender) {
+void TF_ImprimeDocumento::SemTela(double ID, const TParams& Params, TObject* Sender, bool imprimir) {
   edtDocumento->SetText(FloatToStr(ID));
   edtDocumentoExit(nullptr);
   AplicarParametros(Params);
-  Documento(Sender, true);
+  Documento(Sender, imprimir);
+}
+
+void TF_ImprimeDocumento::ImprimeDocumentoSemTela(double ID, const TParams& Params, TObject* Sender) {
+  SemTela(ID, Params, Sender, true);
 }
 
 void TF_ImprimeDocumento::VisualizaDocumentoSemTela(double ID, const TParams& Params, TObject* Sender) {
-  edtDocumento->SetText(FloatToStr(ID));
-  edtDocumentoExit(nullptr);
-  AplicarParametros(Params);
-  Documento(Sender, false);
+  SemTela(ID, Params, Sender, false);
 }
 
 void TF_ImprimeDocumento::CriarRelatorio() {
@@ -575,13 +581,17 @@ void TF_ImprimeDocumento::CriarRelatorio() {
   modelo.SaveTo = stDatabase;
 }
 
-void TF_ImprimeDocumento::VisualizarRelatorio(double IdModelo) {
+void TF_ImprimeDocumento::PrepararRelatorio(double IdModelo) {
   RemoverConsultas(IdModelo);
   CriarRelatorio();
   CriarConsultas("R", IdModelo);
   CurrentReport->Template().DatabaseSettings.Name = Q_Reports->FieldByName("DESCRICAO")->AsString();
   CurrentReport->Template().LoadFromDatabase();
   AtribuirParametros(IdModelo);
+}
+
+void TF_ImprimeDocumento::VisualizarRelatorio(double IdModelo) {
+  PrepararRelatorio(IdModelo);
   CurrentReport->DeviceType = dtScreen;
   F_Preview = TCustomForm::Create<TF_Preview>(this);
   try {
@@ -594,12 +604,7 @@ void TF_ImprimeDocumento::VisualizarRelatorio(double IdModelo) {
 }
 
 void TF_ImprimeDocumento::ImprimirRelatorio(double IdModelo) {
-  RemoverConsultas(IdModelo);
-  CriarRelatorio();
-  CriarConsultas("R", IdModelo);
-  CurrentReport->Template().DatabaseSettings.Name = Q_Reports->FieldByName("DESCRICAO")->AsString();
-  CurrentReport->Template().LoadFromDatabase();
-  AtribuirParametros(IdModelo);
+  PrepararRelatorio(IdModelo);
   CurrentReport->AllowPrintToFile = true;
   CurrentReport->DeviceType = dtPrinter;
   CurrentReport->Print();

@@ -80,6 +80,9 @@ class TF_ImprimeDocumento : public TF_Print_Form5 {
   // Steps 1, 2 and the removal of the data sets around one output; `imprimir` picks the output.
   void Documento(TObject* Sender, bool imprimir);
   void AplicarParametros(const TParams& Params);
+  void SemTela(double ID, const TParams& Params, TObject* Sender, bool imprimir);
+  // The report of the model with its data sets and the panel's values, ready for a device.
+  void PrepararRelatorio(double IdModelo);
   // A fresh folder of this user's own for one output.
   std::string PastaDaSaida();
   // Waits, at most the configured time, for the printer's queue to empty.
