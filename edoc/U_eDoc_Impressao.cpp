@@ -106,7 +106,6 @@ void TeDoc_CTe::imprimirCTe() {
                  Nucleo->ServerURL + edoc::caminhos::kCTeImprime, "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
 }
 
-
 // The NFS-e preview is the invoices' one over the NFS-e selection.
 void TF_eDoc::previewNFSe() { NFe->previewNotas(true); }
 
