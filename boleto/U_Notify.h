@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "db/DBTables.h"
+#include "db/MemTable.h"
 #include "framework/C_Form5.h"
+#include "ui/DBCtrls.h"
+#include "ui/Dialogs.h"
+#include "ui/StdCtrls.h"
+#include "ui/cxGrid.h"
 #include "rtl/Variants.h"
 
 // One tag: its placeholder ("<LISTA_ANEXO>") and what replaces it.
@@ -54,6 +60,48 @@ class TF_Notify : public TF_Single_Form5 {
   explicit TF_Notify(TComponent* AOwner);
   std::string ClassName() const override { return "TF_Notify"; }
 
+  TSpeedButton* btnEnviar;  // "&Enviar"
+  TPanel* pnlRemetente;
+  TLabel* lblRemetente;
+  TDBLookupComboBox* cmbRemetente;
+  TQuery* qryRemetente;
+  TDataSource* dsRemetente;
+  TGroupBox* gbDestinatarios;
+  TcxGrid* cxGridDestinatario;
+  TcxGridDBTableView* cxGridDestinatarioDBTV;
+  TcxGridDBColumn* cxGridDestinatarioDBTVSELECIONADO;
+  TcxGridDBColumn* cxGridDestinatarioDBTVCODIGO_CLIENTE;
+  TcxGridDBColumn* cxGridDestinatarioDBTVRAZAO_SOCIAL;
+  TcxGridDBColumn* cxGridDestinatarioDBTVEMAIL;
+  TcxGridDBColumn* cxGridDestinatarioDBTVID_ENTIDADE;
+  TMemTable* qryDestinatario;
+  TDataSource* dsDestinatario;
+  TSpeedButton* btnEmailDestinatario;
+  TSpeedButton* b_SelecionarTodos;
+  TSpeedButton* b_DesmarcarTodos;
+  TSpeedButton* b_InverterSelecao;
+  TLabel* lblAssunto;
+  TEdit* edtAssunto;
+  TSpeedButton* btnLocalizarAssunto;
+  TLabel* lblMensagem;
+  TMemo* meMensagens;
+  TPanel* pnlAnexos;
+  TLabel* lblAnexo;
+  TSpeedButton* btnAnexarArquivo;
+  TSpeedButton* btnRemoverAnexo;
+  TListView* lvAnexos;
+  TOpenDialog* OpenDialog1;
+
+  // Prepares the screen for a process: the sender list, the recipients of `ListaEntidade` (the
+  // caller keeps the entities) and the attachment panel when `vExibiListaAnexos`; then show it.
+  void gerenciarNotificacoes(double idTipoProcesso, const std::string& tabela,
+                             const std::vector<std::shared_ptr<TEntidade>>& ListaEntidade, double vCodigoEmpresa,
+                             bool vExibiListaAnexos);
+  // One grid row per entity with the addresses of the process's type.
+  void alimentarGridDestinatario(const std::vector<std::shared_ptr<TEntidade>>& ListaEntidade);
+  // One notification per ticked row, with the screen's texts and attachments.
+  void alimentarListaNotificacoes();
+
   // Adds a copy of the attachment, going with `idEntidade`; false, with a warning, when one of the
   // same file name is there already.
   bool adicionarAnexo(const TAnexo& anexo, double idEntidade);
@@ -75,8 +123,27 @@ class TF_Notify : public TF_Single_Form5 {
   static std::string TipoEmailProcesso(double idProcesso);
   static std::string TipoEmailGravacao(double idProcesso);
 
+  void FormShow(TObject* Sender) override;
+  virtual void btnEnviarClick(TObject* Sender);
+  virtual void btnEmailDestinatarioClick(TObject* Sender);
+  virtual void b_SelecionarTodosClick(TObject* Sender);
+  virtual void b_DesmarcarTodosClick(TObject* Sender);
+  virtual void b_InverterSelecaoClick(TObject* Sender);
+  virtual void btnLocalizarAssuntoClick(TObject* Sender);
+  virtual void btnAnexarArquivoClick(TObject* Sender);
+  virtual void btnRemoverAnexoClick(TObject* Sender);
+  virtual void lvAnexosDblClick(TObject* Sender);
+
  private:
+  void marcarDestinatarios(int modo);  // 1 ticks, 0 unticks, 2 inverts every row
+  void listarAnexo(const TAnexo& anexo);
+
+  double idProcesso = 0;
+  double codigoEmpresa = 0;
+  std::string vTabela;
+  std::vector<std::unique_ptr<TNotificacoes>> listaNotificacoes;
   std::vector<std::shared_ptr<TAnexo>> listaAnexos;
+  std::vector<std::shared_ptr<TEntidade>> ListaEntidades;
 };
 
 extern TF_Notify* F_Notify;

@@ -15,6 +15,7 @@
 #include "rtl/Variants.h"
 #include "db/Field.h"
 #include "boleto/U_EdocImpressaoBoleto.h"
+#include "boleto/U_Notify.h"
 
 namespace host {
 
@@ -187,6 +188,36 @@ void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
   F_eDocImpressaoBoleto->ppRpDuplicata->Print();
 }
 
+// The notification composer of a process (the first id) over entities (the others), shown modally
+// with its attachment panel; each entity carries the tags of its name and of its attachments.
+void AbreNotificacao(TF_eDoc*, const std::vector<double>& chaves) {
+  if (chaves.empty()) throw std::invalid_argument("notificacao takes the process and the entities");
+  std::vector<std::shared_ptr<TEntidade>> entidades;
+  TQuery nome(nullptr);
+  nome.SetDatabaseName("Data_Base");
+  nome.SQL().SetText("SELECT NOME FROM NORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :ID_ENTIDADE");
+  for (size_t i = 1; i < chaves.size(); ++i) {
+    auto e = std::make_shared<TEntidade>();
+    e->idEntidade = Variant(static_cast<int>(chaves[i]));
+    nome.Close();
+    nome.ParamByName("ID_ENTIDADE")->SetValue(e->idEntidade);
+    nome.Open();
+    e->adicionarTag(Variant(std::string("<CLIENTE_RAZAO_SOCIAL>")), nome.IsEmpty() ? Null() : nome.Fields(0)->Value());
+    e->adicionarTag(Variant(std::string("<LISTA_ANEXO>")), Variant(std::string()));
+    entidades.push_back(std::move(e));
+  }
+  F_Notify = TCustomForm::Create<TF_Notify>(Application);
+  struct Libera {
+    ~Libera() {
+      TF_Notify* f = F_Notify;
+      F_Notify = nullptr;
+      f->Free();
+    }
+  } libera;
+  F_Notify->gerenciarNotificacoes(chaves.front(), "NORVA_VEN.ENTIDADE", entidades, RetornaEmpresa().AsDouble(), true);
+  F_Notify->ShowModal();
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -205,6 +236,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"certificado", &AbreCertificados},
       {"reclassificacao", &AbreReclassificacao},
       {"boleto", &ImprimeBoletos},
+      {"notificacao", &AbreNotificacao},
   };
   return entradas;
 }

@@ -7,10 +7,17 @@
 
 namespace {
 
-std::u32string CodePoints(const std::string& utf8) {
-  std::u32string out;
-  for (size_t i = 0; i < utf8.size();) out += rtl::detail::Decode(utf8, i);
-  return out;
+// Whether the bytes are well-formed UTF-8.
+bool Utf8Valido(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || (n == 2 && c < 0xC2) || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if (!rtl::detail::IsContinuation(static_cast<unsigned char>(s[i + k]))) return false;
+    i += n;
+  }
+  return true;
 }
 
 std::string Hex2(unsigned v) {
@@ -36,19 +43,20 @@ unsigned ParHex(const std::string& texto, size_t at) {
 
 std::string CriptografaTexto(const std::string& Modo, const std::string& Texto,
                              const std::string& Chave) {
-  const std::u32string chave = CodePoints(Chave + ChaveCriptografiaInterna());
+  // Text and key go byte by byte (UTF-8), so that every character comes back, "€" as well.
+  const std::string chave = Chave + ChaveCriptografiaInterna();
   size_t p = chave.size() - 1;  // before the first character: the first step wraps to it
   auto proxima = [&]() -> unsigned {
     p = (p + 1) % chave.size();
-    return static_cast<unsigned>(chave[p]);
+    return static_cast<unsigned char>(chave[p]);
   };
   std::string out;
   if (Modo == "E") {
     static std::mt19937 gerador{std::random_device{}()};
     unsigned b = std::uniform_int_distribution<unsigned>(0, 255)(gerador);
     out = Hex2(b);
-    for (char32_t c : CodePoints(Texto)) {
-      b = ((b + static_cast<unsigned>(c)) % 255) ^ proxima();
+    for (unsigned char c : Texto) {
+      b = ((b + c) % 255) ^ proxima();
       out += Hex2(b);
     }
   } else if (Modo == "D") {
@@ -58,8 +66,15 @@ std::string CriptografaTexto(const std::string& Modo, const std::string& Texto,
       unsigned v = ParHex(Texto, at);
       unsigned d = v ^ proxima();
       unsigned codigo = anterior < d ? d - anterior : d + 255 - anterior;
-      rtl::detail::Append(out, static_cast<char32_t>(codigo));
+      out += static_cast<char>(codigo);
       anterior = v;
+    }
+    // A text scrambled one character a code (up to 255) is not UTF-8 as bytes: those codes are
+    // the characters themselves.
+    if (!Utf8Valido(out)) {
+      std::string texto;
+      for (unsigned char c : out) rtl::detail::Append(texto, c);
+      out = std::move(texto);
     }
   }
   return out;

@@ -142,6 +142,34 @@ TEST_F(HostBoletoTest, HomologacaoPelaEntradaDeTeste) {
   EXPECT_NE(divergencias.find("DCarteira Boleto=09>06"), std::string::npos) << divergencias;
 }
 
+// An approved account whose observation holds characters above code 255 keeps printing: its key
+// (here longer than 4000 characters scrambled) compares equal to the reference stored before.
+TEST_F(HostBoletoTest, ObservacaoComEuroContinuaImprimindo) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
+  const std::string registro = (host / "shell.log").string();
+  setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
+  RodaSql(host,
+          "UPDATE NORVA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Multa de 2 € – “após” o vencimento. ' || RPAD('-', 1900, '-')\n"
+          " WHERE SEQUENCIAL_CONTA_CORRENTE = 8204;\nCOMMIT;\n");
+  std::string out = RodaGerenciador(host, "boleto:804", "");
+  EXPECT_NE(out.find("ATENÇÃO! Conta Corrente em Homologação!"), std::string::npos) << out;
+  const std::string sql = RodaSql(host,
+      "SELECT 'L' || CASE WHEN LENGTH(CHAVE_BOLETO) > 4000 THEN 'longa' ELSE 'curta' END LINHA\n"
+      "  FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
+      "UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
+      "COMMIT;\n");
+  EXPECT_NE(sql.find("Llonga"), std::string::npos) << sql;
+  out = RodaGerenciador(host, "boleto:804", "");
+  setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
+  EXPECT_EQ(out.find("Chave inválida!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Conta Corrente em Homologação"), std::string::npos) << out;
+  // both runs printed the slip and the trade bill
+  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 4u) << out;
+  EXPECT_NE(RodaSql(host, "SELECT 'N' || COUNT(*) LINHA FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO;\n").find("N0"),
+            std::string::npos);
+}
+
 }  // namespace
 
 #endif

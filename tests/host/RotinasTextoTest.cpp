@@ -141,6 +141,18 @@ TEST(CriptografaTexto, KeyComesFromTheSettingWithTheShippedDefault) {
   EXPECT_NE(CriptografaTexto("D", other, ""), "xyz");
 }
 
+// Byte by byte: characters above code 255 come back; a text scrambled a code a character (up to
+// 255) still reads. By hand, lead byte 0x10, key "N0...": "ç" as the code 0xE7 gives
+// ((0x10 + 0xE7) mod 255) xor 0x4E = 0xB9; as its bytes C3 A7, 0xD3 xor 0x4E = 0x9D, then
+// ((0x9D + 0xA7) mod 255) xor 0x30 = 0x75.
+TEST(CriptografaTexto, TextoForaDoLatin1VoltaInteiro) {
+  const std::string texto = "Multa de 2 € – “após” o vencimento";
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(CriptografaTexto("D", CriptografaTexto("E", texto, ""), ""), texto);
+  EXPECT_EQ(CriptografaTexto("E", "€", "").size(), 2u + 2 * 3);
+  EXPECT_EQ(CriptografaTexto("D", "10B9", ""), "ç");
+  EXPECT_EQ(CriptografaTexto("D", "109D75", ""), "ç");
+}
+
 TEST(CriptografaTexto, DamagedTextRaisesTheConversionError) {
   EXPECT_THROW(CriptografaTexto("D", "10ZZ", ""), EConvertError);
 }
