@@ -7,6 +7,7 @@
 #include "shell/Shell.h"
 #include "boleto/U_ValidacaoHomologacaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
+#include "rtl/Utf8.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ class HomologacaoTest : public BoletoTest {
     Seleciona({804});
     Preenche();
     ValidarHomologacaoBoleto(form);
+  }
+  // The plain key of the slip filled last.
+  std::string ChavePlana() {
+    return MontarChaveHomologacao(form->Q_Impressao_Boleto_Laser, form->Q_ParametrosFinanceiro, form->Q_Parametros,
+                                  form->V_ObservacaoBoleto, form->V_PostoAgencia, form->V_DadosAgenciaBoleto);
   }
   std::string Chave() { return Scalar("SELECT CHAVE_BOLETO FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 8204"); }
   int Mostrou(const std::string& texto) const {
@@ -44,9 +50,7 @@ const char* const kAviso = "ATENÇÃO! Conta Corrente em Homologação!";
 TEST_F(HomologacaoTest, ChaveComOsCamposDoBoleto) {
   Seleciona({804});
   Preenche();
-  const std::string chave = MontarChaveHomologacao(form->Q_Impressao_Boleto_Laser, form->Q_ParametrosFinanceiro,
-                                                   form->Q_Parametros, form->V_ObservacaoBoleto, form->V_PostoAgencia,
-                                                   form->V_DadosAgenciaBoleto);
+  const std::string chave = ChavePlana();
   const std::vector<std::string> campos = QuebraTexto(chave, "|");
   ASSERT_EQ(campos.size(), 58u);
   const std::pair<int, const char*> esperados[] = {
@@ -70,9 +74,7 @@ TEST_F(HomologacaoTest, EmHomologacaoGuardaAReferenciaACadaBoleto) {
   Valida();
   const std::string segunda = Chave();
   EXPECT_NE(primeira, segunda);  // the scrambler starts each text with a random byte
-  const std::string plana = MontarChaveHomologacao(form->Q_Impressao_Boleto_Laser, form->Q_ParametrosFinanceiro,
-                                                   form->Q_Parametros, form->V_ObservacaoBoleto, form->V_PostoAgencia,
-                                                   form->V_DadosAgenciaBoleto);
+  const std::string plana = ChavePlana();
   EXPECT_EQ(CriptografaTexto("D", segunda, ""), plana);
   EXPECT_EQ(Scalar("SELECT HOMOLOGADO || '|' || VERSAO_CHAVE_BOLETO || '|' || USUARIO_CHAVE_BOLETO FROM NORVA_FIN.HOMOLOGACAO_BOLETO "
                    "WHERE ID_HOMOLOGACAO_BOLETO = 8204"),
@@ -119,6 +121,26 @@ TEST_F(HomologacaoTest, AprovadaComparaCampoACampo) {
   Valida();
   EXPECT_EQ(Divergencias(), (std::vector<std::string>{"ALTERAÇÃO NA QUANTIDADE DE REGISTRO QUE COMPÕEM A CHAVE=57>58"}));
   EXPECT_EQ(Mostrou("Houve Alteração na quantidade de registro que compõem a chave de homologação!"), 1);
+}
+
+// A reference stored before the key went byte by byte (one character a code, "Ç" as 0xC7) still
+// compares equal to the same parameters.
+TEST_F(HomologacaoTest, ReferenciaAntigaAindaConfere) {
+  Seleciona({804});
+  Preenche();
+  const std::string plana = ChavePlana();
+  std::string latin1;  // the codes of the characters, one byte each
+  for (size_t i = 0; i < plana.size();) {
+    const char32_t c = rtl::detail::Decode(plana, i);
+    ASSERT_LT(c, 256u);
+    latin1 += static_cast<char>(c);
+  }
+  ASSERT_NE(latin1.find('\xC7'), std::string::npos);  // "COBRANÇA"
+  Exec("UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1, VERSAO_CHAVE_BOLETO = 1, CHAVE_BOLETO = '" +
+       CriptografaTexto("E", latin1, "") + "' WHERE ID_HOMOLOGACAO_BOLETO = 8204");
+  Valida();
+  EXPECT_FALSE(ExisteDivergenciaHomologacao());
+  EXPECT_TRUE(Divergencias().empty());
 }
 
 TEST_F(HomologacaoTest, AprovadaSemChaveOuNoutraVersao) {

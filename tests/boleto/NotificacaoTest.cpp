@@ -68,6 +68,38 @@ TEST_F(NotificacaoTest, ValidaAListaNaOrdem) {
   EXPECT_EQ(Mostrou("É Necessário Informar uma Mensagem para a Entidade: 101 - SERRA AZUL!"), 1);
 }
 
+// The recipient text of one notification: trimmed, cut at every ";", each piece checked, the
+// empty piece after a final ";" as well.
+TEST_F(NotificacaoTest, ConfereOTextoDosDestinatarios) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"financeiro@serraazul.com.br", nullptr},
+      {"  financeiro@serraazul.com.br  ", nullptr},
+      {"financeiro@serraazul.com.br; cobranca@serraazul.com.br", nullptr},
+      {"Ana Maria@serraazul.com.br", nullptr},
+      {"financeiro@serraazul.com.br;", "Email Inválido"},
+      {"financeiro@serraazul.com.br;;cobranca@serraazul.com.br", "Email Inválido"},
+      {"financeiro@serraazul.com.br; ", "Email Inválido"},
+      {"joão@serraazul.com.br", "Email Inválido"},
+      {"financeiro@serraazul.com.br;conceição@serraazul.com.br", "Email Inválido"},
+      {"financeiro@serraazul.com.br,cobranca@serraazul.com.br", "Email Inválido"},
+      {"   ", "É Necessário informar o Email"},
+      {"", "É Necessário informar o Email"}};
+  for (const auto& [texto, mensagem] : casos) {
+    std::vector<std::unique_ptr<TNotificacoes>> lista;
+    lista.push_back(Notificacao(texto));
+    const size_t antes = user->Messages().size();
+    EXPECT_EQ(notify->validarListaDeEmail(lista), mensagem == nullptr) << texto;
+    const auto mensagens = user->Messages();
+    if (mensagem) {
+      ASSERT_EQ(mensagens.size(), antes + 1) << texto;
+      EXPECT_NE(mensagens.back().find(std::string(mensagem) + " para a Entidade: 101 - SERRA AZUL!"), std::string::npos)
+          << texto << ": " << mensagens.back();
+    } else {
+      EXPECT_EQ(mensagens.size(), antes) << texto;
+    }
+  }
+}
+
 TEST_F(NotificacaoTest, TagsSemDiferencaDeCaixaEAPrimeiraVence) {
   std::vector<std::unique_ptr<TTag>> tags;
   tags.push_back(std::make_unique<TTag>(Variant(std::string("<CLIENTE_RAZAO_SOCIAL>")), Variant(std::string("SERRA AZUL"))));
@@ -146,6 +178,103 @@ TEST_F(NotificacaoTest, GravaEnderecosNovosDaEntidade) {
   EXPECT_EQ(Scalar("SELECT LISTAGG(EMAIL || ':' || TIPO_MAIL, ',') WITHIN GROUP (ORDER BY EMAIL) FROM NORVA_VEN.ENTIDADE_EMAIL "
                    "WHERE ID_ENTIDADE = 101 AND TIPO_MAIL = 'FI'"),
             "financeiro@serraazul.com.br:FI,fiscal@serraazul.com.br:FI");
+}
+
+// The screen over a process: the senders (the process's, then the user's own), one row per entity
+// with the addresses of the process's type, the selection buttons, and the address picker.
+TEST_F(NotificacaoTest, TelaDoProcesso) {
+  std::vector<std::shared_ptr<TEntidade>> entidades;
+  for (int id : {301, 302, 101}) {
+    entidades.push_back(std::make_shared<TEntidade>());
+    entidades.back()->idEntidade = Variant(id);
+  }
+  notify->gerenciarNotificacoes(1, "NORVA_VEN.ENTIDADE", entidades, 1, false);
+  EXPECT_FALSE(notify->pnlAnexos->Visible());
+  EXPECT_EQ(notify->meMensagens->Height(), 378);
+  EXPECT_EQ(notify->cmbRemetente->UserChoices(),
+            (std::vector<std::string>{"cobranca@serraazul.com.br", "norva@serraazul.com.br"}));
+  EXPECT_EQ(VarToStr(notify->cmbRemetente->KeyValue()), "cobranca@serraazul.com.br");
+  auto linhas = [&] {
+    std::vector<std::string> r;
+    TMemTable* t = notify->qryDestinatario;
+    for (t->First(); !t->Eof(); t->Next())
+      r.push_back(t->FieldByName("SELECIONADO")->AsString() + "|" + t->FieldByName("CODIGO_CLIENTE")->AsString() + "|" +
+                  t->FieldByName("EMAIL")->AsString() + "|" + t->FieldByName("ID_ENTIDADE")->AsString());
+    return r;
+  };
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"1|3001|financeiro@coopcamposgerais.com.br|301",
+                                                 "1|3002|contas@portosecoitajai.com.br|302", "1|1001||101"}));
+  notify->qryDestinatario->First();
+  notify->qryDestinatario->Edit();
+  notify->qryDestinatario->FieldByName("SELECIONADO")->SetAsInteger(0);
+  notify->qryDestinatario->Post();
+  notify->b_InverterSelecao->Click();
+  EXPECT_EQ(linhas()[0].substr(0, 2) + linhas()[1].substr(0, 2) + linhas()[2].substr(0, 2), "1|0|0|");
+  notify->b_SelecionarTodos->Click();
+  EXPECT_EQ(linhas()[2].substr(0, 2), "1|");
+
+  // process 3: no address filled in, and the picker lists every address of the entity
+  notify->gerenciarNotificacoes(3, "NORVA_VEN.ENTIDADE", {entidades[2]}, 1, true);
+  EXPECT_TRUE(notify->pnlAnexos->Visible());
+  EXPECT_EQ(notify->meMensagens->Height(), 248);
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"1|1001||101"}));
+  EXPECT_EQ(notify->cmbRemetente->UserChoices(), (std::vector<std::string>{"norva@serraazul.com.br"}));
+  user->Queue("grid F_PesquisaGlobal2.DBGrid1");
+  user->Queue("dblclick F_PesquisaGlobal2.DBGrid1 2");
+  notify->btnEmailDestinatario->Click();
+  for (const char* s : {"fiscal@serraazul.com.br\tFaturamento", "mdfe@serraazul.com.br\tFaturamento",
+                        "comercial@serraazul.com.br\tComercial"})
+    EXPECT_NE(transcript.str().find(s), std::string::npos) << s << "\n" << transcript.str();
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"1|1001|comercial@serraazul.com.br|101"}));
+  user->Queue("click F_PesquisaGlobal2.B_Cancela");
+  notify->btnEmailDestinatario->Click();
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"1|1001|comercial@serraazul.com.br|101"}));
+}
+
+// Enviar: "No" does nothing; without a ticked row a warning and the screen stays; a refused
+// address queues nothing.
+TEST_F(NotificacaoTest, EnviarSemDestinatarioOuComEnderecoInvalido) {
+  auto e = std::make_shared<TEntidade>();
+  e->idEntidade = Variant(301);
+  notify->gerenciarNotificacoes(1, "NORVA_VEN.ENTIDADE", {e}, 1, true);
+  notify->edtAssunto->SetText("Aviso");
+  notify->meMensagens->SetText("Texto");
+  user->QueueAnswer(mrNo);
+  notify->btnEnviar->Click();
+  EXPECT_EQ(Mostrou("Deseja Enviar as Notificações?"), 1);
+  notify->b_DesmarcarTodos->Click();
+  user->QueueAnswer(mrYes);
+  notify->btnEnviar->Click();
+  EXPECT_EQ(Mostrou("ATENÇÃO! Não existe(m) destinatário(s) selecionado(s). Por favor verifique."), 1);
+  notify->b_SelecionarTodos->Click();
+  notify->qryDestinatario->Edit();
+  notify->qryDestinatario->FieldByName("EMAIL")->SetAsString("financeiro@coopcamposgerais.com.br;");
+  user->QueueAnswer(mrYes);
+  notify->btnEnviar->Click();
+  EXPECT_EQ(Mostrou("Email Inválido para a Entidade: 301 - COOPERATIVA AGRÍCOLA CAMPOS GERAIS!"), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
+  EXPECT_EQ(Mostrou("Notificações Geradas com Sucesso!"), 0);
+}
+
+// An attachment added before the screen shows is listed; "Remover Anexo" takes the selected line
+// and its attachment.
+TEST_F(NotificacaoTest, ListaERemoveAnexos) {
+  TAnexo a;
+  a.nomeArquivo = Variant(std::string("boleto.pdf"));
+  a.caminhoArquivo = Arquivo("boleto.pdf", "%PDF");
+  a.tamanhoArquivo = TF_Notify::getTamanhoArquivoFormatado(a.caminhoArquivo);
+  notify->adicionarAnexo(a, 0);
+  user->QueueAnswer(mrOk, Arquivo("nota.xml", "<nfe/>"));
+  notify->btnAnexarArquivo->Click();
+  notify->FormShow(notify);
+  ASSERT_EQ(notify->lvAnexos->ItemCount(), 2);
+  EXPECT_EQ(notify->lvAnexos->Items(0)->Caption + " " + notify->lvAnexos->Items(0)->SubItems.Strings(0), "boleto.pdf 4 bytes");
+  notify->lvAnexos->SetSelected(notify->lvAnexos->Items(0));
+  notify->btnRemoverAnexo->Click();
+  ASSERT_EQ(notify->lvAnexos->ItemCount(), 1);
+  EXPECT_EQ(notify->lvAnexos->Items(0)->Caption, "nota.xml");
+  ASSERT_EQ(notify->Anexos().size(), 1u);
+  EXPECT_EQ(VarToStr(notify->Anexos()[0]->nomeArquivo), "nota.xml");
 }
 
 }  // namespace
