@@ -42,7 +42,7 @@ report::DataField& Campo(report::Band& band, const char* campo, double left, dou
 TF_Rel_DivergenciaHomologacao::TF_Rel_DivergenciaHomologacao(TComponent* AOwner) : TFilter(AOwner) {
   SetName("F_Rel_DivergenciaHomologacao");
   SetCaption("Divergências Homologação Boleto");
-  // the divergences of the validation that found them (its account, species and title)
+  // the divergences of the validation that found them
   Q_DivergenciaHomologacaoBoleto = framework::CriaConsulta(this, "Q_DivergenciaHomologacaoBoleto",
       "SELECT D.SEQUENCIAL_CONTA_CORRENTE, ES.ID_ESPECIE_COBRANCA || ' - ' || ES.DESCRICAO ESPECIE_COBRANCA_DESCRICAO,\n"
       "       D.SEQUENCIAL_TITULO_RECEBER, '(' || LPAD(E.CODIGO_EMPRESA, 2, '0') || ')' || E.RAZAO_SOCIAL RAZAO_SOCIAL,\n"
@@ -60,6 +60,7 @@ TF_Rel_DivergenciaHomologacao::TF_Rel_DivergenciaHomologacao(TComponent* AOwner)
       "   AND D.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE\n"
       "   AND D.ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA\n"
       "   AND D.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
+      "   AND D.ID_VALIDACAO = :ID_VALIDACAO\n"
       " ORDER BY D.CAMPO_ALTERADO");
   DS_DivergenciaHomologacaoBoleto = Cria<TDataSource>(this, "DS_DivergenciaHomologacaoBoleto");
   DS_DivergenciaHomologacaoBoleto->SetDataSet(Q_DivergenciaHomologacaoBoleto);
@@ -143,6 +144,7 @@ void TF_Rel_DivergenciaHomologacao::Pr_ImprimeDivergenciaHomologacao() {
   q->ParamByName("SEQUENCIAL_CONTA_CORRENTE")->SetAsFloat(e.SequencialContaCorrente);
   q->ParamByName("ID_ESPECIE_COBRANCA")->SetAsFloat(e.IdEspecieCobranca);
   q->ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(e.SequencialTituloReceber);
+  q->ParamByName("ID_VALIDACAO")->SetAsFloat(e.IdValidacao);
   q->Open();
   ppLblUsuario->caption = RetornaUsuarioOracle();
   ppLblTitulo->caption = "Divergências Homologação Boleto";

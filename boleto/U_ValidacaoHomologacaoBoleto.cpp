@@ -91,30 +91,39 @@ void ParametrosEscopo(TQuery& q) {
   q.ParamByName("SEQUENCIAL_CONTA_CORRENTE")->SetAsFloat(escopo.SequencialContaCorrente);
   q.ParamByName("ID_ESPECIE_COBRANCA")->SetAsFloat(escopo.IdEspecieCobranca);
   q.ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(escopo.SequencialTituloReceber);
+  q.ParamByName("ID_VALIDACAO")->SetAsFloat(escopo.IdValidacao);
 }
 
 const char* const kFiltroEscopo =
     " WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE AND ID_ESPECIE_COBRANCA = :ID_ESPECIE_COBRANCA"
-    "   AND SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER";
+    "   AND SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER AND ID_VALIDACAO = :ID_VALIDACAO";
 
-void ApagaDivergencias() {
-  auto q = framework::ConsultaAvulsa(std::string("DELETE FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO") + kFiltroEscopo);
-  ParametrosEscopo(*q);
+// The rows of this clerk's previous validation; another clerk's stay.
+void ApagaDivergencias(double validacao) {
+  auto q = framework::ConsultaAvulsa("DELETE FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE ID_VALIDACAO = :ID_VALIDACAO");
+  q->ParamByName("ID_VALIDACAO")->SetAsFloat(validacao);
   q->ExecSQL();
+}
+
+double NovaValidacao() {
+  auto q = framework::ConsultaAvulsa("SELECT NORVA_FIN.SQ_VALIDACAO_HOMOLOGACAO.NEXTVAL ID FROM DUAL");
+  q->Open();
+  return q->FieldByName("ID")->AsFloat();
 }
 
 void InsereDivergencia(const std::string& campo, const std::string& antigo, const std::string& novo) {
   auto q = framework::ConsultaAvulsa(
       "INSERT INTO NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA,\n"
-      "  SEQUENCIAL_TITULO_RECEBER, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO)\n"
+      "  SEQUENCIAL_TITULO_RECEBER, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO, ID_VALIDACAO)\n"
       "VALUES (:SEQUENCIAL_CONTA_CORRENTE, :ID_ESPECIE_COBRANCA, :SEQUENCIAL_TITULO_RECEBER, :CAMPO_ALTERADO,\n"
-      "  :VALOR_ANTIGO, :VALOR_NOVO)");
+      "  :VALOR_ANTIGO, :VALOR_NOVO, :ID_VALIDACAO)");
   q->ParamByName("SEQUENCIAL_CONTA_CORRENTE")->SetAsFloat(HomologacaoBoleto.sequencial_conta_corrente);
   q->ParamByName("ID_ESPECIE_COBRANCA")->SetAsFloat(HomologacaoBoleto.Id_especie_cobranca);
   q->ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(HomologacaoBoleto.Sequencial_titulo_receber);
   q->ParamByName("CAMPO_ALTERADO")->SetAsString(campo);
   q->ParamByName("VALOR_ANTIGO")->SetAsString(antigo);
   q->ParamByName("VALOR_NOVO")->SetAsString(novo);
+  q->ParamByName("ID_VALIDACAO")->SetAsFloat(escopo.IdValidacao);
   q->ExecSQL();
 }
 
@@ -213,13 +222,15 @@ void ValidarHomologacaoBoleto(TF_eDocImpressaoBoleto* Form) {
     ~Limpa() { HomologacaoBoleto = THomologacaoBoleto(); }
   } limpa;
   TQuery* titulo = Form->Q_Impressao_Boleto_Laser;
+  const double anterior = escopo.IdValidacao;
   escopo = TEscopoDivergencia();
+  if (anterior != 0) ApagaDivergencias(anterior);
   if (!titulo->Active() || titulo->IsEmpty() || titulo->Eof()) return;
   const bool correspondente = !titulo->FieldByName("SEQ_CONTA_CORRESPONDENTE")->IsNull();
   escopo.SequencialContaCorrente = titulo->FieldByName(correspondente ? "SEQ_CONTA_CORRESPONDENTE" : "SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
   escopo.IdEspecieCobranca = titulo->FieldByName("ID_ESPECIE_COBRANCA")->AsFloat();
   escopo.SequencialTituloReceber = titulo->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
-  ApagaDivergencias();
+  escopo.IdValidacao = NovaValidacao();
   HomologacaoBoleto = THomologacaoBoleto();
 
   auto h = framework::ConsultaAvulsa(

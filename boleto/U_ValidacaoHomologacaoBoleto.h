@@ -42,6 +42,7 @@ bool ExisteDivergenciaHomologacao();
 // shows their divergences.
 struct TEscopoDivergencia {
   double SequencialContaCorrente = 0, IdEspecieCobranca = 0, SequencialTituloReceber = 0;
+  double IdValidacao = 0;  // the rows of this validation, apart from any other clerk's
 };
 const TEscopoDivergencia& EscopoDivergenciaHomologacao();
 // The plain key: the display texts of the fields joined with "|"; `DadosAgencia` comes already

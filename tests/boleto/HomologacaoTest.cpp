@@ -5,6 +5,7 @@
 
 #include "db/Field.h"
 #include "shell/Shell.h"
+#include "boleto/U_Rel_DivergenciaHomologacao.h"
 #include "boleto/U_ValidacaoHomologacaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
 #include "rtl/Utf8.h"
@@ -162,6 +163,43 @@ TEST_F(HomologacaoTest, DivergenciasDeOutraValidacaoFicam) {
   Valida();
   EXPECT_FALSE(ExisteDivergenciaHomologacao());
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82001"), "1");
+}
+
+// A second clerk validating the same title at the same moment, in a session of their own: each
+// finds, reports and clears only the divergences of their own validation.
+TEST_F(HomologacaoTest, DivergenciasDeOutroEscrivaoFicamDeFora) {
+  Valida();
+  Aprova();
+  Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NOME = 'OUTRO CEDENTE' WHERE SEQUENCIAL_CONTA_CORRENTE = 8204");
+  auto outra = oracle::OpenSession((dir / "norva.db").string());
+  const auto conta = [&](const std::string& filtro) {
+    auto c = outra->Execute("SELECT COUNT(*) FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE " + filtro);
+    c->Next();
+    return c->Get(0).text;
+  };
+  outra->Execute("INSERT INTO NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO (SEQUENCIAL_CONTA_CORRENTE, ID_ESPECIE_COBRANCA, "
+                 "SEQUENCIAL_TITULO_RECEBER, CAMPO_ALTERADO, VALOR_ANTIGO, VALOR_NOVO, ID_VALIDACAO) "
+                 "VALUES (8204, 8204, 82005, 'Carteira Boleto', '09', '06', 999)");
+  Valida();
+  EXPECT_TRUE(ExisteDivergenciaHomologacao());
+  const double primeira = EscopoDivergenciaHomologacao().IdValidacao;
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE ID_VALIDACAO = " +
+                   std::to_string(static_cast<long>(primeira)) + " AND CAMPO_ALTERADO = 'Nome Cedente'"), "1");
+  // the report reads this validation's rows only
+  TF_Rel_DivergenciaHomologacao* rel = TCustomForm::Create<TF_Rel_DivergenciaHomologacao>(Application);
+  TQuery* q = rel->Q_DivergenciaHomologacaoBoleto;
+  q->ParamByName("SEQUENCIAL_CONTA_CORRENTE")->SetAsFloat(8204);
+  q->ParamByName("ID_ESPECIE_COBRANCA")->SetAsFloat(8204);
+  q->ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(82005);
+  q->ParamByName("ID_VALIDACAO")->SetAsFloat(primeira);
+  q->Open();
+  for (; !q->Eof(); q->Next()) EXPECT_NE(q->FieldByName("CAMPO_ALTERADO")->AsString(), "Carteira Boleto");
+  delete rel;
+  // the next validation clears the clerk's previous rows, never the other's
+  Valida();
+  EXPECT_NE(EscopoDivergenciaHomologacao().IdValidacao, primeira);
+  EXPECT_EQ(conta("ID_VALIDACAO = " + std::to_string(static_cast<long>(primeira))), "0");
+  EXPECT_EQ(conta("ID_VALIDACAO = 999"), "1");
 }
 
 // The direct print refuses the slip of a changed approved account with the error and the report,
