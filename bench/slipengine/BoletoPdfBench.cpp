@@ -1,9 +1,10 @@
 // 1 000 slips (the general form, filled from 1 000 titles of six banks) laid out and written to one
 // PDF, against 1 000 pages drawing the same items straight with cairo: the same texts in the same
 // fonts, the lines, the rectangles and the frames of boxes, and the same pictures (logos and each
-// slip's bar image). Each iteration times both, one after the other, and reports the
-// ratio as "x_cairo" (of the processor time this thread used, "x_cairo_cpu"), the slips' pages a
-// second, and the part of their time spent filling and laying out the forms ("preparo_ms").
+// slip's bar image). Each iteration times both, one after the other (the order turning), and
+// reports the ratio as "x_cairo" (of the processor time this thread used, "x_cairo_cpu"), the
+// slips' pages a second, and the part of their time spent filling and laying out the forms
+// ("preparo_ms").
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -153,14 +154,19 @@ void BM_MilBoletosEmUmPdf(benchmark::State& state) {
   const report::Document modelo = Boletos();
   const std::string pdf = D().pasta + "/boletos.pdf", direto = D().pasta + "/direto.pdf";
   double boletos = 0, cairo = 0, preparo = 0, boletosCpu = 0, cairoCpu = 0;
+  int volta = 0;
   for (auto _ : state) {
+    auto baseline = [&] {
+      auto t0 = std::chrono::steady_clock::now();
+      double c0 = Processador();
+      DiretoComCairo(modelo, direto);
+      cairo += Desde(t0);
+      cairoCpu += Processador() - c0;
+    };
+    // The arms' order turns from one iteration to the next, so that neither always comes first.
+    if (volta % 2 == 0) baseline();
     auto t0 = std::chrono::steady_clock::now();
     double c0 = Processador();
-    DiretoComCairo(modelo, direto);
-    cairo += Desde(t0);
-    cairoCpu += Processador() - c0;
-    t0 = std::chrono::steady_clock::now();
-    c0 = Processador();
     report::Document doc = Boletos();
     preparo += Desde(t0);
     report::WritePdf(doc, pdf);
@@ -168,6 +174,7 @@ void BM_MilBoletosEmUmPdf(benchmark::State& state) {
     boletos += b;
     boletosCpu += Processador() - c0;
     state.SetIterationTime(b);
+    if (volta++ % 2 == 1) baseline();
   }
   double n = static_cast<double>(state.iterations());
   state.counters["paginas"] = static_cast<double>(modelo.PageCount());
