@@ -83,8 +83,9 @@ std::string TbolTitulo::GerarPDF(const std::string& Operacao, const std::string&
     throw;
   }
   char operacao = Operacao.empty() ? ' ' : Operacao[0];
-  // The file just written is what goes to the printer: no second copy in a shared spool folder.
-  if (operacao == 'I') shell::Execute({"print", caminho, true, form->PrinterName});
+  // The file just written is what goes to the printer: no second copy in a shared spool folder. A
+  // job the print system does not take raises, naming the file, which stays.
+  if (operacao == 'I') report::Spool::PrintFile(caminho, {form->PrinterName, 1});
   else if (operacao == 'V') report::ShowPreview(std::move(doc), form->ReportTitle);
   return caminho;
 }

@@ -1,15 +1,17 @@
 // 1 000 slips (the general form, filled from 1 000 titles of six banks) laid out and written to one
 // PDF, against 1 000 pages drawing the same items straight with cairo: the same texts in the same
 // fonts, the lines, the rectangles and the frames of boxes, and the same pictures (logos and each
-// slip's bar image). Each iteration times both, one after the other, and reports the
-// ratio as "x_cairo", the slips' pages a second, and the part of their time spent filling and laying
-// out the forms ("preparo_ms").
+// slip's bar image). Each iteration times both, one after the other (the order turning), and
+// reports the ratio as "x_cairo" (of the processor time this thread used, "x_cairo_cpu"), the
+// slips' pages a second, and the part of their time spent filling and laying out the forms
+// ("preparo_ms").
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -138,23 +140,41 @@ double Desde(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Seconds of processor this thread has used: on a loaded machine, less moved by the others' work
+// than the wall clock.
+double Processador() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 void BM_MilBoletosEmUmPdf(benchmark::State& state) {
   D();
   // The baseline draws what the slips draw, so take their texts once, outside the timing.
   const report::Document modelo = Boletos();
   const std::string pdf = D().pasta + "/boletos.pdf", direto = D().pasta + "/direto.pdf";
-  double boletos = 0, cairo = 0, preparo = 0;
+  double boletos = 0, cairo = 0, preparo = 0, boletosCpu = 0, cairoCpu = 0;
+  int volta = 0;
   for (auto _ : state) {
+    auto baseline = [&] {
+      auto t0 = std::chrono::steady_clock::now();
+      double c0 = Processador();
+      DiretoComCairo(modelo, direto);
+      cairo += Desde(t0);
+      cairoCpu += Processador() - c0;
+    };
+    // The arms' order turns from one iteration to the next, so that neither always comes first.
+    if (volta % 2 == 0) baseline();
     auto t0 = std::chrono::steady_clock::now();
-    DiretoComCairo(modelo, direto);
-    cairo += Desde(t0);
-    t0 = std::chrono::steady_clock::now();
+    double c0 = Processador();
     report::Document doc = Boletos();
     preparo += Desde(t0);
     report::WritePdf(doc, pdf);
     double b = Desde(t0);
     boletos += b;
+    boletosCpu += Processador() - c0;
     state.SetIterationTime(b);
+    if (volta++ % 2 == 1) baseline();
   }
   double n = static_cast<double>(state.iterations());
   state.counters["paginas"] = static_cast<double>(modelo.PageCount());
@@ -162,6 +182,7 @@ void BM_MilBoletosEmUmPdf(benchmark::State& state) {
   state.counters["cairo_ms"] = cairo * 1000 / n;
   state.counters["preparo_ms"] = preparo * 1000 / n;
   state.counters["x_cairo"] = boletos / cairo;
+  state.counters["x_cairo_cpu"] = boletosCpu / cairoCpu;
 }
 BENCHMARK(BM_MilBoletosEmUmPdf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 

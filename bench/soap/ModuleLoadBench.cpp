@@ -2,9 +2,10 @@
 // binding units, each in a fresh process (a load happens once per process), interleaved in one run.
 // The load only queues the units; they hand their tables to the registries at the first use of a
 // registry, which the "with" side makes right after the load, so that their whole cost is measured.
-// A registry reads a unit's tables at the first lookup that concerns the unit: the second
-// benchmark adds the lookups of the first call of the largest port (its interface and one of its
-// message classes), so that reading them is measured too.
+// The type registry looks a type up in the unit's tables through the indexes sorted when they were
+// generated; the invokable registry reads a unit's port rows at the first lookup that concerns the
+// unit: the second benchmark adds the lookups of the first call of the largest port (its interface
+// and one of its message classes), so that both are measured too.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>

@@ -186,6 +186,32 @@ std::string ServerOf(const std::string& url) {
   return at == std::string::npos ? server : server.substr(at + 1);
 }
 
+std::string TransportFailureText(const CurlAnswer& answer, const std::string& url, long timeoutMs) {
+  std::string server = ServerOf(url);
+  const size_t bracket = server.rfind(']');
+  if (server.find(':', bracket == std::string::npos ? 0 : bracket) == std::string::npos)
+    server += OriginOf(url).rfind("https://", 0) == 0 ? ":443" : ":80";
+  switch (answer.failure) {
+    case CurlAnswer::Failure::Resolve: return "Não foi possível localizar o servidor " + server + ".";
+    case CurlAnswer::Failure::Refused:
+      return "Não foi possível conectar ao servidor " + server + ": ele recusou a conexão ou está fora do ar.";
+    case CurlAnswer::Failure::TimedOut: {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeoutMs) / 1000.0);
+      std::string text = seconds;
+      if (const size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+      return "O servidor " + server + " não respondeu dentro do tempo limite de " + text + " segundos.";
+    }
+    case CurlAnswer::Failure::Tls: return "Falha na conexão segura com o servidor " + server + ".";
+    case CurlAnswer::Failure::Dropped:
+      return "A conexão com o servidor " + server + " foi interrompida antes da resposta.";
+    case CurlAnswer::Failure::TooLarge: return answer.failureText;
+    default:
+      return "Falha de comunicação com o servidor " + server + " (erro " + std::to_string(answer.code) +
+             " da biblioteca de rede).";
+  }
+}
+
 std::string OriginOf(const std::string& url) {
   const size_t scheme = url.find("://");
   if (scheme == std::string::npos) return {};

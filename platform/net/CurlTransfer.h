@@ -60,6 +60,11 @@ class CurlHandle {
 // "host:port" of an address, without scheme, user, password, path or query.
 std::string ServerOf(const std::string& url);
 
+// The user's text of an exchange that got no answer (`timeoutMs` the limit it had): ours, in
+// Portuguese, naming the server as "host:port" (the scheme's port when none is written), never
+// libcurl's words; seconds with a decimal comma.
+std::string TransportFailureText(const CurlAnswer& answer, const std::string& url, long timeoutMs);
+
 // "http://host:port" of an address (scheme and authority, lower-cased), empty when it has none.
 std::string OriginOf(const std::string& url);
 

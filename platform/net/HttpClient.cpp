@@ -13,28 +13,6 @@ const char* const kContentType = "text/html";
 const char* const kFormContentType = "application/x-www-form-urlencoded";
 const char* const kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
-// The user's text of a failure to reach the server: ours, in Portuguese, never libcurl's.
-std::string TransportFailureText(const CurlAnswer& answer, const std::string& url, long timeoutMs) {
-  const std::string server = ServerOf(url);
-  switch (answer.failure) {
-    case CurlAnswer::Failure::Resolve: return "Não foi possível localizar o servidor " + server + ".";
-    case CurlAnswer::Failure::Refused:
-      return "Não foi possível conectar ao servidor " + server + ": ele recusou a conexão ou está fora do ar.";
-    case CurlAnswer::Failure::TimedOut: {
-      char seconds[32];
-      std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeoutMs) / 1000.0);
-      return "O servidor " + server + " não respondeu dentro do tempo limite de " + seconds + " segundos.";
-    }
-    case CurlAnswer::Failure::Tls: return "Falha na conexão segura com o servidor " + server + ".";
-    case CurlAnswer::Failure::Dropped:
-      return "A conexão com o servidor " + server + " foi interrompida antes da resposta.";
-    case CurlAnswer::Failure::TooLarge: return answer.failureText;
-    default:
-      return "Falha de comunicação com o servidor " + server + " (erro " + std::to_string(answer.code) +
-             " da biblioteca de rede).";
-  }
-}
-
 }  // namespace
 
 EHttpStatusError::EHttpStatusError(int status, const std::string& statusLine, std::string body)

@@ -33,6 +33,25 @@ int cairo_format_stride_for_width(cairo_format_t format, int width) {
   return NORVA_CAIRO(cairo_format_stride_for_width)(format, width);
 }
 cairo_pattern_t* cairo_get_source(cairo_t* cr) { return NORVA_CAIRO(cairo_get_source)(cr); }
+cairo_scaled_font_t* cairo_get_scaled_font(cairo_t* cr) { return NORVA_CAIRO(cairo_get_scaled_font)(cr); }
+cairo_status_t cairo_scaled_font_text_to_glyphs(cairo_scaled_font_t* scaled_font, double x, double y,
+                                                const char* utf8, int utf8_len, cairo_glyph_t** glyphs,
+                                                int* num_glyphs, cairo_text_cluster_t** clusters,
+                                                int* num_clusters, cairo_text_cluster_flags_t* cluster_flags) {
+  return NORVA_CAIRO(cairo_scaled_font_text_to_glyphs)(scaled_font, x, y, utf8, utf8_len, glyphs, num_glyphs,
+                                                       clusters, num_clusters, cluster_flags);
+}
+void cairo_scaled_font_glyph_extents(cairo_scaled_font_t* scaled_font, const cairo_glyph_t* glyphs, int num_glyphs,
+                                     cairo_text_extents_t* extents) {
+  NORVA_CAIRO(cairo_scaled_font_glyph_extents)(scaled_font, glyphs, num_glyphs, extents);
+}
+void cairo_show_text_glyphs(cairo_t* cr, const char* utf8, int utf8_len, const cairo_glyph_t* glyphs, int num_glyphs,
+                            const cairo_text_cluster_t* clusters, int num_clusters,
+                            cairo_text_cluster_flags_t cluster_flags) {
+  NORVA_CAIRO(cairo_show_text_glyphs)(cr, utf8, utf8_len, glyphs, num_glyphs, clusters, num_clusters, cluster_flags);
+}
+void cairo_glyph_free(cairo_glyph_t* glyphs) { NORVA_CAIRO(cairo_glyph_free)(glyphs); }
+void cairo_text_cluster_free(cairo_text_cluster_t* clusters) { NORVA_CAIRO(cairo_text_cluster_free)(clusters); }
 cairo_surface_t* cairo_image_surface_create(cairo_format_t format, int width, int height) {
   return NORVA_CAIRO(cairo_image_surface_create)(format, width, height);
 }

@@ -82,6 +82,8 @@ struct Box {
 struct Placed {
   const std::string* text;
   double x, y, advance;
+  size_t glyph, glyphCount, cluster, clusterCount;  // its run in the shaped glyphs and clusters
+  cairo_text_cluster_flags_t flags;
 };
 // What one page's drawing keeps between operations: the rectangles drawn so far and the font set;
 // and room for a text's lines, kept from page to page of a document.
@@ -91,11 +93,46 @@ struct Drawn : std::vector<Box> {
   std::vector<std::string> lines;
   std::vector<Placed> placed;
   std::vector<Box> boxes;
+  // The glyphs of a text's lines and the clusters that tie them to its characters: each line is
+  // turned into glyphs once, measured from them and drawn with them.
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
   void NewPage() {
     clear();
     font = nullptr;
   }
 };
+
+// The line's glyphs from (x, y) on and their clusters, appended to the drawing's, and the line's
+// advance; as cairo_show_text turns a text into glyphs. A line has no more glyphs or clusters than
+// bytes, so cairo fills the room given and takes none of its own.
+void Shape(cairo_scaled_font_t* font, const std::string& line, double x, double y, Drawn& drawn, Placed& p) {
+  if (line.empty()) return;
+  const size_t g0 = drawn.glyphs.size(), c0 = drawn.clusters.size();
+  drawn.glyphs.resize(g0 + line.size());
+  drawn.clusters.resize(c0 + line.size());
+  cairo_glyph_t* glyphs = &drawn.glyphs[g0];
+  cairo_text_cluster_t* clusters = &drawn.clusters[c0];
+  int glyphCount = static_cast<int>(line.size()), clusterCount = glyphCount;
+  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+      font, x, y, line.data(), static_cast<int>(line.size()), &glyphs, &glyphCount, &clusters, &clusterCount, &p.flags);
+  const bool ok = status == CAIRO_STATUS_SUCCESS && glyphCount > 0 && glyphs == &drawn.glyphs[g0] &&
+                  clusters == &drawn.clusters[c0];
+  if (glyphs != &drawn.glyphs[g0]) cairo_glyph_free(glyphs);
+  if (clusters != &drawn.clusters[c0]) cairo_text_cluster_free(clusters);
+  if (!ok) {
+    drawn.glyphs.resize(g0);
+    drawn.clusters.resize(c0);
+    return;
+  }
+  drawn.glyphs.resize(g0 + static_cast<size_t>(glyphCount));
+  drawn.clusters.resize(c0 + static_cast<size_t>(clusterCount));
+  cairo_text_extents_t last;
+  cairo_scaled_font_glyph_extents(font, &drawn.glyphs.back(), 1, &last);
+  p.advance = drawn.glyphs.back().x + last.x_advance - x;
+  p.glyphCount = static_cast<size_t>(glyphCount);
+  p.clusterCount = static_cast<size_t>(clusterCount);
+}
 
 bool Covers(const Drawn& drawn, const Box& b) {
   for (const Box& d : drawn)
@@ -125,16 +162,21 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
   const size_t lineCount = op.wordWrap ? drawn.lines.size() : 1;
   std::vector<Placed>& placed = drawn.placed;
   placed.clear();
+  drawn.glyphs.clear();
+  drawn.clusters.clear();
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
   bool clip = false;
   double y = op.y + fe.ascent;
   for (size_t i = 0; i < lineCount; ++i) {
     const std::string& line = lines[i];
-    double advance = Advance(cr, line);
-    double x = op.x;
-    if (op.alignment == Alignment::Right) x = op.x + op.width - advance;
-    else if (op.alignment == Alignment::Center) x = op.x + (op.width - advance) / 2;
-    placed.push_back({&line, x, y, advance});
-    clip = clip || x < op.x || x + advance > op.x + op.width || y - fe.ascent + fe.height > op.y + op.height;
+    Placed p{&line, op.x, y, 0, drawn.glyphs.size(), 0, drawn.clusters.size(), 0, {}};
+    Shape(scaled, line, op.x, y, drawn, p);
+    if (op.alignment == Alignment::Right) p.x = op.x + op.width - p.advance;
+    else if (op.alignment == Alignment::Center) p.x = op.x + (op.width - p.advance) / 2;
+    if (p.x != op.x)
+      for (size_t g = p.glyph; g != p.glyph + p.glyphCount; ++g) drawn.glyphs[g].x += p.x - op.x;
+    placed.push_back(p);
+    clip = clip || p.x < op.x || p.x + p.advance > op.x + op.width || y - fe.ascent + fe.height > op.y + op.height;
     y += fe.height;
   }
   // Clipped to the box only when some text would leave it.
@@ -156,8 +198,10 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
       cairo_fill(cr);
     }
     SetColor(cr, op.font.color);
-    cairo_move_to(cr, p.x, p.y);
-    cairo_show_text(cr, p.text->c_str());
+    if (p.glyphCount)
+      cairo_show_text_glyphs(cr, p.text->data(), static_cast<int>(p.text->size()), &drawn.glyphs[p.glyph],
+                             static_cast<int>(p.glyphCount), &drawn.clusters[p.cluster],
+                             static_cast<int>(p.clusterCount), p.flags);
     boxes.push_back(b);
   }
   if (clip) cairo_restore(cr);
@@ -191,8 +235,11 @@ void Draw(cairo_t* cr, const ImageOp& op, Drawn& drawn) {
   if (iw <= 0 || ih <= 0) return;
   drawn.push_back({op.x, op.y, op.x + op.width, op.y + op.height});
   cairo_save(cr);
-  cairo_rectangle(cr, op.x, op.y, op.width, op.height);
-  cairo_clip(cr);
+  // Clipped to the box only when the picture would leave it.
+  if (!op.stretch && (iw > op.width || ih > op.height)) {
+    cairo_rectangle(cr, op.x, op.y, op.width, op.height);
+    cairo_clip(cr);
+  }
   cairo_translate(cr, op.x, op.y);
   if (op.stretch) cairo_scale(cr, op.width / iw, op.height / ih);
   cairo_set_source_surface(cr, img, 0, 0);

@@ -72,16 +72,20 @@ std::string Spool::Print(const Document& doc, const std::string& jobName, const 
     file = dir / (SafeJobName(jobName) + "-" + std::to_string(++jobCounter) + ".pdf");
   } while (std::filesystem::exists(file));
   WritePdf(doc, file.string());
-  shell::Request request{"print", file.string(), true};
+  PrintFile(file.string(), settings);
+  return file.string();
+}
+
+void Spool::PrintFile(const std::string& file, const PrintSettings& settings) {
+  shell::Request request{"print", file, true};
   request.printer = settings.printerName;
   request.copies = settings.copies;
   request.media = settings.media;
   if (!shell::Execute(request)) {
     const std::string where = settings.printerName.empty() ? "" : " na impressora " + settings.printerName;
-    throw EPrintError("Não foi possível imprimir o arquivo " + file.string() + where +
+    throw EPrintError("Não foi possível imprimir o arquivo " + file + where +
                       ": não há impressora disponível neste computador ou ela recusou o trabalho.");
   }
-  return file.string();
 }
 
 }  // namespace report

@@ -28,6 +28,9 @@ class Spool {
   static std::string Print(const Document& doc, const std::string& jobName);
   // The same, on the given printer with the given number of copies.
   static std::string Print(const Document& doc, const std::string& jobName, const PrintSettings& settings);
+  // Asks the shell to print a file already written; EPrintError, naming the file, when the print
+  // system does not take the job.
+  static void PrintFile(const std::string& file, const PrintSettings& settings);
 };
 
 }  // namespace report

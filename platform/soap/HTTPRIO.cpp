@@ -143,7 +143,7 @@ void THTTPRIO::Invoke(const TIntfInfo& intf, const std::string& method,
       if (env && LocalName(env) == "Envelope")
         if (pugi::xml_node body = FindChild(env, "Body")) RaiseFault(body);
     }
-    throw ESOAPHTTPException("the service answered HTTP status %d to %s.%s",
+    throw ESOAPHTTPException("O serviço respondeu com o status HTTP %d à chamada %s.%s.",
                              {static_cast<int>(reply.Status), intf.Name, method});
   }
   ReadReply(*port, method, reply.Body, params);

@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "KeptTables.h"
 #include "Remotable.h"
 
 namespace soap {
@@ -53,10 +52,26 @@ struct TTypeRow {
   const char* C;
 };
 
+// A table of one unit's rows with its indexes, sorted by the generator as the registry compares
+// (bytes): Types, the last row of each type by the type's name; Names, the same rows by namespace
+// and XML name (the external name, else the name, else the type's name); Props, the last row of
+// each item name by the class's name and the property. Lookups read them as they are.
+struct TTypeTable {
+  const TTypeRow* Rows;
+  std::size_t Count;
+  const std::uint32_t* Types;
+  const std::uint32_t* Names;
+  std::size_t TypeCount;
+  const std::uint32_t* Props;
+  std::size_t PropCount;
+};
+
 class TRemotableTypeRegistry {
 public:
-  // The rows in order, each counted and observed as the call it stands for. The table is kept
-  // as it is and read into the registry at the first lookup that concerns its unit.
+  // The rows in order, each counted and observed as the call it stands for; nothing is inserted:
+  // lookups read the table through its indexes. The table stays valid while the process runs.
+  void RegisterTable(const TTypeTable& table);
+  // The same for rows without indexes: they are checked as the calls would be, and indexed here.
   void RegisterTable(const TTypeRow* rows, std::size_t count);
   void RegisterXSClass(const TTypeInfo& AClass, const std::string& URI = {},
                        const std::string& Name = {}, const std::string& ExtName = {},
@@ -90,6 +105,17 @@ public:
   void SetCallObserver(std::function<void(const TRegistration&)> observer);
 
 private:
+  // A table handed over, with the place among the registry's entries of its first row.
+  struct TAttached {
+    const TTypeTable* Table;
+    std::size_t Base;
+  };
+  // What was handed over, in order: a table, or one call made by itself.
+  struct TEvent {
+    const TTypeTable* Table;
+    TRegistration Call;
+  };
+  // The entry of the type: made from the unit's tables at its first lookup.
   TTypeEntry* FindLocked(const TTypeInfo& info) const;
   void Register(const TTypeInfo& info, TRegistration::TCall call, const std::string& uri,
                 const std::string& name, const std::string& extName, bool isScalar,
@@ -97,25 +123,31 @@ private:
   // The work of the calls, without counting them; the caller holds the lock.
   void Insert(const TTypeInfo& info, TRegistration::TCall call, std::string_view uri,
               std::string_view name, std::string_view extName, bool isScalar,
-              TObjectMultiReference multiRef);
+              TObjectMultiReference multiRef, bool byItself = true);
+  // Raises as RegisterExternalPropName refuses; `registered`: the class is.
+  static void CheckPropName(const TTypeInfo& Info, const std::string& InternalName,
+                            const std::string& ExternalName, bool registered);
   void InsertPropName(const TTypeInfo& Info, const std::string& InternalName,
                       const std::string& ExternalName);
-  // Reads the tables kept for a unit (or for all) into the registry; the caller holds the lock.
-  // Reading them changes nothing a caller sees: their calls were counted when they came.
-  void ReadTables(std::string_view unit) const;
-  void ReadAllTables() const;
-  void Read(const TTypeRow& row);
-  mutable detail::TKeptTables<TTypeRow> tables_;
+  void Attach(const TTypeTable& table);
+  // Makes the entries the unit's tables hold under the namespace and XML name.
+  void FindNamed(const std::string& unit, const std::string& uri, const std::string& xmlName) const;
+  const TExternalPropEntry* FindPropLocked(const TTypeInfo& info, std::string_view property) const;
+  std::vector<TRegistration> RegistrationsLocked(const std::string* unit) const;
 
   static std::string Key(const char* unit, const std::string& uri, const std::string& xmlName);
   void Unindex(TTypeEntry* entry);
 
   mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<TTypeEntry>> types_;
-  std::unordered_map<const TTypeInfo*, TTypeEntry*> byInfo_;
-  std::unordered_multimap<std::string, TTypeEntry*> byName_;  // unit, namespace and XML name
-  std::vector<TExternalPropEntry> props_;
-  std::vector<TRegistration> order_;
+  mutable std::vector<std::unique_ptr<TTypeEntry>> types_;
+  mutable std::unordered_map<const TTypeInfo*, TTypeEntry*> byInfo_;
+  mutable std::unordered_multimap<std::string, TTypeEntry*> byName_;  // unit, namespace and XML name
+  mutable std::vector<TExternalPropEntry> props_;
+  std::map<std::string, std::vector<TAttached>, std::less<>> tables_;  // by unit
+  std::vector<std::unique_ptr<TTypeTable>> indexed_;                   // tables indexed here
+  std::vector<std::vector<std::uint32_t>> indexes_;
+  std::vector<TEvent> events_;
+  std::size_t places_ = 0;  // places handed out among the entries
   void Counted(const TRegistration& call);
   std::uint64_t calls_ = 0;
   std::map<std::string, std::uint64_t, std::less<>> unitCalls_;

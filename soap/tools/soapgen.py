@@ -494,9 +494,40 @@ class Unit:
             return "call", f"  {port}();"
         raise TableError(f"{self.dir}/registrations.tsv:{n}: unknown row {call}")
 
+    def type_keys(self, n, r):
+        """What a type row is found by: its call, the type's name, and the namespace and XML name
+        (of a class or type) or the property and its attribute text (of an item name)."""
+        call, name = r[0], field(r, 1)
+        if call == "RegisterExternalPropName":
+            prop, text = self.expand(field(r, 2), n), self.expand(field(r, 3), n)
+            t = self.types[name]
+            p = next((p for p in t["props"] if p["name"] == prop), None)
+            if not p or self.kind(p["type"])[0] not in ("StringArray", "Int32Array", "AnyTypeArray",
+                                                          "EnumArray", "ObjectArray"):
+                raise TableError(f"{self.dir}/registrations.tsv:{n}: {name}.{prop} is no array")
+            if not re.fullmatch(r'\[(?:\w+="[^"]*", )*ArrayItemName="[^"]*"(?:, \w+="[^"]*")*\]', text):
+                raise TableError(f"{self.dir}/registrations.tsv:{n}: '{text}' names no item")
+            return "prop", name, prop
+        uri, xml, ext = (self.expand(field(r, i), n) for i in (2, 3, 4))
+        return "type", name, (uri, ext or xml or name)
+
+    @staticmethod
+    def type_indexes(keys):
+        """The indexes of a type table, sorted at build time as the registry compares (bytes): the
+        last row of each type by the type's name, those rows by namespace and XML name, and the
+        last row of each item name by the class's name and the property."""
+        last_type, last_prop = {}, {}
+        for i, (kind, name, key) in enumerate(keys):
+            (last_prop if kind == "prop" else last_type)[(name, key) if kind == "prop" else name] = i
+        b = lambda t: t.encode("utf-8")
+        by_type = sorted(last_type.values(), key=lambda i: b(keys[i][1]))
+        by_name = sorted(last_type.values(), key=lambda i: (b(keys[i][2][0]), b(keys[i][2][1])))
+        props = sorted(last_prop.values(), key=lambda i: (b(keys[i][1]), b(keys[i][2])))
+        return by_type, by_name, props
+
     def function_body(self, fname, body):
         """The rows of a function as constant tables, one for each run of calls to one registry,
-        handed over in their order."""
+        handed over in their order; a type table with its indexes."""
         tables, out, run, kind = [], [], [], None
         def flush():
             nonlocal run, kind
@@ -504,9 +535,23 @@ class Unit:
                 return
             name = f"k{fname}{len(tables) + 1}"
             row = "soap::TInvokeRow" if kind == "inv" else "soap::TTypeRow"
-            tables.append([f"constinit const {row} {name}[] = {{"] + [f"    {x}," for x in run] + ["};"])
-            registry = "soap::InvRegistry()" if kind == "inv" else "soap::RemClassRegistry()"
-            out.append(f"  {registry}.RegisterTable({name}, std::size({name}));")
+            table = [f"constinit const {row} {name}[] = {{"] + [f"    {x}," for x, _ in run] + ["};"]
+            if kind == "inv":
+                out.append(f"  soap::InvRegistry().RegisterTable({name}, std::size({name}));")
+            else:
+                indexes = []
+                for suffix, index in zip(("Types", "Names", "Props"), self.type_indexes([k for _, k in run])):
+                    if index:
+                        table.append(f"constinit const std::uint32_t {name}{suffix}[] = {{"
+                                     + ", ".join(str(i) for i in index) + "};")
+                        indexes.append((f"{name}{suffix}", len(index)))
+                    else:
+                        indexes.append(("nullptr", 0))
+                (types, ntypes), (names, _), (props, nprops) = indexes
+                table.append(f"constinit const soap::TTypeTable {name}Table{{{name}, std::size({name}), "
+                             f"{types}, {names}, {ntypes}, {props}, {nprops}}};")
+                out.append(f"  soap::RemClassRegistry().RegisterTable({name}Table);")
+            tables.append(table)
             run, kind = [], None
         for n, r in body:
             k, text = self.registration(n, r)
@@ -517,7 +562,7 @@ class Unit:
             if k != kind:
                 flush()
             kind = k
-            run.append(text)
+            run.append((text, self.type_keys(n, r) if k == "type" else None))
         flush()
         return tables, out
 

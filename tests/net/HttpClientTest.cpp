@@ -130,7 +130,7 @@ TEST_F(HttpClientTest, SlowServerPastTheTimeOutAndDroppedConnectionAreTransportF
     FAIL() << "no time-out";
   } catch (const net::EHttpTransportError& e) {
     EXPECT_EQ(std::string(e.what()).find("senha"), std::string::npos) << e.what();
-    EXPECT_EQ(std::string(e.what()), "O servidor " + base.substr(7) + " não respondeu dentro do tempo limite de 0.2 segundos.");
+    EXPECT_EQ(std::string(e.what()), "O servidor " + base.substr(7) + " não respondeu dentro do tempo limite de 0,2 segundos.");
   }
   AddScenario(manager_edoc::Action::Drop);
   client.SetTimeoutMs(net::DefaultTimeoutMs());  // the drop, not a busy machine's slowness

@@ -312,3 +312,55 @@ TEST(ReportRender, WordWrappedTextBreaksAtBlanks) {
   EXPECT_EQ(lines.back(), "quinta");
   EXPECT_EQ(lines.front().find("quarta"), std::string::npos) << text;
 }
+
+// Each line of a text box sits where its alignment puts it: its ink starts at the left edge, ends
+// at the right edge, or stands as far from both; also the lines of a wrapped text (two words of
+// about 62 pixels a line in a box of 150).
+TEST(ReportRender, AlignedLinesSitAtTheirEdges) {
+  struct Caso {
+    Alignment alinhamento;
+    bool quebra;
+  };
+  for (const Caso& c : {Caso{Alignment::Left, false}, Caso{Alignment::Right, false}, Caso{Alignment::Center, false},
+                        Caso{Alignment::Right, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.alinhamento));
+    Document doc;
+    PageContent page;
+    page.width = 400;
+    page.height = 120;
+    TextOp t;
+    t.x = 100;
+    t.y = 10;
+    t.width = 150;
+    t.height = c.quebra ? 100 : 30;
+    t.text = c.quebra ? "MMMM MMMM MMMM MMMM MMMM MMMM" : "MMMM";
+    t.font.size = 14;
+    t.alignment = c.alinhamento;
+    t.wordWrap = c.quebra;
+    page.ops.push_back(t);
+    doc.pages.push_back(page);
+    Bitmap b = RenderPage(doc, 0, 1.0);
+    // The first and last dark column of each run of rows with ink: one run a line.
+    std::vector<std::pair<int, int>> linhas;
+    bool dentro = false;
+    for (int y = 0; y < b.height; ++y) {
+      int esquerda = b.width, direita = -1;
+      for (int x = 0; x < b.width; ++x)
+        if ((PixelAt(b, x, y) & 0xFF) < 128) esquerda = std::min(esquerda, x), direita = std::max(direita, x);
+      if (direita < 0) {
+        dentro = false;
+        continue;
+      }
+      if (!dentro) linhas.push_back({esquerda, direita});
+      dentro = true;
+      linhas.back() = {std::min(linhas.back().first, esquerda), std::max(linhas.back().second, direita)};
+    }
+    ASSERT_EQ(linhas.size(), c.quebra ? 3u : 1u);
+    for (const auto& [esquerda, direita] : linhas) {
+      if (c.alinhamento == Alignment::Left) EXPECT_NEAR(esquerda, 100, 3);
+      if (c.alinhamento == Alignment::Right) EXPECT_NEAR(direita, 249, 3);
+      if (c.alinhamento == Alignment::Center) EXPECT_NEAR(esquerda - 100, 249 - direita, 2);
+      EXPECT_GT(direita - esquerda, c.quebra ? 120 : 55);
+    }
+  }
+}

@@ -266,6 +266,36 @@ TEST_F(BoletoTest, OperacaoImprimeVisualizaOuSoGrava) {
   EXPECT_EQ(pedidos[0].copies, 1);
 }
 
+// A direct print the print system does not take (an lp that refuses the job) is an error naming
+// the file, which stays; never a slip reported printed.
+TEST_F(BoletoTest, ImpressaoDiretaRecusadaEErroComOArquivo) {
+  const fs::path bin = pasta_ / "bin-lp-recusa";
+  fs::create_directories(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\necho 'lp: The printer or class does not exist.' >&2\nexit 1\n";
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  shell::SetRecordFile("");
+  unsetenv("NORVA_SHELL_RECORD");
+  setenv("NORVA_PRINTERS", "Laser Sala 2;Cups-PDF", 1);
+  const char* antes = std::getenv("PATH");
+  const std::string path = antes ? antes : "";
+  setenv("PATH", bin.c_str(), 1);
+  auto t = Titulo("341");
+  TStringList m;
+  std::string mensagem;
+  try {
+    t->GerarPDF("I", "M", m);
+  } catch (const report::EPrintError& e) {
+    mensagem = e.Message();
+  }
+  setenv("PATH", path.c_str(), 1);
+  const std::string inicio = "Não foi possível imprimir o arquivo ";
+  const std::string pasta = (pasta_ / ("norva-boletos-" + std::to_string(getuid())) / "Tit").string();
+  ASSERT_EQ(mensagem.rfind(inicio + pasta, 0), 0u) << mensagem;
+  const size_t fim = mensagem.find(".pdf na impressora Cups-PDF: ");
+  ASSERT_NE(fim, std::string::npos) << mensagem;
+  EXPECT_TRUE(fs::exists(mensagem.substr(inicio.size(), fim + 4 - inicio.size()))) << mensagem;
+}
+
 // Visualizar shows the slip in the report preview, whose "Imprimir" spools it; GerarPDF "V" shows the
 // same preview after writing its file.
 TEST_F(BoletoTest, VisualizarNaPreviaDoRelatorio) {

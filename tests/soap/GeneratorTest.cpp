@@ -68,6 +68,12 @@ TEST(Generator, RefusesTablesThatDoNotHoldTogether) {
       {Types, "function\tInitialization\nRegisterXSClass\tA\t${other}\tA\n",
        "unknown namespace other"},
       {Types, "function\tInitialization\ncall\tNowhere\n", "no function Nowhere"},
+      // Item names are checked when the tables are made, as the registry would refuse them.
+      {Types, "function\tInitialization\nRegisterXSClass\tA\t${ns}\tA\nRegisterExternalPropName\tA\tNome\t[ArrayItemName=\"x\"]\n",
+       "registrations.tsv:3: A.Nome is no array"},
+      {"class\tA\nprop\tA\tItens\tL\nenum\tE\nvalue\tE\tUm\narray\tL\tstring\n",
+       "function\tInitialization\nRegisterXSClass\tA\t${ns}\tA\nRegisterExternalPropName\tA\tItens\t[Namespace=\"x\"]\n",
+       "registrations.tsv:3: '[Namespace=\"x\"]' names no item"},
   };
   for (const Case& c : cases) {
     TGeneratorRun run = Generate({{"unit.tsv", Unit}, {"types.tsv", c.types}, {"registrations.tsv", c.regs}});

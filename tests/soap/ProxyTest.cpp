@@ -178,6 +178,8 @@ TEST_F(Proxy, BadRepliesNeverQuoteTheEnvelope) {
     } catch (const soap::ESOAPError& e) {
       EXPECT_EQ(e.Message().find("s3nh4-secreta"), std::string::npos) << e.Message();
       EXPECT_EQ(c.status != 200, dynamic_cast<const soap::ESOAPHTTPException*>(&e) != nullptr);
+      if (c.status != 200)
+        EXPECT_EQ(e.Message(), "O serviço respondeu com o status HTTP 404 à chamada InvoiceCareServicesSoap.ObterDadosNFe.");
     }
   }
 }

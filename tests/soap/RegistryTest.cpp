@@ -149,6 +149,28 @@ TEST(Registry, TablesCountAtOnceAndReadInTheirOrder) {
   EXPECT_EQ(reg.Find(b)->XMLName(), "Bx");
   EXPECT_EQ(reg.CallCount("KeptTables"), 3u);
 
+  // The tables are read as they are: a later row of a type wins over an earlier one, a call made
+  // by itself over the tables before it, and a table handed over after a lookup over both.
+  static const soap::TTypeInfo d{.Kind = soap::TTypeKind::Class, .Unit = "KeptTables", .Name = "D"};
+  static const soap::TTypeRow twice[] = {
+      {soap::TRegistration::XSClass, &d, "urn:kept", "D", "D1"},
+      {soap::TRegistration::XSClass, &d, "urn:kept", "D", "D2"},
+  };
+  reg.RegisterTable(twice, std::size(twice));
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "D1"), nullptr);
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "D2"), &d);
+  reg.RegisterXSClass(d, "urn:kept", "D", "D3");
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "D2"), nullptr);
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "D3"), &d);
+  static const soap::TTypeRow later[] = {{soap::TRegistration::XSClass, &d, "urn:kept", "D", "D4"}};
+  reg.RegisterTable(later, std::size(later));
+  EXPECT_EQ(reg.FindClass("KeptTables", "urn:kept", "D3"), nullptr);
+  EXPECT_EQ(reg.Find(d)->XMLName(), "D4");
+  order.clear();
+  for (const soap::TRegistration& r : reg.Registrations("KeptTables")) order.push_back(r.Name);
+  EXPECT_EQ(order, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(reg.CallCount("KeptTables"), 7u);
+
   static const soap::TIntfInfo port{"KeptTables", "IKept", "{00000000-0000-0000-0000-000000000001}",
                                     nullptr};
   static const soap::TInvokeRow calls[] = {
