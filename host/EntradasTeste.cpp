@@ -187,6 +187,33 @@ void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
   F_eDocImpressaoBoleto->ppRpDuplicata->Print();
 }
 
+// The slip generation of the notes listed under key 9 as the manager runs it after their send
+// (slips only for titles without one, notices asked): the log's lines and the outcome shown.
+void GeraBoletos(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(9, chaves);
+  struct Libera {
+    ~Libera() {
+      if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
+        F_eDocImpressaoBoleto = nullptr;
+        f->Free();
+      }
+    }
+  } libera;
+  F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
+  F_eDocImpressaoBoleto->Empresa = RetornaEmpresa().AsDouble();
+  F_eDocImpressaoBoleto->SetEnviaBoletoApenasSeNaoExistir(1);
+  bool certo = false;
+  try {
+    certo = F_eDocImpressaoBoleto->GerenciarGeracaoBoleto(opEnviar, true, false);
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});
+  }
+  const std::string log = manager->Nucleo->RichProgresso()->Lines()->Text();
+  if (!Trim(log).empty()) ShowMessage(log);
+  ShowMessage(certo ? "Geração dos Boletos Concluída..." : "Falha no Envio dos Boletos!");
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -205,6 +232,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"certificado", &AbreCertificados},
       {"reclassificacao", &AbreReclassificacao},
       {"boleto", &ImprimeBoletos},
+      {"geraboleto", &GeraBoletos},
   };
   return entradas;
 }
