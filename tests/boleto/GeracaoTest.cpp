@@ -315,4 +315,21 @@ TEST_F(GeracaoTest, GuardaNoItemDoBureau) {
   EXPECT_EQ(Scalar("SELECT NVL(LINHA_DIGITAVEL_BOLETO, '-') FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "-");
 }
 
+// The merged print: nothing listed says so; a machine without a printer makes it false.
+TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
+  TStringList boletos;
+  EXPECT_TRUE(form->ImprimeBoletosGerados(boletos));
+  EXPECT_EQ(Mostrou("Nenhum Boleto a Ser Impresso!"), 1);
+  ASSERT_TRUE(Gera({802}));
+  boletos.Add(form->carregarBoleto(82003));
+  const std::string path = getenv("PATH");
+  unsetenv("NORVA_SHELL_RECORD");
+  setenv("PATH", dir.c_str(), 1);
+  const bool impresso = form->ImprimeBoletosGerados(boletos);
+  setenv("PATH", path.c_str(), 1);
+  setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
+  EXPECT_FALSE(impresso);
+  EXPECT_EQ(Mostrou("Atenção! Não há impressora disponível neste computador"), 1);
+}
+
 }  // namespace
