@@ -147,6 +147,10 @@ class TF_eDocImpressaoBoleto : public TFilter {
   void MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta);
   // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
   void AbreSelecaoImpressaoDireta();
+  // The first row's bank and account, else the error and abort.
+  void ConfereBancoConta();
+  // The financial, commercial and assignor parameters of the first row's company, for the run.
+  void AbreParametrosRodada();
   void ImprimeBoletoTitulo();
   // The homologation guard for the current title; false (after the divergence report) when the
   // approved parameters changed and the slip must not be made.

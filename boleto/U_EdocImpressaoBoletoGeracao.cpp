@@ -122,32 +122,14 @@ void TF_eDocImpressaoBoleto::AbreSelecaoGeracao(const std::string& Origem, int O
     Erro("Não há boletos a serem impressos!");
     Abort();
   }
-  if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty()) {
-    if (q->FieldByName("CODIGO_BANCO")->IsNull()) {
-      Erro("O título referente a nota " + q->FieldByName("NOTA_SAIDA")->AsString() +
-           " não esta relacionado a nenhum banco!");
-      Abort();
-    }
-    if (q->FieldByName("CONTA_CORRENTE_DEFAULT")->IsNull()) {
-      Erro("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!");
-      Abort();
-    }
-  }
+  if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty()) ConfereBancoConta();
   // the PDF component Windows needed: here the merge library, which loads or not
   try {
     if (!shell::MergeLibraryLoads()) InstalaDllsPDF(false);
   } catch (const std::exception&) {
     Erro("É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, contacte o Setor de T.I. ");
   }
-  const double empresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
-  for (TQuery* p : {Q_ParametrosFinanceiro, Q_Parametros}) {
-    p->Close();
-    p->Params().Items(0)->SetAsFloat(empresa);
-    p->Open();
-  }
-  Q_DadosCedente->Close();
-  Q_DadosCedente->ParamByName("EMPRESA")->SetAsFloat(q->FieldByName("EMPRESA_LOCAL")->AsFloat());
-  Q_DadosCedente->Open();
+  AbreParametrosRodada();
 }
 
 bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor,

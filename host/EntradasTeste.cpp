@@ -160,6 +160,16 @@ void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
   }
 }
 
+// Frees the slip form an entry made, also when the entry fails.
+struct LiberaFormBoleto {
+  ~LiberaFormBoleto() {
+    if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
+      F_eDocImpressaoBoleto = nullptr;
+      f->Free();
+    }
+  }
+};
+
 // The notes' slips printed straight from the slip form (notes in key 9, their titles in key 10),
 // then their trade bills (key 8) sent to the printer.
 void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
@@ -172,14 +182,7 @@ void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
       "SELECT R.SEQUENCIAL_TITULO_RECEBER FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
       " WHERE R.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9)");
   for (titulos.Open(); !titulos.Eof(); titulos.Next()) InsereClausulaIn(10, titulos.Fields(0)->Value());
-  struct Libera {
-    ~Libera() {
-      if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
-        F_eDocImpressaoBoleto = nullptr;
-        f->Free();
-      }
-    }
-  } libera;
+  LiberaFormBoleto libera;
   F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
   F_eDocImpressaoBoleto->B_ImpressaoLaserClick(nullptr);
   F_eDocImpressaoBoleto->Q_Duplicata->Open();
@@ -191,14 +194,7 @@ void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
 // (slips only for titles without one, notices asked): the log's lines and the outcome shown.
 void GeraBoletos(TF_eDoc* manager, const std::vector<double>& chaves) {
   Lista(9, chaves);
-  struct Libera {
-    ~Libera() {
-      if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
-        F_eDocImpressaoBoleto = nullptr;
-        f->Free();
-      }
-    }
-  } libera;
+  LiberaFormBoleto libera;
   F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
   F_eDocImpressaoBoleto->Empresa = RetornaEmpresa().AsDouble();
   F_eDocImpressaoBoleto->SetEnviaBoletoApenasSeNaoExistir(1);

@@ -4,7 +4,7 @@
 // beforehand, in the same run; "x_pdf" is the ratio of the two sums.
 #include <chrono>
 
-#include "bench/edoc/TX2BenchApoio.h"
+#include "BoletoBenchApoio.h"
 #include "db/Field.h"
 #include "boleto/U_EdocImpressaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
@@ -17,19 +17,9 @@ using namespace tx2bench;
 constexpr int kTitulos = 200;
 
 fs::path Database() {
-  const fs::path file = ArquivoDemo("norva-bench-geracao");
-  auto s = DemoComNumeros(file, 1, kTitulos);
-  s->StartTransaction();
-  s->Execute(Copia(*s, "NORVA_MAT.NOTA_SAIDA", "SEQUENCIAL_NOTA_SAIDA = 804",
-                   {{"SEQUENCIAL_NOTA_SAIDA", "100000 + B.N"}, {"NOTA_SAIDA", "100000 + B.N"}}, "B.N >= 1"));
-  s->Execute(Copia(*s, "NORVA_FIN.TITULO_RECEBER", "SEQUENCIAL_TITULO_RECEBER = 82005",
-                   {{"SEQUENCIAL_TITULO_RECEBER", "1000000 + B.N"}, {"NUMERO_TITULO", "TO_CHAR(100000 + B.N) || '/1'"}},
-                   "B.N >= 1"));
-  s->Execute("INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
-             "SELECT 1000000 + N, 100000 + N FROM NORVA.BENCH_N");
-  // the accounts approved without a guard: the guard's warning would stop each slip
-  s->Execute("DELETE FROM NORVA_FIN.HOMOLOGACAO_BOLETO");
-  s->Commit();
+  const fs::path file = boletobench::DemoComTitulos("norva-bench-geracao", kTitulos);
+  // the accounts without a guard: the guard's warning in homologation would stop each slip
+  oracle::OpenSession(file.string())->Execute("DELETE FROM NORVA_FIN.HOMOLOGACAO_BOLETO");
   return file;
 }
 
