@@ -121,3 +121,5 @@ void BM_Geracao200(benchmark::State& state) {
 BENCHMARK(BM_Geracao200)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
+
+BENCHMARK_MAIN();

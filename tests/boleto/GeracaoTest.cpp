@@ -315,6 +315,16 @@ TEST_F(GeracaoTest, GuardaNoItemDoBureau) {
   EXPECT_EQ(Scalar("SELECT NVL(LINHA_DIGITAVEL_BOLETO, '-') FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "-");
 }
 
+// With Faturamento set the slips are stored and their notices queued, nothing merged or printed;
+// sending again runs as sending.
+TEST_F(GeracaoTest, FaturamentoSemSaidaMesclada) {
+  EnviaEmails();
+  form->Faturamento = 1;
+  ASSERT_TRUE(Gera({802}, 0, opReenviar));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM NORVA.NOTIFICACAO) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "1/1");
+  EXPECT_TRUE(Impressoes().empty());
+}
+
 // The merged print: nothing listed says so; a machine without a printer makes it false.
 TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
   TStringList boletos;
