@@ -74,6 +74,11 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
                                 "  FROM NORVA_FIN.BANCO B, NORVA_FIN.CONTA_CORRENTE CC\n"
                                 " WHERE TO_NUMBER(B.CODIGO_BANCO) = :BANCO\n"
                                 "   AND CC.SEQUENCIAL_CONTA_CORRENTE(+) = :SEQUENCIAL_CONTA_CORRENTE");
+  qryDadosEmail = Consulta(this, "qryDadosEmail", boleto_sql::kDadosEmail);
+  qryEntidade = Consulta(this, "qryEntidade",
+                         "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL\n"
+                         " WHERE ID_ENTIDADE = :id_entidade AND TIPO_MAIL = 'FI'\n"
+                         " ORDER BY ID_ENTIDADE_EMAIL");
   CampoSelecao = TCamposConsulta(Q_Impressao_Boleto_Laser);
   CampoAgencia = TCamposConsulta(Q_AgenciaBoleto);
   CampoObservacao = TCamposConsulta(Q_Observacao_Banco);
@@ -81,6 +86,7 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
 }
 
 void TF_eDocImpressaoBoleto::FormCreate(TObject*) {
+  AvisoEnderecoNotificacao = false;
   Empresa = 0;
   ID_SERASA_PEFIN_ITEM = 0;
   Imprimir = 1;

@@ -16,6 +16,7 @@
 #include "slipengine/bolTitulo.h"
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
+#include "ui/Graphics.h"
 
 enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
 
@@ -49,7 +50,34 @@ class TF_eDocImpressaoBoleto : public TFilter {
   std::string sql_boleto_laser, sql_boleto_avulso;
   Variant Banco_Correspondente, conta_correspondente;
   double banco_NN = 0, sequencial_conta = 0;
+  TQuery* qryDadosEmail;
+  TQuery* qryEntidade;
   void SetEnviaBoletoApenasSeNaoExistir(int Valor) { FEnviaBoletoApenasSeNaoExistir = Valor; }
+
+  // ---- the generation run ----
+  // The entry: the run over the titles of the notes in key 9 (or, on the NFS-e page viewing, of the
+  // titles in key 10). True only when every title succeeded and the merged output went out.
+  bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
+  bool GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor, TDateTime DataBase,
+                   const std::string& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+  // Stores the slip of the current title (its PDF, typeable line and instruction lines) and the
+  // title's typeable line in one transaction.
+  void GravarBoletoGerado(const std::string& Arquivo, const std::string& LinhaDigitavel,
+                          const std::vector<std::string>& LinhasInstrucao, const std::string& LocalPagamento,
+                          const std::string& Origem, const std::string& Justificativa, const TStrings& MensagemInstrucao);
+  bool ExisteBoletoGerado(double SequencialTitulo);
+  // The title's newest stored slip written to a file of this user's own; '' when there is none or
+  // the file cannot be written.
+  std::string carregarBoleto(double SequencialTitulo);
+  bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
+  bool ImprimeBoletosGerados(const TStringList& Boletos);
+  // The COM slip component of the accounts set to use it; raises: it does not exist on this platform.
+  [[noreturn]] void ImprimirBoletoCobreBemX();
+
+  // ---- the e-mail notice ----
+  bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho, bool Enviar);
+  bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
+  std::string RetornaEmailsFinanceiros(double IdEntidade);
 
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
@@ -103,10 +131,26 @@ class TF_eDocImpressaoBoleto : public TFilter {
   // A value of a title read by its key (parameter TITULO) through Q_Titulo.
   std::string LeTitulo(const std::string& sql, double SequencialTitulo, int coluna = 0);
   void CriaComponentes();
+  // The run's selection opened on its criteria, with the first row's checks and parameters.
+  void AbreSelecaoGeracao(const std::string& Origem, int OpcaoValor, TDateTime DataBase);
+  // Steps of one title that has to be made; true when its slip was stored (and, for the automatic
+  // run, its notice queued). `Caminho` gets the new file.
+  bool GerarBoletoTitulo(const std::string& Origem, int OpcaoValor, const std::string& Justificativa,
+                         bool Enviar, TStrings& MensagemInstrucao, std::string& Caminho);
+  // The eight instruction lines stored with the current slip.
+  std::vector<std::string> LinhasInstrucaoGravadas();
+  // A line of the manager's progress log, when the manager is there.
+  static void LogGerenciador(const std::string& Texto, TColor Cor);
+  // The missing-address lines of the notice are written once a run.
+  bool AvisoEnderecoNotificacao = false;
   void CriaDuplicata();
   void MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta);
   // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
   void AbreSelecaoImpressaoDireta();
+  // The first row's bank and account, else the error and abort.
+  void ConfereBancoConta();
+  // The financial, commercial and assignor parameters of the first row's company, for the run.
+  void AbreParametrosRodada();
   void ImprimeBoletoTitulo();
   // The homologation guard for the current title; false (after the divergence report) when the
   // approved parameters changed and the slip must not be made.

@@ -37,6 +37,13 @@ void TF_eDocImpressaoBoleto::AbreSelecaoImpressaoDireta() {
     Erro("Não há boletos a serem impressos!");
     Abort();
   }
+  ConfereBancoConta();
+  // PDF merging needs no component library here: there is nothing to check or install
+  AbreParametrosRodada();
+}
+
+void TF_eDocImpressaoBoleto::ConfereBancoConta() {
+  TQuery* q = Q_Impressao_Boleto_Laser;
   if (q->FieldByName("CODIGO_BANCO")->IsNull()) {
     Erro("O título referente a nota " + q->FieldByName("NOTA_SAIDA")->AsString() +
          " não esta relacionado a nenhum banco!");
@@ -46,13 +53,16 @@ void TF_eDocImpressaoBoleto::AbreSelecaoImpressaoDireta() {
     Erro("Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!");
     Abort();
   }
-  // PDF merging needs no component library here: there is nothing to check or install
-  Q_ParametrosFinanceiro->Close();
-  Q_ParametrosFinanceiro->ParamByName("CODIGO_EMPRESA")->SetAsFloat(q->FieldByName("CODIGO_EMPRESA")->AsFloat());
-  Q_ParametrosFinanceiro->Open();
-  Q_Parametros->Close();
-  Q_Parametros->ParamByName("codigo_empresa")->SetAsFloat(q->FieldByName("CODIGO_EMPRESA")->AsFloat());
-  Q_Parametros->Open();
+}
+
+void TF_eDocImpressaoBoleto::AbreParametrosRodada() {
+  TQuery* q = Q_Impressao_Boleto_Laser;
+  const double empresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
+  for (TQuery* p : {Q_ParametrosFinanceiro, Q_Parametros}) {
+    p->Close();
+    p->Params().Items(0)->SetAsFloat(empresa);
+    p->Open();
+  }
   Q_DadosCedente->Close();
   Q_DadosCedente->ParamByName("EMPRESA")->SetAsFloat(q->FieldByName("EMPRESA_LOCAL")->AsFloat());
   Q_DadosCedente->Open();

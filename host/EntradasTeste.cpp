@@ -162,6 +162,16 @@ void AbreReclassificacao(TF_eDoc* manager, const std::vector<double>& chaves) {
   }
 }
 
+// Frees the slip form an entry made, also when the entry fails.
+struct LiberaFormBoleto {
+  ~LiberaFormBoleto() {
+    if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
+      F_eDocImpressaoBoleto = nullptr;
+      f->Free();
+    }
+  }
+};
+
 // The notes' slips printed straight from the slip form (notes in key 9, their titles in key 10),
 // then their trade bills (key 8) sent to the printer.
 void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
@@ -174,14 +184,7 @@ void ImprimeBoletos(TF_eDoc*, const std::vector<double>& chaves) {
       "SELECT R.SEQUENCIAL_TITULO_RECEBER FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
       " WHERE R.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9)");
   for (titulos.Open(); !titulos.Eof(); titulos.Next()) InsereClausulaIn(10, titulos.Fields(0)->Value());
-  struct Libera {
-    ~Libera() {
-      if (TF_eDocImpressaoBoleto* f = F_eDocImpressaoBoleto) {
-        F_eDocImpressaoBoleto = nullptr;
-        f->Free();
-      }
-    }
-  } libera;
+  LiberaFormBoleto libera;
   F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
   F_eDocImpressaoBoleto->B_ImpressaoLaserClick(nullptr);
   F_eDocImpressaoBoleto->Q_Duplicata->Open();
@@ -219,6 +222,23 @@ void AbreNotificacao(TF_eDoc*, const std::vector<double>& chaves) {
   F_Notify->ShowModal();
 }
 
+// The slip generation of the notes listed under key 9 as the manager runs it after their send
+// (slips only for titles without one, notices asked): the log's lines and the outcome shown.
+void GeraBoletos(TF_eDoc* manager, const std::vector<double>& chaves) {
+  Lista(9, chaves);
+  LiberaFormBoleto libera;
+  F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
+  F_eDocImpressaoBoleto->Empresa = RetornaEmpresa().AsDouble();
+  F_eDocImpressaoBoleto->SetEnviaBoletoApenasSeNaoExistir(1);
+  bool certo = false;
+  try {
+    certo = F_eDocImpressaoBoleto->GerenciarGeracaoBoleto(opEnviar, true, false);
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});
+  const std::string log = manager->Nucleo->RichProgresso()->Lines()->Text();
+  if (!Trim(log).empty()) ShowMessage(log);
+  ShowMessage(certo ? "Geração dos Boletos Concluída..." : "Falha no Envio dos Boletos!");
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -238,6 +258,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"reclassificacao", &AbreReclassificacao},
       {"boleto", &ImprimeBoletos},
       {"notificacao", &AbreNotificacao},
+      {"geraboleto", &GeraBoletos},
   };
   return entradas;
 }

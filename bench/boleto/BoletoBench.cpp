@@ -4,7 +4,7 @@
 // database file in the same run; "x_sqlite" is the ratio of the two sums.
 #include <chrono>
 
-#include "bench/edoc/TX2BenchApoio.h"
+#include "BoletoBenchApoio.h"
 #include "db/Field.h"
 #include "boleto/U_EdocImpressaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
@@ -14,23 +14,7 @@ namespace {
 using namespace tx2bench;
 constexpr int kTitulos = 20000;
 
-fs::path Database() {
-  const fs::path file = ArquivoDemo("norva-bench-boleto");
-  auto s = DemoComNumeros(file, 1, kTitulos);
-  s->StartTransaction();
-  s->Execute(Copia(*s, "NORVA_MAT.NOTA_SAIDA", "SEQUENCIAL_NOTA_SAIDA = 804",
-                   {{"SEQUENCIAL_NOTA_SAIDA", "100000 + B.N"}, {"NOTA_SAIDA", "100000 + B.N"}}, "B.N >= 1"));
-  s->Execute(Copia(*s, "NORVA_FIN.TITULO_RECEBER", "SEQUENCIAL_TITULO_RECEBER = 82005",
-                   {{"SEQUENCIAL_TITULO_RECEBER", "1000000 + B.N"}, {"NUMERO_TITULO_BANCO", "TO_CHAR(B.N)"},
-                    {"NUMERO_TITULO", "TO_CHAR(100000 + B.N) || '/1'"}},
-                   "B.N >= 1"));
-  s->Execute("INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) "
-             "SELECT 1000000 + N, 100000 + N FROM NORVA.BENCH_N");
-  s->Execute("INSERT INTO NORVA_FIN.INSTRUCAO_TITULO (SEQUENCIAL_TITULO_RECEBER, ID_INSTRUCAO_COBRANCA, COMPLEMENTO) "
-             "SELECT 1000000 + N, 8201, '1234.50' FROM NORVA.BENCH_N");
-  s->Commit();
-  return file;
-}
+fs::path Database() { return boletobench::DemoComTitulos("norva-bench-boleto", kTitulos); }
 
 struct Ambiente {
   fs::path file = Database();

@@ -23,13 +23,25 @@ std::vector<std::string> SplitAtBar(const std::string& text) {
   return parts;
 }
 
+rtl::LazyLibrary& MergeLibrary() {
+  static rtl::LazyLibrary library(rtl::LazyLibrary::Kind::Own, "libnorva_qpdf.so", "the PDF merge");
+  return library;
+}
+
 }  // namespace
+
+bool MergeLibraryLoads() {
+  try {
+    return MergeLibrary().Symbol(kMergePdfsEntry) != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 void MergePdfs(const std::string& inputsSeparatedByBar, const std::string& output) {
   std::vector<std::string> inputs = SplitAtBar(inputsSeparatedByBar);
   if (inputs.empty()) throw Exception("PDF merge: no input file");
-  static rtl::LazyLibrary library(rtl::LazyLibrary::Kind::Own, "libnorva_qpdf.so", "the PDF merge");
-  static const auto merge = library.Function<MergePdfsEntry>(kMergePdfsEntry);
+  static const auto merge = MergeLibrary().Function<MergePdfsEntry>(kMergePdfsEntry);
   std::vector<const char*> paths;
   for (const auto& path : inputs) paths.push_back(path.c_str());
   std::string error;

@@ -9,4 +9,7 @@ namespace shell {
 // input at all.
 void MergePdfs(const std::string& inputsSeparatedByBar, const std::string& output);
 
+// True when the library that merges loads with its entry; never raises.
+bool MergeLibraryLoads();
+
 }  // namespace shell

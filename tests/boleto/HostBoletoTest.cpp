@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "tests/mdfe/HostRun.h"
@@ -170,6 +171,56 @@ TEST_F(HostBoletoTest, ObservacaoComEuroContinuaImprimindo) {
             std::string::npos);
 }
 
+// The generation run through the test build's entry on the notes of invoices 4002 and 4004: one
+// slip stored a title, its PDF's bar code (zbarimg) the code of the title's typeable line, the
+// merged file printed, the notices queued with the slips; a second run reuses them; norva-sql
+// shows the rows.
+TEST_F(HostBoletoTest, GeracaoPelaEntradaDeTeste) {
+  RodaSql(host, "UPDATE NORVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1;\nCOMMIT;\n");
+  std::string out = RodaGerenciador(host, "geraboleto:802,804", "");
+  EXPECT_NE(out.find("Geração dos Boletos Concluída..."), std::string::npos) << out;
+  ASSERT_EQ(shell::ReadRecordFile(registro).size(), 1u) << out;
+  EXPECT_EQ(shell::ReadRecordFile(registro)[0].verb, "print");
+  hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
+  auto linhas = hostSession->Execute(
+      "SELECT B.BOLETO_IMPRESSO, T.LINHA_DIGITAVEL_BOLETO FROM NORVA_FIN.TITULO_RECEBER_BOLETO B, NORVA_FIN.TITULO_RECEBER T\n"
+      " WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER ORDER BY B.SEQUENCIAL_TITULO_RECEBER");
+  int n = 0;
+  while (linhas->Next()) {
+    SCOPED_TRACE(n);
+    const auto pdf = host / ("boleto" + std::to_string(n) + ".pdf");
+    std::ofstream(pdf, std::ios::binary) << linhas->Get(0).text;
+    // the bar code from the typeable line's digits: bank and currency, general digit, factor and
+    // value, then the free field's three parts without their check digits
+    std::string l;
+    for (char c : linhas->Get(1).text)
+      if (c >= '0' && c <= '9') l += c;
+    ASSERT_EQ(l.size(), 47u) << linhas->Get(1).text;
+    const std::string codigo = l.substr(0, 4) + l.substr(32, 15) + l.substr(4, 5) + l.substr(10, 10) + l.substr(21, 10);
+    const std::string png = (host / ("boleto" + std::to_string(n))).string();
+    Saida("pdftoppm -r 200 -png -singlefile '" + pdf.string() + "' '" + png + "'");
+    EXPECT_EQ(Saida("zbarimg -q --raw -Si25.enable '" + png + ".png' 2>/dev/null"), codigo + "\n");
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+  hostSession.reset();
+  out = RodaGerenciador(host, "geraboleto:802,804", "");
+  EXPECT_NE(out.find("Geração dos Boletos Concluída..."), std::string::npos) << out;
+  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 1u) << out;
+      "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO;\n"
+      "SELECT 'N' || (SELECT NUMERO_BOLETO FROM NORVA_FIN.BANCO WHERE CODIGO_BANCO = '033') || '|' ||\n"
+      "       (SELECT NUMERO_BOLETO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 8204) LINHA FROM DUAL;\n"
+      "SELECT 'E' || COUNT(*) || '|' || (SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO) LINHA FROM NORVA.NOTIFICACAO;\n");
+  EXPECT_NE(sql.find("B2"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("N1201|1001"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("E4|4"), std::string::npos) << sql;
+// The account set to the COM slip component: the run ends with the error naming it.
+TEST_F(HostBoletoTest, ComponenteCOMPelaEntradaDeTeste) {
+  RodaSql(host, "UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204;\nCOMMIT;\n");
+  const std::string out = RodaGerenciador(host, "geraboleto:804", "");
+  EXPECT_NE(out.find("CobreBemX"), std::string::npos) << out;
+  EXPECT_NE(out.find("not available on this platform"), std::string::npos) << out;
+  EXPECT_NE(out.find("Falha no Envio dos Boletos!"), std::string::npos) << out;
 }  // namespace
 
 #endif

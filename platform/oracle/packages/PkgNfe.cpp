@@ -206,8 +206,18 @@ void RegisterPkgNfe() {
                                               ": a modalidade do frete exige a transportadora.");
            return Value::Null();
          }});
-  // (p_id_nota): the typeable line of the invoice's slip; no receivable of the invoice has one here.
-  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA", true, 1, 1, {}, [](RoutineCall&) {
+  // (p_id_nota): the typeable line of the invoice's slip: that of the first of its receivables (by
+  // due date) whose stored slip gave one; null when none has.
+  r.Add({"NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA", true, 1, 1, {}, [](RoutineCall& c) {
+           std::vector<Bind> id = {{"ID", c.Arg(0)}};
+           auto q = c.session.Execute(
+               "SELECT TR.LINHA_DIGITAVEL_BOLETO FROM NORVA_MAT.NOTA_SAIDA NS, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, "
+               "NORVA_FIN.TITULO_RECEBER TR WHERE NS.ID_NOTA_FISCAL = :ID "
+               "AND R.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA "
+               "AND TR.SEQUENCIAL_TITULO_RECEBER = R.SEQUENCIAL_TITULO_RECEBER AND TR.LINHA_DIGITAVEL_BOLETO IS NOT NULL "
+               "ORDER BY TR.DATA_VENCIMENTO, TR.SEQUENCIAL_TITULO_RECEBER",
+               id);
+           if (q && q->Next()) return q->Get(0);
            return Value::Null();
          }});
 }

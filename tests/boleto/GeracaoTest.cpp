@@ -1,0 +1,345 @@
+// The generation run on the demo titles: slips stored with the titles' typeable lines (checked
+// digit by digit here), reused on a second run without drawing numbers, the merged print, the
+// notices with their attachments, and the run's refusals and faults.
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "BoletoFixture.h"
+#include "db/DBDatabase.h"
+#include "edoc/U_eDoc.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_RotinasGlobais.h"
+#include "shell/Shell.h"
+
+namespace {
+
+std::string Digitos(const std::string& s) {
+  std::string d;
+  for (char c : s)
+    if (c >= '0' && c <= '9') d += c;
+  return d;
+}
+
+int Modulo10(const std::string& s) {
+  int soma = 0, peso = 2;
+  for (auto c = s.rbegin(); c != s.rend(); ++c) {
+    const int p = (*c - '0') * peso;
+    soma += p / 10 + p % 10;
+    peso = peso == 2 ? 1 : 2;
+  }
+  return (10 - soma % 10) % 10;
+}
+
+int Modulo11Geral(const std::string& codigoSemDv) {
+  int soma = 0, peso = 2;
+  for (auto c = codigoSemDv.rbegin(); c != codigoSemDv.rend(); ++c) {
+    soma += (*c - '0') * peso;
+    peso = peso == 9 ? 2 : peso + 1;
+  }
+  const int dv = 11 - soma % 11;
+  return dv == 0 || dv == 10 || dv == 11 ? 1 : dv;
+}
+
+// The bar code a typeable line stands for, after checking the digits of its three fields and the
+// general digit; empty when any of them is wrong.
+std::string CodigoDaLinha(const std::string& linha) {
+  const std::string l = Digitos(linha);
+  if (l.size() != 47) return "";
+  if (Modulo10(l.substr(0, 9)) != l[9] - '0' || Modulo10(l.substr(10, 10)) != l[20] - '0' ||
+      Modulo10(l.substr(21, 10)) != l[31] - '0')
+    return "";
+  const std::string codigo = l.substr(0, 4) + l.substr(32, 1) + l.substr(33, 14) + l.substr(4, 5) + l.substr(10, 10) +
+                             l.substr(21, 10);
+  if (Modulo11Geral(codigo.substr(0, 4) + codigo.substr(5)) != codigo[4] - '0') return "";
+  return codigo;
+}
+
+class GeracaoTest : public BoletoTest {
+ protected:
+  void SetUp() override {
+    BoletoTest::SetUp();
+    setenv("TMPDIR", dir.c_str(), 1);
+    form->Empresa = 1;
+  }
+  void TearDown() override {
+    if (F_eDoc) {
+      F_eDoc->Free();
+      F_eDoc = nullptr;
+    }
+    unsetenv("TMPDIR");
+    BoletoTest::TearDown();
+  }
+  bool Gera(std::initializer_list<int> notas, int apenasSeNaoExistir = 1, TOperacaoBoleto operacao = opEnviar) {
+    LimpaClausulaIn(9);
+    for (int n : notas) InsereClausulaIn(9, Variant(n));
+    form->SetEnviaBoletoApenasSeNaoExistir(apenasSeNaoExistir);
+    return form->GerenciarGeracaoBoleto(operacao, true, false);
+  }
+  void EnviaEmails() { Exec("UPDATE NORVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1"); }
+  // The manager, not shown, whose log the run writes to.
+  void ComGerenciador() { F_eDoc = TCustomForm::Create<TF_eDoc>(Application); }
+  std::string Log() const { return F_eDoc->Nucleo->RichProgresso()->Lines()->Text(); }
+  std::vector<shell::Request> Impressoes() { return shell::ReadRecordFile((dir / "shell.log").string()); }
+  int Mostrou(const std::string& texto) const {
+    int n = 0;
+    for (const std::string& m : user->Messages()) n += m.find(texto) != std::string::npos;
+    return n;
+  }
+  // The counters of bank 033 (per bank) and account 8204 (per account).
+  std::string Contadores() {
+    return Scalar("SELECT (SELECT NUMERO_BOLETO FROM NORVA_FIN.BANCO WHERE CODIGO_BANCO = '033') || '|' || "
+                  "(SELECT NUMERO_BOLETO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 8204) FROM DUAL");
+  }
+  // The pages of a PDF file, by pdfinfo; -1 when it cannot read it.
+  static int Paginas(const std::string& pdf) {
+    const std::string info = Saida("pdfinfo '" + pdf + "' 2>&1");
+    const size_t p = info.find("Pages:");
+    return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + 6);
+  }
+  static std::string Le(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+// Two titles of notes 802 (bank 033) and 804 (bank 237): each stored once with its PDF, its
+// typeable line on the title, its notice queued with the slip attached, both merged and printed.
+// A second run reuses them: no number drawn, nothing printed, the notices queued again.
+TEST_F(GeracaoTest, GeraGuardaEReaproveita) {
+  EnviaEmails();
+  ASSERT_TRUE(Gera({802, 804}));
+  EXPECT_EQ(Contadores(), "1201|1001");
+  EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER || ':' || ORIGEM || ':' || TO_CHAR(VALOR_BOLETO) || ':' || USUARIO_CRIACAO, ',') "
+                   "WITHIN GROUP (ORDER BY SEQUENCIAL_TITULO_RECEBER) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"),
+            "82003:A:2480,9:NORVA,82005:A:12345,67:NORVA");
+  // the values and due date (factor 1692: 15/01/2027 counted from 22/02/2025 = 1000) in the bar
+  // codes of the typeable lines, whose digits are checked here
+  const std::pair<int, const char*> titulos[] = {{82003, "0331692" "0000248090"}, {82005, "2371692" "0001234567"}};
+  for (const auto& [titulo, inicio] : titulos) {
+    SCOPED_TRACE(titulo);
+    const std::string linha = Scalar("SELECT LINHA_DIGITAVEL_BOLETO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " +
+                                     std::to_string(titulo));
+    const std::string codigo = CodigoDaLinha(linha);
+    ASSERT_EQ(codigo.size(), 44u) << linha;
+    EXPECT_EQ(codigo.substr(0, 3) + codigo.substr(5, 14), std::string(inicio).substr(0, 3) + std::string(inicio).substr(3));
+    auto pdf = session->Execute("SELECT BOLETO_IMPRESSO, NOME_ARQUIVO FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = " +
+                                std::to_string(titulo));
+    ASSERT_TRUE(pdf->Next());
+    EXPECT_EQ(pdf->Get(0).text.substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdf->Get(1).text.find('/'), std::string::npos);
+    // the invoice answers its slip's line
+    EXPECT_EQ(Scalar("SELECT NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(" + std::to_string(titulo - 82003 + 8002) + ") FROM DUAL"), linha);
+  }
+  EXPECT_EQ(Scalar("SELECT NVL(NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(8003), 'nula') FROM DUAL"), "nula");
+  // the observation of account 8204 gives the stored lines, sentence by sentence; 033 its instructions
+  EXPECT_EQ(Scalar("SELECT LINHA_INSTRUCAO_1 || '|' || LINHA_INSTRUCAO_2 || '|' || LINHA_INSTRUCAO_4 || '|' || NVL(LINHA_INSTRUCAO_5, '-') "
+                   "FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005"),
+            "Referente à NF 4004.|Conceder Abatimento de R$1.234,50 sobre o Valor do Título.|Desconto de 2,00% até 10/01/2027.|-");
+
+  const auto impressoes = Impressoes();
+  ASSERT_EQ(impressoes.size(), 1u);
+  EXPECT_EQ(impressoes[0].verb, "print");
+  const std::string pasta = shell::PrivateFolder("norva-boletos");
+  EXPECT_EQ(impressoes[0].file.rfind(pasta, 0), 0u) << impressoes[0].file;
+  EXPECT_NE(impressoes[0].file, pasta + "Merge.pdf");
+  EXPECT_EQ(Paginas(impressoes[0].file), 2);
+
+  EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO || ':' || ASSUNTO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) "
+                   "FROM NORVA.NOTIFICACAO"),
+            "82003:financeiro@portoseco.com.br;contas.pagar@portoseco.com.br:Boleto da nota 4002,"
+            "82005:financeiro@portoseco.com.br;contas.pagar@portoseco.com.br:Boleto da nota 4004");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO A, NORVA.NOTIFICACAO N, NORVA_FIN.TITULO_RECEBER_BOLETO B "
+                   "WHERE N.ID_NOTIFICACAO = A.ID_NOTIFICACAO AND B.SEQUENCIAL_TITULO_RECEBER = N.CHAVE "
+                   "AND A.NOME_ARQUIVO = B.NOME_ARQUIVO AND A.ANEXO = B.BOLETO_IMPRESSO"),
+            "2");
+  EXPECT_NE(Scalar("SELECT MENSAGEM FROM NORVA.NOTIFICACAO WHERE CHAVE = '82003'").find(", segue o boleto da nota 4002: Tit"),
+            std::string::npos);
+
+  ASSERT_TRUE(Gera({802, 804}));
+  EXPECT_EQ(Contadores(), "1201|1001");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "2");
+  EXPECT_EQ(Impressoes().size(), 1u);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO) FROM NORVA.NOTIFICACAO"), "4/4");
+  // every title again: the stored slips are listed and printed, still without a number drawn
+  ASSERT_TRUE(Gera({802, 804}, 0, opVisualizar));
+  EXPECT_EQ(Contadores(), "1201|1001");
+  EXPECT_EQ(Impressoes().size(), 2u);
+}
+
+// A slip already stored for the second title no longer keeps the first title's new slip from
+// being printed; a notice that cannot go makes the run fail, the slips still print.
+TEST_F(GeracaoTest, ImprimeOQueFezEFalhaQuandoUmTituloFalha) {
+  ASSERT_TRUE(Gera({804}));
+  ASSERT_EQ(Impressoes().size(), 1u);
+  ASSERT_TRUE(Gera({802, 804}));
+  ASSERT_EQ(Impressoes().size(), 2u);
+  EXPECT_EQ(Paginas(Impressoes()[1].file), 1);
+
+  EnviaEmails();
+  Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 303");
+  EXPECT_FALSE(Gera({809, 806}));
+  EXPECT_EQ(Impressoes().size(), 3u);
+  EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE, ',') WITHIN GROUP (ORDER BY CHAVE) FROM NORVA.NOTIFICACAO"), "82007");
+}
+
+// The notice is true only when it was queued: a title without addresses is false, logged once a
+// run, and so is the next one; without e-mailing or without asking, nothing is due.
+TEST_F(GeracaoTest, AvisoSoVerdadeiroQuandoEnfileirado) {
+  ComGerenciador();
+  EXPECT_TRUE(form->GerarNotificacaoEnvioBoleto(82010, true));  // the company does not e-mail slips
+  EnviaEmails();
+  EXPECT_TRUE(form->GerarNotificacaoEnvioBoleto(82010, false));
+  Exec("UPDATE NORVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = NULL");
+  Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 303");
+  Exec("UPDATE NORVA_MAT.NOTA_SAIDA SET SITUACAO = 'I' WHERE SEQUENCIAL_NOTA_SAIDA = 809");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 8009");
+  EXPECT_FALSE(form->GerarNotificacaoEnvioBoleto(82010, true));
+  EXPECT_FALSE(form->GerarNotificacaoEnvioBoleto(82003, true));
+  const std::string log = Log();
+  for (const char* linha : {"É necessário informar o email do remetente(Processo Notificação 1) para a NFe 4009 série 1",
+                            "É necessário informar o email do destinatário(Grupo Financeiro dos emails da Entidade) para a NFe 4009 série 1"}) {
+    const size_t primeira = log.find(linha);
+    EXPECT_NE(primeira, std::string::npos) << log;
+    EXPECT_EQ(log.find(linha, primeira + 1), std::string::npos) << log;
+  }
+  EXPECT_EQ(log.find("4002"), std::string::npos) << log;
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
+  EXPECT_EQ(form->RetornaEmailsFinanceiros(302), "financeiro@portoseco.com.br;contas.pagar@portoseco.com.br");
+  EXPECT_EQ(form->RetornaEmailsFinanceiros(303), "");
+}
+
+// A title refused by the homologation check draws no number: the counter stays, nothing is
+// stored, the run fails, and the empty print list says so.
+TEST_F(GeracaoTest, RecusadoPelaHomologacaoNaoGastaNumero) {
+  ASSERT_TRUE(Gera({804}));
+  Exec("UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204");
+  Exec("UPDATE NORVA_FIN.CARTEIRA SET CARTEIRA_IMPRESSAO = '06' WHERE CODIGO_BANCO = '237'");
+  Exec("DELETE FROM NORVA_FIN.TITULO_RECEBER_BOLETO");
+  const std::string antes = Contadores();
+  user->Queue("close F_Preview");  // the divergence report
+  EXPECT_FALSE(Gera({804}));
+  EXPECT_EQ(Contadores(), antes);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "0");
+  EXPECT_EQ(Mostrou("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"), 1);
+  EXPECT_EQ(Mostrou("Nenhum Boleto a Ser Impresso!"), 1);
+  EXPECT_EQ(Impressoes().size(), 1u);
+}
+
+// The refusals before any slip: no title, a title without a bank, an unapproved title.
+TEST_F(GeracaoTest, RecusasDaSelecao) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"", "Não há boletos a serem impressos!"},
+      {"UPDATE NORVA_FIN.TITULO_RECEBER SET CODIGO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 82003",
+       "O título referente a nota 4002 não esta relacionado a nenhum banco!"},
+  };
+  for (const auto& [sql, mensagem] : casos) {
+    SCOPED_TRACE(mensagem);
+    if (*sql) Exec(sql);
+    EXPECT_THROW(Gera({*sql ? 802 : 999}), EAbort);
+    EXPECT_EQ(Mostrou(mensagem), 1);
+  }
+  EXPECT_THROW(Gera({805}), EAbort);
+  EXPECT_EQ(Mostrou("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"), 1);
+  EXPECT_EQ(Contadores(), "1200|1000");
+}
+
+// An account set to the COM slip component ends the run at its title with the error naming the
+// component and the platform: nothing of it stored, no number drawn; the log names the titles
+// stored before.
+TEST_F(GeracaoTest, ComponenteCOMTerminaARodada) {
+  ComGerenciador();
+  Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204");
+  try {
+    Gera({802, 804});
+    ADD_FAILURE() << "the run went on";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("CobreBemX"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("not available on this platform"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Contadores(), "1201|1000");
+  EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY 1) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "82003");
+  EXPECT_NE(Log().find("Boletos gravados antes da interrupção, títulos: 82003"), std::string::npos) << Log();
+  EXPECT_TRUE(Impressoes().empty());
+}
+
+// The slip row and the title's typeable line are one change: when the second fails, the first is
+// undone.
+TEST_F(GeracaoTest, BoletoELinhaNumaTransacao) {
+  Exec("ALTER TABLE NORVA_FIN.TITULO_RECEBER RENAME COLUMN LINHA_DIGITAVEL_BOLETO TO LINHA_ANTIGA");
+  EXPECT_ANY_THROW(Gera({802}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "0");
+  EXPECT_FALSE(DataModule_Library->Database1->InTransaction());
+}
+
+// A stored name is reduced to its base name and written, never over an existing file, in this
+// user's own folder; the newest slip of a title is the one read.
+TEST_F(GeracaoTest, CarregaNaPastaPropria) {
+  EXPECT_EQ(form->carregarBoleto(82003), "");
+  Exec("INSERT INTO NORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+       "BOLETO_IMPRESSO, DATA_CRIACAO) VALUES (901, 82003, '../../etc/boleto.pdf', HEXTORAW('25504446'), SYSDATE - 1)");
+  Exec("INSERT INTO NORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO, "
+       "BOLETO_IMPRESSO, DATA_CRIACAO) VALUES (902, 82003, 'C:\\TEMP\\novo.pdf', HEXTORAW('2550444631'), SYSDATE)");
+  const std::string pasta = shell::PrivateFolder("norva-boletos");
+  const std::string primeiro = form->carregarBoleto(82003);
+  const std::string segundo = form->carregarBoleto(82003);
+  for (const std::string& c : {primeiro, segundo}) {
+    EXPECT_EQ(c.rfind(pasta, 0), 0u) << c;
+    EXPECT_EQ(ExtractFileName(c), "novo.pdf");
+    EXPECT_EQ(Le(c), "%PDF1");
+  }
+  EXPECT_NE(primeiro, segundo);
+  Exec("UPDATE NORVA_FIN.TITULO_RECEBER_BOLETO SET NOME_ARQUIVO = '..' WHERE ID_TITULO_RECEBER_BOLETO = 902");
+  EXPECT_EQ(ExtractFileName(form->carregarBoleto(82003)).rfind("Tit82003", 0), 0u);
+  EXPECT_TRUE(form->ImprimeBoletoGerado(82003, false));
+  EXPECT_FALSE(form->ImprimeBoletoGerado(82004, true));
+  ASSERT_EQ(Impressoes().size(), 1u);
+  EXPECT_EQ(Impressoes()[0].verb, "print");
+  EXPECT_FALSE(Impressoes()[0].hidden);
+}
+
+// With a credit-bureau item the slip goes to the item, not to the title.
+TEST_F(GeracaoTest, GuardaNoItemDoBureau) {
+  Exec("INSERT INTO NORVA_FIN.SERASA_PEFIN_ITEM (ID_SERASA_PEFIN_ITEM, SEQUENCIAL_TITULO_RECEBER) VALUES (7, 82003)");
+  form->ID_SERASA_PEFIN_ITEM = 7;
+  ASSERT_TRUE(Gera({802}));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "0");
+  auto item = session->Execute("SELECT BOLETO_IMPRESSO, LINHA_DIGITAVEL, NOME_ARQUIVO, LOCAL_PAGAMENTO FROM NORVA_FIN.SERASA_PEFIN_ITEM");
+  ASSERT_TRUE(item->Next());
+  EXPECT_EQ(item->Get(0).text.substr(0, 5), "%PDF-");
+  EXPECT_EQ(CodigoDaLinha(item->Get(1).text).size(), 44u) << item->Get(1).text;
+  EXPECT_EQ(item->Get(2).text.rfind("Tit", 0), 0u);
+  EXPECT_EQ(Scalar("SELECT NVL(LINHA_DIGITAVEL_BOLETO, '-') FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "-");
+}
+
+// With Faturamento set the slips are stored and their notices queued, nothing merged or printed;
+// sending again runs as sending.
+TEST_F(GeracaoTest, FaturamentoSemSaidaMesclada) {
+  EnviaEmails();
+  form->Faturamento = 1;
+  ASSERT_TRUE(Gera({802}, 0, opReenviar));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) || '/' || (SELECT COUNT(*) FROM NORVA.NOTIFICACAO) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "1/1");
+  EXPECT_TRUE(Impressoes().empty());
+}
+
+// The merged print: nothing listed says so; a machine without a printer makes it false.
+TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
+  TStringList boletos;
+  EXPECT_TRUE(form->ImprimeBoletosGerados(boletos));
+  EXPECT_EQ(Mostrou("Nenhum Boleto a Ser Impresso!"), 1);
+  ASSERT_TRUE(Gera({802}));
+  boletos.Add(form->carregarBoleto(82003));
+  const std::string path = getenv("PATH");
+  unsetenv("NORVA_SHELL_RECORD");
+  setenv("PATH", dir.c_str(), 1);
+  const bool impresso = form->ImprimeBoletosGerados(boletos);
+  setenv("PATH", path.c_str(), 1);
+  setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
+  EXPECT_FALSE(impresso);
+  EXPECT_EQ(Mostrou("Atenção! Não há impressora disponível neste computador"), 1);
+}
+
+}  // namespace
