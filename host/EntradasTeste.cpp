@@ -236,9 +236,12 @@ void GeraBoletos(TF_eDoc* manager, const std::vector<double>& chaves) {
   } catch (const EAbort&) {
   } catch (const std::exception& e) {
     MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});
+  }
   const std::string log = manager->Nucleo->RichProgresso()->Lines()->Text();
   if (!Trim(log).empty()) ShowMessage(log);
   ShowMessage(certo ? "Geração dos Boletos Concluída..." : "Falha no Envio dos Boletos!");
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {

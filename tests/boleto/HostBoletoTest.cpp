@@ -114,7 +114,6 @@ TEST_F(HostBoletoTest, ImprimeBoletosEDuplicatasPelaEntradaDeTeste) {
     EXPECT_NE(duplicata.find(s), std::string::npos) << s << "\n" << duplicata;
 }
 
-
 // The demo accounts are in homologation: a slip stores its reference with the warning. Approved
 // through norva-sql and changed, the same slip is refused with the error and the divergence report.
 TEST_F(HostBoletoTest, HomologacaoPelaEntradaDeTeste) {
@@ -176,11 +175,16 @@ TEST_F(HostBoletoTest, ObservacaoComEuroContinuaImprimindo) {
 // merged file printed, the notices queued with the slips; a second run reuses them; norva-sql
 // shows the rows.
 TEST_F(HostBoletoTest, GeracaoPelaEntradaDeTeste) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
+  const std::string registro = (host / "shell.log").string();
+  setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
   RodaSql(host, "UPDATE NORVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1;\nCOMMIT;\n");
   std::string out = RodaGerenciador(host, "geraboleto:802,804", "");
   EXPECT_NE(out.find("Geração dos Boletos Concluída..."), std::string::npos) << out;
   ASSERT_EQ(shell::ReadRecordFile(registro).size(), 1u) << out;
   EXPECT_EQ(shell::ReadRecordFile(registro)[0].verb, "print");
+
   hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
   auto linhas = hostSession->Execute(
       "SELECT B.BOLETO_IMPRESSO, T.LINHA_DIGITAVEL_BOLETO FROM NORVA_FIN.TITULO_RECEBER_BOLETO B, NORVA_FIN.TITULO_RECEBER T\n"
@@ -204,9 +208,12 @@ TEST_F(HostBoletoTest, GeracaoPelaEntradaDeTeste) {
   }
   EXPECT_EQ(n, 2);
   hostSession.reset();
+
   out = RodaGerenciador(host, "geraboleto:802,804", "");
   EXPECT_NE(out.find("Geração dos Boletos Concluída..."), std::string::npos) << out;
   EXPECT_EQ(shell::ReadRecordFile(registro).size(), 1u) << out;
+  setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
+  const std::string sql = RodaSql(host,
       "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO;\n"
       "SELECT 'N' || (SELECT NUMERO_BOLETO FROM NORVA_FIN.BANCO WHERE CODIGO_BANCO = '033') || '|' ||\n"
       "       (SELECT NUMERO_BOLETO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 8204) LINHA FROM DUAL;\n"
@@ -214,6 +221,8 @@ TEST_F(HostBoletoTest, GeracaoPelaEntradaDeTeste) {
   EXPECT_NE(sql.find("B2"), std::string::npos) << sql;
   EXPECT_NE(sql.find("N1201|1001"), std::string::npos) << sql;
   EXPECT_NE(sql.find("E4|4"), std::string::npos) << sql;
+}
+
 // The account set to the COM slip component: the run ends with the error naming it.
 TEST_F(HostBoletoTest, ComponenteCOMPelaEntradaDeTeste) {
   RodaSql(host, "UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204;\nCOMMIT;\n");
@@ -221,6 +230,8 @@ TEST_F(HostBoletoTest, ComponenteCOMPelaEntradaDeTeste) {
   EXPECT_NE(out.find("CobreBemX"), std::string::npos) << out;
   EXPECT_NE(out.find("not available on this platform"), std::string::npos) << out;
   EXPECT_NE(out.find("Falha no Envio dos Boletos!"), std::string::npos) << out;
+}
+
 }  // namespace
 
 #endif
