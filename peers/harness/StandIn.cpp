@@ -112,6 +112,10 @@ void Server::on(const std::string& method, const std::string& path_regex, const 
   routes_.push_back({method, std::regex(path_regex), operation, std::move(handler)});
 }
 
+void Server::on_control(const std::string& method, const std::string& what, Handler handler) {
+  controls_.emplace_back(method, what, std::move(handler));
+}
+
 bool Server::tls() const { return !options_.tls_certificate.empty() && !options_.tls_private_key.empty(); }
 
 std::string Server::base_url() const {
@@ -306,6 +310,13 @@ void Server::control(const httplib::Request& req, httplib::Response& res) {
       const json j = json::parse(req.body);
       add_account({j.at("usuario").get<std::string>(), j.value("senha", std::string()), j.value("token", std::string())});
       return send(json::object());
+    }
+    for (const auto& [method, name, handler] : controls_) {
+      if (method != req.method || name != what) continue;
+      const Reply reply = handler(Call{req, nullptr});
+      res.status = reply.status;
+      res.set_content(reply.body, reply.content_type.c_str());
+      return;
     }
     res.status = 404;
     res.set_content(R"({"error": "unknown control request"})", "application/json");
