@@ -237,8 +237,9 @@ void gravarBoletoPlugBoleto(const TDadosBoleto& Dados, const std::string& Modulo
 }
 
 void IncluirBoletosPlugBoleto(TDataSet* Titulos, TDataSet* Observacoes, TCustomRichEdit* Log) {
-  const TConfiguracaoPlugBoleto cfg = TConfiguracaoPlugBoleto::Ler();
   const TJSONPlugBoleto boletos = plugboleto::ArrayBoletos(Titulos, MapeamentoTitulo, Observacoes);
+  if (boletos.empty()) return;
+  const TConfiguracaoPlugBoleto cfg = TConfiguracaoPlugBoleto::Ler();
   std::vector<std::string> sucessos, falhas;
   auto escreveLog = [&] {
     auto bloco = [&](const std::vector<std::string>& linhas, TColor cor) {

@@ -201,7 +201,12 @@ void Server::record(const httplib::Request& req, const std::string& operation, i
   r.target = mask_text(req.target, hidden);
   for (const auto& [k, v] : req.headers) {
     if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
-    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : mask_text(v, hidden));
+    std::string name;
+    for (char c : k) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // a header named like a token or a password is a secret whatever its value
+    const bool secret = name.find("token") != std::string::npos || name.find("senha") != std::string::npos ||
+                        name.find("password") != std::string::npos;
+    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : secret ? std::string("***") : mask_text(v, hidden));
   }
   r.body = mask_text(req.body, hidden);
   r.status = status;

@@ -132,13 +132,19 @@ bool printable(const std::string& situacao) {
   return situacao != "FALHA" && situacao != "SALVO" && situacao != "REJEITADO";
 }
 
-Reply registra(const httplib::Request& req, State& state) {
-  json lote;
+// The body as the module sends it (Windows-1252); the refusal of one that does not parse.
+std::optional<Reply> parse_body(const httplib::Request& req, json& body) {
   try {
-    lote = json::parse(cp1252_to_utf8(req.body));
+    body = json::parse(cp1252_to_utf8(req.body));
   } catch (const json::parse_error& e) {
     return error(400, std::string("JSON inválido: ") + e.what());
   }
+  return std::nullopt;
+}
+
+Reply registra(const httplib::Request& req, State& state) {
+  json lote;
+  if (std::optional<Reply> r = parse_body(req, lote)) return *r;
   if (!lote.is_array() || lote.empty()) return error(400, "O corpo deve ser uma lista de títulos");
   for (const json& t : lote) {
     if (!t.is_object()) return error(400, "O corpo deve ser uma lista de títulos");
@@ -210,11 +216,7 @@ Reply consulta(const httplib::Request& req, State& state) {
 
 Reply impressao(const httplib::Request& req, State& state) {
   json pedido;
-  try {
-    pedido = json::parse(cp1252_to_utf8(req.body));
-  } catch (const json::parse_error& e) {
-    return error(400, std::string("JSON inválido: ") + e.what());
-  }
+  if (std::optional<Reply> r = parse_body(req, pedido)) return *r;
   if (!pedido.is_object() || !pedido.contains("Boletos") || !pedido["Boletos"].is_array() ||
       !pedido.value("TipoImpressao", json()).is_number_integer())
     return error(400, "Informe TipoImpressao e a lista Boletos");

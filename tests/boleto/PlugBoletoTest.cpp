@@ -17,6 +17,9 @@
 #include "peers/plugboleto/PlugBoletoServer.h"
 #include "shell/Shell.h"
 #include "ui/ComCtrls.h"
+#ifdef NORVA_BOLETO_UNIDADES_MODULO
+#include "host/LibraryUnits.h"
+#endif
 
 namespace {
 
@@ -228,6 +231,7 @@ TEST_F(PlugBoletoTest, RecusasDoServico) {
     const auto incluir = Pedidos("incluir");
     ASSERT_FALSE(incluir.empty());
     EXPECT_EQ(incluir[0].status, c.status);
+    EXPECT_EQ(incluir[0].Header("token-sh"), "***");  // a wrong token is not kept in clear either
     const std::string log = Log();
     size_t depois = 0;
     for (const std::string& l : c.linhas) {
@@ -266,6 +270,42 @@ TEST_F(PlugBoletoTest, RodadaInterrompidaNaoRegistraDuasVezes) {
   EXPECT_EQ(Id(90001), id);
   EXPECT_NE(Log().find("Boleto com título nosso número 7001 já estava incluído."), std::string::npos) << Log();
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 90001"), "1");
+}
+
+// A database error while storing an id: the ids stored before it stay, the log tells which id
+// the service gave the title that was not stored, and the error reaches the caller.
+TEST_F(PlugBoletoTest, ErroAoGravarOIdNaoPerdeOsAnteriores) {
+  const std::string longo(120, 'x');
+  service.api->script({"incluir", 200, R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":"pbscript1"}],"_falha":[]}})"});
+  service.api->script({"incluir", 200,
+                       R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":")" + longo + R"("}],"_falha":[]}})"});
+  Marca({9001});
+  EXPECT_THROW(hooks->registrarBoletosPlugBoleto(), std::exception);
+  EXPECT_EQ(Id(90001), "pbscript1");
+  EXPECT_EQ(Id(90002), "");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Boleto com título nosso número 5001 foi incluído no PlugBoleto com o id " + longo +
+                     ", mas o id não foi gravado no título: ORA-12899"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("Boleto com título nosso número 7001 foi incluído."), std::string::npos) << log;
+}
+
+// Ids travel encoded in the query; a protocol that is not a plain name never reaches a path.
+TEST_F(PlugBoletoTest, IdsCodificadosEProtocoloConferido) {
+  service.api->script({"incluir", 200, R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":"a b&c/d"}],"_falha":[]}})"});
+  Marca({9001});
+  hooks->registrarBoletosPlugBoleto();
+  EXPECT_EQ(Id(90001), "a b&c/d");
+  bool codificado = false;
+  for (const auto& r : Pedidos("consultar")) codificado = codificado || r.target == "/api/v1/boletos?IdIntegracao=a+b%26c%2Fd";
+  EXPECT_TRUE(codificado);
+
+  Exec("DELETE NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 90002");
+  Exec("COMMIT");
+  downloads->clear_requests();
+  service.api->script({"imprimir", 200, R"({"_status":"sucesso","_dados":{"protocolo":"../../control/requests"}})"});
+  EXPECT_THROW(hooks->registrarBoletosPlugBoleto(), Exception);
+  EXPECT_TRUE(downloads->requests().empty());
 }
 
 // Situations the service sets per slip, a batch that is not ready at once, and one that never is.
@@ -335,6 +375,31 @@ class MapeamentoPlugBoletoTest : public BoletoTest {
     return json::parse(texto);
   }
 };
+
+#ifdef NORVA_BOLETO_UNIDADES_MODULO
+// The lists are made and freed by their unit in the module's load sequence.
+TEST(MapeamentosPlugBoleto, NaSequenciaDeCargaDoModulo) {
+  plugboleto::FinalizaMapeamentos();
+  const TUnidadeModulo* unidade = nullptr;
+  for (const TUnidadeModulo& u : UnidadesModulo())
+    if (std::string(u.Nome) == "U_DeDadosParaJSON") unidade = &u;
+  ASSERT_TRUE(unidade && unidade->Inicializacao && unidade->Finalizacao);
+  unidade->Inicializacao();
+  ASSERT_TRUE(MapeamentoTitulo && MapeamentoImpressao);
+  ASSERT_EQ(MapeamentoTitulo->Count(), 58);
+  auto chave = [](TStringList* l, int i) { return static_cast<TDeDadosParaJSON*>(l->Objects(i))->NomeColunaAPI(); };
+  EXPECT_EQ(chave(MapeamentoTitulo, 0), "TituloLocalPagamento");
+  EXPECT_EQ(chave(MapeamentoTitulo, 22), "TituloValor");
+  EXPECT_EQ(MapeamentoTitulo->Strings(22), "VALOR");
+  EXPECT_EQ(MapeamentoTitulo->Strings(25), "");
+  EXPECT_EQ(chave(MapeamentoTitulo, 57), "TituloTipoCobranca");
+  ASSERT_EQ(MapeamentoImpressao->Count(), 1);
+  EXPECT_EQ(chave(MapeamentoImpressao, 0), "TipoImpressao");
+  unidade->Finalizacao();
+  EXPECT_EQ(MapeamentoTitulo, nullptr);
+  EXPECT_EQ(MapeamentoImpressao, nullptr);
+}
+#endif
 
 TEST_F(MapeamentoPlugBoletoTest, TiposDosCampos) {
   struct Caso {
