@@ -17,6 +17,8 @@
 #include "db/Field.h"
 #include "boleto/U_EdocImpressaoBoleto.h"
 #include "boleto/U_Notify.h"
+#include "boleto/U_eDoc_PlugBoleto.h"
+#include "ui/ComCtrls.h"
 
 namespace host {
 
@@ -242,6 +244,43 @@ void GeraBoletos(TF_eDoc* manager, const std::vector<double>& chaves) {
   ShowMessage(certo ? "Geração dos Boletos Concluída..." : "Falha no Envio dos Boletos!");
 }
 
+// The invoices' slips through the registration service, as the manager's slip step runs it on the
+// load tab: their loads in the grid with these invoices ticked; the remittance type and the
+// manager's log are shown.
+void RegistraPlugBoleto(TF_eDoc* manager, const std::vector<double>& notas) {
+  Lista(1, notas);
+  TQuery cargas(nullptr);
+  cargas.SetDatabaseName("Data_Base");
+  cargas.SQL().SetText("SELECT DISTINCT SEQUENCIAL_ROMANEIO FROM NORVA_MAT.NOTA_SAIDA\n"
+                       " WHERE ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)");
+  LimpaClausulaIn(14);
+  for (cargas.Open(); !cargas.Eof(); cargas.Next()) InsereClausulaIn(14, cargas.Fields(0)->Value());
+  manager->PageControl1->SetActivePage(manager->TabSheetRomaneio);
+  TQuery* grade = manager->NFe->Q_Romaneio;
+  grade->Close();
+  grade->Open();
+  for (grade->First(); !grade->Eof(); grade->Next()) {
+    bool marcada = false;
+    for (double n : notas) marcada = marcada || grade->FieldByName("ID_NOTA_FISCAL")->AsFloat() == n;
+    grade->Edit();
+    grade->FieldByName("SEL")->SetAsInteger(marcada ? 1 : 0);
+    grade->Post();
+  }
+  auto* ganchos = new TeDoc_PlugBoleto(manager, GerenciadorPlugBoleto(manager));
+  std::string tipo;
+  ganchos->retornarTipoRemessa(tipo);
+  ShowMessage("Tipo de remessa: " + tipo);
+  if (tipo != "PM" && tipo != "PA") return;
+  try {
+    ganchos->registrarBoletosPlugBoleto();
+  } catch (const EAbort&) {
+    // the run stopped after its own boxes
+  } catch (const std::exception& e) {
+    MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});
+  }
+  ShowMessage("Log: " + manager->RichProgresso->Lines()->Text());
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -262,6 +301,7 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"boleto", &ImprimeBoletos},
       {"notificacao", &AbreNotificacao},
       {"geraboleto", &GeraBoletos},
+      {"plugboleto", &RegistraPlugBoleto},
   };
   return entradas;
 }

@@ -112,6 +112,10 @@ void Server::on(const std::string& method, const std::string& path_regex, const 
   routes_.push_back({method, std::regex(path_regex), operation, std::move(handler)});
 }
 
+void Server::on_control(const std::string& method, const std::string& what, Handler handler) {
+  controls_.emplace_back(method, what, std::move(handler));
+}
+
 bool Server::tls() const { return !options_.tls_certificate.empty() && !options_.tls_private_key.empty(); }
 
 std::string Server::base_url() const {
@@ -197,7 +201,12 @@ void Server::record(const httplib::Request& req, const std::string& operation, i
   r.target = mask_text(req.target, hidden);
   for (const auto& [k, v] : req.headers) {
     if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
-    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : mask_text(v, hidden));
+    std::string name;
+    for (char c : k) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // a header named like a token or a password is a secret whatever its value
+    const bool secret = name.find("token") != std::string::npos || name.find("senha") != std::string::npos ||
+                        name.find("password") != std::string::npos;
+    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : secret ? std::string("***") : mask_text(v, hidden));
   }
   r.body = mask_text(req.body, hidden);
   r.status = status;
@@ -306,6 +315,13 @@ void Server::control(const httplib::Request& req, httplib::Response& res) {
       const json j = json::parse(req.body);
       add_account({j.at("usuario").get<std::string>(), j.value("senha", std::string()), j.value("token", std::string())});
       return send(json::object());
+    }
+    for (const auto& [method, name, handler] : controls_) {
+      if (method != req.method || name != what) continue;
+      const Reply reply = handler(Call{req, nullptr});
+      res.status = reply.status;
+      res.set_content(reply.body, reply.content_type.c_str());
+      return;
     }
     res.status = 404;
     res.set_content(R"({"error": "unknown control request"})", "application/json");

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,9 @@ class Server {
   void on(const std::string& method, const std::string& path_regex, const std::string& operation, Handler handler);
   // What every request that no operation matches gets (default: 404).
   void otherwise(Handler handler) { otherwise_ = std::move(handler); }
+  // A control request of the stand-in's own, "/control/<what>" behind the same token (not
+  // recorded). Register before start().
+  void on_control(const std::string& method, const std::string& what, Handler handler);
 
   int start();  // binds and serves on a thread of its own; the port
   void stop();
@@ -125,6 +129,7 @@ class Server {
   Options options_;
   std::vector<Route> routes_;
   Handler otherwise_;
+  std::vector<std::tuple<std::string, std::string, Handler>> controls_;
   mutable std::mutex mutex_;
   std::vector<Script> scripts_;
   std::vector<Recorded> recorded_;

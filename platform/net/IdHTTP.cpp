@@ -20,7 +20,7 @@ std::string TIdHTTP::Send(const std::string& method, const std::string& url, con
   net::CurlExchange x;
   x.method = method;
   x.url = url;
-  x.hasBody = true;
+  x.hasBody = method != "GET";
   x.body = body;
   if (!Request.ContentType.empty()) x.headers.push_back("Content-Type: " + Request.ContentType);
   if (!Request.ContentEncoding.empty()) x.headers.push_back("Content-Encoding: " + Request.ContentEncoding);

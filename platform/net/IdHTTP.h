@@ -1,7 +1,7 @@
 #pragma once
-// TIdHTTP: the Indy HTTP client as the module's webhook uses it, on libcurl. POST, PUT and DELETE
-// with a body; Basic authentication sent with the first request; the request headers set by the
-// caller go out as written. An answer of 400 or above is raised as EIdHTTPProtocolException with
+// TIdHTTP: the Indy HTTP client as the module's webhook and slip registration use it, on libcurl.
+// GET without a body, POST, PUT and DELETE with one; Basic authentication sent with the first
+// request; the request headers set by the caller go out as written. An answer of 400 or above is raised as EIdHTTPProtocolException with
 // its status and body; a connection that cannot be made or breaks is raised as EIdSocketError with
 // the socket layer's text ("Socket Error # 10061\r\nConnection refused.").
 #include <string>
@@ -67,6 +67,7 @@ class TIdHTTP {
   long ConnectTimeout = 0;  // milliseconds; 0: the client's default
   long ReadTimeout = 0;
 
+  std::string Get(const std::string& url) { return Send("GET", url, {}); }
   std::string Post(const std::string& url, const std::string& body) { return Send("POST", url, body); }
   std::string Put(const std::string& url, const std::string& body) { return Send("PUT", url, body); }
   std::string Delete(const std::string& url, const std::string& body) { return Send("DELETE", url, body); }

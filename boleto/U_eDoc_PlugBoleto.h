@@ -1,0 +1,57 @@
+#pragma once
+// The manager's side of slip registration through PlugBoleto: the titles of the current selection
+// (the ticked, authorised invoices of the load tab, or the current invoice of the NF-e tab), their
+// missing bank numbers, and the calls into the registration client. The manager lends its grids,
+// which tab is showing and its progress log; it makes one of these and calls its operations.
+#include <functional>
+#include <string>
+
+#include "db/DBTables.h"
+#include "ui/Graphics.h"
+
+class TCustomRichEdit;
+class TF_eDoc;
+
+// What the manager lends the hooks.
+struct TGerenciadorPlugBoleto {
+  TQuery* Q_Romaneio = nullptr;  // the load grid: ID_NOTA_FISCAL, SITUACAO and the tick SEL
+  TQuery* Q_NFe = nullptr;       // the NF-e grid: ID_NOTA_FISCAL of the current row
+  std::function<bool()> abaRomaneioVisivel;
+  std::function<bool()> abaNFeVisivel;
+  std::function<void(const std::string&, TColor)> exibirLog;
+  TCustomRichEdit* RichProgresso = nullptr;
+};
+
+// The manager's pieces: its load and NF-e grids, its tabs, its log writer and log box.
+TGerenciadorPlugBoleto GerenciadorPlugBoleto(TF_eDoc* Tela);
+
+class TeDoc_PlugBoleto : public TComponent {
+ public:
+  TeDoc_PlugBoleto(TComponent* AOwner, TGerenciadorPlugBoleto gerenciador);
+  std::string ClassName() const override { return "TeDoc_PlugBoleto"; }
+
+  TQuery* Q_ParametrosPlugBoleto = nullptr;
+  TQuery* Q_NotasPlugBoleto = nullptr;
+  TQuery* Q_NotaSaidaPlugBoleto = nullptr;
+  TQuery* Q_SolicitaPlugBoleto = nullptr;
+  TQuery* Q_Obs_Bancos = nullptr;
+  // The design-time text of Q_ParametrosPlugBoleto; each run starts from a fresh copy.
+  std::string FSQLPlugBoleto;
+
+  virtual void Visi(TDataSet* DataSet);
+  virtual void Q_NotasPlugBoletoBeforeOpen(TDataSet* DataSet);
+  virtual void Q_NotaSaidaPlugBoletoBeforeOpen(TDataSet* DataSet);
+  virtual void Q_SolicitaPlugBoletoBeforeOpen(TDataSet* DataSet);
+  virtual void Q_Obs_BancosBeforeOpen(TDataSet* DataSet);
+
+  void retornarTipoRemessa(std::string& TipoRemessa);
+  void registrarBoletosPlugBoleto();
+  void consultarBoletosRegistrados();
+  void gerarNossoNumero(int SequencialTituloReceber);
+  void reabrirNotasPlugBoleto();
+  void restaurarSQLParametrosPlugBoleto();
+  void fecharDatasetsPlugBoleto();
+
+ private:
+  TGerenciadorPlugBoleto gerenciador_;
+};
