@@ -422,15 +422,21 @@ void SqliteSession::BeforeStatement(bool writes) {
 void SqliteSession::CommitWork() {
   ReadOpenCursors();
   if (!sqlite3_get_autocommit(db_)) Control("COMMIT");
-  if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
-  if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
+  AfterBlockWork();
 }
 
 void SqliteSession::RollbackWork() {
   ReadOpenCursors();
   if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
-  if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
+  AfterBlockWork();
+}
+
+// After a COMMIT or ROLLBACK: an explicit transaction goes on in the next one; a block outside one
+// takes the write lock again at its next write.
+void SqliteSession::AfterBlockWork() {
+  if (explicitTransaction_) Control("BEGIN IMMEDIATE");
   if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
+  blockWriting_ = explicitTransaction_;
 }
 
 void SqliteSession::BlockBegin() {
@@ -443,7 +449,15 @@ void SqliteSession::BlockBegin() {
   if (explicitTransaction_) {
     if (autocommit) Control("BEGIN IMMEDIATE");
     Control("SAVEPOINT ORA$BLOCK");
-  } else if (autocommit) {
+  }
+  // outside a transaction the block reads as queries do, each statement the latest state, and
+  // takes the lock at its first write: until then it has nothing to undo
+  blockWriting_ = explicitTransaction_ || !autocommit;
+  blockDepth_ = 1;
+}
+
+void SqliteSession::TakeBlockWriteLock() {
+  if (sqlite3_get_autocommit(db_)) {
     // The cursors kept open read their rest at the block's first write (see Run), or here when
     // the snapshot they hold is older than the database and the write lock is refused for it.
     try {
@@ -454,11 +468,12 @@ void SqliteSession::BlockBegin() {
       Control("BEGIN IMMEDIATE");
     }
   }
-  blockDepth_ = 1;
+  blockWriting_ = true;
 }
 
 void SqliteSession::BlockEnd(bool ok) {
   if (--blockDepth_ > 0) return;
+  blockWriting_ = false;
   if (sqlite3_get_autocommit(db_)) return;
   if (explicitTransaction_) {
     if (!ok) Control("ROLLBACK TO ORA$BLOCK");
@@ -516,6 +531,12 @@ bool Fits(const Prepared& p, const std::vector<Bind>& binds) {
   return p.translation.textCompared.empty() || NumberBinds(p.translation, binds) == p.numberBinds;
 }
 
+// What SQLite says of the statement, or a query that takes a sequence's next value (a package
+// function that writes does so through statements of its own).
+bool MayWrite(sqlite3_stmt* st, const std::string& sql) {
+  return !sqlite3_stmt_readonly(st) || sql.find("ORA_NEXTVAL(") != std::string::npos;
+}
+
 // The cache key of the translation of `sql` for those binds bound to numbers.
 std::string VariantKey(std::string_view sql, const std::set<std::string>& numbers) {
   std::string key(sql);
@@ -532,6 +553,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
   p->numberBinds = numberBinds;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+  p->writes = MayWrite(p->stmt, p->translation.sql);
   for (int i = 1; i <= sqlite3_bind_parameter_count(p->stmt); ++i) {
     const char* raw = sqlite3_bind_parameter_name(p->stmt, i);
     Prepared::Parameter param;
@@ -600,6 +622,7 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
   t->untyped = p->untyped;
   t->parameters = p->parameters;
   t->numberBinds = p->numberBinds;
+  t->writes = p->writes;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &t->stmt, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
   if (p->lean && sqlite3_prepare_v3(db_, sqlite3_sql(p->lean), -1, SQLITE_PREPARE_PERSISTENT, &t->lean, nullptr) == SQLITE_OK) {
@@ -670,6 +693,7 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
     ReadOpenCursors();
     return Run(statement, binds);
   }
+  if (p->writes) BlockWrites();
   p->busy = true;
   // a query's cursor outlives the binds; any other statement runs to its end here, while they live
   const bool query = p->translation.kind == StatementKind::Query;

@@ -56,6 +56,8 @@ struct Prepared {
   };
   std::vector<Parameter> parameters;  // by SQLite parameter index - 1
   bool busy = false;  // an open cursor is reading it
+  // It may write: DML or a query that takes a sequence's next value.
+  bool writes = false;
   std::set<std::string> numberBinds;  // the binds of translation.textCompared it was translated bound to numbers
   // INSERT and UPDATE: the same statement with the binds of `checks` stored without the SQL
   // check of their column, run when every one of their values fits as it is
@@ -124,9 +126,13 @@ class SqliteSession final : public Session {
   void CommitWork();
   void RollbackWork();  // ROLLBACK inside a block: the whole open transaction
   // An anonymous block runs atomically: what it did since its start (or its last COMMIT) is
-  // undone when it fails.
+  // undone when it fails. Outside an explicit transaction it takes the write lock at its first
+  // statement that may write (BlockWrites); until then it only reads, as any query does.
   void BlockBegin();
   void BlockEnd(bool ok);
+  void BlockWrites() {
+    if (blockDepth_ > 0 && !blockWriting_) TakeBlockWriteLock();
+  }
   void AfterDdl() {
     catalog_.Invalidate();
     cache_.clear();
@@ -159,6 +165,8 @@ class SqliteSession final : public Session {
   // snapshot itself stays asked for and resumes at the next query.
   void LeaveSnapshot();
   void BeforeStatement(bool writes);
+  void TakeBlockWriteLock();
+  void AfterBlockWork();
   // Before a write: the cursors kept open read the rest of their rows (see ReadRestBeforeWrites).
   void ReadOpenCursors();
 
@@ -184,6 +192,7 @@ class SqliteSession final : public Session {
   int snapshotDepth_ = 0;   // BeginReadSnapshot calls not yet ended
   bool snapshotOpen_ = false;  // the snapshot's read transaction is open
   int blockDepth_ = 0;
+  bool blockWriting_ = false;  // the running block holds the write lock it took
   int schemaVersion_ = 0;
   std::vector<const Bind*> found_;      // by parameter of the statement being bound: its bind
   std::vector<SqliteCursor*> cursors_;  // the live ones
