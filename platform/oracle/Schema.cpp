@@ -21,6 +21,15 @@ extern const int kSchemaVersion;
 
 int BuiltSchemaVersion() { return kSchemaVersion; }
 
+std::string BuiltSchemaIdentity() {
+  std::string identity;
+  for (size_t f = 0; f < kSchemaFileCount; ++f) {
+    const std::string_view name = kSchemaFiles[f].name, text = kSchemaFiles[f].text;
+    identity += std::to_string(name.size()) + ':' + std::string(name) + std::to_string(text.size()) + ':' + std::string(text);
+  }
+  return identity;
+}
+
 bool StartsBlock(const std::vector<Token>& sig) {
   if (sig.empty()) return false;
   if (sig[0].Is("BEGIN") || sig[0].Is("DECLARE")) return true;

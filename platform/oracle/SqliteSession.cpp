@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ctime>
 #include <mutex>
+#include <new>
 
 #include "DateTime.h"
 #include "Routines.h"
@@ -31,32 +32,25 @@ bool SameName(std::string_view a, std::string_view b) {
 
 class SqliteCursor final : public Cursor {
  public:
-  // Cursors come and go with every query: their memory is kept for the next one.
-  static void* operator new(size_t size) {
-    if (size == sizeof(SqliteCursor) && !FreeList().empty()) {
-      void* p = FreeList().back();
-      FreeList().pop_back();
-      return p;
-    }
-    return ::operator new(size);
-  }
-  static void operator delete(void* p, size_t size) {
-    if (size == sizeof(SqliteCursor) && FreeList().size() < 16) FreeList().push_back(p);
-    else ::operator delete(p);
+  // A statement is read by one cursor at a time (a run while one is open takes a twin): the
+  // cursor lives in memory its statement keeps for the next one. Its statement goes after it.
+  static void operator delete(SqliteCursor* c, std::destroying_delete_t) {
+    const std::shared_ptr<Prepared> home = std::move(c->p_);
+    c->~SqliteCursor();
   }
 
-  SqliteCursor(SqliteSession& session, std::shared_ptr<Prepared> p) : session_(session), p_(std::move(p)) {
-    columns_ = &p_->columns;
-    p_->row.resize(p_->columns.size());
-    p_->textPending.resize(p_->columns.size());
+  SqliteCursor(SqliteSession& session, const std::shared_ptr<Prepared>& p) : session_(session), p_(p), home_(p.get()) {
+    columns_ = &home_->columns;
+    home_->row.resize(home_->columns.size());
+    home_->textPending.resize(home_->columns.size());
     Step();
-    if (pending_ && p_->untyped) {
+    if (pending_ && home_->untyped) {
       // expressions carry no declared type: the first row tells what they hold
-      own_ = p_->columns;
+      own_ = home_->columns;
       columns_ = &own_;
       for (size_t i = 0; i < own_.size(); ++i) {
         if (own_[i].kind != ColumnKind::Unknown) continue;
-        switch (p_->row[i].type) {
+        switch (home_->row[i].type) {
           case ValueType::Integer: own_[i].kind = ColumnKind::Integer; break;
           case ValueType::Number: own_[i].kind = ColumnKind::Number; break;
           case ValueType::Text: own_[i].kind = ColumnKind::String; break;
@@ -74,8 +68,8 @@ class SqliteCursor final : public Cursor {
       auto& live = session_.cursors_;
       live.erase(std::find(live.rbegin(), live.rend(), this).base() - 1);
     }
-    if (p_->stmt) sqlite3_reset(p_->stmt);
-    p_->busy = false;
+    if (home_->stmt) sqlite3_reset(home_->stmt);
+    home_->busy = false;
   }
   void ReadRestBeforeWrites(std::function<void()> readRest) override {
     if (readRest_ || orphan_ || !pending_) return;
@@ -94,26 +88,26 @@ class SqliteCursor final : public Cursor {
     return pending_;
   }
   const Value& Get(size_t column) const override {
-    if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    Value& v = p_->row[column];
-    if (p_->textPending[column]) {
-      p_->textPending[column] = 0;
+    if (column >= home_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    Value& v = home_->row[column];
+    if (home_->textPending[column]) {
+      home_->textPending[column] = 0;
       FillNumberText(v);
     }
     return v;
   }
   const Value& GetBinary(size_t column) const override {
-    if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    return p_->row[column];
+    if (column >= home_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    return home_->row[column];
   }
 
  private:
   // Numbers are read as SQLite holds them; their text is made when a caller asks for the value.
   void Step() {
-    const int rc = sqlite3_step(p_->stmt);
+    const int rc = sqlite3_step(home_->stmt);
     if (rc == SQLITE_ROW) {
-      const size_t n = p_->row.size();
-      for (size_t i = 0; i < n; ++i) p_->textPending[i] = ReadColumnBinary(p_->stmt, static_cast<int>(i), p_->row[i]);
+      const size_t n = home_->row.size();
+      for (size_t i = 0; i < n; ++i) home_->textPending[i] = ReadColumnBinary(home_->stmt, static_cast<int>(i), home_->row[i]);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
@@ -122,17 +116,9 @@ class SqliteCursor final : public Cursor {
       session_.ThrowSqlite(rc, "SELECT");
     }
   }
-  static std::vector<void*>& FreeList() {
-    thread_local struct Pool {
-      std::vector<void*> blocks;
-      ~Pool() {
-        for (void* b : blocks) ::operator delete(b);
-      }
-    } pool;
-    return pool.blocks;
-  }
   SqliteSession& session_;
   std::shared_ptr<Prepared> p_;
+  Prepared* home_;  // p_'s, while the cursor goes
   const std::vector<Column>* columns_ = nullptr;
   std::vector<Column> own_;
   bool first_ = true, pending_ = false;
@@ -231,6 +217,7 @@ void Sidecars::RemoveNewOnes(const std::string& path) const {
 Prepared::~Prepared() {
   if (stmt) sqlite3_finalize(stmt);
   if (lean) sqlite3_finalize(lean);
+  ::operator delete(cursorMemory);
 }
 
 SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options)
@@ -638,9 +625,12 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
 
 namespace {
 
-// The bind of each parameter (null where none is given), the first of that name.
-void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found) {
+// The bind of each parameter (null where none is given), the first of that name, and how each
+// Number among them goes in: worked out once for the check of its column and its binding.
+void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found,
+               std::vector<NumberBinding>& numbers) {
   found.resize(p.parameters.size());
+  numbers.resize(p.parameters.size());
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const std::string& name = p.parameters[i].name;
     const Bind* b = nullptr;
@@ -650,14 +640,15 @@ void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<co
         break;
       }
     found[i] = b;
+    if (b && b->value.type == ValueType::Number) numbers[i] = NumberBindingOf(b->value);
   }
 }
 
-bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found) {
+bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found, const std::vector<NumberBinding>& numbers) {
   for (size_t k = 0; k < p.checks.size(); ++k) {
     const size_t param = p.checkParameters[k];
     const Bind* b = param < found.size() ? found[param] : nullptr;
-    if (!b || !StoresAsIs(b->value, p.checks[k])) return false;
+    if (!b || !StoresAsIs(b->value, p.checks[k], &numbers[param])) return false;
   }
   return true;
 }
@@ -671,7 +662,7 @@ void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy) {
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
     if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
       throw Error(29275, "ORA-29275: partial multibyte character");
-    BindValue(stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy);
+    BindValue(stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy, &numbers_[i]);
   }
 }
 
@@ -697,8 +688,8 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
   p->busy = true;
   // a query's cursor outlives the binds; any other statement runs to its end here, while they live
   const bool query = p->translation.kind == StatementKind::Query;
-  FindBinds(*p, binds, found_);
-  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, found_) ? p->lean : p->stmt;
+  FindBinds(*p, binds, found_, numbers_);
+  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, found_, numbers_) ? p->lean : p->stmt;
   try {
     BindAll(*p, st, query);
   } catch (...) {
@@ -707,11 +698,20 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
     p->busy = false;
     throw;
   }
-  if (query) return std::make_unique<SqliteCursor>(*this, p);
+  if (query) {
+    if (!p->cursorMemory) p->cursorMemory = ::operator new(sizeof(SqliteCursor));
+    try {
+      return std::unique_ptr<Cursor>(::new (p->cursorMemory) SqliteCursor(*this, p));
+    } catch (...) {
+      sqlite3_reset(st);
+      p->busy = false;
+      throw;
+    }
+  }
+  // every parameter is bound again before each run: what stays bound is never read
   const int rc = sqlite3_step(st);
   rowsAffected_ = sqlite3_changes64(db_);
   sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
