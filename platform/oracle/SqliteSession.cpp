@@ -229,6 +229,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   const bool file = path != ":memory:" && !path.empty();
   const Sidecars before = file ? Sidecars::Of(path) : Sidecars{};
   try {
+    if (file && options.createSchema && path.rfind("file:", 0) != 0) SeedNewDatabase(path);
     const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -273,5 +273,8 @@ void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std:
 // Creates or upgrades the NORVA schemas of the database; returns the sum of the files' versions.
 int ApplySchemaFiles(SqliteSession& session);
 int StoredSchemaVersion(SqliteSession& session);  // as the database holds it, nothing applied
+// A database file about to be created starts as a copy of the schemas this program built last
+// (see ApplySchemaFiles); nothing happens when the file exists or no such copy is kept.
+void SeedNewDatabase(const std::string& path);
 
 }  // namespace oracle
