@@ -1,8 +1,11 @@
 // The NORVA schemas: SQL files under schema/, built into the library, applied in file order.
 // Each file is cut into steps by lines "-- version N"; the steps a database has not seen yet run
 // when it is opened, and the file's version is kept in ORA$SCHEMA_VERSION.
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -179,7 +182,7 @@ bool IsEmpty(SqliteSession& s) {
 // A database built from nothing is kept as a template, so that the next new database of the same
 // program is a copy of it in place of the same build again. The templates live in a folder of the
 // user's own in the temporary folder (no other user's file is ever copied), one per program, named
-// by the schema files and the program file, whose code makes the tables of them.
+// by the schema files and the file of the code that makes their tables.
 namespace fs = std::filesystem;
 
 std::string Hex(size_t h) {
@@ -194,10 +197,26 @@ struct Template {
   fs::path file;
 };
 
-std::optional<Template> TemplateOfThisProgram() {
+// The file of the code that builds the schemas: this library's program, or the shared library
+// it is part of.
+std::optional<fs::path> BuildingCode() {
   std::error_code ec;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&BuildingCode), &info) && info.dli_fname && *info.dli_fname &&
+      std::strcmp(info.dli_fname, program_invocation_name) != 0) {
+    const fs::path object = fs::canonical(info.dli_fname, ec);
+    if (!ec) return object;
+  }
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
+  return exe;
+}
+
+std::optional<Template> TemplateOfThisProgram() {
+  std::error_code ec;
+  const std::optional<fs::path> code = BuildingCode();
+  if (!code) return std::nullopt;
+  const fs::path& exe = *code;
   struct stat program{};
   if (::stat(exe.c_str(), &program) != 0) return std::nullopt;
   Template t;
@@ -240,7 +259,8 @@ void SaveTemplate(SqliteSession& s, const Template& t) {
   sqlite3* db = nullptr;
   bool saved = false;
   if (sqlite3_open_v2(draft.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
-    saved = CopyDatabase(s.Db(), db);
+    // one file, read with no journal beside it
+    saved = CopyDatabase(s.Db(), db) && sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_close(db);
   if (saved) fs::rename(draft, t.file, ec);
   if (!saved || ec) {
@@ -249,7 +269,8 @@ void SaveTemplate(SqliteSession& s, const Template& t) {
   }
   for (const auto& entry : fs::directory_iterator(t.folder, ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(t.program, 0) == 0 && entry.path().extension() == ".db" && entry.path() != t.file) fs::remove(entry.path(), ec);
+    if (name.rfind(t.program, 0) != 0 || entry.path().extension() != ".db" || entry.path() == t.file) continue;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(entry.path().string() + suffix, ec);
   }
 }
 

@@ -66,7 +66,8 @@ class SqliteCursor final : public Cursor {
     if (!orphan_) {
       if (readRest_) --session_.waitingCursors_;
       auto& live = session_.cursors_;
-      live.erase(std::find(live.rbegin(), live.rend(), this).base() - 1);
+      if (live.back() == this) live.pop_back();  // the usual case: the cursor made last goes first
+      else live.erase(std::find(live.rbegin(), live.rend(), this).base() - 1);
     }
     if (home_->stmt) sqlite3_reset(home_->stmt);
     home_->busy = false;
@@ -636,7 +637,7 @@ void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<co
     const std::string& name = p.parameters[i].name;
     const Bind* b = nullptr;
     for (const auto& given : binds)
-      if (given.name.size() == name.size() && SameName(given.name, name)) {
+      if (given.name.size() == name.size() && (given.name == name || SameName(given.name, name))) {
         b = &given;
         break;
       }
@@ -736,7 +737,7 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
-  Trace(sql);
+  if (trace_) Trace(sql);
   const bool snapshot = snapshotDepth_ > 0;
   if (last_ && sql == lastSql_ && Fits(*last_, binds)) {
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
