@@ -10,7 +10,8 @@
 // against that of the smallest, interleaved.
 //
 // The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
-// manifest count and a hash of the schema and demo rows; delete the folder to build them again.
+// manifest count and a hash of the schema files (names and texts) and the demo rows; delete the
+// folder to build them again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -103,7 +104,7 @@ void BuildDatabase(oracle::Session& s, int manifests) {
 
 // The database of `manifests` manifests, built when the folder does not hold it yet.
 fs::path Database(int manifests) {
-  std::string identity = std::to_string(oracle::BuiltSchemaVersion());
+  std::string identity = oracle::BuiltSchemaIdentity();
   for (const auto& f : DemoFiles()) identity += ReadFile(f);
   const fs::path folder = fs::temp_directory_path() / "norva-bench-mdfe";
   const fs::path file =

@@ -82,6 +82,9 @@ bool StartsBlock(const std::vector<Token>& significant);
 // The version of the NORVA schemas this build creates (the sum of the schema files' last steps),
 // known without opening a database.
 int BuiltSchemaVersion();
+// The schema files this build applies, each one's name and text, as one string: what a database
+// built from them and kept for later is named by.
+std::string BuiltSchemaIdentity();
 
 // Opens (and on a new file creates) a database. Throws Error on failure.
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});

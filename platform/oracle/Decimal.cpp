@@ -1,8 +1,8 @@
 #include "oracle/Decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -743,23 +743,26 @@ bool ShortDecimalText(double v, std::string& out) {
     // the nearest whole number (below 2^52 the half is exact)
     const int64_t scaled = static_cast<int64_t>(product + (product < 0 ? -0.5 : 0.5));
     if (static_cast<double>(scaled) / kTens[k] != v) continue;
-    char buf[40];
-    char* digits = buf + 1;
-    const auto r = std::to_chars(digits, buf + sizeof buf, scaled < 0 ? -scaled : scaled);
-    const int n = static_cast<int>(r.ptr - digits);
-    out.clear();
-    if (v < 0) out += '-';
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, scaled < 0 ? -scaled : scaled);
+    const int n = static_cast<int>(r.ptr - buf);
+    // the text made in place and taken once
+    char text[48];
+    char* o = text;
+    if (v < 0) *o++ = '-';
     if (n <= k) {
-      out += "0.";
-      out.append(static_cast<size_t>(k - n), '0');
-      out.append(digits, r.ptr);
+      *o++ = '0';
+      *o++ = '.';
+      o = std::fill_n(o, k - n, '0');
+      o = std::copy(buf, r.ptr, o);
     } else {
-      out.append(digits, static_cast<size_t>(n - k));
+      o = std::copy(buf, buf + (n - k), o);
       if (k > 0) {
-        out += '.';
-        out.append(digits + (n - k), r.ptr);
+        *o++ = '.';
+        o = std::copy(buf + (n - k), r.ptr, o);
       }
     }
+    out.assign(text, o);
     return true;
   }
   return false;

@@ -1,9 +1,17 @@
 // The NORVA schemas: SQL files under schema/, built into the library, applied in file order.
 // Each file is cut into steps by lines "-- version N"; the steps a database has not seen yet run
 // when it is opened, and the file's version is kept in ORA$SCHEMA_VERSION.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 
 #include "SqliteSession.h"
 #include "Tokenizer.h"
@@ -20,6 +28,15 @@ extern const int kSchemaFileVersions[];
 extern const int kSchemaVersion;
 
 int BuiltSchemaVersion() { return kSchemaVersion; }
+
+std::string BuiltSchemaIdentity() {
+  std::string identity;
+  for (size_t f = 0; f < kSchemaFileCount; ++f) {
+    const std::string_view name = kSchemaFiles[f].name, text = kSchemaFiles[f].text;
+    identity += std::to_string(name.size()) + ':' + std::string(name) + std::to_string(text.size()) + ':' + std::string(text);
+  }
+  return identity;
+}
 
 bool StartsBlock(const std::vector<Token>& sig) {
   if (sig.empty()) return false;
@@ -154,7 +171,123 @@ int UpToDateVersion(SqliteSession& s) {
   return total;
 }
 
+bool IsEmpty(SqliteSession& s) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.Db(), "SELECT 1 FROM main.sqlite_master", -1, &st, nullptr);
+  const bool empty = sqlite3_step(st) != SQLITE_ROW;
+  sqlite3_finalize(st);
+  return empty;
+}
+
+// A database built from nothing is kept as a template, so that the next new database of the same
+// program is a copy of it in place of the same build again. The templates live in a folder of the
+// user's own in the temporary folder (no other user's file is ever copied), one per program, named
+// by the schema files and the file of the code that makes their tables.
+namespace fs = std::filesystem;
+
+std::string Hex(size_t h) {
+  char buf[20];
+  std::snprintf(buf, sizeof buf, "%016zx", h);
+  return buf;
+}
+
+struct Template {
+  fs::path folder;
+  std::string program;  // the prefix of this program's templates
+  fs::path file;
+};
+
+// The file of the code that builds the schemas: this library's program, or the shared library
+// it is part of.
+std::optional<fs::path> BuildingCode() {
+  std::error_code ec;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&BuildingCode), &info) && info.dli_fname && *info.dli_fname &&
+      std::strcmp(info.dli_fname, program_invocation_name) != 0) {
+    const fs::path object = fs::canonical(info.dli_fname, ec);
+    if (!ec) return object;
+  }
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return exe;
+}
+
+std::optional<Template> TemplateOfThisProgram() {
+  std::error_code ec;
+  const std::optional<fs::path> code = BuildingCode();
+  if (!code) return std::nullopt;
+  const fs::path& exe = *code;
+  struct stat program{};
+  if (::stat(exe.c_str(), &program) != 0) return std::nullopt;
+  Template t;
+  t.folder = fs::temp_directory_path(ec) / ("norva-schema-" + std::to_string(::getuid()));
+  if (ec) return std::nullopt;
+  ::mkdir(t.folder.c_str(), 0700);
+  struct stat folder{};
+  if (::lstat(t.folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::getuid() ||
+      (folder.st_mode & 077) != 0)
+    return std::nullopt;
+  t.program = Hex(std::hash<std::string>()(exe.string())) + "-";
+  const std::string identity = BuiltSchemaIdentity() + "|" + std::to_string(program.st_size) + "|" +
+                               std::to_string(program.st_mtim.tv_sec) + "." + std::to_string(program.st_mtim.tv_nsec);
+  t.file = t.folder / (t.program + Hex(std::hash<std::string>()(identity)) + ".db");
+  return t;
+}
+
+// Copies `from` into `to` whole; false when it could not.
+bool CopyDatabase(sqlite3* from, sqlite3* to) {
+  sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+  if (!b) return false;
+  const int rc = sqlite3_backup_step(b, -1);
+  return sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+}
+
+bool CopyTemplate(SqliteSession& s, const Template& t) {
+  sqlite3* db = nullptr;
+  bool copied = false;
+  if (sqlite3_open_v2(t.file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) copied = CopyDatabase(db, s.Db());
+  sqlite3_close(db);
+  if (copied) s.AfterDdl();
+  return copied;
+}
+
+// Written beside and renamed, so that a program opening it meanwhile reads it whole or not at all;
+// this program's older templates go.
+void SaveTemplate(SqliteSession& s, const Template& t) {
+  std::error_code ec;
+  const fs::path draft = t.file.string() + "." + std::to_string(::getpid()) + ".new";
+  sqlite3* db = nullptr;
+  bool saved = false;
+  if (sqlite3_open_v2(draft.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+    // one file, read with no journal beside it
+    saved = CopyDatabase(s.Db(), db) && sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (saved) fs::rename(draft, t.file, ec);
+  if (!saved || ec) {
+    fs::remove(draft, ec);
+    return;
+  }
+  for (const auto& entry : fs::directory_iterator(t.folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(t.program, 0) != 0 || entry.path().extension() != ".db" || entry.path() == t.file) continue;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(entry.path().string() + suffix, ec);
+  }
+}
+
 }  // namespace
+
+void SeedNewDatabase(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec) || ec) return;
+  const std::optional<Template> kept = TemplateOfThisProgram();
+  if (!kept || !fs::exists(kept->file, ec)) return;
+  // copied beside and linked in: the file appears whole, and only where there was none
+  const std::string seed = path + "." + std::to_string(::getpid()) + ".seed";
+  if (fs::copy_file(kept->file, seed, ec) && !ec) (void)::link(seed.c_str(), path.c_str());
+  fs::remove(seed, ec);
+}
+
+static int BuildSchemas(SqliteSession& s);
 
 int StoredSchemaVersion(SqliteSession& s) {
   if (!SchemaTableExists(s)) return 0;
@@ -169,6 +302,18 @@ int StoredSchemaVersion(SqliteSession& s) {
 int ApplySchemaFiles(SqliteSession& s) {
   // an up-to-date database is only read: opening it takes no write lock
   if (const int current = UpToDateVersion(s); current >= 0) return current;
+  // a database in memory is this session's alone: nobody writes it between the look and the copy
+  // (a new file is seeded before it is opened)
+  const std::optional<Template> kept = IsEmpty(s) ? TemplateOfThisProgram() : std::nullopt;
+  if (kept && s.Path() == ":memory:" && CopyTemplate(s, *kept))
+    if (const int current = UpToDateVersion(s); current >= 0) return current;
+  const int total = BuildSchemas(s);
+  if (kept) SaveTemplate(s, *kept);
+  return total;
+}
+
+// Runs the steps of every file that the database has not run yet.
+static int BuildSchemas(SqliteSession& s) {
   s.Exec("BEGIN IMMEDIATE");
   try {
     CreateInternalTables(s);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ctime>
 #include <mutex>
+#include <new>
 
 #include "DateTime.h"
 #include "Routines.h"
@@ -31,32 +32,25 @@ bool SameName(std::string_view a, std::string_view b) {
 
 class SqliteCursor final : public Cursor {
  public:
-  // Cursors come and go with every query: their memory is kept for the next one.
-  static void* operator new(size_t size) {
-    if (size == sizeof(SqliteCursor) && !FreeList().empty()) {
-      void* p = FreeList().back();
-      FreeList().pop_back();
-      return p;
-    }
-    return ::operator new(size);
-  }
-  static void operator delete(void* p, size_t size) {
-    if (size == sizeof(SqliteCursor) && FreeList().size() < 16) FreeList().push_back(p);
-    else ::operator delete(p);
+  // A statement is read by one cursor at a time (a run while one is open takes a twin): the
+  // cursor lives in memory its statement keeps for the next one. Its statement goes after it.
+  static void operator delete(SqliteCursor* c, std::destroying_delete_t) {
+    const std::shared_ptr<Prepared> home = std::move(c->p_);
+    c->~SqliteCursor();
   }
 
-  SqliteCursor(SqliteSession& session, std::shared_ptr<Prepared> p) : session_(session), p_(std::move(p)) {
-    columns_ = &p_->columns;
-    p_->row.resize(p_->columns.size());
-    p_->textPending.resize(p_->columns.size());
+  SqliteCursor(SqliteSession& session, const std::shared_ptr<Prepared>& p) : session_(session), p_(p), home_(p.get()) {
+    columns_ = &home_->columns;
+    home_->row.resize(home_->columns.size());
+    home_->textPending.resize(home_->columns.size());
     Step();
-    if (pending_ && p_->untyped) {
+    if (pending_ && home_->untyped) {
       // expressions carry no declared type: the first row tells what they hold
-      own_ = p_->columns;
+      own_ = home_->columns;
       columns_ = &own_;
       for (size_t i = 0; i < own_.size(); ++i) {
         if (own_[i].kind != ColumnKind::Unknown) continue;
-        switch (p_->row[i].type) {
+        switch (home_->row[i].type) {
           case ValueType::Integer: own_[i].kind = ColumnKind::Integer; break;
           case ValueType::Number: own_[i].kind = ColumnKind::Number; break;
           case ValueType::Text: own_[i].kind = ColumnKind::String; break;
@@ -72,10 +66,11 @@ class SqliteCursor final : public Cursor {
     if (!orphan_) {
       if (readRest_) --session_.waitingCursors_;
       auto& live = session_.cursors_;
-      live.erase(std::find(live.rbegin(), live.rend(), this).base() - 1);
+      if (live.back() == this) live.pop_back();  // the usual case: the cursor made last goes first
+      else live.erase(std::find(live.rbegin(), live.rend(), this).base() - 1);
     }
-    if (p_->stmt) sqlite3_reset(p_->stmt);
-    p_->busy = false;
+    if (home_->stmt) sqlite3_reset(home_->stmt);
+    home_->busy = false;
   }
   void ReadRestBeforeWrites(std::function<void()> readRest) override {
     if (readRest_ || orphan_ || !pending_) return;
@@ -94,26 +89,26 @@ class SqliteCursor final : public Cursor {
     return pending_;
   }
   const Value& Get(size_t column) const override {
-    if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    Value& v = p_->row[column];
-    if (p_->textPending[column]) {
-      p_->textPending[column] = 0;
+    if (column >= home_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    Value& v = home_->row[column];
+    if (home_->textPending[column]) {
+      home_->textPending[column] = 0;
       FillNumberText(v);
     }
     return v;
   }
   const Value& GetBinary(size_t column) const override {
-    if (column >= p_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    return p_->row[column];
+    if (column >= home_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
+    return home_->row[column];
   }
 
  private:
   // Numbers are read as SQLite holds them; their text is made when a caller asks for the value.
   void Step() {
-    const int rc = sqlite3_step(p_->stmt);
+    const int rc = sqlite3_step(home_->stmt);
     if (rc == SQLITE_ROW) {
-      const size_t n = p_->row.size();
-      for (size_t i = 0; i < n; ++i) p_->textPending[i] = ReadColumnBinary(p_->stmt, static_cast<int>(i), p_->row[i]);
+      const size_t n = home_->row.size();
+      for (size_t i = 0; i < n; ++i) home_->textPending[i] = ReadColumnBinary(home_->stmt, static_cast<int>(i), home_->row[i]);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
@@ -122,17 +117,9 @@ class SqliteCursor final : public Cursor {
       session_.ThrowSqlite(rc, "SELECT");
     }
   }
-  static std::vector<void*>& FreeList() {
-    thread_local struct Pool {
-      std::vector<void*> blocks;
-      ~Pool() {
-        for (void* b : blocks) ::operator delete(b);
-      }
-    } pool;
-    return pool.blocks;
-  }
   SqliteSession& session_;
   std::shared_ptr<Prepared> p_;
+  Prepared* home_;  // p_'s, while the cursor goes
   const std::vector<Column>* columns_ = nullptr;
   std::vector<Column> own_;
   bool first_ = true, pending_ = false;
@@ -231,6 +218,7 @@ void Sidecars::RemoveNewOnes(const std::string& path) const {
 Prepared::~Prepared() {
   if (stmt) sqlite3_finalize(stmt);
   if (lean) sqlite3_finalize(lean);
+  ::operator delete(cursorMemory);
 }
 
 SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options)
@@ -242,6 +230,7 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
   const bool file = path != ":memory:" && !path.empty();
   const Sidecars before = file ? Sidecars::Of(path) : Sidecars{};
   try {
+    if (file && options.createSchema && path.rfind("file:", 0) != 0) SeedNewDatabase(path);
     const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       const std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -422,15 +411,21 @@ void SqliteSession::BeforeStatement(bool writes) {
 void SqliteSession::CommitWork() {
   ReadOpenCursors();
   if (!sqlite3_get_autocommit(db_)) Control("COMMIT");
-  if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
-  if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
+  AfterBlockWork();
 }
 
 void SqliteSession::RollbackWork() {
   ReadOpenCursors();
   if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
-  if (explicitTransaction_ || blockDepth_ > 0) Control("BEGIN IMMEDIATE");
+  AfterBlockWork();
+}
+
+// After a COMMIT or ROLLBACK: an explicit transaction goes on in the next one; a block outside one
+// takes the write lock again at its next write.
+void SqliteSession::AfterBlockWork() {
+  if (explicitTransaction_) Control("BEGIN IMMEDIATE");
   if (explicitTransaction_ && blockDepth_ > 0) Control("SAVEPOINT ORA$BLOCK");
+  blockWriting_ = explicitTransaction_;
 }
 
 void SqliteSession::BlockBegin() {
@@ -443,7 +438,15 @@ void SqliteSession::BlockBegin() {
   if (explicitTransaction_) {
     if (autocommit) Control("BEGIN IMMEDIATE");
     Control("SAVEPOINT ORA$BLOCK");
-  } else if (autocommit) {
+  }
+  // outside a transaction the block reads as queries do, each statement the latest state, and
+  // takes the lock at its first write: until then it has nothing to undo
+  blockWriting_ = explicitTransaction_ || !autocommit;
+  blockDepth_ = 1;
+}
+
+void SqliteSession::TakeBlockWriteLock() {
+  if (sqlite3_get_autocommit(db_)) {
     // The cursors kept open read their rest at the block's first write (see Run), or here when
     // the snapshot they hold is older than the database and the write lock is refused for it.
     try {
@@ -454,11 +457,12 @@ void SqliteSession::BlockBegin() {
       Control("BEGIN IMMEDIATE");
     }
   }
-  blockDepth_ = 1;
+  blockWriting_ = true;
 }
 
 void SqliteSession::BlockEnd(bool ok) {
   if (--blockDepth_ > 0) return;
+  blockWriting_ = false;
   if (sqlite3_get_autocommit(db_)) return;
   if (explicitTransaction_) {
     if (!ok) Control("ROLLBACK TO ORA$BLOCK");
@@ -516,6 +520,12 @@ bool Fits(const Prepared& p, const std::vector<Bind>& binds) {
   return p.translation.textCompared.empty() || NumberBinds(p.translation, binds) == p.numberBinds;
 }
 
+// What SQLite says of the statement, or a query that takes a sequence's next value (a package
+// function that writes does so through statements of its own).
+bool MayWrite(sqlite3_stmt* st, const std::string& sql) {
+  return !sqlite3_stmt_readonly(st) || sql.find("ORA_NEXTVAL(") != std::string::npos;
+}
+
 // The cache key of the translation of `sql` for those binds bound to numbers.
 std::string VariantKey(std::string_view sql, const std::set<std::string>& numbers) {
   std::string key(sql);
@@ -532,6 +542,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
   p->numberBinds = numberBinds;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+  p->writes = MayWrite(p->stmt, p->translation.sql);
   for (int i = 1; i <= sqlite3_bind_parameter_count(p->stmt); ++i) {
     const char* raw = sqlite3_bind_parameter_name(p->stmt, i);
     Prepared::Parameter param;
@@ -600,6 +611,7 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
   t->untyped = p->untyped;
   t->parameters = p->parameters;
   t->numberBinds = p->numberBinds;
+  t->writes = p->writes;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &t->stmt, nullptr);
   if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
   if (p->lean && sqlite3_prepare_v3(db_, sqlite3_sql(p->lean), -1, SQLITE_PREPARE_PERSISTENT, &t->lean, nullptr) == SQLITE_OK) {
@@ -615,26 +627,30 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
 
 namespace {
 
-// The bind of each parameter (null where none is given), the first of that name.
-void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found) {
+// The bind of each parameter (null where none is given), the first of that name, and how each
+// Number among them goes in: worked out once for the check of its column and its binding.
+void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found,
+               std::vector<NumberBinding>& numbers) {
   found.resize(p.parameters.size());
+  numbers.resize(p.parameters.size());
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const std::string& name = p.parameters[i].name;
     const Bind* b = nullptr;
     for (const auto& given : binds)
-      if (given.name.size() == name.size() && SameName(given.name, name)) {
+      if (given.name.size() == name.size() && (given.name == name || SameName(given.name, name))) {
         b = &given;
         break;
       }
     found[i] = b;
+    if (b && b->value.type == ValueType::Number) numbers[i] = NumberBindingOf(b->value);
   }
 }
 
-bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found) {
+bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found, const std::vector<NumberBinding>& numbers) {
   for (size_t k = 0; k < p.checks.size(); ++k) {
     const size_t param = p.checkParameters[k];
     const Bind* b = param < found.size() ? found[param] : nullptr;
-    if (!b || !StoresAsIs(b->value, p.checks[k])) return false;
+    if (!b || !StoresAsIs(b->value, p.checks[k], &numbers[param])) return false;
   }
   return true;
 }
@@ -648,7 +664,7 @@ void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy) {
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
     if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
       throw Error(29275, "ORA-29275: partial multibyte character");
-    BindValue(stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy);
+    BindValue(stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy, &numbers_[i]);
   }
 }
 
@@ -670,11 +686,12 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
     ReadOpenCursors();
     return Run(statement, binds);
   }
+  if (p->writes) BlockWrites();
   p->busy = true;
   // a query's cursor outlives the binds; any other statement runs to its end here, while they live
   const bool query = p->translation.kind == StatementKind::Query;
-  FindBinds(*p, binds, found_);
-  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, found_) ? p->lean : p->stmt;
+  FindBinds(*p, binds, found_, numbers_);
+  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, found_, numbers_) ? p->lean : p->stmt;
   try {
     BindAll(*p, st, query);
   } catch (...) {
@@ -683,11 +700,20 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
     p->busy = false;
     throw;
   }
-  if (query) return std::make_unique<SqliteCursor>(*this, p);
+  if (query) {
+    if (!p->cursorMemory) p->cursorMemory = ::operator new(sizeof(SqliteCursor));
+    try {
+      return std::unique_ptr<Cursor>(::new (p->cursorMemory) SqliteCursor(*this, p));
+    } catch (...) {
+      sqlite3_reset(st);
+      p->busy = false;
+      throw;
+    }
+  }
+  // every parameter is bound again before each run: what stays bound is never read
   const int rc = sqlite3_step(st);
   rowsAffected_ = sqlite3_changes64(db_);
   sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
@@ -711,7 +737,7 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
 
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
-  Trace(sql);
+  if (trace_) Trace(sql);
   const bool snapshot = snapshotDepth_ > 0;
   if (last_ && sql == lastSql_ && Fits(*last_, binds)) {
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));

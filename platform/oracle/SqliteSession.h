@@ -18,6 +18,14 @@ namespace oracle {
 class SqliteSession;
 class SqliteCursor;
 
+// How a Number goes in: its text whole as an integer, else as its double when the text has up
+// to 15 significant digits (the double's text then), else exact.
+enum class NumberForm : unsigned char { Whole, Double, Exact };
+struct NumberBinding {
+  NumberForm form = NumberForm::Double;
+  int64_t whole = 0;  // Whole
+};
+
 // Names the session knows: tables of every attached database, their columns, the schemas.
 class Catalog : public NameResolver {
  public:
@@ -56,6 +64,9 @@ struct Prepared {
   };
   std::vector<Parameter> parameters;  // by SQLite parameter index - 1
   bool busy = false;  // an open cursor is reading it
+  void* cursorMemory = nullptr;  // where that cursor lives, kept for the next one
+  // It may write: DML or a query that takes a sequence's next value.
+  bool writes = false;
   std::set<std::string> numberBinds;  // the binds of translation.textCompared it was translated bound to numbers
   // INSERT and UPDATE: the same statement with the binds of `checks` stored without the SQL
   // check of their column, run when every one of their values fits as it is
@@ -124,9 +135,13 @@ class SqliteSession final : public Session {
   void CommitWork();
   void RollbackWork();  // ROLLBACK inside a block: the whole open transaction
   // An anonymous block runs atomically: what it did since its start (or its last COMMIT) is
-  // undone when it fails.
+  // undone when it fails. Outside an explicit transaction it takes the write lock at its first
+  // statement that may write (BlockWrites); until then it only reads, as any query does.
   void BlockBegin();
   void BlockEnd(bool ok);
+  void BlockWrites() {
+    if (blockDepth_ > 0 && !blockWriting_) TakeBlockWriteLock();
+  }
   void AfterDdl() {
     catalog_.Invalidate();
     cache_.clear();
@@ -159,6 +174,8 @@ class SqliteSession final : public Session {
   // snapshot itself stays asked for and resumes at the next query.
   void LeaveSnapshot();
   void BeforeStatement(bool writes);
+  void TakeBlockWriteLock();
+  void AfterBlockWork();
   // Before a write: the cursors kept open read the rest of their rows (see ReadRestBeforeWrites).
   void ReadOpenCursors();
 
@@ -184,8 +201,10 @@ class SqliteSession final : public Session {
   int snapshotDepth_ = 0;   // BeginReadSnapshot calls not yet ended
   bool snapshotOpen_ = false;  // the snapshot's read transaction is open
   int blockDepth_ = 0;
+  bool blockWriting_ = false;  // the running block holds the write lock it took
   int schemaVersion_ = 0;
   std::vector<const Bind*> found_;      // by parameter of the statement being bound: its bind
+  std::vector<NumberBinding> numbers_;  // by parameter of the statement being bound: how a Number goes in
   std::vector<SqliteCursor*> cursors_;  // the live ones
   int waitingCursors_ = 0;               // of them, those whose owner reads the rest before a write
   friend class SqliteCursor;
@@ -234,12 +253,14 @@ inline bool ReadColumnBinary(sqlite3_stmt* stmt, int column, Value& into) {
 void FillNumberText(Value& v);  // the text of an Integer or a Number read without it
 // `inferred` is the dialect layer's type of an expression column, used when SQLite knows none.
 Column DescribeColumn(sqlite3_stmt* stmt, int column, const std::string& inferred);
+NumberBinding NumberBindingOf(const Value& v);  // of a Number
 // Without `copy` a text or blob is bound by reference: the caller keeps `v` unchanged until the
-// statement is reset and its bindings cleared.
-void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls, bool copy = true);
+// statement is reset and bound again. `number`: the NumberBindingOf of a Number, when known.
+void BindValue(sqlite3_stmt* stmt, int index, const Value& v, BindTarget target, const Nls& nls, bool copy = true,
+               const NumberBinding* number = nullptr);
 // Whether the column of the check keeps the value, bound as BindValue binds it, unchanged (no
 // rounding to its scale, no error): the statement without the SQL check may store it.
-bool StoresAsIs(const Value& v, const StoreCheck& check);
+bool StoresAsIs(const Value& v, const StoreCheck& check, const NumberBinding* number = nullptr);
 
 // Error text mapping (SQLite message -> ORA text).
 Error MapSqliteError(sqlite3* db, int rc, const std::string& statementKind);
@@ -252,5 +273,8 @@ void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std:
 // Creates or upgrades the NORVA schemas of the database; returns the sum of the files' versions.
 int ApplySchemaFiles(SqliteSession& session);
 int StoredSchemaVersion(SqliteSession& session);  // as the database holds it, nothing applied
+// A database file about to be created starts as a copy of the schemas this program built last
+// (see ApplySchemaFiles); nothing happens when the file exists or no such copy is kept.
+void SeedNewDatabase(const std::string& path);
 
 }  // namespace oracle

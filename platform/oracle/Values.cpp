@@ -84,10 +84,6 @@ void BindDecimal(sqlite3_stmt* st, int i, const Decimal& d) {
   sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
 
-// How a Number goes in: its text whole as an integer, else as its double when the text has up
-// to 15 significant digits (the double's text then), else exact.
-enum class NumberForm { Whole, Double, Exact };
-
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 NumberForm FormOf(const Value& v, int64_t& whole) {
@@ -126,16 +122,24 @@ NumberForm FormOf(const Value& v, int64_t& whole) {
 
 }  // namespace
 
+NumberBinding NumberBindingOf(const Value& v) {
+  NumberBinding b;
+  b.form = FormOf(v, b.whole);
+  return b;
+}
+
 namespace {
 
 // A whole number that NUMBER(p,s) keeps as it is.
 bool IntegerFits(int64_t x, const StoreCheck& c) {
   if (c.scale < 0) return false;
+  static constexpr int64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                      10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                      1000000000000000, 10000000000000000, 100000000000000000};
   const int digits = c.precision - c.scale;
   if (digits >= 18) return true;
-  int64_t limit = 1;
-  for (int k = 0; k < digits; ++k) limit *= 10;
-  return x < limit && x > -limit;
+  if (digits <= 0) return x == 0;
+  return x < kTens[digits] && x > -kTens[digits];
 }
 
 // A double of no more decimals than the scale, well inside the precision.
@@ -149,7 +153,7 @@ bool DoubleFits(double x, const StoreCheck& c) {
 
 }  // namespace
 
-bool StoresAsIs(const Value& v, const StoreCheck& c) {
+bool StoresAsIs(const Value& v, const StoreCheck& c, const NumberBinding* number) {
   switch (v.type) {
     case ValueType::Null:
       return true;
@@ -162,9 +166,9 @@ bool StoresAsIs(const Value& v, const StoreCheck& c) {
     case ValueType::Number: {
       if (c.length > 0) return false;
       // as BindValue binds it: a whole text as an integer, a short one as the double
-      int64_t whole = 0;
-      switch (FormOf(v, whole)) {
-        case NumberForm::Whole: return IntegerFits(whole, c);
+      const NumberBinding b = number ? *number : NumberBindingOf(v);
+      switch (b.form) {
+        case NumberForm::Whole: return IntegerFits(b.whole, c);
         case NumberForm::Double: return DoubleFits(v.number, c);
         case NumberForm::Exact: return false;
       }
@@ -176,7 +180,8 @@ bool StoresAsIs(const Value& v, const StoreCheck& c) {
   return false;
 }
 
-void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const Nls& nls, bool copy) {
+void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const Nls& nls, bool copy,
+               const NumberBinding* number) {
   // a value's own bytes go in without a copy when the caller keeps them until the statement is reset
   const sqlite3_destructor_type own = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
   switch (v.type) {
@@ -188,9 +193,9 @@ void BindValue(sqlite3_stmt* st, int i, const Value& v, BindTarget target, const
       return;
     case ValueType::Number: {
       // whole numbers go in as integers; the double of any other number is its nearest value
-      int64_t whole = 0;
-      switch (FormOf(v, whole)) {
-        case NumberForm::Whole: return (void)sqlite3_bind_int64(st, i, whole);
+      const NumberBinding b = number ? *number : NumberBindingOf(v);
+      switch (b.form) {
+        case NumberForm::Whole: return (void)sqlite3_bind_int64(st, i, b.whole);
         case NumberForm::Double: return (void)sqlite3_bind_double(st, i, v.number);
         case NumberForm::Exact: break;
       }

@@ -1,9 +1,12 @@
 // The NORVA schemas of a new database, and reopening an existing one.
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "oracle/SqliteSession.h"
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -39,6 +42,72 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"NORVA_MAT.INTEGRACAO_RECURSO", "ID_INTEGRACAO_API, NOME_RECURSO"},
                       TableCase{"NORVA.DIREITO_USUARIO", "USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE"},
                       TableCase{"NORVA.MENSAGEM_ERRO", "CODIGO, MENSAGEM"}));
+
+// Every table, index, trigger and view of a database with the rows of each table, in one text.
+std::string Contents(Session& s) {
+  sqlite3* db = static_cast<SqliteSession&>(s).Db();
+  std::string out;
+  std::vector<std::string> tables;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY type, name", -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < 4; ++c) {
+      const auto* t = sqlite3_column_text(st, c);
+      out += (t ? reinterpret_cast<const char*>(t) : "<null>") + std::string("|");
+    }
+    out += "\n";
+    if (std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "table")
+      tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+  }
+  sqlite3_finalize(st);
+  for (const auto& table : tables) {
+    sqlite3_prepare_v2(db, ("SELECT * FROM main." + QuoteName(table) + " ORDER BY 1").c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      out += table + ":";
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const auto* t = sqlite3_column_blob(st, c);
+        out += std::string(t ? static_cast<const char*>(t) : "<null>", t ? sqlite3_column_bytes(st, c) : 6) + "|";
+      }
+      out += "\n";
+    }
+    sqlite3_finalize(st);
+  }
+  return out;
+}
+
+// The first new database of a program is built from the schema files and kept; the next ones,
+// in memory or in a new file, start as a copy of it and hold the same.
+TEST(SchemaTest, NewDatabasesAfterTheFirstAreCopiesOfIt) {
+  const std::string folder = TempPath("tmpdir");
+  std::filesystem::create_directories(folder);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", folder.c_str(), 1);
+  auto built = NewSession();
+  auto copied = NewSession();
+  auto file = NewSession(TempPath("seeded.db"));
+  if (before) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+  size_t kept = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    kept += entry.path().extension() == ".db";
+  EXPECT_EQ(kept, 1u);
+  const std::string whole = Contents(*built);
+  EXPECT_GT(whole.size(), 100000u);
+  EXPECT_EQ(Contents(*copied), whole);
+  EXPECT_EQ(Contents(*file), whole);
+  EXPECT_EQ(copied->SchemaVersion(), BuiltSchemaVersion());
+  EXPECT_EQ(file->SchemaVersion(), BuiltSchemaVersion());
+  sqlite3_stmt* mode = nullptr;
+  sqlite3_prepare_v2(static_cast<SqliteSession&>(*file).Db(), "PRAGMA journal_mode", -1, &mode, nullptr);
+  ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+  sqlite3_finalize(mode);
+  // the private tables of each session are there
+  copied->Execute("INSERT INTO NORVA.CLAUSULA_IN (CHAVE) VALUES (1)");
+  EXPECT_EQ(One(*copied, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN"), "1");
+  EXPECT_EQ(One(*file, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN"), "0");
+}
 
 TEST(SchemaTest, ReopeningKeepsDataAndVersion) {
   const std::string path = TempPath("reopen.db");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "oracle/DateTime.h"
+#include "oracle/SqliteSession.h"
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -344,6 +345,73 @@ TEST(SessionTest, TwoWritersTakeTurns) {
   a->Commit();
   other.join();
   EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_VEZ"), "2");
+}
+
+// A block takes the write lock at its first write: one that only reads (and calls procedures that
+// only read) runs at once beside another session's uncommitted write; one that writes waits for it.
+TEST(SessionTest, ABlockThatOnlyReadsDoesNotWaitForAnotherSessionsWrite) {
+  const std::string path = TempPath("block-lock.db");
+  auto a = NewSession(path);
+  a->Execute("CREATE TABLE NORVA.T_TRAVA (ID NUMBER(10))");
+  a->Execute("INSERT INTO NORVA.T_TRAVA (ID) VALUES (1)");
+  a->Execute("CREATE SEQUENCE NORVA.SQ_TRAVA");
+  a->StartTransaction();
+  a->Execute("INSERT INTO NORVA.T_TRAVA (ID) VALUES (2)");
+  OpenOptions options;
+  options.busyTimeoutMs = 50;
+  auto b = NewSession(path, options);
+  std::vector<Bind> out{{"N", Value::Null(), BindDirection::Out}, {"E", Value::Null(), BindDirection::Out}};
+  b->Execute("DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM NORVA.T_TRAVA; :N := n; "
+             "NORVA.PKG_NORVA.SET_EMPRESA(n + 6); :E := NORVA.PKG_NORVA.GET_EMPRESA; END;",
+             out);
+  EXPECT_EQ(Render(out[0].value), "1");
+  EXPECT_EQ(Render(out[1].value), "7");
+  // one that writes is refused as any write is, after its wait, and leaves nothing
+  std::string text;
+  EXPECT_EQ(ErrorCode(*b, "DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM NORVA.T_TRAVA; "
+                          "INSERT INTO NORVA.T_TRAVA (ID) VALUES (n + 10); END;", {}, &text),
+            54) << text;
+  EXPECT_EQ(ErrorCode(*b, "DECLARE n NUMBER; BEGIN SELECT NORVA.SQ_TRAVA.NEXTVAL INTO n FROM DUAL; END;"), 54);
+  a->Commit();
+  // the lock taken, what the block wrote before it failed is undone
+  EXPECT_EQ(ErrorCode(*b, "DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM NORVA.T_TRAVA; "
+                          "INSERT INTO NORVA.T_TRAVA (ID) VALUES (n + 10); "
+                          "RAISE_APPLICATION_ERROR(-20001, 'desfaz'); END;"),
+            20001);
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_TRAVA"), "2");
+}
+
+// A block that read before another session committed takes the lock at its write on the latest
+// state: it waits for the other writer and then writes, never refused for having read earlier.
+TEST(SessionTest, ABlockThatReadThenWritesWaitsForTheOtherWriter) {
+  const std::string path = TempPath("block-wait.db");
+  auto a = NewSession(path);
+  auto b = NewSession(path);
+  a->Execute("CREATE TABLE NORVA.T_ESPERA (ID NUMBER(10))");
+  a->Execute("INSERT INTO NORVA.T_ESPERA (ID) VALUES (1)");
+  a->StartTransaction();
+  a->Execute("INSERT INTO NORVA.T_ESPERA (ID) VALUES (2)");
+  // b's wait for the lock: the first time it is asked to wait, a commits
+  struct Waiting {
+    Session* writer;
+    int calls = 0;
+  } waiting{a.get()};
+  sqlite3_busy_handler(
+      static_cast<SqliteSession&>(*b).Db(),
+      [](void* p, int tries) {
+        auto* w = static_cast<Waiting*>(p);
+        if (w->calls++ == 0) w->writer->Commit();
+        return tries < 100 ? 1 : 0;
+      },
+      &waiting);
+  std::vector<Bind> out{{"N", Value::Null(), BindDirection::Out}};
+  b->Execute("DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM NORVA.T_ESPERA; :N := n; "
+             "INSERT INTO NORVA.T_ESPERA (ID) VALUES (n + 10); END;",
+             out);
+  EXPECT_GE(waiting.calls, 1);
+  EXPECT_EQ(Render(out[0].value), "1");  // read before a committed
+  EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_ESPERA"), "3");
+  EXPECT_EQ(One(*a, "SELECT MAX(ID) FROM NORVA.T_ESPERA"), "11");
 }
 
 TEST(SessionTest, SameStatementOpenSeveralTimes) {
