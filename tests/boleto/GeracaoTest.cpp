@@ -150,8 +150,8 @@ TEST_F(GeracaoTest, GeraGuardaEReaproveita) {
 
   EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO || ':' || ASSUNTO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) "
                    "FROM NORVA.NOTIFICACAO"),
-            "82003:financeiro@portoseco.com.br;contas.pagar@portoseco.com.br:Boleto da nota 4002,"
-            "82005:financeiro@portoseco.com.br;contas.pagar@portoseco.com.br:Boleto da nota 4004");
+            "82003:financeiro@portoseco.com.br;contas.pagar@portoseco.com.br;contas@portosecoitajai.com.br:Boleto da nota 4002,"
+            "82005:financeiro@portoseco.com.br;contas.pagar@portoseco.com.br;contas@portosecoitajai.com.br:Boleto da nota 4004");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO A, NORVA.NOTIFICACAO N, NORVA_FIN.TITULO_RECEBER_BOLETO B "
                    "WHERE N.ID_NOTIFICACAO = A.ID_NOTIFICACAO AND B.SEQUENCIAL_TITULO_RECEBER = N.CHAVE "
                    "AND A.NOME_ARQUIVO = B.NOME_ARQUIVO AND A.ANEXO = B.BOLETO_IMPRESSO"),
@@ -208,7 +208,8 @@ TEST_F(GeracaoTest, AvisoSoVerdadeiroQuandoEnfileirado) {
   }
   EXPECT_EQ(log.find("4002"), std::string::npos) << log;
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
-  EXPECT_EQ(form->RetornaEmailsFinanceiros(302), "financeiro@portoseco.com.br;contas.pagar@portoseco.com.br");
+  EXPECT_EQ(form->RetornaEmailsFinanceiros(302),
+            "financeiro@portoseco.com.br;contas.pagar@portoseco.com.br;contas@portosecoitajai.com.br");
   EXPECT_EQ(form->RetornaEmailsFinanceiros(303), "");
 }
 

@@ -72,7 +72,7 @@ TEST_F(HostNotificacaoTest, CompoeEEnfileira) {
       "SELECT 'E' || ID_ENTIDADE || '|' || EMAIL || '|' || TIPO_MAIL LINHA FROM NORVA_VEN.ENTIDADE_EMAIL\n"
       " WHERE ID_ENTIDADE IN (301, 302) ORDER BY ID_ENTIDADE, EMAIL;\n");
   const char* const esperadas[] = {
-      "N301|NORVA_VEN.ENTIDADE|1|E|0|cobranca@serraazul.com.br|financeiro@coopcamposgerais.com.br|"
+      "N301|NORVA_VEN.ENTIDADE|1|E|0|cobranca@serraazul.com.br|tesouraria@camposgerais.coop.br;financeiro@coopcamposgerais.com.br|"
       "Aviso a COOPERATIVA AGRÍCOLA CAMPOS GERAIS|Bom dia,/Prezado cliente COOPERATIVA AGRÍCOLA CAMPOS GERAIS, "
       "segue o boleto da nota <TITULO_NUMERO_NOTA>: extrato.pdf; nota.xml.",
       "N302|NORVA_VEN.ENTIDADE|1|E|0|cobranca@serraazul.com.br|"
@@ -80,8 +80,9 @@ TEST_F(HostNotificacaoTest, CompoeEEnfileira) {
       "Aviso a PORTO SECO ITAJAÍ ARMAZÉNS GERAIS|Bom dia,/Prezado cliente PORTO SECO ITAJAÍ ARMAZÉNS GERAIS, "
       "segue o boleto da nota <TITULO_NUMERO_NOTA>: extrato.pdf; nota.xml.",
       "A301|extrato.pdf|16", "A301|nota.xml|6", "A302|extrato.pdf|16", "A302|nota.xml|6",
-      "E301|financeiro@coopcamposgerais.com.br|FI",
-      "E302|contas@portosecoitajai.com.br|FI", "E302|diretoria@portosecoitajai.com.br|FI",
+      "E301|financeiro@coopcamposgerais.com.br|FI", "E301|tesouraria@camposgerais.coop.br|FI",
+      "E302|contas.pagar@portoseco.com.br|FI", "E302|contas@portosecoitajai.com.br|FI",
+      "E302|diretoria@portosecoitajai.com.br|FI", "E302|financeiro@portoseco.com.br|FI",
       "E302|nfe@cooperativa-recebedora.com.br|FA", "E302|nfe@cooperativa-recebedora.com.br|FI"};
   size_t at = 0;
   for (const char* linha : esperadas) {

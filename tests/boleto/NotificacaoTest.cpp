@@ -202,8 +202,10 @@ TEST_F(NotificacaoTest, TelaDoProcesso) {
                   t->FieldByName("EMAIL")->AsString() + "|" + t->FieldByName("ID_ENTIDADE")->AsString());
     return r;
   };
-  EXPECT_EQ(linhas(), (std::vector<std::string>{"1|3001|financeiro@coopcamposgerais.com.br|301",
-                                                 "1|3002|contas@portosecoitajai.com.br|302", "1|1001||101"}));
+  EXPECT_EQ(linhas(), (std::vector<std::string>{
+                         "1|3001|tesouraria@camposgerais.coop.br;financeiro@coopcamposgerais.com.br|301",
+                         "1|3002|financeiro@portoseco.com.br;contas.pagar@portoseco.com.br;contas@portosecoitajai.com.br|302",
+                         "1|1001||101"}));
   notify->qryDestinatario->First();
   notify->qryDestinatario->Edit();
   notify->qryDestinatario->FieldByName("SELECIONADO")->SetAsInteger(0);
