@@ -159,6 +159,9 @@ void TF_eDoc::CriaConsultas() {
                                "SELECT 'ns', ID_NOTA_FISCAL, OBSERVACOES_CORPO\n"
                                "  FROM NORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
                                "UNION ALL\n"
+                               "SELECT 'ct', ID_CTE, OBSERVACOES_GERAIS\n"
+                               "  FROM NORVA_FIS.CTE WHERE ID_CTE = :ID_CTE\n"
+                               "UNION ALL\n"
                                "SELECT 'mdf', ID_MDFE, INFORMACAO_COMPLEMENTAR\n"
                                "  FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   UPD_Observacoes = framework::Cria<TUpdateSQL>(this, "UPD_Observacoes");  // never applied: the dialog writes
@@ -502,6 +505,7 @@ void TF_eDoc::LigaEventos() {
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
   btnObservacoesRomaneio->OnClick = [this](TObject* s) { btnObservacoesRomaneioClick(s); };
   btnObservacoesCompraGado->OnClick = [this](TObject* s) { btnObservacoesCompraGadoClick(s); };
+  btnObservacoesViagem->OnClick = [this](TObject* s) { btnObservacoesViagemClick(s); };
   btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
   btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

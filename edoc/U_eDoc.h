@@ -205,6 +205,7 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnObservacaoMDFeClick(TObject* Sender);
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
+  virtual void btnObservacoesViagemClick(TObject* Sender);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);
@@ -264,6 +265,9 @@ class TF_eDoc : public TF_Single_Form5 {
   // The CT-e of a load's exit notes on the Viagem tab, shown when it has rows.
   void verificarCTeRomaneio(int sequencial_romaneio);
   void observacoes();
+  // Q_Observacoes opened on the document `id` by its parameter `parametro` alone, then the
+  // observations dialog shown modally and released.
+  void mostrarObservacoes(const char* parametro, const Variant& id);
   // The facades of the panel's buttons, dispatching by the active tab.
   void enviarFacade();
   void resolverFacade();

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "host/U_Datamodule_Library.h"
 #include "U_eDoc.h"
+#include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
 
@@ -53,6 +54,7 @@ void TF_eDocObservacao::gravaObservacoes() {
   const std::string tipo = F_eDoc->Q_Observacoes->FieldByName("TIPO")->AsString();
   if (tipo == "mdf") gravarObservacaoMDFe();
   if (tipo == "ne") gravarObservacaoNota("UPDATE NORVA_MAT.NOTA_ENTRADA SET OBSERVACOES_ADICIONAIS = :observacoes");
+  if (tipo == "ct") gravarObservacaoCTe();
   if (tipo == "ns") gravarObservacaoNota("UPDATE NORVA_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = :observacoes");
 }
 
@@ -60,6 +62,11 @@ void TF_eDocObservacao::gravarObservacaoMDFe() {
   gravarObservacao(
       [] { return F_eDoc->MDFe->selecionarMDFe(); }, "MDFe",
       "BEGIN UPDATE NORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = :observacoes WHERE ID_MDFE = :ID_MDFE; END;", "ID_MDFE");
+}
+
+void TF_eDocObservacao::gravarObservacaoCTe() {
+  gravarObservacao([] { return F_eDoc->CTe->selecionarCTe(); }, "CTe",
+                   "BEGIN UPDATE NORVA_FIS.CTE SET OBSERVACOES_GERAIS = :observacoes WHERE ID_CTE = :ID_CTE; END;", "ID_CTE");
 }
 
 void TF_eDocObservacao::gravarObservacaoNota(const std::string& atualizacao) {

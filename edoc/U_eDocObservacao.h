@@ -22,6 +22,8 @@ class TF_eDocObservacao : public TF_DetailGrid5 {
   void gravaObservacoes();
   // The manifests' complementary information (NORVA_FIS.MDFE.INFORMACAO_COMPLEMENTAR).
   void gravarObservacaoMDFe();
+  // The general remarks of the selected CT-e (NORVA_FIS.CTE.OBSERVACOES_GERAIS).
+  void gravarObservacaoCTe();
   // The remarks of the selected notes: `atualizacao` is the UPDATE ... SET ... = :observacoes of
   // the entry or exit note table, applied to each note by ID_NOTA_FISCAL.
   void gravarObservacaoNota(const std::string& atualizacao);

@@ -27,6 +27,22 @@ inline bool SoDigitos(const std::string& s) {
   return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// An access key as the authority writes it: 44 digits, or upper-case letters where an
+// alphanumeric CNPJ has them.
+inline bool ChaveAcessoValida(const std::string& chave) {
+  return chave.size() == 44 && chave.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+}
+
+// The file `nome` + `extensao` in the folder `pasta` for a document's key (`chave` true) or its
+// number: a name that is no key (no number) is refused, so the file stays in its folder.
+inline std::string ArquivoDoDocumento(const std::string& pasta, const std::string& nome, const std::string& extensao,
+                                      bool chave = true) {
+  if (chave ? !ChaveAcessoValida(nome) : !SoDigitos(nome))
+    throw Exception(std::string(chave ? "Chave de acesso inválida" : "Número de documento inválido") +
+                    " para nome de arquivo: " + nome);
+  return pasta + (pasta.empty() || pasta.back() == '/' ? "" : "/") + nome + extensao;
+}
+
 // A whole number (a batch, an id) as its digits.
 inline std::string TextoInteiro(double numero) { return std::to_string(static_cast<long long>(numero)); }
 

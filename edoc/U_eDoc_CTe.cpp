@@ -8,6 +8,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDocApoio.h"
+#include "U_eDocTexto.h"
 #include "U_eDocCaminhos.h"
 
 int TeDoc_CTe::contadorPaginaCTe = 0;
@@ -286,6 +287,15 @@ void TeDoc_CTe::verificaSelecaoExportaXMLCTe(TQuery* selecao) {
   if (linhas == 0) Recusa("Atenção! Selecione uma CTe para prosseguir! ");
 }
 
+void TeDoc_CTe::verificarObservacoesCTe(TQuery* selecao) {
+  selecao->First();
+  if (selecao->IsEmpty()) Recusa("Selecione um conhecimento para prosseguir!");
+  for (; !selecao->Eof(); selecao->Next())
+    if (selecao->FieldByName("SITUACAO")->AsString() != "D")
+      Recusa("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!");
+  selecao->First();
+}
+
 void TeDoc_CTe::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
   int linhas = 0;
   const std::string lista = NaoAutorizadas(selecao, linhas);
@@ -298,6 +308,7 @@ void TeDoc_CTe::verificaSelecaoReenviarEmailCTe(TQuery* selecao) {
 void TeDoc_CTe::exportarXMLCTe(const std::string& chave, const std::string& pasta) {
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
+    const std::string arquivo = edoc::ArquivoDoDocumento(pasta, chave, ".xml");
     if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
     const std::string resposta =
         Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kCTeXMLExporta + "Grupo=" + Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString() +
@@ -305,7 +316,7 @@ void TeDoc_CTe::exportarXMLCTe(const std::string& chave, const std::string& past
     Nucleo->validaException(resposta);
     TStringList linhas;
     linhas.SetText(resposta);
-    linhas.SaveToFile(pasta + "/" + chave + ".xml");
+    linhas.SaveToFile(arquivo);
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
     MessageDlg(texto, mtError, {mbOK});

@@ -53,6 +53,8 @@ class TeDoc_CTe : public TComponent {
   bool validarSelecaoCTe(const std::string& operacao);
   void verificaSelecaoExportaXMLCTe(TQuery* selecao);
   void verificaSelecaoReenviarEmailCTe(TQuery* selecao);
+  // Observations are written to CT-e in typing only.
+  void verificarObservacoesCTe(TQuery* selecao);
   // The CT-e of a load's exit notes on the trip tab, shown when it has rows.
   void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
   virtual void Q_CteAfterOpen(TDataSet* DataSet);

@@ -11,6 +11,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDocApoio.h"
+#include "U_eDocTexto.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -268,7 +269,7 @@ void TeDoc_CTe::previewCTe() {
       // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       Tela->baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
-                             Tela->GetNomeDiretorioTemp() + chave + ".pdf",
+                             edoc::ArquivoDoDocumento(Tela->GetNomeDiretorioTemp(), chave, ".pdf"),
                              "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));

@@ -11,6 +11,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
+#include "U_eDocTexto.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocObservacao.h"
 #include "U_eDocCaminhos.h"
@@ -409,10 +410,11 @@ void TeDoc_MDFe::reenviarEmailMDFe(const std::string& chave, double id, const st
 void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pasta) {
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
+    const std::string arquivo = edoc::ArquivoDoDocumento(pasta, chave, ".xml");
     TStringList xml;
     xml.SetText(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeXML + net::FormEncode(chave)));
     Nucleo->validaException(xml.Text());
-    xml.SaveToFile(pasta + "/" + chave + ".xml");
+    xml.SaveToFile(arquivo);
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
     Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
@@ -451,7 +453,7 @@ void TeDoc_MDFe::previewMDFe() {
       }
       // A manifest the Manager cannot hand out ends the preview with its failure.
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      const std::string arquivo = Tela->GetNomeDiretorioTemp() + chave + ".pdf";
+      const std::string arquivo = edoc::ArquivoDoDocumento(Tela->GetNomeDiretorioTemp(), chave, ".pdf");
       const std::string endereco =
           Trim(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeImprime + net::FormEncode(chave) + "&Url=1"));
       Nucleo->validaException(endereco);

@@ -58,9 +58,9 @@ void TeDoc_NFSe::exportarXMLNFSe(const std::string& pasta, double id) {
   Tela->NFe->Q_cancelamento->Close();
   Tela->NFe->Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
   Tela->NFe->Q_cancelamento->Open();
-  // The number names the file: only digits reach the path.
   const std::string numero = Trim(Tela->NFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
   if (!SoDigitos(numero)) throw Exception("Número de NFSe inválido: " + numero);
+  const std::string arquivo = edoc::ArquivoDoDocumento(pasta, numero, ".xml", false);
   const std::string data = FormatDateTime("dd/mm/yyyy", Tela->NFe->Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
   const std::string endereco = Trim(Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeExportaXML,
@@ -69,5 +69,5 @@ void TeDoc_NFSe::exportarXMLNFSe(const std::string& pasta, double id) {
        Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString())}));
   Nucleo->validaException(endereco);
   // The file's text is UTF-8, as the program keeps its text: it is kept as downloaded.
-  Tela->baixarDocumentoManager(endereco, pasta + "/" + numero + ".xml", "da NFSe " + numero);
+  Tela->baixarDocumentoManager(endereco, arquivo, "da NFSe " + numero);
 }

@@ -58,14 +58,12 @@ void TeDoc_NFe::exportarXMLNFe(const std::string& chave, const std::string& past
       Tela->NFSe->exportarXMLNFSe(pasta, id);
       return;
     }
-    // The key names the file: only digits reach the path.
-    if (!edoc::SoDigitos(chave))
-      throw Exception("Chave de acesso inválida: " + chave);
+    const std::string nome = edoc::ArquivoDoDocumento(pasta, chave, ".xml");
     const std::string xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeXML + net::FormEncode(chave));
     Nucleo->validaException(xml);
-    std::ofstream arquivo(pasta + "/" + chave + ".xml", std::ios::binary);
+    std::ofstream arquivo(nome, std::ios::binary);
     arquivo << xml;
-    if (!arquivo) throw Exception("Não foi possível gravar " + pasta + "/" + chave + ".xml");
+    if (!arquivo) throw Exception("Não foi possível gravar " + nome);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 #include "report/ppReport.h"
 
 namespace {
@@ -40,7 +41,7 @@ void TeDoc_NFe::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string pedido =
       PedidoImpressao(Nucleo->ServerURL, nfse ? Tela->NFSe->cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
   // a note the Manager cannot hand out is left out; the others are fetched all the same
-  Tela->baixarPDFManager(pedido, Tela->GetNomeDiretorioTemp() + (nfse ? numero : chave) + ".pdf",
+  Tela->baixarPDFManager(pedido, edoc::ArquivoDoDocumento(Tela->GetNomeDiretorioTemp(), nfse ? numero : chave, ".pdf", !nfse),
                          (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
 }
 

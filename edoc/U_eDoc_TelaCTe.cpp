@@ -141,3 +141,9 @@ void TF_eDoc::interpretarStatusCTe(const std::string& retorno) {
   lblSefaz->SetCaption(Limpo(Entre(retorno, "NORMAL=", 4, "[Estatística]")));
 }
 
+void TF_eDoc::btnObservacoesViagemClick(TObject*) {
+  CTe->verificarObservacoesCTe(CTe->selecionarCTe());
+  TQuery* selecao = CTe->selecionarCTe();
+  selecao->First();
+  mostrarObservacoes("ID_CTE", selecao->FieldByName("ID_CTE")->Value());
+}

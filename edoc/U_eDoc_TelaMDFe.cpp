@@ -140,10 +140,7 @@ void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
   MDFe->verificaSelecaoObservacaoMDFe(MDFe->selecionarMDFe());
   TQuery* selecao = MDFe->selecionarMDFe();
   selecao->First();
-  Q_Observacoes->Close();
-  Q_Observacoes->ParamByName("ID_MDFE")->SetAsFloat(selecao->FieldByName("ID_MDFE")->AsFloat());
-  Q_Observacoes->Open();
-  edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
+  mostrarObservacoes("ID_MDFE", Variant(selecao->FieldByName("ID_MDFE")->AsFloat()));
 }
 
 void TF_eDoc::configurarImpressaoUnidadeTributada() {

@@ -164,9 +164,13 @@ void TF_eDoc::observacoes() {
   NFe->verificaSelecaoObservacoes(NFe->selecionarNFe());
   TQuery* selecao = NFe->selecionarNFe();
   selecao->First();
+  mostrarObservacoes("ID_NOTA_FISCAL", selecao->FieldByName("ID_NOTA_FISCAL")->Value());
+}
+
+void TF_eDoc::mostrarObservacoes(const char* parametro, const Variant& id) {
   Q_Observacoes->Close();
-  Q_Observacoes->ParamByName("ID_MDFE")->Clear();
-  Q_Observacoes->ParamByName("ID_NOTA_FISCAL")->SetValue(selecao->FieldByName("ID_NOTA_FISCAL")->Value());
+  for (const char* p : {"ID_NOTA_FISCAL", "ID_CTE", "ID_MDFE"}) Q_Observacoes->ParamByName(p)->Clear();
+  Q_Observacoes->ParamByName(parametro)->SetValue(id);
   Q_Observacoes->Open();
   edoc::ComDialogo<TF_eDocObservacao>(this, F_eDocObservacao, [](TF_eDocObservacao* d) { d->ShowModal(); });
 }

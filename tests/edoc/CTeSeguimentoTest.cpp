@@ -140,6 +140,36 @@ TEST_F(CTeSeguimentoTela, XMLExportWritesTheKeysFileOrShowsTheManagersMessage) {
   EXPECT_FALSE(std::filesystem::exists(pasta + "/" + outra + ".xml"));
 }
 
+// A key names the file only when it is one: 44 digits or upper-case letters; anything else is
+// refused before the Manager is asked and nothing is written, inside the folder or out of it.
+TEST_F(CTeSeguimentoTela, XMLExportRefusesWhatIsNoKey) {
+  Autoriza();
+  const auto pasta = dir / "xml";
+  std::filesystem::create_directories(pasta);
+  const std::string chaves[] = {
+      "../escaped",
+      "4126124455566600018157001000000201100000201",    // 43 digits
+      "41261244555666000181570010000002011000002016 ",  // a blank after the 44 digits
+      "41261244555666000181570010000002011000002a16",   // a lower-case letter
+      "412612445556660001815700100000020110000/../x",    // 44 characters with a path in them
+  };
+  const size_t antes = server->requests().size();
+  for (const std::string& chave : chaves) {
+    EXPECT_THROW(tela->CTe->exportarXMLCTe(chave, pasta.string()), Exception) << chave;
+    EXPECT_TRUE(Shown("Problemas ao exportar XML!\rChave de acesso inválida para nome de arquivo: " + chave)) << chave;
+  }
+  EXPECT_EQ(server->requests().size(), antes);
+  EXPECT_TRUE(std::filesystem::is_empty(pasta));
+  EXPECT_FALSE(std::filesystem::exists(dir / "escaped.xml"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.xml"));
+
+  // an alphanumeric CNPJ's key is a key: it is asked for
+  const std::string alfanumerica = "41261244ABCDEF000181570010000002011000002016";
+  EXPECT_THROW(tela->CTe->exportarXMLCTe(alfanumerica, pasta.string()), Exception) << "the Manager holds no such CT-e";
+  ASSERT_EQ(server->requests().size(), antes + 1);
+  EXPECT_NE(server->requests().back().target.find("&chavenota=" + alfanumerica), std::string::npos);
+}
+
 TEST_F(CTeSeguimento, ACancellationAnswerWithoutItsEventXmlStoresNothing) {
   // 205 is not at the Manager: the consultation of its cancellation XML answers without the tag.
   Aba({1105});
@@ -230,6 +260,39 @@ TEST_F(CTeSeguimentoTela, ATripWithManifestsShowsTheirTabToo) {
   EXPECT_TRUE(viagem);
   EXPECT_EQ(linhas, 3);
   EXPECT_FALSE(tela->TabSheetCTe->TabVisible());
+}
+
+// The trip tab's observations: refused with nothing ticked or with a CT-e out of typing, then the
+// memo's text to each ticked CT-e (two of them after the confirmation), by its id only.
+TEST_F(CTeSeguimentoTela, TripObservationsAreWrittenToTheTickedCTeInTyping) {
+  Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'A' WHERE ID_CTE = 1103");
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 511)");
+  const std::string texto = "Lona dupla ('conferir lacre'); -- sem agendamento";
+  user->QueueAction([this] { tela->gerenciarViagem(); }, "gerenciarViagem");
+  user->Queue("click F_eDoc.b_DesmarcarTodos");
+  user->Queue("click F_eDoc.btnObservacoesViagem");  // nothing ticked
+  user->Queue("tick F_eDoc.cxGridViagem 2");          // 203, authorised
+  user->Queue("click F_eDoc.btnObservacoesViagem");
+  user->Queue("tick F_eDoc.cxGridViagem 2");
+  user->Queue("tick F_eDoc.cxGridViagem 0");          // 201
+  user->Queue("click F_eDoc.btnObservacoesViagem");
+  user->Queue("type F_eDocObservacao.DBMemoObservacoes " + texto);
+  user->Queue("click F_eDocObservacao.B_Grava");
+  user->Queue("tick F_eDoc.cxGridViagem 1");          // 201 and 202: asked, then No
+  user->Queue("click F_eDoc.btnObservacoesViagem");
+  user->Queue("type F_eDocObservacao.DBMemoObservacoes outra");
+  user->Queue("answer No");
+  user->Queue("click F_eDocObservacao.B_Grava");
+  user->Queue("close F_eDoc");
+  user->Run();
+  EXPECT_TRUE(Shown("Selecione um conhecimento para prosseguir!")) << testing::PrintToString(Messages());
+  EXPECT_TRUE(Shown("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+  EXPECT_TRUE(Shown("Atenção! Existe mais de uma CTe selecionada. Esta observação será aplicada em todas CTe´s "
+                    "selecionadas.\rCofirma a operação?"));
+  EXPECT_EQ(Scalar("SELECT OBSERVACOES_GERAIS FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), texto)
+      << testing::PrintToString(Messages());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.CTE WHERE OBSERVACOES_GERAIS IS NOT NULL"), "1");
 }
 
 }  // namespace

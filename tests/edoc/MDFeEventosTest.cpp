@@ -303,6 +303,20 @@ TEST_F(MDFeEventos, XmlExportWritesOneFileAKeyIntoTheChosenFolder) {
   EXPECT_TRUE(NoLog("green", "Xml gerado com Sucesso no caminho: " + pasta.string()));
 }
 
+TEST_F(MDFeEventos, XmlExportRefusesAKeyThatWouldNameAFileOutsideTheFolder) {
+  Abre({4});
+  Envia(4, true);
+  Exec("UPDATE NORVA_FIS.MDFE SET CHAVE_ACESSO = '../escaped' WHERE ID_MDFE = 4");
+  const auto pasta = dir / "xml";
+  std::filesystem::create_directories(pasta);
+  Joga("answer Yes\nanswer OK " + pasta.string() + "\nclick F_eDoc.btnExporta\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "escaped.xml"));
+  EXPECT_TRUE(std::filesystem::is_empty(pasta));
+  EXPECT_TRUE(Pedidos("/ManagerAPIWeb/mdfe/xml").empty()) << "refused before the request";
+  EXPECT_TRUE(Shown("Problemas ao exportar XML!\rChave de acesso inválida para nome de arquivo: ../escaped"))
+      << testing::PrintToString(Messages());
+}
+
 TEST_F(MDFeEventos, ObservationsAreWrittenToTheManifest) {
   Abre({2});
   Joga("click F_eDoc.btnObservacaoMDFe\n"

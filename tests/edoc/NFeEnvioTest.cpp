@@ -111,6 +111,16 @@ TEST_F(NFeEnvio, AnEPECAnswerIsDiscardedAndSentOnceMoreIgnoringTheMode) {
   EXPECT_EQ(Nota(8001, "SITUACAO"), "A");
   EXPECT_EQ(Nota(8001, "FORMA_EMISSAO"), "4");
   EXPECT_EQ(Nota(8001, "SUBSTR(CHAVE_ACESSO, 35, 1)"), "4") << "the key follows the emission form";
+  // the resend's own result is shown within the first one's, whose line follows it
+  const auto linha = [this](const std::string& texto) {
+    return std::find_if(log_.begin(), log_.end(), [&](const std::string& l) { return l.find(texto) != std::string::npos; });
+  };
+  const auto reenvio = linha("NFe: 4001 : Autorizado o uso da NF-e");
+  const auto epec = linha("NFe: 4001 : NFe emitida em Contingência EPEC");
+  ASSERT_NE(reenvio, log_.end()) << testing::PrintToString(log_);
+  ASSERT_NE(epec, log_.end()) << testing::PrintToString(log_);
+  EXPECT_LT(reenvio - log_.begin(), epec - log_.begin()) << testing::PrintToString(log_);
+  EXPECT_LT(linha("Envio NFe...") - log_.begin(), reenvio - log_.begin());
 }
 
 TEST_F(NFeEnvio, AutomaticNumberingAtTheManagerRefusesWithTheNFeWording) {
