@@ -502,6 +502,7 @@ void TF_eDoc::LigaEventos() {
   btnPreview->OnClick = [this](TObject* s) { btnPreviewClick(s); };
   btnObservacoesRomaneio->OnClick = [this](TObject* s) { btnObservacoesRomaneioClick(s); };
   btnObservacoesCompraGado->OnClick = [this](TObject* s) { btnObservacoesCompraGadoClick(s); };
+  btnTermoCompromisso->OnClick = [this](TObject* s) { btnTermoCompromissoClick(s); };
   btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
   btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

@@ -205,6 +205,7 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnObservacaoMDFeClick(TObject* Sender);
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
+  virtual void btnTermoCompromissoClick(TObject* Sender);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);

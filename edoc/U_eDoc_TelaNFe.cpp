@@ -11,6 +11,7 @@
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocObservacao.h"
+#include "printing/U_ImprimeDocumento.h"
 
 namespace {
 
@@ -174,3 +175,16 @@ void TF_eDoc::observacoes() {
 void TF_eDoc::btnObservacoesRomaneioClick(TObject*) { observacoes(); }
 
 void TF_eDoc::btnObservacoesCompraGadoClick(TObject*) { observacoes(); }
+
+void TF_eDoc::btnTermoCompromissoClick(TObject*) {
+  if (!NFe->Q_ParametrosVendas->Active()) NFe->abrirParametrosVendas();
+  const Variant modelo = NFe->Q_ParametrosVendas->IsEmpty()
+                             ? Null()
+                             : NFe->Q_ParametrosVendas->FieldByName("ID_DOCUMENTO_TERMO_COMPROMISSO")->Value();
+  // without a model the term warns and aborts before the selection is touched
+  if (!VarIsNull(modelo)) {
+    LimpaClausulaIn(1);
+    NFe->coletarSelecaoRomaneio();
+  }
+  ImprimeTermoCompromisso(modelo);
+}
