@@ -27,6 +27,7 @@ class TeDoc_NFe;
 class TeDoc_NFSe;
 class TppDBPipeline;
 class TppReport;
+class TImpressaoNotaFormulario;
 
 class TF_eDoc : public TF_Single_Form5 {
  public:
@@ -74,6 +75,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TLabel *lblOperacoesPy, *lblCancelamentoPy, *lblExtrasPy;
   TSpeedButton *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario, *btnComprovantePy, *btnDocumentosPy;
   TTimer *TimerAtualizaStatus, *TimerStandBy;
+  // The invoices printed on pre-printed forms behind "Imprime" of that panel.
+  TImpressaoNotaFormulario* ImpressaoNotaFormulario = nullptr;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The tabs' datasets and statements are the families'; the form keeps the user's printing
@@ -206,6 +209,13 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
   virtual void btnTermoCompromissoClick(TObject* Sender);
+  // The printing panel: the ticked invoices printed on forms, and their cancellation, whole
+  // ("Integral", 0) or of the form only ("Formulário", 1).
+  virtual void btnImprimeNotaClick(TObject* Sender);
+  virtual void BtnCancelaIntegralClick(TObject* Sender);
+  virtual void BtnCancelaFormularioClick(TObject* Sender);
+  void cancelarImpressao(int pImprime);
+  void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);
