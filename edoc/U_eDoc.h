@@ -118,6 +118,9 @@ class TF_eDoc : public TF_Single_Form5 {
   bool ladoCTeAtivo();
   TQuery* datasetAbaAtiva(TQuery* padrao);
   void exibirStatusServicoMDFe(const std::string& retorno);
+  // The print caption and the shown buttons after it as a tab of `documento` ("DANFE", "DACTE",
+  // "DAMDFE") puts them: the manifests' Preview before Imprime, the others' Imprime first.
+  void posicionarBotoesImpressao(const std::string& documento);
   void interpretarStatusCTe(const std::string& retorno);
 
   // ---- the Manager eDoc's service status, emission modes and contingency --------------------

@@ -211,9 +211,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     if (TemLinhas(CTe->Q_Viagem)) {
       mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
       mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
-      LblDanfeDacte->SetCaption("DACTE");
-      LblDanfeDacte->SetLeft(273);
-      btnImprime->SetLeft(274);
+      posicionarBotoesImpressao("DACTE");
       Nucleo->configurarParametrosEDoc(CTe->Q_Viagem->FieldByName("CNPJ")->AsString());
       preencherModosCTe();
       atualizarStatusFacade();
@@ -221,9 +219,7 @@ void TF_eDoc::ajustarAbaAtiva() {
   } else if (ativa == TabSheetRomaneio) {
     mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
     mostra({btnEncerra, BtnCertificados}, false);
-    LblDanfeDacte->SetCaption("DANFE");
-    LblDanfeDacte->SetLeft(273);
-    btnImprime->SetLeft(274);
+    posicionarBotoesImpressao("DANFE");
     Nucleo->configurarParametrosEDoc(Null());
     preencherModosNFe();
     atualizarStatusFacade();
@@ -233,9 +229,7 @@ void TF_eDoc::ajustarAbaAtiva() {
             BtnCertificados},
            false);
     mostra({btnEncerra, btnExporta}, true);
-    LblDanfeDacte->SetCaption("DAMDFE");
-    LblDanfeDacte->SetLeft(350);
-    btnImprime->SetLeft(351);
+    posicionarBotoesImpressao("DAMDFE");
     if (TemLinhas(MDFe->Q_MDFe)) {
       Nucleo->configurarParametrosEDoc(SomenteNumeros(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
       preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
