@@ -119,7 +119,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TQuery* datasetAbaAtiva(TQuery* padrao);
   void exibirStatusServicoMDFe(const std::string& retorno);
   // The print caption and the shown buttons after it as a tab of `documento` ("DANFE", "DACTE",
-  // "DAMDFE") puts them: the manifests' Preview before Imprime, the others' Imprime first.
+  // "DAMDFE") puts them: the manifests' Preview before Imprime, the others' Imprime first; the
+  // shown extras side by side under their heading.
   void posicionarBotoesImpressao(const std::string& documento);
   void interpretarStatusCTe(const std::string& retorno);
 

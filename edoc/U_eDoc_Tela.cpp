@@ -72,6 +72,7 @@ void TF_eDoc::FormShow(TObject* Sender) {
   carregarPreferenciasImpressao();
   btnImprimeNota->SetEnabled(true);
   BtnMonitoramento->SetVisible(NFe->utilizaSistemaMonitoramento);
+  posicionarBotoesImpressao(LblDanfeDacte->Caption());
   HabilitarControleContingenciaEPEC(true);
   TFormaEmissao forma;
   formaEmissaoAtual(forma);

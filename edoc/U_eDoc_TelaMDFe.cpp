@@ -36,6 +36,14 @@ void TF_eDoc::posicionarBotoesImpressao(const std::string& documento) {
     b->SetLeft(esquerda);
     esquerda += b->Width() + 2;
   }
+  // the extras from the left edge, their heading only over shown ones
+  esquerda = 8;
+  for (TSpeedButton* b : {btnDocumentos, BtnCertificados, btnComprovante, BtnMonitoramento, btnTermoCompromisso}) {
+    if (!b->Visible()) continue;
+    b->SetLeft(esquerda);
+    esquerda += b->Width() + 2;
+  }
+  lblExtras->SetVisible(esquerda > 8);
 }
 
 namespace {

@@ -236,6 +236,14 @@ TEST_F(EdocTest, TheOperationsPanelsButtonsNeverCoverOneAnother) {
   EXPECT_EQ(Sobrepostos(tela->Panel1), std::vector<std::string>{}) << "NF-e";
   Step("choose F_eDoc.PageControl1 MDFe");
   EXPECT_EQ(Sobrepostos(tela->Panel1), std::vector<std::string>{}) << "MDF-e tab";
+  // the extras shown start at the left edge under their heading, which goes with the last of them
+  tela->btnComprovante->SetVisible(true);
+  tela->posicionarBotoesImpressao("DAMDFE");
+  EXPECT_TRUE(tela->lblExtras->Visible());
+  EXPECT_EQ(tela->btnComprovante->Left(), 8);
+  tela->btnComprovante->SetVisible(false);
+  tela->posicionarBotoesImpressao("DAMDFE");
+  EXPECT_FALSE(tela->lblExtras->Visible());
   // the MDF-e entry shows Preview before Imprime
   tela->btnPreview->SetVisible(true);
   tela->posicionarBotoesImpressao("DAMDFE");
