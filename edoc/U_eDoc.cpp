@@ -8,6 +8,8 @@
 #include "U_eDoc_NFSe.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocApoio.h"
+#include "U_eDocValidaNumeroNota.h"
+#include "printing/U_NotaFiscalFormulario.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -467,6 +469,19 @@ void TF_eDoc::CriaPainelImpressao() {
   BtnCancelaFormulario = Botao(this, Pnl_Impressao, "BtnCancelaFormulario", "Formulário", 178, 22);
   btnComprovantePy = Botao(this, Pnl_Impressao, "btnComprovantePy", "Comprovante", 270, 22);
   btnDocumentosPy = Botao(this, Pnl_Impressao, "btnDocumentosPy", "Documentos", 348, 22);
+  ImpressaoNotaFormulario = new TImpressaoNotaFormulario(this);
+  ImpressaoNotaFormulario->ConfirmaNumeroNota = [this](double numero) {
+    bool confirmado = false;
+    TF_eDocValidaNumeroNota* dialogo = nullptr;
+    edoc::ComDialogo<TF_eDocValidaNumeroNota>(this, dialogo, [&](TF_eDocValidaNumeroNota* d) {
+      d->v_numero_nota = numero;
+      confirmado = d->ShowModal() == mrOk;
+    });
+    return confirmado;
+  };
+  ImpressaoNotaFormulario->remarcarSelecaoNotas = [this](TDataSet* selecao) {
+    NFe->remarcarSelecao(dynamic_cast<TQuery*>(selecao));
+  };
 }
 
 void TF_eDoc::LigaEventos() {
@@ -506,6 +521,10 @@ void TF_eDoc::LigaEventos() {
   btnObservacoesRomaneio->OnClick = [this](TObject* s) { btnObservacoesRomaneioClick(s); };
   btnObservacoesCompraGado->OnClick = [this](TObject* s) { btnObservacoesCompraGadoClick(s); };
   btnObservacoesViagem->OnClick = [this](TObject* s) { btnObservacoesViagemClick(s); };
+  btnTermoCompromisso->OnClick = [this](TObject* s) { btnTermoCompromissoClick(s); };
+  btnImprimeNota->OnClick = [this](TObject* s) { btnImprimeNotaClick(s); };
+  BtnCancelaIntegral->OnClick = [this](TObject* s) { BtnCancelaIntegralClick(s); };
+  BtnCancelaFormulario->OnClick = [this](TObject* s) { BtnCancelaFormularioClick(s); };
   btnImprime->OnClick = [this](TObject* s) { btnImprimeClick(s); };
   btnInutiliza->OnClick = [this](TObject* s) { btnInutilizaClick(s); };
 }

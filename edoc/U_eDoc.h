@@ -27,6 +27,7 @@ class TeDoc_NFe;
 class TeDoc_NFSe;
 class TppDBPipeline;
 class TppReport;
+class TImpressaoNotaFormulario;
 
 class TF_eDoc : public TF_Single_Form5 {
  public:
@@ -74,6 +75,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TLabel *lblOperacoesPy, *lblCancelamentoPy, *lblExtrasPy;
   TSpeedButton *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario, *btnComprovantePy, *btnDocumentosPy;
   TTimer *TimerAtualizaStatus, *TimerStandBy;
+  // The invoices printed on pre-printed forms behind "Imprime" of that panel.
+  TImpressaoNotaFormulario* ImpressaoNotaFormulario = nullptr;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The tabs' datasets and statements are the families'; the form keeps the user's printing
@@ -115,6 +118,10 @@ class TF_eDoc : public TF_Single_Form5 {
   bool ladoCTeAtivo();
   TQuery* datasetAbaAtiva(TQuery* padrao);
   void exibirStatusServicoMDFe(const std::string& retorno);
+  // The print caption and the shown buttons after it as a tab of `documento` ("DANFE", "DACTE",
+  // "DAMDFE") puts them: the manifests' Preview before Imprime, the others' Imprime first; the
+  // shown extras side by side under their heading.
+  void posicionarBotoesImpressao(const std::string& documento);
   void interpretarStatusCTe(const std::string& retorno);
 
   // ---- the Manager eDoc's service status, emission modes and contingency --------------------
@@ -206,6 +213,14 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
   virtual void btnObservacoesViagemClick(TObject* Sender);
+  virtual void btnTermoCompromissoClick(TObject* Sender);
+  // The printing panel: the ticked invoices printed on forms, and their cancellation, whole
+  // ("Integral", 0) or of the form only ("Formulário", 1).
+  virtual void btnImprimeNotaClick(TObject* Sender);
+  virtual void BtnCancelaIntegralClick(TObject* Sender);
+  virtual void BtnCancelaFormularioClick(TObject* Sender);
+  void cancelarImpressao(int pImprime);
+  void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);

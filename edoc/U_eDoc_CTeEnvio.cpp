@@ -395,7 +395,9 @@ TRetornoManager TeDoc_CTe::resolverCTe(double id_cte, const std::string& chave) 
         if (verificarServicoParalisado(resposta)) Abort();
         Nucleo->validaException(resposta);
       } catch (const std::exception& e) {
-        const std::string texto = dynamic_cast<const EAbort*>(&e) ? std::string("Operation aborted") : e.what();
+        const std::string texto = dynamic_cast<const EAbort*>(&e)
+                                      ? std::string("Serviço da SEFAZ paralisado: o CTe voltou para Digitação.")
+                                      : e.what();
         if (!Contem(texto, "EspdManCTeHandleNotFoundException")) descartarCTe(chave);
         setarSituacaoCTeDigitacao(id_cte);
         throw Exception(texto);

@@ -130,10 +130,7 @@ void TeDoc_MDFe::gerenciarMDFe() {
                       Tela->btnTermoCompromisso, Tela->BtnCertificados})
     c->SetVisible(false);
   Tela->btnExportaRomaneioExcel->SetVisible(false);
-  Tela->LblDanfeDacte->SetCaption("DAMDFE");
-  Tela->LblDanfeDacte->SetLeft(350);
-  Tela->btnPreview->SetLeft(351);
-  Tela->btnImprime->SetLeft(429);
+  Tela->posicionarBotoesImpressao("DAMDFE");
   Q_MDFe->Close();
   Q_MDFe->Open();
   if (Q_MDFe->IsEmpty()) {

@@ -198,7 +198,7 @@ class TeDoc_NFe : public TComponent {
   // `doDialogo`, the dialog's motive, reprint, reception and destination order.
   void cancelarNFeBanco(double id, const std::string& data_cancelamento, bool doDialogo);
   // A printed (not electronic) invoice cancelled in the database alone, without the Manager eDoc.
-  void cancelarNotaImpressa(double IdNotaFiscal);
+  void cancelarNotaFormulario(double IdNotaFiscal);
   // The company's sales parameters, for the company of the screen's parameters.
   void abrirParametrosVendasCancelamento();
 

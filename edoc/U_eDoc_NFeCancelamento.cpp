@@ -61,10 +61,11 @@ void TF_eDoc::CriaConsultasCancelamento() {
 // ---- NF-e -----------------------------------------------------------------------------------
 
 void TeDoc_NFe::abrirParametrosVendasCancelamento() {
+  // A company that prints its invoices on paper never opens the screen's Manager parameters:
+  // its invoices' own company decides.
+  if (!Nucleo->Q_Parametros->Active() || Nucleo->Q_Parametros->IsEmpty()) return abrirParametrosVendas();
   Q_ParametrosVendas->Close();
-  Q_ParametrosVendas->ParamByName("codigo_empresa")
-      ->SetValue(Nucleo->Q_Parametros->Active() && !Nucleo->Q_Parametros->IsEmpty() ? Nucleo->Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value()
-                                                                    : Variant(vCodigoEmpresa));
+  Q_ParametrosVendas->ParamByName("codigo_empresa")->SetValue(Nucleo->Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value());
   Q_ParametrosVendas->Open();
 }
 
@@ -88,7 +89,7 @@ void TeDoc_NFe::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& de
     if (eletronica)
       cancelarNFe(selecao->FieldByName("CHAVE_ACESSO")->AsString(), id);
     else
-      cancelarNotaImpressa(id);
+      cancelarNotaFormulario(id);
   }
   remarcarSelecao(selecao);
 }
@@ -133,7 +134,7 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
   }
 }
 
-void TeDoc_NFe::cancelarNotaImpressa(double IdNotaFiscal) {
+void TeDoc_NFe::cancelarNotaFormulario(double IdNotaFiscal) {
   if (!AbreCancelamentoAutorizada(Q_cancelamento, IdNotaFiscal, "Impressa")) return;
   retornoCancelamentoNFe.clear();
   if (!Tela->Cancelamento.cancelamento_nota) return;

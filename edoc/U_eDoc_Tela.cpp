@@ -72,6 +72,7 @@ void TF_eDoc::FormShow(TObject* Sender) {
   carregarPreferenciasImpressao();
   btnImprimeNota->SetEnabled(true);
   BtnMonitoramento->SetVisible(NFe->utilizaSistemaMonitoramento);
+  posicionarBotoesImpressao(LblDanfeDacte->Caption());
   HabilitarControleContingenciaEPEC(true);
   TFormaEmissao forma;
   formaEmissaoAtual(forma);
@@ -211,9 +212,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     if (TemLinhas(CTe->Q_Viagem)) {
       mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
       mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
-      LblDanfeDacte->SetCaption("DACTE");
-      LblDanfeDacte->SetLeft(273);
-      btnImprime->SetLeft(274);
+      posicionarBotoesImpressao("DACTE");
       Nucleo->configurarParametrosEDoc(CTe->Q_Viagem->FieldByName("CNPJ")->AsString());
       preencherModosCTe();
       atualizarStatusFacade();
@@ -221,9 +220,7 @@ void TF_eDoc::ajustarAbaAtiva() {
   } else if (ativa == TabSheetRomaneio) {
     mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza}, true);
     mostra({btnEncerra, BtnCertificados}, false);
-    LblDanfeDacte->SetCaption("DANFE");
-    LblDanfeDacte->SetLeft(273);
-    btnImprime->SetLeft(274);
+    posicionarBotoesImpressao("DANFE");
     Nucleo->configurarParametrosEDoc(Null());
     preencherModosNFe();
     atualizarStatusFacade();
@@ -233,9 +230,7 @@ void TF_eDoc::ajustarAbaAtiva() {
             BtnCertificados},
            false);
     mostra({btnEncerra, btnExporta}, true);
-    LblDanfeDacte->SetCaption("DAMDFE");
-    LblDanfeDacte->SetLeft(350);
-    btnImprime->SetLeft(351);
+    posicionarBotoesImpressao("DAMDFE");
     if (TemLinhas(MDFe->Q_MDFe)) {
       Nucleo->configurarParametrosEDoc(SomenteNumeros(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
       preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());

@@ -22,6 +22,30 @@
 
 bool TF_eDoc::abaMDFeVisivel() { return TabSheetMDFe->TabVisible() && TabSheetMDFe->Showing(); }
 
+void TF_eDoc::posicionarBotoesImpressao(const std::string& documento) {
+  const bool mdfe = documento == "DAMDFE";
+  LblDanfeDacte->SetCaption(documento);
+  LblDanfeDacte->SetLeft(mdfe ? 350 : 273);
+  // the shown buttons side by side, two pixels apart
+  int esquerda = mdfe ? 351 : 274;
+  const std::vector<TSpeedButton*> ordem =
+      mdfe ? std::vector<TSpeedButton*>{btnPreview, btnImprime, btnReenvia, btnExporta, btnEncerra}
+           : std::vector<TSpeedButton*>{btnImprime, btnPreview, btnReenvia, btnExporta, btnInutiliza, btnEncerra};
+  for (TSpeedButton* b : ordem) {
+    if (!b->Visible()) continue;
+    b->SetLeft(esquerda);
+    esquerda += b->Width() + 2;
+  }
+  // the extras from the left edge, their heading only over shown ones
+  esquerda = 8;
+  for (TSpeedButton* b : {btnDocumentos, BtnCertificados, btnComprovante, BtnMonitoramento, btnTermoCompromisso}) {
+    if (!b->Visible()) continue;
+    b->SetLeft(esquerda);
+    esquerda += b->Width() + 2;
+  }
+  lblExtras->SetVisible(esquerda > 8);
+}
+
 namespace {
 
 using edoc::Limpo;

@@ -11,6 +11,9 @@
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocObservacao.h"
+#include "U_eDocCancelamento.h"
+#include "printing/U_ImprimeDocumento.h"
+#include "printing/U_NotaFiscalFormulario.h"
 
 namespace {
 
@@ -178,3 +181,63 @@ void TF_eDoc::mostrarObservacoes(const char* parametro, const Variant& id) {
 void TF_eDoc::btnObservacoesRomaneioClick(TObject*) { observacoes(); }
 
 void TF_eDoc::btnObservacoesCompraGadoClick(TObject*) { observacoes(); }
+
+void TF_eDoc::btnTermoCompromissoClick(TObject*) {
+  if (!NFe->Q_ParametrosVendas->Active()) NFe->abrirParametrosVendas();
+  const Variant modelo = NFe->Q_ParametrosVendas->IsEmpty()
+                             ? Null()
+                             : NFe->Q_ParametrosVendas->FieldByName("ID_DOCUMENTO_TERMO_COMPROMISSO")->Value();
+  // without a model the term warns and aborts before the selection is touched
+  if (!VarIsNull(modelo)) {
+    LimpaClausulaIn(1);
+    NFe->coletarSelecaoRomaneio();
+  }
+  ImprimeTermoCompromisso(modelo);
+}
+
+void TF_eDoc::btnImprimeNotaClick(TObject*) {
+  TQuery* selecao = NFe->selecionarNFe();
+  if (!Q_UsuarioPreferencias->Active()) Q_UsuarioPreferencias->Open();
+  ImpressaoNotaFormulario->Impressora =
+      Q_UsuarioPreferencias->IsEmpty() ? std::string() : Trim(Q_UsuarioPreferencias->FieldByName("IMPRESSORA")->AsString());
+  ImpressaoNotaFormulario->imprimirNotasFormulario(selecao, selecao->RecordCount());
+}
+
+void TF_eDoc::BtnCancelaIntegralClick(TObject*) { cancelarImpressao(0); }
+
+void TF_eDoc::BtnCancelaFormularioClick(TObject*) { cancelarImpressao(1); }
+
+void TF_eDoc::cancelarImpressao(int pImprime) {
+  const std::vector<int> deixadas = NFe->verificaSelecaoCancelamento(NFe->selecionarNFe());
+  struct Habilita {
+    TF_eDoc* t;
+    ~Habilita() { t->habilitaControlesImpressao(true, false); }
+  } habilita{this};
+  try {
+    if (MessageDlg("Deseja realmente Cancelar esta(s) Nota(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+    edoc::ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [&](TF_eDocCancelamento* d) {
+      d->imprime = pImprime;
+      Cancelamento.cancJustificativa.clear();
+      Cancelamento.cancelamento_nota = false;
+      habilitaControlesImpressao(false, false);
+      NFe->gerenciaCancelamento(NFe->selecionarNFe(), deixadas);
+    });
+    if (Cancelamento.cancelamento_nota && TabSheetNFe->TabVisible()) {
+      GroupCancelamento->SetVisible(true);
+      GroupCancelamento->SetHeight(50);
+    }
+  } catch (const EAbort&) {
+    NFe->remarcarSelecao(NFe->Q_NFeSelecionada);
+    throw;
+  } catch (const std::exception& e) {
+    NFe->remarcarSelecao(NFe->Q_NFeSelecionada);
+    Nucleo->exibirLog("", clRed);
+    Nucleo->exibirLog(e.what(), clRed);
+  }
+}
+
+void TF_eDoc::habilitaControlesImpressao(bool habilitar, bool habilitarCasoException) {
+  TImpressaoNotaFormulario::habilitaControlesImpressao(
+      {BtnCancelaIntegral, BtnCancelaFormulario, btnDocumentosPy, btnComprovantePy}, habilitar, habilitarCasoException,
+      PageControl1->ActivePage() == TabSheetRomaneio);
+}

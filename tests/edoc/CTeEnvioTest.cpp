@@ -153,7 +153,8 @@ TEST_F(CTeEnvio, AParalysedServiceIsResolvedBackToTyping) {
   server->clear_requests();
   Opera(true, 512, "btnResolve");
   EXPECT_TRUE(NoLog("red+bold: SEFAZ: Serviço paralizado sem Previsão")) << testing::PrintToString(log_);
-  EXPECT_TRUE(NoLog("red+bold: Operation aborted"));
+  EXPECT_TRUE(NoLog("red+bold: Serviço da SEFAZ paralisado: o CTe voltou para Digitação."));
+  for (const std::string& linha : log_) EXPECT_EQ(linha.find("Operation aborted"), std::string::npos) << linha;
   EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/descarta").size(), 3u);
   EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/resolve").front(),
             "chaveNota=42261277888999000181570010000003011000003015");

@@ -317,7 +317,7 @@ class CancelamentoBanco : public DialogoCancelamento {
   // The printed-invoice cancellation of every selected note, as the flow runs it.
   void CancelaSelecionadas() {
     for (Notas()->First(); !Notas()->Eof(); Notas()->Next())
-      tela->NFe->cancelarNotaImpressa(Notas()->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+      tela->NFe->cancelarNotaFormulario(Notas()->FieldByName("ID_NOTA_FISCAL")->AsFloat());
   }
 };
 
@@ -360,7 +360,7 @@ TEST_F(CancelamentoBanco, ANoteBilledAgainCarriesItsDestinationOnceTheBoxesWentT
     dialogo->SpeedButton3Click(nullptr);
     ASSERT_TRUE(tela->Cancelamento.cancelamento_nota);
     try {
-      tela->NFe->cancelarNotaImpressa(8591);
+      tela->NFe->cancelarNotaFormulario(8591);
     } catch (const std::exception& e) {
       erro = e.what();
     }
@@ -380,7 +380,7 @@ TEST_F(CancelamentoBanco, ARefusedDatabaseCancelOfAPrintedNoteRollsBackAndSaysSo
     // a new billing whose boxes never left the note's order
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "N", 0, 0, 8593, true);
     try {
-      tela->NFe->cancelarNotaImpressa(8591);
+      tela->NFe->cancelarNotaFormulario(8591);
     } catch (const std::exception& e) {
       erro = e.what();
     }
@@ -399,9 +399,9 @@ TEST_F(CancelamentoBanco, ANoteNotPrintedOrALeftDialogCancelsNothing) {
   Abre({8591, 8592}, [&] {
     Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 8591");
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, true);
-    tela->NFe->cancelarNotaImpressa(8591);
+    tela->NFe->cancelarNotaFormulario(8591);
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, false);
-    tela->NFe->cancelarNotaImpressa(8592);
+    tela->NFe->cancelarNotaFormulario(8592);
   });
   EXPECT_TRUE(Shown("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!"))
       << testing::PrintToString(Messages());
@@ -416,7 +416,7 @@ TEST_F(CancelamentoBanco, TheGridRowOfAnotherNoteLendsItsValuesToNoNote) {
     Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(93));  // the selection stands on 8592
     tela->dadosCancelamento("Pedido cancelado pelo cliente final", "D", 0, 0, 0, true);
     try {
-      tela->NFe->cancelarNotaImpressa(8591);
+      tela->NFe->cancelarNotaFormulario(8591);
     } catch (const std::exception& e) {
       erro = e.what();
     }

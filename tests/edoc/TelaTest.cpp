@@ -212,6 +212,47 @@ TEST_F(EdocTest, MDFeTabChangePointsAtTheEmitterAndShowsItsButtons) {
   EXPECT_EQ(tela->comboModo->Items()->Strings(1), "Contingência");
 }
 
+// The shown buttons of the operations panel that cover one another, as "a/b" pairs.
+std::vector<std::string> Sobrepostos(TWinControl* painel) {
+  std::vector<std::string> pares;
+  std::vector<TControl*> botoes;
+  for (int i = 0; i < painel->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TSpeedButton*>(painel->Controls(i)); b && b->Visible()) botoes.push_back(b);
+  for (size_t i = 0; i < botoes.size(); ++i)
+    for (size_t j = i + 1; j < botoes.size(); ++j) {
+      TControl *a = botoes[i], *b = botoes[j];
+      if (a->Left() < b->Left() + b->Width() && b->Left() < a->Left() + a->Width() && a->Top() < b->Top() + b->Height() &&
+          b->Top() < a->Top() + a->Height())
+        pares.push_back(a->Name() + "/" + b->Name());
+    }
+  return pares;
+}
+
+TEST_F(EdocTest, TheOperationsPanelsButtonsNeverCoverOneAnother) {
+  CriaTela();
+  Configura(tela->TabSheetNFe);
+  tela->TabSheetMDFe->SetTabVisible(true);
+  Mostra();
+  EXPECT_EQ(Sobrepostos(tela->Panel1), std::vector<std::string>{}) << "NF-e";
+  Step("choose F_eDoc.PageControl1 MDFe");
+  EXPECT_EQ(Sobrepostos(tela->Panel1), std::vector<std::string>{}) << "MDF-e tab";
+  // the extras shown start at the left edge under their heading, which goes with the last of them
+  tela->btnComprovante->SetVisible(true);
+  tela->posicionarBotoesImpressao("DAMDFE");
+  EXPECT_TRUE(tela->lblExtras->Visible());
+  EXPECT_EQ(tela->btnComprovante->Left(), 8);
+  tela->btnComprovante->SetVisible(false);
+  tela->posicionarBotoesImpressao("DAMDFE");
+  EXPECT_FALSE(tela->lblExtras->Visible());
+  // the MDF-e entry shows Preview before Imprime
+  tela->btnPreview->SetVisible(true);
+  tela->posicionarBotoesImpressao("DAMDFE");
+  EXPECT_EQ(Sobrepostos(tela->Panel1), std::vector<std::string>{}) << "MDF-e entry";
+  const std::vector<int> esquerdas = {tela->btnPreview->Left(), tela->btnImprime->Left(), tela->btnReenvia->Left(),
+                                      tela->btnExporta->Left(), tela->btnEncerra->Left()};
+  EXPECT_EQ(esquerdas, (std::vector<int>{351, 429, 507, 585, 663}));
+}
+
 TEST_F(EdocTest, PrintingPreferenceIsReadAndWrittenForTheUsersEntity) {
   Exec("UPDATE NORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Fila A; ;Fila B' WHERE CODIGO_EMPRESA = 1");
   CriaTela();

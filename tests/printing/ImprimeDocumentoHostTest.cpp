@@ -90,6 +90,44 @@ TEST_F(ModelosHost, TheCommitmentTermOfTheTickedNotesIsPrintedWithTheirLoads) {
   EXPECT_EQ(modelos::Texto(modelos::Entrada(pedidos[1].file, "word/header1.xml")), "TRANSPORTADORA — romaneio 602|");
 }
 
+// The manager on the demo's loads 601 and 602, "Termo Compromisso" pressed on ticked notes of the
+// load grid (rows 0 and 1 are notes 3001 and 3002 of load 601, row 3 is note 3006 of load 602).
+TEST_F(ModelosHost, TheManagersTermButtonPrintsOneTermPerLoadOfTheTickedNotes) {
+  const std::string out = RodaGerenciador(dir, "romaneio:601,602",
+                                          "tick F_eDoc.cxGrid2 0\ntick F_eDoc.cxGrid2 1\n"
+                                          "click F_eDoc.btnTermoCompromisso\nclose F_eDoc\n");
+  EXPECT_NE(out.find("MESSAGE information .:: Aviso ::.: Processo Concluído!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("norva-host:"), std::string::npos) << out;
+  const auto pedidos = Pedidos();
+  ASSERT_EQ(pedidos.size(), 2u) << out;
+  EXPECT_EQ(pedidos[0].verb, "open");
+  EXPECT_EQ(pedidos[1].verb, "print");
+  const std::string termo = modelos::Texto(modelos::Entrada(pedidos[0].file, "word/document.xml"));
+  EXPECT_NE(termo.find("Romaneio n.º 601, de 09/03/2026."), std::string::npos) << termo;
+  EXPECT_NE(termo.find("placa BAZ1A23 compromete-se"), std::string::npos) << termo;
+
+  std::filesystem::remove(registro);
+  const std::string dois = RodaGerenciador(dir, "romaneio:601,602",
+                                           "tick F_eDoc.cxGrid2 0\ntick F_eDoc.cxGrid2 3\n"
+                                           "click F_eDoc.btnTermoCompromisso\nclose F_eDoc\n");
+  const auto ambos = Pedidos();
+  ASSERT_EQ(ambos.size(), 4u) << dois;
+  EXPECT_EQ(modelos::Texto(modelos::Entrada(ambos[1].file, "word/header1.xml")), "TRANSPORTADORA — romaneio 602|");
+}
+
+TEST_F(ModelosHost, TheManagersTermButtonWithoutAModelOnlyWarns) {
+  RodaHost(dir, "close F_MDFe\n");
+  RodaSql(dir, "UPDATE NORVA_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = NULL;\nCOMMIT;\n");
+  const std::string out = RodaGerenciador(dir, "romaneio:601,602",
+                                          "tick F_eDoc.cxGrid2 0\nclick F_eDoc.btnTermoCompromisso\nclose F_eDoc\n");
+  EXPECT_NE(out.find("MESSAGE warning Aviso: É necessário parametrizar o documento referente ao Termo de Compromisso "
+                     "nos Parâmetros Comerciais aba Faturamento. Verifique!"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Processo Concluído"), std::string::npos) << out;
+  EXPECT_TRUE(Pedidos().empty()) << out;
+}
+
 }  // namespace
 
 #endif
