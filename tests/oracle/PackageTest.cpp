@@ -96,6 +96,43 @@ TEST(NorvaFunctionsTest, SoNumeroKeepsTheDigits) {
   EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO('sem') FROM DUAL"), "<null>");
 }
 
+TEST(NorvaFunctionsTest, CnpjTakesTheAlphanumericFormAndItsCheckDigits) {
+  auto s = NewSession();
+  // 12ABC34501DE: values 1 2 17 18 19 3 4 5 0 1 20 21, weights 5 4 3 2 9 8 7 6 5 4 3 2, sum 459,
+  // rest 8, first digit 3; with it, weights 6 to 2, sum 424, rest 6, second digit 5.
+  const struct {
+    const char* cnpj;
+    const char* valido;
+  } cases[] = {
+      {"12.ABC.345/01DE-35", "S"}, {"12ABC34501DE35", "S"},     {"12.ABC.345/01DE-36", "N"},
+      {"12.ABC.345/01DE-45", "N"}, {"12.abc.345/01de-35", "N"}, {"12.ABC.345/01DE-3A", "N"},
+      {"11.222.333/0001-81", "S"}, {"11.222.333/0001-82", "N"}, {"123.456.789-09", "N"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(One(*s, "SELECT NORVA_MAT.CNPJ(:c) FROM DUAL", {{"c", Value::FromText(c.cnpj)}}), c.valido) << c.cnpj;
+}
+
+TEST(NorvaFunctionsTest, ChaveAcessoIsMadeOfTheDocumentsFields) {
+  auto s = NewSession();
+  // Check digits worked apart: modulo 11 of the 43 characters' values (code minus 48), weights 2
+  // to 9 from the right.
+  const struct {
+    const char* args;
+    const char* chave;
+  } cases[] = {
+      {"41, TO_DATE('15/07/2026', 'DD/MM/YYYY'), '44.555.666/0001-81', 55, 1, 4001, 1, 8001",
+       "41260744555666000181550010000040011000080012"},
+      {"41, TO_DATE('15/07/2026', 'DD/MM/YYYY'), '12.ABC.345/01DE-35', 58, 1, 104, 1, 4",
+       "41260712ABC34501DE35580010000001041000000044"},
+      // a CPF emitter fills the field with zeros in front
+      {"35, TO_DATE('02/01/2027', 'DD/MM/YYYY'), '123.456.789-09', 57, 12, 7, 4, 12345678",
+       "35270100012345678909570120000000074123456784"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(One(*s, std::string("SELECT NORVA_FIS.CHAVE_ACESSO(") + c.args + ") FROM DUAL"), c.chave) << c.args;
+  EXPECT_EQ(One(*s, "SELECT NORVA_FIS.CHAVE_ACESSO(41, NULL, '1', 55, 1, 1, 1, 1) FROM DUAL"), "<null>");
+}
+
 TEST(NorvaFunctionsTest, PermissaoEmpresa) {
   auto s = NewSession();
   s->Execute("INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um')");
