@@ -30,6 +30,13 @@ std::string SomenteNumeros(const std::string& Texto) {
   return digits;
 }
 
+std::string SemMascaraCNPJ(const std::string& Texto) {
+  std::string r;
+  for (char c : Texto)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) r += c;
+  return r;
+}
+
 std::string CompletaEsquerda(const std::string& Texto, int Tamanho) {
   int blanks = Tamanho - Length(Texto);
   return (blanks > 0 ? std::string(static_cast<size_t>(blanks), ' ') : std::string()) +

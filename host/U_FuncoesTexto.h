@@ -22,6 +22,9 @@ struct TPartesDataHora {
 using TSHA1Digest = std::array<std::uint8_t, 20>;
 
 std::string SomenteNumeros(const std::string& Texto);
+// A CNPJ or CPF without its mask: its digits and the upper-case letters of an alphanumeric CNPJ
+// ("12.ABC.345/01DE-35" -> "12ABC34501DE35").
+std::string SemMascaraCNPJ(const std::string& Texto);
 std::string CompletaEsquerda(const std::string& Texto, int Tamanho);
 std::string RemoveBrancos(const std::string& Texto);
 std::string RemoveBrancosDireita(const std::string& Texto);

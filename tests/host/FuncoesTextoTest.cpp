@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Codifica64_empty", [] { return Codifica64(""); }, ""},
         TextCase{"Codifica64_highBits", [] { return Codifica64("\xFF\xFF\xFF"); }, "////"},
         TextCase{"Codifica64_latinLetterIsOneByte", [] { return Codifica64("é"); }, "wG"},
+        TextCase{"SemMascaraCNPJ_alphanumeric", [] { return SemMascaraCNPJ("12.ABC.345/01DE-35"); }, "12ABC34501DE35"},
+        TextCase{"SemMascaraCNPJ_cpf", [] { return SemMascaraCNPJ("123.456.789-09"); }, "12345678909"},
         // the example the authority's technical note publishes
         TextCase{"CalculaHashCSRT_publishedExample",
                  [] {
