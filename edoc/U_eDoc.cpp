@@ -2,6 +2,7 @@
 #include "U_eDoc_CTe.h"
 
 #include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
@@ -165,9 +166,7 @@ void TF_eDoc::CriaConsultas() {
   Q_Observacoes->SetUpdateObject(UPD_Observacoes);
   DS_Observacoes = framework::Cria<TDataSource>(this, "DS_Observacoes");
   DS_Observacoes->SetDataSet(Q_Observacoes);
-  Q_UsuarioPreferencias = Cria<TQuery>(this, "Q_UsuarioPreferencias");
-  Q_UsuarioPreferencias->SetDatabaseName("Data_Base");
-  Q_UsuarioPreferencias->SQL().SetText(
+  Q_UsuarioPreferencias = framework::CriaConsulta(this, "Q_UsuarioPreferencias",
       "SELECT ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE\n"
       "  FROM NORVA.USUARIO_PREFERENCIAS\n"
       " WHERE ID_ENTIDADE = :ID_ENTIDADE");

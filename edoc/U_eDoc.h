@@ -35,128 +35,54 @@ class TF_eDoc : public TF_Single_Form5 {
   std::string ClassName() const override { return "TF_eDoc"; }
 
   // ---- layout -------------------------------------------------------------------------------
-  TPanel* pnlAlerta;
-  TSpeedButton* btnContingencia;
+  // Alerts, the certificate warning and the tabs.
+  TPanel *pnlAlerta, *pnlVerificaCertificado, *Panel2, *Panel4;
   TShape* shpAlerta;
-  TLabel* lblTextoDocumentosPendentes;
-  TPanel* pnlVerificaCertificado;
-  TLabel* lblInfoCertificado;
-  TLabel* lblDataCertificado;
-  TLabel* lblInfoDataCertificado;
-  TPanel* Panel2;
+  TLabel *lblTextoDocumentosPendentes, *lblInfoCertificado, *lblDataCertificado, *lblInfoDataCertificado;
   TPageControl* PageControl1;
-  TTabSheet* TabSheetNFe;
-  TTabSheet* TabSheetCTe;
-  TTabSheet* TabSheetNFSe;
-  TTabSheet* TabSheetRomaneio;
-  TTabSheet* TabSheetOrdemCompra;
-  TTabSheet* TabSheetViagem;
-  TTabSheet* TabSheetMDFe;
-  TPanel* Panel4;
-  TSpeedButton* b_SelecionarTodos;
-  TSpeedButton* b_DesmarcarTodos;
-  TSpeedButton* b_InverterSelecao;
-  TSpeedButton* btnExportaRomaneioExcel;
-
-  // NF-e tab: the single note's labels.
-  TDBText* DBText1;  // ID
-  TDBText* DBText2;  // Tipo
-  TDBText* DBText3;  // Documento
-  TDBText* DBText4;  // Chave de Acesso
-  TDBText* DBText5;  // Entidade
-  TDBText* DBText6;  // Razão Social
-  TDBText* DBText7;  // Data Emissão
-  TDBText* DBText8;  // Valor
-  TDBText* DBText9;  // Situação
-  TDBText* DBText10;  // Modo
-  TDBText* DBText11;  // Protocolo
-  TDBText* DBText12;  // Feito por
+  TTabSheet *TabSheetNFe, *TabSheetCTe, *TabSheetNFSe, *TabSheetRomaneio, *TabSheetOrdemCompra, *TabSheetViagem,
+      *TabSheetMDFe;
+  TSpeedButton *btnContingencia, *b_SelecionarTodos, *b_DesmarcarTodos, *b_InverterSelecao, *btnExportaRomaneioExcel;
+  // NF-e tab: the single note's labels (ID, Tipo, Documento, Chave de Acesso, Entidade, Razão Social,
+  // Data Emissão, Valor, Situação, Modo, Protocolo, Feito por; the cancellation's Protocolo, Feito por).
+  TDBText *DBText1, *DBText2, *DBText3, *DBText4, *DBText5, *DBText6, *DBText7, *DBText8, *DBText9, *DBText10,
+      *DBText11, *DBText12, *DBText13, *DBText14;
   TGroupBox* GroupCancelamento;
-  TDBText* DBText13;  // Protocolo do cancelamento
-  TDBText* DBText14;  // Feito por
   TPopupMenu* ppChaveAcesso;
   TMenuItem* CopiarChaveAcesso1;
+  // The other tabs' grids and buttons.
+  TcxGrid *cxGridCTeAvulso, *cxGridNFSe, *cxGrid2, *cxGridOrdemCompra, *cxGridViagem, *cxGridMDFe;
+  TcxGridDBTableView *cxGridDBTCTeAvulso, *cxGridNFSeDBTb, *DBTVRomaneio, *DBTVOrdemCompra, *cxGridDBTViagem,
+      *cxGridDBTVMDFe;
+  TSpeedButton *btnAverbarSeguroManual, *btnObservacoesRomaneio, *btnDesfazer, *btnObservacoesCompraGado,
+      *btnDesfazerFaturamentoCTe, *btnObservacoesViagem, *btnAverbarSeguro, *btnObservacaoMDFe, *btnInserirCondutor;
 
-  TcxGrid* cxGridCTeAvulso;
-  TcxGridDBTableView* cxGridDBTCTeAvulso;
-  TSpeedButton* btnAverbarSeguroManual;
-  TcxGrid* cxGridNFSe;
-  TcxGridDBTableView* cxGridNFSeDBTb;
-  TcxGrid* cxGrid2;
-  TcxGridDBTableView* DBTVRomaneio;
-  TSpeedButton* btnObservacoesRomaneio;
-  TSpeedButton* btnDesfazer;
-  TcxGrid* cxGridOrdemCompra;
-  TcxGridDBTableView* DBTVOrdemCompra;
-  TSpeedButton* btnObservacoesCompraGado;
-  TcxGrid* cxGridViagem;
-  TcxGridDBTableView* cxGridDBTViagem;
-  TSpeedButton* btnDesfazerFaturamentoCTe;
-  TSpeedButton* btnObservacoesViagem;
-  TSpeedButton* btnAverbarSeguro;
-  TcxGrid* cxGridMDFe;
-  TcxGridDBTableView* cxGridDBTVMDFe;
-  TSpeedButton* btnObservacaoMDFe;
-  TSpeedButton* btnInserirCondutor;
-
-  // Operations panel.
-  TPanel* Panel1;
-  TLabel* lblOperacoes;
-  TLabel* LblDanfeDacte;
-  TLabel* lblExtras;
-  TSpeedButton* btnEnvia;
-  TSpeedButton* btnResolve;
-  TSpeedButton* btnCancela;
-  TSpeedButton* btnImprime;
-  TSpeedButton* btnPreview;
-  TSpeedButton* btnReenvia;
-  TSpeedButton* btnExporta;
-  TSpeedButton* btnInutiliza;
-  TSpeedButton* btnDocumentos;
-  TSpeedButton* BtnCertificados;
-  TSpeedButton* btnComprovante;
-  TSpeedButton* btnEncerra;
-  TSpeedButton* BtnMonitoramento;
-  TSpeedButton* btnTermoCompromisso;
-  TPanel* pnlGerenciador;
-  TGroupBox* GroupBoxProgresso;
+  // Operations panel, progress log, the Manager eDoc's environment, mode and contingency.
+  TPanel *Panel1, *pnlGerenciador, *pnlStatusComunicacaoManager;
+  TLabel *lblOperacoes, *LblDanfeDacte, *lblExtras, *lblAmbienteTitulo, *lblModoTitulo, *lblSefazTitulo,
+      *lblScanTitulo, *lblAmbiente, *lblSituacao, *lblSefaz, *lblScan;
+  TSpeedButton *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta,
+      *btnInutiliza, *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento,
+      *btnTermoCompromisso, *btnAtualizaStatus;
+  TGroupBox *GroupBoxProgresso, *GroupBoxEdoc, *GroupBoxMotivoContingencia;
   TRichEdit* RichProgresso;
-  TGroupBox* GroupBoxEdoc;
-  TLabel* lblAmbienteTitulo;
-  TLabel* lblModoTitulo;
-  TLabel* lblSefazTitulo;
-  TLabel* lblScanTitulo;
-  TLabel* lblAmbiente;
-  TLabel* lblSituacao;
-  TLabel* lblSefaz;
-  TLabel* lblScan;
-  TComboBox* comboModo;
-  TSpeedButton* btnAtualizaStatus;
-  TGroupBox* GroupBoxMotivoContingencia;
-  TComboBox* ComboBoxMotivoContingencia;
+  TComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras;
   TCheckBox* CheckUtilizaImpressaoEdoc;
-  TComboBox* ComboBoxImpressoras;
-  TPanel* pnlStatusComunicacaoManager;
   TMemo* MemoMensagemFalhaComunicacao;
-
   // Print-only layout.
   TPanel* Pnl_Impressao;
-  TLabel* lblOperacoesPy;
-  TLabel* lblCancelamentoPy;
-  TLabel* lblExtrasPy;
-  TSpeedButton* btnImprimeNota;
-  TSpeedButton* BtnCancelaIntegral;
-  TSpeedButton* BtnCancelaFormulario;
-  TSpeedButton* btnComprovantePy;
-  TSpeedButton* btnDocumentosPy;
-
-  TTimer* TimerAtualizaStatus;
-  TTimer* TimerStandBy;
+  TLabel *lblOperacoesPy, *lblCancelamentoPy, *lblExtrasPy;
+  TSpeedButton *btnImprimeNota, *BtnCancelaIntegral, *BtnCancelaFormulario, *btnComprovantePy, *btnDocumentosPy;
+  TTimer *TimerAtualizaStatus, *TimerStandBy;
 
   // ---- datasets -----------------------------------------------------------------------------
-  // The tabs' datasets; their statements belong to the family entries.
+  // The tabs' datasets and statements are the families'; the form keeps the user's printing
+  // preference and the observations dialog's dataset.
   TQuery* Q_UsuarioPreferencias;
-  TUpdateSQL* UPD_UsuarioPreferencias;
+  TQuery* Q_Observacoes = nullptr;
+  TDataSource* DS_Observacoes = nullptr;
+  // The manifests a document is in (the NF-e and CT-e cancellation checks).
+  TQuery* Q_MDFeDocumentos = nullptr;
 
   // The Manager eDoc connection, the answers' reading, the TX2 writer and the log every family shares.
   TNucleoEDoc* Nucleo = nullptr;
@@ -168,46 +94,36 @@ class TF_eDoc : public TF_Single_Form5 {
 
   // ---- fields several operations share ---------------------------------------------------------
   bool FSemControle = false;
-  TTipoConexao FtipoConexao = tcBDE;
-  TOrigemEnvio_Log fOrigemEnvioNota = oeGerenciadoreDOC;
   int v_id_viagem_romaneio = 0;
   int v_sequencial_romaneio_viagem = 0;
-  int v_sequencial_romaneio_selecionado = 0;
-  int v_sequencial_viagem_selecionada = 0;
-  int FcontrolaExibicaoMSGExpedicao = 0;
-  bool vExisteAutoTexto = false;
   bool vPermiteContigenciaFSDA = true;
-  bool exceptionStandBy = false;
-  int vParametroDataFaturamento = 0;
-  int vCodigoEmpresa = 0;
-  std::string vDataFaturamento;
+  // What the cancellation dialog handed over.
+  TDadosCancelamento Cancelamento;
+  void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                         int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
 
   // ---- the screen ---------------------------------------------------------------------------
   void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo);
   void habilitarBotoes(bool Habilitar, bool SemComunicacao);
-  void verificarManagerAtivo();
   void exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem);
   bool verificarCertificadoVencido(const std::string& Retorno);
-  // Warns with the refusal of an operation (Envio, Cancelamento, Resolver, Averbação) and aborts
-  // when the Manager eDoc did not answer at show.
-  void verificarSemControle(const std::string& Operacao);
-  void carregarPreferenciasImpressao();
-  void gravarPreferenciasImpressao();
-  void preencherImpressoras();
   void VerificaVencimentoCertificado(const std::string& tipo);
   std::string GetNomeDiretorioTemp();
-
-
-  // ---- the Manager eDoc connection ----------------------------------------------------------
+  bool abaMDFeVisivel();
+  bool abaCTeVisivel();
+  bool abaNFSeVisivel();
+  bool ladoCTeAtivo();
   TQuery* datasetAbaAtiva(TQuery* padrao);
+  void exibirStatusServicoMDFe(const std::string& retorno);
+  void interpretarStatusCTe(const std::string& retorno);
+
+  // ---- the Manager eDoc's service status, emission modes and contingency --------------------
   void verificarStatusServico();
   std::string validarStatus(const std::string& retorno);
-  std::string retornaModoCTe();
   // The service status of the active family.
   void atualizarStatusFacade();
-  bool ladoCTeAtivo();
-
-  // ---- emission modes and contingency -------------------------------------------------------
+  void atualizarStatusCTe();
+  void atualizarStatusNFSe();
   void formaEmissaoAtual(TFormaEmissao& Forma);
   void formaEmissaoCTe(TFormaEmissao& Forma);
   void formaEmissaoMDFe(TFormaEmissao& Forma);
@@ -216,98 +132,34 @@ class TF_eDoc : public TF_Single_Form5 {
   void preencherModosNFe();
   void preencherModosCTe();
   void preencherModosMDFe();
-  void solicitarModoEmissao();
-  void solicitarModoNFe(const std::string& Modo);
-  void solicitarModoCTe(const std::string& Modo);
-  void solicitarModoMDFe(const std::string& Modo);
   void validarModo(const std::string& retorno);
   void TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao);
   void HabilitarControleContingenciaEPEC(bool Habilitar);
   bool permiteContingenciaFSDA(double CodigoEmpresa);
   void desabilitarItemModo(TComboBox* Combo, int Indice, bool Desabilitar);
 
-  // ---- MDF-e entry, selection and status ---------------------------------------------------
-  // Shows only the MDF-e tab with the released manifests listed under key 16 and opens the screen
-  // modally; a warning instead when none is listed.
-  void gerenciarMDFe();
-  bool abaMDFeVisivel();
-  void consultarStatusServicoMDFe();
-  void exibirStatusServicoMDFe(const std::string& retorno);
-
-  // ---- MDF-e sending ---------------------------------------------------------------------------
-  // The send of the active tab's family (the other families come with their own sends).
-  void enviarFacade();
-  // The check above for each invoice of the load grid in normal emission, when the billing-date
-  // control is on (first step of Envia, Resolve and Cancela).
-  void validarDataFaturamentoRomaneio();
-  TQuery* Q_Observacoes = nullptr;
-  TUpdateSQL* UPD_Observacoes = nullptr;
-  TDataSource* DS_Observacoes = nullptr;
-  // What the cancellation dialog handed over (dadosCancelamento), and the last cancellation answer.
-  std::string cancJustificativa;
-  std::string cancMotivo;
-  int cancReimprime = 0;
-  bool cancelamento_nota = false;
-  int cancRecepcaoProduto = 0;
-  int cancPedidoDestino = 0;
-  std::string reimprimeSelecao = "0";
-  void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
-                         int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
-  void resolverFacade();
-  void encerrarFacade();
-  // "ImprimirUnidadeTributada" for the NF-e listed under key 1, told to the Manager of the
-  // previous request.
-  void configurarImpressaoUnidadeTributada();
-  virtual void btnEncerraClick(TObject* Sender);
-  virtual void btnInserirCondutorClick(TObject* Sender);
-  virtual void btnObservacaoMDFeClick(TObject* Sender);
-  // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
-  // selection when `remarca`), and the action buttons are enabled again in every case.
-  void acaoComBotoes(bool remarca, const std::function<void()>& acao);
-
-  // ---- NF-e entries: the invoice, purchase-order and load tabs --------------------------------
-  // Open the manager on one invoice, on the invoices of a cattle purchase order, or on the exit
-  // invoices of the loads listed under key 14 (key 14 is cleared on return).
+  // ---- the entries: one invoice, a cattle purchase order, loads (key 14, cleared on return), the
+  // CT-e tab (key 15), the trip tab (key 14), the NFS-e tab (key `chave`); each shows only its tab
+  // and opens the screen modally, or warns when nothing is listed. The MDF-e entry is its family's.
   TNFe gerenciarNFe(int id_nota_fiscal);
   void gerenciarOrdemCompra(int id_ordem_compra);
   void gerenciarRomaneio();
-  // The CT-e of a load's exit notes on the Viagem tab, shown when it has rows.
-  void verificarCTeRomaneio(int sequencial_romaneio);
-  // The "emaildestinatario=" line of a CT-e's TX2 lines (`CTe`): the billing e-mails of its taker.
-  void incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& CTe);
-  void observacoes();
-  virtual void btnObservacoesRomaneioClick(TObject* Sender);
-  virtual void btnObservacoesCompraGadoClick(TObject* Sender);
-  // ---- CT-e and trips: the entries and the CT-e status ------------------------------------------
-  // Shows only the CT-e tab (key 15) or the trip tab (key 14) and opens the screen modally; a
-  // warning instead when nothing is listed.
   void gerenciarCTe();
   void gerenciarViagem();
-  bool abaCTeVisivel();
-  void atualizarStatusCTe();
-  void interpretarStatusCTe(const std::string& retorno);
+  void gerenciarNFSe(int chave);
+
+  // ---- what the families' operations ask of the screen ----------------------------------------
+  // "ImprimirUnidadeTributada" for the NF-e listed under key 1, told to the Manager of the
+  // previous request.
+  void configurarImpressaoUnidadeTributada();
   // One request per e-mail address of the entity; envia posts to one address, confirmacao makes the
   // green line of an accepted answer.
   void enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
                                 const std::function<std::string(const std::string&)>& envia,
                                 const std::function<std::string(const std::string&)>& confirmacao);
-  // ---- cancellation: the manifests a document is in, the dialog --------------------------------
-  TQuery* Q_MDFeDocumentos = nullptr;
-  void CriaConsultasCancelamento();
   bool documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal);
   // Shows the cancellation dialog; true when it was confirmed.
   bool abrirDialogoCancelamento();
-  // ---- the action buttons of every family: Inutiliza, Exporta XML, Reenvia Email, Imprime, Cancela, Preview ----
-  void inutilizarFacade();
-  void exportarXmlFacade();
-  void reenviarEmailFacade();
-  void imprimeFacade();
-  void cancelarFacade();
-  // The NF-e (or CT-e) branch of the cancellation: check, question, dialog, flow.
-  void cancelarFacadeDocumentos(bool cte);
-  // The NF-e branch of the XML export: check, question, folder, loop.
-  void exportarXmlNFeFacade();
-  void previewFacade();
   // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
   // ticked and an item other than the first is chosen, else empty (the Manager's default).
   std::string impressoraManager();
@@ -321,38 +173,12 @@ class TF_eDoc : public TF_Single_Form5 {
                                TStringList& arquivos);
   // The closing message of a print run: the refused numbers (", "), and whether any was printed.
   void avisarImpressao(const std::string& recusados, int impressos);
-  void imprimirMDFe();
-  // The NFS-e tab's preview (the NF-e family's).
-  void previewNFSe();
-  // The billing e-mails of an entity (NF-e and CT-e e-mail).
-  TQuery* Q_email = nullptr;
-  // The conference reports of documents the Manager cannot print yet: NFS-e listed under key 5
-  // (with the NF-e family's DANFE details), CT-e under key 5 (issued) or 25 (manual), over the CT-e
-  // family's Q_DacteConferencia.
-  TQuery* Q_DanfeConferenciaNFSe = nullptr;
-  TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
-  TppReport* RelatorioNFSe = nullptr;
-  void CriaConsultasImpressao();
-  // The NFS-e conference report's bands: the current NFS-e's duplicates and its items reopened.
-  void ppGroupHeaderBand9BeforePrint(TObject* Sender);
-  void ppDetailBand19BeforePrint(TObject* Sender);
   // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
   void mostrarRelatorioConferencia(TppReport* relatorio);
-  virtual void btnImprimeClick(TObject* Sender);
-  virtual void btnInutilizaClick(TObject* Sender);
-  virtual void btnExportaClick(TObject* Sender);
-  virtual void btnReenviaClick(TObject* Sender);
-  virtual void btnPreviewClick(TObject* Sender);
-  // Shows only the NFS-e tab with the invoices listed under key `chave` and opens the screen
-  // modally; a warning instead when none is listed.
-  void gerenciarNFSe(int chave);
-  bool abaNFSeVisivel();
-  void atualizarStatusNFSe();
   // The sales order of the invoice's outgoing note has a return occurrence.
   bool VerificaBO(double AID_NFe);
   // A receivable title of the CT-e has an amount received.
   bool verificarTituloRecebidoCTe(double id_cte);
-
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -368,7 +194,17 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);
+  virtual void btnEncerraClick(TObject* Sender);
+  virtual void btnImprimeClick(TObject* Sender);
+  virtual void btnInutilizaClick(TObject* Sender);
+  virtual void btnExportaClick(TObject* Sender);
+  virtual void btnReenviaClick(TObject* Sender);
+  virtual void btnPreviewClick(TObject* Sender);
   virtual void btnAverbarSeguroClick(TObject* Sender);
+  virtual void btnInserirCondutorClick(TObject* Sender);
+  virtual void btnObservacaoMDFeClick(TObject* Sender);
+  virtual void btnObservacoesRomaneioClick(TObject* Sender);
+  virtual void btnObservacoesCompraGadoClick(TObject* Sender);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);
@@ -387,7 +223,17 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void Q_RomaneioAfterScroll(TDataSet* DataSet);
 
  private:
+  TUpdateSQL* UPD_UsuarioPreferencias;
+  TUpdateSQL* UPD_Observacoes = nullptr;
+  // The billing e-mails of an entity (NF-e and CT-e e-mail).
+  TQuery* Q_email = nullptr;
+  int v_sequencial_romaneio_selecionado = 0;
+  int indiceModoAnterior_ = 0;
+  double entidadeUsuario_ = 0;
   void CriaConsultas();
+  void CriaConsultasCancelamento();
+  // The conference reports' datasets (each family's report; the DANFE's details also serve the NFS-e's).
+  void CriaConsultasImpressao();
   // The operations panel and the Manager eDoc connection, or the printing panel when the company
   // prints its invoices on paper.
   void configurarPaineisNFe(int altura);
@@ -397,14 +243,46 @@ class TF_eDoc : public TF_Single_Form5 {
   void CriaPainelImpressao();
   void LigaEventos();
   void ajustarAbaAtiva();
+  void verificarManagerAtivo();
+  // Warns with the refusal of an operation (Envio, Cancelamento, Resolver, Averbação) and aborts
+  // when the Manager eDoc did not answer at show.
+  void verificarSemControle(const std::string& Operacao);
+  void carregarPreferenciasImpressao();
+  void gravarPreferenciasImpressao();
+  void preencherImpressoras();
+  std::string retornaModoCTe();
+  void solicitarModoEmissao();
+  void solicitarModoNFe(const std::string& Modo);
+  void solicitarModoCTe(const std::string& Modo);
+  void solicitarModoMDFe(const std::string& Modo);
   // Asks the Manager for a mode; on success shows the reason group and the notice of a
   // contingency or a normal mode, on failure puts the selector back (and refreshes the status).
   void aplicarModo(const std::string& Endereco, bool Contingencia, const std::string& AvisoContingencia,
                    const std::string& AvisoNormal, bool RefrescaStatus);
   // Ticks (1), unticks (0) or flips (-1) every row of the active tab's grid.
   void marcarSelecao(int Marca);
-  int indiceModoAnterior_ = 0;
-  double entidadeUsuario_ = 0;
+  // The CT-e of a load's exit notes on the Viagem tab, shown when it has rows.
+  void verificarCTeRomaneio(int sequencial_romaneio);
+  void observacoes();
+  // The facades of the panel's buttons, dispatching by the active tab.
+  void enviarFacade();
+  void resolverFacade();
+  void encerrarFacade();
+  void inutilizarFacade();
+  void exportarXmlFacade();
+  void reenviarEmailFacade();
+  void imprimeFacade();
+  void cancelarFacade();
+  void previewFacade();
+  // The NF-e (or CT-e) branch of the cancellation: check, question, dialog, flow.
+  void cancelarFacadeDocumentos(bool cte);
+  // The NF-e branch of the XML export: check, question, folder, loop.
+  void exportarXmlNFeFacade();
+  // The NFS-e tab's preview (the NF-e family's).
+  void previewNFSe();
+  // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
+  // selection when `remarca`), and the action buttons are enabled again in every case.
+  void acaoComBotoes(bool remarca, const std::function<void()>& acao);
 };
 
 extern TF_eDoc* F_eDoc;

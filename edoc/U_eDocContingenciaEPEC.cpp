@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
@@ -132,17 +133,13 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TComponent* AOwner) : TF_Detail
   b_localiza->OnClick = [this](TObject* s) { b_localizaClick(s); };
   btnSair->OnClick = [this](TObject* s) { B_SairClick(s); };
 
-  Q_Nota = Cria<TQuery>(this, "Q_Nota");
-  Q_Nota->SetDatabaseName("Data_Base");
+  Q_Nota = framework::CriaConsulta(this, "Q_Nota", kNotas);
   Q_Nota->SetCachedUpdates(true);  // the ticks live in memory only
-  Q_Nota->SQL().SetText(kNotas);
   Q_Nota->AfterOpen = [this](TDataSet* d) { Q_NotaAfterOpen(d); };
   Q_Nota->AfterScroll = [this](TDataSet* d) { Q_NotaAfterScroll(d); };
   DS_Nota = Cria<TDataSource>(this, "DS_Nota");
   DS_Nota->SetDataSet(Q_Nota);
-  Q_Regera = Cria<TQuery>(this, "Q_Regera");
-  Q_Regera->SetDatabaseName("Data_Base");
-  Q_Regera->SQL().SetText(kRegera);
+  Q_Regera = framework::CriaConsulta(this, "Q_Regera", kRegera);
 
   auto* topo = Cria<TPanel>(this, "pnlContadores", this);
   topo->SetAlign(alTop);

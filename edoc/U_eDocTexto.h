@@ -22,6 +22,11 @@ inline std::string PrimeiraLinha(const std::string& texto) {
   return fim == std::string::npos ? texto : texto.substr(0, fim);
 }
 
+// Digits only, and at least one.
+inline bool SoDigitos(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // A whole number (a batch, an id) as its digits.
 inline std::string TextoInteiro(double numero) { return std::to_string(static_cast<long long>(numero)); }
 

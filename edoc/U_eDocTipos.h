@@ -32,6 +32,18 @@ struct TRetornoManager {
 };
 
 // An emission mode: the emission-type code of the fiscal layouts and the name the selector shows.
+// What the cancellation dialog handed over (dadosCancelamento) and whether it was confirmed; the
+// reprint choice the selection offers the dialog.
+struct TDadosCancelamento {
+  std::string cancJustificativa;
+  std::string cancMotivo;
+  int cancReimprime = 0;
+  bool cancelamento_nota = false;
+  int cancRecepcaoProduto = 0;
+  int cancPedidoDestino = 0;
+  std::string reimprimeSelecao = "0";
+};
+
 struct TFormaEmissao {
   short codigo = 1;
   std::string descricao;

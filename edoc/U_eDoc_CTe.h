@@ -90,6 +90,8 @@ class TeDoc_CTe : public TComponent {
   void gravarTX2CTe(const TCTe& rec);
   // The "emaildestinatario=" line: the billing e-mails of the CT-e's taker.
   void incluirEmailDestinatarioCTe(TCTe& rec);
+  // The "emaildestinatario=" line of a CT-e's TX2 lines (`CTe`): the billing e-mails of its taker.
+  void incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& CTe);
   bool validarTagsCTe(const std::string& ChaveAcesso, double IdCTe);
   static bool validarUF(const std::string& UF);
   TQuery* Q_TagsCTe = nullptr;

@@ -2,6 +2,7 @@
 // straight to the printer or previewed, with the company logo and a dividing line under every
 // other order.
 #include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "report/Items.h"
@@ -75,9 +76,7 @@ void Rotulo(report::Band& band, const char* caption, double left, double top, do
 }  // namespace
 
 void TeDoc_CTe::CriaConsultasAbastecimento() {
-  Q_AbastecimentoViagem = framework::Cria<TQuery>(this, "Q_AbastecimentoViagem");
-  Q_AbastecimentoViagem->SetDatabaseName("Data_Base");
-  Q_AbastecimentoViagem->SQL().SetText(SqlAbastecimento());
+  Q_AbastecimentoViagem = framework::CriaConsulta(this, "Q_AbastecimentoViagem", SqlAbastecimento());
   DS_AbastecimentoViagem = framework::Cria<TDataSource>(this, "DS_AbastecimentoViagem");
   DS_AbastecimentoViagem->SetDataSet(Q_AbastecimentoViagem);
   ppDBAbastecimentoViagem = framework::Cria<TppDBPipeline>(this, "ppDBAbastecimentoViagem");

@@ -88,8 +88,8 @@ void TeDoc_CTe::verificaSelecaoCancelamentoCTe(TQuery* selecao) {
   VerificaSelecaoCancelamento(selecao, {"Não é permitido o cancelamento da(s) CTe(s) ",
                                         " pois somente é permitido o cancelamento de CTe Autorizadas! ",
                                         "Atenção! Selecione uma CTe para prosseguir! ", "CTe"},
-                              Tela->reimprimeSelecao);
-  Tela->reimprimeSelecao = "0";
+                              Tela->Cancelamento.reimprimeSelecao);
+  Tela->Cancelamento.reimprimeSelecao = "0";
 }
 
 void TeDoc_CTe::gerenciaCancelamentoCTe(TQuery* selecao) {
@@ -123,11 +123,11 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
   const std::string chave = q->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string data = q->FieldByName("DATA_CANCELAMENTO_CTE")->AsString();
   const std::string fuso = q->FieldByName("FUSO")->AsString();
-  cancJustificativaCTe = JustificativaEfetiva(Tela->cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+  cancJustificativaCTe = JustificativaEfetiva(Tela->Cancelamento.cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   const Variant transmissor = q->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoCTeProcessamento(id_cte);
   retornoCancelamentoCTe.clear();
-  if (!Tela->cancelamento_nota) return;
+  if (!Tela->Cancelamento.cancelamento_nota) return;
   Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
   bool respondeu = false;
   try {

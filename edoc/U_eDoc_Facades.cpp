@@ -141,8 +141,8 @@ void TF_eDoc::cancelarFacade() {
     if (MessageDlg("Deseja realmente Cancelar esta(s) MDFe(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
     ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this](TF_eDocCancelamento*) {
       RichProgresso->Lines()->Clear();
-      cancJustificativa.clear();
-      cancelamento_nota = false;
+      Cancelamento.cancJustificativa.clear();
+      Cancelamento.cancelamento_nota = false;
       habilitarBotoes(false, false);
       MDFe->gerenciaCancelamentoMDFe(MDFe->selecionarMDFe());
     });
@@ -162,8 +162,8 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
       return;
     ComDialogo<TF_eDocCancelamento>(this, F_eDocCancelamento, [this, cte, &deixadas](TF_eDocCancelamento*) {
       RichProgresso->Lines()->Clear();
-      cancJustificativa.clear();
-      cancelamento_nota = false;
+      Cancelamento.cancJustificativa.clear();
+      Cancelamento.cancelamento_nota = false;
       habilitarBotoes(false, false);
       if (cte)
         CTe->gerenciaCancelamentoCTe(CTe->selecionarCTe());
@@ -172,7 +172,8 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
       if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarIntegracaoViagem();
     });
     if (cte) CTe->averbarCancelamentoCTe(CTe->Q_CTeSelecionado);
-    if (!cte && cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe) GroupCancelamento->SetVisible(true);
+    if (!cte && Cancelamento.cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe)
+      GroupCancelamento->SetVisible(true);
   } catch (const EAbort&) {
     habilitarBotoes(true, false);
     throw;
@@ -190,7 +191,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
 void TF_eDoc::imprimeFacade() {
   try {
     if (abaMDFeVisivel())
-      imprimirMDFe();
+      MDFe->imprimirMDFe();
     else if (abaCTeVisivel())
       CTe->imprimirCTe();
     else

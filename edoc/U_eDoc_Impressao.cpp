@@ -12,6 +12,7 @@
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDoc_Impressao.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 
 namespace {
@@ -61,14 +62,9 @@ void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos) {
     MessageDlg("Documentos impressos na impressora padrão!", mtInformation, {mbOK});
 }
 
-namespace {
-
-// A print run of the MDF-e or CT-e selection (the buttons disabled): a document in normal form
-// whose situation (column `situacao`) is not one of `impressas` is refused by its number (column
-// `numero`); each other one goes to the Manager as the print job `pedido` (up to its key) +
-// encoded key + `depois`.
-void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const std::vector<std::string>& impressas,
-                    const char* numero, const std::string& pedido, const std::string& depois) {
+void edoc::ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao,
+                          const std::vector<std::string>& impressas, const char* numero, const std::string& pedido,
+                          const std::string& depois) {
   if (selecao->IsEmpty()) {
     MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
     Abort();
@@ -89,22 +85,6 @@ void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const 
   tela->avisarImpressao(recusados, impressos);
 }
 
-}  // namespace
-
-void TF_eDoc::imprimirMDFe() {
-  habilitarBotoes(false, false);
-  ImprimeSelecao(this, MDFe->selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
-                 Nucleo->ServerURL + edoc::caminhos::kMDFeImprime,
-                 "&Impressora=" + net::FormEncode(impressoraManager()) + "&ModoImpressao=Impressora&quantidade=1&Url=0");
-}
-
-// ---- CT-e ---------------------------------------------------------------------------------------
-
-void TeDoc_CTe::imprimirCTe() {
-  Tela->habilitarBotoes(false, false);
-  ImprimeSelecao(Tela, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
-                 Nucleo->ServerURL + edoc::caminhos::kCTeImprime, "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
-}
 
 // The NFS-e preview is the invoices' one over the NFS-e selection.
 void TF_eDoc::previewNFSe() { NFe->previewNotas(true); }

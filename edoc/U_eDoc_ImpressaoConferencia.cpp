@@ -1,38 +1,19 @@
 // The conference reports the manager prints itself for documents the Manager eDoc cannot print
-// yet (not authorised): the DANFE of NF-e (`Relatorio`, whose stamp reads "Documento para
-// Conferência" or "Documento Cancelado"), the NFS-e (`RelatorioNFSe`), and the DACTE of issued
-// and of manual CT-e (`DacteConferencia`, `ppRCT`), each over the documents listed under its key.
+// yet (not authorised): the parts each family's report is built of, and the DANFE of NF-e
+// (`Relatorio`, whose stamp reads "Documento para Conferência" or "Documento Cancelado") over the
+// notes listed under key 5. The NFS-e's and the CT-e's reports are their families'.
 #include "framework/C_Componentes.h"
-#include "host/U_RotinasGlobais.h"
+#include "framework/C_Consultas.h"
 #include "printing/U_Preview.h"
 #include "U_eDoc.h"
-#include "U_eDoc_CTe.h"
+#include "U_eDoc_Impressao.h"
 #include "U_eDoc_NFe.h"
-#include "report/ppDBPipeline.h"
-#include "report/ppReport.h"
+#include "U_eDoc_NFSe.h"
 
 namespace {
 
 constexpr uint32_t kCorTarja = 0xB00000;
 constexpr double kLargura = 718;
-
-TQuery* ConsultaDoRelatorio(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
-                             TppDBPipeline*& pipe) {
-  auto* q = framework::CriaConsulta(dono, nome, sql);
-  fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
-  fonte->SetDataSet(q);
-  pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
-  pipe->SetDataSource(fonte);
-  pipe->SetUserName(nome.substr(2));
-  return q;
-}
-
-// A detail of the conference notes reopened for the note `nota` stands on.
-void ReabreDaNota(TQuery* detalhe, TQuery* nota) {
-  detalhe->Close();
-  detalhe->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(nota->FieldByName("ID_NOTA_FISCAL")->AsFloat());
-  detalhe->Open();
-}
 
 report::Label& Rotulo(report::Band& b, const std::string& nome, const std::string& texto, double left, double top,
                       double width, double size = 7, bool negrito = false) {
@@ -69,13 +50,54 @@ void Caixa(report::Band& b, const std::string& titulo, const std::string& campo,
   f.font.bold = true;
 }
 
-struct CaixaCampo {
-  const char* titulo;
-  const char* campo;
-  double left, top, width;
-};
+}  // namespace
 
-// Title, company, and the three stamp labels of a conference document, then the footer's page.
+namespace edoc::conferencia {
+
+const char* const kSqlNota =
+    "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.CHAVE_ACESSO, N.SITUACAO, N.DATA_EMISSAO, N.NOME_DEST,\n"
+    "       N.MUNICIPIO_DEST, N.VALOR_TOTAL, N.PESO_BRUTO, E.RAZAO_SOCIAL,\n"
+    "       DECODE(N.SITUACAO, 'D', 'Em Digitação', 'P', 'Em Processamento', 'A', 'Autorizada', 'C', 'Cancelada',\n"
+    "              'G', 'Denegada', N.SITUACAO) DESCRICAO_SITUACAO\n"
+    "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.EMPRESA E\n"
+    " WHERE E.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA\n"
+    "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 5)\n"
+    " ORDER BY N.NUMERO_DOCUMENTO, N.ID_NOTA_FISCAL";
+
+const std::initializer_list<CaixaCampo> kCaixasNota = {
+    {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
+    {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},    {"SITUAÇÃO", "DESCRICAO_SITUACAO", 570, 0, 148},
+    {"DESTINATÁRIO", "NOME_DEST", 0, 30, 400},           {"MUNICÍPIO", "MUNICIPIO_DEST", 400, 30, 200},
+    {"EMISSÃO", "DATA_EMISSAO", 600, 30, 118},           {"VALOR TOTAL DA NOTA", "VALOR_TOTAL", 0, 60, 200},
+    {"PESO BRUTO", "PESO_BRUTO", 200, 60, 150}};
+
+TQuery* ConsultaDoRelatorio(TComponent* dono, const std::string& nome, const std::string& sql, TDataSource*& fonte,
+                             TppDBPipeline*& pipe) {
+  auto* q = framework::CriaConsulta(dono, nome, sql);
+  fonte = framework::Cria<TDataSource>(dono, "DS_" + nome.substr(2));
+  fonte->SetDataSet(q);
+  pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome.substr(2));
+  pipe->SetDataSource(fonte);
+  pipe->SetUserName(nome.substr(2));
+  return q;
+}
+
+TppDBPipeline* Pipeline(TComponent* dono, TQuery* q) {
+  const std::string nome = q->Name().substr(2);
+  auto* fonte = framework::Cria<TDataSource>(dono, "DS_" + nome);
+  fonte->SetDataSet(q);
+  auto* pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome);
+  pipe->SetDataSource(fonte);
+  pipe->SetUserName(nome);
+  return pipe;
+}
+
+void ReabreDaNota(TQuery* detalhe, TQuery* nota) {
+  detalhe->Close();
+  detalhe->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(nota->FieldByName("ID_NOTA_FISCAL")->AsFloat());
+  detalhe->Open();
+}
+
 void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitulo, const std::string& prefixoTarja,
              const std::string& campoEmpresa) {
   report::Band& cab = r.AddBand(report::BandKind::PageHeader, 96);
@@ -119,7 +141,6 @@ void Moldura(TppReport& r, const std::string& titulo, const std::string& subtitu
   data.height = 16;
 }
 
-// One group a document, on a page of its own, with its boxes in the group header.
 report::Band& GrupoDocumento(TppReport& r, const std::string& chave, std::initializer_list<CaixaCampo> caixas,
                              double altura) {
   TppGroup& g = r.AddGroup(chave, altura, 0);
@@ -128,9 +149,8 @@ report::Band& GrupoDocumento(TppReport& r, const std::string& chave, std::initia
   return g.HeaderBand;
 }
 
-// A sub-report of lines under the detail band: a caption row, then one row a record.
 report::Band& Linhas(report::Band& detalhe, TppDBPipeline* pipe, const std::string& titulo,
-                     std::initializer_list<CaixaCampo> colunas, double topo = 4) {
+                     std::initializer_list<CaixaCampo> colunas, double topo) {
   auto& sub = detalhe.Add<TppSubReport>();
   sub.name = "sub" + pipe->UserName();
   sub.top = topo;
@@ -151,176 +171,59 @@ report::Band& Linhas(report::Band& detalhe, TppDBPipeline* pipe, const std::stri
   return d;
 }
 
-TppDBPipeline* Pipeline(TComponent* dono, TQuery* q) {
-  const std::string nome = q->Name().substr(2);
-  auto* fonte = framework::Cria<TDataSource>(dono, "DS_" + nome);
-  fonte->SetDataSet(q);
-  auto* pipe = framework::Cria<TppDBPipeline>(dono, "pp" + nome);
-  pipe->SetDataSource(fonte);
-  pipe->SetUserName(nome);
-  return pipe;
+void DuplicatasEItens(TppReport& r, TppDBPipeline* fatura, TppDBPipeline* item, const std::function<void()>& duplicatas,
+                      const std::function<void()>& itensDaNota) {
+  report::Band& cabecalho = r.Groups(0).HeaderBand;
+  cabecalho.height = 96 + 50;
+  Linhas(cabecalho, fatura, "FATURA / DUPLICATAS",
+         {{"NÚMERO", "NDUP", 0, 0, 120}, {"VENCIMENTO", "DATA_VENCIMENTO", 120, 0, 120},
+          {"VALOR", "VDUP", 240, 0, 120}},
+         96);
+  cabecalho.BeforePrint = [duplicatas](report::Band&, bool&) { duplicatas(); };
+  report::Band& itens = r.AddBand(report::BandKind::Detail, 8);
+  itens.BeforePrint = [itensDaNota](report::Band&, bool&) { itensDaNota(); };
+  Linhas(itens, item, "DADOS DOS PRODUTOS / SERVIÇOS",
+         {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
+          {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
 }
 
-const char* const kSelecaoNota =
-    "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_FIS.EMPRESA E\n"
-    " WHERE E.CODIGO_EMPRESA (+) = N.CODIGO_EMPRESA\n"
-    "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 5)\n"
-    " ORDER BY N.NUMERO_DOCUMENTO, N.ID_NOTA_FISCAL";
+}  // namespace edoc::conferencia
 
-const char* const kColunasNota =
-    "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.CHAVE_ACESSO, N.SITUACAO, N.DATA_EMISSAO, N.NOME_DEST,\n"
-    "       N.MUNICIPIO_DEST, N.VALOR_TOTAL, N.PESO_BRUTO, E.RAZAO_SOCIAL,\n"
-    "       DECODE(N.SITUACAO, 'D', 'Em Digitação', 'P', 'Em Processamento', 'A', 'Autorizada', 'C', 'Cancelada',\n"
-    "              'G', 'Denegada', N.SITUACAO) DESCRICAO_SITUACAO\n";
-
-}  // namespace
+using namespace edoc::conferencia;
 
 void TF_eDoc::CriaConsultasImpressao() {
-  Q_email = framework::Cria<TQuery>(this, "Q_email");
-  Q_email->SetDatabaseName("Data_Base");
-  Q_email->SQL().SetText(
+  Q_email = framework::CriaConsulta(this, "Q_email",
       "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
       " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
       " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
   TDataSource* fonte = nullptr;
   // the DANFE's datasets and report are the NF-e family's; the NFS-e report shares its details
-  NFe->Q_DanfeConferencia = ConsultaDoRelatorio(NFe, "Q_DanfeConferencia", std::string(kColunasNota) + kSelecaoNota,
-                                                fonte, NFe->ppDanfeConferencia);
-  NFe->Q_DanfeConferenciaItem = ConsultaDoRelatorio(
-      NFe, "Q_DanfeConferenciaItem",
+  TeDoc_NFe* nfe = NFe;
+  nfe->Q_DanfeConferencia = ConsultaDoRelatorio(nfe, "Q_DanfeConferencia", kSqlNota, fonte, nfe->ppDanfeConferencia);
+  nfe->Q_DanfeConferenciaItem = ConsultaDoRelatorio(
+      nfe, "Q_DanfeConferenciaItem",
       "SELECT ID_ITEM_NOTA, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL FROM NORVA_NFE.ITEM_NOTA\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY ID_ITEM_NOTA",
-      fonte, NFe->ppDanfeConferenciaItem);
-  Q_DanfeConferenciaNFSe = ConsultaDoRelatorio(this, "Q_DanfeConferenciaNFSe", std::string(kColunasNota) + kSelecaoNota,
-                                        fonte, ppDanfeConferenciaNFSe);
-  NFe->Q_DanfeConferenciaFatura = ConsultaDoRelatorio(
-      NFe, "Q_DanfeConferenciaFatura",
+      fonte, nfe->ppDanfeConferenciaItem);
+  nfe->Q_DanfeConferenciaFatura = ConsultaDoRelatorio(
+      nfe, "Q_DanfeConferenciaFatura",
       "SELECT NDUP, VDUP, DVENC DATA_VENCIMENTO FROM NORVA_NFE.VW_FATURA2\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND VDUP > 0 ORDER BY DVENC, ID_DUPLICATA_NOTA",
-      fonte, NFe->ppDanfeConferenciaFatura);
-  // Under the note's boxes its duplicates, under the group its items; each reopened for the note
-  // the report stands on.
-  const auto duplicatasEItens = [this](TppReport& r, const std::function<void()>& duplicatas,
-                                       const std::function<void()>& itensDaNota) {
-    report::Band& cabecalho = r.Groups(0).HeaderBand;
-    cabecalho.height = 96 + 50;
-    Linhas(cabecalho, NFe->ppDanfeConferenciaFatura, "FATURA / DUPLICATAS",
-           {{"NÚMERO", "NDUP", 0, 0, 120}, {"VENCIMENTO", "DATA_VENCIMENTO", 120, 0, 120},
-            {"VALOR", "VDUP", 240, 0, 120}},
-           96);
-    cabecalho.BeforePrint = [duplicatas](report::Band&, bool&) { duplicatas(); };
-    report::Band& itens = r.AddBand(report::BandKind::Detail, 8);
-    itens.BeforePrint = [itensDaNota](report::Band&, bool&) { itensDaNota(); };
-    Linhas(itens, NFe->ppDanfeConferenciaItem, "DADOS DOS PRODUTOS / SERVIÇOS",
-           {{"ITEM", "ID_ITEM_NOTA", 0, 0, 80}, {"UNIDADE", "UNIDADE_MEDIDA", 80, 0, 100},
-            {"UNIDADE TRIBUTÁVEL", "UNIDADE_TRIBUTAVEL", 180, 0, 140}});
-  };
+      fonte, nfe->ppDanfeConferenciaFatura);
 
-  const std::initializer_list<CaixaCampo> caixasNota = {
-      {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
-      {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},    {"SITUAÇÃO", "DESCRICAO_SITUACAO", 570, 0, 148},
-      {"DESTINATÁRIO", "NOME_DEST", 0, 30, 400},           {"MUNICÍPIO", "MUNICIPIO_DEST", 400, 30, 200},
-      {"EMISSÃO", "DATA_EMISSAO", 600, 30, 118},           {"VALOR TOTAL DA NOTA", "VALOR_TOTAL", 0, 60, 200},
-      {"PESO BRUTO", "PESO_BRUTO", 200, 60, 150}};
-
-  TeDoc_NFe* nfe = NFe;
   TppReport* Relatorio = nfe->Relatorio = framework::Cria<TppReport>(nfe, "Relatorio");
   Relatorio->DataPipeline = nfe->ppDanfeConferencia;
   Relatorio->PrinterSetup.DocumentName = "DANFE de Conferência";
   Moldura(*Relatorio, "DANFE", "Documento Auxiliar da Nota Fiscal Eletrônica", "lblTarja", "RAZAO_SOCIAL");
   Relatorio->BeforePrint = [nfe](TObject*) { nfe->RelatorioBeforePrint(); };
-  GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", caixasNota, 96);
-  duplicatasEItens(
-      *Relatorio, [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaFatura, nfe->Q_DanfeConferencia); },
+  GrupoDocumento(*Relatorio, "ID_NOTA_FISCAL", kCaixasNota, 96);
+  DuplicatasEItens(
+      *Relatorio, nfe->ppDanfeConferenciaFatura, nfe->ppDanfeConferenciaItem,
+      [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaFatura, nfe->Q_DanfeConferencia); },
       [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaItem, nfe->Q_DanfeConferencia); });
-
-  RelatorioNFSe = framework::Cria<TppReport>(this, "RelatorioNFSe");
-  RelatorioNFSe->DataPipeline = ppDanfeConferenciaNFSe;
-  RelatorioNFSe->PrinterSetup.DocumentName = "NFS-e de Conferência";
-  Moldura(*RelatorioNFSe, "NFS-e", "Nota Fiscal de Serviço Eletrônica", "lblTarjaNFSe", "RAZAO_SOCIAL");
-  GrupoDocumento(*RelatorioNFSe, "ID_NOTA_FISCAL", caixasNota, 96);
-  duplicatasEItens(
-      *RelatorioNFSe, [this] { ppGroupHeaderBand9BeforePrint(nullptr); }, [this] { ppDetailBand19BeforePrint(nullptr); });
+  NFSe->CriaRelatorioConferenciaNFSe(nfe->Q_DanfeConferenciaFatura, nfe->ppDanfeConferenciaFatura,
+                                     nfe->Q_DanfeConferenciaItem, nfe->ppDanfeConferenciaItem);
 }
-
-// The DACTE of issued and of manual CT-e over the CT-e family's datasets: its header event per page
-// (the CT-e's documents and services, the logo, the page label) and its document-band event.
-void TeDoc_CTe::CriaRelatoriosConferenciaCTe() {
-  ppDacteConferencia = Pipeline(this, Q_DacteConferencia);
-  ppDacteDocumentos = Pipeline(this, Q_DacteDocumentos);
-  ppDacteServicos = Pipeline(this, Q_DacteServicos);
-  const std::initializer_list<CaixaCampo> caixasCTe = {
-      {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
-      {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},    {"EMISSÃO", "DATA_EMISSAO", 570, 0, 148},
-      {"REMETENTE", "REMETENTE_NOME", 0, 30, 359},         {"DESTINATÁRIO", "DESTINATARIO_NOME", 359, 30, 359},
-      {"EXPEDIDOR", "EXPEDIDOR_NOME", 0, 60, 359},         {"RECEBEDOR", "RECEBEDOR_NOME", 359, 60, 359},
-      {"TOMADOR DO SERVIÇO", "TOMADOR_NOME", 0, 90, 359},  {"RNTRC", "MRODO_RNTRC", 359, 90, 120},
-      {"VALOR TOTAL DA CARGA", "VALOR_TOTAL_CARGA", 0, 120, 240},
-      {"VALOR TOTAL DA PRESTAÇÃO", "VALOR_PREST_SERVICO_TOTAL", 240, 120, 240}};
-  struct Dacte {
-    TppReport*& relatorio;
-    const char* nome;
-    const char* subtitulo;
-  };
-  for (const Dacte& d : {Dacte{DacteConferencia, "DacteConferencia", "Documento Auxiliar do Conhecimento de Transporte Eletrônico"},
-                         Dacte{ppRCT, "ppRCT", "Conhecimento de Transporte Rodoviário de Cargas"}}) {
-    TppReport* r = d.relatorio = framework::Cria<TppReport>(this, d.nome);
-    r->DataPipeline = ppDacteConferencia;
-    r->PrinterSetup.DocumentName = d.nome;
-    Moldura(*r, "DACTE", d.subtitulo, std::string("lblTarja") + d.nome, "EMITENTE_NOME");
-    r->Band(report::BandKind::PageHeader)->BeforePrint = [this, r](report::Band& b, bool&) {
-      // A CT-e whose lists run onto a new page: the header reopens them, and their walk goes on
-      // from the row it stood on instead of from the first one again.
-      struct Posicao {
-        TQuery* q;
-        std::string idCte;
-        int linha;
-        bool fim;
-      };
-      std::vector<Posicao> posicoes;
-      for (TQuery* q : {Q_DacteDocumentos, Q_DacteServicos})
-        if (q->Active()) posicoes.push_back({q, q->ParamByName("ID_CTE")->AsString(), q->RecNo(), q->Eof()});
-      ppHeaderBand1BeforePrint(r);
-      for (const Posicao& p : posicoes) {
-        if (!p.q->Active() || p.q->ParamByName("ID_CTE")->AsString() != p.idCte || p.q->IsEmpty()) continue;
-        if (p.fim) {
-          p.q->Last();
-          p.q->Next();
-        } else {
-          p.q->SetRecNo(p.linha);
-        }
-      }
-      auto* logo = static_cast<report::Image*>(b.Find("imgLogo"));
-      logo->enabled = conferenciaCTe.logoVisivel;
-      if (logo->Empty() && !conferenciaCTe.logo.empty()) logo->SetPng(conferenciaCTe.logo);
-      static_cast<report::Label*>(b.Find("lblPagina"))->caption = conferenciaCTe.paginaTexto;
-    };
-    GrupoDocumento(*r, "ID_CTE", caixasCTe, 156);
-    report::Band& detalhe = r->AddBand(report::BandKind::Detail, 8);
-    report::Band& documentos =
-        Linhas(detalhe, ppDacteDocumentos, "DOCUMENTOS ORIGINÁRIOS",
-               {{"MODELO", "MODELO", 0, 0, 60}, {"CNPJ DO EMITENTE", "EMITENTE_CNPJ", 60, 0, 140},
-                {"DOCUMENTO", "DESCRICAO", 200, 0, 518}});
-    documentos.BeforePrint = [this](report::Band& b, bool&) {
-      ppDetailBand6BeforePrint(nullptr);
-      // An NF-e row's description is its key and number; a row without key shows its emitter.
-      b.Find("dbEMITENTE_CNPJ")->enabled = conferenciaCTe.cnpjEmitenteVisivel;
-      b.Find("dbDESCRICAO")->enabled = conferenciaCTe.descricaoDocumentoVisivel || conferenciaCTe.chaveVisivel;
-    };
-    // The services print in the documents' summary, so they start under the last document
-    // instead of over the first.
-    auto* subDocumentos = static_cast<TppSubReport*>(detalhe.Find("sub" + ppDacteDocumentos->UserName()));
-    Linhas(subDocumentos->Report.AddBand(report::BandKind::Summary, 8), ppDacteServicos,
-           "COMPONENTES DO VALOR DA PRESTAÇÃO",
-           {{"COMPONENTE", "DESCRICAO", 0, 0, 300}, {"VALOR", "VALOR", 300, 0, 120}}, 4);
-  }
-}
-
-void TF_eDoc::ppGroupHeaderBand9BeforePrint(TObject*) {
-  ReabreDaNota(NFe->Q_DanfeConferenciaFatura, Q_DanfeConferenciaNFSe);
-}
-
-void TF_eDoc::ppDetailBand19BeforePrint(TObject*) { ReabreDaNota(NFe->Q_DanfeConferenciaItem, Q_DanfeConferenciaNFSe); }
 
 void TF_eDoc::mostrarRelatorioConferencia(TppReport* relatorio) {
   relatorio->DeviceType = dtScreen;

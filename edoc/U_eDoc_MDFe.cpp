@@ -2,6 +2,7 @@
 // working selection under key 1, the re-ticking after an operation, the selection checks, and the
 // MDF-e service status.
 #include "framework/C_Componentes.h"
+#include "framework/C_Consultas.h"
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
@@ -93,9 +94,7 @@ void TeDoc_MDFe::CriaConsultasMDFe() {
   UPD_MDFe = framework::Cria<TUpdateSQL>(this, "UPD_MDFe");  // holds no statements: ticks stay in memory
   Q_MDFe->SetUpdateObject(UPD_MDFe);
   Q_MDFe->AfterOpen = [this](TDataSet* d) { Q_MDFeAfterOpen(d); };
-  Q_MDFeSelecionado = framework::Cria<TQuery>(this, "Q_MDFeSelecionado");
-  Q_MDFeSelecionado->SetDatabaseName("Data_Base");
-  Q_MDFeSelecionado->SQL().SetText(SqlMDFeSelecionado());
+  Q_MDFeSelecionado = framework::CriaConsulta(this, "Q_MDFeSelecionado", SqlMDFeSelecionado());
   CriaConsultasTX2MDFe();
   Q_VerificaFatVia_MDFe = framework::CriaConsulta(this, "Q_VerificaFatVia_MDFe", kManifestosRomaneioViagem);
 }
@@ -117,6 +116,59 @@ void TeDoc_MDFe::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) 
   Q_MDFe->ParamByName("ID_CTE_VIAGEM")->SetAsInteger(id_cte_viagem);
   Q_MDFe->Open();
   if (!Q_MDFe->IsEmpty()) Tela->TabSheetMDFe->SetTabVisible(true);
+}
+
+void TeDoc_MDFe::gerenciarMDFe() {
+  for (TTabSheet* t : {Tela->TabSheetCTe, Tela->TabSheetNFSe, Tela->TabSheetOrdemCompra, Tela->TabSheetRomaneio,
+                       Tela->TabSheetNFe, Tela->TabSheetViagem})
+    t->SetTabVisible(false);
+  Tela->TabSheetMDFe->SetTabVisible(true);
+  Tela->PageControl1->SetActivePage(Tela->TabSheetMDFe);
+  Tela->Panel4->SetVisible(true);
+  for (TControl* c : {Tela->btnEncerra, Tela->btnPreview, Tela->btnExporta}) c->SetVisible(true);
+  for (TControl* c : {Tela->btnInserirCondutor, Tela->btnComprovante, Tela->btnInutiliza, Tela->btnDocumentos,
+                      Tela->btnTermoCompromisso, Tela->BtnCertificados})
+    c->SetVisible(false);
+  Tela->btnExportaRomaneioExcel->SetVisible(false);
+  Tela->LblDanfeDacte->SetCaption("DAMDFE");
+  Tela->LblDanfeDacte->SetLeft(350);
+  Tela->btnPreview->SetLeft(351);
+  Tela->btnImprime->SetLeft(429);
+  Q_MDFe->Close();
+  Q_MDFe->Open();
+  if (Q_MDFe->IsEmpty()) {
+    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
+    return;
+  }
+  Q_MDFe->First();
+  // The cookie carries the emitter's registration number as digits, as the Manager knows it.
+  Nucleo->configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+  Tela->VerificaVencimentoCertificado("mdfe");
+  Tela->preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  Tela->preencherModosMDFe();
+  Tela->comboModo->SetItemIndex(0);
+  Tela->ShowModal();
+}
+
+void TeDoc_MDFe::consultarStatusServicoMDFe() {
+  if (!Tela->btnAtualizaStatus->Enabled()) return;
+  try {
+    Tela->btnAtualizaStatus->SetEnabled(false);
+    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
+    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeStatus);
+    if (Tela->verificarCertificadoVencido(retorno)) {
+      certificadoVencidoMDFe = true;
+      return;
+    }
+    Nucleo->validaException(retorno);
+    certificadoVencidoMDFe = false;
+    Tela->exibirStatusServicoMDFe(retorno);
+    Tela->RichProgresso->Lines()->Clear();
+    Tela->TimerAtualizaStatus->SetInterval(180000);
+    Tela->TimerAtualizaStatus->SetEnabled(true);
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
 }
 
 void TeDoc_MDFe::Q_MDFeAfterOpen(TDataSet*) {

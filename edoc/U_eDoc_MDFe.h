@@ -32,6 +32,12 @@ class TeDoc_MDFe : public TComponent {
   TQuery* Q_MDFeSelecionado = nullptr;
   TUpdateSQL* UPD_MDFe = nullptr;
 
+  // ---- the entry and the service status -----------------------------------------------------
+  // Shows only the MDF-e tab with the released manifests listed under key 16 and opens the screen
+  // modally; a warning instead when none is listed.
+  void gerenciarMDFe();
+  void consultarStatusServicoMDFe();
+
   // ---- selection ------------------------------------------------------------------------------
   // The ticked manifests under key 1, and Q_MDFeSelecionado reopened on them.
   TQuery* selecionarMDFe();
@@ -132,6 +138,8 @@ class TeDoc_MDFe : public TComponent {
   void gerenciaReenvioEmailsMDFe(TQuery* selecao);
   void reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero);
   void exportarXMLMDFe(const std::string& chave, const std::string& pasta);
+  // Print jobs of the selection on the Manager's printer.
+  void imprimirMDFe();
   void previewMDFe();
   // The manifests of a load's master load and of a trip CT-e on the MDF-e tab, shown when there are any.
   void verificarMDFeRomaneioViagem(int sequencial_romaneio, int id_cte_viagem);

@@ -87,7 +87,7 @@ void TeDoc_MDFe::enviarMDFe(TQuery* selecao) {
     if (!validarSelecaoMDFe("E")) return;
     configurarParametrosMDFe(selecao);
     if (!selecao->IsEmpty()) {
-      Tela->consultarStatusServicoMDFe();
+      consultarStatusServicoMDFe();
       if (certificadoVencidoMDFe) {
         Nucleo->exibirLog("Envio não realizado: o certificado digital está vencido. Nenhum MDFe foi alterado.", clRed);
         remarcarSelecaoMDFe(selecao);

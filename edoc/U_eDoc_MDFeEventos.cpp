@@ -14,6 +14,7 @@
 #include "U_eDocCancelamento.h"
 #include "U_eDocObservacao.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDoc_Impressao.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void TeDoc_MDFe::resolverMDFe(TQuery* selecao) {
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("R")) return;
-    if (!selecao->IsEmpty()) Tela->consultarStatusServicoMDFe();
+    if (!selecao->IsEmpty()) consultarStatusServicoMDFe();
     for (; !selecao->Eof(); selecao->Next()) {
       TRetornoManager ret;
       resolverDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat(),
@@ -154,10 +155,10 @@ Variant UsuarioTransmissao(double id) {
 
 void TeDoc_MDFe::gerenciaCancelamentoMDFe(TQuery* selecao) {
   F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
-  F_eDocCancelamento->validaReimpressao(Tela->reimprimeSelecao);
+  F_eDocCancelamento->validaReimpressao(Tela->Cancelamento.reimprimeSelecao);
   F_eDocCancelamento->ShowModal();
-  if (!Tela->cancelamento_nota) return;
-  Tela->consultarStatusServicoMDFe();
+  if (!Tela->Cancelamento.cancelamento_nota) return;
+  consultarStatusServicoMDFe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
   remarcarSelecaoMDFe(selecao);
 }
@@ -182,7 +183,7 @@ void TeDoc_MDFe::cancelarDocumentoMDFe(double id) {
     const std::string retorno =
         Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeCancela,
                       {Campo("ChaveNota", Q_CancelamentoMDFe->FieldByName("CHAVE_ACESSO")->AsString()),
-                       Campo("Justificativa", Tela->cancJustificativa),
+                       Campo("Justificativa", Tela->Cancelamento.cancJustificativa),
                        Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
     respondeu = true;
     Nucleo->validaException(retorno);
@@ -208,7 +209,7 @@ std::string TeDoc_MDFe::validaRetornoCancelamentoMDFe(const std::string& retorno
       "   WHERE ID_MDFE = :ID_MDFE;\n"
       "END;");
   q->ParamByName("PROTOCOLO")->SetAsString(Trim(r.protocolo));
-  q->ParamByName("JUSTIFICATIVA")->SetAsString(Tela->cancJustificativa);
+  q->ParamByName("JUSTIFICATIVA")->SetAsString(Tela->Cancelamento.cancJustificativa);
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->ExecSQL();
   Nucleo->exibirLog("", clGreen);
@@ -238,7 +239,7 @@ void ExigeEventoRegistrado(const std::string& retorno, const std::string& delimi
 }  // namespace
 
 void TeDoc_MDFe::gerenciaEncerramentoMDFe(TQuery* selecao) {
-  Tela->consultarStatusServicoMDFe();
+  consultarStatusServicoMDFe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) encerrarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
   remarcarSelecaoMDFe(selecao);
 }
@@ -422,7 +423,15 @@ void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pa
 
 // ---- observations ------------------------------------------------------------------------------
 
-// ---- preview -----------------------------------------------------------------------------------
+// ---- print and preview -------------------------------------------------------------------------
+
+void TeDoc_MDFe::imprimirMDFe() {
+  Tela->habilitarBotoes(false, false);
+  edoc::ImprimeSelecao(Tela, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
+                       Nucleo->ServerURL + edoc::caminhos::kMDFeImprime,
+                       "&Impressora=" + net::FormEncode(Tela->impressoraManager()) +
+                           "&ModoImpressao=Impressora&quantidade=1&Url=0");
+}
 
 void TeDoc_MDFe::previewMDFe() {
   Tela->habilitarBotoes(false, false);

@@ -12,6 +12,8 @@
 
 class TF_eDoc;
 class TStringList;
+class TppDBPipeline;
+class TppReport;
 
 class TeDoc_NFSe : public TComponent {
  public:
@@ -72,7 +74,19 @@ class TeDoc_NFSe : public TComponent {
   void gerenciaReenvioemailsNFSe(TQuery* selecao);
   void verificaSelecaoReenviarEmailNFSe(TQuery* selecao);
 
+  // ---- the conference report of NFS-e listed under key 5 --------------------------------------
+  // Built over the DANFE's duplicates (`fatura`) and items (`item`), the NF-e family's.
+  void CriaRelatorioConferenciaNFSe(TQuery* fatura, TppDBPipeline* ppFatura, TQuery* item, TppDBPipeline* ppItem);
+  TQuery* Q_DanfeConferenciaNFSe = nullptr;
+  TppDBPipeline* ppDanfeConferenciaNFSe = nullptr;
+  TppReport* RelatorioNFSe = nullptr;
+  // The report's bands: the current NFS-e's duplicates and its items reopened.
+  void ppGroupHeaderBand9BeforePrint(TObject* Sender);
+  void ppDetailBand19BeforePrint(TObject* Sender);
+
  private:
+  TQuery* Q_DanfeConferenciaFatura = nullptr;
+  TQuery* Q_DanfeConferenciaItem = nullptr;
   void CriaConsultasNFSe();
   void CriaConsultasTX2NFSe();
 };

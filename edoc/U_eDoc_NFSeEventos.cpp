@@ -14,6 +14,7 @@ namespace {
 
 using edoc::Campo;
 using edoc::PrimeiraLinha;
+using edoc::SoDigitos;
 
 // The text of an event answer after its protocol and status fields.
 std::string TextoRetorno(const std::string& retorno, const std::string& delimitador) {
@@ -22,8 +23,6 @@ std::string TextoRetorno(const std::string& retorno, const std::string& delimita
   for (size_t i = 2; i < campos.size(); ++i) texto += (i > 2 ? delimitador : "") + campos[i];
   return Trim(campos.size() > 2 ? texto : retorno);
 }
-
-bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 }  // namespace
 

@@ -198,7 +198,7 @@ void TeDoc_NFe::abrirParametrosVendas() {
   TDataSet* dados = Nucleo->datasetAtivo();
   Q_ParametrosVendas->ParamByName("codigo_empresa")
       ->SetValue(dados && dados->Active() && !dados->IsEmpty() ? dados->FieldByName("CODIGO_EMPRESA")->Value()
-                                                                : Variant(Tela ? Tela->vCodigoEmpresa : 0));
+                                                                : Variant(vCodigoEmpresa));
   Q_ParametrosVendas->Open();
 }
 

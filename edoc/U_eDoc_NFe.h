@@ -206,6 +206,13 @@ class TeDoc_NFe : public TComponent {
   // Stops (error box and abort) unless an invoice leaving on DataSaida may be billed on the
   // company's billing date DataFaturamento.
   void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataSaida, double CodigoEmpresa);
+  // The check above for each invoice of the load grid in normal emission, when the billing-date
+  // control is on (first step of Envia, Resolve and Cancela).
+  void validarDataFaturamentoRomaneio();
+  // The billing-date control, its date and the company it is checked for.
+  int vParametroDataFaturamento = 0;
+  int vCodigoEmpresa = 0;
+  std::string vDataFaturamento;
   // Gives the units a sale invoice used back to the other sales of the same purchases.
   void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
   // The FORMATO of an expedition-file layout; empty when there is none.

@@ -64,7 +64,7 @@ void TeDoc_NFe::abrirParametrosVendasCancelamento() {
   Q_ParametrosVendas->Close();
   Q_ParametrosVendas->ParamByName("codigo_empresa")
       ->SetValue(Nucleo->Q_Parametros->Active() && !Nucleo->Q_Parametros->IsEmpty() ? Nucleo->Q_Parametros->FieldByName("CODIGO_EMPRESA")->Value()
-                                                                    : Variant(Tela ? Tela->vCodigoEmpresa : 0));
+                                                                    : Variant(vCodigoEmpresa));
   Q_ParametrosVendas->Open();
 }
 
@@ -98,7 +98,7 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
       Q_cancelamento->FieldByName("ID_NOTA_FISCAL")->AsFloat() != id)
     AbreCancelamento(Q_cancelamento, id);
   const std::string justificativa = JustificativaEfetiva(
-      doDialogo ? Tela->cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+      doDialogo ? Tela->Cancelamento.cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   // The reception and the destination: the grid row's in multi-document mode, the handed-over
   // ones otherwise; only the row of this very invoice counts.
   TQuery* linha = Q_NFeSelecionada;
@@ -118,12 +118,12 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
       "      :sequencia_pedido_destino);\n"
       "END;");
   q->ParamByName("id_nota_fiscal")->SetAsFloat(id);
-  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? Tela->cancReimprime : 0);
+  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? Tela->Cancelamento.cancReimprime : 0);
   q->ParamByName("justificativa")->SetAsString(justificativa);
   q->ParamByName("data_cancelamento")->SetAsString(data_cancelamento);
-  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? Tela->cancMotivo : std::string());
-  q->ParamByName("id_recepcao_fisica")->SetValue(valor(doDialogo ? Tela->cancRecepcaoProduto : 0, "ID_RECEPCAO_PRODUTO"));
-  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(doDialogo ? Tela->cancPedidoDestino : 0, "SEQUENCIAL_PEDIDO_DESTINO"));
+  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? Tela->Cancelamento.cancMotivo : std::string());
+  q->ParamByName("id_recepcao_fisica")->SetValue(valor(doDialogo ? Tela->Cancelamento.cancRecepcaoProduto : 0, "ID_RECEPCAO_PRODUTO"));
+  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(doDialogo ? Tela->Cancelamento.cancPedidoDestino : 0, "SEQUENCIAL_PEDIDO_DESTINO"));
   try {
     q->ExecSQL();
   } catch (const EAbort&) {
@@ -136,7 +136,7 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
 void TeDoc_NFe::cancelarNotaImpressa(double IdNotaFiscal) {
   if (!AbreCancelamentoAutorizada(Q_cancelamento, IdNotaFiscal, "Impressa")) return;
   retornoCancelamentoNFe.clear();
-  if (!Tela->cancelamento_nota) return;
+  if (!Tela->Cancelamento.cancelamento_nota) return;
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     cancelarNFeBanco(IdNotaFiscal, Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString(), true);
@@ -170,11 +170,11 @@ void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
   const std::string chaveNota = Q_cancelamento->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string dataCancelamento = Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString();
   const std::string justificativa =
-      JustificativaEfetiva(Tela->cancJustificativa, Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+      JustificativaEfetiva(Tela->Cancelamento.cancJustificativa, Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   const Variant transmissor = Q_cancelamento->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoNFeProcessamento(id_nota);
   retornoCancelamentoNFe.clear();
-  if (!Tela->cancelamento_nota) return;
+  if (!Tela->Cancelamento.cancelamento_nota) return;
   bool respondeu = false;
   try {
     Nucleo->exibirLog("Configurando Cancelamento...", clBlack);

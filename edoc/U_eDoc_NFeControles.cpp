@@ -88,3 +88,12 @@ std::string TeDoc_NFe::retornaFormatoLayoutExpedicao(double IdLayout) {
   q->Open();
   return q->IsEmpty() ? "" : q->Fields(0)->AsString();
 }
+
+void TeDoc_NFe::validarDataFaturamentoRomaneio() {
+  TQuery* romaneio = Q_Romaneio;
+  if (vParametroDataFaturamento != 1 || !romaneio->Active()) return;
+  for (romaneio->First(); !romaneio->Eof(); romaneio->Next())
+    if (romaneio->FieldByName("FORMA_EMISSAO")->AsInteger() == 1)
+      validarDataFaturamento(vDataFaturamento, romaneio->FieldByName("DATA_SAIDA_ENTRADA")->AsString(),
+                             vCodigoEmpresa);
+}

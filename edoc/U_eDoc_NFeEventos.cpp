@@ -11,6 +11,7 @@
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
+#include "U_eDocTexto.h"
 
 void TeDoc_NFe::gerenciaReenvioemails(TQuery* selecao) {
   for (selecao->First(); !selecao->Eof(); selecao->Next())
@@ -58,7 +59,7 @@ void TeDoc_NFe::exportarXMLNFe(const std::string& chave, const std::string& past
       return;
     }
     // The key names the file: only digits reach the path.
-    if (chave.empty() || chave.find_first_not_of("0123456789") != std::string::npos)
+    if (!edoc::SoDigitos(chave))
       throw Exception("Chave de acesso inválida: " + chave);
     const std::string xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFeXML + net::FormEncode(chave));
     Nucleo->validaException(xml);

@@ -142,7 +142,7 @@ void TeDoc_NFe::previewNotas(bool nfse) {
     // what the Manager could not hand out is left out; the conference report follows
   }
   Tela->habilitarBotoes(true, false);
-  TQuery* conferencia = nfse ? Tela->Q_DanfeConferenciaNFSe : Q_DanfeConferencia;
+  TQuery* conferencia = nfse ? Tela->NFSe->Q_DanfeConferenciaNFSe : Q_DanfeConferencia;
   conferencia->Close();
   conferencia->Open();
   if (conferencia->IsEmpty() || !selecao) return;
@@ -157,7 +157,7 @@ void TeDoc_NFe::previewNotas(bool nfse) {
     else
       setarTarjaRelatorio("Documento", "para", "Conferência");
   }
-  Tela->mostrarRelatorioConferencia(nfse ? Tela->RelatorioNFSe : Relatorio);
+  Tela->mostrarRelatorioConferencia(nfse ? Tela->NFSe->RelatorioNFSe : Relatorio);
 }
 
 void TeDoc_NFe::setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3) {

@@ -513,35 +513,3 @@ void TeDoc_NFe::incluirEmailNFe(TNFe& NFe) {
   NFe.NFe.push_back("Texto=Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica ");
   NFe.NFe.push_back("AnexaPDF=1");
 }
-
-void TF_eDoc::incluirEmailDestinatarioCTe(int id_cte, std::vector<std::string>& CTe) {
-  // The billing addresses of the entity the CT-e names as its taker; an entity without any gives
-  // one row without an address.
-  std::string sql = "SELECT P.ENTIDADE, E.ID_ENTIDADE, E.NOME, M.EMAIL, M.ID_ENTIDADE_EMAIL\n  FROM (";
-  const char* papeis[] = {"REMETENTE", "EXPEDIDOR", "RECEBEDOR", "DESTINATARIO", "TOMADOR"};
-  const char* palavras[] = {"Remetente", "Expedidor", "Recebedor", "Destinatario", "Tomador"};
-  for (int i = 0; i < 5; ++i)
-    sql += std::string(i ? "\n        UNION ALL " : "") + "SELECT '" + palavras[i] + "' ENTIDADE, C." + papeis[i] +
-           "_ID_ENTIDADE ID_ENTIDADE FROM NORVA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE AND NVL(C.TOMADOR_PAPEL, 0) = " +
-           std::to_string(i);
-  sql += ") P, NORVA_VEN.ENTIDADE E, NORVA_VEN.ENTIDADE_EMAIL M\n"
-         " WHERE E.ID_ENTIDADE = P.ID_ENTIDADE AND M.ID_ENTIDADE (+) = E.ID_ENTIDADE AND M.TIPO_MAIL (+) = 'FA'\n"
-         " ORDER BY M.ID_ENTIDADE_EMAIL";
-  auto q = framework::ConsultaAvulsa(sql);
-  q->ParamByName("ID_CTE")->SetAsInteger(id_cte);
-  q->Open();
-  std::string lista;
-  for (; !q->Eof(); q->Next()) {
-    const std::string email = Trim(JuntaLinhas(q->FieldByName("EMAIL")->AsString()));
-    if (!email.empty()) {
-      lista = lista.empty() ? email : Trim(lista) + "," + email;
-      continue;
-    }
-    const std::string entidade = q->FieldByName("ENTIDADE")->AsString();
-    Nucleo->exibirLog("Email não enviado ao " + entidade, clRed);
-    Nucleo->exibirLog("Informe o email do tipo Faturamento no cadastro de Entidade - Aba \"Email\"", clRed);
-    Nucleo->exibirLog(entidade + ": " + q->FieldByName("ID_ENTIDADE")->AsString() + " - " + q->FieldByName("NOME")->AsString(),
-              clRed);
-  }
-  CTe.push_back("emaildestinatario=" + lista);
-}

@@ -158,8 +158,7 @@ std::vector<std::string> TNucleoEDoc::chavesRetornoEnvio(const std::string& reto
     std::string resto = linha;
     const std::string primeiro = Campo(resto, delimitador, 1);
     const std::string codigo = Campo(resto, delimitador, 2);
-    const bool chaveNaFrente =
-        primeiro.size() == 44 && primeiro.find_first_not_of("0123456789") == std::string::npos;
+    const bool chaveNaFrente = primeiro.size() == 44 && edoc::SoDigitos(primeiro);
     const bool contingencia = codigo == "999" || (chaveNaFrente && Contem(AnsiUpperCase(resto), "CONTINGÊNCIA"));
     if (!contingencia) {
       const size_t p = linha.find(delimitador);

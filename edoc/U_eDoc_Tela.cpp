@@ -51,8 +51,8 @@ bool CTeEmContingencia = false;
 void TF_eDoc::FormCreate(TObject* Sender) {
   TF_Single_Form5::FormCreate(Sender);
   FSemControle = false;
-  vParametroDataFaturamento = 0;
-  vDataFaturamento.clear();
+  NFe->vParametroDataFaturamento = 0;
+  NFe->vDataFaturamento.clear();
   NFe->V_ValidaSigSifApuracaoFechamentoAbate = false;
   NFe->V_ExistGuiaRecolhimento = false;
 }
@@ -176,13 +176,13 @@ void TF_eDoc::verificarSemControle(const std::string& Operacao) {
 }
 
 void TF_eDoc::btnCancelaClick(TObject*) {
-  validarDataFaturamentoRomaneio();
+  NFe->validarDataFaturamentoRomaneio();
   verificarSemControle("o o Cancelamento do Documento Fiscal");
   cancelarFacade();
 }
 
 void TF_eDoc::btnResolveClick(TObject*) {
-  validarDataFaturamentoRomaneio();
+  NFe->validarDataFaturamentoRomaneio();
   verificarSemControle("o o Evento de Resolver");
   habilitarBotoes(false, false);
   try {
@@ -481,7 +481,7 @@ bool TF_eDoc::documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal) {
 
 bool TF_eDoc::abrirDialogoCancelamento() {
   F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
-  F_eDocCancelamento->validaReimpressao(reimprimeSelecao);
+  F_eDocCancelamento->validaReimpressao(Cancelamento.reimprimeSelecao);
   F_eDocCancelamento->ShowModal();
-  return cancelamento_nota;
+  return Cancelamento.cancelamento_nota;
 }

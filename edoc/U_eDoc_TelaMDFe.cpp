@@ -1,7 +1,7 @@
-// The screen's MDF-e side: the entry that shows the MDF-e tab alone, the MDF-e service status and
-// its labels, the Send, Resolve and Close buttons with the facades that dispatch them by the active
-// tab, the driver and observation buttons, the cancellation dialog's answer and the panel's action
-// frame.
+// The screen's MDF-e side: the MDF-e status labels, the Send, Resolve and Close buttons with the
+// facades that dispatch them by the active tab, the driver and observation buttons, the
+// cancellation dialog's answer and the panel's action frame. The MDF-e entry and status request
+// are the family's.
 #include <cstdlib>
 
 #include "framework/C_Componentes.h"
@@ -21,58 +21,6 @@
 #include "U_eDocTexto.h"
 
 bool TF_eDoc::abaMDFeVisivel() { return TabSheetMDFe->TabVisible() && TabSheetMDFe->Showing(); }
-
-void TF_eDoc::gerenciarMDFe() {
-  for (TTabSheet* t : {TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem})
-    t->SetTabVisible(false);
-  TabSheetMDFe->SetTabVisible(true);
-  PageControl1->SetActivePage(TabSheetMDFe);
-  Panel4->SetVisible(true);
-  for (TControl* c : {btnEncerra, btnPreview, btnExporta}) c->SetVisible(true);
-  for (TControl* c : {btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso,
-                      BtnCertificados})
-    c->SetVisible(false);
-  btnExportaRomaneioExcel->SetVisible(false);
-  LblDanfeDacte->SetCaption("DAMDFE");
-  LblDanfeDacte->SetLeft(350);
-  btnPreview->SetLeft(351);
-  btnImprime->SetLeft(429);
-  MDFe->Q_MDFe->Close();
-  MDFe->Q_MDFe->Open();
-  if (MDFe->Q_MDFe->IsEmpty()) {
-    MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return;
-  }
-  MDFe->Q_MDFe->First();
-  // The cookie carries the emitter's registration number as digits, as the Manager knows it.
-  Nucleo->configurarParametrosEDoc(SomenteNumeros(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
-  VerificaVencimentoCertificado("mdfe");
-  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  preencherModosMDFe();
-  comboModo->SetItemIndex(0);
-  ShowModal();
-}
-
-void TF_eDoc::consultarStatusServicoMDFe() {
-  if (!btnAtualizaStatus->Enabled()) return;
-  try {
-    btnAtualizaStatus->SetEnabled(false);
-    Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
-    const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeStatus);
-    if (verificarCertificadoVencido(retorno)) {
-      MDFe->certificadoVencidoMDFe = true;
-      return;
-    }
-    Nucleo->validaException(retorno);
-    MDFe->certificadoVencidoMDFe = false;
-    exibirStatusServicoMDFe(retorno);
-    RichProgresso->Lines()->Clear();
-    TimerAtualizaStatus->SetInterval(180000);
-    TimerAtualizaStatus->SetEnabled(true);
-  } catch (const std::exception& e) {
-    throw Exception(e.what());
-  }
-}
 
 namespace {
 
@@ -106,7 +54,7 @@ void TF_eDoc::exibirStatusServicoMDFe(const std::string& retorno) {
 }
 
 void TF_eDoc::btnEnviaClick(TObject*) {
-  validarDataFaturamentoRomaneio();
+  NFe->validarDataFaturamentoRomaneio();
   verificarSemControle("o o Envio do Documento Fiscal");
   // The status check before the send keeps its own pace: Atualiza stays as it was.
   const bool atualiza = btnAtualizaStatus->Enabled();
@@ -138,12 +86,12 @@ void TF_eDoc::enviarFacade() {
 
 void TF_eDoc::dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                                 int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado) {
-  cancJustificativa = justificativa;
-  cancMotivo = motivo;
-  cancReimprime = reimprime;
-  cancRecepcaoProduto = id_recepcao_produto;
-  cancPedidoDestino = sequencial_pedido_destino;
-  cancelamento_nota = confirmado;
+  Cancelamento.cancJustificativa = justificativa;
+  Cancelamento.cancMotivo = motivo;
+  Cancelamento.cancReimprime = reimprime;
+  Cancelamento.cancRecepcaoProduto = id_recepcao_produto;
+  Cancelamento.cancPedidoDestino = sequencial_pedido_destino;
+  Cancelamento.cancelamento_nota = confirmado;
 }
 
 void TF_eDoc::resolverFacade() {

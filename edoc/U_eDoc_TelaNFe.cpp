@@ -160,15 +160,6 @@ void TF_eDoc::Q_RomaneioAfterScroll(TDataSet* DataSet) {
   MDFe->verificarMDFeRomaneioViagem(romaneio, 0);
 }
 
-void TF_eDoc::validarDataFaturamentoRomaneio() {
-  TQuery* romaneio = NFe->Q_Romaneio;
-  if (vParametroDataFaturamento != 1 || !romaneio->Active()) return;
-  for (romaneio->First(); !romaneio->Eof(); romaneio->Next())
-    if (romaneio->FieldByName("FORMA_EMISSAO")->AsInteger() == 1)
-      NFe->validarDataFaturamento(vDataFaturamento, romaneio->FieldByName("DATA_SAIDA_ENTRADA")->AsString(),
-                                  vCodigoEmpresa);
-}
-
 void TF_eDoc::observacoes() {
   NFe->verificaSelecaoObservacoes(NFe->selecionarNFe());
   TQuery* selecao = NFe->selecionarNFe();

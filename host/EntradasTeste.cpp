@@ -10,6 +10,7 @@
 #include "printing/U_LayoutNotaFiscal.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "ui/Dialogs.h"
 #include "rtl/Variants.h"
@@ -29,7 +30,7 @@ void Lista(int chave, const std::vector<double>& chaves) {
 // The manifests the list hands over under key 16.
 void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
   Lista(16, chaves);
-  manager->gerenciarMDFe();
+  manager->MDFe->gerenciarMDFe();
 }
 
 // The CT-e a caller hands over under key 15.

@@ -1,5 +1,6 @@
 #include "MDFeDetalheComponentes.h"
 
+#include "framework/C_Consultas.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
@@ -75,9 +76,7 @@ bool Vazio(const Variant& v) { return VarIsNull(v) || VarIsEmpty(v) || VarToStr(
 
 TQuery* Filho(TComponent* Owner, const std::string& Name, const std::string& SQL, bool Cache, TUpdateSQL*& Upd,
               const std::string& Insere, const std::string& Modifica, const std::string& Exclui) {
-  TQuery* q = Cria<TQuery>(Owner, Name);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(SQL);
+  TQuery* q = framework::CriaConsulta(Owner, Name, SQL);
   q->SetCachedUpdates(Cache);
   Upd = Cria<TUpdateSQL>(Owner, "UPD_" + Name.substr(2));
   Upd->InsertSQL().SetText(Insere);

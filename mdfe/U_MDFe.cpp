@@ -12,6 +12,7 @@
 #include "U_MDFeDetalhe.h"
 #include "host/U_RotinasGlobais.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDoc_MDFe.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -233,9 +234,7 @@ void TF_MDFe::CriaConsultas() {
   MainTable->SQL().SetText(kListaMDFe);
   MontaAtualizacao(UPD_MainTable);
 
-  Q_Empresa = Cria<TQuery>(this, "Q_Empresa");
-  Q_Empresa->SetDatabaseName("Data_Base");
-  Q_Empresa->SQL().SetText(
+  Q_Empresa = framework::CriaConsulta(this, "Q_Empresa",
       "SELECT CODIGO_EMPRESA, '(' || TO_CHAR(CODIGO_EMPRESA, '09') || ') ' || RAZAO_SOCIAL RAZAO_SOCIAL, UF\n"
       "  FROM NORVA_FIS.EMPRESA\n"
       " WHERE NORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1\n"
@@ -243,9 +242,7 @@ void TF_MDFe::CriaConsultas() {
   DS_Empresa = Cria<TDataSource>(this, "DS_Empresa");
   DS_Empresa->SetDataSet(Q_Empresa);
 
-  Q_Parametros = Cria<TQuery>(this, "Q_Parametros");
-  Q_Parametros->SetDatabaseName("Data_Base");
-  Q_Parametros->SQL().SetText(
+  Q_Parametros = framework::CriaConsulta(this, "Q_Parametros",
       "SELECT P.EMITENTE_ID_ENTIDADE, E.CODIGO_ENTIDADE, E.NOME\n"
       "  FROM NORVA_VEN.PARAMETROS P, NORVA_VEN.ENTIDADE E\n"
       " WHERE P.CODIGO_EMPRESA = :codigo_empresa\n"
@@ -987,7 +984,7 @@ void TF_MDFe::B_eDocClick(TObject*) {
     }
   } libera{this};
   F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
-  F_eDoc->gerenciarMDFe();
+  F_eDoc->MDFe->gerenciarMDFe();
 }
 
 // ---- services of the record editor ---------------------------------------------------------

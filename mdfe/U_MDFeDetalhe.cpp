@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "MDFeDetalheComponentes.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -466,9 +467,7 @@ void TF_MDFeDetalhe::FormClose(TObject* Sender, TCloseAction& Action) {
 // ---- emitter and number --------------------------------------------------------------------
 
 double TF_MDFeDetalhe::GeraNumeroMdfe(double vEntidade, const std::string& vSerie, const std::string& vEspecie) {
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(
+  auto q = framework::ConsultaAvulsa(
       "select norva_fis.pkg_mdfe.gerar_numero_mdfe(:p_entidade,:p_serie,:p_especie) numeracao from dual");
   q->ParamByName("p_entidade")->SetAsFloat(vEntidade);
   q->ParamByName("p_serie")->SetAsString(vSerie);
@@ -607,9 +606,7 @@ void TF_MDFeDetalhe::CarregaClassificacao(const Variant& IdClassificacao) {
     for (const char* c : {"DESCRICAO_CLASSIFICACAO_FISCAL", "CODIGO_CLASSIFICACAO", "CODIGO_NCM"}) Campo(c)->Clear();
     return;
   }
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(std::string(kClassificacao) + " WHERE ID_CLASSIFICACAO_FISCAL = :ID");
+  auto q = framework::ConsultaAvulsa(std::string(kClassificacao) + " WHERE ID_CLASSIFICACAO_FISCAL = :ID");
   q->ParamByName("ID")->SetValue(IdClassificacao);
   q->Open();
   if (q->IsEmpty()) {
@@ -670,9 +667,7 @@ void TF_MDFeDetalhe::edtClassificacaoFiscalExit(TObject*) {
     for (const char* c : {"DESCRICAO_CLASSIFICACAO_FISCAL", "ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM"}) Campo(c)->Clear();
     return;
   }
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(std::string(kClassificacao) + " WHERE CODIGO_CLASSIFICACAO = :CODIGO");
+  auto q = framework::ConsultaAvulsa(std::string(kClassificacao) + " WHERE CODIGO_CLASSIFICACAO = :CODIGO");
   q->ParamByName("CODIGO")->SetAsString(codigo->AsString());
   q->Open();
   if (q->IsEmpty()) {

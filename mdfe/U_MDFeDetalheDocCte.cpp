@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "MDFeDetalheComponentes.h"
@@ -127,9 +128,7 @@ void TF_MDFeDetalheDocCte::buscaInformacoesCTe(double cte, const std::string& ch
       " WHERE CD.ID_CIDADE(+) = CT.ID_CIDADE_FIM_PRESTACAO";
   if (cte != 0) sql += "\n   AND CT.ID_CTE = :ID_CTE";
   if (!chave.empty()) sql += "\n   AND CT.CHAVE_ACESSO = :CHAVE_ACESSO";
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
+  auto q = framework::ConsultaAvulsa(sql);
   if (cte != 0) q->ParamByName("ID_CTE")->SetValue(d->FieldByName("ID_CTE")->Value());
   if (!chave.empty()) q->ParamByName("CHAVE_ACESSO")->SetAsString(d->FieldByName("CHAVE_ACESSO")->AsString());
   q->Open();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "MDFeDetalheComponentes.h"
@@ -139,9 +140,7 @@ void TF_MDFeDetalheDocNfe::buscaInformacoesNFe(double nfe, const std::string& ch
       " WHERE CD.CODIGO_MUNICIPIO_IBGE(+) = NF.CODIGO_MUNICIPIO_DEST";
   if (nfe != 0) sql += "\n   AND NF.ID_NOTA_FISCAL = :ID_NOTA_FISCAL";
   if (!chave.empty()) sql += "\n   AND NF.CHAVE_ACESSO = :CHAVE_ACESSO";
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
+  auto q = framework::ConsultaAvulsa(sql);
   if (nfe != 0) q->ParamByName("ID_NOTA_FISCAL")->SetValue(d->FieldByName("ID_NOTA_FISCAL")->Value());
   if (!chave.empty()) q->ParamByName("CHAVE_ACESSO")->SetAsString(d->FieldByName("CHAVE_ACESSO")->AsString());
   q->Open();

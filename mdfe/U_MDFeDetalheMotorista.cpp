@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ui/Dialogs.h"
@@ -74,9 +75,7 @@ void TF_MDFeDetalheMotorista::dbeMotoristaExit(TObject*) {
   TField* codigo = dbeMotorista->Field();
   if (!codigo || codigo->IsNull() || codigo->AsFloat() <= 0) return;
   TDataSet* d = codigo->DataSet();
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(
+  auto q = framework::ConsultaAvulsa(
       "SELECT ETD.CPF_CNPJ, ETD.NOME, ETD.ID_ENTIDADE\n"
       "  FROM NORVA_RH.FUNCIONARIO FU, NORVA_VEN.ENTIDADE ETD\n"
       " WHERE FU.ID_ENTIDADE = ETD.ID_ENTIDADE\n"

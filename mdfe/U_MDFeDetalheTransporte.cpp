@@ -2,6 +2,7 @@
 // contracting parties, freight payments, totals and seals.
 #include <memory>
 
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "MDFeDetalheComponentes.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -884,10 +885,8 @@ void TF_MDFeDetalhe::Q_PagamentoFreteAfterInsert(TDataSet*) {
 
 void TF_MDFeDetalhe::ExcluiFilhosPagamentoFrete(double IdPagamentoFrete) {
   for (const char* tabela : {"NORVA_FIS.MDFE_COMPONENTES_PAG_FRETE", "NORVA_FIS.MDFE_PAGAMENTO_PRAZO"}) {
-    std::unique_ptr<TQuery> q(new TQuery(nullptr));
-    q->SetDatabaseName("Data_Base");
-    q->SQL().SetText(std::string("DELETE FROM ") + tabela +
-                     " cc where cc.ID_MDFE_PAGAMENTO_FRETE = :id_cte_pagamento_frete");
+    auto q = framework::ConsultaAvulsa(std::string("DELETE FROM ") + tabela +
+                                       " cc where cc.ID_MDFE_PAGAMENTO_FRETE = :id_cte_pagamento_frete");
     q->ParamByName("id_cte_pagamento_frete")->SetAsFloat(IdPagamentoFrete);
     q->ExecSQL();
   }

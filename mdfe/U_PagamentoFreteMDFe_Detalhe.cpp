@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "ui/Dialogs.h"
@@ -29,9 +30,7 @@ bool Vazia(TField* f) { return f->IsNull() || Trim(f->AsString()).empty(); }
 
 // The first column of the first row of a statement over stored rows, 0 when null.
 double Soma(const std::string& sql, const std::function<void(TQuery*)>& parametros) {
-  std::unique_ptr<TQuery> q(new TQuery(nullptr));
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
+  auto q = framework::ConsultaAvulsa(sql);
   parametros(q.get());
   q->Open();
   return q->IsEmpty() || q->Fields(0)->IsNull() ? 0 : q->Fields(0)->AsFloat();

@@ -39,7 +39,7 @@ fs::path Database() {
 }
 
 struct Ambiente : Tela {
-  Ambiente() : Tela(Database()) { tela->vCodigoEmpresa = 1; }
+  Ambiente() : Tela(Database()) { tela->NFe->vCodigoEmpresa = 1; }
 };
 
 int64_t LeituraSqlite(const fs::path& file) {

@@ -1,6 +1,6 @@
 #include "AccessKey.h"
 
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

@@ -1,7 +1,7 @@
 #include "Answers.h"
 
 #include "DocumentXml.h"
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

@@ -1,7 +1,7 @@
 #include "FormFields.h"
 
 #include "net/FormEncoding.h"
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

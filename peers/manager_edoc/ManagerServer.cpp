@@ -16,7 +16,7 @@
 #include "Operations.h"
 #include "ServerState.h"
 #include "peers/harness/StandIn.h"
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

@@ -1,7 +1,7 @@
 #include "Masking.h"
 
 #include "FormFields.h"
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

@@ -2,7 +2,7 @@
 #include "AccessKey.h"
 #include "Operations.h"
 #include "ServerState.h"
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

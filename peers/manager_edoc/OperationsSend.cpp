@@ -6,7 +6,7 @@
 #include "Authority.h"
 #include "Operations.h"
 #include "ServerState.h"
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

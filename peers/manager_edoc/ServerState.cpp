@@ -3,7 +3,7 @@
 #include <ctime>
 #include <stdexcept>
 
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 
 #include <charconv>
 #include <cmath>

@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "DateTime.h"
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "Routines.h"
 #include "SqliteSession.h"
-#include "Text.h"
+#include "oracle/Text.h"
 #include "Tokenizer.h"
 
 namespace oracle {

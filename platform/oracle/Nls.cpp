@@ -10,7 +10,7 @@
 
 #include "DateTime.h"
 #include "Session.h"
-#include "Text.h"
+#include "oracle/Text.h"
 #include "Tokenizer.h"
 
 namespace oracle {

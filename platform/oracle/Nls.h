@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 
 namespace oracle {
 

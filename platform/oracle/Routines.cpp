@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "Tokenizer.h"
 
 namespace oracle {

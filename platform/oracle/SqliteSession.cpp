@@ -8,7 +8,7 @@
 
 #include "DateTime.h"
 #include "Routines.h"
-#include "Text.h"
+#include "oracle/Text.h"
 #include "Tokenizer.h"
 
 namespace oracle {

@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "oracle/Text.h"
 
 #include <cstdint>
 #include <cstring>

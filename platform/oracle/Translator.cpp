@@ -4,7 +4,7 @@
 #include <map>
 
 #include "DateTime.h"
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "NonNullKeys.h"
 #include "Session.h"
 

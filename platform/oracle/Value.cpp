@@ -1,7 +1,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "Session.h"
 
 namespace oracle {

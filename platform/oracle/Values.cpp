@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "DateTime.h"
-#include "Decimal.h"
+#include "oracle/Decimal.h"
 #include "SqliteSession.h"
 #include "Tokenizer.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Decimal.h"
+#include "rtl/Decimal.h"
 #include "SysUtils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Decimal.h"
+#include "rtl/Decimal.h"
 
 #include <cmath>
 #include <cstdio>

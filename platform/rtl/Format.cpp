@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "Currency.h"
-#include "Decimal.h"
+#include "rtl/Decimal.h"
 #include "SysUtils.h"
 #include "Variants.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "Decimal.h"
+#include "rtl/Decimal.h"
 #include "SysUtils.h"
 
 using rtl::detail::ToDecimal;

@@ -146,13 +146,13 @@ TEST_F(DialogoCancelamento, TwoNotesGivenUpNeedAClosedReceptionEachInTheGrid) {
     EXPECT_EQ(dialogo->vQtdNfeSelecComLeitor, 2);
     Linha(8591, "ID_RECEPCAO_PRODUTO", Variant(91));
     dialogo->SpeedButton3Click(nullptr);  // note 8592 has none
-    primeiraRecusada = !tela->cancelamento_nota && dialogo->Visible();
+    primeiraRecusada = !tela->Cancelamento.cancelamento_nota && dialogo->Visible();
     // the open reception of 8592 is refused
     Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(92));
     abertaRecusada = Aborta([&] { dialogo->ValidarRecepcaoFisica(); });
     Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(93));
     dialogo->SpeedButton3Click(nullptr);
-    confirmado = tela->cancelamento_nota;
+    confirmado = tela->Cancelamento.cancelamento_nota;
   });
   EXPECT_TRUE(grade);
   EXPECT_TRUE(colunaRecepcao);
@@ -166,7 +166,7 @@ TEST_F(DialogoCancelamento, TwoNotesGivenUpNeedAClosedReceptionEachInTheGrid) {
                     "Encerrado! Por favor, verifique!"))
       << testing::PrintToString(Messages());
   EXPECT_TRUE(confirmado);
-  EXPECT_EQ(tela->cancMotivo, "D");
+  EXPECT_EQ(tela->Cancelamento.cancMotivo, "D");
 }
 
 TEST_F(DialogoCancelamento, TwoNotesBilledAgainNeedEachTheirTransferAndLeavingUndoesIt) {
@@ -181,7 +181,7 @@ TEST_F(DialogoCancelamento, TwoNotesBilledAgainNeedEachTheirTransferAndLeavingUn
     Linha(8591, "SEQUENCIAL_PEDIDO_DESTINO", Variant(8593));
     Linha(8592, "SEQUENCIAL_PEDIDO_DESTINO", Variant(8594));
     dialogo->SpeedButton3Click(nullptr);
-    semTransferencia = !tela->cancelamento_nota;
+    semTransferencia = !tela->Cancelamento.cancelamento_nota;
     ASSERT_TRUE(Notas()->Locate("ID_NOTA_FISCAL", Variant(8591)));
     dialogo->cxGrid2Level1NotasFatbotaoTranferenciaExpedicaoPropertiesButtonClick(nullptr);
     ASSERT_TRUE(Notas()->Locate("ID_NOTA_FISCAL", Variant(8591)));
@@ -197,7 +197,7 @@ TEST_F(DialogoCancelamento, TwoNotesBilledAgainNeedEachTheirTransferAndLeavingUn
       << testing::PrintToString(Messages());
   EXPECT_TRUE(transferida) << transcript.str();
   EXPECT_EQ(noDestino, "859101,859102");
-  EXPECT_FALSE(tela->cancelamento_nota);
+  EXPECT_FALSE(tela->Cancelamento.cancelamento_nota);
   EXPECT_EQ(Caixas(8593), "") << "leaving the dialog brought the boxes back";
   EXPECT_EQ(Caixas(8591), "859101,859102");
 }
@@ -327,7 +327,7 @@ TEST_F(CancelamentoBanco, EachGivenUpNoteTakesItsOwnGridReception) {
     Linha(8591, "ID_RECEPCAO_PRODUTO", Variant(91));
     Linha(8592, "ID_RECEPCAO_PRODUTO", Variant(93));
     dialogo->SpeedButton3Click(nullptr);
-    ASSERT_TRUE(tela->cancelamento_nota);
+    ASSERT_TRUE(tela->Cancelamento.cancelamento_nota);
     try {
       CancelaSelecionadas();
     } catch (const std::exception& e) {
@@ -358,7 +358,7 @@ TEST_F(CancelamentoBanco, ANoteBilledAgainCarriesItsDestinationOnceTheBoxesWentT
     dialogo->edtPedidoDestinoExit(nullptr);
     dialogo->btnTranferenciaExpedicaoClick(nullptr);
     dialogo->SpeedButton3Click(nullptr);
-    ASSERT_TRUE(tela->cancelamento_nota);
+    ASSERT_TRUE(tela->Cancelamento.cancelamento_nota);
     try {
       tela->NFe->cancelarNotaImpressa(8591);
     } catch (const std::exception& e) {
@@ -443,7 +443,7 @@ TEST_F(CancelamentoBanco, TheFlowOfACompanyWithoutElectronicInvoicesRefreshesThe
       [&] {
         dialogo->MemoJustificativaCancelamento->Lines()->SetText("Venda desfeita pelo cliente");
         dialogo->SpeedButton3Click(nullptr);
-        confirmou = tela->cancelamento_nota;
+        confirmou = tela->Cancelamento.cancelamento_nota;
       },
       "confirma");
   try {

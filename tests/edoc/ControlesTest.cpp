@@ -83,9 +83,9 @@ TEST_F(Controles, TheButtonsStopOnAnInvoiceOfAnotherBillingDate) {
     tela->NFe->Q_Romaneio->Open();
     ASSERT_EQ(tela->NFe->Q_Romaneio->RecordCount(), 3);
   };
-  tela->vParametroDataFaturamento = 1;
-  tela->vDataFaturamento = "10/03/2026";
-  tela->vCodigoEmpresa = 1;
+  tela->NFe->vParametroDataFaturamento = 1;
+  tela->NFe->vDataFaturamento = "10/03/2026";
+  tela->NFe->vCodigoEmpresa = 1;
   const struct {
     const char* botao;
     void (TF_eDoc::*clique)(TObject*);
@@ -107,10 +107,10 @@ TEST_F(Controles, TheButtonsStopOnAnInvoiceOfAnotherBillingDate) {
     EXPECT_NE(Messages().back().find("Processo sem Controle."), std::string::npos) << Messages().back();
     // with the control off nothing of the grid is checked
     grade("1", "11/03/2026");
-    tela->vParametroDataFaturamento = 0;
+    tela->NFe->vParametroDataFaturamento = 0;
     EXPECT_THROW((tela->*b.clique)(nullptr), EAbort) << b.botao;
     EXPECT_NE(Messages().back().find("Processo sem Controle."), std::string::npos) << Messages().back();
-    tela->vParametroDataFaturamento = 1;
+    tela->NFe->vParametroDataFaturamento = 1;
   }
   EXPECT_TRUE(server->requests().empty());
 }

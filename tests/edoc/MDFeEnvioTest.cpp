@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_MDFe.h"
 #include "peers/manager_edoc/FormFields.h"
 
 namespace {
 
 class MDFeEnvio : public EdocTest {
  protected:
-  void Entra() { user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe"); }
+  void Entra() { user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe"); }
   // Opens the manager on `ids`, presses Envia and closes it.
   void Envia(std::initializer_list<int> ids) {
     Entrega(ids);

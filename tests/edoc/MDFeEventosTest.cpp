@@ -60,7 +60,7 @@ class MDFeEventos : public EdocTest {
   }
   // Queues the entry of the screen (its modal loop runs the steps queued after it) and the close.
   void Joga(const std::string& passos) {
-    user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
+    user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
     user->QueueScript(passos);
     Fecha();
   }
@@ -204,7 +204,7 @@ TEST_F(MDFeEventos, DriverInclusionStoresTheDriverAndARepeatedOrInvalidOneChange
       "type F_PesquisaGlobal5.Word_Search 345.678\n"
       "click F_PesquisaGlobal5.B_Localiza\n";
   tela->btnInserirCondutor->SetVisible(true);
-  user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
+  user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
   user->QueueAction([this] { tela->btnInserirCondutor->SetVisible(true); }, "show the button");
   user->QueueScript(busca + busca);
   user->QueueAction([this] { Exec("UPDATE NORVA_VEN.ENTIDADE SET CPF_CNPJ = '345.678.912' WHERE ID_ENTIDADE = 203"); },
@@ -228,7 +228,7 @@ TEST_F(MDFeEventos, DriverInclusionStoresTheDriverAndARepeatedOrInvalidOneChange
 
 TEST_F(MDFeEventos, ResolveIsRefusedInContingency) {
   Abre({3});
-  user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
+  user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
   user->QueueAction([this] { tela->comboModo->SetItemIndex(1); }, "contingency");
   user->Queue("click F_eDoc.btnResolve");
   Fecha();
@@ -403,9 +403,9 @@ TEST_F(MDFeEventos, TheCancellationDialogOfAManifestShowsTheJustificationOnly) {
   user->Run();
   EXPECT_FALSE(Shown("Transferência")) << transcript.str();
   EXPECT_FALSE(F_eDocCancelamento->ckbRealizaTransferencia->Checked());
-  EXPECT_FALSE(tela->cancelamento_nota) << "leaving hands over no confirmation";
-  EXPECT_EQ(tela->cancJustificativa, "Desistência do cliente");
-  EXPECT_EQ(tela->cancMotivo, "D");
+  EXPECT_FALSE(tela->Cancelamento.cancelamento_nota) << "leaving hands over no confirmation";
+  EXPECT_EQ(tela->Cancelamento.cancJustificativa, "Desistência do cliente");
+  EXPECT_EQ(tela->Cancelamento.cancMotivo, "D");
   F_eDocCancelamento->Free();
   F_eDocCancelamento = nullptr;
 }

@@ -207,7 +207,7 @@ TEST_F(Cancelamento, TheCTeFlowRefreshesTheServiceStatusBeforeCancellingEachCTe)
       [&] {
         dialogo->MemoJustificativaCancelamento->Lines()->SetText("Cancelamento pedido pelo cliente");
         dialogo->SpeedButton3Click(nullptr);
-        confirmou = tela->cancelamento_nota;
+        confirmou = tela->Cancelamento.cancelamento_nota;
       },
       "confirma");
   user->Queue("close F_eDoc");

@@ -83,7 +83,7 @@ TEST_F(NFeSelecao, AReturnOccurrenceKeepsANoteOutOfTheCancellation) {
   EXPECT_EQ(Verifica([&] { deixadas = tela->NFe->verificaSelecaoCancelamento(q); }), "");
   EXPECT_EQ(deixadas, std::vector<int>{8006});
   EXPECT_TRUE(Shown("Nota fiscal [00004006] \rcontem Ocorrencia de Devolução não podendo ser cancelada!"));
-  EXPECT_EQ(tela->reimprimeSelecao, "1");
+  EXPECT_EQ(tela->Cancelamento.reimprimeSelecao, "1");
   TQuery* so = Selecao({8006});
   EXPECT_EQ(Verifica([&] { tela->NFe->verificaSelecaoCancelamento(so); }),
             "MESSAGE warning Aviso: Atenção! Selecione uma nota para prosseguir! ");

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "EdocFixture.h"
+#include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFeTX2Campos.h"
 
@@ -400,10 +401,10 @@ TEST_F(NFeTX2, TheCTeRecipientLineListsTheTakersBillingAddresses) {
   Exec("INSERT INTO NORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, TOMADOR_PAPEL, "
        "REMETENTE_ID_ENTIDADE, DESTINATARIO_ID_ENTIDADE) VALUES (9102, 1, 9102, 'D', 0, 201, 301)");
   std::vector<std::string> dois, nenhum;
-  tela->incluirEmailDestinatarioCTe(9101, dois);
+  tela->CTe->incluirEmailDestinatarioCTe(9101, dois);
   EXPECT_EQ(dois, std::vector<std::string>{"emaildestinatario=nfe@cooperativacg.com.br,fiscal@cooperativacg.com.br"});
   tela->RichProgresso->Lines()->Clear();
-  tela->incluirEmailDestinatarioCTe(9102, nenhum);
+  tela->CTe->incluirEmailDestinatarioCTe(9102, nenhum);
   EXPECT_EQ(nenhum, std::vector<std::string>{"emaildestinatario="});
   EXPECT_EQ(Log(), (std::vector<std::string>{
                        "red+bold: Email não enviado ao Remetente",
