@@ -237,7 +237,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     LblDanfeDacte->SetLeft(350);
     btnImprime->SetLeft(351);
     if (TemLinhas(MDFe->Q_MDFe)) {
-      Nucleo->configurarParametrosEDoc(SomenteNumeros(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+      Nucleo->configurarParametrosEDoc(SemMascaraCNPJ(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
       preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
       preencherModosMDFe();
       atualizarStatusFacade();
