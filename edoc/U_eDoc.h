@@ -205,6 +205,9 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnObservacaoMDFeClick(TObject* Sender);
   virtual void btnObservacoesRomaneioClick(TObject* Sender);
   virtual void btnObservacoesCompraGadoClick(TObject* Sender);
+  // A tick in the trip CT-e grid or the standalone CT-e grid: the buttons follow the CT-e ticked.
+  virtual void cxGridDBTViagemSelPropertiesEditValueChanged(TObject* Sender);
+  virtual void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(TObject* Sender);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);

@@ -72,7 +72,8 @@ std::string SqlViagemCteNfe() {
          " ORDER BY C.NUMERO_DOCUMENTO";
 }
 
-const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, 'CTE' ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,
+const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE,
+       DECODE(LTRIM(C.MODELO, '0'), '8', 'CT', 'CTe') ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,
        C.CHAVE_ACESSO, SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
        SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) DESCRICAO_FORMA_EMISSAO,
        C.EMITENTE_ID_ENTIDADE, C.EMITENTE_RAZAO_SOCIAL, C.REMETENTE_ID_ENTIDADE, C.REMETENTE_RAZAO_SOCIAL,
@@ -81,9 +82,11 @@ const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIG
        DECODE(C.TOMADOR_PAPEL, 0, C.REMETENTE_ID_ENTIDADE, 1, C.EXPEDIDOR_ID_ENTIDADE, 2, C.RECEBEDOR_ID_ENTIDADE,
               3, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE) ID_ENTIDADE_TOMADOR,
        C.FECHADO, NVL(C.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(C.IMPORTADO_OUTRO_EMISSOR, 0) IMPORTADO_OUTRO_EMISSOR,
-       C.ID_CTE_VIAGEM, TRANSLATE(E.CPF_CNPJ, '#./- ', '#') CNPJ
+       C.ID_CTE_VIAGEM, TRANSLATE(E.CPF_CNPJ, '#./- ', '#') CNPJ,
+       NVL(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA
   FROM NORVA_FIS.CTE C
   LEFT JOIN NORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+  LEFT JOIN NORVA_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
  WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)
  ORDER BY C.NUMERO_DOCUMENTO)SQL";
 
@@ -173,16 +176,40 @@ void Coleta(TQuery* dados, TcxGridDBTableView* v) {
 
 }  // namespace
 
-void TeDoc_CTe::coletarSelecaoCTe() { Coleta(Q_Cte, Tela->cxGridDBTCTeAvulso); }
+void TeDoc_CTe::selecionarCTeAvulso() { Coleta(Q_Cte, Tela->cxGridDBTCTeAvulso); }
 
-void TeDoc_CTe::coletarSelecaoViagem() { Coleta(Q_Viagem, Tela->cxGridDBTViagem); }
+void TeDoc_CTe::selecionarCTeViagem() { Coleta(Q_Viagem, Tela->cxGridDBTViagem); }
+
+void TeDoc_CTe::marcarCTeGrade(bool viagem) {
+  LimpaClausulaIn(1);
+  if (viagem)
+    selecionarCTeViagem();
+  else
+    selecionarCTeAvulso();
+  Q_CTeSelecionado->Close();
+  Q_CTeSelecionado->Open();
+  Q_CTeSelecionado->Last();
+  const std::string especie = Q_CTeSelecionado->FieldByName("ESPECIE")->AsString();
+  if (especie == "CTe") {
+    Tela->habilitarBotoes(true, true);
+  } else if (especie == "CT") {
+    for (TSpeedButton* b : {Tela->btnImprime, Tela->btnPreview}) b->SetEnabled(true);
+    for (TSpeedButton* b : {Tela->btnEnvia, Tela->btnResolve, Tela->btnCancela, Tela->btnEncerra, Tela->btnReenvia,
+                            Tela->btnExporta, Tela->btnInutiliza, Tela->btnDocumentos, Tela->BtnCertificados})
+      b->SetEnabled(false);
+    Tela->btnTermoCompromisso->SetVisible(false);
+  } else {
+    Tela->habilitarBotoes(false, false);
+  }
+  if (Q_CTeSelecionado->FieldByName("DOCUMENTO_EMITIDO_FORA_SISTEMA")->AsInteger() == 1) Tela->btnCancela->SetEnabled(true);
+}
 
 TQuery* TeDoc_CTe::selecionarCTe() {
   LimpaClausulaIn(1);
   if (Tela->TabSheetCTe->TabVisible())
-    coletarSelecaoCTe();
+    selecionarCTeAvulso();
   else
-    coletarSelecaoViagem();
+    selecionarCTeViagem();
   Q_CTeSelecionado->Close();
   Q_CTeSelecionado->Open();
   return Q_CTeSelecionado;

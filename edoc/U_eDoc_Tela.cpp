@@ -115,6 +115,10 @@ void TF_eDoc::habilitarBotoes(bool Habilitar, bool SemComunicacao) {
       b->SetEnabled(true);
 }
 
+void TF_eDoc::cxGridDBTViagemSelPropertiesEditValueChanged(TObject*) { CTe->marcarCTeGrade(true); }
+
+void TF_eDoc::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(TObject*) { CTe->marcarCTeGrade(false); }
+
 bool TF_eDoc::ladoCTeAtivo() {
   TTabSheet* ativa = PageControl1->ActivePage();
   return ativa == TabSheetCTe || (ativa == TabSheetViagem && TabSheetViagem->Showing());
