@@ -76,7 +76,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TComponent* AOwner)
   Q_Parametros = framework::CriaConsulta(this, "Q_Parametros");
   Q_Parametros->SQL().SetText(
       "SELECT /*PRG# 9211*/ TO_NUMBER(TO_CHAR(SYSDATE, 'YY')) ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA,\n"
-      "       P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_DELIMITADOR, NORVA.SO_NUMERO(EN.CPF_CNPJ) CNPJ\n"
+      "       P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_DELIMITADOR, TRANSLATE(EN.CPF_CNPJ, '#./- ', '#') CNPJ\n"
       "  FROM NORVA_NFE.PARAMETROS P, NORVA_VEN.ENTIDADE EN\n"
       " WHERE P.CODIGO_EMPRESA = :codigo_empresa\n"
       "   AND EN.ID_ENTIDADE = :id_entidade");
@@ -185,7 +185,7 @@ void TF_Inutilizacao_CTe::atualizaGrid() {
 void TF_Inutilizacao_CTe::setarEmitenteDefault() {
   auto q = framework::ConsultaAvulsa(std::string("SELECT /*PRG# 9211*/ E.ID_ENTIDADE, E.CODIGO_ENTIDADE\n") +
                                    kTransportadoras +
-                                   "   AND NORVA.SO_NUMERO(E.CPF_CNPJ) = (SELECT NORVA.SO_NUMERO(EM.CGC) FROM "
+                                   "   AND TRANSLATE(E.CPF_CNPJ, '#./- ', '#') = (SELECT TRANSLATE(EM.CGC, '#./- ', '#') FROM "
                                    "NORVA_FIS.EMPRESA EM WHERE EM.CODIGO_EMPRESA = :codigo_empresa)");
   q->ParamByName("codigo_empresa")->SetAsFloat(empresaEscolhida());
   q->Open();

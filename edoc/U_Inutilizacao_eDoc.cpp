@@ -166,7 +166,7 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(TComponent* AOwner)
   Q_Parametros = framework::CriaConsulta(this, "Q_Parametros");
   Q_Parametros->SQL().SetText(
       "SELECT /*PRG# 9210*/ TO_NUMBER(TO_CHAR(SYSDATE, 'YY')) ANO, P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA,\n"
-      "       P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_DELIMITADOR, NORVA.SO_NUMERO(E.CGC) CNPJ\n"
+      "       P.EDOC_GRUPO, P.EDOC_SENHA, P.EDOC_DELIMITADOR, TRANSLATE(E.CGC, '#./- ', '#') CNPJ\n"
       "  FROM NORVA_NFE.PARAMETROS P, NORVA_FIS.EMPRESA E\n"
       " WHERE E.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
       "   AND P.CODIGO_EMPRESA = :codigo_empresa");

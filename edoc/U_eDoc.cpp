@@ -500,6 +500,12 @@ void TF_eDoc::LigaEventos() {
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };
   btnAverbarSeguro->OnClick = [this](TObject* s) { btnAverbarSeguroClick(s); };
   btnAverbarSeguroManual->OnClick = [this](TObject* s) { btnAverbarSeguroClick(s); };
+  cxGridDBTViagem->Columns(0)->CheckProperties()->OnEditValueChanged = [this](TObject* s) {
+    cxGridDBTViagemSelPropertiesEditValueChanged(s);
+  };
+  cxGridDBTCTeAvulso->Columns(0)->CheckProperties()->OnEditValueChanged = [this](TObject* s) {
+    cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(s);
+  };
   TimerAtualizaStatus->OnTimer = [this](TObject* s) { TimerAtualizaStatusTimer(s); };
   TimerStandBy->OnTimer = [this](TObject* s) { TimerStandByTimer(s); };
   CheckUtilizaImpressaoEdoc->OnClick = [this](TObject* s) { CheckUtilizaImpressaoEdocClick(s); };

@@ -221,6 +221,9 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void BtnCancelaFormularioClick(TObject* Sender);
   void cancelarImpressao(int pImprime);
   void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+  // A tick in the trip CT-e grid or the standalone CT-e grid: the buttons follow the CT-e ticked.
+  virtual void cxGridDBTViagemSelPropertiesEditValueChanged(TObject* Sender);
+  virtual void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(TObject* Sender);
   virtual void TimerAtualizaStatusTimer(TObject* Sender);
   virtual void TimerStandByTimer(TObject* Sender);
   virtual void CheckUtilizaImpressaoEdocClick(TObject* Sender);

@@ -48,5 +48,9 @@ inline std::string TextoInteiro(double numero) { return std::to_string(static_ca
 
 // The SQL of the digits alone of the expression `expressao`.
 inline std::string SoNumeroSql(const std::string& expressao) { return "NORVA.SO_NUMERO(" + expressao + ")"; }
+// The SQL of a CNPJ or CPF without its mask: its digits and the letters of an alphanumeric CNPJ.
+inline std::string SemMascaraCnpjSql(const std::string& expressao) {
+  return "TRANSLATE(" + expressao + ", '#./- ', '#')";
+}
 
 }  // namespace edoc

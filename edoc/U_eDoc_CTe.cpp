@@ -24,7 +24,7 @@ const char* const kColunasCTe = R"SQL(C.ID_CTE, C.ID_CTE ID, C.CODIGO_EMPRESA, C
        C.TOMADOR_ID_ENTIDADE CODIGO_DESTINATARIO, C.TOMADOR_RAZAO_SOCIAL RAZAO_SOCIAL, C.DATA_EMISSAO,
        C.VALOR_PRESTACAO_SERVICO_TOTAL, C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_PREST_SERVICO_TOTAL, C.VALOR_TOTAL_CARGA,
        C.USUARIO_CRIACAO, C.CHAVE_ACESSO, C.FECHADO, C.DOCUMENTO_MANUAL, C.ID_CTE_VIAGEM, C.VERSAO_MODAL,
-       CAT.DESCRICAO CATEGORIA, E.NOME EMITENTE_NOME, NORVA.SO_NUMERO(E.CPF_CNPJ) CNPJ)SQL";
+       CAT.DESCRICAO CATEGORIA, E.NOME EMITENTE_NOME, TRANSLATE(E.CPF_CNPJ, '#./- ', '#') CNPJ)SQL";
 
 std::string JuncoesCTe() {
   return "  FROM NORVA_FIS.CTE C\n"
@@ -53,7 +53,7 @@ std::string SqlViagem() {
          "                           NORVA_FIS.CTE CP, NORVA_VEN.ENTIDADE EC\n"
          "                     WHERE V.ID_CTE_VIAGEM = P.ID_CTE_VIAGEM AND EV.ID_ENTIDADE = V.ID_EMITENTE\n"
          "                       AND CP.ID_CTE = P.ID_CTE AND EC.ID_ENTIDADE = CP.EMITENTE_ID_ENTIDADE\n"
-         "                       AND NORVA.SO_NUMERO(EC.CPF_CNPJ) = NORVA.SO_NUMERO(EV.CPF_CNPJ)\n"
+         "                       AND TRANSLATE(EC.CPF_CNPJ, '#./- ', '#') = TRANSLATE(EV.CPF_CNPJ, '#./- ', '#')\n"
          "                       AND V.ID_CTE_VIAGEM IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14)\n"
          "                    UNION\n"
          "                    SELECT CV.ID_CTE FROM NORVA_FIS.CTE CV\n"
@@ -73,7 +73,8 @@ std::string SqlViagemCteNfe() {
          " ORDER BY C.NUMERO_DOCUMENTO";
 }
 
-const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE, 'CTE' ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,
+const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIGO_EMPRESA, C.SERIE,
+       DECODE(LTRIM(C.MODELO, '0'), '8', 'CT', 'CTe') ESPECIE, C.NUMERO_DOCUMENTO, C.SITUACAO,
        C.CHAVE_ACESSO, SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) DESCRICAO_SITUACAO,
        SUBSTR(NORVA_NFE.DESCRICAO_FORMA_EMISSAO(C.FORMA_EMISSAO), 1, 100) DESCRICAO_FORMA_EMISSAO,
        C.EMITENTE_ID_ENTIDADE, C.EMITENTE_RAZAO_SOCIAL, C.REMETENTE_ID_ENTIDADE, C.REMETENTE_RAZAO_SOCIAL,
@@ -82,9 +83,11 @@ const char* const kCTeSelecionado = R"SQL(SELECT /*PRG# 9203*/ C.ID_CTE, C.CODIG
        DECODE(C.TOMADOR_PAPEL, 0, C.REMETENTE_ID_ENTIDADE, 1, C.EXPEDIDOR_ID_ENTIDADE, 2, C.RECEBEDOR_ID_ENTIDADE,
               3, C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE) ID_ENTIDADE_TOMADOR,
        C.FECHADO, NVL(C.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL, NVL(C.IMPORTADO_OUTRO_EMISSOR, 0) IMPORTADO_OUTRO_EMISSOR,
-       C.ID_CTE_VIAGEM, NORVA.SO_NUMERO(E.CPF_CNPJ) CNPJ
+       C.ID_CTE_VIAGEM, TRANSLATE(E.CPF_CNPJ, '#./- ', '#') CNPJ,
+       NVL(CAT.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_EMITIDO_FORA_SISTEMA
   FROM NORVA_FIS.CTE C
   LEFT JOIN NORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE
+  LEFT JOIN NORVA_FIS.CATEGORIA_CTE CAT ON CAT.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE
  WHERE C.ID_CTE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)
  ORDER BY C.NUMERO_DOCUMENTO)SQL";
 
@@ -174,16 +177,40 @@ void Coleta(TQuery* dados, TcxGridDBTableView* v) {
 
 }  // namespace
 
-void TeDoc_CTe::coletarSelecaoCTe() { Coleta(Q_Cte, Tela->cxGridDBTCTeAvulso); }
+void TeDoc_CTe::selecionarCTeAvulso() { Coleta(Q_Cte, Tela->cxGridDBTCTeAvulso); }
 
-void TeDoc_CTe::coletarSelecaoViagem() { Coleta(Q_Viagem, Tela->cxGridDBTViagem); }
+void TeDoc_CTe::selecionarCTeViagem() { Coleta(Q_Viagem, Tela->cxGridDBTViagem); }
+
+void TeDoc_CTe::marcarCTeGrade(bool viagem) {
+  LimpaClausulaIn(1);
+  if (viagem)
+    selecionarCTeViagem();
+  else
+    selecionarCTeAvulso();
+  Q_CTeSelecionado->Close();
+  Q_CTeSelecionado->Open();
+  Q_CTeSelecionado->Last();
+  const std::string especie = Q_CTeSelecionado->FieldByName("ESPECIE")->AsString();
+  if (especie == "CTe") {
+    Tela->habilitarBotoes(true, true);
+  } else if (especie == "CT") {
+    for (TSpeedButton* b : {Tela->btnImprime, Tela->btnPreview}) b->SetEnabled(true);
+    for (TSpeedButton* b : {Tela->btnEnvia, Tela->btnResolve, Tela->btnCancela, Tela->btnEncerra, Tela->btnReenvia,
+                            Tela->btnExporta, Tela->btnInutiliza, Tela->btnDocumentos, Tela->BtnCertificados})
+      b->SetEnabled(false);
+    Tela->btnTermoCompromisso->SetVisible(false);
+  } else {
+    Tela->habilitarBotoes(false, false);
+  }
+  if (Q_CTeSelecionado->FieldByName("DOCUMENTO_EMITIDO_FORA_SISTEMA")->AsInteger() == 1) Tela->btnCancela->SetEnabled(true);
+}
 
 TQuery* TeDoc_CTe::selecionarCTe() {
   LimpaClausulaIn(1);
   if (Tela->TabSheetCTe->TabVisible())
-    coletarSelecaoCTe();
+    selecionarCTeAvulso();
   else
-    coletarSelecaoViagem();
+    selecionarCTeViagem();
   Q_CTeSelecionado->Close();
   Q_CTeSelecionado->Open();
   return Q_CTeSelecionado;

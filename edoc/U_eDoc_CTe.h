@@ -47,8 +47,12 @@ class TeDoc_CTe : public TComponent {
   // ---- selection ------------------------------------------------------------------------------
   // The ticked CT-e of the visible tab under key 1, and Q_CTeSelecionado reopened on them.
   TQuery* selecionarCTe();
-  void coletarSelecaoCTe();
-  void coletarSelecaoViagem();
+  // The ticked rows of the standalone CT-e grid or of the trip grid under key 1 (the caller clears it).
+  void selecionarCTeAvulso();
+  void selecionarCTeViagem();
+  // After a tick in one of the two grids: key 1 rewritten from that grid, and the buttons by the
+  // last CT-e of the selection (electronic, paper, issued outside the system).
+  void marcarCTeGrade(bool viagem);
   void remarcarSelecaoCTe(TQuery* selecao);
   bool validarSelecaoCTe(const std::string& operacao);
   void verificaSelecaoExportaXMLCTe(TQuery* selecao);

@@ -75,12 +75,19 @@ void TeDoc_CTe::gerarTX2CTe(TCTe& rec) {
   const int id = rec.id_cte;
   if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
   Q_TagsCTe->Close();
-  Q_TagsCTe->ParamByName("hashCSRT")->SetAsString(Nucleo->hashCSRT(rec.chave_acesso));
+  Q_TagsCTe->ParamByName("hashCSRT")->SetAsString("");
   Abre(Q_TagsCTe, id);
   {
     Fecha f{Q_TagsCTe};
     const std::string identificacao = Q_TagsCTe->IsEmpty() ? std::string() : Q_TagsCTe->FieldByName("id_3")->AsString();
     rec.chave_acesso = Trim(Nucleo->extrairChaveAcesso(identificacao, "CTe"));
+    // the hash is the CT-e's own key's, known once the header is read
+    const std::string hash = Nucleo->hashCSRT(rec.chave_acesso);
+    if (!hash.empty()) {
+      Q_TagsCTe->Close();
+      Q_TagsCTe->ParamByName("hashCSRT")->SetAsString(hash);
+      Abre(Q_TagsCTe, id);
+    }
     lista.Add("incluirCTe");
     Nucleo->incluirCamposTX2(&lista, Q_TagsCTe);
     lista.Add("salvarCTe");

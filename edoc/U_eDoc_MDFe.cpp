@@ -139,7 +139,7 @@ void TeDoc_MDFe::gerenciarMDFe() {
   }
   Q_MDFe->First();
   // The cookie carries the emitter's registration number as digits, as the Manager knows it.
-  Nucleo->configurarParametrosEDoc(SomenteNumeros(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+  Nucleo->configurarParametrosEDoc(SemMascaraCNPJ(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
   Tela->VerificaVencimentoCertificado("mdfe");
   Tela->preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
   Tela->preencherModosMDFe();

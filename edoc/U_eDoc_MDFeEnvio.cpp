@@ -63,7 +63,7 @@ void TeDoc_MDFe::configurarParametrosMDFe(TQuery* selecao) {
   std::string cnpj;
   Variant empresa;
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-    const std::string este = SomenteNumeros(selecao->FieldByName("EMITENTE_CNPJ")->AsString());
+    const std::string este = SemMascaraCNPJ(selecao->FieldByName("EMITENTE_CNPJ")->AsString());
     const Variant estaEmpresa = selecao->FieldByName("CODIGO_EMPRESA")->Value();
     if (selecao->RecNo() > 1 && (este != cnpj || VarToStr(estaEmpresa) != VarToStr(empresa)))
       Recusa("Atenção! Os MDFe selecionados são de emitentes diferentes!\rSelecione MDFe de um único emitente "

@@ -18,7 +18,7 @@ const char* const TeDoc_MDFe::kCamposConsultaMDFe =
     "dtencerramento,nprotenc";
 
 void TeDoc_MDFe::configurarParametrosMDFe(double id_mdfe) {
-  auto q = framework::ConsultaAvulsa("SELECT NORVA.SO_NUMERO(EMITENTE_CNPJ) CNPJ FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  auto q = framework::ConsultaAvulsa("SELECT TRANSLATE(EMITENTE_CNPJ, '#./- ', '#') CNPJ FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->Open();
   const std::string cnpj = q->IsEmpty() ? std::string() : q->Fields(0)->AsString();

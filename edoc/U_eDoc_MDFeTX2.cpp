@@ -62,7 +62,7 @@ std::string TeDoc_MDFe::SqlReboques() {
   for (int v = 2; v <= 4; ++v) {
     const std::string p = "M.VEICULO" + std::to_string(v) + "_";
     const std::string outro = "DECODE(" + p + "OUTRO_PROPRIETARIO, 1, ";
-    const std::string doc = "NORVA.SO_NUMERO(" + p + "PROPRIETARIO_CPF_CNPJ)";
+    const std::string doc = edoc::SemMascaraCnpjSql(p + "PROPRIETARIO_CPF_CNPJ");
     if (!sql.empty()) sql += "\nUNION ALL\n";
     sql += "SELECT " + p + "CODIGO cInt_rodo_16, " + p + "PLACA placa_rodo_17, " + p + "TARA tara_rodo_18, " + p +
            "CAPACIDADEKG capKG_rodo_19, " + p + "CAPACIDADEM3 capM3_rodo_20,\n       " + outro + "DECODE(LENGTH(" +

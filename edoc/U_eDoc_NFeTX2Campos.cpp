@@ -17,9 +17,11 @@ std::string Dec2(const std::string& e) { return Dec(e, 2); }
 std::string DataHora(const std::string& e) {
   return "REPLACE(TO_CHAR(" + e + ", 'YYYY-MM-DD HH24:MI:SS'), ' ', 'T') || SESSIONTIMEZONE";
 }
-// The registration number when it has `n` digits.
+// The registration number when it has `n` characters (a CNPJ keeps the letters of the
+// alphanumeric form).
 std::string Documento(const std::string& e, int n) {
-  return "CASE WHEN LENGTH(" + edoc::SoNumeroSql(e) + ") = " + std::to_string(n) + " THEN " + edoc::SoNumeroSql(e) + " END";
+  const std::string doc = edoc::SemMascaraCnpjSql(e);
+  return "CASE WHEN LENGTH(" + doc + ") = " + std::to_string(n) + " THEN " + doc + " END";
 }
 const std::string kNulo = "NULL";
 
@@ -92,7 +94,7 @@ Secao MontaCabecalho() {
        {"fone_C16", edoc::SoNumeroSql("V.EMIT_FONE")},
        {"IE_C17", edoc::SoNumeroSql("V.EMIT_IE")},
        {"IEST_C18", kNulo},
-       {"CRT_C21", "'3'"},
+       {"CRT_C21", "V.EMIT_CRT"},
        {"CNPJ_E02", Documento("V.DEST_CPF_CNPJ", 14)},
        {"CPF_E03", Documento("V.DEST_CPF_CNPJ", 11)},
        {"idEstrangeiro_E03a", kNulo},
@@ -114,18 +116,18 @@ Secao MontaCabecalho() {
        {"email_E19", "V.DEST_EMAIL"},
        {"vBC_W03", Dec2("V.VALOR_BASE_ICMS")},
        {"vICMS_W04", Dec2("V.VALOR_ICMS")},
-       {"vICMSDeson_W04a", Dec2("0")},
-       {"vBCST_W05", Dec2("0")},
-       {"vST_W06", Dec2("0")},
-       {"vFCPST_W06a", Dec2("0")},
-       {"vFCPSTRet_W06b", Dec2("0")},
+       {"vICMSDeson_W04a", Dec2("V.VALOR_ICMS_DESONERADO")},
+       {"vBCST_W05", Dec2("V.VALOR_BASE_ICMS_ST")},
+       {"vST_W06", Dec2("V.VALOR_ICMS_ST")},
+       {"vFCPST_W06a", Dec2("V.VALOR_FCP_ST")},
+       {"vFCPSTRet_W06b", Dec2("V.VALOR_FCP_ST_RETIDO")},
        {"vProd_W07", Dec2("V.VALOR_PRODUTOS")},
        {"vFrete_W08", Dec2("V.VALOR_FRETE")},
        {"vSeg_W09", Dec2("V.VALOR_SEGURO")},
        {"vDesc_W10", Dec2("V.VALOR_DESCONTO")},
-       {"vII_W11", Dec2("0")},
+       {"vII_W11", Dec2("V.VALOR_II")},
        {"vIPI_W12", Dec2("V.VALOR_IPI")},
-       {"vIPIDevol_W12a", Dec2("0")},
+       {"vIPIDevol_W12a", Dec2("V.VALOR_IPI_DEVOLVIDO")},
        {"vPIS_W13", Dec2("V.VALOR_PIS")},
        {"vCOFINS_W14", Dec2("V.VALOR_COFINS")},
        {"vOutro_W15", Dec2("V.VALOR_OUTRAS")},
@@ -150,9 +152,9 @@ Secao MontaCabecalho() {
   c.push_back({"impressora", ":impressora_edoc"});
   c.push_back({"idDest_B11a", "DECODE(NVL(V.DEST_CODIGO_PAIS, 1058), 1058, DECODE(V.EMIT_UF, V.DEST_UF, '1', '2'), '3')"});
   Nulos(c, {"vFCPUFDest_W04c", "vICMSUFDest_W04e", "vICMSUFRemet_W04g"});
-  c.push_back({"vFCP_W04h", Dec2("0")});
+  c.push_back({"vFCP_W04h", Dec2("V.VALOR_FCP")});
   Nulos(c, {"vServ_X12", "vBCRet_X13", "pICMSRet_X14", "vICMSRet_X15", "CFOP_X16", "cMunFG_X17"});
-  c.push_back({"CNPJ_ZD02", sem3(edoc::SoNumeroSql("P.CNPJ_RESP_TECNICO"))});
+  c.push_back({"CNPJ_ZD02", sem3(edoc::SemMascaraCnpjSql("P.CNPJ_RESP_TECNICO"))});
   c.push_back({"XCONTATO_ZD04", sem3("P.NOME_RESP_TECNICO")});
   c.push_back({"EMAIL_ZD05", sem3("P.EMAIL_RESP_TECNICO")});
   c.push_back({"FONE_ZD06", sem3(edoc::SoNumeroSql("P.FONE_RESP_TECNICO"))});
@@ -219,9 +221,34 @@ std::vector<Secao> MontaReferencias() {
 
 Secao MontaItem() {
   Secao s{"Q_TagsNFeItem", {}, "I.ID_ITEM_NOTA", ""};
+  // The ICMS group by the item's CST (normal regime) or CSOSN (Simples Nacional).
   const std::string cst = "SUBSTR(I.CST_ICMS, 2, 2)";
-  auto quandoTributado = [&](const std::string& e) {
-    return "CASE WHEN " + cst + " IN ('00', '10', '20', '51', '70', '90') THEN " + e + " END";
+  const std::string normal = "I.CSOSN IS NULL AND " + cst;
+  auto quando = [](const std::string& condicao, const std::string& e) { return "CASE WHEN " + condicao + " THEN " + e + " END"; };
+  // the own ICMS: CST 00, 10, 20, 51, 70, 90 and CSOSN 900
+  const std::string proprio = "(" + normal + " IN ('00', '10', '20', '51', '70', '90') OR I.CSOSN = '900')";
+  // the substitution: CST 10, 30, 70, 90 and CSOSN 201, 202, 203, 900
+  const std::string st = "(" + normal + " IN ('10', '30', '70', '90') OR I.CSOSN IN ('201', '202', '203', '900'))";
+  // the relief: CST 20, 30, 40, 41, 50, 70, 90
+  const std::string desonerado = normal + " IN ('20', '30', '40', '41', '50', '70', '90') AND I.VALOR_ICMS_DESONERADO IS NOT NULL";
+  // the credit the Simples Nacional emitter passes on: CSOSN 101, 201, 900
+  const std::string credito = "I.CSOSN IN ('101', '201', '900') AND I.ALIQUOTA_CREDITO_SN IS NOT NULL";
+  auto valor = [](const std::string& coluna) { return "DECODE(NVL(" + coluna + ", 0), 0, NULL, " + Dec2(coluna) + ")"; };
+  // IPI taxed (CST 00, 49, 50, 99), and PIS and COFINS by rate or by quantity (not CST 04 to 09)
+  const std::string ipi = "I.CST_IPI IN ('00', '49', '50', '99') AND I.ALIQUOTA_IPI IS NOT NULL";
+  auto contribuicao = [&](const std::string& tributo, std::initializer_list<const char*> aliases) {
+    const std::string tributado = "I.CST_" + tributo + " NOT IN ('04', '05', '06', '07', '08', '09')";
+    const std::string porAliquota = tributado + " AND I.ALIQUOTA_" + tributo + " IS NOT NULL";
+    const std::string porQuantidade = tributado + " AND I.ALIQUOTA_" + tributo + " IS NULL AND I.QUANTIDADE_BC_" + tributo +
+                                      " IS NOT NULL";
+    const std::string exprs[] = {
+        quando(porAliquota, Dec2("I.BASE_" + tributo)), quando(porAliquota, Dec("I.ALIQUOTA_" + tributo, 4)),
+        quando(porAliquota + " OR " + porQuantidade, Dec2("I.VALOR_" + tributo)),
+        quando(porQuantidade, Dec("I.QUANTIDADE_BC_" + tributo, 4)), quando(porQuantidade, Dec("I.VALOR_UNIDADE_" + tributo, 4))};
+    std::vector<Campo> r;
+    size_t k = 0;
+    for (const char* a : aliases) r.push_back({a, exprs[k++]});
+    return r;
   };
   const std::string gtin = "NVL(I.CODIGO_BARRA, 'SEM GTIN')";
   auto& c = s.campos;
@@ -243,30 +270,57 @@ Secao MontaItem() {
   c.push_back({"uTrib_I13", "NVL(I.UNIDADE_TRIBUTAVEL, I.UNIDADE_MEDIDA)"});
   c.push_back({"qTrib_I14", Dec("I.QUANTIDADE", 4)});
   c.push_back({"vUnTrib_I14a", Dec("I.VALOR_UNITARIO", 10)});
-  Nulos(c, {"vFrete_I15", "vSeg_I16", "vDesc_I17", "vOutro_I17a"});
+  c.push_back({"vFrete_I15", valor("I.VALOR_FRETE")});
+  c.push_back({"vSeg_I16", valor("I.VALOR_SEGURO")});
+  c.push_back({"vDesc_I17", valor("I.VALOR_DESCONTO")});
+  c.push_back({"vOutro_I17a", valor("I.VALOR_OUTRAS")});
   c.push_back({"indTot_I17b", "'1'"});
   c.push_back({"infAdProd_V01", kNulo});
   c.push_back({"orig_N11", "I.ORIGEM_MERCADORIA"});
-  c.push_back({"CST_N12", cst});
-  c.push_back({"modBC_N13", quandoTributado("'3'")});
-  c.push_back({"vBC_N15", quandoTributado(Dec2("I.BASE_ICMS"))});
-  c.push_back({"pICMS_N16", quandoTributado(Dec2("I.ALIQUOTA_ICMS"))});
-  c.push_back({"vICMS_N17", quandoTributado(Dec2("I.VALOR_ICMS"))});
-  Nulos(c, {"vBCFCP_N17a", "pFCP_N17b", "vFCP_N17c", "vBCFCPST_N23a", "pFCPST_N23b", "vFCPST_N23d", "pST_N26a",
-            "vICMSSubstituto_N26b", "vBCFCPSTRet_N27a", "pFCPSTRet_N27b", "vFCPSTRet_N27d", "vICMSDeson_N28a",
-            "modBCST_N18", "pMVAST_N19", "vBCST_N21", "pICMSST_N22", "vICMSST_N23", "pRedBC_N14", "pRedBCST_N20",
-            "motDesICMS_N28", "VICMSOP_N16A", "PDIF_N16B", "VICMSDIF_N16C", "vBCSTRet_N26", "vICMSSTRet_N27",
-            "vBCSTDest_N31", "vICMSSTDest_N32", "vICMSDeson_N27a", "CSOSN_N12a", "pCredSN_N29", "vCredICMSSN_N30"});
-  c.push_back({"cEnq_O06", "DECODE(I.CST_IPI, NULL, NULL, '999')"});
+  c.push_back({"CST_N12", quando("I.CSOSN IS NULL", cst)});
+  c.push_back({"modBC_N13", quando(proprio, "NVL(I.MODALIDADE_BC_ICMS, 3)")});
+  c.push_back({"vBC_N15", quando(proprio, Dec2("I.BASE_ICMS"))});
+  c.push_back({"pICMS_N16", quando(proprio, Dec2("I.ALIQUOTA_ICMS"))});
+  c.push_back({"vICMS_N17", quando(proprio, Dec2("I.VALOR_ICMS"))});
+  // the poverty fund: its base in every group but CST 00
+  const std::string fcp = "I.ALIQUOTA_FCP IS NOT NULL AND " + proprio;
+  c.push_back({"vBCFCP_N17a", quando(fcp + " AND (I.CSOSN IS NOT NULL OR " + cst + " <> '00')", Dec2("I.BASE_FCP"))});
+  c.push_back({"pFCP_N17b", quando(fcp, Dec("I.ALIQUOTA_FCP", 4))});
+  c.push_back({"vFCP_N17c", quando(fcp, Dec2("I.VALOR_FCP"))});
+  const std::string fcpst = st + " AND I.ALIQUOTA_FCP_ST IS NOT NULL";
+  c.push_back({"vBCFCPST_N23a", quando(fcpst, Dec2("I.BASE_FCP_ST"))});
+  c.push_back({"pFCPST_N23b", quando(fcpst, Dec("I.ALIQUOTA_FCP_ST", 4))});
+  c.push_back({"vFCPST_N23d", quando(fcpst, Dec2("I.VALOR_FCP_ST"))});
+  Nulos(c, {"pST_N26a", "vICMSSubstituto_N26b", "vBCFCPSTRet_N27a", "pFCPSTRet_N27b", "vFCPSTRet_N27d"});
+  c.push_back({"vICMSDeson_N28a", quando(desonerado, Dec2("I.VALOR_ICMS_DESONERADO"))});
+  const std::string comSt = st + " AND I.ALIQUOTA_ICMS_ST IS NOT NULL";
+  c.push_back({"modBCST_N18", quando(comSt, "NVL(I.MODALIDADE_BC_ICMS_ST, 4)")});
+  c.push_back({"pMVAST_N19", quando(comSt + " AND I.MARGEM_VALOR_AGREGADO_ST IS NOT NULL", Dec("I.MARGEM_VALOR_AGREGADO_ST", 4))});
+  c.push_back({"vBCST_N21", quando(comSt, Dec2("I.BASE_ICMS_ST"))});
+  c.push_back({"pICMSST_N22", quando(comSt, Dec2("I.ALIQUOTA_ICMS_ST"))});
+  c.push_back({"vICMSST_N23", quando(comSt, Dec2("I.VALOR_ICMS_ST"))});
+  c.push_back({"pRedBC_N14", quando(proprio + " AND I.REDUCAO_BASE_ICMS IS NOT NULL", Dec("I.REDUCAO_BASE_ICMS", 4))});
+  c.push_back({"pRedBCST_N20", quando(comSt + " AND I.REDUCAO_BASE_ICMS_ST IS NOT NULL", Dec("I.REDUCAO_BASE_ICMS_ST", 4))});
+  c.push_back({"motDesICMS_N28", quando(desonerado, "NVL(I.MOTIVO_DESONERACAO, 9)")});
+  Nulos(c, {"VICMSOP_N16A", "PDIF_N16B", "VICMSDIF_N16C", "vBCSTRet_N26", "vICMSSTRet_N27", "vBCSTDest_N31",
+            "vICMSSTDest_N32", "vICMSDeson_N27a"});
+  c.push_back({"CSOSN_N12a", "I.CSOSN"});
+  c.push_back({"pCredSN_N29", quando(credito, Dec("I.ALIQUOTA_CREDITO_SN", 4))});
+  c.push_back({"vCredICMSSN_N30", quando(credito, Dec2("I.VALOR_CREDITO_SN"))});
+  c.push_back({"cEnq_O06", "DECODE(I.CST_IPI, NULL, NULL, NVL(I.ENQUADRAMENTO_IPI, '999'))"});
   c.push_back({"CST_O09", "I.CST_IPI"});
-  Nulos(c, {"vBC_O10", "pIPI_O13", "vIPI_O14", "vBC_P02", "vDespAdu_P03", "vII_P04", "vIOF_P05"});
+  c.push_back({"vBC_O10", quando(ipi, Dec2("I.BASE_IPI"))});
+  c.push_back({"pIPI_O13", quando(ipi, Dec2("I.ALIQUOTA_IPI"))});
+  c.push_back({"vIPI_O14", quando(ipi, Dec2("I.VALOR_IPI"))});
+  Nulos(c, {"vBC_P02", "vDespAdu_P03", "vII_P04", "vIOF_P05"});
   c.push_back({"CST_Q06", "I.CST_PIS"});
-  Nulos(c, {"vBC_Q07", "pPis_Q08", "vPIS_Q09", "qBCProd_Q10", "vAliqProd_Q11"});
+  for (Campo& p : contribuicao("PIS", {"vBC_Q07", "pPis_Q08", "vPIS_Q09", "qBCProd_Q10", "vAliqProd_Q11"})) c.push_back(p);
   c.push_back({"CST_S06", "I.CST_COFINS"});
-  Nulos(c, {"vBC_S07", "pcofins_S08", "vcofins_S11", "qBCProd_S09", "vAliqProd_S10", "cProdANP_L102", "UFCons_L120",
-            "vTotTrib_M02", "UFCons_LA06", "cProdANP_LA02", "descANP_LA03", "nRECOPI_LB01", "vBCUFDest_NA03",
-            "vBCFCPUfDest_NA04", "pFCPUFDest_NA05", "pICMSUFDest_NA07", "pICMSInter_NA09", "pICMSInterPart_NA11",
-            "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17"});
+  for (Campo& p : contribuicao("COFINS", {"vBC_S07", "pcofins_S08", "vcofins_S11", "qBCProd_S09", "vAliqProd_S10"}))
+    c.push_back(p);
+  Nulos(c, {"cProdANP_L102", "UFCons_L120", "vTotTrib_M02", "UFCons_LA06", "cProdANP_LA02", "descANP_LA03",
+            "nRECOPI_LB01", "vBCUFDest_NA03", "vBCFCPUfDest_NA04", "pFCPUFDest_NA05", "pICMSUFDest_NA07",
+            "pICMSInter_NA09", "pICMSInterPart_NA11", "vFCPUFDest_NA13", "vICMSUFDest_NA15", "vICMSUFRemet_NA17"});
   c.push_back({"xPED_I30", "I.NUMERO_PEDIDO_CLIENTE"});
   c.push_back({"nItemPed_I31", "DECODE(I.NUMERO_PEDIDO_CLIENTE, NULL, NULL, I.NUMERO_ITEM)"});
   Nulos(c, {"xPED_I60", "nItemPed_I61"});
@@ -282,7 +336,7 @@ std::string SqlBandeira(const std::string& coluna) {
 
 Secao MontaPagamentoCartao() {
   Secao s{"Q_TagsNFePagamentoCartao", {}, "V.ID_NOTA_FISCAL", ""};
-  const std::string credenciadora = edoc::SoNumeroSql("H.CNPJ_CREDENCIADORA");
+  const std::string credenciadora = edoc::SemMascaraCnpjSql("H.CNPJ_CREDENCIADORA");
   s.campos = {
       {"TPAG_YA02", "NVL(H.FORMA_PGTO_SEFAZ, '03')"},
       {"xPag_YA02a", "CASE WHEN " + Vigente("1.20") + " AND NVL(H.FORMA_PGTO_SEFAZ, '03') = '99' THEN H.BANDEIRA END"},
@@ -420,8 +474,8 @@ const Secao& ObsCont() {
 const Secao& AutorizaXML() {
   static const Secao s{"Q_TagsNFeAutorizaXML",
                        {{"CNPJ_GA02", Documento("E.CPF_CNPJ", 14)},
-                        {"CPF_GA03", "CASE WHEN LENGTH(" + edoc::SoNumeroSql("E.CPF_CNPJ") + ") < 14 THEN " +
-                                         edoc::SoNumeroSql("E.CPF_CNPJ") + " END"}},
+                        {"CPF_GA03", "CASE WHEN LENGTH(" + edoc::SemMascaraCnpjSql("E.CPF_CNPJ") + ") < 14 THEN " +
+                                         edoc::SemMascaraCnpjSql("E.CPF_CNPJ") + " END"}},
                        "A.ID_NOTA_FISCAL_AUTORIZA_XML",
                        "  FROM NORVA_NFE.NOTA_FISCAL_AUTORIZA_XML A, NORVA_VEN.ENTIDADE E\n"
                        " WHERE E.ID_ENTIDADE = A.ID_ENTIDADE AND A.ID_NOTA_FISCAL = :id_nota\n"
@@ -446,7 +500,7 @@ const Secao& ItemDI() {
                         {"tpViaTransp_I23a", "D.TIPO_VIA_TRANSPORTE"},
                         {"vAFRMM_I23b", "DECODE(D.VALOR_AFRMM, NULL, NULL, " + Dec2("D.VALOR_AFRMM") + ")"},
                         {"tpIntermedio_I23c", "D.TIPO_INTERMEDIO"},
-                        {"cnpj_I23d", edoc::SoNumeroSql("D.CNPJ_ADQUIRENTE")},
+                        {"cnpj_I23d", edoc::SemMascaraCnpjSql("D.CNPJ_ADQUIRENTE")},
                         {"cExportador_I24", "D.CODIGO_EXPORTADOR"}},
                        "D.ID_ITEM_NOTA_DI",
                        "  FROM NORVA_NFE.ITEM_NOTA_DI D\n WHERE D.ID_ITEM_NOTA = :id_item_nota\n"

@@ -20,7 +20,7 @@ TNucleoEDoc::TNucleoEDoc(TComponent* AOwner) : TComponent(AOwner), IdHTTP1(std::
   SetName("NucleoEDoc");
   Q_Parametros = framework::CriaConsulta(this, "Q_Parametros", R"SQL(SELECT /*PRG# 9200*/ P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,
        P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR,
-       NORVA.SO_NUMERO(E.CGC) CNPJ, P.IMPRESSORAS_EDOC, P.VERSAO_CTE_MODAL,
+       TRANSLATE(E.CGC, '#./- ', '#') CNPJ, P.IMPRESSORAS_EDOC, P.VERSAO_CTE_MODAL,
        DECODE(E.UF, 'AC', 'SVC-AN', 'AL', 'SVC-AN', 'AP', 'SVC-AN', 'DF', 'SVC-AN', 'ES', 'SVC-AN',
               'MG', 'SVC-AN', 'PB', 'SVC-AN', 'RJ', 'SVC-AN', 'RN', 'SVC-AN', 'RO', 'SVC-AN',
               'RR', 'SVC-AN', 'RS', 'SVC-AN', 'SC', 'SVC-AN', 'SE', 'SVC-AN', 'SP', 'SVC-AN',

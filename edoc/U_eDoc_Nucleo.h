@@ -61,9 +61,9 @@ class TNucleoEDoc : public TComponent {
   // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
   // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
   std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);
-  // The technical responsible's hash of one document: SHA-1 of the CSRT secret (the setting
-  // NORVA_CSRT_RESP_TECNICO) followed by the document's own access key, in hexadecimal;
-  // empty when the parameters do not ask for the fields or no secret is set.
+  // The technical responsible's hash of one document (CalculaHashCSRT): Base64 of the SHA-1 of
+  // the CSRT secret (the setting NORVA_CSRT_RESP_TECNICO) followed by the document's own access
+  // key, 28 characters; empty when the parameters do not ask for the fields or no secret is set.
   std::string hashCSRT(const std::string& chaveAcesso);
   std::string idCSRT();
   // One framed group per row of `q` (opened here, closed at the end).

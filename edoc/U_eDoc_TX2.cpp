@@ -80,7 +80,5 @@ std::string TNucleoEDoc::hashCSRT(const std::string& chaveAcesso) {
   if (!EnviaCamposRespTecnico(Q_Parametros)) return "";
   const char* segredo = std::getenv("NORVA_CSRT_RESP_TECNICO");
   if (!segredo || !*segredo) return "";
-  TSHA1Digest digest;
-  CalculaSHA1(segredo + chaveAcesso, digest);
-  return LowerCase(DigestParaHex(digest));
+  return CalculaHashCSRT(segredo, chaveAcesso);
 }

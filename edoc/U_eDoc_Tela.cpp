@@ -116,6 +116,10 @@ void TF_eDoc::habilitarBotoes(bool Habilitar, bool SemComunicacao) {
       b->SetEnabled(true);
 }
 
+void TF_eDoc::cxGridDBTViagemSelPropertiesEditValueChanged(TObject*) { CTe->marcarCTeGrade(true); }
+
+void TF_eDoc::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(TObject*) { CTe->marcarCTeGrade(false); }
+
 bool TF_eDoc::ladoCTeAtivo() {
   TTabSheet* ativa = PageControl1->ActivePage();
   return ativa == TabSheetCTe || (ativa == TabSheetViagem && TabSheetViagem->Showing());
@@ -232,7 +236,7 @@ void TF_eDoc::ajustarAbaAtiva() {
     mostra({btnEncerra, btnExporta}, true);
     posicionarBotoesImpressao("DAMDFE");
     if (TemLinhas(MDFe->Q_MDFe)) {
-      Nucleo->configurarParametrosEDoc(SomenteNumeros(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
+      Nucleo->configurarParametrosEDoc(SemMascaraCNPJ(MDFe->Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
       preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
       preencherModosMDFe();
       atualizarStatusFacade();

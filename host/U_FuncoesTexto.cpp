@@ -1,6 +1,7 @@
 #include "U_FuncoesTexto.h"
 
 #include <dlfcn.h>
+#include <openssl/evp.h>
 #include <openssl/sha.h>
 
 #include <climits>
@@ -27,6 +28,13 @@ std::string SomenteNumeros(const std::string& Texto) {
   for (char c : Texto)
     if (c >= '0' && c <= '9') digits += c;
   return digits;
+}
+
+std::string SemMascaraCNPJ(const std::string& Texto) {
+  std::string r;
+  for (char c : Texto)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) r += c;
+  return r;
 }
 
 std::string CompletaEsquerda(const std::string& Texto, int Tamanho) {
@@ -120,6 +128,14 @@ std::string Codifica64(const std::string& Texto) {
   }
   if (pendentes > 0) out += kAlfabeto[(acumulador << (6 - pendentes)) & 0x3F];
   return out;
+}
+
+std::string CalculaHashCSRT(const std::string& CSRT, const std::string& ChaveAcesso) {
+  TSHA1Digest digest;
+  CalculaSHA1(CSRT + ChaveAcesso, digest);
+  unsigned char base64[4 * ((sizeof digest + 2) / 3) + 1];
+  const int n = EVP_EncodeBlock(base64, digest.data(), static_cast<int>(digest.size()));
+  return std::string(reinterpret_cast<const char*>(base64), static_cast<size_t>(n));
 }
 
 std::string NomeArquivoModulo() {

@@ -1,6 +1,7 @@
 #pragma once
 // Text utilities: digits only, padding and trimming, zero padding to 15 digits, decimal-comma
-// numbers, date-time parts, SHA-1 with its hexadecimal form, the 6-bit encoder, the module's own
+// numbers, date-time parts, SHA-1 with its hexadecimal form, the 6-bit encoder, the technical
+// responsible's hash, the module's own
 // file name and deleting a stretch of text. No database, no user interface.
 #include <array>
 #include <cstdint>
@@ -21,6 +22,9 @@ struct TPartesDataHora {
 using TSHA1Digest = std::array<std::uint8_t, 20>;
 
 std::string SomenteNumeros(const std::string& Texto);
+// A CNPJ or CPF without its mask: its digits and the upper-case letters of an alphanumeric CNPJ
+// ("12.ABC.345/01DE-35" -> "12ABC34501DE35").
+std::string SemMascaraCNPJ(const std::string& Texto);
 std::string CompletaEsquerda(const std::string& Texto, int Tamanho);
 std::string RemoveBrancos(const std::string& Texto);
 std::string RemoveBrancosDireita(const std::string& Texto);
@@ -33,5 +37,9 @@ void DecodificaDataHora(TPartesDataHora& Partes, TDateTime Valor);
 void CalculaSHA1(const std::string& Texto, TSHA1Digest& Digest);
 std::string DigestParaHex(const TSHA1Digest& Digest);
 std::string Codifica64(const std::string& Texto);
+// The technical responsible's hash of an NF-e, CT-e or MDF-e: Base64 (with padding) of the SHA-1
+// digest of the responsible's secret code (CSRT) followed by the document's access key; 28
+// characters.
+std::string CalculaHashCSRT(const std::string& CSRT, const std::string& ChaveAcesso);
 std::string NomeArquivoModulo();
 std::string RemoveTrecho(const std::string& Texto, int Posicao, int Quantidade);

@@ -25,8 +25,8 @@ struct Document {
   long long handle = 0;
   Kind kind = Kind::NFe;
   std::string grupo;
-  std::string cnpj;          // emitter, digits
-  std::string chave;         // 44 digits ("" for NFS-e)
+  std::string cnpj;          // emitter: digits, and the letters of an alphanumeric CNPJ
+  std::string chave;         // 44 characters ("" for NFS-e)
   std::string idintegracao;
   std::string lote;
   std::string numero;        // without leading zeros

@@ -48,7 +48,7 @@ Scenario scenario_from_json(const json& j) {
   auto action = action_from_name(j.value("action", std::string()));
   if (!action) throw std::invalid_argument("unknown action " + j.value("action", std::string()));
   s.action = *action;
-  s.cnpj = text::digits_only(j.value("cnpj", std::string()));
+  s.cnpj = text::cnpj_chars(j.value("cnpj", std::string()));
   s.chave = j.value("chave", std::string());
   s.cstat = j.value("cstat", 0);
   s.text = j.value("text", std::string());

@@ -74,7 +74,7 @@ std::vector<DocumentStore::Condition> parse_filter(const std::string& filtro) {
       value = strip_zeros(value);
     } else if (name == "cnpj") {
       column = "cnpj";
-      value = text::digits_only(value);
+      value = text::cnpj_chars(value);
     } else if (name == "situacao") {
       column = "situacao";
       value = text::upper(value);
@@ -153,7 +153,7 @@ Answer Operations::status(const ApiRequest& r) {
 Answer Operations::modo(const ApiRequest& r) {
   Kind kind = *r.kind;
   if (r.query.has("GETVENCIMENTOCERTIFICADO")) {
-    std::string cnpj = text::digits_only(r.query.get("CNPJ", r.account.cnpj));
+    std::string cnpj = text::cnpj_chars(r.query.get("CNPJ", r.account.cnpj));
     std::optional<Account> owner =
         cnpj == r.account.cnpj ? std::optional<Account>(r.account) : state_.account_by_cnpj(r.account.grupo, cnpj);
     if (!owner) return {200, ""};
@@ -353,7 +353,7 @@ Answer Operations::imprime(const ApiRequest& r) {
 
 Answer Operations::exportaxml(const ApiRequest& r) {
   const FormFields& f = r.form;
-  std::string cnpj = text::digits_only(f.get("CNPJ", r.account.cnpj));
+  std::string cnpj = text::cnpj_chars(f.get("CNPJ", r.account.cnpj));
   long long from = number_or(f.get("NInicial"), 0), to = number_or(f.get("NFinal"), 999999999);
   std::chrono::system_clock::time_point d0, d1, at;
   bool dates = text::parse_br(f.get("DtInicial"), d0) && text::parse_br(f.get("DtFinal"), d1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Answers.h"
+#include "Authority.h"
 #include "FormFields.h"
 #include "ManagerServer.h"
 #include "Tx2.h"
@@ -66,6 +67,8 @@ class Operations {
 
   Batch read_batch(const ApiRequest& r, const Tx2Text& tx2);
   Outcome authority(const Document& doc, const ApiRequest& r, bool ignore_mode);
+  // The first rule of the authority the document's kept text breaks (its keys, the NF-e totals).
+  std::optional<Refusal> rules_refusal(const Document& doc) const;
   void apply(Document& doc, const Outcome& outcome);
   std::string send_line(const Document& doc, const ApiRequest& r) const;
   std::string nfse_exists_line(const Document& doc, const ApiRequest& r) const;

@@ -49,7 +49,7 @@ Answer Operations::cancela(const ApiRequest& r) {
   const FormFields& f = r.form;
   if (*r.kind == Kind::NFSe) required(f, {"NomeCidade"});
   Document doc = target(r, f, "ChaveNota");
-  std::string cnpj = text::digits_only(f.get("CNPJ"));
+  std::string cnpj = text::cnpj_chars(f.get("CNPJ"));
   if (!cnpj.empty() && strip_zeros(cnpj) != strip_zeros(doc.cnpj))
     throw ManagerError("EspdManCNPJInvalidoException",
                        "CNPJ " + cnpj + " não é o emitente do documento " + (doc.chave.empty() ? doc.numero : doc.chave));
@@ -160,7 +160,7 @@ Answer Operations::inutiliza(const ApiRequest& r) {
   Voiding v;
   v.kind = *r.kind;
   v.grupo = r.account.grupo;
-  v.cnpj = text::digits_only(f.get("CNPJ", r.account.cnpj));
+  v.cnpj = text::cnpj_chars(f.get("CNPJ", r.account.cnpj));
   v.ano = required(f, {"Ano"});
   v.serie = strip_zeros(required(f, {"Serie"}));
   std::string ini = required(f, {"NFIni", "CTIni", "NIni", "NumeroInicial"});

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "AccessKey.h"
+#include "Authority.h"
 #include "Operations.h"
 #include "ServerState.h"
 #include "peers/manager_edoc/Text.h"
@@ -89,6 +90,13 @@ void check_cte_layout(const Tx2Section& head, const Tx2Section* frame, size_t do
     malformed(where + "versão do CT-e (" + versao + ") difere da versão do lote (" + text::trim(frame->value("versao")) + ")");
 }
 
+int current_year() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm.tm_year + 1900;
+}
+
 std::string render(const Tx2Section& s) {
   std::string t = "INCLUIR" + s.name + "\r\n";
   for (const Tx2Field& f : s.fields) t += f.name + "=" + f.value + "\r\n";
@@ -171,15 +179,17 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
     } else if (sat) {
       doc.idintegracao = text::trim(tx2.value("IdIntegracao"));
       if (doc.idintegracao.empty()) malformed("IdIntegracao não informado no arquivo TX2");
-      doc.cnpj = text::digits_only(h.value("CNPJ_C02"));
+      doc.cnpj = text::cnpj_chars(h.value("CNPJ_C02"));
       if (doc.cnpj.empty()) doc.cnpj = r.account.cnpj;
       long long n = state_.store.next_value("cfe:" + doc.cnpj);
       std::time_t now = std::time(nullptr);
       std::tm tm{};
       localtime_r(&now, &tm);
+      std::string emitente = doc.cnpj.substr(0, 14);
+      emitente = std::string(14 - emitente.size(), '0') + emitente;
       char digits[64];
-      std::snprintf(digits, sizeof digits, "35%02d%02d%014lld59%09d%06lld%06d", tm.tm_year % 100, tm.tm_mon + 1,
-                    std::stoll("0" + doc.cnpj.substr(0, 14)), 1, n % 1000000, int(n * 7919 % 1000000));
+      std::snprintf(digits, sizeof digits, "35%02d%02d%s59%09d%06lld%06d", tm.tm_year % 100, tm.tm_mon + 1,
+                    emitente.c_str(), 1, n % 1000000, int(n * 7919 % 1000000));
       std::string first43 = std::string(digits).substr(0, 43);
       doc.chave = first43 + key_check_digit(first43);
       doc.numero = std::to_string(n);
@@ -208,6 +218,22 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
     batch.documents.push_back(std::move(doc));
   }
   return batch;
+}
+
+// The document's text as the server keeps it: its header section, then the sections attached to it.
+std::optional<Refusal> Operations::rules_refusal(const Document& doc) const {
+  if (doc.kind != Kind::NFe && doc.kind != Kind::CTe && doc.kind != Kind::MDFe) return std::nullopt;
+  auto key = parse_access_key(doc.chave);
+  Tx2Text text;
+  try {
+    text = parse_tx2(doc.tx2);
+  } catch (const Tx2Error&) {
+    return std::nullopt;
+  }
+  if (!key || text.sections.empty()) return std::nullopt;
+  std::vector<const Tx2Section*> parts;
+  for (size_t i = 1; i < text.sections.size(); ++i) parts.push_back(&text.sections[i]);
+  return authority_refusal(doc.kind, *key, text.sections[0], parts, current_year());
 }
 
 Operations::Outcome Operations::authority(const Document& doc, const ApiRequest& r, bool ignore_mode) {
@@ -264,6 +290,7 @@ Operations::Outcome Operations::authority(const Document& doc, const ApiRequest&
     std::string own = std::string(14 - std::min<size_t>(14, r.account.cnpj.size()), '0') + r.account.cnpj;
     if (!(state_.options.sat && doc.kind == Kind::NFCe) && key.cnpj() != own)
       return {"REJEITADA", "213", "Rejeição: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital"};
+    if (auto refusal = rules_refusal(doc)) return {"REJEITADA", refusal->cstat, refusal->motivo};
   }
   if (doc.kind == Kind::NFSe) return {"AUTORIZADA", "100", "RPS convertido em NFS-e"};
   return {"AUTORIZADA", "100", "Autorizado o uso " + gender(doc.kind) + label};

@@ -16,7 +16,7 @@ ServerState::ServerState(Options opts) : options(std::move(opts)), store(options
 }
 
 void ServerState::add_account(Account account) {
-  account.cnpj = text::digits_only(account.cnpj);
+  account.cnpj = text::cnpj_chars(account.cnpj);
   if (account.senha.empty())
     throw std::invalid_argument("account " + account.cnpj + " (" + account.usuario + ") has no password");
   if (account.delimitador.empty()) account.delimitador = options.delimiter;

@@ -63,6 +63,13 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
+std::string cnpj_chars(std::string_view s) {
+  std::string r;
+  for (char c : s)
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) r += c;
+  return r;
+}
+
 std::string digits_only(std::string_view s) {
   std::string r;
   for (char c : s)

@@ -15,6 +15,8 @@ bool istarts_with(std::string_view s, std::string_view prefix);
 size_t ifind(std::string_view haystack, std::string_view needle, size_t from = 0);
 std::string trim(std::string_view s);
 bool all_digits(std::string_view s);
+// A CNPJ or CPF without its punctuation: digits and the upper-case letters of an alphanumeric CNPJ.
+std::string cnpj_chars(std::string_view s);
 std::string digits_only(std::string_view s);
 std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string replace_all(std::string s, std::string_view from, std::string_view to);

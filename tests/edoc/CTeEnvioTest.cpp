@@ -341,3 +341,62 @@ TEST_F(CTeResolve, OnlyInNormalMode) {
 }
 
 }  // namespace
+
+TEST_F(CTeEnvio, ATickInTheCTeGridsSetsTheButtonsByTheLastCTeTicked) {
+  struct Estado {
+    bool envia, imprime, preview, cancela, certificados, termo;
+  };
+  std::vector<Estado> estados;
+  auto le = [&] {
+    estados.push_back({tela->btnEnvia->Enabled(), tela->btnImprime->Enabled(), tela->btnPreview->Enabled(),
+                       tela->btnCancela->Enabled(), tela->BtnCertificados->Enabled(),
+                       tela->btnTermoCompromisso->Visible()});
+  };
+  // the term button shown before each tick: only a paper CT hides it
+  auto mostraTermo = [&] { user->QueueAction([this] { tela->btnTermoCompromisso->SetVisible(true); }, "term"); };
+  auto marca = [&](const std::string& grade) {
+    user->Queue("click F_eDoc.b_DesmarcarTodos");
+    mostraTermo();
+    user->Queue("tick F_eDoc." + grade + " 0");
+    user->QueueAction(le, "buttons");
+  };
+  Lista(14, {511});
+  user->QueueAction([this] { tela->gerenciarViagem(); }, "gerenciarViagem");
+  marca("cxGridDBTViagem");  // an electronic CT-e: every button
+  // a paper CT: printing only; issued outside the system, it may be cancelled
+  user->QueueAction([this] { Exec("UPDATE NORVA_FIS.CTE SET MODELO = '08' WHERE ID_CTE_VIAGEM = 511"); }, "paper");
+  marca("cxGridDBTViagem");
+  user->QueueAction([this] { Exec("UPDATE NORVA_FIS.CTE SET ID_CATEGORIA_CTE = 2 WHERE ID_CTE_VIAGEM = 511"); },
+                    "outside");
+  marca("cxGridDBTViagem");
+  // the tick taken back: nothing ticked, no button
+  mostraTermo();
+  user->Queue("tick F_eDoc.cxGridDBTViagem 0");
+  user->QueueAction(le, "buttons");
+  user->Queue("close F_eDoc");
+  user->Run();
+  ASSERT_EQ(estados.size(), 4u) << transcript.str();
+  auto texto = [](const Estado& e) {
+    return std::string(e.envia ? "E" : "-") + (e.imprime ? "I" : "-") + (e.preview ? "P" : "-") +
+           (e.cancela ? "C" : "-") + (e.termo ? "T" : "-");
+  };
+  EXPECT_EQ(texto(estados[0]), "EIPCT");
+  EXPECT_EQ(texto(estados[1]), "-IP--");
+  EXPECT_FALSE(estados[1].certificados);
+  EXPECT_EQ(texto(estados[2]), "-IPC-");
+  EXPECT_FALSE(estados[2].certificados);
+  EXPECT_EQ(texto(estados[3]), "----T");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1"), "0");
+
+  // the standalone grid the same way
+  Exec("UPDATE NORVA_FIS.CTE SET MODELO = '57', ID_CATEGORIA_CTE = 1 WHERE ID_CTE_VIAGEM = 511");
+  estados.clear();
+  Lista(15, {1101, 1102});
+  user->QueueAction([this] { tela->gerenciarCTe(); }, "gerenciarCTe");
+  marca("cxGridDBTCTeAvulso");
+  user->Queue("close F_eDoc");
+  user->Run();
+  ASSERT_EQ(estados.size(), 1u) << transcript.str();
+  EXPECT_EQ(texto(estados[0]), "EIPCT");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1"), "1");
+}

@@ -7,6 +7,7 @@
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_CTeTX2SQL.h"
+#include "host/U_FuncoesTexto.h"
 
 namespace {
 
@@ -288,7 +289,10 @@ TEST_F(CTeTX2, TechnicalResponsibleHashOnlyWhenAsked) {
   cte->gerarTX2CTe(rec);
   unsetenv("NORVA_CSRT_RESP_TECNICO");
   EXPECT_EQ(Valor(rec.CTe, "idCSRT_475"), "01");
-  EXPECT_EQ(Valor(rec.CTe, "hashCSRT_476").size(), 40u);
+  // the CT-e's own key's, as the NF-e and the MDF-e: Base64, 28 characters, no further encoding
+  const std::string propria = Scalar("SELECT CHAVE_ACESSO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101");
+  EXPECT_EQ(Valor(rec.CTe, "hashCSRT_476"), CalculaHashCSRT("segredo-de-teste", propria));
+  EXPECT_EQ(Valor(rec.CTe, "hashCSRT_476").size(), 28u);
 }
 
 TEST_F(CTeTX2, AnEmptyKeyIsRefused) {

@@ -125,7 +125,9 @@ TEST_F(ContingenciaEPEC, TwoEpecNotesAreRetransmittedAndTheLogIsCopiedBack) {
   EXPECT_NE(progresso.find("NFe: 7301 : "), std::string::npos) << progresso;
   EXPECT_NE(progresso.find("NFe: 7302 : "), std::string::npos) << progresso;
   EXPECT_GT(progresso.rfind("Processo Concluído"), progresso.rfind("NFe: 7302 : ")) << progresso;
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL WHERE DATA_GERACAO_NFE IS NOT NULL"), "0")
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL WHERE DATA_GERACAO_NFE IS NOT NULL "
+                   "AND ID_NOTA_FISCAL IN (7301, 7302, 7303)"),
+            "0")
       << "Transmitir regenerates nothing";
   EXPECT_EQ(F_eDocContingenciaEPEC, nullptr);
 }

@@ -50,7 +50,7 @@ TEST_F(Conferencia, DanfeOfEachNoteOnAPageOfItsOwnWithItsStampAndItems) {
   ASSERT_EQ(paginas.size(), 2u);
   for (const std::string& p : paginas) EXPECT_TRUE(Tem(p, "Documento|para|Conferência|")) << p;
   EXPECT_TRUE(Tem(paginas[0], "3001|")) << paginas[0];
-  EXPECT_TRUE(Tem(paginas[0], "41260322334455000186550010000030011000030018|"));
+  EXPECT_TRUE(Tem(paginas[0], "41260322334455000186550010000030011000030010|"));
   EXPECT_TRUE(Tem(paginas[0], "71|SC|KG|")) << "the note's own items";
   EXPECT_FALSE(Tem(paginas[0], "72|"));
   EXPECT_TRUE(Tem(paginas[1], "3004|")) << paginas[1];

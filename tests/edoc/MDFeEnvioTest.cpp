@@ -72,6 +72,27 @@ TEST_F(MDFeEnvio, TwoReleasedManifestsGoInOneBatchAndAreAuthorised) {
   EXPECT_TRUE(Messages().empty()) << testing::PrintToString(Messages());
 }
 
+TEST_F(MDFeEnvio, AnEmitterWithAnAlphanumericCnpjIsAuthorisedWithItsLettersInTheKey) {
+  Exec("UPDATE NORVA_VEN.ENTIDADE SET CPF_CNPJ = '12.ABC.345/01DE-35' WHERE ID_ENTIDADE = 101");
+  Exec("UPDATE NORVA_FIS.MDFE SET DATA_EMISSAO = TO_DATE('15/07/2026 10:00', 'DD/MM/YYYY HH24:MI') WHERE ID_MDFE = 1");
+  server->add_account({"12ABC34501DE35", "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
+  Libera1();
+  // 41 2607 12ABC34501DE35 58 001 000000101 1 00000001, check digit 8 worked apart ("A" counts 17)
+  const std::string chave = "41260712ABC34501DE35580010000001011000000018";
+  EXPECT_EQ(Scalar("SELECT CHAVE_ACESSO FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), chave);
+  Envia({1});
+  EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "A") << testing::PrintToString(log_);
+  const std::string corpo = Envios();
+  EXPECT_NE(manager_edoc::percent_decode(corpo).find("ID_3=MDFe" + chave), std::string::npos);
+  EXPECT_NE(manager_edoc::percent_decode(corpo).find("\r\nCNPJ_26=12ABC34501DE35\r\n"), std::string::npos);
+  bool cookie = false;
+  for (const auto& r : server->requests())
+    for (const auto& [nome, valor] : r.headers)
+      cookie |= r.target == "/ManagerAPIWeb/mdfe/envia" && nome == "Cookie" &&
+                valor.rfind("ManagerAPIWeb=cnpj=12ABC34501DE35&", 0) == 0;
+  EXPECT_TRUE(cookie);
+}
+
 TEST_F(MDFeEnvio, ARejectionLeavesTheManifestInProcessingInRed) {
   manager_edoc::Scenario s;
   s.action = manager_edoc::Action::Reject;

@@ -4,6 +4,7 @@
 
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_MDFe.h"
+#include "host/U_FuncoesTexto.h"
 
 namespace {
 
@@ -310,3 +311,15 @@ TEST_F(TX2MDFe, TheFamilyWritesTheSameTextWithoutTheScreen) {
 }
 
 }  // namespace
+
+TEST_F(TX2MDFe, TheTechnicalResponsiblesHashIsTheManifestsOwn) {
+  EXPECT_EQ(Valor(Gera(), "hashCSRT_184"), "<ausente>");
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1");
+  tela->Nucleo->configurarParametrosEDoc(Null());
+  setenv("NORVA_CSRT_RESP_TECNICO", "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", 1);
+  const auto t = Gera();
+  unsetenv("NORVA_CSRT_RESP_TECNICO");
+  EXPECT_EQ(Valor(t, "idCSRT_183"), "01");
+  EXPECT_EQ(Valor(t, "hashCSRT_184"), CalculaHashCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO", chave));
+  EXPECT_EQ(Valor(t, "hashCSRT_184").size(), 28u);
+}

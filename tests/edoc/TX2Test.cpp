@@ -62,12 +62,10 @@ TEST_F(EdocTest, TechnicalResponsibleFieldsFromTheSettingAndThisDocumentsKey) {
   Exec("UPDATE NORVA_NFE.PARAMETROS SET ENVIA_HASH_RESP_TECNICO = 1 WHERE CODIGO_EMPRESA = 1");
   tela->Nucleo->configurarParametrosEDoc(Null());
   EXPECT_EQ(tela->Nucleo->idCSRT(), "01");
-  const std::string a = "41201244555666000181550010000005011000005017";
+  // the example the authority's technical note publishes for this code and key
+  const std::string a = "41180678393592000146558900000006041028190697";
   const std::string b = "41201244555666000181550010000005021000005028";
-  TSHA1Digest d;
-  CalculaSHA1("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO" + a, d);
-  EXPECT_EQ(tela->Nucleo->hashCSRT(a), LowerCase(DigestParaHex(d)));
-  EXPECT_EQ(tela->Nucleo->hashCSRT(a).size(), 40u);
+  EXPECT_EQ(tela->Nucleo->hashCSRT(a), "aWv6LeEM4X6u4+qBI2OYZ8grigw=");
   EXPECT_NE(tela->Nucleo->hashCSRT(a), tela->Nucleo->hashCSRT(b)) << "each document hashes its own key";
   unsetenv("NORVA_CSRT_RESP_TECNICO");
   EXPECT_EQ(tela->Nucleo->hashCSRT(a), "") << "no secret in the source";

@@ -294,7 +294,7 @@ TEST_F(EdocTest, StatusTimerReenablesTheRefreshAndAccessKeyIsCopied) {
   EXPECT_FALSE(tela->TimerAtualizaStatus->Enabled());
   EXPECT_EQ(tela->TimerAtualizaStatus->Interval(), 180000u);
   tela->CopiarChaveAcesso1Click(nullptr);
-  EXPECT_EQ(Clipboard()->AsText(), "41261244555666000181550010000120011000530110");
+  EXPECT_EQ(Clipboard()->AsText(), "41261244555666000181550010000120011000530114");
   EXPECT_FALSE(tela->GetNomeDiretorioTemp().empty());
   EXPECT_EQ(tela->GetNomeDiretorioTemp().back(), '/');
 }

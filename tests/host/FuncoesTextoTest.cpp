@@ -74,6 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Codifica64_empty", [] { return Codifica64(""); }, ""},
         TextCase{"Codifica64_highBits", [] { return Codifica64("\xFF\xFF\xFF"); }, "////"},
         TextCase{"Codifica64_latinLetterIsOneByte", [] { return Codifica64("é"); }, "wG"},
+        TextCase{"SemMascaraCNPJ_alphanumeric", [] { return SemMascaraCNPJ("12.ABC.345/01DE-35"); }, "12ABC34501DE35"},
+        TextCase{"SemMascaraCNPJ_cpf", [] { return SemMascaraCNPJ("123.456.789-09"); }, "12345678909"},
+        // the example the authority's technical note publishes
+        TextCase{"CalculaHashCSRT_publishedExample",
+                 [] {
+                   return CalculaHashCSRT("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO",
+                                          "41180678393592000146558900000006041028190697");
+                 },
+                 "aWv6LeEM4X6u4+qBI2OYZ8grigw="},
         TextCase{"RemoveTrecho_middle", [] { return RemoveTrecho("abcdef", 2, 3); }, "aef"},
         TextCase{"RemoveTrecho_pastEnd", [] { return RemoveTrecho("abc", 9, 2); }, "abc"},
         TextCase{"RemoveTrecho_runsOver", [] { return RemoveTrecho("abcdef", 5, 10); }, "abcd"}),

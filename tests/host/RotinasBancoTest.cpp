@@ -122,7 +122,7 @@ TEST_F(RotinasBanco, ValidaCNPJ) {
     bool valido;
   } cases[] = {
       {"11.222.333/0001-81", true}, {"11222333000181", true}, {"11.222.333/0001-82", false},
-      {"99.999.999/9999-99", false},
+      {"99.999.999/9999-99", false}, {"12.ABC.345/01DE-35", true}, {"12.ABC.345/01DE-36", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ValidaCNPJ(c.cnpj), c.valido) << c.cnpj;
 }

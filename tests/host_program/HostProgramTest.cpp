@@ -133,9 +133,10 @@ TEST_F(HostProgram, AFreshDatabaseHoldsTheDemoCarrier) {
   const fs::path db = dir_ / "data" / "norva.db";
   EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA"),
               ElementsAre("TRANSPORTES SERRA AZUL LTDA", "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA",
-                          "SERRA AZUL SERVIÇOS LOGÍSTICOS LTDA", "SERRA AZUL COMERCIAL LTDA", "SERRA AZUL PARAGUAY S.A."));
+                          "SERRA AZUL SERVIÇOS LOGÍSTICOS LTDA", "SERRA AZUL COMERCIAL LTDA", "SERRA AZUL PARAGUAY S.A.",
+                          "EMBALAGENS SERRA AZUL LTDA"));
   EXPECT_THAT(Query(db, "SELECT TO_CHAR(CODIGO_EMPRESA) FROM NORVA.USUARIO_EMPRESA WHERE USUARIO = 'NORVA' ORDER BY 1"),
-              ElementsAre("1", "2", "3", "4", "5"));
+              ElementsAre("1", "2", "3", "4", "5", "6"));
   // The hand-over rows belong to the host's session and never reach the file.
   EXPECT_THAT(Query(db, "SELECT NAME FROM NORVA.NORVA_SESSION"), ElementsAre());
   EXPECT_FALSE(fs::exists(dir_ / "data" / "norva.db.new"));

@@ -121,7 +121,7 @@ inline std::string join_lines(const std::vector<std::string>& lines) {
 inline std::vector<std::string> mdfe_lines(const std::string& key, const std::string& lote) {
   return {"incluirenviMDFe", "idLote=" + lote, "versao=3.00", "versao_2=3.00", "id_3=MDFe" + key,
           "cUF_5=35", "tpAmb_6=2", "mod_8=58", "serie_9=1", "nMDF_10=" + std::to_string(std::stoll(key.substr(25, 9))),
-          "dhEmi_14=2026-12-15T10:00:00-03:00", "tpEmis_15=1", "CNPJ_26=" + std::string(kCnpj),
+          "dhEmi_14=2026-12-15T10:00:00-03:00", "tpEmis_15=" + key.substr(34, 1), "CNPJ_26=" + std::string(kCnpj),
           "xNome_28=Transportes Norva Ltda", "vCarga_73=1500.00", "salvarenviMDFe",
           "incluirinfMunCarrega", "cMunCarrega_21=3550308", "xMunCarrega_22=São Paulo", "salvarinfMunCarrega",
           "incluirinfMunDescarga", "cMunDescarga_46=3304557", "xMunDescarga_47=Rio de Janeiro",
@@ -142,8 +142,13 @@ inline std::string nfe_batch(const std::vector<std::string>& keys, const std::st
   for (const auto& k : keys) {
     for (const auto& l : {"INCLUIR", "versao_A02=4.00"}) lines.push_back(l);
     lines.push_back("ID_A03=NFe" + k);
-    for (const auto& l : {"natOp_B04=Venda", "mod_B06=55", "serie_B07=1", "nNF_B08=1", "dhEmi_B09=2026-03-09T10:00:00-03:00",
-                          "tpNF_B11=1", "idDest_B11a=1", "cMunFG_B12=3550308", "tpImp_B21=1", "tpEmis_B22=1", "cDV_B23=0",
+    // the fields the key is made of, as the key holds them
+    lines.push_back("nNF_B08=" + std::to_string(std::stoll(k.substr(25, 9))));
+    lines.push_back("dhEmi_B09=20" + k.substr(2, 2) + "-" + k.substr(4, 2) + "-09T10:00:00-03:00");
+    lines.push_back("tpEmis_B22=" + k.substr(34, 1));
+    lines.push_back("cDV_B23=" + k.substr(43, 1));
+    for (const auto& l : {"natOp_B04=Venda", "mod_B06=55", "serie_B07=1",
+                          "tpNF_B11=1", "idDest_B11a=1", "cMunFG_B12=3550308", "tpImp_B21=1",
                           "tpAmb_B24=2", "finNFe_B25=1", "indFinal_B25a=1", "indPres_B25b=1", "procEmi_B26=0",
                           "verProc_B27=1.0", "cMun_C10=3550308", "UF_C12=SP", "IE_C17=123456789", "CRT_C21=3",
                           "indIEDest_E16a=9", "vProd_W07=99.90", "modFrete_X02=9"})

@@ -41,7 +41,7 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedRelease
       "grid F_MDFeDetalhe.grdDocumentos\n"
       "choose F_MDFeDetalhe.tbcDocumentos CTe\n"
       "click F_MDFeDetalhe.btnInserirDoc\n"
-      "type F_MDFeDetalheDocCte.edtChaveAcesso 41260312345678000190570010000001011000001011\n"
+      "type F_MDFeDetalheDocCte.edtChaveAcesso 41260344555666000181570010000001011000001015\n"
       "click F_MDFeDetalheDocCte.B_Grava\n"
       "grid F_MDFeDetalhe.grdDocumentos\n"
       "choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
@@ -142,9 +142,9 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedRelease
     EXPECT_NE(sql.find(esperado), std::string::npos) << esperado << "\n" << sql << "\n" << out;
   // The stand-in received the documents, the seal, the driver, both insurances and the payment.
   for (const char* grupo :
-       {"\r\nCHNFE_58=41260322334455000186550010000030011000030018\r\n",
-        "\r\nCHNFE_58=41260322334455000186550010000030021000030023\r\n",
-        "\r\nCHCTE_49=41260312345678000190570010000001011000001011\r\n", "\r\nNLACRE_77=LAC-601\r\n",
+       {"\r\nCHNFE_58=41260322334455000186550010000030011000030010\r\n",
+        "\r\nCHNFE_58=41260322334455000186550010000030021000030025\r\n",
+        "\r\nCHCTE_49=41260344555666000181570010000001011000001015\r\n", "\r\nNLACRE_77=LAC-601\r\n",
         "\r\nincluircondutor\r\nXNOME_RODO_13=JOÃO CARLOS DA SILVA\r\nCPF_RODO_14=12345678909\r\nsalvarcondutor\r\n",
         "\r\nNAPOL_158=7700123\r\nINCLUIRNAVER\r\nNAVER_159=0001234567\r\nSALVARNAVER\r\nINCLUIRNAVER\r\n"
         "NAVER_159=0001234568\r\n",

@@ -96,6 +96,43 @@ TEST(NorvaFunctionsTest, SoNumeroKeepsTheDigits) {
   EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO('sem') FROM DUAL"), "<null>");
 }
 
+TEST(NorvaFunctionsTest, CnpjTakesTheAlphanumericFormAndItsCheckDigits) {
+  auto s = NewSession();
+  // 12ABC34501DE: values 1 2 17 18 19 3 4 5 0 1 20 21, weights 5 4 3 2 9 8 7 6 5 4 3 2, sum 459,
+  // rest 8, first digit 3; with it, weights 6 to 2, sum 424, rest 6, second digit 5.
+  const struct {
+    const char* cnpj;
+    const char* valido;
+  } cases[] = {
+      {"12.ABC.345/01DE-35", "S"}, {"12ABC34501DE35", "S"},     {"12.ABC.345/01DE-36", "N"},
+      {"12.ABC.345/01DE-45", "N"}, {"12.abc.345/01de-35", "N"}, {"12.ABC.345/01DE-3A", "N"},
+      {"11.222.333/0001-81", "S"}, {"11.222.333/0001-82", "N"}, {"123.456.789-09", "N"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(One(*s, "SELECT NORVA_MAT.CNPJ(:c) FROM DUAL", {{"c", Value::FromText(c.cnpj)}}), c.valido) << c.cnpj;
+}
+
+TEST(NorvaFunctionsTest, ChaveAcessoIsMadeOfTheDocumentsFields) {
+  auto s = NewSession();
+  // Check digits worked apart: modulo 11 of the 43 characters' values (code minus 48), weights 2
+  // to 9 from the right.
+  const struct {
+    const char* args;
+    const char* chave;
+  } cases[] = {
+      {"41, TO_DATE('15/07/2026', 'DD/MM/YYYY'), '44.555.666/0001-81', 55, 1, 4001, 1, 8001",
+       "41260744555666000181550010000040011000080012"},
+      {"41, TO_DATE('15/07/2026', 'DD/MM/YYYY'), '12.ABC.345/01DE-35', 58, 1, 104, 1, 4",
+       "41260712ABC34501DE35580010000001041000000044"},
+      // a CPF emitter fills the field with zeros in front
+      {"35, TO_DATE('02/01/2027', 'DD/MM/YYYY'), '123.456.789-09', 57, 12, 7, 4, 12345678",
+       "35270100012345678909570120000000074123456784"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(One(*s, std::string("SELECT NORVA_FIS.CHAVE_ACESSO(") + c.args + ") FROM DUAL"), c.chave) << c.args;
+  EXPECT_EQ(One(*s, "SELECT NORVA_FIS.CHAVE_ACESSO(41, NULL, '1', 55, 1, 1, 1, 1) FROM DUAL"), "<null>");
+}
+
 TEST(NorvaFunctionsTest, PermissaoEmpresa) {
   auto s = NewSession();
   s->Execute("INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um')");
@@ -172,6 +209,70 @@ TEST(DescricaoEquipamentoTest, EachRowReadsTheVehicleAsItIsAtTheCall) {
   s->Execute("UPDATE NORVA_FRO.EQUIPAMENTO SET DESCRICAO = NORVA_FRO.DESCRICAO_EQUIPAMENTO(1) || '+'");
   EXPECT_EQ(One(*s, "SELECT DESCRICAO FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 2"),
             "CAVALO - JKL2M34+ - JKL2M34+");
+}
+
+// Item taxes and invoice totals worked out by hand:
+// invoice 1 (normal regime)
+//   item 1, CST 10: 1000.00 + freight 50.00 = 1050.00; IPI 10 % = 105.00; ICMS 12 % = 126.00;
+//     ST base (1050.00 + 105.00) x 1.40 = 1617.00, 18 % = 291.06 less 126.00 = 165.06;
+//     FCP-ST 2 % of 1617.00 = 32.34; PIS 1.65 % of 1050.00 - 126.00 = 924.00: 15.246 -> 15.25;
+//     COFINS 7.6 % of 924.00: 70.224 -> 70.22
+//   item 2, CST 20: 600.00 - discount 10.00 = 590.00, base reduced 33.33 %: 393.353 -> 393.35;
+//     ICMS 18 %: 70.803 -> 70.80; FCP 2 %: 7.867 -> 7.87; PIS 100 x 0.1234 = 12.34,
+//     COFINS 100 x 0.5678 = 56.78
+//   item 3, CST 40 with a relief of 36.00
+//   total 1900.00 - 10.00 - 36.00 + 165.06 + 32.34 + 50.00 + 105.00 = 2206.40
+// invoice 2 (Simples Nacional)
+//   item 1, CSOSN 101: 200.00, credit 2.56 % = 5.12
+//   item 2, CSOSN 201: 100.00, ST base x 1.50 = 150.00, 18 % = 27.00 less the own 12 % 12.00 = 15.00,
+//     credit 2.56
+//   item 3, CSOSN 900: 50.00, ICMS 12 % = 6.00
+//   total 350.00 + 15.00 = 365.00
+TEST(PkgGeracaoNfeTest, GerarNfeWorksTheItemsTaxesOutAndSumsThemIntoTheInvoice) {
+  auto s = NewSession();
+  s->Execute("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SEQUENCIAL_NOTA, ORIGEM, VALOR_BASE_ICMS, VALOR_TOTAL) "
+             "VALUES (1, 77, 'F', 999, 999)");
+  s->Execute("INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, SEQUENCIAL_NOTA, ORIGEM) VALUES (2, 78, 'F')");
+  s->Execute("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, VALOR_TOTAL, VALOR_FRETE, "
+             "CST_ICMS, ALIQUOTA_ICMS, ALIQUOTA_IPI, MARGEM_VALOR_AGREGADO_ST, ALIQUOTA_ICMS_ST, ALIQUOTA_FCP_ST, "
+             "ALIQUOTA_PIS, ALIQUOTA_COFINS) VALUES (11, 1, 1, 1000, 50, '010', 12, 10, 40, 18, 2, 1.65, 7.6)");
+  s->Execute("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, VALOR_TOTAL, VALOR_DESCONTO, "
+             "CST_ICMS, REDUCAO_BASE_ICMS, ALIQUOTA_ICMS, ALIQUOTA_FCP, QUANTIDADE_BC_PIS, VALOR_UNIDADE_PIS, "
+             "QUANTIDADE_BC_COFINS, VALOR_UNIDADE_COFINS) VALUES (12, 1, 2, 600, 10, '020', 33.33, 18, 2, 100, 0.1234, "
+             "100, 0.5678)");
+  s->Execute("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, VALOR_TOTAL, CST_ICMS, "
+             "VALOR_ICMS_DESONERADO, MOTIVO_DESONERACAO) VALUES (13, 1, 3, 300, '040', 36, 9)");
+  s->Execute("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, VALOR_TOTAL, CSOSN, "
+             "ALIQUOTA_CREDITO_SN) VALUES (21, 2, 1, 200, '101', 2.56)");
+  s->Execute("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, VALOR_TOTAL, CSOSN, "
+             "ALIQUOTA_ICMS, MARGEM_VALOR_AGREGADO_ST, ALIQUOTA_ICMS_ST, ALIQUOTA_CREDITO_SN) "
+             "VALUES (22, 2, 2, 100, '201', 12, 50, 18, 2.56)");
+  s->Execute("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, VALOR_TOTAL, CSOSN, "
+             "ALIQUOTA_ICMS) VALUES (23, 2, 3, 50, '900', 12)");
+  s->Execute("BEGIN NORVA_NFE.PKG_NOTA_FISCAL.GERAR_NFE(77, 'F', 1); NORVA_NFE.PKG_NOTA_FISCAL.GERAR_NFE(78, 'F', 1); END;");
+  auto item = [&](int id, const char* columns) {
+    return One(*s, std::string("SELECT ") + columns + " FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = " + std::to_string(id));
+  };
+  const char* impostos =
+      "BASE_IPI || '/' || VALOR_IPI || '/' || BASE_ICMS || '/' || VALOR_ICMS || '/' || BASE_FCP || '/' || VALOR_FCP || '/' "
+      "|| BASE_ICMS_ST || '/' || VALOR_ICMS_ST || '/' || BASE_FCP_ST || '/' || VALOR_FCP_ST || '/' || VALOR_CREDITO_SN "
+      "|| '/' || BASE_PIS || '/' || VALOR_PIS || '/' || BASE_COFINS || '/' || VALOR_COFINS";
+  s->Execute("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'");
+  EXPECT_EQ(item(11, impostos), "1050/105/1050/126///1617/165.06/1617/32.34//924/15.25/924/70.22");
+  EXPECT_EQ(item(12, impostos), "//393.35/70.8/393.35/7.87///////12.34//56.78");
+  EXPECT_EQ(item(13, impostos), "//////////////");
+  EXPECT_EQ(item(21, impostos), "//////////5.12////");
+  EXPECT_EQ(item(22, impostos), "//////150/15///2.56////");
+  EXPECT_EQ(item(23, impostos), "//50/6///////////");
+  const char* totais =
+      "VALOR_BASE_ICMS || '/' || VALOR_ICMS || '/' || VALOR_ICMS_DESONERADO || '/' || VALOR_FCP || '/' || "
+      "VALOR_BASE_ICMS_ST || '/' || VALOR_ICMS_ST || '/' || VALOR_FCP_ST || '/' || VALOR_PRODUTOS || '/' || "
+      "VALOR_FRETE || '/' || VALOR_DESCONTO || '/' || VALOR_IPI || '/' || VALOR_PIS || '/' || VALOR_COFINS || '/' || "
+      "VALOR_TOTAL";
+  EXPECT_EQ(One(*s, std::string("SELECT ") + totais + " FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 1"),
+            "1443.35/196.8/36/7.87/1617/165.06/32.34/1900/50/10/105/27.59/127/2206.4");
+  EXPECT_EQ(One(*s, std::string("SELECT ") + totais + " FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 2"),
+            "50/6/0/0/150/15/0/350/0/0/0/0/0/365");
 }
 
 }  // namespace

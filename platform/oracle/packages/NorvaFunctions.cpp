@@ -1,28 +1,10 @@
 // Stand-alone server functions and procedures: NORVA.SET_NLS_PARAMETERS, NORVA.PERMISSAO_EMPRESA,
-// NORVA.SO_NUMERO and NORVA_MAT.CNPJ.
+// NORVA.SO_NUMERO, NORVA_MAT.CNPJ and NORVA_FIS.CHAVE_ACESSO.
 #include "oracle/Database.h"
+#include "oracle/DateTime.h"
 #include "Packages.h"
 
 namespace oracle::packages {
-
-namespace {
-
-bool ValidCnpj(const std::string& text) {
-  const std::string d = Digits(text);
-  if (d.size() != 14) return false;
-  auto check = [&](size_t count) {
-    int sum = 0, weight = static_cast<int>(count) - 7;
-    for (size_t i = 0; i < count; ++i) {
-      sum += (d[i] - '0') * weight;
-      weight = weight == 2 ? 9 : weight - 1;
-    }
-    const int rest = sum % 11;
-    return rest < 2 ? 0 : 11 - rest;
-  };
-  return check(12) == d[12] - '0' && check(13) == d[13] - '0';
-}
-
-}  // namespace
 
 void RegisterNorvaFunctions() {
   auto& r = Routines::Instance();
@@ -31,6 +13,19 @@ void RegisterNorvaFunctions() {
            return Value::Null();
          }});
   r.Add({"NORVA.SO_NUMERO", true, 1, 1, {}, [](RoutineCall& c) { return Value::FromText(Digits(c.Text(0))); }});
+  // (cuf, data_emissao, cpf_cnpj, modelo, serie, numero, forma_emissao, codigo_numerico): the
+  // document's access key, its year and month from the issue date.
+  r.Add({"NORVA_FIS.CHAVE_ACESSO", true, 8, 8, {}, [](RoutineCall& c) {
+           for (size_t i = 0; i < 8; ++i)
+             if (c.Arg(i).IsNull()) return Value::Null();
+           if (c.Arg(1).type != ValueType::Date) RaiseApplicationError(20040, "Data de emissão inválida: " + c.Text(1) + ".");
+           const dt::Civil dia = dt::ToCivil(c.Arg(1).date);
+           auto inteiro = [&](size_t i) { return static_cast<int64_t>(c.Number(i)); };
+           return Value::FromText(AccessKey(static_cast<int>(inteiro(0)), dia.year, dia.month, c.Text(2),
+                                            static_cast<int>(inteiro(3)), inteiro(4), inteiro(5),
+                                            static_cast<int>(inteiro(6)), inteiro(7)));
+         },
+         true});
   r.Add({"NORVA_MAT.CNPJ", true, 1, 1, {}, [](RoutineCall& c) { return Value::FromText(ValidCnpj(c.Text(0)) ? "S" : "N"); }});
   // 1 when the session's user may see the company: a user without rows in NORVA.USUARIO_EMPRESA sees
   // every company of NORVA_FIS.EMPRESA, a user with rows sees those companies.

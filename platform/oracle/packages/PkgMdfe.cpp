@@ -17,12 +17,6 @@ namespace oracle::packages {
 
 namespace {
 
-// Right-aligned in `width` digits, zeros in front; longer texts keep their last digits.
-std::string ZeroPadded(const std::string& digits, size_t width) {
-  if (digits.size() >= width) return digits.substr(digits.size() - width);
-  return std::string(width - digits.size(), '0') + digits;
-}
-
 std::string IntegerText(const Value& v) {
   if (v.IsNull()) return "";
   if (v.type == ValueType::Integer) return std::to_string(v.integer);
@@ -70,29 +64,6 @@ const Situation* FindSituation(const std::string& code) {
   for (const Situation& s : kSituations)
     if (code == s.code) return &s;
   return nullptr;
-}
-
-// The 44 digits of an MDF-e access key: cUF, AAMM, CNPJ, model 58, series, number, emission
-// type, numeric code, and the modulo-11 check digit (weights 2 to 9 from the right; a rest of 0
-// or 1 gives 0).
-int AccessKeyCheckDigit(const std::string& digits43) {
-  int sum = 0, weight = 2;
-  for (size_t i = digits43.size(); i-- > 0;) {
-    sum += (digits43[i] - '0') * weight;
-    weight = weight == 9 ? 2 : weight + 1;
-  }
-  const int rest = sum % 11;
-  return rest < 2 ? 0 : 11 - rest;
-}
-
-std::string MdfeAccessKey(int uf, int year, int month, const std::string& cnpj, const std::string& serie,
-                          int64_t numero, int formaEmissao, int64_t codigoNumerico) {
-  char aamm[8];
-  std::snprintf(aamm, sizeof aamm, "%02d%02d", year % 100, month);
-  std::string key = ZeroPadded(std::to_string(uf), 2) + aamm + ZeroPadded(Digits(cnpj), 14) + "58" +
-                    ZeroPadded(Digits(serie), 3) + ZeroPadded(std::to_string(numero), 9) +
-                    std::to_string(formaEmissao % 10) + ZeroPadded(std::to_string(codigoNumerico), 8);
-  return key + std::to_string(AccessKeyCheckDigit(key));
 }
 
 const char* const kVehicleColumns[][2] = {
@@ -180,8 +151,9 @@ std::vector<Bind> ReleaseSnapshot(RoutineCall& c, const std::map<std::string, Va
   const int64_t codigo = idNumber % 100000000;
   const std::string uf = IntegerText(Get(emitter, "EMITENTE_UF_CODIGO_IBGE"));
   const std::string key =
-      MdfeAccessKey(uf.empty() ? 0 : std::stoi(uf), day.year, day.month, Get(emitter, "EMITENTE_CNPJ").text,
-                    Get(mdfe, "SERIE").text, number, forma.IsNull() ? 1 : std::stoi(IntegerText(forma)), codigo);
+      AccessKey(uf.empty() ? 0 : std::stoi(uf), day.year, day.month, Get(emitter, "EMITENTE_CNPJ").text, 58,
+                std::stoll("0" + Digits(Get(mdfe, "SERIE").text)), number,
+                forma.IsNull() ? 1 : std::stoi(IntegerText(forma)), codigo);
   sets.push_back({"CHAVE_ACESSO", Value::FromText(key)});
   sets.push_back({"CHAVE_ACESSO_DIGITO", Value::FromInteger(key.back() - '0')});
   return sets;

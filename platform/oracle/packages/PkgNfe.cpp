@@ -34,18 +34,12 @@ const char* EmissionText(double code) {
 }
 
 // The access key with its emission-type digit (position 35) set to `forma` and its check digit
-// (modulo 11, weights 2 to 9 from the right) computed again; other texts come back as they are.
+// computed again; other texts come back as they are.
 std::string KeyWithForm(const std::string& key, const std::string& forma) {
-  if (key.size() != 44 || Digits(key).size() != 44 || forma.size() != 1) return key;
+  if (!AccessKeyShape(key) || forma.size() != 1 || forma[0] < '0' || forma[0] > '9') return key;
   std::string k = key.substr(0, 43);
   k[34] = forma[0];
-  int sum = 0, weight = 2;
-  for (size_t i = k.size(); i-- > 0;) {
-    sum += (k[i] - '0') * weight;
-    weight = weight == 9 ? 2 : weight + 1;
-  }
-  const int rest = sum % 11;
-  return k + static_cast<char>('0' + (rest < 2 ? 0 : 11 - rest));
+  return k + static_cast<char>('0' + AccessKeyCheckDigit(k));
 }
 
 void RequireInvoice(RoutineCall& c) {
