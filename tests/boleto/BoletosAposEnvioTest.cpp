@@ -41,4 +41,19 @@ TEST_F(BoletosAposEnvioTest, OsBoletosDoRomaneioSaoGeradosDepoisDoEnvio) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE IN (7, 9)"), "0");
 }
 
+// The first title's account (8201) has no homologation row and its titles no authorisation code:
+// the warning names it, and no slip is made for any note of the load.
+TEST_F(BoletosAposEnvioTest, UmaContaNaoHomologadaImpedeOsBoletos) {
+  Exec("DELETE FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE SEQUENCIAL_CONTA_CORRENTE = 8201");
+  const std::string log = EnviaRomaneio(801);
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8001"), "A") << log;
+  bool aviso = false;
+  for (const std::string& m : user->Messages())
+    aviso = aviso || m.find("Não está homologada a impressão de boleto para a conta 12345-6, espécie de cobrança 08201") !=
+                         std::string::npos;
+  EXPECT_TRUE(aviso) << transcript.str();
+  EXPECT_EQ(log.find("Iniciando geração e envio dos Boletos..."), std::string::npos) << log;
+  EXPECT_EQ(Boletos(), "");
+}
+
 }  // namespace
