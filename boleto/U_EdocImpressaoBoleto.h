@@ -17,8 +17,7 @@
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 #include "ui/Graphics.h"
-
-enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+#include "edoc/U_eDocBoleto.h"
 
 class TF_eDocImpressaoBoleto : public TFilter {
  public:

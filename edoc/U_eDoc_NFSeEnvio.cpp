@@ -110,7 +110,7 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
     }
   }
   Nucleo->exibirLog("", clBlack);
-  Tela->NFe->gerarBoletosNotasEnviadas(selecao);
+  Tela->NFe->boletosAposEnvio(selecao);
   Tela->NFe->remarcarSelecao(selecao);
 }
 

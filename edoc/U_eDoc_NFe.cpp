@@ -115,12 +115,23 @@ const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORA
        NVL(P.IMPRIME_RECIBO_PGTO_ENTREGA, 0) IMPRIME_RECIBO_PGTO_ENTREGA, NVL(P.UTILIZA_NFE, 1) UTILIZA_NFE,
        NVL(P.INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE, NVL(P.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0) NAO_ENVIAR_TRANSP_OP_INTERMUN,
        P.ID_DOCUMENTO_TERMO_COMPROMISSO, NVL(P.UTILIZA_SUPPLIER_PAY, 0) UTILIZA_SUPPLIER_PAY,
-       NVL(P.UTILIZA_PAGAMENTO_CARTAO, 0) UTILIZA_PAGAMENTO_CARTAO, NVL(P.GERA_BOLETO_ENVIO_NFE, 0) GERA_BOLETO_ENVIO_NFE,
+       NVL(P.UTILIZA_PAGAMENTO_CARTAO, 0) UTILIZA_PAGAMENTO_CARTAO,
        NVL(P.ENVIA_EMAIL_TRANSPORTADORA, 0) ENVIA_EMAIL_TRANSPORTADORA,
        NVL(P.ENVIA_ARQUIVO_EXPEDICAO, 0) ENVIA_ARQUIVO_EXPEDICAO, EM.TIPO_PESSOA
   FROM NORVA_VEN.PARAMETROS P, NORVA_VEN.ENTIDADE EM
  WHERE EM.ID_ENTIDADE (+) = P.EMITENTE_ID_ENTIDADE
    AND P.CODIGO_EMPRESA = :codigo_empresa)SQL";
+
+// Per note under key 7, newest outgoing note first. The schema keeps no collection kind on the
+// order or the outgoing note, so every note is a slip note here: the run itself keeps the titles
+// collected by slip.
+const char* const kDocumentosFinanceiros = R"SQL(SELECT S.CODIGO_EMPRESA, 0 DISTRIBUIR, 0 MARCHANT, S.SEQUENCIAL_ROMANEIO, 'N' DUPLICATA,
+       S.SEQUENCIAL_NOTA_SAIDA
+  FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.ROMANEIO R, NORVA_VEN.PEDIDO P
+ WHERE R.SEQUENCIAL_ROMANEIO (+) = S.SEQUENCIAL_ROMANEIO
+   AND P.SEQUENCIAL_PEDIDO (+) = S.SEQUENCIAL_PEDIDO
+   AND S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 7)
+ ORDER BY S.SEQUENCIAL_NOTA_SAIDA DESC)SQL";
 
 }  // namespace
 
@@ -149,6 +160,7 @@ void TeDoc_NFe::CriaConsultasNFe() {
   Q_NFeSelecionada->SetCachedUpdates(true);
   Q_NFeSelecionada->SetUpdateObject(UPD_NFeSelecionada);
   Q_ParametrosVendas = framework::CriaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
+  Q_Documentos_Financeiros = framework::CriaConsulta(this, "Q_Documentos_Financeiros", kDocumentosFinanceiros);
   Q_cancelamento = framework::CriaConsulta(
       this, "Q_cancelamento",
       "SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, SITUACAO, JUSTIFICATIVA_CANCELAMENTO,\n"

@@ -10,6 +10,7 @@
 
 #include "db/DBTables.h"
 #include "db/UpdateSQL.h"
+#include "U_eDocBoleto.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 #include "rtl/Variants.h"
@@ -128,7 +129,6 @@ class TeDoc_NFe : public TComponent {
   void enviarFaturamentoSupplierPay(TQuery* query);
   void solicitarBoletosSupplierPay(TQuery* query);
   void capturarPagamentosCartao(TQuery* query);
-  void gerarBoletosNotasEnviadas(TQuery* query);
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
@@ -143,6 +143,20 @@ class TeDoc_NFe : public TComponent {
   // resource is configured; a failure stops the caller.
   bool romaneioPossuiReclassificacao(double SequencialRomaneio);
   void enviarReclassificacao(const std::string& SequencialRomaneio, const std::string& Operacao);
+
+  // ---- slips of the notes sent ------------------------------------------------------------------
+  // Per note listed under key 7: its company, load, outgoing note and whether it gets a duplicate
+  // ("S") instead of a slip.
+  TQuery* Q_Documentos_Financeiros = nullptr;
+  // The step after a send: by the remittance type, the slip run or the registration service.
+  void boletosAposEnvio(TQuery* Notas);
+  // The slips of the authorised notes of a selection; errors are logged in red.
+  void gerarBoletosNotas(TQuery* Notas, TOperacaoBoleto Operacao);
+  // Every group of the titles of the notes under key 7 has an authorisation code or a homologated
+  // account layout; false without any title.
+  bool verificarHomologacaoTitulos();
+  // No title of the notes under key 9 is still open.
+  bool titulosBaixados();
 
   // ---- follow-up: resolve, e-mail, XML export ----------------------------------------------------
   // Resolves the invoices of Q_Notas from its current row on (only the ticked ones of a list with

@@ -58,7 +58,7 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
       capturarPagamentosCartao(query);
     }
     Nucleo->exibirLog("", clBlack);
-    gerarBoletosNotasEnviadas(query);
+    boletosAposEnvio(query);
     remarcarSelecao(query);
     if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
     if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);

@@ -14,6 +14,16 @@
 #include "host/U_RotinasGlobais.h"
 #include "slipengine/bolRegraBanco.h"
 #include "tests/support/DemoFiles.h"
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDocBoleto.h"
+#include "ui/ComCtrls.h"
+#ifdef NORVA_BOLETO_UNIDADES_MODULO
+#include "host/LibraryUnits.h"
+#else
+namespace servicos_boleto {
+void Inicializa();
+}
+#endif
 
 namespace {
 
@@ -44,6 +54,11 @@ void BoletoTest::SetUp() {
 }
 
 void BoletoTest::TearDown() {
+  ServicosBoleto() = TServicosBoleto();
+  if (F_eDoc) {
+    F_eDoc->Free();
+    F_eDoc = nullptr;
+  }
   F_eDocImpressaoBoleto = nullptr;
   form->Free();
   user.reset();
@@ -52,7 +67,45 @@ void BoletoTest::TearDown() {
   DataModule_Library->Free();
   DataModule_Library = nullptr;
   session.reset();
+  manager.reset();
   std::filesystem::remove_all(dir);
+}
+
+void BoletoTest::IniciaManager() {
+  manager_edoc::Options o;
+  o.accounts.push_back({"44555666000181", "SERRAAZUL", "norva", "demo-serra-azul", "|", "2", ""});
+  manager = std::make_unique<manager_edoc::ManagerServer>(o);
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(manager->start()));
+#ifdef NORVA_BOLETO_UNIDADES_MODULO
+  bool achou = false;
+  for (const TUnidadeModulo& u : UnidadesModulo())
+    if (std::string(u.Nome) == "U_ServicosBoletoEDoc" && u.Inicializacao) {
+      u.Inicializacao();
+      achou = true;
+    }
+  ASSERT_TRUE(achou) << "the unit U_ServicosBoletoEDoc is not in the module's load sequence";
+#else
+  servicos_boleto::Inicializa();
+#endif
+}
+
+std::string BoletoTest::EnviaRomaneio(int romaneio, const std::vector<std::string>& passos) {
+  if (!F_eDoc) F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
+  LimpaClausulaIn(14);
+  InsereClausulaIn(14, Variant(romaneio));
+  std::string log;
+  user->QueueAction([] { F_eDoc->gerenciarRomaneio(); }, "gerenciarRomaneio");
+  user->Queue("click F_eDoc.btnEnvia");
+  for (const std::string& p : passos) user->Queue(p);
+  user->QueueAction([&log] { log = F_eDoc->RichProgresso->Lines()->Text(); }, "log");
+  user->Queue("close F_eDoc");
+  try {
+    user->Run();
+  } catch (...) {
+    ADD_FAILURE() << transcript.str();
+    throw;
+  }
+  return log;
 }
 
 void BoletoTest::Exec(const std::string& sql) { session->Execute(sql); }

@@ -1,6 +1,7 @@
 #pragma once
 // The demo database in a file of its own with the module's data module on it, a scripted user,
-// the spool and shell records in the test's folder, and the slip form over it.
+// the spool and shell records in the test's folder, and the slip form over it; the manager, when
+// a test made one, is freed at the end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "oracle/Database.h"
+#include "peers/manager_edoc/ManagerServer.h"
 #include "ui/ScriptedUser.h"
 #include "boleto/U_EdocImpressaoBoleto.h"
 
@@ -28,6 +30,14 @@ class BoletoTest : public ::testing::Test {
   std::vector<std::string> Instrucoes() const;
   // A command's standard output.
   static std::string Saida(const std::string& command);
+  // The Manager eDoc stand-in on loopback for company 1, and the slip services handed to the
+  // manager as the module's load sequence hands them.
+  void IniciaManager();
+  // The manager (F_eDoc, made when there is none) opened on the load and its Envia clicked, then
+  // `passos` (in the forms the send shows); the log's text when it closed.
+  std::string EnviaRomaneio(int romaneio, const std::vector<std::string>& passos = {});
+
+  std::unique_ptr<manager_edoc::ManagerServer> manager;
 
   std::filesystem::path dir;
   std::unique_ptr<oracle::Session> session;

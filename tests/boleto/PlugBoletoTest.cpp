@@ -107,6 +107,24 @@ class PlugBoletoTest : public BoletoTest {
   TeDoc_PlugBoleto* hooks = nullptr;
 };
 
+// From the manager: Envia of load 801 (invoices 4001 to 4003 in typing) whose first title's
+// account registers through the service: once the batch is authorised the step after the send
+// registers the four titles instead of making the slips here.
+TEST_F(PlugBoletoTest, DepoisDoEnvioDoRomaneioOsTitulosSaoRegistrados) {
+  Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 8201");
+  IniciaManager();
+  const std::string log = EnviaRomaneio(801);
+  EXPECT_EQ(Scalar("SELECT LISTAGG(SITUACAO, '') WITHIN GROUP (ORDER BY ID_NOTA_FISCAL) FROM NORVA_NFE.NOTA_FISCAL "
+                   "WHERE ID_NOTA_FISCAL IN (8001, 8002, 8003)"),
+            "AAA") << log;
+  EXPECT_NE(log.find("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde..."), std::string::npos) << log;
+  EXPECT_EQ(log.find("Iniciando geração e envio dos Boletos..."), std::string::npos) << log;
+  EXPECT_EQ(Pedidos("incluir").size(), 4u) << log;
+  const json boletos = Controle("GET", "boletos");
+  ASSERT_EQ(boletos.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Id(82001 + i), boletos[i]["idintegracao"].get<std::string>());
+}
+
 TEST_F(PlugBoletoTest, RegistraOsMarcadosAutorizadosComOsTresCabecalhosEImprime) {
   Marca({9001, 9003});  // 9003 is still being typed; 9002 is authorised but not ticked
   std::string tipo;

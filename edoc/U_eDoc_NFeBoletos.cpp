@@ -1,0 +1,111 @@
+// The slips of the notes sent: the step after a send by the remittance type, the automatic slip
+// run over the authorised notes, and its preconditions on the notes' titles.
+#include "U_eDoc_NFe.h"
+
+#include "db/Field.h"
+#include "framework/C_Consultas.h"
+#include "host/U_RotinasGlobais.h"
+#include "rtl/SysUtils.h"
+
+TServicosBoleto& ServicosBoleto() {
+  static TServicosBoleto servicos;
+  return servicos;
+}
+
+namespace {
+
+std::string TipoRemessa(TF_eDoc* Tela) {
+  const TServicosBoleto& s = ServicosBoleto();
+  return Tela && s.RetornarTipoRemessa ? s.RetornarTipoRemessa(Tela) : std::string();
+}
+
+struct LimpaChavesBoleto {
+  ~LimpaChavesBoleto() {
+    LimpaClausulaIn(7);
+    LimpaClausulaIn(9);
+  }
+};
+
+}  // namespace
+
+void TeDoc_NFe::boletosAposEnvio(TQuery* Notas) {
+  Notas->Close();
+  Notas->Open();
+  const std::string tipo = TipoRemessa(Tela);
+  if (tipo == "SM")
+    gerarBoletosNotas(Notas, !Notas->IsEmpty() && !Notas->FieldByName("LINHA_DIGITAVEL")->AsString().empty() ? opReenviar
+                                                                                                             : opEnviar);
+  else if (tipo == "PM" || tipo == "PA")
+    ServicosBoleto().RegistrarBoletosPlugBoleto(Tela);
+}
+
+void TeDoc_NFe::gerarBoletosNotas(TQuery* Notas, TOperacaoBoleto Operacao) {
+  try {
+    LimpaClausulaIn(7);
+    for (Notas->First(); !Notas->Eof(); Notas->Next())
+      if (Notas->FieldByName("SITUACAO")->AsString() == "A")
+        InsereClausulaIn(7, Notas->FieldByName("ID_NOTA_FISCAL")->Value());
+    Q_Documentos_Financeiros->Close();
+    Q_Documentos_Financeiros->Open();
+    LimpaClausulaIn(9);
+    bool boletos = false;
+    for (Q_Documentos_Financeiros->First(); !Q_Documentos_Financeiros->Eof(); Q_Documentos_Financeiros->Next())
+      if (Q_Documentos_Financeiros->FieldByName("DUPLICATA")->AsString() != "S") {
+        InsereClausulaIn(9, Q_Documentos_Financeiros->FieldByName("SEQUENCIAL_NOTA_SAIDA")->Value());
+        boletos = true;
+      }
+    const TServicosBoleto& servicos = ServicosBoleto();
+    if (!boletos || !servicos.GerarBoletos || TipoRemessa(Tela) != "SM") return;
+    LimpaChavesBoleto limpa;
+    Q_Documentos_Financeiros->First();
+    const double empresa = Q_Documentos_Financeiros->FieldByName("CODIGO_EMPRESA")->AsFloat();
+    Nucleo->exibirLog("", clBlack);
+    if (!verificarHomologacaoTitulos()) return;
+    Nucleo->exibirLog("Iniciando geração e envio dos Boletos...", clBlack);
+    if (servicos.GerarBoletos(empresa, Operacao))
+      Nucleo->exibirLog("Geração dos Boletos Concluída...", clGreen);
+    else
+      Nucleo->exibirLog("Falha no Envio dos Boletos!", clRed);
+  } catch (const std::exception& e) {
+    Nucleo->exibirLog(e.what(), clRed);
+  }
+}
+
+bool TeDoc_NFe::verificarHomologacaoTitulos() {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT G.ID_ESPECIE_COBRANCA, G.SEQUENCIAL_CONTA_CORRENTE, G.SUPPLIER_CODIGO_AUTORIZACAO,\n"
+      "       C.NUMERO_CONTA || '-' || C.DIGITO CONTA\n"
+      "  FROM (SELECT T.ID_ESPECIE_COBRANCA,\n"
+      "               NVL(T.SEQ_CONTA_CORRESPONDENTE, NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE))\n"
+      "                 SEQUENCIAL_CONTA_CORRENTE,\n"
+      "               T.SUPPLIER_CODIGO_AUTORIZACAO\n"
+      "          FROM NORVA_FIN.TITULO_RECEBER T, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, NORVA_MAT.NOTA_SAIDA S,\n"
+      "               NORVA_FIN.BANCO B\n"
+      "         WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
+      "           AND S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
+      "           AND B.CODIGO_BANCO (+) = T.CODIGO_BANCO\n"
+      "           AND S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 7)\n"
+      "         GROUP BY T.ID_ESPECIE_COBRANCA,\n"
+      "               NVL(T.SEQ_CONTA_CORRESPONDENTE, NVL(T.SEQUENCIAL_CONTA_CORRENTE, B.SEQUENCIAL_CONTA_CORRENTE)),\n"
+      "               T.SUPPLIER_CODIGO_AUTORIZACAO) G, NORVA_FIN.CONTA_CORRENTE C\n"
+      " WHERE C.SEQUENCIAL_CONTA_CORRENTE (+) = G.SEQUENCIAL_CONTA_CORRENTE");
+  q->Open();
+  if (q->IsEmpty()) return false;
+  for (q->First(); !q->Eof(); q->Next()) {
+    if (!q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString().empty()) continue;
+    if (!VerificaHomologacaoConta(q->FieldByName("CONTA")->AsString(),
+                                  q->FieldByName("SEQUENCIAL_CONTA_CORRENTE")->AsFloat(),
+                                  q->FieldByName("ID_ESPECIE_COBRANCA")->AsFloat()))
+      return false;
+  }
+  return true;
+}
+
+bool TeDoc_NFe::titulosBaixados() {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT COUNT(*) QTDE FROM NORVA_FIN.TITULO_RECEBER T, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+      " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND T.DATA_BAIXA IS NULL\n"
+      "   AND R.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9)");
+  q->Open();
+  return q->FieldByName("QTDE")->AsInteger() == 0;
+}
