@@ -116,6 +116,16 @@ void TeDoc_MDFe::setarSituacaoMDFeProcessamento(double id_mdfe) {
         "Problemas ao setar a MDFe em processamento\r", {{"id_mdfe", Variant(id_mdfe)}});
 }
 
+bool TeDoc_MDFe::marcarMDFeProcessamento(double id_mdfe, const char* de) {
+  auto q = framework::ConsultaAvulsa(
+      "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
+      " WHERE ID_MDFE = :ID_MDFE AND NVL(SITUACAO_MDFE, 'D') = :DE");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
+  q->ParamByName("DE")->SetAsString(de);
+  q->ExecSQL();
+  return q->RowsAffected() > 0;
+}
+
 void TeDoc_MDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
@@ -158,9 +168,11 @@ void TeDoc_MDFe::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& c
   const std::string xml = buscarXMLCancelamentoMDFe(chave_acesso);
   Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
                       "XML_CANCELAMENTO = :XML_CANCELAMENTO, "
+                      "NUMERO_PROTOCOLO_CANCELAMENTO = NVL(:PROTOCOLO, NUMERO_PROTOCOLO_CANCELAMENTO), "
                       "DATA_CANCELAMENTO = TO_DATE(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE;"),
         "Problemas ao setar a MDFe Cancelado\r",
         {{"XML_CANCELAMENTO", Texto(xml)},
+         {"PROTOCOLO", Texto(Trim(consulta.protocoloCancelamento))},
          {"DATA_CANCELAMENTO", Texto(consulta.dataCancelamento)},
          {"ID_MDFE", Variant(id_mdfe)}});
 }
@@ -200,6 +212,10 @@ void TeDoc_MDFe::descartarMDFe(const std::string& chave) {
 }
 
 void TeDoc_MDFe::aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo) {
+  // An authorisation without its protocol is no authorisation: the manifest stays as it is.
+  if (ret.situacao == "A" && Trim(ret.protocolo).empty())
+    throw Exception("O Manager eDoc respondeu Autorizado sem o protocolo de autorização; o MDFe permanece em "
+                    "Processamento. Utilize o botão Resolver.");
   gravarXMLMDFe(ret);
   const std::string& s = ret.situacao;
   if (s == "E")
