@@ -223,4 +223,46 @@ TEST_F(MDFeEstrada, AManifestAnotherStationTookFirstIsNotSentTwice) {
   EXPECT_TRUE(NoLog("red", "Atenção! O MDFe 102 não está mais em Digitação: outra estação já o enviou.")) << Diz();
 }
 
+TEST_F(MDFeEstrada, OnlyAWellFormedXmlOfTheManifestsOwnKeyIsStored) {
+  struct Caso {
+    const char* nome;
+    std::function<void(const std::string& chave, httplib::Response&)> altera;
+    const char* dito;
+  };
+  const std::vector<Caso> casos = {
+      {"cut", [](const std::string&, httplib::Response& r) { r.body = "<?xml versio"; }, "não está bem formado"},
+      {"invalid UTF-8", [](const std::string&, httplib::Response& r) { r.body.insert(r.body.rfind('<'), "\xC3("); },
+       "tem caracteres inválidos"},
+      {"another key",
+       [this](const std::string& chave, httplib::Response& r) {
+         for (size_t p = r.body.find(chave); p != std::string::npos; p = r.body.find(chave, p))
+           r.body.replace(p, 44, Chave(3));
+       },
+       "não é o do MDFe de chave"},
+      {"HTTP 500", [](const std::string&, httplib::Response& r) { r.status = 500; }, "o pedido do XML falhou"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    const std::string chave = Chave(2);
+    intermediario->depois = [&](const httplib::Request& req, httplib::Response& res) {
+      if (req.target.find("Campos=xml&") != std::string::npos) caso.altera(chave, res);
+    };
+    Abre({2});
+    Passos("click F_eDoc.btnEnvia\n");
+    Fecha();
+    EXPECT_EQ(Da(2, "SITUACAO_MDFE || '/' || NVL(ARQUIVO_MDFE, '-')"), "P/-") << Diz();
+    EXPECT_TRUE(NoLog("red", "MDFe: 102 : O XML do MDFe não foi gravado: ")) << Diz();
+    EXPECT_TRUE(NoLog("red", caso.dito));
+    // The Manager answers again as it should: one Resolve stores the authorisation with its XML.
+    intermediario->depois = nullptr;
+    Abre({2});
+    Passos("click F_eDoc.btnResolve\n");
+    Fecha();
+    EXPECT_EQ(Da(2, "SITUACAO_MDFE"), "A") << Diz();
+    EXPECT_NE(Da(2, "ARQUIVO_MDFE").find("Id=\"MDFe" + chave + "\""), std::string::npos);
+  }
+}
+
 }  // namespace
