@@ -74,6 +74,10 @@ void SituacoesAnteriores::LeSelecao(TQuery* selecao) {
   for (selecao->First(); !selecao->Eof(); selecao->Next()) Le(q.get(), selecao->FieldByName(chave_)->Value());
 }
 
+void SituacoesAnteriores::Esquece(const Variant& id) {
+  std::erase_if(linhas_, [&](const std::vector<Variant>& linha) { return VarToStr(linha[0]) == VarToStr(id); });
+}
+
 void SituacoesAnteriores::Restaura() const {
   if (linhas_.empty()) return;
   std::string valores;

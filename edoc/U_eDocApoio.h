@@ -65,6 +65,8 @@ class SituacoesAnteriores {
   void Le(const Variant& id);
   // Remembers each document of `selecao`, by its key column.
   void LeSelecao(TQuery* selecao);
+  // Forgets document `id`: a document another station has taken is not put back.
+  void Esquece(const Variant& id);
   // Puts every remembered document back, each update committed.
   void Restaura() const;
   // Puts them back and raises `texto` (a failing restore adds its own text after "\r"); with

@@ -622,6 +622,11 @@ void TF_eDocCancelamento::validaJustificativa(const std::string& justificativa) 
     MessageDlg("A justificativa deve conter mais de 15 caracteres!", mtError, {mbOK});
     Abort();
   }
+  // The justification's column holds 256 characters: a longer one is refused before anything is sent.
+  if (Length(justificativa) > 256) {
+    MessageDlg("A justificativa deve conter no máximo 256 caracteres!", mtError, {mbOK});
+    Abort();
+  }
 }
 
 void TF_eDocCancelamento::entregar(bool confirmado) {

@@ -58,6 +58,9 @@ class TeDoc_MDFe : public TComponent {
   bool notaTecnicaVigente(const std::string& CodigoNota, double Versao, double IdMDFe);
   void setarFormaEmissaoMDFe(TMDFe& rec);
   void setarSituacaoMDFeProcessamento(double id_mdfe);
+  // The manifest into processing only from situation `de` ("D" typing, "A" authorised), in one
+  // conditional update: false when it was not there (another station took it first).
+  bool marcarMDFeProcessamento(double id_mdfe, const char* de);
   void setarSituacaoMDFeAutorizado(const TRetornoManager& ret);
   void setarSituacaoMDFeDenegado(double id_mdfe);
   void setarSituacaoMDFeDigitacao(double id_mdfe);

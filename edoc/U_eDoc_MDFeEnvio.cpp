@@ -3,6 +3,7 @@
 // texts built first, manifests marked in processing only when every text is ready, one post, one
 // consultation per key in the answer, and each result applied to its manifest.
 
+#include <algorithm>
 #include <optional>
 
 #include "ui/Dialogs.h"
@@ -114,7 +115,7 @@ void TeDoc_MDFe::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
   std::string numeros;
   // The texts are built before any manifest is marked: a failure on the way leaves all of them
   // as they were.
-  const edoc::SituacoesAnteriores anteriores = AnterioresMDFe(selecao);
+  edoc::SituacoesAnteriores anteriores = AnterioresMDFe(selecao);
   bool textosGravados = false;
   try {
     std::optional<LoteTX2MDFe> construcao(std::in_place, *Nucleo);
@@ -133,7 +134,15 @@ void TeDoc_MDFe::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
     // the texts of the batch in one transaction, then the manifests in processing
     gravarTX2MDFe(registros);
     textosGravados = true;
-    for (const TMDFe& rec : registros) setarSituacaoMDFeProcessamento(rec.id_mdfe);
+    // Typing to processing in one conditional update each: a manifest another station took
+    // first ends the batch, and is not put back with the others.
+    for (const TMDFe& rec : registros)
+      if (!marcarMDFeProcessamento(rec.id_mdfe, "D")) {
+        anteriores.Esquece(Variant(rec.id_mdfe));
+        selecao->Locate("ID_MDFE", Variant(rec.id_mdfe));
+        throw Exception("Atenção! O MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString() +
+                        " não está mais em Digitação: outra estação já o enviou. Nenhum MDFe foi enviado.");
+      }
   } catch (const std::exception& e) {
     const std::string texto_erro = e.what();
     if (!textosGravados) gravarTX2MDFe(registros);  // the texts built before the failure
@@ -155,20 +164,31 @@ void TeDoc_MDFe::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
     Nucleo->validaException(resposta);
   }
 
-  std::vector<std::string> respostas;
-  for (const std::string& chave : Nucleo->chavesRetornoEnvio(resposta))
-    respostas.push_back(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaCampos + kCamposConsultaLote +
-                                     "&Filtro=chave=" + chave));
-
-  for (const std::string& bloco : respostas) {
-    TStringList linhas;
-    linhas.SetText(bloco);
-    for (int i = 0; i < linhas.Count(); ++i) {
-      try {
+  // Only the keys of the batch are consulted, each once; every manifest of the batch ends with
+  // a line saying what became of it.
+  std::vector<std::string> pendentes;
+  for (const TMDFe& rec : registros) pendentes.push_back(rec.chave_acesso);
+  auto numeroDe = [&](const std::string& chave) {
+    for (const TMDFe& rec : registros)
+      if (rec.chave_acesso == chave && selecao->Locate("ID_MDFE", Variant(rec.id_mdfe)))
+        return selecao->FieldByName("NUMERO_MDFE")->AsString();
+    return chave;
+  };
+  for (const std::string& chave : Nucleo->chavesRetornoEnvio(resposta)) {
+    const auto pendente = std::find(pendentes.begin(), pendentes.end(), chave);
+    if (pendente == pendentes.end()) continue;
+    pendentes.erase(pendente);
+    try {
+      const std::string bloco = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaCampos +
+                                                     kCamposConsultaLote + "&Filtro=chave=" + chave);
+      Nucleo->validaException(bloco);
+      TStringList linhas;
+      linhas.SetText(bloco);
+      bool aplicado = false;
+      for (int i = 0; i < linhas.Count() && !aplicado; ++i) {
         const std::string linha = linhas[i];
         const std::vector<std::string> campos = QuebraTexto(linha, Nucleo->delimitador);
-        const std::string chave = campos.size() > 1 ? Trim(campos[1]) : std::string();
-        if (chave.empty() || !selecao->Locate("CHAVE_ACESSO", Variant(chave))) continue;
+        if (campos.size() < 2 || Trim(campos[1]) != chave || !selecao->Locate("CHAVE_ACESSO", Variant(chave))) continue;
         const TMDFe* rec = nullptr;
         for (const TMDFe& r : registros)
           if (r.chave_acesso == chave) rec = &r;
@@ -176,9 +196,21 @@ void TeDoc_MDFe::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
         result = Nucleo->tratarRetornoContingencia(selecao->FieldByName("ID_MDFE")->AsInteger(), chave, false, forma, linha);
         aplicarRetornoMDFe(result, false);
         exibirRetornoMDFe(result);
-      } catch (const std::exception& e) {
-        Nucleo->exibirLog(e.what(), clRed);
+        aplicado = true;
       }
+      if (!aplicado) throw Exception("a consulta do Manager eDoc não trouxe a situação do MDFe.");
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception& e) {
+      std::string texto = e.what();
+      if (texto.find("permanece em Processamento") == std::string::npos)
+        texto += " O MDFe permanece em Processamento. Utilize o botão Resolver.";
+      Nucleo->exibirLog("MDFe: " + numeroDe(chave) + " : " + texto, clRed);
     }
   }
+  for (const std::string& chave : pendentes)
+    Nucleo->exibirLog("MDFe: " + numeroDe(chave) +
+                          " : o Manager eDoc não devolveu este MDFe na resposta do lote; ele permanece em Processamento. "
+                          "Utilize o botão Resolver.",
+                      clRed);
 }

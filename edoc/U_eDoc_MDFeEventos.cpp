@@ -20,10 +20,6 @@
 namespace {
 
 using edoc::Campo;
-using edoc::ConfirmaTransacao;
-using edoc::Conexao;
-using edoc::DesfazTransacao;
-using edoc::IniciaTransacao;
 
 // The event's date and time as the Manager takes it: "YYYY-MM-DDTHH24:MI:SS" and the time zone.
 const char* const kDataHoraEvento =
@@ -168,34 +164,43 @@ void TeDoc_MDFe::cancelarDocumentoMDFe(double id) {
   Q_CancelamentoMDFe->Close();
   Q_CancelamentoMDFe->ParamByName("ID_MDFE")->SetAsFloat(id);
   Q_CancelamentoMDFe->Open();
-  if (Q_CancelamentoMDFe->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
+  const Variant transmissor = UsuarioTransmissao(id);
+  // Authorised to processing in one conditional update; no transaction stays open while the
+  // Manager answers.
+  if (!marcarMDFeProcessamento(id, "A")) {
     MessageDlg("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!", mtWarning, {mbOK});
     return;
   }
-  const Variant transmissor = UsuarioTransmissao(id);
-  setarSituacaoMDFeProcessamento(id);
   retornoCancelamentoMDFe.clear();
-  bool respondeu = false;
+  const std::string chave = Q_CancelamentoMDFe->FieldByName("CHAVE_ACESSO")->AsString();
+  Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
+  Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
+  Nucleo->exibirLog("Recebendo Retorno...", clBlack);
+  std::string retorno;
   try {
-    Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
-    IniciaTransacao();
-    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
-    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
-    const std::string retorno =
-        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeCancela,
-                      {Campo("ChaveNota", Q_CancelamentoMDFe->FieldByName("CHAVE_ACESSO")->AsString()),
-                       Campo("Justificativa", Tela->Cancelamento.cancJustificativa),
-                       Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
-    respondeu = true;
-    Nucleo->validaException(retorno);
-    validaRetornoCancelamentoMDFe(retorno, id);
-    ConfirmaTransacao();
+    retorno = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeCancela,
+                                    {Campo("ChaveNota", chave), Campo("Justificativa", Tela->Cancelamento.cancJustificativa),
+                                     Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
   } catch (const std::exception& e) {
-    DesfazTransacao();
-    // A refusal the Manager answered leaves the manifest authorised as it was; without an answer
-    // it stays in processing, for Resolve to settle.
-    if (respondeu) RestauraAutorizada(id, transmissor);
+    throw Exception(std::string(e.what()) + "\rO cancelamento pode ter chegado ao Manager eDoc: o MDFe permanece em " +
+                    "Processamento. Utilize o botão Resolver.");
+  }
+  try {
+    Nucleo->validaException(retorno);
+    const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
+    retornoCancelamentoMDFe = r.texto;
+    if (r.codigo != "135") throw Exception(r.texto);
+  } catch (const std::exception& e) {
+    // A refusal the Manager answered leaves the manifest authorised as it was.
+    RestauraAutorizada(id, transmissor);
     throw Exception(e.what());
+  }
+  try {
+    validaRetornoCancelamentoMDFe(retorno, id);
+    setarSituacaoMDFeCancelado(id, chave);
+  } catch (const std::exception& e) {
+    throw Exception("O Manager eDoc cancelou o MDFe, mas o cancelamento não foi gravado: " + std::string(e.what()) +
+                    "\rO MDFe permanece em Processamento. Utilize o botão Resolver.");
   }
 }
 
@@ -203,11 +208,13 @@ std::string TeDoc_MDFe::validaRetornoCancelamentoMDFe(const std::string& retorno
   const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
   retornoCancelamentoMDFe = r.texto;
   if (r.codigo != "135") throw Exception(r.texto);
+  // The event's own fields; the situation, date and XML follow from the consultation.
   auto q = framework::ConsultaAvulsa(
       "BEGIN\n"
       "  UPDATE NORVA_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :PROTOCOLO,\n"
-      "         JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C'\n"
+      "         JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, USUARIO_CANCELAMENTO = TRIM(USER)\n"
       "   WHERE ID_MDFE = :ID_MDFE;\n"
+      "  COMMIT;\n"
       "END;");
   q->ParamByName("PROTOCOLO")->SetAsString(Trim(r.protocolo));
   q->ParamByName("JUSTIFICATIVA")->SetAsString(Tela->Cancelamento.cancJustificativa);
@@ -250,37 +257,52 @@ void TeDoc_MDFe::encerrarDocumentoMDFe(double id) {
   q->Close();
   q->ParamByName("ID_MDFE")->SetAsFloat(id);
   q->Open();
-  if (q->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
+  const Variant transmissor = UsuarioTransmissao(id);
+  if (!marcarMDFeProcessamento(id, "A")) {
     MessageDlg("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!", mtWarning, {mbOK});
     return;
   }
   try {
     Nucleo->exibirLog("Configurando Encerramento...", clBlack);
-    IniciaTransacao();
     Nucleo->exibirLog("Carregando dados Encerramento...", clBlack);
     Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     const std::string chave = q->FieldByName("CHAVE_ACESSO")->AsString();
-    const std::string retorno = Nucleo->IdHTTP1->Post(
-        Nucleo->ServerURL + edoc::caminhos::kMDFeEncerra,
-        {Campo("ChaveNota", chave), Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
-         Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
-         Campo("DataEncerramento", q->FieldByName("DATA_ENCERRAMENTO_MDFE")->AsString()),
-         Campo("CodUfEncerramento", q->FieldByName("EMITENTE_UF_CODIGO_IBGE")->AsString()),
-         Campo("CodMunicipioEncerramento", q->FieldByName("EMITENTE_MUNICIPIO_CODIGO")->AsString())});
-    Nucleo->validaException(retorno);
-    ExigeEventoRegistrado(retorno, Nucleo->delimitador);
+    std::string retorno;
+    try {
+      retorno = Nucleo->IdHTTP1->Post(
+          Nucleo->ServerURL + edoc::caminhos::kMDFeEncerra,
+          {Campo("ChaveNota", chave), Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
+           Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
+           Campo("DataEncerramento", q->FieldByName("DATA_ENCERRAMENTO_MDFE")->AsString()),
+           Campo("CodUfEncerramento", q->FieldByName("EMITENTE_UF_CODIGO_IBGE")->AsString()),
+           Campo("CodMunicipioEncerramento", q->FieldByName("EMITENTE_MUNICIPIO_CODIGO")->AsString())});
+    } catch (const std::exception& e) {
+      throw Exception(std::string(e.what()) + "\rO encerramento pode ter chegado ao Manager eDoc: o MDFe permanece em " +
+                      "Processamento. Utilize o botão Resolver.");
+    }
+    try {
+      Nucleo->validaException(retorno);
+      ExigeEventoRegistrado(retorno, Nucleo->delimitador);
+    } catch (const std::exception&) {
+      RestauraAutorizada(id, transmissor);
+      throw;
+    }
     Nucleo->exibirLog("Processando retorno...", clBlack);
-    ConfirmaTransacao();
     TRetornoManager ret;
-    consultarMDFe(chave, ret, id);
-    setarSituacaoMDFeEncerrado(ret);
+    try {
+      consultarMDFe(chave, ret, id);
+      if (ret.situacao != "E") throw Exception("a consulta do MDFe não o mostra encerrado.");
+      setarSituacaoMDFeEncerrado(ret);
+    } catch (const std::exception& e) {
+      throw Exception("O Manager eDoc registrou o encerramento, mas ele não foi gravado: " + std::string(e.what()) +
+                      "\rO MDFe permanece em Processamento. Utilize o botão Resolver.");
+    }
     exibirRetornoMDFe(ret);
   } catch (const std::exception& e) {
     Application->MessageBox(
         "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no campo "
         "\"Progresso\" !",
         Nucleo->titulo(), MB_OK | MB_ICONERROR);
-    DesfazTransacao();
     throw Exception(e.what());
   }
 }
@@ -329,30 +351,28 @@ void TeDoc_MDFe::incluirCondutorMDFe() {
       }
       const double id = selecao->FieldByName("ID_MDFE")->AsFloat();
       Nucleo->exibirLog("Configurando a Inserção do Condutor...", clBlack);
-      IniciaTransacao();
+      TQuery* q = Q_EncerramentoMDFe;
+      q->Close();
+      q->ParamByName("ID_MDFE")->SetAsFloat(id);
+      q->Open();
+      Nucleo->exibirLog("Carregando dados Condutor...", clBlack);
+      Nucleo->exibirLog("Recebendo Retorno...", clBlack);
+      // No transaction is open while the Manager answers: the driver is written after its event.
+      const std::string retorno = Nucleo->IdHTTP1->Post(
+          Nucleo->ServerURL + edoc::caminhos::kMDFeIncluiCondutor,
+          {Campo("ChaveNota", selecao->FieldByName("CHAVE_ACESSO")->AsString()),
+           Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
+           Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
+           Campo("Documento", "ICO"), Campo("NomeCondutor", condutor->FieldByName("NOME")->AsString()),
+           Campo("CPFCondutor", SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString()))});
+      Nucleo->validaException(retorno);
+      ExigeEventoRegistrado(retorno, Nucleo->delimitador);
       try {
-        TQuery* q = Q_EncerramentoMDFe;
-        q->Close();
-        q->ParamByName("ID_MDFE")->SetAsFloat(id);
-        q->Open();
-        Nucleo->exibirLog("Carregando dados Condutor...", clBlack);
-        Nucleo->exibirLog("Recebendo Retorno...", clBlack);
-        const std::string retorno = Nucleo->IdHTTP1->Post(
-            Nucleo->ServerURL + edoc::caminhos::kMDFeIncluiCondutor,
-            {Campo("ChaveNota", selecao->FieldByName("CHAVE_ACESSO")->AsString()),
-             Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
-             Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
-             Campo("Documento", "ICO"), Campo("NomeCondutor", condutor->FieldByName("NOME")->AsString()),
-             Campo("CPFCondutor", SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString()))});
-        Nucleo->validaException(retorno);
-        ExigeEventoRegistrado(retorno, Nucleo->delimitador);
         gravarCondutorMDFe(condutor, id);
-        ConfirmaTransacao();
-        Nucleo->exibirLog(LeRetornoEvento(retorno, Nucleo->delimitador).texto, clGreen);
       } catch (const std::exception& e) {
-        DesfazTransacao();
-        throw Exception(e.what());
+        throw Exception("O Manager eDoc registrou o condutor, mas ele não foi gravado no MDFe: " + std::string(e.what()));
       }
+      Nucleo->exibirLog(LeRetornoEvento(retorno, Nucleo->delimitador).texto, clGreen);
     }
   } catch (const EAbort&) {
     throw;

@@ -1,6 +1,8 @@
 // What every MDF-e operation shares of the Manager's answers: the consultation of one key, the
 // application of an answer to the manifest row with its situation setters and XML, the discard
 // at the Manager, the result line, the automatic-numbering question and the emission form.
+#include <pugixml.hpp>
+
 #include "net/FormEncoding.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc.h"
@@ -10,6 +12,38 @@
 namespace {
 
 Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
+
+bool Utf8Valido(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = s[i];
+    size_t seguintes = 0;
+    if (c >= 0xC2 && c <= 0xDF) seguintes = 1;
+    else if (c >= 0xE0 && c <= 0xEF) seguintes = 2;
+    else if (c >= 0xF0 && c <= 0xF4) seguintes = 3;
+    else if (c >= 0x80) return false;
+    if (s.size() - i <= seguintes) return false;
+    for (size_t k = 1; k <= seguintes; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += seguintes + 1;
+  }
+  return true;
+}
+
+// What is wrong with an answer given as the authorised XML of the manifest of key `chave`
+// (empty when it is a well-formed XML of that manifest).
+std::string DefeitoXMLMDFe(const std::string& xml, const std::string& chave) {
+  if (xml.empty()) return "o Manager eDoc não devolveu o XML";
+  if (!Utf8Valido(xml)) return "o XML recebido tem caracteres inválidos";
+  pugi::xml_document documento;
+  if (!documento.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8) ||
+      !documento.document_element())
+    return "o XML recebido não está bem formado";
+  if (chave.size() != 44 || !documento.find_node([&](pugi::xml_node n) {
+        return n.attribute("Id").value() == "MDFe" + chave;
+      }))
+    return "o XML recebido não é o do MDFe de chave " + chave;
+  return "";
+}
 
 }  // namespace
 
@@ -116,6 +150,16 @@ void TeDoc_MDFe::setarSituacaoMDFeProcessamento(double id_mdfe) {
         "Problemas ao setar a MDFe em processamento\r", {{"id_mdfe", Variant(id_mdfe)}});
 }
 
+bool TeDoc_MDFe::marcarMDFeProcessamento(double id_mdfe, const char* de) {
+  auto q = framework::ConsultaAvulsa(
+      "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER)\n"
+      " WHERE ID_MDFE = :ID_MDFE AND NVL(SITUACAO_MDFE, 'D') = :DE");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
+  q->ParamByName("DE")->SetAsString(de);
+  q->ExecSQL();
+  return q->RowsAffected() > 0;
+}
+
 void TeDoc_MDFe::setarSituacaoMDFeAutorizado(const TRetornoManager& ret) {
   if (ret.situacao != "A") return;
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', "
@@ -158,9 +202,11 @@ void TeDoc_MDFe::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& c
   const std::string xml = buscarXMLCancelamentoMDFe(chave_acesso);
   Nucleo->executarBloco(Nucleo->blocoComReplicacao("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, "
                       "XML_CANCELAMENTO = :XML_CANCELAMENTO, "
+                      "NUMERO_PROTOCOLO_CANCELAMENTO = NVL(:PROTOCOLO, NUMERO_PROTOCOLO_CANCELAMENTO), "
                       "DATA_CANCELAMENTO = TO_DATE(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE;"),
         "Problemas ao setar a MDFe Cancelado\r",
         {{"XML_CANCELAMENTO", Texto(xml)},
+         {"PROTOCOLO", Texto(Trim(consulta.protocoloCancelamento))},
          {"DATA_CANCELAMENTO", Texto(consulta.dataCancelamento)},
          {"ID_MDFE", Variant(id_mdfe)}});
 }
@@ -177,15 +223,27 @@ void TeDoc_MDFe::setarSituacaoMDFeEncerrado(const TRetornoManager& ret) {
 }
 
 void TeDoc_MDFe::gravarXMLMDFe(const TRetornoManager& ret) {
+  // Asked and checked by the manifest's own key, not the one an answer line names.
+  auto q = framework::ConsultaAvulsa("SELECT CHAVE_ACESSO FROM NORVA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE");
+  q->ParamByName("ID_MDFE")->SetAsFloat(ret.id_documento);
+  q->Open();
+  const std::string chave = Trim(q->FieldByName("CHAVE_ACESSO")->AsString());
   std::string xml = ret.xmlDestinatario;
+  std::string defeito;
   if (xml.empty()) {
     try {
-      xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaXML +
-                         ret.chaveAcesso);
-    } catch (const std::exception&) {
-      return;  // the stored XML stays as it is
+      xml = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeConsultaXML + chave);
+      if (Nucleo->validaExceptionSemRetornarExcecao(xml)) defeito = "o Manager eDoc recusou o pedido do XML";
+    } catch (const std::exception& e) {
+      defeito = "o pedido do XML falhou (" + std::string(e.what()) + ")";
     }
-    if (Nucleo->validaExceptionSemRetornarExcecao(xml)) return;
+  }
+  if (defeito.empty()) defeito = DefeitoXMLMDFe(xml, chave);
+  if (!defeito.empty()) {
+    // Only an authorisation needs its XML; otherwise the stored one stays as it is.
+    if (ret.situacao != "A") return;
+    throw Exception("O XML do MDFe não foi gravado: " + defeito +
+                    ". O MDFe permanece em Processamento. Utilize o botão Resolver.");
   }
   Nucleo->executarBloco("BEGIN UPDATE NORVA_FIS.MDFE SET ARQUIVO_MDFE = :XML WHERE ID_MDFE = :ID_MDFE; COMMIT; END;",
         "Problemas ao setar o XML no MDFe!\r", {{"XML", Texto(xml)}, {"ID_MDFE", Variant(ret.id_documento)}});
@@ -200,6 +258,10 @@ void TeDoc_MDFe::descartarMDFe(const std::string& chave) {
 }
 
 void TeDoc_MDFe::aplicarRetornoMDFe(const TRetornoManager& ret, bool resolvendo) {
+  // An authorisation without its protocol is no authorisation: the manifest stays as it is.
+  if (ret.situacao == "A" && Trim(ret.protocolo).empty())
+    throw Exception("O Manager eDoc respondeu Autorizado sem o protocolo de autorização; o MDFe permanece em "
+                    "Processamento. Utilize o botão Resolver.");
   gravarXMLMDFe(ret);
   const std::string& s = ret.situacao;
   if (s == "E")
