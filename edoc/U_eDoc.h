@@ -25,8 +25,6 @@ class TeDoc_CTe;
 class TeDoc_MDFe;
 class TeDoc_NFe;
 class TeDoc_NFSe;
-class TppDBPipeline;
-class TppReport;
 class TImpressaoNotaFormulario;
 
 class TF_eDoc : public TF_Single_Form5 {
@@ -242,37 +240,28 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void Q_RomaneioAfterScroll(TDataSet* DataSet);
 
  private:
-  TUpdateSQL* UPD_UsuarioPreferencias;
-  TUpdateSQL* UPD_Observacoes = nullptr;
+  TUpdateSQL *UPD_UsuarioPreferencias = nullptr, *UPD_Observacoes = nullptr;
   // The billing e-mails of an entity (NF-e and CT-e e-mail).
   TQuery* Q_email = nullptr;
   int v_sequencial_romaneio_selecionado = 0;
   int indiceModoAnterior_ = 0;
   double entidadeUsuario_ = 0;
-  void CriaConsultas();
-  void CriaConsultasCancelamento();
+  void CriaConsultas(); void CriaConsultasCancelamento();
   // The conference reports' datasets (each family's report; the DANFE's details also serve the NFS-e's).
   void CriaConsultasImpressao();
   // The operations panel and the Manager eDoc connection, or the printing panel when the company
   // prints its invoices on paper.
   void configurarPaineisNFe(int altura);
-  void CriaAlertas();
-  void CriaAbas();
-  void CriaPainelOperacoes();
-  void CriaPainelImpressao();
-  void LigaEventos();
+  void CriaAlertas(); void CriaAbas(); void CriaPainelOperacoes(); void CriaPainelImpressao(); void LigaEventos();
   void ajustarAbaAtiva();
   void verificarManagerAtivo();
   // Warns with the refusal of an operation (Envio, Cancelamento, Resolver, Averbação) and aborts
   // when the Manager eDoc did not answer at show.
   void verificarSemControle(const std::string& Operacao);
-  void carregarPreferenciasImpressao();
-  void gravarPreferenciasImpressao();
-  void preencherImpressoras();
+  void carregarPreferenciasImpressao(); void gravarPreferenciasImpressao(); void preencherImpressoras();
   std::string retornaModoCTe();
   void solicitarModoEmissao();
-  void solicitarModoNFe(const std::string& Modo);
-  void solicitarModoCTe(const std::string& Modo);
+  void solicitarModoNFe(const std::string& Modo); void solicitarModoCTe(const std::string& Modo);
   void solicitarModoMDFe(const std::string& Modo);
   // Asks the Manager for a mode; on success shows the reason group and the notice of a
   // contingency or a normal mode, on failure puts the selector back (and refreshes the status).
@@ -287,14 +276,8 @@ class TF_eDoc : public TF_Single_Form5 {
   // observations dialog shown modally and released.
   void mostrarObservacoes(const char* parametro, const Variant& id);
   // The facades of the panel's buttons, dispatching by the active tab.
-  void enviarFacade();
-  void resolverFacade();
-  void encerrarFacade();
-  void inutilizarFacade();
-  void exportarXmlFacade();
-  void reenviarEmailFacade();
-  void imprimeFacade();
-  void cancelarFacade();
+  void enviarFacade(); void resolverFacade(); void encerrarFacade(); void inutilizarFacade();
+  void exportarXmlFacade(); void reenviarEmailFacade(); void imprimeFacade(); void cancelarFacade();
   void previewFacade();
   // The NF-e (or CT-e) branch of the cancellation: check, question, dialog, flow.
   void cancelarFacadeDocumentos(bool cte);

@@ -4,6 +4,8 @@
 // what landed.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <string>
 
 #include "peers/manager_edoc/FormFields.h"
@@ -50,7 +52,13 @@ TEST_F(NFeHost, ALoadOfThreeInvoicesIsSentInOneBatchAndEachSituationLands) {
   const auto envios = Pedidos("/ManagerAPIWeb/nfe/envia");
   ASSERT_EQ(envios.size(), 1u) << out;
   const std::string lote = Lote(envios[0]);
-  EXPECT_EQ(lote.rfind("NumLote=1\r\nFormato=tx2\r\nINCLUIR\r\nversao_A02=4.00\r\nID_A03=NFe4126124455566600018155001000004001", 0),
+  // the key carries the year and month of the send, which is when the invoice is issued
+  char aamm[8];
+  const std::time_t agora = std::time(nullptr);
+  std::strftime(aamm, sizeof aamm, "%y%m", std::localtime(&agora));
+  EXPECT_EQ(lote.rfind(std::string("NumLote=1\r\nFormato=tx2\r\nINCLUIR\r\nversao_A02=4.00\r\nID_A03=NFe41") + aamm +
+                           "4455566600018155001000004001",
+                       0),
             0u)
       << lote;
   const auto consultas = Pedidos("/ManagerAPIWeb/nfe/consulta");
