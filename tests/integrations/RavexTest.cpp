@@ -53,7 +53,7 @@ class RavexTest : public IntegracoesTest {
 
 TEST_F(RavexTest, AnOrderGoesOutWithItsCustomerProductsAndItemsAndTheIdsComeBack) {
   Inicia();
-  tela->vPedidoCorrente = 9101;
+  tela->vPedidoCorrente = 9501;
   tela->vDescricaoTipoCliente = "SUPERMERCADO";
   tela->FormShow(nullptr);
   tela->btnEnviaPedidosClick(nullptr);
@@ -64,7 +64,7 @@ TEST_F(RavexTest, AnOrderGoesOutWithItsCustomerProductsAndItemsAndTheIdsComeBack
       << Texto();
   // weights summed over both items, gross apart from net: 3 x 10.5 + 7.6 x 5.25 and 3 x 10 + 7.6 x 5
   EXPECT_EQ(Corpo("enviarPedido"),
-            R"({"numero":"9101","estimativaEntrega":"2026-12-19T08:30:00.000Z","dataPedido":"2026-12-15T00:00:00.000Z",)"
+            R"({"numero":"9501","estimativaEntrega":"2026-12-19T08:30:00.000Z","dataPedido":"2026-12-15T00:00:00.000Z",)"
             R"("pesoBruto":"71.40","pesoLiquido":"68.00","valorPedido":"1652.25","observacoes":"ENTREGAR PELA DOCA 2",)"
             R"("unidadeId":"UN501","pontoReferenciaId":"PR1001"})");
   EXPECT_EQ(Corpo("enviarItensPedido"), R"({"quantidade":"3","valorUnitario":"189.9","produtoId":"PRD1002"})");
@@ -72,11 +72,11 @@ TEST_F(RavexTest, AnOrderGoesOutWithItsCustomerProductsAndItemsAndTheIdsComeBack
                    " WHERE CODIGO_CLIENTE = 9101"),
             "PR1001/UF41/CID4106902");
   EXPECT_EQ(Scalar("SELECT ID_INTEGRACAO_RAVEX FROM NORVA_FIN.TIPO_CLIENTE WHERE SEQUENCIAL_TIPO_CLIENTE = 9101"), "GR1000");
-  EXPECT_EQ(Scalar("SELECT ID_INTEGRACAO_RAVEX FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9101"), "PED1003");
-  EXPECT_EQ(Rows("SELECT ID_INTEGRACAO_RAVEX FROM NORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9101 ORDER BY 1"),
+  EXPECT_EQ(Scalar("SELECT ID_INTEGRACAO_RAVEX FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9501"), "PED1003");
+  EXPECT_EQ(Rows("SELECT ID_INTEGRACAO_RAVEX FROM NORVA_VEN.ITEM_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9501 ORDER BY 1"),
             (std::vector<std::string>{"IT1004", "IT1005"}));
   EXPECT_EQ(Rows("SELECT SITUACAO_PEDIDO, SITUACAO_INTEGRACAO, NOME_ARQUIVO FROM NORVA_VEN.PEDIDO_INTEGRACAO"
-                 " WHERE SEQUENCIAL_PEDIDO = 9101"),
+                 " WHERE SEQUENCIAL_PEDIDO = 9501"),
             (std::vector<std::string>{"F | E | API"}));
   EXPECT_NE(Texto().find("Pedido integrado com sucesso..."), std::string::npos) << Texto();
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_MAT.INTEGRACAO_LOG WHERE JSON_RETORNO LIKE '%token-ravex-demo%'"
@@ -152,8 +152,8 @@ ravex::Route Rota(const std::string& id, const std::string& dia, const std::stri
 
 TEST_F(RavexTest, TheRoutingReturnMakesLoadsFromRoutesAndRecordsAnUnknownPlate) {
   ravex::Options o;
-  o.routes = {Rota("7001", "2026-12-18", "RVX-9A01", {{9103, 1}, {9104, std::nullopt}}, "555"),
-              Rota("7002", "2026-12-18", "ZZZ-9Z99", {{9104, 1}})};
+  o.routes = {Rota("7001", "2026-12-18", "RVX-9A01", {{9503, 1}, {9504, std::nullopt}}, "555"),
+              Rota("7002", "2026-12-18", "ZZZ-9Z99", {{9504, 1}})};
   Inicia(o);
   tela->FormShow(nullptr);
   tela->btnProcessaRetornoClick(nullptr);
@@ -163,7 +163,7 @@ TEST_F(RavexTest, TheRoutingReturnMakesLoadsFromRoutesAndRecordsAnUnknownPlate) 
                  " FROM NORVA_VEN.ROMANEIO WHERE ID_RETORNO_ROTEIRIZADOR IS NOT NULL"),
             (std::vector<std::string>{"7001 | 152.35 | 9101 | PR | E | 0"}));
   EXPECT_EQ(Rows("SELECT SEQUENCIAL_PEDIDO, ORDEM_CARREGAMENTO, PLACA FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO ORDER BY 1"),
-            (std::vector<std::string>{"9103 | 1 | RVX-9A01", "9104 | <null> | RVX-9A01"}));
+            (std::vector<std::string>{"9503 | 1 | RVX-9A01", "9504 | <null> | RVX-9A01"}));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.PEDIDO P JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO ="
                    " P.SEQUENCIAL_ROMANEIO WHERE R.ID_INTEGRACAO_RAVEX = '7001'"),
             "2");
@@ -176,19 +176,19 @@ TEST_F(RavexTest, TheRoutingReturnMakesLoadsFromRoutesAndRecordsAnUnknownPlate) 
 
 TEST_F(RavexTest, ARouteWithAnOrderOfAnotherCompanyIsLeftOutWhole) {
   ravex::Options o;
-  o.routes = {Rota("7003", "2026-12-18", "RVX-9A01", {{9103, 1}, {9105, 2}})};
+  o.routes = {Rota("7003", "2026-12-18", "RVX-9A01", {{9503, 1}, {9505, 2}})};
   Inicia(o);
   tela->FormShow(nullptr);
   tela->btnProcessaRetornoClick(nullptr);
   EXPECT_NE(Texto().find("Pedido não é da empresa corrente"), std::string::npos) << Texto();
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX IS NOT NULL"), "0");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR"), "0");
-  EXPECT_EQ(Scalar("SELECT SEQUENCIAL_ROMANEIO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9103"), "");
+  EXPECT_EQ(Scalar("SELECT SEQUENCIAL_ROMANEIO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9503"), "");
 }
 
 TEST_F(RavexTest, ACompleteRunMovesThePointerToTheEndOfTheWindowAsked) {
   ravex::Options o;
-  o.routes = {Rota("7004", "2026-12-18", "RVX 9A02", {{9103, 1}})};
+  o.routes = {Rota("7004", "2026-12-18", "RVX 9A02", {{9503, 1}})};
   Inicia(o);
   tela->FormShow(nullptr);
   tela->btnProcessaRetornoClick(nullptr);
