@@ -198,3 +198,138 @@ TEST_F(RavexTest, ACompleteRunMovesThePointerToTheEndOfTheWindowAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the mended rules, one by one ------------------------------------------------------------
+
+TEST_F(RavexTest, ACityNameGoesIntoThePathEncodedAndItsIdToTheDeliveryPlace) {
+  Inicia();
+  Exec("UPDATE NORVA_FIN.LOCAL_ENTREGA SET ID_UF_RAVEX = 'UF35' WHERE SEQUENCIAL_LOCAL_ENTREGA = 9101");
+  tela->vPedidoCorrente = 9503;
+  tela->FormShow(nullptr);
+  ASSERT_TRUE(tela->Autenticacao(91, "Authenticate"));
+  tela->openQuerys("EnviaPedidoRavex");
+  EXPECT_TRUE(tela->ObterCidade(91, "obterCidade"));
+  EXPECT_EQ(Chamadas().back(), "GET /api/estado/UF35/cidade/S%C3%83O%20PAULO");
+  EXPECT_EQ(Scalar("SELECT ID_CIDADE_RAVEX FROM NORVA_FIN.LOCAL_ENTREGA WHERE SEQUENCIAL_LOCAL_ENTREGA = 9101"), "CID3550308");
+  EXPECT_EQ(Scalar("SELECT ID_CIDADE_RAVEX FROM NORVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = 9102"), "");
+}
+
+TEST_F(RavexTest, ACancelledLoadIsNoBilledTrip) {
+  Inicia();
+  tela->vSequencialRomaneio = 9101;
+  tela->openQuerys("MonitoramentoRavex");
+  EXPECT_FALSE(tela->Q_ViagemFaturada->IsEmpty());
+  Exec("UPDATE NORVA_VEN.ROMANEIO SET SITUACAO = 'C' WHERE SEQUENCIAL_ROMANEIO = 9101");
+  tela->openQuerys("MonitoramentoRavex");
+  EXPECT_TRUE(tela->Q_ViagemFaturada->IsEmpty());
+  EXPECT_TRUE(tela->Q_Entregas->IsEmpty());
+  EXPECT_TRUE(tela->Q_NotasFiscais->IsEmpty());
+}
+
+TEST_F(RavexTest, APendingCheckStopsATripOperationBeforeItsRequest) {
+  Inicia();
+  Exec("DELETE FROM NORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 9112");
+  tela->vSequencialRomaneio = 9101;
+  tela->FormShow(nullptr);
+  tela->btn_EnviaClick(nullptr);
+  // without its row the resource has no login either: the first pending check's line
+  EXPECT_NE(Texto().find("Atenção, recurso login não parametrizado no Console de Integração"), std::string::npos)
+      << Texto();
+  EXPECT_EQ(Chamadas(), std::vector<std::string>{"POST /token"});
+  EXPECT_EQ(Scalar("SELECT ID_VIAGEM_MONITORAMENTO FROM NORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9101"), "");
+}
+
+TEST_F(RavexTest, AnInvoiceItemTheProviderRefusesIsAFailureAndEndsTheItems) {
+  Inicia();
+  standin::Script recusa;
+  recusa.operation = "enviarItensNotasFiscais";
+  recusa.body = R"({"success":false,"message":"Item recusado"})";
+  ravexServer->script(recusa);
+  tela->vSequencialRomaneio = 9101;
+  tela->FormShow(nullptr);
+  tela->btn_EnviaClick(nullptr);
+  EXPECT_NE(Texto().find("Atenção! Falha no Envio de Itens da Nota Fiscal - {\"success\":false,\"message\":\"Item recusado\"}"),
+            std::string::npos)
+      << Texto();
+  // the first NF-e's items stop at the refused one; the second NF-e's item still goes
+  EXPECT_EQ(Rows("SELECT ID_ITEM_NOTA, NVL(ID_INTEGRACAO_MONITORAMENTO, '-') FROM NORVA_NFE.ITEM_NOTA"
+                 " WHERE ID_NOTA_FISCAL IN (9111, 9112) ORDER BY 1"),
+            (std::vector<std::string>{"9111 | -", "9112 | -", "9113 | INF1005"}));
+}
+
+TEST_F(RavexTest, ARouteCancellationCancelsItsOrdersAndIsLoggedUnderTheImport) {
+  Inicia();
+  tela->vidRetornoRoteirizador = 5;
+  tela->FormShow(nullptr);
+  tela->btnCancelaRotaClick(nullptr);
+  EXPECT_EQ(Chamadas(), (std::vector<std::string>{"POST /token", "PUT /api/roteirizacao/5/cancelar",
+                                                  "PUT /api/roteirizacao/5/pedidos/cancelar"}));
+  EXPECT_NE(Texto().find("Roteirização Cancelada com sucesso..."), std::string::npos) << Texto();
+  EXPECT_EQ(Rows("SELECT R.NOME_RECURSO, L.CHAVE FROM NORVA_MAT.INTEGRACAO_LOG L, NORVA_MAT.INTEGRACAO_RECURSO R"
+                 " WHERE R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO AND R.NOME_RECURSO LIKE 'cancelar%'"
+                 " ORDER BY L.ID_INTEGRACAO_LOG"),
+            (std::vector<std::string>{"cancelarPedido | 5", "cancelarRota | 5"}));
+  // twice: the provider refuses, the red line and the failure row
+  tela->memoRetorno->Lines()->Clear();
+  tela->btnCancelaRotaClick(nullptr);
+  EXPECT_NE(Texto().find("Atenção! Falha no Cancelamento da Roteirização - "), std::string::npos) << Texto();
+  EXPECT_NE(Texto().find("Operation aborted"), std::string::npos);
+}
+
+// ---- the stand-in refuses what the provider refuses ------------------------------------------
+
+TEST_F(RavexTest, TheStandInRefusesAsTheProviderDoes) {
+  Inicia();
+  struct Caso {
+    const char* nome;
+    TRESTRequestMethod metodo;
+    const char* caminho;
+    const char* corpo;
+    bool bearer;
+    int status;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {"no bearer", TRESTRequestMethod::rmPOST, "/api/produto", R"({"codigo":"1"})", false, 401, "denied"},
+      {"a body that is not JSON", TRESTRequestMethod::rmPOST, "/api/produto", "codigo=1", true, 400, "JSON inválido"},
+      {"a placeholder left in the path", TRESTRequestMethod::rmPOST, "/api/pedido/:id_pedido/item",
+       R"({"valorUnitario":"1.5","produtoId":"PRD9102"})", true, 404, "não encontrado"},
+      {"a comma in a point-marked value", TRESTRequestMethod::rmPOST, "/api/pedido/PED1/item",
+       R"({"valorUnitario":"1,5","produtoId":"PRD9102"})", true, 400, "vírgula"},
+      {"a literal of the wrong type", TRESTRequestMethod::rmPUT, "/api/viagem-faturada/VF1/cancelar",
+       R"({"motivoId":"20020"})", true, 400, "tipo errado"},
+      {"an unknown reference id", TRESTRequestMethod::rmPOST, "/api/pedido",
+       R"({"pesoBruto":"1.00","pesoLiquido":"1.00","valorPedido":"1","pontoReferenciaId":"PR0"})", true, 200,
+       R"("success":false)"},
+      {"an unknown route", TRESTRequestMethod::rmGET, "/api/rota/1/pedidos", "{}", true, 200, R"("success":false)"},
+      {"an unknown trip to cancel", TRESTRequestMethod::rmPUT, "/api/viagem-faturada/VF1/cancelar",
+       R"({"motivoId":20020})", true, 200, R"("success":false)"},
+  };
+  TOAuth2Authenticator bearer;
+  bearer.AccessToken = "token-ravex-demo";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TRESTClient client(ravexServer->base_url() + c.caminho);
+    if (c.bearer) client.Authenticator = &bearer;
+    TRESTRequest request(&client);
+    request.Method = c.metodo;
+    request.AddBody(c.corpo, "application/json");
+    request.Execute();
+    EXPECT_EQ(request.GetResponse().StatusCode(), c.status);
+    EXPECT_NE(request.GetResponse().Content().find(c.trecho), std::string::npos) << request.GetResponse().Content();
+  }
+  // a wrong grant
+  TRESTClient client(ravexServer->base_url() + "/token");
+  TRESTRequest request(&client);
+  request.Method = TRESTRequestMethod::rmPOST;
+  request.AddParameter("username", "ravex");
+  request.AddParameter("password", "outra");
+  request.AddParameter("grant_type", "password");
+  request.Execute();
+  EXPECT_EQ(request.GetResponse().StatusCode(), 400);
+  EXPECT_NE(request.GetResponse().Content().find("invalid_grant"), std::string::npos);
+}
+
+}  // namespace
