@@ -438,13 +438,12 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& AR
   const std::string palavra = PalavraLogIntegracao(operacoes[AOperacao < 0 || AOperacao > 4 ? 4 : AOperacao]);
   TSituacaoIntegracao situacao = SituacaoIntegracao(AStatus);
   if (AStatus == 999) situacao = {"Integração Pendente (Falha)", "", 1};
-  const double id = Sequence("NORVA_MAT.SQ_INTEGRACAO_LOG");
   const TDateTime agora = Now();
   auto insere = framework::ConsultaAvulsa(
       "INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,"
       " CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)"
-      " VALUES (:id, :recurso, :momento, :identificador, :chave, :situacao, :envio, :retorno, :mensagem, :resolve)");
-  insere->ParamByName("id")->SetAsFloat(id);
+      " VALUES (NORVA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, :momento, :identificador, :chave, :situacao, :envio,"
+      " :retorno, :mensagem, :resolve)");
   insere->ParamByName("recurso")->SetAsFloat(idRecurso);
   insere->ParamByName("momento")->SetAsDateTime(agora);
   insere->ParamByName("identificador")->SetAsString(AIdentificador.empty() ? palavra : AIdentificador + " " + palavra);

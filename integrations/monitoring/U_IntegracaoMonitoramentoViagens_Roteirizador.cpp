@@ -263,8 +263,7 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
       auto insere = framework::ConsultaAvulsa(
           "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR,"
           " CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)"
-          " VALUES (:id, :importacao, :empresa, :placa, :ordem, :pedido)");
-      insere->ParamByName("id")->SetAsFloat(Sequence("NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO"));
+          " VALUES (NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :importacao, :empresa, :placa, :ordem, :pedido)");
       insere->ParamByName("importacao")->SetAsFloat(idRetornoRoterizador);
       insere->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
       insere->ParamByName("placa")->SetAsString(APlaca);
