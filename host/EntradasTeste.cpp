@@ -19,6 +19,7 @@
 #include "boleto/U_Notify.h"
 #include "boleto/U_eDoc_PlugBoleto.h"
 #include "ui/ComCtrls.h"
+#include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 
 namespace host {
 
@@ -281,6 +282,60 @@ void RegistraPlugBoleto(TF_eDoc* manager, const std::vector<double>& notas) {
   ShowMessage("Log: " + manager->RichProgresso->Lines()->Text());
 }
 
+// The trip-monitoring screen of the current company, shown modally as the load, order and routing
+// screens open it over their current records: the load, its vehicle, the order (0 where none) and
+// the routing return; the order's customer type read from its customer. `botao`, when given, is the
+// hidden button the calling screen presses once the screen shows.
+using BotaoMonitoramento = void (TF_IntegracaoMonitoramentoViagens::*)(TObject*);
+
+void AbreMonitoramento(const std::vector<double>& chaves, BotaoMonitoramento botao) {
+  auto id = [&](size_t i) { return i < chaves.size() ? chaves[i] : 0.0; };
+  struct Libera {
+    ~Libera() {
+      if (TF_IntegracaoMonitoramentoViagens* f = F_IntegracaoMonitoramentoViagens) {
+        F_IntegracaoMonitoramentoViagens = nullptr;
+        f->Free();
+      }
+    }
+  } libera;
+  auto* tela = F_IntegracaoMonitoramentoViagens = TCustomForm::Create<TF_IntegracaoMonitoramentoViagens>(Application);
+  tela->vCodigoEmpresa = RetornaEmpresa().AsInteger();
+  tela->vSequencialRomaneio = id(0);
+  tela->vCodigoEquipamento = id(1);
+  tela->vPedidoCorrente = id(2);
+  tela->vidRetornoRoteirizador = id(3);
+  TQuery tipo(nullptr);
+  tipo.SetDatabaseName("Data_Base");
+  tipo.SQL().SetText(
+      "SELECT T.DESCRICAO FROM NORVA_VEN.PEDIDO P\n"
+      "  JOIN NORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = P.CODIGO_CLIENTE\n"
+      "  JOIN NORVA_FIN.TIPO_CLIENTE T ON T.SEQUENCIAL_TIPO_CLIENTE = C.SEQUENCIAL_TIPO_CLIENTE\n"
+      " WHERE P.SEQUENCIAL_PEDIDO = :sequencial_pedido");
+  tipo.ParamByName("sequencial_pedido")->SetAsFloat(id(2));
+  tipo.Open();
+  if (!tipo.IsEmpty()) tela->vDescricaoTipoCliente = tipo.Fields(0)->AsString();
+  if (botao)
+    tela->OnShow = [tela, botao](TObject* s) {
+      tela->FormShow(s);
+      (tela->*botao)(nullptr);
+    };
+  tela->ShowModal();
+}
+
+void AbreMonitoramentoViagens(TF_eDoc*, const std::vector<double>& chaves) { AbreMonitoramento(chaves, nullptr); }
+void EnviaCargaMonitoramento(TF_eDoc*, const std::vector<double>& chaves) {
+  AbreMonitoramento(chaves, &TF_IntegracaoMonitoramentoViagens::btnEnviaCargaClick);
+}
+void EnviaPedidoMonitoramento(TF_eDoc*, const std::vector<double>& chaves) {
+  AbreMonitoramento(chaves, &TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick);
+}
+void ProcessaRetornoMonitoramento(TF_eDoc*, const std::vector<double>& chaves) {
+  AbreMonitoramento(chaves, &TF_IntegracaoMonitoramentoViagens::btnProcessaRetornoClick);
+}
+void CancelaRotaMonitoramento(TF_eDoc*, const std::vector<double>& chaves) {
+  AbreMonitoramento(chaves, &TF_IntegracaoMonitoramentoViagens::btnCancelaRotaClick);
+}
+
 }  // namespace
 
 const std::vector<EntradaTeste>& EntradasTeste() {
@@ -302,6 +357,11 @@ const std::vector<EntradaTeste>& EntradasTeste() {
       {"notificacao", &AbreNotificacao},
       {"geraboleto", &GeraBoletos},
       {"plugboleto", &RegistraPlugBoleto},
+      {"monitoramento", &AbreMonitoramentoViagens},
+      {"monitoramento-carga", &EnviaCargaMonitoramento},
+      {"monitoramento-pedido", &EnviaPedidoMonitoramento},
+      {"monitoramento-retorno", &ProcessaRetornoMonitoramento},
+      {"monitoramento-cancelarota", &CancelaRotaMonitoramento},
   };
   return entradas;
 }

@@ -1,0 +1,189 @@
+// The routing return of 100 routes of 20 orders each from the Ravex stand-in on loopback (token,
+// routes, each route's orders, the checks, a load, an import row and the order links per route,
+// the log rows), against plain SQLite inserts of the same rows (a load, an import row, 20 order rows
+// and 20 order updates per route, one transaction per route, prepared statements) in the same run;
+// "x_sqlite" is the routing return's time over the plain inserts'.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/support/Interleave.h"
+#include "db/DBDatabase.h"
+#include "host/U_Datamodule_Library.h"
+#include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
+#include "oracle/Database.h"
+#include "peers/ravex/RavexServer.h"
+#include "tests/support/DemoFiles.h"
+#include "ui/Forms.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRotas = 100;
+constexpr int kPedidos = 20;
+constexpr int kPrimeiroPedido = 100001;
+
+struct Ambiente {
+  fs::path file = fs::temp_directory_path() / ("norva-bench-roteirizador-" + std::to_string(getpid()) + ".db");
+  std::unique_ptr<oracle::Session> session;
+  std::unique_ptr<standin::Server> server;
+  TF_IntegracaoMonitoramentoViagens* tela = nullptr;
+
+  Ambiente() {
+    ui::Initialize();
+    fs::remove(file);
+    session = oracle::OpenSession(file.string());
+    LoadDemoFiles(*session, NORVA_DEMO_DIR);
+    session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
+    ravex::Options o;
+    o.server.accounts = {{"ravex", "demo-ravex-senha", "token-bench"}};
+    o.server.record_capacity = 16;
+    for (int r = 0; r < kRotas; ++r) {
+      ravex::Route rota;
+      rota.id = std::to_string(80000 + r);
+      rota.dia = "2026-12-18";
+      rota.placa = "RVX-9A01";
+      rota.distanciaMetros = 100000 + r;
+      for (int p = 0; p < kPedidos; ++p) rota.pedidos.push_back({double(kPrimeiroPedido + r * kPedidos + p), p + 1});
+      o.routes.push_back(rota);
+    }
+    server = ravex::make_server(o);
+    server->start();
+    for (int i = 0; i < kRotas * kPedidos; ++i)
+      session->Execute("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO) VALUES (" +
+                       std::to_string(kPrimeiroPedido + i) + ", 1, 'A')");
+    session->Execute("UPDATE NORVA_MAT.INTEGRACAO_API SET URL = '" + server->base_url() + "/' WHERE ID_INTEGRACAO_API = 91");
+    DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
+    DataModule_Library->Database1->SetHandle(session.get());
+    tela = TCustomForm::Create<TF_IntegracaoMonitoramentoViagens>(nullptr);
+    tela->vCodigoEmpresa = 1;
+    tela->FormShow(nullptr);
+    Desfaz();
+  }
+  ~Ambiente() {
+    tela->Free();
+    DataModule_Library->Free();
+    DataModule_Library = nullptr;
+    server.reset();
+    session.reset();
+    fs::remove(file);
+  }
+  // What a run made, undone: the next run imports the same routes again.
+  void Desfaz() {
+    session->Execute("UPDATE NORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_PEDIDO >= " +
+                     std::to_string(kPrimeiroPedido));
+    session->Execute("DELETE FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO");
+    session->Execute("DELETE FROM NORVA_VEN.ROMANEIO WHERE ID_RETORNO_ROTEIRIZADOR IS NOT NULL");
+    session->Execute("DELETE FROM NORVA_VEN.RETORNO_ROTEIRIZADOR");
+    session->Execute("DELETE FROM NORVA_MAT.INTEGRACAO_LOG");
+    session->Execute("UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '18/12/2026 00:00:00'"
+                     " WHERE ID_INTEGRACAO_RECURSO = 9119");
+    server->clear_requests();
+  }
+};
+
+// The same rows through the SQLite C interface on a database file of its own, beside the module's.
+class Puro {
+ public:
+  Puro() {
+    fs::remove(file_);
+    sqlite3_open(file_.string().c_str(), &db_);
+    // the module's session's own settings: the write-ahead log, commits synced at checkpoints
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_,
+                 "CREATE TABLE ROMANEIO (SEQUENCIAL_ROMANEIO INTEGER PRIMARY KEY, CODIGO_EMPRESA INTEGER, ROTA TEXT,"
+                 " ID_RETORNO INTEGER, KM_FINAL REAL, CODIGO_VEICULO INTEGER, DATA TEXT);"
+                 "CREATE TABLE RETORNO (ID INTEGER PRIMARY KEY, CODIGO_EMPRESA INTEGER, DATA TEXT, NOME TEXT);"
+                 "CREATE TABLE RETORNO_PEDIDO (ID INTEGER PRIMARY KEY, ID_RETORNO INTEGER, PLACA TEXT, ORDEM INTEGER,"
+                 " PEDIDO INTEGER);"
+                 "CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER PRIMARY KEY, SEQUENCIAL_ROMANEIO INTEGER, USUARIO TEXT,"
+                 " DATA TEXT);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRotas * kPedidos; ++i)
+      sqlite3_exec(db_, ("INSERT INTO PEDIDO (SEQUENCIAL_PEDIDO) VALUES (" + std::to_string(kPrimeiroPedido + i) + ")").c_str(),
+                   nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO RETORNO VALUES (?, 1, datetime('now'), 'Retorno Integração RAVEX')", -1, &retorno_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO ROMANEIO VALUES (?, 1, ?, ?, ?, 9101, datetime('now'))", -1, &romaneio_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO RETORNO_PEDIDO VALUES (?, ?, 'RVX-9A01', ?, ?)", -1, &pedido_, nullptr);
+    sqlite3_prepare_v2(db_, "UPDATE PEDIDO SET SEQUENCIAL_ROMANEIO = ?, USUARIO = 'NORVA', DATA = datetime('now')"
+                            " WHERE SEQUENCIAL_PEDIDO = ?", -1, &vincula_, nullptr);
+  }
+  ~Puro() {
+    for (sqlite3_stmt* s : {retorno_, romaneio_, pedido_, vincula_}) sqlite3_finalize(s);
+    sqlite3_close(db_);
+    for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(file_.string() + sufixo);
+  }
+  int Importa() {
+    int linhas = 0;
+    for (int r = 0; r < kRotas; ++r) {
+      sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+      Passo(retorno_, {r + 1});
+      sqlite3_reset(romaneio_);
+      sqlite3_bind_int(romaneio_, 1, 9100 + r);
+      sqlite3_bind_text(romaneio_, 2, std::to_string(80000 + r).c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(romaneio_, 3, r + 1);
+      sqlite3_bind_double(romaneio_, 4, (100000 + r) / 1000.0);
+      sqlite3_step(romaneio_);
+      for (int p = 0; p < kPedidos; ++p) {
+        const int pedido = kPrimeiroPedido + r * kPedidos + p;
+        Passo(pedido_, {r * kPedidos + p + 1, r + 1, p + 1, pedido});
+        Passo(vincula_, {9100 + r, pedido});
+        linhas += 2;
+      }
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      linhas += 2;
+    }
+    return linhas;
+  }
+  void Desfaz() {
+    sqlite3_exec(db_, "DELETE FROM ROMANEIO; DELETE FROM RETORNO; DELETE FROM RETORNO_PEDIDO;"
+                      " UPDATE PEDIDO SET SEQUENCIAL_ROMANEIO = NULL;", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  static void Passo(sqlite3_stmt* s, std::initializer_list<int> valores) {
+    sqlite3_reset(s);
+    int i = 1;
+    for (int v : valores) sqlite3_bind_int(s, i++, v);
+    sqlite3_step(s);
+  }
+  fs::path file_ = fs::temp_directory_path() / ("norva-bench-roteirizador-puro-" + std::to_string(getpid()) + ".db");
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt *retorno_ = nullptr, *romaneio_ = nullptr, *pedido_ = nullptr, *vincula_ = nullptr;
+};
+
+void BM_RetornoRoteirizador100x20(benchmark::State& state) {
+  Ambiente ambiente;
+  Puro puro;
+  ambiente.tela->btnProcessaRetornoClick(nullptr);
+  auto ligados = ambiente.session->Execute("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO");
+  if (!ligados->Next() || ligados->Get(0).text != std::to_string(kRotas * kPedidos)) {
+    state.SkipWithError(("the routing return did not link every order: " + ambiente.tela->memoRetorno->Lines()->Text()).c_str());
+    return;
+  }
+  ambiente.Desfaz();
+  const auto totais = bench::InterleaveWith(
+      state,
+      [&] {
+        ambiente.Desfaz();
+        puro.Desfaz();
+      },
+      [&] {
+        ambiente.tela->btnProcessaRetornoClick(nullptr);
+        return ambiente.tela->vSequencialRomaneio;
+      },
+      [&] { return puro.Importa(); });
+  state.counters["retorno_ms"] = totais.Ms(0);
+  state.counters["sqlite_ms"] = totais.Ms(1);
+  state.counters["x_sqlite"] = totais.Ratio(0, 1);
+}
+BENCHMARK(BM_RetornoRoteirizador100x20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

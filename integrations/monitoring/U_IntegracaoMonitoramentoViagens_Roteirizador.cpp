@@ -1,0 +1,393 @@
+// The Ravex dispatchers of the hidden buttons (vehicle, order, routing return and its
+// cancellation) and the routing return: one new load per route the provider's router built.
+#include <vector>
+
+#include "U_IntegracaoMonitoramentoViagens.h"
+
+#include "U_IntegracaoMonitoramentoViagens_Interno.h"
+#include "db/DBDatabase.h"
+#include "db/Field.h"
+#include "framework/C_Consultas.h"
+#include "host/U_Datamodule_Library.h"
+#include "host/U_RotinasGlobais.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
+
+using namespace monitoramento;
+using Form = TF_IntegracaoMonitoramentoViagens;
+
+namespace {
+
+std::string Campo(TQuery* q, const char* nome) { return q->FieldByName(nome)->AsString(); }
+
+// A JSON value as text: a string as it stands, any other value as JSON writes it.
+std::string Texto(const TJSONObject& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+TDatabase& Conexao() { return *DataModule_Library->Database1; }
+
+void Inicia() {
+  if (!Conexao().InTransaction()) Conexao().StartTransaction();
+}
+void Confirma() {
+  if (Conexao().InTransaction()) Conexao().Commit();
+}
+void Desfaz() {
+  if (Conexao().InTransaction()) Conexao().Rollback();
+}
+
+}  // namespace
+
+// ---- dispatchers -----------------------------------------------------------------------------
+
+std::string Form::OperacaoEnviaCarga(double AIdAPI, const std::string& AIntegracao) {
+  if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return {};
+  for (TQuery* q : {Q_TipoVeiculo, Q_Veiculo}) {
+    q->Close();
+    q->ParamByName("codigo_equipamento")->SetAsFloat(vCodigoEquipamento);
+  }
+  Q_TipoVeiculo->Open();
+  if (Q_TipoVeiculo->FieldByName("Id_Integracao_Ravex")->IsNull() && !enviarTipoVeiculo(AIdAPI, "enviarTipoVeiculo"))
+    return {};
+  Q_TipoVeiculo->Close();
+  Q_TipoVeiculo->Open();
+  Q_Veiculo->Open();
+  vExisteTransportadora = false;
+  if (!Q_TipoVeiculo->FieldByName("CNPJ_CPF")->IsNull()) {
+    if (!localizarTransportadora(AIdAPI, "localizarTransportadora")) return {};
+    if (!vExisteTransportadora) exibirLog("Transportadora não localizada", clHighlight);
+  }
+  Q_Veiculo->Close();
+  Q_Veiculo->Open();
+  if (!vExisteTransportadora && Q_Veiculo->FieldByName("equipamentoId")->IsNull())
+    enviarVeiculoRavex(AIdAPI, "enviarVeiculo");
+  return {};
+}
+
+std::string Form::OperacaoEnviaPedido(double AIdAPI, const std::string& AIntegracao) {
+  if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return {};
+  openQuerys("EnviaPedidoRavex");
+  if (Q_ValidaClienteRavex->FieldByName("tipo_cliente_integracao_ravex")->IsNull() &&
+      !enviarGrupoReferencia(AIdAPI, "enviarGrupoReferencia"))
+    return {};
+  openQuerys("EnviaPedidoRavex");
+  if (Q_ValidaClienteRavex->FieldByName("cliente_integracao_ravex")->IsNull()) {
+    if (!Q_Pedido->FieldByName("id_cidade_Ravex")->IsNull()) {
+      exibirLog("Cidade e Estado já parametrizados...", clBlack);
+    } else {
+      if (Q_Pedido->FieldByName("id_uf_ravex")->IsNull() && !ObterEstado(AIdAPI, "obterEstado")) return {};
+      openQuerys("EnviaPedidoRavex");
+      if (Q_Pedido->FieldByName("id_cidade_Ravex")->IsNull() && !ObterCidade(AIdAPI, "obterCidade")) return {};
+    }
+    openQuerys("EnviaPedidoRavex");
+    if (!enviarPontoReferencia(AIdAPI, "enviarPontoReferencia")) return {};
+  }
+  auto abreItens = [this] {
+    Q_ItemPedido->Close();
+    Q_ItemPedido->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
+    Q_ItemPedido->ParamByName("sequencial_pedido")->SetAsFloat(vSequencialPedido);
+    Q_ItemPedido->Open();
+  };
+  abreItens();
+  for (Q_ItemPedido->First(); !Q_ItemPedido->Eof(); Q_ItemPedido->Next()) {
+    vSequencialProduto = Q_ItemPedido->FieldByName("sequencial_produto")->AsFloat();
+    if (Q_ItemPedido->FieldByName("prod_integracao_ravex")->IsNull() && !enviarProdutos(AIdAPI, "enviarProdutos"))
+      return {};
+  }
+  openQuerys("EnviaPedidoRavex");
+  if (Q_Pedido->FieldByName("ped_integracao_ravex")->IsNull() && !enviarPedido(AIdAPI, "enviarPedido")) return {};
+  abreItens();
+  int contador = 0;
+  const int total = Q_ItemPedido->FieldByName("total_registro")->AsInteger();
+  for (Q_ItemPedido->First(); !Q_ItemPedido->Eof(); Q_ItemPedido->Next()) {
+    vSequencialItemPedido = Q_ItemPedido->FieldByName("sequencial_item_pedido")->AsFloat();
+    if (Q_ItemPedido->FieldByName("item_integracao_ravex")->IsNull() && !enviarItensPedido(AIdAPI, "enviarItensPedido"))
+      return {};
+    ++contador;
+  }
+  if (contador != total) return {};
+  Q_PedidoIntegracao->Close();
+  Q_PedidoIntegracao->ParamByName("sequencial_pedido")->SetAsFloat(vSequencialPedido);
+  Q_PedidoIntegracao->Open();
+  if (!Q_PedidoIntegracao->IsEmpty()) {
+    if (Campo(Q_PedidoIntegracao, "situacao_integracao") != "E")
+      Atualiza("UPDATE NORVA_VEN.PEDIDO_INTEGRACAO SET SITUACAO_INTEGRACAO = :valor WHERE ID_PEDIDO_INTEGRACAO = :chave",
+               "E", "chave", Q_PedidoIntegracao->FieldByName("id_pedido_integracao")->Value());
+  } else {
+    auto q = framework::ConsultaAvulsa(
+        "INSERT INTO NORVA_VEN.PEDIDO_INTEGRACAO (ID_PEDIDO_INTEGRACAO, SEQUENCIAL_PEDIDO, SITUACAO_PEDIDO,"
+        " SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (:id, :pedido, 'F', 'E', 'API')");
+    q->ParamByName("id")->SetAsFloat(Sequence("norva_ven.sq_pedido_integracao"));
+    q->ParamByName("pedido")->SetAsFloat(vSequencialPedido);
+    q->ExecSQL();
+  }
+  exibirLog("Pedido integrado com sucesso...", clGreen);
+  return {};
+}
+
+std::string Form::OperacaoRoteirizadorRetorno(double AIdAPI, const std::string& AIntegracao) {
+  if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return {};
+  obterRotas(AIdAPI, "obterRotas");
+  return {};
+}
+
+std::string Form::OperacaoRoteirizadorCancelaRotas(double AIdAPI, const std::string& AIntegracao) {
+  if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return {};
+  cancelarRota(AIdAPI, "cancelarRota");
+  return {};
+}
+
+std::string Form::OperacaoRoteirizadorCancelaPedidos(double, const std::string&) { return {}; }
+
+// ---- the routing return ----------------------------------------------------------------------
+
+bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
+  exibirLog("Localizando Rotas", clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
+  const double idRecurso = Q_ParametrosIntegracao->FieldByName("id_integracao_recurso")->AsFloat();
+  const TDateTime inicio = StrToDateTime(Campo(Q_ParametrosIntegracao, "dataInicial"));
+  const TDateTime fim = inicio + 1;
+  Chamada c{Recurso() + "pDataInicial=" + CodificaValorUrl(DataRavex(inicio)) +
+            "&pDataFinal=" + CodificaValorUrl(DataRavex(fim))};
+  try {
+    Executa(c);
+    if (!Sucesso(c)) Abort();
+    vStatusCode = 200;
+    const TJSONObject resposta = TJSONObject::parse(c.resposta);
+    const TJSONObject& rotas = resposta.at("data");
+    if (!rotas.is_array()) throw Exception("A resposta não traz a lista de rotas");
+    const std::string chave = rotas.empty() ? std::string() : Texto(rotas[0].at("id"));
+    if (rotas.empty()) {
+      exibirLog("Nenhuma Roteirização Disponível...", clHighlight);
+    } else {
+      exibirLog("Rotas Localizadas", clBlack);
+      for (const TJSONObject& rota : rotas) {
+        exibirLog("Iniciando Roteirização", clBlack);
+        const std::string frete = vFretePadrao.empty() ? "0" : vFretePadrao;
+        Inicia();
+        vSequencialRomaneio = Sequence("NORVA_VEN.SQ_ROMANEIO");
+        const std::string placa = rota.at("veiculo").at("Placa").get<std::string>();
+        const double distancia = rota.at("distanciaAjustadaemMetros").get<double>() / 1000;
+        const int veiculo = localizarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
+        // the route's own id, not the first "id" of its members
+        vIdRota = Texto(rota.at("id"));
+        const double importacao = Sequence("NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR");
+        auto retorno = framework::ConsultaAvulsa(
+            "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO,"
+            " NOME_ARQUIVO, SITUACAO) VALUES (:id, :empresa, :data, 'Retorno Integração RAVEX', 'F')");
+        retorno->ParamByName("id")->SetAsFloat(importacao);
+        retorno->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+        retorno->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
+        retorno->ExecSQL();
+        auto romaneio = framework::ConsultaAvulsa(
+            "INSERT INTO NORVA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO,"
+            " CODIGO_EMPRESA, TIPO_TRANSPORTE, LIBERADO, LOCAL_EXPEDICAO, CODIGO_MODALIDADE_FRETE, FRETE, DATA,"
+            " DATA_SAIDA, KM_FINAL, USUARIO_VISTO, CODIGO_VEICULO, EXPORTACAO, EXPEDIDO, VALOR_FRETE,"
+            " POSSUI_ROMANEIO_TRANSBORDO, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO,"
+            " IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA,"
+            " DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO)"
+            " VALUES (:rota, :importacao, :romaneio, :empresa, 'PR', 1, 'L', :frete, 'E', :data, :data_saida, :km,"
+            " :usuario, :veiculo, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+        romaneio->ParamByName("rota")->SetAsString(vIdRota);
+        romaneio->ParamByName("importacao")->SetAsFloat(importacao);
+        romaneio->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
+        romaneio->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+        romaneio->ParamByName("frete")->SetAsString(frete);
+        romaneio->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
+        romaneio->ParamByName("data_saida")->SetAsDateTime(RetornaDataServidor());
+        romaneio->ParamByName("km")->SetAsFloat(distancia);
+        romaneio->ParamByName("usuario")->SetAsString(RetornaUsuarioOracle());
+        romaneio->ParamByName("veiculo")->SetAsInteger(veiculo);
+        romaneio->ExecSQL();
+        if (!obterItensRota(AIdAPI, "obterItensRota", placa, importacao)) return true;
+        exibirLog("Roteirização id: " + vIdRota + " concluída...", clGreen);
+      }
+    }
+    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Rotas finalizada e Concluído");
+    // the next run asks for the window after the one just read
+    Atualiza("UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :valor WHERE ID_INTEGRACAO_RECURSO = :chave",
+             FormatDateTime("dd/mm/yyyy hh:nn:ss", fim), "chave", Variant(idRecurso));
+    Confirma();
+    return true;
+  } catch (const std::exception&) {
+    Desfaz();
+    vStatusCode = c.status;
+    vRecurso = ARecurso;
+    vJsonEnvio = "{}";
+    vIdentificador = "Atualização de Rotas Pendente";
+    exibirLog("Atenção! Falha na Atualização de Rotas - " + c.resposta + ", verifique no console de integração", clRed);
+    Abort();
+  }
+}
+
+bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std::string& APlaca,
+                          double idRetornoRoterizador) {
+  exibirLog("Localizando Ítens Rotas...", clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
+  Chamada c{SubstituiParametroUrl(Recurso(), "id_rota", vIdRota)};
+  try {
+    Executa(c);
+    if (!Sucesso(c)) Abort();
+    vStatusCode = 200;
+    const TJSONObject resposta = TJSONObject::parse(c.resposta);
+    const TJSONObject& itens = resposta.at("data");
+    if (!itens.is_array()) throw Exception("A resposta não traz a lista de pedidos da rota");
+    const std::string chave = itens.empty() ? std::string() : getCamposJsonString(c.resposta, "id");
+    struct Pedido {
+      double numero;
+      Variant ordem;  // Null: the provider gave no loading position
+    };
+    // the route is one transaction: its orders are checked first, and one rejected order
+    // leaves the whole route out, its load and import row with it
+    std::vector<Pedido> pedidos;
+    bool recusado = false;
+    for (const TJSONObject& item : itens) {
+      const TJSONObject& pedido = item.at("pedido");
+      const double numero = pedido.at("numero").get<double>();
+      Variant ordem = Null();
+      if (const auto o = pedido.find("ordemCarregamento"); o != pedido.end() && !o->is_null())
+        ordem = Variant(o->get<double>());
+      if (PedidoForaDaEmpresa("", 0, numero, vCodigoEmpresa) || PedidoVinculadoRomaneio("", 0, numero, vCodigoEmpresa) ||
+          PedidoCancelado("", 0, numero, vCodigoEmpresa)) {
+        recusado = true;
+        continue;
+      }
+      pedidos.push_back({numero, ordem});
+    }
+    if (recusado) {
+      Desfaz();
+      for (size_t i = 0; i < itens.size() - pedidos.size(); ++i)
+        GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Pendente");
+      return false;
+    }
+    const std::string usuario = RetornaUsuarioOracle();
+    for (const Pedido& p : pedidos) {
+      auto insere = framework::ConsultaAvulsa(
+          "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR,"
+          " CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)"
+          " VALUES (NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :importacao, :empresa, :placa, :ordem, :pedido)");
+      insere->ParamByName("importacao")->SetAsFloat(idRetornoRoterizador);
+      insere->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+      insere->ParamByName("placa")->SetAsString(APlaca);
+      insere->ParamByName("ordem")->SetValue(p.ordem);
+      insere->ParamByName("pedido")->SetAsFloat(p.numero);
+      insere->ExecSQL();
+      auto vincula = framework::ConsultaAvulsa(
+          "UPDATE NORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario,"
+          " DATA_INCLUSAO_ROMANEIO = :data WHERE SEQUENCIAL_PEDIDO = :pedido AND CODIGO_EMPRESA = :empresa");
+      vincula->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
+      vincula->ParamByName("usuario")->SetAsString(usuario);
+      vincula->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
+      vincula->ParamByName("pedido")->SetAsFloat(p.numero);
+      vincula->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+      vincula->ExecSQL();
+      GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Concluído");
+    }
+    Confirma();
+    return true;
+  } catch (const EAbort&) {
+    if (c.status != 200 || !Sucesso(c))
+      exibirLog("Atenção! Falha na Atualização de Ítens Rotas - " + c.resposta + ", verifique no console de integração",
+                clRed);
+    throw;
+  } catch (const std::exception&) {
+    exibirLog("Atenção! Falha na Atualização de Ítens Rotas - " + c.resposta + ", verifique no console de integração",
+              clRed);
+    throw;
+  }
+}
+
+int Form::localizarVeiculoPlaca(const std::string& APlaca, double ACodigoEmpresa, double ASequencialRomaneio) {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT E.CODIGO_EQUIPAMENTO FROM NORVA_FRO.EQUIPAMENTO E"
+      "  LEFT JOIN NORVA_FIS.BEM B ON B.ID_BEM = E.ID_BEM"
+      "  LEFT JOIN NORVA_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO"
+      " WHERE E.ATIVO_INATIVO = 'A'"
+      "   AND REPLACE(TRIM(E.PLACA), '-', ' ') = REPLACE(TRIM(:placa), '-', ' ')");
+  q->ParamByName("placa")->SetAsString(APlaca);
+  q->Open();
+  if (!q->IsEmpty()) return q->FieldByName("CODIGO_EQUIPAMENTO")->AsInteger();
+  auto insere = framework::ConsultaAvulsa(
+      "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR_INCONSIS (ID_INCONSISTENCIA, SEQUENCIAL_ROMANEIO,"
+      " DESCRICAO_INCONSISTENCIA, CODIGO_EMPRESA, DATA_IMPORTACAO, SEQUENCIAL_PEDIDO, PLACA)"
+      " VALUES (:id, :romaneio, 'Veículo não cadastrado.', :empresa, :data, 0, :placa)");
+  insere->ParamByName("id")->SetAsFloat(Sequence("NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"));
+  insere->ParamByName("romaneio")->SetAsFloat(ASequencialRomaneio);
+  insere->ParamByName("empresa")->SetAsFloat(ACodigoEmpresa);
+  insere->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
+  insere->ParamByName("placa")->SetAsString(APlaca);
+  insere->ExecSQL();
+  Confirma();
+  exibirLog("Atenção! Veículo não cadastrado, verifique no console de integração", clRed);
+  Abort();
+}
+
+bool Form::Verifica(const std::string& sql, double APedido, double AEmpresa, const std::string& mensagem) {
+  auto q = framework::ConsultaAvulsa(sql);
+  q->ParamByName("pedido")->SetAsFloat(APedido);
+  q->ParamByName("empresa")->SetAsFloat(AEmpresa);
+  q->Open();
+  if (q->IsEmpty()) return false;
+  exibirLog(mensagem, clRed);
+  return true;
+}
+
+bool Form::PedidoForaDaEmpresa(const std::string&, double, double APedido, double AEmpresa) {
+  return Verifica(
+      "SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO P"
+      " WHERE P.SEQUENCIAL_PEDIDO = :pedido AND P.CODIGO_EMPRESA = :empresa)",
+      APedido, AEmpresa, "Pedido não é da empresa corrente");
+}
+
+bool Form::PedidoVinculadoRomaneio(const std::string&, double, double APedido, double AEmpresa) {
+  return Verifica(
+      "SELECT 1 FROM NORVA_VEN.PEDIDO P JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO"
+      " WHERE P.SEQUENCIAL_PEDIDO = :pedido AND P.CODIGO_EMPRESA = :empresa",
+      APedido, AEmpresa, "Pedido já está vinculado a um romaneio");
+}
+
+bool Form::PedidoCancelado(const std::string&, double, double APedido, double AEmpresa) {
+  return Verifica(
+      "SELECT 1 FROM NORVA_VEN.PEDIDO P"
+      " WHERE P.SEQUENCIAL_PEDIDO = :pedido AND P.CODIGO_EMPRESA = :empresa AND P.SITUACAO IN ('C', 'R')",
+      APedido, AEmpresa, "Pedido cancelado");
+}
+
+bool Form::cancelarRota(double AIdAPI, const std::string& ARecurso) {
+  exibirLog("Cancelando Rota...", clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
+  Chamada c{SubstituiParametroUrl(Recurso(), "roteiro_integracao_ravex", FloatToStr(vidRetornoRoteirizador)),
+            TRESTRequestMethod::rmPUT};
+  try {
+    Executa(c);
+    if (!Sucesso(c)) Abort();
+    vStatusCode = 200;
+    if (cancelarPedido(AIdAPI, "cancelarPedido"))
+      GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vidRetornoRoteirizador), c.corpo, c.resposta,
+                         getCamposJsonString(c.resposta, "data"));
+    return true;
+  } catch (const std::exception&) {
+    Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",
+          "Atenção! Falha no Cancelamento da Roteirização - " + c.resposta + ", verifique no console de integração");
+    Abort();
+  }
+}
+
+bool Form::cancelarPedido(double AIdAPI, const std::string& ARecurso) {
+  exibirLog("Cancelando Pedidos...", clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
+  Chamada c{SubstituiParametroUrl(Recurso(), "roteiro_integracao_ravex", FloatToStr(vidRetornoRoteirizador)),
+            TRESTRequestMethod::rmPUT};
+  try {
+    Executa(c);
+    if (!Sucesso(c)) Abort();
+    vStatusCode = 200;
+    exibirLog("Roteirização Cancelada com sucesso...", clGreen);
+    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vidRetornoRoteirizador), c.corpo, c.resposta,
+                       getCamposJsonString(c.resposta, "data"));
+    return true;
+  } catch (const std::exception&) {
+    Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",
+          "Atenção! Falha no Cancelamento dos Pedidos da Roteirização - " + c.resposta +
+              ", verifique no console de integração");
+    Abort();
+  }
+}
