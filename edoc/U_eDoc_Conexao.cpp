@@ -3,12 +3,23 @@
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
+
+#include "net/FormEncoding.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDocTexto.h"
 
+// Each value form-encoded, as the Manager decodes it; a control character would end the header
+// line, so a parameter holding one is refused (its value is not shown: it may be the password).
 std::string TNucleoEDoc::linhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
                                      const std::string& senha) {
-  return "Cookie: ManagerAPIWeb=cnpj=" + cnpj + "&grupo=" + grupo + "&usuario=" + usuario + "&senha=" + senha + ";";
+  const std::pair<const char*, const std::string*> valores[] = {
+      {"CNPJ", &cnpj}, {"Grupo", &grupo}, {"Usuario", &usuario}, {"Senha", &senha}};
+  for (const auto& [nome, valor] : valores)
+    for (unsigned char c : *valor)
+      if (c < 0x20 || c == 0x7F)
+        throw Exception(std::string("Atenção! O parâmetro ") + nome + " do eDoc contém um caractere de controle!");
+  return "Cookie: ManagerAPIWeb=cnpj=" + net::FormEncode(cnpj) + "&grupo=" + net::FormEncode(grupo) +
+         "&usuario=" + net::FormEncode(usuario) + "&senha=" + net::FormEncode(senha) + ";";
 }
 
 void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
@@ -31,8 +42,9 @@ void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
     const std::string numero =
         VarIsNull(cnpj) ? Q_Parametros->FieldByName("CNPJ")->AsString() : VarToStr(cnpj);
     auto texto = [this](const char* c) { return Q_Parametros->FieldByName(c)->AsString(); };
+    const std::string cookie = linhaCookie(numero, texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA"));
     ServerURL = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
-    IdHTTP1->SetCustomHeader(linhaCookie(numero, texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA")));
+    IdHTTP1->SetCustomHeader(cookie);
     delimitador = texto("EDOC_DELIMITADOR");
   } catch (const std::exception& e) {
     Application->MessageBox(

@@ -17,9 +17,20 @@ TEST_F(EdocTest, CookieLineAndAddressAreBuiltFromTheParameters) {
   tela->Nucleo->configurarParametrosEDoc(std::string("12345678000199"));
   EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "Cookie: ManagerAPIWeb=cnpj=12345678000199&grupo=G&usuario=u&senha=p;");
   EXPECT_EQ(tela->Nucleo->delimitador, "|");
-  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_GRUPO = 'A&B', EDOC_SENHA = 'x&y=1' WHERE CODIGO_EMPRESA = 1");
+  // each value form-encoded, so that "&", "=", "%26" and blanks reach the Manager as typed
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_GRUPO = 'A&B C', EDOC_SENHA = 'x&y=1%26' WHERE CODIGO_EMPRESA = 1");
   tela->Nucleo->configurarParametrosEDoc(Null());
-  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=A&B&usuario=u&senha=x&y=1;");
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(),
+            "Cookie: ManagerAPIWeb=cnpj=44555666000181&grupo=A%26B+C&usuario=u&senha=x%26y%3D1%2526;");
+  // a line break in a parameter would start a header of its own: refused, the previous line kept
+  const std::string anterior = tela->Nucleo->IdHTTP1->CustomHeader();
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_HOST = 'outro', EDOC_GRUPO = 'G' || CHR(13) || CHR(10) || 'X-Injetado: 1' "
+       "WHERE CODIGO_EMPRESA = 1");
+  EXPECT_THROW(tela->Nucleo->configurarParametrosEDoc(Null()), EAbort);
+  EXPECT_TRUE(Shown("Gerenciador e-Doc: Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro "
+                    "retornado.\rAtenção! O parâmetro Grupo do eDoc contém um caractere de controle!"));
+  EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), anterior);
+  EXPECT_EQ(tela->Nucleo->ServerURL, "http://h:8082");
 }
 
 TEST_F(EdocTest, MissingParameterShowsItsErrorAndStopsTheEntry) {

@@ -70,6 +70,15 @@ TEST_F(EdocServer, WrongCookiesAreRefused) {
   }
   EXPECT_NE(c.get("/ManagerAPIWeb/mdfe/status").find("AMBIENTE="), std::string::npos)
       << "the right cookie, password with '&' unencoded, passes";
+  // each value is form-decoded: the password "s&gredo" sent encoded, with "%26" and "+" among others
+  Client encoded(peer.server->port(), "ManagerAPIWeb=cnpj=" + a.cnpj + "&grupo=" + a.grupo + "&usuario=" + a.usuario +
+                                          "&senha=s%26gredo;");
+  EXPECT_NE(encoded.get("/ManagerAPIWeb/mdfe/status").find("AMBIENTE="), std::string::npos);
+  Client literal(peer.server->port(), "ManagerAPIWeb=cnpj=" + a.cnpj + "&grupo=" + a.grupo + "&usuario=" + a.usuario +
+                                          "&senha=s%2526gredo;");
+  const std::string resposta = literal.get("/ManagerAPIWeb/mdfe/status");
+  EXPECT_EQ(resposta.rfind("EXCEPTION|EspdManAutenticacaoException", 0), 0u) << resposta
+      << "\"%2526\" is the text \"%26\", not \"&\"";
 }
 
 TEST_F(EdocServer, ExceptionAnswersHaveTheWordClassAndText) {
