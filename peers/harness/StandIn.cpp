@@ -1,6 +1,7 @@
 #include "StandIn.h"
 
 #include <httplib.h>
+#include <charconv>
 #include <openssl/evp.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -461,6 +462,32 @@ int run_until_signalled(Server& server, const std::string& token_file) {
   sigwait(&stop_signals, &signal_number);
   server.stop();
   return 0;
+}
+
+int port_number(const std::string& text) {
+  int port = -1;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+    throw std::runtime_error("a port is a number from 0 to 65535, not '" + text + "'");
+  return port;
+}
+
+bool read_common_option(const std::string& arg, const std::function<std::string()>& next, Options& server,
+                        std::string& token_file) {
+  if (arg == "--host") {
+    server.host = next();
+  } else if (arg == "--port") {
+    server.port = port_number(next());
+  } else if (arg == "--accounts") {
+    for (auto& a : read_accounts(next())) server.accounts.push_back(a);
+  } else if (arg == "--control-token-file") {
+    token_file = next();
+  } else if (arg == "--log") {
+    server.log_file = next();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace standin

@@ -164,4 +164,11 @@ void make_test_certificate(const std::string& certificate_file, const std::strin
 // "<name> listening on host:port", waits for SIGINT or SIGTERM, stops.
 int run_until_signalled(Server& server, const std::string& token_file);
 
+// A port as a program's option gives it: a number from 0 to 65535, else std::runtime_error.
+int port_number(const std::string& text);
+// The options every stand-in program takes: --host, --port, --accounts, --control-token-file and
+// --log, their value taken by `next`; false when `arg` is none of them.
+bool read_common_option(const std::string& arg, const std::function<std::string()>& next, Options& server,
+                        std::string& token_file);
+
 }  // namespace standin

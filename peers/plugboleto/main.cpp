@@ -1,5 +1,4 @@
 // plugboleto-stand-in: the slip-registration service's stand-in as a program of its own.
-#include <charconv>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,14 +14,6 @@ void usage() {
                "  --download-port N also serve the finished print batches on this port\n";
 }
 
-int port_of(const std::string& text) {
-  int port = -1;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-  if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
-    throw std::runtime_error("a port is a number from 0 to 65535, not '" + text + "'");
-  return port;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,22 +27,13 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
         return argv[++i];
       };
-      if (arg == "--host") {
-        options.server.host = next();
-      } else if (arg == "--port") {
-        options.server.port = port_of(next());
+      if (standin::read_common_option(arg, next, options.server, token_file)) {
       } else if (arg == "--download-port") {
-        download_port = port_of(next());
-      } else if (arg == "--accounts") {
-        for (auto& a : standin::read_accounts(next())) options.server.accounts.push_back(a);
+        download_port = standin::port_number(next());
       } else if (arg == "--cedentes") {
         std::stringstream list(next());
         for (std::string c; std::getline(list, c, ',');)
           if (!c.empty()) options.cedentes.push_back(c);
-      } else if (arg == "--control-token-file") {
-        token_file = next();
-      } else if (arg == "--log") {
-        options.server.log_file = next();
       } else if (arg == "--help" || arg == "-h") {
         usage();
         return 0;

@@ -1,5 +1,4 @@
 // ravex-stand-in: the Ravex trip-monitoring API's stand-in as a program of its own.
-#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -61,23 +60,9 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
         return argv[++i];
       };
-      if (arg == "--host") {
-        options.server.host = next();
-      } else if (arg == "--port") {
-        const std::string text = next();
-        int port = -1;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-        if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
-          throw std::runtime_error("--port takes a number from 0 to 65535, not '" + text + "'");
-        options.server.port = port;
-      } else if (arg == "--accounts") {
-        for (auto& a : standin::read_accounts(next())) options.server.accounts.push_back(a);
+      if (standin::read_common_option(arg, next, options.server, token_file)) {
       } else if (arg == "--data") {
         read_data(next(), options);
-      } else if (arg == "--control-token-file") {
-        token_file = next();
-      } else if (arg == "--log") {
-        options.server.log_file = next();
       } else if (arg == "--help" || arg == "-h") {
         usage();
         return 0;
