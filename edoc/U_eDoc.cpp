@@ -6,6 +6,7 @@
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
+#include "U_eDoc_NFCe.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocApoio.h"
 #include "U_eDocValidaNumeroNota.h"
@@ -112,6 +113,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   CTe = new TeDoc_CTe(this, Nucleo, this);
   NFe = new TeDoc_NFe(this, Nucleo, this);
   NFSe = new TeDoc_NFSe(this, Nucleo, this);
+  NFCe = new TeDoc_NFCe(this, Nucleo, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();

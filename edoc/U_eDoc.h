@@ -25,6 +25,7 @@ class TeDoc_CTe;
 class TeDoc_MDFe;
 class TeDoc_NFe;
 class TeDoc_NFSe;
+class TeDoc_NFCe;
 class TImpressaoNotaFormulario;
 
 class TF_eDoc : public TF_Single_Form5 {
@@ -92,6 +93,8 @@ class TF_eDoc : public TF_Single_Form5 {
   TeDoc_CTe* CTe = nullptr;
   TeDoc_NFe* NFe = nullptr;
   TeDoc_NFSe* NFSe = nullptr;
+  // The point of sale's operations (no screen of the module calls them).
+  TeDoc_NFCe* NFCe = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
   bool FSemControle = false;

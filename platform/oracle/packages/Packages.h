@@ -25,6 +25,7 @@ void RegisterPkgComprovanteRetencaoIva();  // NORVA.EXTENSO_ESPANHOL, PKG_COMPRO
 void RegisterPkgGeracaoNfe();      // PKG_NOTA_FISCAL.GERAR_NFE, PKG_ITEM_NOTA.GERAR_ITEM_NFE
 void RegisterPkgBoleto();  // PKG_TITULO_RECEBER.GERANOSSONUMERO, VALOR_ABERTO, VALOR_ATUALIZADO, PARCELA,
                            // PKG_REMESSA.FORMATA_CODIGO_CEDENTE, RETIRA_ESPACOS, FORMATA_CNPJ
+void RegisterPkgPdv();     // the functions of NORVA_PDV
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {
