@@ -1,0 +1,116 @@
+// The point-of-sale program norva-pdv over the demo database and the stand-in: each mode switch as
+// the request the stand-in recorded and the box shown, the terminals' log rows as norva-sql shows
+// them, the status in each mode, and the coupon's text.
+#if defined(NORVA_PDV_PROGRAM) && defined(NORVA_SQL_PROGRAM)
+
+#include <cstdio>
+#include <fstream>
+
+#include "EdocFixture.h"
+
+namespace {
+
+std::string Roda(const std::string& comando) {
+  std::string saida;
+  FILE* p = popen((comando + " 2>&1").c_str(), "r");
+  if (!p) return saida;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) saida.append(buffer, n);
+  pclose(p);
+  return saida;
+}
+
+class PDVProgramaTest : public EdocTest {
+ protected:
+  void SetUp() override {
+    EdocTest::SetUp();
+    Exec("UPDATE NORVA_PDV.PARAMETROS SET EDOC_PORTA = '" + std::to_string(port) + "'");
+  }
+  std::string Pdv(const std::string& comandos) {
+    const auto roteiro = dir / "pdv.txt";
+    std::ofstream(roteiro) << comandos;
+    return Roda(std::string(NORVA_PDV_PROGRAM) + " --db " + (dir / "norva.db").string() + " --script " + roteiro.string());
+  }
+  std::string Sql(const std::string& sql) {
+    return Roda(std::string(NORVA_SQL_PROGRAM) + " --db " + (dir / "norva.db").string() + " -c \"" + sql + "\"");
+  }
+  std::vector<std::string> Pedidos() {
+    std::vector<std::string> v;
+    for (const auto& r : server->requests())
+      if (r.target.find("/modo?") != std::string::npos) v.push_back(r.target);
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST_F(PDVProgramaTest, TrocasDeModoNoManager) {
+  const std::string saida = Pdv(
+      "parametros 1 1\n"
+      "modo-nfce 9\n"
+      "modo-nfce 5\n"
+      "status-nfce\n"
+      "modo-nfce 2\n"
+      "modo-nfce 1\n"
+      "modo-nfe FS-DA\n"
+      "status-nfe\n"
+      "modo-nfe Normal\n");
+  EXPECT_EQ(Pedidos(), (std::vector<std::string>{"/ManagerAPIWeb/nfce/modo?modo=10", "/ManagerAPIWeb/nfce/modo?modo=FSDA",
+                                                 "/ManagerAPIWeb/nfce/modo?modo=", "/ManagerAPIWeb/nfce/modo?modo=1",
+                                                 "/ManagerAPIWeb/nfe/modo?Modo=FSDA", "/ManagerAPIWeb/nfe/modo?Modo=Normal"}))
+      << saida;
+  // the NFC-e status in FS-DA, the empty code refused, the NF-e switches told
+  EXPECT_NE(saida.find("RESULT Modo=1 Ambiente=2 - Homologação"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("MESSAGE error Gerenciador e-Doc: Problemas ao alterar Modo!\\nEspdManModoInvalidoException"),
+            std::string::npos)
+      << saida;
+  EXPECT_NE(saida.find("MESSAGE information Gerenciador e-Doc: Modo de Emissão alterado com sucesso para Contingência FS-DA"),
+            std::string::npos)
+      << saida;
+  EXPECT_NE(saida.find("MESSAGE information Gerenciador e-Doc: Modo de Emissão alterado com sucesso para Normal"),
+            std::string::npos)
+      << saida;
+  EXPECT_EQ(server->mode("SERRAAZUL", manager_edoc::Kind::NFCe), "Normal");
+  EXPECT_EQ(server->mode("SERRAAZUL", manager_edoc::Kind::NFe), "Normal");
+}
+
+TEST_F(PDVProgramaTest, LogDosTerminaisAposATroca) {
+  const std::string saida = Pdv(
+      "parametros 1 3\n"
+      "tipo-emissao 1 3 9 77 GERENTE OFFLINE Queda da internet da loja\n");
+  EXPECT_NE(saida.find("RESULT OK"), std::string::npos) << saida;
+  const std::string linhas =
+      Sql("SELECT SEQUENCIAL_PDV || ';' || TIPO_EMISSAO || ';' || MOTIVO || ';' || USUARIO FROM "
+          "NORVA_PDV.PDV_LOG_TIPO_EMISSAO ORDER BY SEQUENCIAL_PDV");
+  for (const char* l : {"1;9;Tipo Emissão Alterado pelo PDV:  3 Motivo: Queda da internet da loja;GERENTE",
+                        "2;9;Tipo Emissão Alterado pelo PDV:  3 Motivo: Queda da internet da loja;GERENTE",
+                        "3;9;Queda da internet da loja;GERENTE"})
+    EXPECT_NE(linhas.find(l), std::string::npos) << linhas;
+  EXPECT_NE(linhas.find("3 rows selected."), std::string::npos) << linhas;
+  const std::string terminais =
+      Sql("SELECT COUNT(*) N FROM NORVA_PDV.PDV WHERE TIPO_EMISSAO = '9' AND CONTINGENCIA_MOTIVO = 'Queda da internet da loja' "
+          "AND CONTINGENCIA_DATA IS NOT NULL");
+  EXPECT_NE(terminais.find("\n3\n"), std::string::npos) << terminais;
+}
+
+TEST_F(PDVProgramaTest, TextoDoCupomEParametrosRecusados) {
+  const std::string saida = Pdv(
+      "parametros 1 1\n"
+      "tx2 1001\n"
+      "consulta 1001 41261277888999000181650010000010011000010010\n"
+      "parametros 9 1\n"
+      "status-nfce\n");
+  EXPECT_NE(saida.find("RESULT 174 linhas\n  INCLUIR\n  ID_A03=NFCE41261244555666000181650010000010011000010018"),
+            std::string::npos)
+      << saida;
+  EXPECT_EQ(Scalar("SELECT SUBSTR(TXT2, 1, 9) FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001"), "INCLUIR\r\n");
+  // a key of another emitter is refused by the Manager
+  EXPECT_NE(saida.find("EspdManNFCeChaveInvalidaException"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("ERROR Atenção! Parâmetros do eDoc não encontrados para a empresa 9 e o PDV 1!"), std::string::npos)
+      << saida;
+  // after that no request leaves under the previous company's cookie: the Manager refuses it
+  EXPECT_EQ(server->requests().back().account, "");
+  EXPECT_NE(saida.find("EspdManAutenticacaoException"), std::string::npos) << saida;
+}
+
+#endif
