@@ -399,3 +399,45 @@ TEST_F(NFCeTest, LogDoCupom) {
   EXPECT_EQ(LogDe(&lida), (std::vector<std::string>{"red+bold:    Falha: {chave} \\ ação", "green+bold:    Cancelado pelo gerenciador",
                                                      "green+bold:    linha do gerenciador, não guardada"}));
 }
+
+// On the module's own connection the NF-e parameters of the company name the Manager.
+TEST_F(NFCeTest, ParametrosPelaConexaoDoModulo) {
+  tela->Nucleo->ServerURL.clear();
+  nfce->setarParametrosEDocNFCe(1, tcBDE, 0, oeThreadEnvio);
+  EXPECT_EQ(nfce->FtipoConexao, tcBDE);
+  EXPECT_EQ(tela->Nucleo->ServerURL, "http://127.0.0.1:" + std::to_string(port));
+  EXPECT_NE(tela->Nucleo->IdHTTP1->CustomHeader().find("cnpj=44555666000181"), std::string::npos);
+}
+
+// The schema's functions as the queries and blocks call them.
+TEST_F(NFCeTest, FuncoesDoEsquemaPDV) {
+  struct Caso {
+    const char* expressao;
+    const char* valor;
+  } casos[] = {
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(1234.5, 2)", "1234.50"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(0.005, 2)", "0.01"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(-0.004, 2)", "0.00"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(-2.345, 2)", "-2.35"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(2, 4)", "2.0000"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(0.1 + 0.2, 2)", "0.30"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE(1000000, 0)", "1000000"},
+      {"NVL(NORVA_PDV.FORMAT_VALOR_NFCE(NULL, 2), 'nulo')", "nulo"},
+      {"NORVA_PDV.FORMAT_DATE_NFCE(TO_DATE('05/01/2026 07:08:09', 'DD/MM/YYYY HH24:MI:SS'))", "2026-01-05T07:08:09-03:00"},
+      {"TO_CHAR(NORVA_PDV.FORMAT_DATE_PDV('18/12/2026'), 'DD/MM/YYYY HH24:MI:SS')", "18/12/2026 00:00:00"},
+      {"TO_CHAR(NORVA_PDV.FORMAT_DATE_PDV('18/12/2026 09:30'), 'DD/MM/YYYY HH24:MI:SS')", "18/12/2026 09:30:00"},
+      {"TO_CHAR(NORVA_PDV.FORMAT_DATE_PDV('18/12/2026 09:30:15'), 'DD/MM/YYYY HH24:MI:SS')", "18/12/2026 09:30:15"},
+      {"NORVA_PDV.DESCRICAO_SITUACAO('B')", "Não Transmitida"},
+      {"NVL(NORVA_PDV.DESCRICAO_SITUACAO('X'), 'nulo')", "nulo"},
+      {"NORVA_PDV.RETORNA_FORMA_PGTO_NFCE(1001)", "0"},
+      {"NORVA_PDV.RETORNA_FORMA_PGTO_NFCE(1003)", "1"},
+      {"NORVA_PDV.RETORNA_FORMA_PGTO_NFCE(9999)", "2"},
+      {"NORVA_PDV.SO_NUMERO('12.345.678/0001-95')", "12345678000195"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(Scalar(std::string("SELECT ") + c.expressao + " FROM DUAL"), c.valor) << c.expressao;
+  EXPECT_ANY_THROW(Scalar("SELECT NORVA_PDV.FORMAT_DATE_PDV('31/02/2026') FROM DUAL"));
+  // a new key at every call, row by row
+  Exec("INSERT INTO NORVA_PDV.PDV_LOG_TIPO_EMISSAO (ID_PDV_LOG_TIPO_EMISSAO, SEQUENCIAL_PDV) "
+       "SELECT NORVA_PDV.SQ_PDV_LOG_TIPO_EMISSAO, SEQUENCIAL_PDV FROM NORVA_PDV.PDV");
+  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT ID_PDV_LOG_TIPO_EMISSAO) FROM NORVA_PDV.PDV_LOG_TIPO_EMISSAO"), "3");
+}

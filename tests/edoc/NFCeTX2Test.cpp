@@ -381,3 +381,51 @@ TEST_F(NFCeTest, Intermediador) {
             (std::vector<std::string>{"INCLUIRPARTE=YB", "CNPJ_YB02=99888777000166", "IDCADINTTRAN_YB03=LOJA-SERRA-AZUL",
                                       "SALVARPARTE=YB"}));
 }
+
+// The layout 3.10: the payment indicator in the header, no change in the payments, and the change
+// after "SALVAR".
+TEST_F(NFCeTest, Leiaute310) {
+  Exec("UPDATE NORVA_PDV.PARAMETROS SET VERSAO_XML = '3.10', VERSAO_XML_NFCE = '3.10'");
+  nfce->setarParametrosEDocNFCe(1, tcDBE, 1, oePDV);
+  const std::vector<std::string> t = Texto(1001);
+  EXPECT_EQ(Valores(t, "INDPAG_B05"), std::vector<std::string>{"0"});
+  EXPECT_TRUE(Valores(t, "VTROCO_YA09").empty());
+  EXPECT_EQ(Valores(t, "VPAG_YA03"), (std::vector<std::string>{"40.00", "40.99"}));
+  EXPECT_TRUE(Valores(t, "VFCP_W04H").empty());
+  EXPECT_TRUE(Valores(t, "VICMSDESON_W04A").size() == 1);  // the totals' own; the header writes none for 3.10
+  // the "3" branch of the items: a blank barcode, none for the taxable unit
+  EXPECT_EQ(Valores(t, "CEAN_I03"), (std::vector<std::string>{"", "", ""}));
+  EXPECT_TRUE(Valores(t, "CEANTRIB_I12").empty());
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[t.size() - 2], "SALVAR");
+  EXPECT_EQ(t.back(), "ValorTroco=4.50");
+}
+
+// A coupon without items nor payments writes neither section, nor totals.
+TEST_F(NFCeTest, CupomSemItensNemPagamentos) {
+  Exec("DELETE FROM NORVA_PDV.CUPOM_ITEM WHERE ID_CUPOM = 1004");
+  Exec("DELETE FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 1004");
+  const std::vector<std::string> t = Texto(1004);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "INCLUIRITEM"), 0);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "INCLUIRPARTE=YA"), 0);
+  EXPECT_TRUE(Valores(t, "VNF_W16").empty());
+  EXPECT_EQ(Valores(t, "ID_A03"), std::vector<std::string>{"NFCE41261244555666000181650010000010041000010044"});
+}
+
+// The payment means 16 to 19 before the technical note's start: a red line in the manager's log
+// and a silent stop; the note not yet in force also takes the intermediary indicator out.
+TEST_F(NFCeTest, MeioDePagamentoAntesDaNotaTecnica) {
+  Exec("UPDATE NORVA_PDV.NOTA_TECNICA_VIGENCIA SET DATA_VIGENCIA = TRUNC(SYSDATE) + 30 "
+       "WHERE CODIGO_TECNICO = '2020.006' AND MODELO_DOCUMENTO = '65' AND VERSAO = 1");
+  std::vector<std::string> t = Texto(1001);
+  EXPECT_TRUE(Valores(t, "INDINTERMED_B25C").empty());
+  Exec("UPDATE NORVA_PDV.FORMA_PAGAMENTO SET CODIGO_FORMA_PGTO_SEFAZ = '17' WHERE ID_FORMA_PAGAMENTO = 2");
+  EXPECT_THROW(Texto(1001), EAbort);
+  const std::vector<std::string> log = Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().rfind("red+bold: Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a "
+                             "partir do dia ", 0),
+            0u)
+      << log.back();
+  EXPECT_NE(log.back().find(" para o ambiente de 2 - Homologação."), std::string::npos) << log.back();
+}
