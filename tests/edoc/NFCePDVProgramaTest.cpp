@@ -113,4 +113,41 @@ TEST_F(PDVProgramaTest, TextoDoCupomEParametrosRecusados) {
   EXPECT_NE(saida.find("EspdManAutenticacaoException"), std::string::npos) << saida;
 }
 
+// Both status parsers over the stand-in's status after each switch the program makes.
+TEST_F(PDVProgramaTest, StatusEmCadaModo) {
+  struct Caso {
+    const char* comando;
+    const char* status;
+    const char* resultado;
+  } casos[] = {
+      {"modo-nfce 5", "status-nfce", "RESULT Modo=1 "},   {"modo-nfce 9", "status-nfce", "RESULT Modo=0 "},
+      {"modo-nfce 1", "status-nfce", "RESULT Modo=0 "},   {"modo-nfe FS-DA", "status-nfe", "RESULT Modo=1 "},
+      {"modo-nfe DPEC", "status-nfe", "RESULT Modo=2 "},  {"modo-nfe SCAN", "status-nfe", "RESULT Modo=3 "},
+      {"modo-nfe EPEC", "status-nfe", "RESULT Modo=4 "},  {"modo-nfe SVCAN", "status-nfe", "RESULT Modo=4 "},
+      {"modo-nfe SVCRS", "status-nfe", "RESULT Modo=5 "}, {"modo-nfe Normal", "status-nfe", "RESULT Modo=0 "},
+  };
+  std::string roteiro = "parametros 1 2\n";
+  for (const Caso& c : casos) roteiro += std::string(c.comando) + "\n" + c.status + "\n";
+  const std::string saida = Pdv(roteiro);
+  size_t desde = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.comando);
+    desde = saida.find(std::string("> ") + c.status, saida.find(std::string("> ") + c.comando, desde));
+    ASSERT_NE(desde, std::string::npos) << saida;
+    EXPECT_EQ(saida.find(c.resultado, desde), saida.find("RESULT", desde)) << saida.substr(desde, 400);
+  }
+}
+
+// The text of every demo coupon, each stored in its row.
+TEST_F(PDVProgramaTest, TextoDeCadaCupomGuardado) {
+  const std::string saida = Pdv("parametros 1 1\ntx2 1001\ntx2 1002\ntx2 1003\ntx2 1004\ntx2 1005\n");
+  EXPECT_EQ(saida.find("ERROR"), std::string::npos) << saida;
+  for (int cupom : {1001, 1002, 1003, 1004, 1005}) {
+    const std::string id = std::to_string(cupom);
+    const std::string texto = Scalar("SELECT TXT2 FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " + id);
+    EXPECT_EQ(texto.rfind("INCLUIR\r\nID_A03=NFCE412612445556660001816500100000" + id, 0), 0u) << texto.substr(0, 80);
+    EXPECT_NE(texto.find("\r\nSALVAR\r\n"), std::string::npos);
+  }
+}
+
 #endif
