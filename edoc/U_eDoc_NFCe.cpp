@@ -460,11 +460,11 @@ TRetornoManager TeDoc_NFCe::interpretarRetornoNFCe(const std::string& retorno, d
   else if (motivo.find("NULL") != std::string::npos &&
            !(r.situacao.size() && (r.situacao[0] == 'A' || r.situacao[0] == 'C' || r.situacao[0] == 'G')))
     r.situacao = "P";
-  if (!r.situacao.empty()) r.descricaoSituacao = DescricaoSituacaoNFCe(r.situacao);
+  if (!r.situacao.empty()) r.descricaoSituacao = descricaoSituacaoNFCe(r.situacao);
   return r;
 }
 
-std::string TeDoc_NFCe::DescricaoSituacaoNFCe(const std::string& situacao) {
+std::string TeDoc_NFCe::descricaoSituacaoNFCe(const std::string& situacao) {
   try {
     auto q = consultaPDV("SELECT SUBSTR(NORVA_PDV.DESCRICAO_SITUACAO(:SITUACAO),1,100) DESCRICAO_SITUACAO FROM DUAL");
     q->ParamByName("SITUACAO")->SetAsString(situacao);

@@ -104,7 +104,7 @@ class TeDoc_NFCe : public TComponent {
   bool ValidarSituacaoNFCe(TDataSet* dataset, const std::string& acao, const TFormaEmissao& forma);
   static std::string RemoverCDATA(const std::string& texto);
   // SUBSTR(NORVA_PDV.DESCRICAO_SITUACAO(situacao), 1, 100); a failure warns and gives "".
-  std::string DescricaoSituacaoNFCe(const std::string& situacao);
+  std::string descricaoSituacaoNFCe(const std::string& situacao);
 
   // ---- the TX2 text -------------------------------------------------------------------------------
   void GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita);

@@ -429,3 +429,25 @@ TEST_F(NFCeTest, MeioDePagamentoAntesDaNotaTecnica) {
       << log.back();
   EXPECT_NE(log.back().find(" para o ambiente de 2 - Homologação."), std::string::npos) << log.back();
 }
+
+// Without the screen's environment label, the Manager's status names it; when it names none, the
+// text is not built.
+TEST_F(NFCeTest, AmbienteDesconhecido) {
+  manager_edoc::Scenario s;
+  s.cnpj = kCnpjEmpresa1;
+  s.action = manager_edoc::Action::Exception;
+  s.operacao = "status";
+  s.text = "Serviço indisponível";
+  server->add_scenario(s);
+  try {
+    Texto(1001);
+    ADD_FAILURE();
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Atenção! Não foi possível identificar o ambiente do Manager eDoc!");
+  }
+  // with the label shown by the screen, no status is asked
+  tela->lblAmbiente->SetCaption("Homologação");
+  server->clear_requests();
+  EXPECT_EQ(Valores(Texto(1001), "NNF_B08"), std::vector<std::string>{"1001"});
+  for (const auto& r : server->requests()) EXPECT_EQ(r.target.find("/status"), std::string::npos) << r.target;
+}
