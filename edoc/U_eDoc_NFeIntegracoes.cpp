@@ -46,14 +46,6 @@ void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
   integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
 }
 
-void TeDoc_NFe::EnviarEmailTransportadora(TQuery*) {
-  integracaoIndisponivel("ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora");
-}
-
-void TeDoc_NFe::enviarArquivosExpedicao(TQuery*) {
-  integracaoIndisponivel("ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao");
-}
-
 bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {
   auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*) QTDE FROM NORVA_VEN.PEDIDO PE, NORVA_VEN.ITEM_PEDIDO IP "
