@@ -328,7 +328,7 @@ void TeDoc_ArquivoExpedicao::gravarArquivoJSON(TDataSet* Dados, double IdLayout,
         const auto& c = e.colunas[e.atual];
         if (c.numerica) {
           const double v = c.campo->AsFloat();
-          if (v == static_cast<double>(static_cast<int64_t>(v)) && v > -9e15 && v < 9e15)
+          if (v > -9e15 && v < 9e15 && v == static_cast<double>(static_cast<int64_t>(v)))
             objeto[c.nome] = static_cast<int64_t>(v);
           else
             objeto[c.nome] = v;

@@ -21,14 +21,15 @@ namespace {
 
 const char* const kDadosLayout = "NORVA_VEN.V_DADOS_LAYOUT_ARQUIVO_EXP_REC";
 
-// Whether `campo` is a column of the layout data view, by the dictionary.
-bool ColunaDosDados(const std::string& campo) {
+// The column of the layout data view that `campo` names, as the dictionary writes it; empty when
+// the view has none.
+std::string ColunaDosDados(const std::string& campo) {
   auto q = framework::ConsultaAvulsa(
-      "SELECT COUNT(*) FROM ALL_TAB_COLUMNS\n"
+      "SELECT MIN(COLUMN_NAME) FROM ALL_TAB_COLUMNS\n"
       " WHERE OWNER = 'NORVA_VEN' AND TABLE_NAME = 'V_DADOS_LAYOUT_ARQUIVO_EXP_REC' AND COLUMN_NAME = UPPER(:CAMPO)");
   q->ParamByName("CAMPO")->SetAsString(campo);
   q->Open();
-  return q->Fields(0)->AsInteger() == 1;
+  return q->Fields(0)->AsString();
 }
 
 std::string SemQuebras(std::string s) {
@@ -176,11 +177,12 @@ void TeDoc_NFe::gerarArquivoExpedicao(TDataSet* Campos, const std::string& Numer
       const std::string campo = Campos->FieldByName("CAMPO")->AsString();
       legendas.push_back(Campos->FieldByName("DESCRICAO")->AsString());
       ++n;
-      if (!ColunaDosDados(campo)) {
+      const std::string coluna = ColunaDosDados(campo);
+      if (coluna.empty()) {
         ArquivoExpedicao->campoAtualLayout = std::to_string(n) + " - " + legendas.back();
         throw Exception("Campo " + campo + " não existe em " + kDadosLayout);
       }
-      sql += std::string(n == 1 ? "  " : " ,") + "TMP." + campo + " C" + std::to_string(n);
+      sql += std::string(n == 1 ? "  " : " ,") + "TMP." + coluna + " C" + std::to_string(n);
     }
     sql += std::string(" FROM ( SELECT V.* FROM ") + kDadosLayout + " V WHERE V.ID_NOTA_FISCAL = :ID_NOTA_FISCAL ) TMP";
     auto dados = framework::ConsultaAvulsa(sql);

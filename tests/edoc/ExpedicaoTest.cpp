@@ -324,6 +324,9 @@ TEST_F(Expedicao, OnlyAuthorisedNotesOfCustomersWhoAskForItGetAFile) {
   Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL IN (9402, 9407, 9408, 9409)");
   Exec("UPDATE NORVA_VEN.LAYOUT_ARQUIVO_EXP_REC SET EXPEDICAO = 0 WHERE ID_LAYOUT_ARQUIVO_EXP_REC = 9403");
   Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 9403");
+  // a subject is one header line
+  Exec("UPDATE NORVA.AUTO_TEXTO SET ASSUNTO = 'Pedido <numero_pedido>' || CHR(13) || CHR(10) || 'Bcc: x@y.z' "
+       "WHERE ID_AUTO_TEXTO = 9401");
   // 9401 is still in typing
   tela->NFe->enviarArquivosExpedicao(Seleciona({9401, 9402, 9403, 9407, 9408, 9409}));
   EXPECT_EQ(Log(), (std::vector<std::string>{
@@ -335,8 +338,9 @@ TEST_F(Expedicao, OnlyAuthorisedNotesOfCustomersWhoAskForItGetAFile) {
                        "Cliente 9457 não está Ativo.",
                        "red+bold: Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por "
                        "Leitora para envio do Arquivo por E-mail!"}));
-  EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) FROM NORVA.NOTIFICACAO"),
-            "9402:compras@boavista.com.br");
+  EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO || ':' || ASSUNTO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) "
+                   "FROM NORVA.NOTIFICACAO"),
+            "9402:compras@boavista.com.br:Pedido PV-9402Bcc: x@y.z");
   // the last note handled had its file: the closing line
   tela->RichProgresso->Lines()->Clear();
   tela->NFe->enviarArquivosExpedicao(Seleciona({9402}));

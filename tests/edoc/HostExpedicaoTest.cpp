@@ -73,24 +73,31 @@ TEST_F(HostExpedicao, TheSendQueuesTheCarriersSummaryInBlocksOfTenAndEachCustome
 
   // the customers' files: one message per billing address, each with its file; none for the
   // inactive layout (9407) and for the note without boxes (9408)
-  EXPECT_EQ(Linhas("SELECT N.CHAVE || '|' || N.DESTINATARIO || '|' || N.REMETENTE || '|' || N.ASSUNTO || '|' || A.NOME_ARQUIVO\n"
-                   "  FROM NORVA.NOTIFICACAO N, NORVA.NOTIFICACAO_ANEXO A\n"
-                   " WHERE A.ID_NOTIFICACAO = N.ID_NOTIFICACAO ORDER BY N.ID_NOTIFICACAO"),
-            (std::vector<std::string>{
-                "9401|expedicao@laranjeiras.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9401|"
-                "EXPEDICAO_NF9401.txt",
-                "9401|recebimento@laranjeiras.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9401|"
-                "EXPEDICAO_NF9401.txt",
-                "9402|compras@boavista.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9402|"
-                "EXPEDICAO_NF9402.txt",
-                "9403|compras@pinhais.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9403|"
-                "EXPEDICAO_NF9403.txt",
-                "9404|compras@guaira.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9404|"
-                "EXPEDICAO_NF9404.txt",
-                "9405|compras@altodaxv.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9405|"
-                "EXPEDICAO_NF9405.csv",
-                "9406|compras@santafelicidade.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9406|"
-                "EXPEDICAO_NF9406.json"}));
+  const std::string fila = Sql(
+      "SELECT 'F' || N.CHAVE || '|' || N.DESTINATARIO || '|' || N.REMETENTE || '|' || N.ASSUNTO || '|' || A.NOME_ARQUIVO LINHA\n"
+      "  FROM NORVA.NOTIFICACAO N, NORVA.NOTIFICACAO_ANEXO A\n"
+      " WHERE A.ID_NOTIFICACAO = N.ID_NOTIFICACAO ORDER BY N.ID_NOTIFICACAO;\n");
+  size_t em = 0;
+  for (const char* linha :
+       {"F9401|expedicao@laranjeiras.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9401|"
+        "EXPEDICAO_NF9401.txt",
+        "F9401|recebimento@laranjeiras.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9401|"
+        "EXPEDICAO_NF9401.txt",
+        "F9402|compras@boavista.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9402|"
+        "EXPEDICAO_NF9402.txt",
+        "F9403|compras@pinhais.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9403|"
+        "EXPEDICAO_NF9403.txt",
+        "F9404|compras@guaira.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9404|"
+        "EXPEDICAO_NF9404.txt",
+        "F9405|compras@altodaxv.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9405|"
+        "EXPEDICAO_NF9405.csv",
+        "F9406|compras@santafelicidade.com.br|expedicao@serraazul.com.br|Arquivo de expedição do pedido PV-9406|"
+        "EXPEDICAO_NF9406.json",
+        "7 rows selected."}) {
+    const size_t achou = fila.find(linha, em);
+    EXPECT_NE(achou, std::string::npos) << linha << "\n" << fila;
+    if (achou != std::string::npos) em = achou;
+  }
   EXPECT_EQ(Linhas("SELECT COUNT(*) FROM NORVA.NOTIFICACAO")[0], "10");
   // the fixed-width file: 3 + 9 + 10 + 6 + 35 + 8 + 8 = 79 characters a line, one byte each
   const std::string fixo = "EXP000009401000094010"
