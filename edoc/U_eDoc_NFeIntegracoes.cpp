@@ -1,5 +1,5 @@
 // The calls the NF-e send makes into the supplier payments, card payments, trip monitoring,
-// traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
+// and traceability around a batch. None of those services is part of this version: each call does
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run. The reclassification webhook is the
 // one call made here.
