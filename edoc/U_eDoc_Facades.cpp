@@ -22,7 +22,13 @@ void TF_eDoc::btnInutilizaClick(TObject*) {
 }
 
 void TF_eDoc::btnExportaClick(TObject*) { exportarXmlFacade(); }
-void TF_eDoc::btnReenviaClick(TObject*) { reenviarEmailFacade(); }
+void TF_eDoc::btnReenviaClick(TObject*) {
+  reenviarEmailFacade();
+  if (PageControl1->ActivePage() == TabSheetRomaneio) {
+    NFe->EnviarEmailTransportadora(NFe->selecionarNFe());
+    NFe->enviarArquivosExpedicao(NFe->selecionarNFe());
+  }
+}
 void TF_eDoc::btnImprimeClick(TObject*) { imprimeFacade(); }
 void TF_eDoc::btnPreviewClick(TObject*) { previewFacade(); }
 

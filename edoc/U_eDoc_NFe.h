@@ -16,6 +16,7 @@
 #include "rtl/Variants.h"
 
 class TF_eDoc;
+class TeDoc_ArquivoExpedicao;
 class TStringList;
 class TppDBPipeline;
 class TppReport;
@@ -132,9 +133,22 @@ class TeDoc_NFe : public TComponent {
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
-  // After a load's send: the carrier's e-mail and the customers' expedition files.
+  // After a load's send: the carrier's e-mail and the customers' expedition files, queued in
+  // NORVA.NOTIFICACAO for the sender outside the module.
   void EnviarEmailTransportadora(TQuery* query);
   void enviarArquivosExpedicao(TQuery* Notas);
+  void gerarArquivoExpedicao(TDataSet* Campos, const std::string& NumeroDocumento, double CodigoEmpresa,
+                             const std::string& NomeDestinatario, double IdLayout, double IdNotaFiscal,
+                             double IdEntidade);
+  void enfileirarEmailExpedicao(const std::string& Arquivo, const std::string& Email, double CodigoEmpresa,
+                                const std::string& NumeroDocumento, const std::string& Chave);
+  TQuery* Q_Transportadora = nullptr;
+  TQuery* qryAutoTexto = nullptr;
+  TQuery* Q_DadosEmailTransp = nullptr;
+  TQuery* Q_InserirNotificacao = nullptr;
+  TeDoc_ArquivoExpedicao* ArquivoExpedicao = nullptr;  // the writer of the files
+  int FcontrolaExibicaoMSGExpedicao = 0;  // 1 when a file was produced for the last note handled
+  bool vExisteAutoTexto = false;          // the company's expedition e-mail template exists
   // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
   // of the cancelled invoices' loads.
   void cancelarSupplierPay(double id_nota_fiscal);
@@ -234,6 +248,7 @@ class TeDoc_NFe : public TComponent {
 
  private:
   void CriaConsultasNFe();
+  void CriaConsultasExpedicao();
   TQuery* SecaoNFe(const std::string& nome);
   void integracaoIndisponivel(const std::string& coluna, const std::string& operacao);
   // The screen's current NF-e mode; Normal without a screen.

@@ -1,5 +1,5 @@
 // The calls the NF-e send makes into the supplier payments, card payments, trip monitoring,
-// traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
+// and traceability around a batch. None of those services is part of this version: each call does
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run. The reclassification webhook is the
 // one call made here.
@@ -44,14 +44,6 @@ void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
 
 void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
   integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
-}
-
-void TeDoc_NFe::EnviarEmailTransportadora(TQuery*) {
-  integracaoIndisponivel("ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora");
-}
-
-void TeDoc_NFe::enviarArquivosExpedicao(TQuery*) {
-  integracaoIndisponivel("ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao");
 }
 
 bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {
