@@ -20,31 +20,33 @@ using edoc::relatorio::Rotulo;
 namespace {
 
 // The items of the notes under key 1, numbered per note.
-const char* const kItens =
-    "SELECT I.ID_NOTA_FISCAL, I.NUMERO_ITEM, I.CODIGO_MATERIAL, I.DESCRICAO, I.UNIDADE_MEDIDA, I.QUANTIDADE,\n"
-    "       I.VALOR_UNITARIO, I.VALOR_TOTAL, I.QUANTIDADE_VOLUMES, I.PESO,\n"
-    "       ROW_NUMBER() OVER (PARTITION BY I.ID_NOTA_FISCAL ORDER BY I.NUMERO_ITEM, I.ID_ITEM_NOTA) LINHA,\n"
-    "       COUNT(*) OVER (PARTITION BY I.ID_NOTA_FISCAL) ITENS\n"
-    "  FROM NORVA_NFE.ITEM_NOTA I\n";
+const char* const kLinha =
+    "ROW_NUMBER() OVER (PARTITION BY I.ID_NOTA_FISCAL ORDER BY I.NUMERO_ITEM, I.ID_ITEM_NOTA) LINHA";
 
 const char* const kQuebra =
     "SELECT /*PRG# 9220*/ P.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.NOME_DEST, N.DATA_EMISSAO, P.QUEBRA,\n"
     "       P.QUEBRA_FINAL, P.QUEBRA * :linhas - (:linhas - 1) INICIO_SELECAO, P.QUEBRA * :linhas FIM_SELECAO,\n"
     "       TO_CHAR(P.ID_NOTA_FISCAL) || '-' || TO_CHAR(P.QUEBRA) PAGINA\n"
     "  FROM (SELECT DISTINCT I.ID_NOTA_FISCAL, CEIL(I.LINHA / :linhas) QUEBRA, CEIL(I.ITENS / :linhas) QUEBRA_FINAL\n"
-    "          FROM (";
+    "          FROM (SELECT I.ID_NOTA_FISCAL, COUNT(*) OVER (PARTITION BY I.ID_NOTA_FISCAL) ITENS, ";
 
 std::string SqlQuebra() {
-  return std::string(kQuebra) + kItens +
-         " WHERE I.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)) I) P,\n"
+  return std::string(kQuebra) + kLinha +
+         "\n                  FROM NORVA_NFE.ITEM_NOTA I\n"
+         "                 WHERE I.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)) I) P,\n"
          "       NORVA_NFE.NOTA_FISCAL N\n"
          " WHERE N.ID_NOTA_FISCAL = P.ID_NOTA_FISCAL\n"
          " ORDER BY P.ID_NOTA_FISCAL, P.QUEBRA";
 }
 
-std::string SqlItensPagina() {
-  return std::string("SELECT * FROM (") + kItens +
-         " WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal) WHERE LINHA BETWEEN :inicio AND :fim ORDER BY LINHA";
+// The items of one note numbered as its pages count them; each page shows its lines.
+std::string SqlItensNota() {
+  return std::string("SELECT I.ID_NOTA_FISCAL, I.NUMERO_ITEM, I.CODIGO_MATERIAL, I.DESCRICAO, I.UNIDADE_MEDIDA,\n"
+                     "       I.QUANTIDADE, I.VALOR_UNITARIO, I.VALOR_TOTAL, I.QUANTIDADE_VOLUMES, I.PESO, ") +
+         kLinha +
+         "\n  FROM NORVA_NFE.ITEM_NOTA I\n"
+         " WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+         " ORDER BY LINHA";
 }
 
 const char* const kTitulos =
@@ -144,7 +146,7 @@ TppSubReport& Lista(report::Band& banda, TppDBPipeline* pipe, double topo, std::
 TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela) : TComponent(AOwner), Tela(tela) {
   SetName("Comprovantes");
   Q_ComprovanteQuebra = CriaConsulta(this, "Q_ComprovanteQuebra", SqlQuebra());
-  Q_Comprovante = CriaConsulta(this, "Q_Comprovante", SqlItensPagina());
+  Q_Comprovante = CriaConsulta(this, "Q_Comprovante", SqlItensNota());
   Q_ComprovanteTitulos = CriaConsulta(this, "Q_ComprovanteTitulos", kTitulos);
   Q_ComprovanteTotal = CriaConsulta(this, "Q_ComprovanteTotal", kTotal);
   Q_Canhotos = CriaConsulta(this, "Q_Canhotos", kCanhotos);
@@ -231,11 +233,16 @@ void TeDoc_Comprovantes::CriaComprovante() {
 void TeDoc_Comprovantes::DetalheComprovante() {
   TQuery* q = Q_ComprovanteQuebra;
   const Variant nota = q->FieldByName("ID_NOTA_FISCAL")->Value();
-  Q_Comprovante->Close();
-  Q_Comprovante->ParamByName("id_nota_fiscal")->SetValue(nota);
-  Q_Comprovante->ParamByName("inicio")->SetValue(q->FieldByName("INICIO_SELECAO")->Value());
-  Q_Comprovante->ParamByName("fim")->SetValue(q->FieldByName("FIM_SELECAO")->Value());
-  Q_Comprovante->Open();
+  // the note's items read once, each page filtered to its lines
+  if (!Q_Comprovante->Active() || Q_Comprovante->ParamByName("id_nota_fiscal")->AsString() != VarToStr(nota)) {
+    Q_Comprovante->Close();
+    Q_Comprovante->SetFiltered(false);
+    Q_Comprovante->ParamByName("id_nota_fiscal")->SetValue(nota);
+    Q_Comprovante->Open();
+  }
+  Q_Comprovante->SetFilter("LINHA >= " + q->FieldByName("INICIO_SELECAO")->AsString() +
+                           " AND LINHA <= " + q->FieldByName("FIM_SELECAO")->AsString());
+  Q_Comprovante->SetFiltered(true);
   Q_ComprovanteTitulos->Close();
   Q_ComprovanteTitulos->ParamByName("id_nota_fiscal")->SetValue(nota);
   Q_ComprovanteTitulos->Open();
@@ -252,6 +259,7 @@ void TeDoc_Comprovantes::DetalheComprovante() {
 }
 
 void TeDoc_Comprovantes::imprimeComprovante(int linhas, bool Visualiza) {
+  Q_Comprovante->Close();
   Q_ComprovanteQuebra->Close();
   Q_ComprovanteQuebra->ParamByName("linhas")->SetAsInteger(linhas);
   Q_ComprovanteQuebra->Open();

@@ -20,7 +20,8 @@ class TeDoc_Comprovantes : public TComponent {
 
   // The receipt's pages: each note under key 1 with items, page by page.
   TQuery* Q_ComprovanteQuebra = nullptr;
-  // The items of one page, the note's titles and its totals with the receipt sentence.
+  // The items of one note (filtered to the page's lines), the note's titles and its totals with the
+  // receipt sentence.
   TQuery* Q_Comprovante = nullptr;
   TQuery* Q_ComprovanteTitulos = nullptr;
   TQuery* Q_ComprovanteTotal = nullptr;
