@@ -67,6 +67,12 @@ std::string NomeNumerado(const std::string& arquivo, const std::string& indice) 
   return (p.parent_path() / (p.stem().string() + "-" + indice + p.extension().string())).string();
 }
 
+std::string ArquivoDoCTe(const std::string& nome) {
+  const size_t traco = nome.rfind('-');
+  if (traco == std::string::npos) return nome;
+  return NomeNumerado(nome.substr(0, traco), nome.substr(traco + 1));
+}
+
 std::string PastaDaSaida(const std::string& pasta) {
   std::string modelo = pasta + "modelo-XXXXXX";
   if (!mkdtemp(modelo.data())) throw EInOutError("Não foi possível criar a pasta temporária do documento");

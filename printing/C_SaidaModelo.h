@@ -30,6 +30,9 @@ void GravaExclusivo(const std::string& arquivo, const std::string& bytes);
 std::string Extensao(const std::string& arquivo);
 // The copy `indice` of `arquivo`: "contrato.docx" and 0 give "contrato-0.docx".
 std::string NomeNumerado(const std::string& arquivo, const std::string& indice);
+// A trip document's file name, the model's name followed by "-" and the CT-e ("contrato.doc-17"),
+// with the CT-e before the extension ("contrato-17.doc").
+std::string ArquivoDoCTe(const std::string& nome);
 // A fresh folder of this user's own inside `pasta` (ending in a separator) for one output.
 std::string PastaDaSaida(const std::string& pasta);
 

@@ -86,13 +86,6 @@ std::string SqlReports() {
   return sql;
 }
 
-// "contrato.odt-17": the CT-e's number goes before the extension, "contrato-17.odt".
-std::string ArquivoDoCTe(const std::string& nome) {
-  const size_t traco = nome.rfind('-');
-  if (traco == std::string::npos) return nome;
-  return printing::NomeNumerado(nome.substr(0, traco), nome.substr(traco + 1));
-}
-
 std::unique_ptr<TQuery> ConsultaDoModelo(const std::string& sql, double IdModelo) {
   auto q = framework::ConsultaAvulsa(sql);
   q->ParamByName("1")->SetAsFloat(IdModelo);
@@ -290,7 +283,7 @@ void TF_eDocImpressaoDocumentos::AbrirModeloOpenOffice(TObject* Sender) {
     RemoverConsultas(modelo);
     CriarConsultas(modelo);
     const std::string arquivo = printing::PastaDaSaida(DiretorioTemp) +
-                                ArquivoDoCTe(printing::NomeBase(ppQ_Reports->FieldByName("NOME_ARQUIVO")->AsString()));
+                                printing::ArquivoDoCTe(printing::NomeBase(ppQ_Reports->FieldByName("NOME_ARQUIVO")->AsString()));
     printing::GravaExclusivo(arquivo, ppQ_Reports->FieldByName("MODELO")->AsBytes());
     PreencherDocumento(arquivo, Sender);
   } catch (const EAbort&) {
