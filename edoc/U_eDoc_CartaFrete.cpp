@@ -96,8 +96,11 @@ void TeDoc_CartaFrete::CriaRelatorio() {
     Cabecalho.push_back(&Campo(d, "EMITENTE_ENDERECO", 142, y + 30, 400, 8));
     Cabecalho.push_back(&Rotulo(d, "CEP", 96, y + 44, 24));
     Cabecalho.push_back(&Campo(d, "EMITENTE_CEP", 122, y + 44, 80));
-    Cabecalho.push_back(&Rotulo(d, via == 0 ? "ADIANTAMENTO DE FRETE" : via == 1 ? "MOTORISTA" : "RODOVIARIO DE BENS",
-                                560, y, 150, 9, true));
+    // the third copy's label is the one the wording rewrites
+    report::Label& titulo =
+        Rotulo(d, via == 0 ? "ADIANTAMENTO DE FRETE" : via == 1 ? "MOTORISTA" : "RODOVIARIO DE BENS", 560, y, 150, 9, true);
+    Cabecalho.push_back(&titulo);
+    if (via == 2) ppLabel278 = &titulo;
     Rotulo(d, "Nº", 560, y + 16, 16, 9, true);
     Campo(d, "NUMERO_CARTA_FRETE", 578, y + 16, 130, 10).font.bold = true;
     Rotulo(d, "CT-e", 0, y + 56, 40);
@@ -163,7 +166,6 @@ void TeDoc_CartaFrete::CriaRelatorio() {
   pplblSemValor2 = marcas[1];
   pplblSemValor3 = marcas[2];
   pplblcontrato = &Rotulo(d, "CARTA FRETE", 560, 30, 150, 10, true);
-  ppLabel278 = &Rotulo(d, "RODOVIARIO DE BENS", 560, 44, 150, 8, true);
   d.BeforePrint = [this](report::Band&, bool&) {
     ppCartaFreteBeforePrint(ppCartaFrete);
     DetalheAntesDeImprimir();
