@@ -1,6 +1,8 @@
 // The manager's "Documentos" on the CT-e and MDF-e side (the trip documents of the ticked CT-e,
 // then the entry invoices of their freight letters) and "Comprovantes" (the delivery receipt and
 // the stub list of the ticked notes).
+#include <functional>
+
 #include "db/Field.h"
 #include "host/U_RotinasGlobais.h"
 #include "printing/U_eDocImpressaoDocumentos.h"
@@ -16,11 +18,20 @@
 
 void TF_eDoc::btnDocumentosClick(TObject*) {
   if (!abaMDFeVisivel() && !ladoCTeAtivo()) return;
-  habilitarBotoes(false, false);
+  // the buttons held while it runs: the print-only panel's in country 5860
+  const Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
+  const bool painelImpressao = !VarIsNull(pais) && pais.AsDouble() == 5860;
+  auto habilita = [this, painelImpressao](bool h) {
+    if (painelImpressao)
+      habilitaControlesImpressao(h, false);
+    else
+      habilitarBotoes(h, false);
+  };
+  habilita(false);
   struct Reabilita {
-    TF_eDoc* tela;
-    ~Reabilita() { tela->habilitarBotoes(true, false); }
-  } reabilita{this};
+    std::function<void(bool)> habilita;
+    ~Reabilita() { habilita(true); }
+  } reabilita{habilita};
   LimpaClausulaIn(16);
   try {
     TQuery* selecao = CTe->selecionarCTe();

@@ -110,6 +110,37 @@ TEST_F(CartaFrete, TheTripDocumentsRefuseANormalCTeNotAuthorised) {
   }
 }
 
+// While the trip documents show, the manager's buttons are held: the operations panel's, or in
+// country 5860 the print-only panel's; they come back when the window closes.
+TEST_F(CartaFrete, TheManagersButtonsAreHeldWhileTheTripDocumentsShow) {
+  struct Caso {
+    const char* pais;
+    bool painelImpressao;
+  };
+  for (const Caso& c : {Caso{"NULL", false}, Caso{"5860", true}}) {
+    SCOPED_TRACE(c.pais);
+    Exec(std::string("UPDATE NORVA.CONFIG_NORVA SET CODIGO_PAIS_EMPRESA = ") + c.pais);
+    MarcaViagem({9301});
+    TSpeedButton* segura = c.painelImpressao ? tela->btnDocumentosPy : tela->btnEnvia;
+    bool duranteJanela = true;
+    user->QueueAction(
+        [&] {
+          segura->SetEnabled(true);
+          tela->btnDocumentosClick(nullptr);
+        },
+        "documentos");
+    user->QueueAction([&] { duranteJanela = segura->Enabled(); }, "look");
+    user->Queue("close F_eDocImpressaoDocumentos");
+    Mostra();
+    EXPECT_FALSE(duranteJanela);
+    EXPECT_TRUE(segura->Enabled());
+    tela->Free();
+    tela = nullptr;
+    transcript.str("");
+    user = std::make_unique<ui::ScriptedUser>(transcript);
+  }
+}
+
 // Nothing ticked keeps the dialog open; Sair answers cancel; either button answers OK with its
 // choice.
 TEST_F(CartaFrete, TheReceiptChoiceAnswersWhatWasChosen) {
