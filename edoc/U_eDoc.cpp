@@ -1,5 +1,7 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
+#include "U_eDoc_CartaFrete.h"
+#include "U_eDoc_Comprovantes.h"
 
 #include "framework/C_Componentes.h"
 #include "framework/C_Consultas.h"
@@ -114,6 +116,8 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   NFe = new TeDoc_NFe(this, Nucleo, this);
   NFSe = new TeDoc_NFSe(this, Nucleo, this);
   NFCe = new TeDoc_NFCe(this, Nucleo, this);
+  CartaFrete = new TeDoc_CartaFrete(this, this);
+  Comprovantes = new TeDoc_Comprovantes(this, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
@@ -497,6 +501,8 @@ void TF_eDoc::LigaEventos() {
   btnExportaRomaneioExcel->OnClick = [this](TObject* s) { btnExportaRomaneioExcelClick(s); };
   btnAtualizaStatus->OnClick = [this](TObject* s) { btnAtualizaStatusClick(s); };
   BtnCertificados->OnClick = [this](TObject* s) { BtnCertificadosClick(s); };
+  for (TSpeedButton* b : {btnDocumentos, btnDocumentosPy}) b->OnClick = [this](TObject* s) { btnDocumentosClick(s); };
+  for (TSpeedButton* b : {btnComprovante, btnComprovantePy}) b->OnClick = [this](TObject* s) { btnComprovanteClick(s); };
   btnEnvia->OnClick = [this](TObject* s) { btnEnviaClick(s); };
   btnResolve->OnClick = [this](TObject* s) { btnResolveClick(s); };
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };

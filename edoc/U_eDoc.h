@@ -22,6 +22,8 @@
 
 class TStringList;
 class TeDoc_CTe;
+class TeDoc_CartaFrete;
+class TeDoc_Comprovantes;
 class TeDoc_MDFe;
 class TeDoc_NFe;
 class TeDoc_NFSe;
@@ -95,6 +97,9 @@ class TF_eDoc : public TF_Single_Form5 {
   TeDoc_NFSe* NFSe = nullptr;
   // The point of sale's operations (no screen of the module calls them).
   TeDoc_NFCe* NFCe = nullptr;
+  // The freight letters of the CT-e, and the notes' delivery receipts and stub lists.
+  TeDoc_CartaFrete* CartaFrete = nullptr;
+  TeDoc_Comprovantes* Comprovantes = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
   bool FSemControle = false;
@@ -199,6 +204,9 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaRomaneioExcelClick(TObject* Sender);
   virtual void btnAtualizaStatusClick(TObject* Sender);
   virtual void BtnCertificadosClick(TObject* Sender);
+  // The trip documents of the ticked CT-e; the delivery papers of the ticked notes.
+  virtual void btnDocumentosClick(TObject* Sender);
+  virtual void btnComprovanteClick(TObject* Sender);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);

@@ -406,7 +406,7 @@ TEST_F(NFSeEnvioTest, TheFuellingReportListsTheOpenOrdersOfTheTripsPrintedOrPrev
   user->Queue("close F_Preview");
   user->QueueAction(
       [&] {
-        Exec("UPDATE NORVA_FRO.ORDEM_ABASTECIMENTO SET CANCELADA = 1");
+        Exec("UPDATE NORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET CANCELADA = 1");
         tela->CTe->previewAbastecimentoViagem(false);
       },
       "nothing left");
