@@ -188,11 +188,13 @@ std::string Ponto(std::string texto);
 
 }  // namespace monitoramento
 
-// One call of a Ravex operation: the address, method and body sent, and the answer read.
+// One call of a provider operation: the address, method and body sent, and the answer read; a
+// Trafegus call carries its application code in the "X-App-Trafegus" header.
 struct TF_IntegracaoMonitoramentoViagens::Chamada {
   std::string url;
   TRESTRequestMethod metodo = TRESTRequestMethod::rmGET;
   std::string corpo = "{}";
   int status = 0;
   std::string resposta;
+  std::string aplicacao;
 };

@@ -201,7 +201,7 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
         exibirLog("Roteirização id: " + vIdRota + " concluída...", clGreen);
       }
     }
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Rotas finalizada e Concluído");
+    Registra(c, ARecurso, AIdAPI, chave, "Rotas finalizada e Concluído");
     // the next run asks for the window after the one just read
     Atualiza("UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :valor WHERE ID_INTEGRACAO_RECURSO = :chave",
              FormatDateTime("dd/mm/yyyy hh:nn:ss", fim), "chave", Variant(idRecurso));
@@ -255,7 +255,7 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
     if (recusado) {
       Desfaz();
       for (size_t i = 0; i < itens.size() - pedidos.size(); ++i)
-        GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Pendente");
+        Registra(c, ARecurso, AIdAPI, chave, "Atualização de Ítens Rotas Pendente");
       return false;
     }
     const std::string usuario = RetornaUsuarioOracle();
@@ -279,7 +279,7 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
       vincula->ParamByName("pedido")->SetAsFloat(p.numero);
       vincula->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
       vincula->ExecSQL();
-      GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Concluído");
+      Registra(c, ARecurso, AIdAPI, chave, "Atualização de Ítens Rotas Concluído");
     }
     Confirma();
     return true;
@@ -361,8 +361,7 @@ bool Form::cancelarRota(double AIdAPI, const std::string& ARecurso) {
     if (!Sucesso(c)) Abort();
     vStatusCode = 200;
     if (cancelarPedido(AIdAPI, "cancelarPedido"))
-      GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vidRetornoRoteirizador), c.corpo, c.resposta,
-                         getCamposJsonString(c.resposta, "data"));
+      Registra(c, ARecurso, AIdAPI, FloatToStr(vidRetornoRoteirizador), getCamposJsonString(c.resposta, "data"));
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",
@@ -381,8 +380,7 @@ bool Form::cancelarPedido(double AIdAPI, const std::string& ARecurso) {
     if (!Sucesso(c)) Abort();
     vStatusCode = 200;
     exibirLog("Roteirização Cancelada com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vidRetornoRoteirizador), c.corpo, c.resposta,
-                       getCamposJsonString(c.resposta, "data"));
+    Registra(c, ARecurso, AIdAPI, FloatToStr(vidRetornoRoteirizador), getCamposJsonString(c.resposta, "data"));
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",

@@ -164,6 +164,10 @@ void make_test_certificate(const std::string& certificate_file, const std::strin
 // "<name> listening on host:port", waits for SIGINT or SIGTERM, stops.
 int run_until_signalled(Server& server, const std::string& token_file);
 
+// The raw path's segments after `prefix` (empty when the path does not start with it), each
+// percent-decoded on its own: an encoded "/" stays inside its segment.
+std::vector<std::string> path_segments(const httplib::Request& req, const std::string& prefix);
+
 // A port as a program's option gives it: a number from 0 to 65535, else std::runtime_error.
 int port_number(const std::string& text);
 // The options every stand-in program takes: --host, --port, --accounts, --control-token-file and
