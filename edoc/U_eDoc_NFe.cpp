@@ -112,6 +112,8 @@ const char* const kNFeSelecionada = R"SQL(SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ES
 
 const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORAMENTO_VIAGEM, 0), 1,
               DECODE(P.LAYOUT_INTEGRACAO, 'R', 1, 0), 0) UTILIZA_MONITORAMENTO_VIAGEM,
+       CASE WHEN NVL(P.UTILIZA_MONITORAMENTO_VIAGEM, 0) = 1 AND P.LAYOUT_INTEGRACAO IN ('P', 'T', 'X') THEN 1 ELSE 0 END
+         UTILIZA_MONITORAMENTO_REST,
        NVL(P.IMPRIME_RECIBO_PGTO_ENTREGA, 0) IMPRIME_RECIBO_PGTO_ENTREGA, NVL(P.UTILIZA_NFE, 1) UTILIZA_NFE,
        NVL(P.INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE, NVL(P.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0) NAO_ENVIAR_TRANSP_OP_INTERMUN,
        P.ID_DOCUMENTO_TERMO_COMPROMISSO, NVL(P.UTILIZA_SUPPLIER_PAY, 0) UTILIZA_SUPPLIER_PAY,
@@ -222,6 +224,7 @@ bool TeDoc_NFe::parametroVendasAtivo(const std::string& coluna) {
 void TeDoc_NFe::lerIntegracoesNFe() {
   abrirParametrosVendas();
   utilizaSistemaMonitoramento = parametroVendasAtivo("UTILIZA_MONITORAMENTO_VIAGEM");
+  utilizaMonitoramentoViagemREST = parametroVendasAtivo("UTILIZA_MONITORAMENTO_REST");
   utilizaIntegracaoSafeTrace = parametroVendasAtivo("INTEGRA_SAFE_TRACE");
 }
 

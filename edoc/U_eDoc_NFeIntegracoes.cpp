@@ -42,10 +42,6 @@ void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
   integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
 }
 
-void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
-}
-
 void TeDoc_NFe::EnviarEmailTransportadora(TQuery*) {
   integracaoIndisponivel("ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora");
 }
