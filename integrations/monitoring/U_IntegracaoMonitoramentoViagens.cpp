@@ -565,44 +565,67 @@ double TF_IntegracaoMonitoramentoViagens::Sequence(const std::string& ANome_Sequ
   }
 }
 
-void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& ARecurso, int AOperacao, double AIdAPI,
-                                                           int AStatus, const std::string& AChave,
-                                                           const std::string& AJsonEnvio,
-                                                           const std::string& AJsonRetorno,
-                                                           const std::string& AIdentificador) {
+TF_IntegracaoMonitoramentoViagens::LogRecurso::LogRecurso(const std::string& ARecurso, double AIdAPI) {
   auto recurso = framework::ConsultaAvulsa(
       "SELECT R.ID_INTEGRACAO_RECURSO FROM NORVA_MAT.INTEGRACAO_RECURSO R"
       " WHERE UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso) AND R.ID_INTEGRACAO_API = :id_api");
   recurso->ParamByName("nome_recurso")->SetAsString(ARecurso);
   recurso->ParamByName("id_api")->SetAsFloat(AIdAPI);
   recurso->Open();
-  if (recurso->IsEmpty()) return;
-  const double idRecurso = recurso->FieldByName("ID_INTEGRACAO_RECURSO")->AsFloat();
+  existe_ = !recurso->IsEmpty();
+  ultimo_ = Now();
+  if (existe_) id_ = recurso->FieldByName("ID_INTEGRACAO_RECURSO")->AsFloat();
+}
+
+TF_IntegracaoMonitoramentoViagens::LogRecurso::~LogRecurso() = default;
+
+void TF_IntegracaoMonitoramentoViagens::LogRecurso::Grava(int AOperacao, int AStatus, const std::string& AChave,
+                                                          const std::string& AJsonEnvio, const std::string& AJsonRetorno,
+                                                          const std::string& AIdentificador) {
+  if (!existe_) return;
   static const char* const operacoes[] = {"I", "U", "G", "D", "P"};
   const std::string palavra = PalavraLogIntegracao(operacoes[AOperacao < 0 || AOperacao > 4 ? 4 : AOperacao]);
   TSituacaoIntegracao situacao = SituacaoIntegracao(AStatus);
   if (AStatus == 999) situacao = {"Integração Pendente (Falha)", "", 1};
-  const TDateTime agora = Now();
-  auto insere = framework::ConsultaAvulsa(
-      "INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,"
-      " CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)"
-      " VALUES (NORVA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, :momento, :identificador, :chave, :situacao, :envio,"
-      " :retorno, :mensagem, :resolve)");
-  insere->ParamByName("recurso")->SetAsFloat(idRecurso);
-  insere->ParamByName("momento")->SetAsDateTime(agora);
-  insere->ParamByName("identificador")->SetAsString(AIdentificador.empty() ? palavra : AIdentificador + " " + palavra);
-  insere->ParamByName("chave")->SetAsString(AChave);
-  insere->ParamByName("situacao")->SetAsString(situacao.situacao);
-  insere->ParamByName("envio")->SetAsMemo(AJsonEnvio);
-  insere->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
-  insere->ParamByName("mensagem")->SetAsMemo(PrimeirosCaracteres(AJsonRetorno, 2000));
-  insere->ParamByName("resolve")->SetAsInteger(situacao.resolve);
-  insere->ExecSQL();
+  if (!insere_) {
+    insere_ = framework::ConsultaAvulsa(
+        "INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,"
+        " CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)"
+        " VALUES (NORVA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, :momento, :identificador, :chave, :situacao, :envio,"
+        " :retorno, :mensagem, :resolve)");
+    insere_->ParamByName("recurso")->SetAsFloat(id_);
+  }
+  ultimo_ = Now();
+  escrito_ = true;
+  insere_->ParamByName("momento")->SetAsDateTime(ultimo_);
+  insere_->ParamByName("identificador")->SetAsString(AIdentificador.empty() ? palavra : AIdentificador + " " + palavra);
+  insere_->ParamByName("chave")->SetAsString(AChave);
+  insere_->ParamByName("situacao")->SetAsString(situacao.situacao);
+  insere_->ParamByName("envio")->SetAsMemo(AJsonEnvio);
+  insere_->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
+  insere_->ParamByName("mensagem")->SetAsMemo(PrimeirosCaracteres(AJsonRetorno, 2000));
+  insere_->ParamByName("resolve")->SetAsInteger(situacao.resolve);
+  insere_->ExecSQL();
+}
+
+void TF_IntegracaoMonitoramentoViagens::LogRecurso::MovePonteiro() {
+  if (!existe_ || !escrito_) return;
   auto move = framework::ConsultaAvulsa(
       "UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :ponteiro WHERE ID_INTEGRACAO_RECURSO = :recurso");
-  move->ParamByName("ponteiro")->SetAsString(FormatDateTime("dd/mm/yyyy hh:nn:ss", agora));
-  move->ParamByName("recurso")->SetAsFloat(idRecurso);
+  move->ParamByName("ponteiro")->SetAsString(FormatDateTime("dd/mm/yyyy hh:nn:ss", ultimo_));
+  move->ParamByName("recurso")->SetAsFloat(id_);
   move->ExecSQL();
+}
+
+void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& ARecurso, int AOperacao, double AIdAPI,
+                                                           int AStatus, const std::string& AChave,
+                                                           const std::string& AJsonEnvio,
+                                                           const std::string& AJsonRetorno,
+                                                           const std::string& AIdentificador) {
+  LogRecurso log(ARecurso, AIdAPI);
+  if (!log.Existe()) return;
+  log.Grava(AOperacao, AStatus, AChave, AJsonEnvio, AJsonRetorno, AIdentificador);
+  log.MovePonteiro();
 }
 
 std::string TF_IntegracaoMonitoramentoViagens::DataRavex(TDateTime data) {

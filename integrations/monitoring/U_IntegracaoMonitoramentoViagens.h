@@ -213,6 +213,30 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   struct Pathfind;
   struct StatusViagem;
   enum class Pendencia { nenhuma, autenticacao, recurso };
+  // The call log of one resource (its row looked up once): rows written by one prepared insert,
+  // the resource's pointer moved when asked.
+  class LogRecurso {
+   public:
+    LogRecurso(const std::string& ARecurso, double AIdAPI);
+    ~LogRecurso();
+    bool Existe() const { return existe_; }
+    void Grava(int AOperacao, int AStatus, const std::string& AChave, const std::string& AJsonEnvio,
+               const std::string& AJsonRetorno, const std::string& AIdentificador);
+    // The pointer to the moment of the last row written (none written: it stays).
+    void MovePonteiro();
+
+   private:
+    bool existe_ = false;
+    bool escrito_ = false;
+    double id_ = 0;
+    TDateTime ultimo_ = 0;
+    std::unique_ptr<TQuery> insere_;
+  };
+  // What a routing return prepares once per run: its statements, the user, the vehicles found
+  // by plate and the order rows' log, whose pointer moves once at the end.
+  struct Importacao;
+  std::unique_ptr<Importacao> importacao_;
+  Importacao& PreparaImportacao(double AIdAPI);
 
   void Executa(const std::string& acao, std::string (TF_IntegracaoMonitoramentoViagens::*dispatcher)(double, const std::string&),
              bool recursoDaFalha);
@@ -248,6 +272,8 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   bool PedidoVinculadoRomaneio(const std::string&, double, double APedido, double AEmpresa);
   bool PedidoCancelado(const std::string&, double, double APedido, double AEmpresa);
   bool Verifica(const std::string& sql, double APedido, double AEmpresa, const std::string& mensagem);
+  // The three checks of an order in one query: the first that fails writes its line.
+  bool PedidoRecusado(double APedido, double AEmpresa);
   void LimpaIdsViagem();
   void HabilitaBotoes(bool habilita);
 };

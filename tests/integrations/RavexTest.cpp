@@ -107,6 +107,8 @@ TEST_F(RavexTest, TheBilledTripGoesOutWithDeliveriesInvoicesAndItemsAndItsCancel
   tela->FormShow(nullptr);
   tela->btn_EnviaClick(nullptr);
   EXPECT_NE(Texto().find("Notas Fiscal Concluída"), std::string::npos) << Texto();
+  // the whole trip at the provider: the manager counts the run as done
+  EXPECT_TRUE(tela->vViagemFaturada);
   const std::vector<std::string> ids = {
       "SELECT ID_VIAGEM_MONITORAMENTO FROM NORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9101",
       "SELECT COUNT(ID_ENTREGA_MONITORAMENTO) FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = 9101",
