@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 
@@ -350,6 +352,41 @@ TEST_F(MonitoramentoViagensTest, TheTrafegusTripDocumentCarriesTheLoadAsWorkedOu
   ASSERT_EQ(inicio.size(), 24u) << inicio;
   EXPECT_EQ(inicio[10], 'T');
   EXPECT_EQ(inicio.back(), 'Z');
+}
+
+TEST_F(MonitoramentoViagensTest, TrafegusDatesCarryTheWorkstationsOffsetFromUtc) {
+  struct Caso {
+    const char* tz;
+    const char* fim;
+  };
+  const Caso casos[] = {{"UTC0", "Z"}, {"BRT3", "-03:00"}, {"IST-5:30", "+05:30"}};
+  const char* antes = getenv("TZ");
+  const std::string guardado = antes ? antes : "";
+  for (const Caso& c : casos) {
+    setenv("TZ", c.tz, 1);
+    tzset();
+    const std::string data = TF_IntegracaoMonitoramentoViagens::DataTrafegus(EncodeDateTime(2026, 12, 19, 8, 5, 9, 42));
+    EXPECT_EQ(data, std::string("2026-12-19T08:05:09.042") + c.fim) << c.tz;
+  }
+  if (antes) setenv("TZ", guardado.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
+TEST_F(MonitoramentoViagensTest, TheUpdatesAddressThePartyAndKeepItsId) {
+  Inicia(99, 9901);
+  tela->btn_EnviaClick(nullptr);
+  ASSERT_EQ(Status(9901), "2") << Texto();
+  standIn->clear_requests();
+  EXPECT_TRUE(tela->AtualizarVeiculo(982, "AtualizarVeiculo"));
+  EXPECT_TRUE(tela->AtualizarAjudante(982, "AtualizarAjudante"));
+  EXPECT_EQ(Chamadas(), (std::vector<std::string>{"PUT /trafegus/veiculo/TRF2B22", "PUT /trafegus/ajudante/678.912.345-67"}));
+  EXPECT_EQ(Corpo("Atualizarveiculo"), R"({"placa":"TRF2B22","tipo_veiculo":"1"})");
+  EXPECT_EQ(Corpo("Atualizarajudante"), R"({"cpf_ajudante":"678.912.345-67","nome":"CLÁUDIO DE SOUZA"})");
+  EXPECT_EQ(Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 9901"), "5000");
+  EXPECT_EQ(Scalar("SELECT ID_MOTORISTA_TRAFEGUS FROM NORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 9902"), "5001");
+  EXPECT_EQ(Rows("SELECT IDENTIFICADOR FROM NORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO IN (9834, 9836)"
+                 " ORDER BY ID_INTEGRACAO_LOG"),
+            (std::vector<std::string>{"TRF2B22 ALTERAÇÃO", "9901 ALTERAÇÃO"}));
 }
 
 TEST_F(MonitoramentoViagensTest, TheDeliveryAddressKeepsWithinFiftyCharacters) {
