@@ -514,4 +514,33 @@ bool read_common_option(const std::string& arg, const std::function<std::string(
   return true;
 }
 
+int run_program_with_data(int argc, char** argv, const std::string& name, const char* usage, Options& server,
+                          const std::function<void(const std::string& path)>& read_data,
+                          const std::function<std::unique_ptr<Server>()>& make) {
+  std::string token_file;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      auto next = [&]() -> std::string {
+        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+        return argv[++i];
+      };
+      if (read_common_option(arg, next, server, token_file)) {
+      } else if (arg == "--data") {
+        read_data(next());
+      } else if (arg == "--help" || arg == "-h") {
+        std::cerr << usage;
+        return 0;
+      } else {
+        throw std::runtime_error("unknown option " + arg);
+      }
+    }
+    auto s = make();
+    return run_until_signalled(*s, token_file);
+  } catch (const std::exception& e) {
+    std::cerr << name << ": " << e.what() << "\n" << usage;
+    return 2;
+  }
+}
+
 }  // namespace standin

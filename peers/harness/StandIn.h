@@ -174,5 +174,11 @@ int port_number(const std::string& text);
 // --log, their value taken by `next`; false when `arg` is none of them.
 bool read_common_option(const std::string& arg, const std::function<std::string()>& next, Options& server,
                         std::string& token_file);
+// The main of a stand-in program whose one option of its own is "--data FILE": the common options into
+// `server`, the data file read by `read_data`, then `make` serves until signalled. "--help" prints
+// `usage`; a bad option prints the error and `usage` and gives 2.
+int run_program_with_data(int argc, char** argv, const std::string& name, const char* usage, Options& server,
+                          const std::function<void(const std::string& path)>& read_data,
+                          const std::function<std::unique_ptr<Server>()>& make);
 
 }  // namespace standin

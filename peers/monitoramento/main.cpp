@@ -1,6 +1,5 @@
 // monitoramento-stand-in: the Pathfind and Trafegus trip-monitoring APIs' stand-in as a program of its own.
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -8,14 +7,13 @@
 
 namespace {
 
-void usage() {
-  std::cerr << "usage: monitoramento-stand-in [--host 127.0.0.1] [--port N] --accounts FILE [--data FILE]\n"
-               "                             [--control-token-file FILE] [--log FILE]\n"
-               "  --accounts FILE  JSON list of {usuario, senha, token}: the logins (Pathfind's user and key,\n"
-               "                   Trafegus' Basic credentials) and the bearer a Pathfind login is given\n"
-               "  --data FILE      JSON {pathfind: {operacao, rotas: [{id, pois}]}, trafegus: {aplicacao,\n"
-               "                   veiculos, motoristas, ajudantes, transportadores: [{documento, codigo}]}}\n";
-}
+constexpr const char* kUso =
+    "usage: monitoramento-stand-in [--host 127.0.0.1] [--port N] --accounts FILE [--data FILE]\n"
+    "                             [--control-token-file FILE] [--log FILE]\n"
+    "  --accounts FILE  JSON list of {usuario, senha, token}: the logins (Pathfind's user and key,\n"
+    "                   Trafegus' Basic credentials) and the bearer a Pathfind login is given\n"
+    "  --data FILE      JSON {pathfind: {operacao, rotas: [{id, pois}]}, trafegus: {aplicacao,\n"
+    "                   veiculos, motoristas, ajudantes, transportadores: [{documento, codigo}]}}\n";
 
 std::string texto(const nlohmann::json& o, const char* nome) {
   return o.contains(nome) && !o[nome].is_null() ? o[nome].get<std::string>() : std::string();
@@ -40,29 +38,7 @@ void read_data(const std::string& path, monitoramento::Options& options) {
 
 int main(int argc, char** argv) {
   monitoramento::Options options;
-  std::string token_file;
-  try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      auto next = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-        return argv[++i];
-      };
-      if (standin::read_common_option(arg, next, options.server, token_file)) {
-      } else if (arg == "--data") {
-        read_data(next(), options);
-      } else if (arg == "--help" || arg == "-h") {
-        usage();
-        return 0;
-      } else {
-        throw std::runtime_error("unknown option " + arg);
-      }
-    }
-    auto server = monitoramento::make_server(options);
-    return standin::run_until_signalled(*server, token_file);
-  } catch (const std::exception& e) {
-    std::cerr << "monitoramento-stand-in: " << e.what() << "\n";
-    usage();
-    return 2;
-  }
+  return standin::run_program_with_data(argc, argv, "monitoramento-stand-in", kUso, options.server,
+                                        [&](const std::string& path) { read_data(path, options); },
+                                        [&] { return monitoramento::make_server(options); });
 }
