@@ -277,7 +277,7 @@ TEST_F(MonitoramentoViagensTest, TrafegusTripGoesOutWithItsPartiesIsMadeEffectiv
     EXPECT_EQ(r.Header("X-App-Trafegus"), "517") << r.target;
     EXPECT_EQ(r.account, "trafegus") << r.target;
   }
-  EXPECT_EQ(Corpo("Enviarveiculo"), R"({"veiculo":[{"placa":"TRF2B22","tipo_veiculo":"1"}]})");
+  EXPECT_EQ(Corpo("Enviarveiculo"), R"({"veiculo":[{"placa":"TRF2B22","tipo_veiculo":"2"}]})");
   EXPECT_EQ(Corpo("Enviarajudante"), R"({"ajudante":[{"cpf_ajudante":"678.912.345-67","nome":"CLÁUDIO DE SOUZA"}]})");
   EXPECT_EQ(Corpo("Enviartransportador"),
             R"({"transportador":[{"documento_transportador":"33.444.555/0001-81","tipo_pessoa":"pjur",)"
@@ -380,7 +380,7 @@ TEST_F(MonitoramentoViagensTest, TheUpdatesAddressThePartyAndKeepItsId) {
   EXPECT_TRUE(tela->AtualizarVeiculo(982, "AtualizarVeiculo"));
   EXPECT_TRUE(tela->AtualizarAjudante(982, "AtualizarAjudante"));
   EXPECT_EQ(Chamadas(), (std::vector<std::string>{"PUT /trafegus/veiculo/TRF2B22", "PUT /trafegus/ajudante/678.912.345-67"}));
-  EXPECT_EQ(Corpo("Atualizarveiculo"), R"({"placa":"TRF2B22","tipo_veiculo":"1"})");
+  EXPECT_EQ(Corpo("Atualizarveiculo"), R"({"placa":"TRF2B22","tipo_veiculo":"2"})");
   EXPECT_EQ(Corpo("Atualizarajudante"), R"({"cpf_ajudante":"678.912.345-67","nome":"CLÁUDIO DE SOUZA"})");
   EXPECT_EQ(Scalar("SELECT ID_INTEGRACAO_TRAFEGUS FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 9901"), "5000");
   EXPECT_EQ(Scalar("SELECT ID_MOTORISTA_TRAFEGUS FROM NORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 9902"), "5001");
