@@ -48,6 +48,8 @@ class TeDoc_NFe : public TComponent {
 
   // ---- what the entries read about the company and the purchase order -------------------------
   bool utilizaSistemaMonitoramento = false;
+  // the company monitors its trips through a REST layout (P, T or X)
+  bool utilizaMonitoramentoViagemREST = false;
   bool utilizaIntegracaoSafeTrace = false;
   bool V_ValidaSigSifApuracaoFechamentoAbate = false;
   bool V_ExistGuiaRecolhimento = false;
@@ -132,6 +134,7 @@ class TeDoc_NFe : public TComponent {
   void capturarPagamentosCartao(TQuery* query);
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
+  // The trip-monitoring send over REST of the selected invoices' loads (layouts P, T and X).
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
   // After a load's send: the carrier's e-mail and the customers' expedition files, queued in
   // NORVA.NOTIFICACAO for the sender outside the module.

@@ -62,7 +62,7 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     remarcarSelecao(query);
     if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
     if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);
-    if (utilizaSistemaMonitoramento) enviarMonitoramentoViagemRomaneios(query);
+    if (utilizaMonitoramentoViagemREST) enviarMonitoramentoViagemRomaneios(query);
   } catch (const EAbort&) {
     remarcarSelecao(query);
   } catch (const std::exception& e) {

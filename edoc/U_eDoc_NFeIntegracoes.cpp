@@ -42,10 +42,6 @@ void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
   integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
 }
 
-void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
-}
-
 bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {
   auto q = framework::ConsultaAvulsa(
       "SELECT COUNT(*) QTDE FROM NORVA_VEN.PEDIDO PE, NORVA_VEN.ITEM_PEDIDO IP "
