@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/Buttons.h"
@@ -22,6 +23,7 @@
 
 #include "Convert.h"
 #include "Glyphs.h"
+#include "GroupFrame.h"
 #include "WidgetMirror.h"
 
 namespace ui_qt {
@@ -81,10 +83,30 @@ class ToolButtonMirror : public WidgetMirror {
                                                  : Qt::ToolButtonIconOnly);
     }
     if (p.empty() || p == "Down") Button()->setChecked(button_->Down());
+    if (p.empty() || p == "Text" || p == "Glyph" || p == "Hint" || p == "Font" || p == "Bounds") FitCaption();
     RefreshKind(p);
   }
 
  private:
+  // A caption wider than its button leaves is drawn condensed, down to three quarters of its
+  // width, so that it keeps clear of the button's edges; the button keeps the model's place.
+  void FitCaption() {
+    constexpr int kMargin = 6;  // on each side, the frame included
+    constexpr int kNarrowest = 75;
+    QFont font = ToQFont(*control_->Font());
+    const QString text = Button()->text();
+    int room = control_->Width() - 2 * kMargin;
+    if (Button()->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) room -= Button()->iconSize().width() + 4;
+    auto width = [&text](const QFont& f) { return QFontMetrics(f).size(Qt::TextShowMnemonic, text).width(); };
+    const int needed = Button()->toolButtonStyle() == Qt::ToolButtonIconOnly ? 0 : width(font);
+    if (needed > room && room > 0) {
+      int stretch = std::max(kNarrowest, 100 * room / needed);
+      font.setStretch(stretch);
+      // the condensed glyphs round to whole pixels: narrower until the caption fits
+      while (stretch > kNarrowest && width(font) > room) font.setStretch(--stretch);
+    }
+    Button()->setFont(font);
+  }
   QToolButton* Button() const { return static_cast<QToolButton*>(widget_.data()); }
   QIcon Icon() const;
   void RefreshKind(std::string_view p);
@@ -192,7 +214,7 @@ class PageControlMirror : public WidgetMirror {
 class RadioGroupMirror : public WidgetMirror {
  public:
   RadioGroupMirror(QtBackend& b, TCustomRadioGroup* c, QWidget* parent)
-      : WidgetMirror(b, c, new QGroupBox(parent)), group_(c) {}
+      : WidgetMirror(b, c, new GroupFrame(parent)), group_(c) {}
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
     auto* box = static_cast<QGroupBox*>(widget_.data());
