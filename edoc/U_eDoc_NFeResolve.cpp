@@ -43,6 +43,9 @@ void TeDoc_NFe::resolverNFeFacade(TQuery* Q_Notas) {
 
 void TeDoc_NFe::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
   try {
+    if (!edoc::AindaEmProcessamento("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", "SITUACAO", id))
+      throw Exception("Atenção! A NFe de chave " + chave +
+                      " não está mais em Processamento: outra estação já a resolveu. Nada foi alterado.");
     Nucleo->exibirLog("Consultando NFe ...", clBlack);
     TRetornoManager resultado;
     consultarNFe(chave, resultado, id);

@@ -1,6 +1,6 @@
 // NFS-e already issued, against the Manager eDoc stand-in: the cancellation (each value its own
 // encoded field; cancelled in the database only when the Manager's consultation says so, else
-// rolled back), and the XML export fetched from the Manager's own address.
+// nothing written), and the XML export fetched from the Manager's own address.
 #include <sqlite3.h>
 
 #include <algorithm>
