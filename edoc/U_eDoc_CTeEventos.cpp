@@ -184,7 +184,7 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
     edoc::ExigeCodigoDeRetorno(codigo, retorno, "ao cancelamento", "a CTe");
     if (codigo != "101" && codigo != "135") {
       const std::string texto = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
-      throw Exception(texto.empty() ? edoc::TrechoResposta(retorno) : texto);
+      throw Exception(edoc::TrechoResposta(texto.empty() ? retorno : texto, 200));
     }
   } catch (const EAbort&) {
     throw;

@@ -194,7 +194,7 @@ void TeDoc_MDFe::cancelarDocumentoMDFe(double id) {
     const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
     retornoCancelamentoMDFe = r.texto;
     edoc::ExigeCodigoDeRetorno(r.codigo, retorno, "ao cancelamento", "o MDFe");
-    if (r.codigo != "135") throw Exception(r.texto);
+    if (r.codigo != "135") throw Exception(edoc::TrechoResposta(r.texto, 200));
   } catch (const edoc::ERespostaIninteligivel&) {
     throw;
   } catch (const std::exception& e) {
@@ -250,7 +250,7 @@ namespace {
 void ExigeEventoRegistrado(const std::string& retorno, const std::string& delimitador, const std::string& evento) {
   const RetornoEvento r = LeRetornoEvento(retorno, delimitador);
   edoc::ExigeCodigoDeRetorno(r.codigo, retorno, evento, "o MDFe");
-  if (r.codigo != "135") throw Exception(r.codigo + " - " + r.texto);
+  if (r.codigo != "135") throw Exception(r.codigo + " - " + edoc::TrechoResposta(r.texto, 200));
 }
 
 }  // namespace
