@@ -119,7 +119,8 @@ void TeDoc_MDFe::resolverDocumentoMDFe(double id, const std::string& chave, TRet
         throw Exception("Falha de comunicação com o Manager eDoc ao resolver o MDFe; ele permanece em Processamento.\r" +
                         std::string(e.what()));
       } catch (const net::EHttpStatusError& e) {
-        throw Exception("O Manager eDoc não resolveu o MDFe; ele permanece em Processamento.\r" + std::string(e.what()));
+        throw Exception("O Manager eDoc não resolveu o MDFe; ele permanece em Processamento.\r" + edoc::FalhaManager(e) +
+                        ".");
       } catch (const std::exception& e) {
         // Only an answer that the Manager does not know the manifest sends it back to typing.
         const std::string texto = e.what();

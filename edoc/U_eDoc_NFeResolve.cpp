@@ -60,6 +60,10 @@ void TeDoc_NFe::resolverNFe(int id, const std::string& chave, TRetornoManager& r
       } catch (const net::EHttpTransportError&) {
         // no answer: the Manager may still hold the invoice, which stays in processing
         throw;
+      } catch (const net::EHttpStatusError& e) {
+        // an error status says nothing of the invoice either
+        throw Exception("O Manager eDoc não resolveu a NFe: " + edoc::FalhaManager(e) +
+                        ". A NFe permanece em Processamento. Utilize o botão Resolver.");
       } catch (const std::exception& e) {
         const std::string mensagem = e.what();
         if (mensagem.find("EspdManNFeHandleNotFoundException") == std::string::npos &&

@@ -381,6 +381,23 @@ TEST_F(ResolveNFe, ATransportFailureOfTheResolveKeepsTheInvoiceInProcessing) {
   EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
 }
 
+TEST_F(ResolveNFe, AnErrorStatusOfTheResolveKeepsTheInvoiceInProcessingAndSaysSo) {
+  const auto intermediario = DeNovoComIntermediario();
+  intermediario->depois = [](const httplib::Request& req, httplib::Response& res) {
+    if (req.path != "/ManagerAPIWeb/nfe/resolve") return;
+    res.status = 500;
+    res.body = "Erro interno do Manager";
+  };
+  Roda(false, [this] { Resolve(8001); });
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "P") << testing::PrintToString(log_);
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "red+bold: O Manager eDoc não resolveu a NFe: o Manager eDoc respondeu com o erro HTTP 500 "
+                      "(\"Erro interno do Manager\"). A NFe permanece em Processamento. Utilize o botão Resolver."),
+            log_.end())
+      << testing::PrintToString(log_);
+}
+
 TEST_F(Cancelamento, TheEmailGoesToEachBillingAddressAndNoneWithoutOne) {
   const std::string entidade =
       Scalar("SELECT MIN(ID_ENTIDADE) FROM NORVA_VEN.ENTIDADE_EMAIL WHERE TIPO_MAIL = 'FA'");
