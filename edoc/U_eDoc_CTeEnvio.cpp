@@ -375,6 +375,9 @@ void TeDoc_CTe::resolverCTeFacade(TQuery* selecao) {
 TRetornoManager TeDoc_CTe::resolverCTe(double id_cte, const std::string& chave) {
   TRetornoManager ret;
   try {
+    if (!edoc::AindaEmProcessamento("NORVA_FIS.CTE", "ID_CTE", "SITUACAO", id_cte))
+      throw Exception("Atenção! O CTe de chave " + chave +
+                      " não está mais em Processamento: outra estação já o resolveu. Nada foi alterado.");
     Nucleo->exibirLog("Consultando CTe ...", clBlack);
     ret = consultarCTe(chave, id_cte);
     const std::string s = ret.situacao;
