@@ -495,6 +495,7 @@ void TF_eDoc::LigaEventos() {
   btnExportaRomaneioExcel->OnClick = [this](TObject* s) { btnExportaRomaneioExcelClick(s); };
   btnAtualizaStatus->OnClick = [this](TObject* s) { btnAtualizaStatusClick(s); };
   BtnCertificados->OnClick = [this](TObject* s) { BtnCertificadosClick(s); };
+  BtnMonitoramento->OnClick = [this](TObject* s) { BtnMonitoramentoClick(s); };
   btnEnvia->OnClick = [this](TObject* s) { btnEnviaClick(s); };
   btnResolve->OnClick = [this](TObject* s) { btnResolveClick(s); };
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };

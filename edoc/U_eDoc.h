@@ -196,6 +196,7 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaRomaneioExcelClick(TObject* Sender);
   virtual void btnAtualizaStatusClick(TObject* Sender);
   virtual void BtnCertificadosClick(TObject* Sender);
+  virtual void BtnMonitoramentoClick(TObject* Sender);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);
