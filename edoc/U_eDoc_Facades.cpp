@@ -171,7 +171,7 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
         NFe->gerenciaCancelamento(NFe->selecionarNFe(), deixadas);
       if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarViagemMonitoramentoRavex();
     });
-    if (cte) CTe->averbarCancelamentoCTe(CTe->Q_CTeSelecionado);
+    if (cte) CTe->processarAverbacaoSeguroCTe(CTe->Q_CTeSelecionado);
     if (!cte && Cancelamento.cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe)
       GroupCancelamento->SetVisible(true);
   } catch (const EAbort&) {

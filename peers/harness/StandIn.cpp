@@ -490,4 +490,13 @@ bool read_common_option(const std::string& arg, const std::function<std::string(
   return true;
 }
 
+std::string regex_quoted(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (std::strchr(".^$|()[]{}*+?\\", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace standin

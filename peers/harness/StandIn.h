@@ -164,6 +164,9 @@ void make_test_certificate(const std::string& certificate_file, const std::strin
 // "<name> listening on host:port", waits for SIGINT or SIGTERM, stops.
 int run_until_signalled(Server& server, const std::string& token_file);
 
+// A path as a regular expression that matches it alone (for Server::on).
+std::string regex_quoted(const std::string& path);
+
 // A port as a program's option gives it: a number from 0 to 65535, else std::runtime_error.
 int port_number(const std::string& text);
 // The options every stand-in program takes: --host, --port, --accounts, --control-token-file and

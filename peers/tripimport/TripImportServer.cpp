@@ -294,22 +294,13 @@ class Service {
   int next_id_;
 };
 
-std::string regex_quoted(const std::string& path) {
-  std::string out;
-  for (char c : path) {
-    if (std::strchr(".^$|()[]{}*+?\\", c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::unique_ptr<standin::Server> make_server(Options options) {
   if (options.server.name == "stand-in") options.server.name = "tripimport-stand-in";
   auto service = std::make_shared<Service>(options);
   auto server = std::make_unique<standin::Server>(options.server);
-  server->on("POST", regex_quoted(options.path), "soap",
+  server->on("POST", standin::regex_quoted(options.path), "soap",
              [service](const standin::Call& c) { return service->handle(c.request); });
   return server;
 }
