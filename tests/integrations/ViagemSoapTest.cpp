@@ -345,3 +345,27 @@ TEST_F(ViagemSoapTest, AnInvoiceOfManyLinesNumbersThemAll) {
   EXPECT_EQ(itens[255]->Sequencia(), 256);
   EXPECT_EQ(itens[300]->Sequencia(), 301);
 }
+
+// A client with an order to its delivery place and one to its own address: two deliveries, each
+// invoice in its own, counted once in the trip's value.
+TEST_F(ViagemSoapTest, AnInvoiceStandsInOneDeliveryOnly) {
+  Exec("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO, "
+       "SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO, DATA_ENTREGA) VALUES (9904, '9904', 9, 9902, 'F', 9901, 3, "
+       "TO_DATE('21/12/2026 10:00', 'DD/MM/YYYY HH24:MI'))");
+  Exec("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, NOTA_SAIDA, SERIE, "
+       "CODIGO_EMPRESA, CODIGO_CLIENTE, VALOR_TOTAL, PESO_BRUTO, SITUACAO) VALUES (9904, 9901, 9904, 5004, '1', 9, 9902, "
+       "100, 10, 'I')");
+  WSIntegracaoRavex::Viagem viagem;
+  ASSERT_TRUE(MontarViagem(viagem, 9901));
+  const auto& entregas = viagem.Entregas();
+  ASSERT_EQ(entregas.size(), 3u);
+  std::vector<std::string> notas;
+  for (std::size_t e = 0; e < entregas.size(); ++e) {
+    std::string linha = entregas[e]->Codigo() + ":";
+    for (std::size_t n = 0; n < entregas[e]->NotasFiscais().size(); ++n)
+      linha += " " + entregas[e]->NotasFiscais()[n]->Numero();
+    notas.push_back(linha);
+  }
+  EXPECT_EQ(notas, (std::vector<std::string>{"22333444000155: 5001", "CD-SARANDI: 5002", "55666777000188: 5004"}));
+  EXPECT_EQ(viagem.Valor()->DecimalString(), "3334.6");
+}
