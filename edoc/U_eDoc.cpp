@@ -503,6 +503,7 @@ void TF_eDoc::LigaEventos() {
   BtnCertificados->OnClick = [this](TObject* s) { BtnCertificadosClick(s); };
   for (TSpeedButton* b : {btnDocumentos, btnDocumentosPy}) b->OnClick = [this](TObject* s) { btnDocumentosClick(s); };
   for (TSpeedButton* b : {btnComprovante, btnComprovantePy}) b->OnClick = [this](TObject* s) { btnComprovanteClick(s); };
+  BtnMonitoramento->OnClick = [this](TObject* s) { BtnMonitoramentoClick(s); };
   btnEnvia->OnClick = [this](TObject* s) { btnEnviaClick(s); };
   btnResolve->OnClick = [this](TObject* s) { btnResolveClick(s); };
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };

@@ -207,6 +207,7 @@ class TF_eDoc : public TF_Single_Form5 {
   // The trip documents of the ticked CT-e; the delivery papers of the ticked notes.
   virtual void btnDocumentosClick(TObject* Sender);
   virtual void btnComprovanteClick(TObject* Sender);
+  virtual void BtnMonitoramentoClick(TObject* Sender);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);

@@ -107,18 +107,8 @@ void TeDoc_CTe::enviarCTeFacade(TQuery* selecao) {
     Tela->RichProgresso->Lines()->Clear();
     enviarLoteCTe(selecao);
     Nucleo->exibirLog("", clBlack);
-    averbarCancelamentoCTe(selecao);
+    processarAverbacaoSeguroCTe(selecao);
   });
-}
-
-void TeDoc_CTe::averbarCancelamentoCTe(TQuery* selecao) {
-  try {
-    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
-    remarcarSelecaoCTe(selecao);
-  } catch (const std::exception& e) {
-    remarcarSelecaoCTe(selecao);
-    Nucleo->exibirLog(e.what(), clRed);
-  }
 }
 
 void TeDoc_CTe::setarFormaEmissaoCTe(TCTe& rec) {
@@ -368,7 +358,7 @@ void TeDoc_CTe::resolverCTeFacade(TQuery* selecao) {
       resolverCTe(selecao->FieldByName("ID_CTE")->AsFloat(), selecao->FieldByName("CHAVE_ACESSO")->AsString());
       Nucleo->exibirLog("", clBlack);
     }
-    averbarCancelamentoCTe(selecao);
+    processarAverbacaoSeguroCTe(selecao);
   });
 }
 

@@ -175,9 +175,9 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
         CTe->gerenciaCancelamentoCTe(CTe->selecionarCTe());
       else
         NFe->gerenciaCancelamento(NFe->selecionarNFe(), deixadas);
-      if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarIntegracaoViagem();
+      if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarViagemMonitoramentoRavex();
     });
-    if (cte) CTe->averbarCancelamentoCTe(CTe->Q_CTeSelecionado);
+    if (cte) CTe->processarAverbacaoSeguroCTe(CTe->Q_CTeSelecionado);
     if (!cte && Cancelamento.cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe)
       GroupCancelamento->SetVisible(true);
   } catch (const EAbort&) {

@@ -132,7 +132,6 @@ class TeDoc_NFe : public TComponent {
   void enviarFaturamentoSupplierPay(TQuery* query);
   void solicitarBoletosSupplierPay(TQuery* query);
   void capturarPagamentosCartao(TQuery* query);
-  void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
   // The trip-monitoring send over REST of the selected invoices' loads (layouts P, T and X).
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
@@ -152,10 +151,16 @@ class TeDoc_NFe : public TComponent {
   TeDoc_ArquivoExpedicao* ArquivoExpedicao = nullptr;  // the writer of the files
   int FcontrolaExibicaoMSGExpedicao = 0;  // 1 when a file was produced for the last note handled
   bool vExisteAutoTexto = false;          // the company's expedition e-mail template exists
-  // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
-  // of the cancelled invoices' loads.
+  // The supplier-payment cancellation of a cancelled invoice.
   void cancelarSupplierPay(double id_nota_fiscal);
-  void cancelarIntegracaoViagem();
+  // The SOAP trip monitoring (layout "R") of the loads of the notes under key 1: each load whose
+  // notes are all issued and that is still pending is sent; each accepted load whose notes are no
+  // longer issued is cancelled. A load's failure is logged and the next one follows.
+  TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
+  TQuery* romaneiosMonitoramento();
+  double empresaMonitoramento();
+  void enviarViagemMonitoramentoRavex();
+  void cancelarViagemMonitoramentoRavex();
   // The load's reclassification posted to the webhooks, when it has items to reclassify and the
   // resource is configured; a failure stops the caller.
   bool romaneioPossuiReclassificacao(double SequencialRomaneio);

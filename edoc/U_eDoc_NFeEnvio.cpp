@@ -60,7 +60,7 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     Nucleo->exibirLog("", clBlack);
     boletosAposEnvio(query);
     remarcarSelecao(query);
-    if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
+    if (utilizaSistemaMonitoramento) enviarViagemMonitoramentoRavex();
     if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);
     if (utilizaMonitoramentoViagemREST) enviarMonitoramentoViagemRomaneios(query);
   } catch (const EAbort&) {

@@ -34,10 +34,6 @@ void TeDoc_NFe::capturarPagamentosCartao(TQuery*) {
   integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "capturarPagamentosCartao");
 }
 
-void TeDoc_NFe::enviarXMLMonitoramentoRomaneios(TQuery*) {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarXMLMonitoramentoRomaneios");
-}
-
 void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
   integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
 }
@@ -74,8 +70,4 @@ void TeDoc_NFe::enviarReclassificacao(const std::string& SequencialRomaneio, con
 void TeDoc_NFe::cancelarSupplierPay(double id_nota_fiscal) {
   (void)id_nota_fiscal;
   integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
-}
-
-void TeDoc_NFe::cancelarIntegracaoViagem() {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "cancelarIntegracaoViagem");
 }

@@ -543,4 +543,13 @@ int run_program_with_data(int argc, char** argv, const std::string& name, const 
   }
 }
 
+std::string regex_quoted(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (std::strchr(".^$|()[]{}*+?\\", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace standin

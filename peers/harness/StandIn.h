@@ -168,6 +168,9 @@ int run_until_signalled(Server& server, const std::string& token_file);
 // percent-decoded on its own: an encoded "/" stays inside its segment.
 std::vector<std::string> path_segments(const httplib::Request& req, const std::string& prefix);
 
+// A path as a regular expression that matches it alone (for Server::on).
+std::string regex_quoted(const std::string& path);
+
 // A port as a program's option gives it: a number from 0 to 65535, else std::runtime_error.
 int port_number(const std::string& text);
 // The options every stand-in program takes: --host, --port, --accounts, --control-token-file and

@@ -289,8 +289,6 @@ TEST_F(NFSeEventos, TheCancellationHooksRunOnlyWhileTheirFeatureIsOff) {
     const char* nome;
   } casos[] = {
       {"UTILIZA_SUPPLIER_PAY", "1", [](TF_eDoc* t) { t->NFe->cancelarSupplierPay(7401); }, "cancelarSupplierPay"},
-      {"UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO", "'R'",
-       [](TF_eDoc* t) { t->NFe->cancelarIntegracaoViagem(); }, "cancelarIntegracaoViagem"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
