@@ -51,7 +51,8 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
       consultarPagamentosCartao(query);
     }
     TRetornoManager retorno;
-    enviarLoteNFe(query, retorno);
+    // the card check may have held every invoice back
+    if (!query->IsEmpty()) enviarLoteNFe(query, retorno);
     if (romaneio) {
       enviarFaturamentoSupplierPay(query);
       solicitarBoletosSupplierPay(query);

@@ -18,6 +18,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgGeracaoNfe();
   packages::RegisterPkgComprovanteRetencaoIva();
   packages::RegisterPkgBoleto();
+  packages::RegisterPkgPedido();
 }
 
 }  // namespace oracle
