@@ -130,7 +130,8 @@ class TeDoc_NFe : public TComponent {
   void solicitarBoletosSupplierPay(TQuery* query);
   void capturarPagamentosCartao(TQuery* query);
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
-  void enviarXMLSafeTraceRomaneios(TQuery* query);
+  // The traceability document of each load of the sent invoices; each load's outcome is a log line.
+  void enviarXMLSafeTrace();
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
   // After a load's send: the carrier's e-mail and the customers' expedition files.
   void EnviarEmailTransportadora(TQuery* query);

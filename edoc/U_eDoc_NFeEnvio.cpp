@@ -62,7 +62,7 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     boletosAposEnvio(query);
     remarcarSelecao(query);
     if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
-    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);
+    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
     if (utilizaSistemaMonitoramento) enviarMonitoramentoViagemRomaneios(query);
   } catch (const EAbort&) {
     remarcarSelecao(query);

@@ -1,4 +1,4 @@
-// The calls the NF-e send makes into the supplier payments, trip monitoring, traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
+// The calls the NF-e send makes into the supplier payments, trip monitoring, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run. The reclassification webhook is the
 // one call made here.
@@ -27,10 +27,6 @@ void TeDoc_NFe::solicitarBoletosSupplierPay(TQuery*) {
 
 void TeDoc_NFe::enviarXMLMonitoramentoRomaneios(TQuery*) {
   integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarXMLMonitoramentoRomaneios");
-}
-
-void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
-  integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
 }
 
 void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
