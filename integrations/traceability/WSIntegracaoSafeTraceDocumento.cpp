@@ -1,5 +1,8 @@
 #include "WSIntegracaoSafeTraceDocumento.h"
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +11,7 @@
 
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
 namespace WSIntegracaoSafeTrace {
@@ -34,34 +38,31 @@ constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, PV.DESTINATAR
                     WHERE NVL(M.ATIVO_SAFE_TRACE, 0) = 1 AND NVL(M.CGC_MATRIZ, M.CGC) = NVL(C.CGC_MATRIZ, C.CGC)))
  ORDER BY P.SEQUENCIAL_PEDIDO)SQL";
 
-// The order's boxes: the entry batches of its items, with its customer and outgoing invoice; the
-// raw material's slaughter date and SIF (the batch's own, else its production order's, or, for a
-// batch received from another unit, the reception item's).
-constexpr const char* kCaixas = "SELECT LE.ID_LOTE_ENTRADA, LE.ID_TABELA_PCP, SUBSTR(P.SEQUENCIAL_PEDIDO, 1, 10) NUMERO_PEDIDO,"
-    "       SUBSTR(NVL((SELECT MAX(PE.CODIGO_EAN) FROM NORVA_VEN.PRODUTO_EAN PE"
-    "                    WHERE PE.CODIGO_PRODUTO = PR.CODIGO_PRODUTO AND PE.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
-    "                      AND PE.PADRAO_CODIGO_BARRA = '13'), M.CODIGO_BARRA), 1, 13) CODIGO_PRODUTO,"
-    "       SUBSTR(PR.DESCRICAO, 1, 25) NOME_PRODUTO, " SAFETRACE_PESO("IPL.PESO") " PESO,"
-    "       SUBSTR(LE.NUMERO_CAIXA, 1, 15) ID_CAIXA, " SAFETRACE_DATA_HORA("LE.DATA_PRODUCAO") " DATA_DESOSSA,"
-    "       TO_CHAR(LE.DATA_ABATE, 'YYYY-MM-DD') DATA_ABATE, LE.CODIGO_SIF,"
-    "       TO_CHAR(DECODE(LE.ID_ITEM_RECEPCAO_PRODUTO, NULL, NVL(LE.DATA_ABATE, OP.DATA_ABATE),"
-    "                      NVL(LE.DATA_ABATE, IRP.DATA_ABATE)), 'YYYY-MM-DD') DATA_ABATE_MP,"
-    "       DECODE(LE.ID_ITEM_RECEPCAO_PRODUTO, NULL, OP.CODIGO_SIF, IRP.CODIGO_SIF) SIF_MP,"
-    "       NS.NOTA_SAIDA NUMERO_NOTA, LE.ID_PALETE_EXPEDICAO PALETE, NORVA.SO_NUMERO(C.CGC) CNPJ_DESTINO"
-    "  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE, NORVA_VEN.PRODUTO PR,"
-    "       NORVA_MAT.MATERIAL M, NORVA_VEN.PEDIDO P, NORVA_FIN.CLIENTE C, NORVA_MAT.NOTA_SAIDA NS,"
-    "       NORVA_PCP.ORDEM_PRODUCAO OP, NORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP"
-    " WHERE IP.SEQUENCIAL_PEDIDO = :PEDIDO"
-    "   AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
-    "   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE"
-    "   AND PR.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO"
-    "   AND M.CODIGO_MATERIAL (+) = PR.CODIGO_MATERIAL"
-    "   AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO"
-    "   AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE"
-    "   AND NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
-    "   AND OP.ID_ORDEM_PRODUCAO (+) = LE.ID_ORDEM_PRODUCAO"
-    "   AND IRP.ID_ITEM_RECEPCAO_PRODUTO (+) = LE.ID_ITEM_RECEPCAO_PRODUTO"
-    " ORDER BY IPL.ID_ITEM_PEDIDO_LOTE";
+// The order's boxes: the entry batches of its items, with its customer and outgoing invoice, and
+// what their raw material's slaughter date and SIF come from (the batch's own, its production
+// order's, or, for a batch received from another unit, the reception item's). The values are
+// written as the service reads them while the rows are read.
+constexpr const char* kCaixas = R"SQL(SELECT LE.ID_LOTE_ENTRADA, LE.ID_TABELA_PCP, P.SEQUENCIAL_PEDIDO NUMERO_PEDIDO,
+       NVL((SELECT MAX(PE.CODIGO_EAN) FROM NORVA_VEN.PRODUTO_EAN PE
+             WHERE PE.CODIGO_PRODUTO = PR.CODIGO_PRODUTO AND PE.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+               AND PE.PADRAO_CODIGO_BARRA = '13'), M.CODIGO_BARRA) CODIGO_PRODUTO,
+       PR.DESCRICAO NOME_PRODUTO, IPL.PESO, LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF,
+       LE.ID_ITEM_RECEPCAO_PRODUTO, OP.DATA_ABATE DATA_ABATE_OP, OP.CODIGO_SIF SIF_OP, IRP.DATA_ABATE DATA_ABATE_IRP,
+       IRP.CODIGO_SIF SIF_IRP, NS.NOTA_SAIDA NUMERO_NOTA, LE.ID_PALETE_EXPEDICAO PALETE, C.CGC
+  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE, NORVA_VEN.PRODUTO PR,
+       NORVA_MAT.MATERIAL M, NORVA_VEN.PEDIDO P, NORVA_FIN.CLIENTE C, NORVA_MAT.NOTA_SAIDA NS,
+       NORVA_PCP.ORDEM_PRODUCAO OP, NORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP
+ WHERE IP.SEQUENCIAL_PEDIDO = :PEDIDO
+   AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO
+   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE
+   AND PR.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO
+   AND M.CODIGO_MATERIAL (+) = PR.CODIGO_MATERIAL
+   AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO
+   AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+   AND NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+   AND OP.ID_ORDEM_PRODUCAO (+) = LE.ID_ORDEM_PRODUCAO
+   AND IRP.ID_ITEM_RECEPCAO_PRODUTO (+) = LE.ID_ITEM_RECEPCAO_PRODUTO
+ ORDER BY IPL.ID_ITEM_PEDIDO_LOTE)SQL";
 
 // The first database link of the units that supplied the batches the deboning of `tabelas` consumed.
 std::string SqlLink(const std::string& tabelas) {
@@ -146,68 +147,123 @@ std::int64_t Inteiro(const std::string& texto, const char* campo) {
   return valor;
 }
 
-// The fields of a query by name, found once.
+// The fields of a query, found by name once per opening.
+template <std::size_t N>
 struct Campos {
-  TDataSet& q;
-  TField* operator()(const char* nome) const { return q.FieldByName(nome); }
+  std::array<TField*, N> f{};
+  Campos(TDataSet& q, const std::array<const char*, N>& nomes) {
+    for (std::size_t i = 0; i < N; ++i) f[i] = q.FieldByName(nomes[i]);
+  }
+  std::string operator[](std::size_t i) const { return f[i]->AsString(); }
 };
 
-std::unique_ptr<caixa> Caixa(TDataSet& q, bool materiaPrima) {
-  Campos c{q};
+enum CampoCaixa { cxNumeroPedido, cxCodigoProduto, cxNomeProduto, cxPeso, cxIdCaixa, cxDataProducao, cxDataAbate, cxSif,
+                  cxRecepcao, cxDataAbateOP, cxSifOP, cxDataAbateIRP, cxSifIRP, cxNumeroNota, cxPalete, cxCgc, cxTabela };
+constexpr std::array<const char*, 17> kCamposCaixa = {
+    "NUMERO_PEDIDO", "CODIGO_PRODUTO", "NOME_PRODUTO", "PESO", "ID_CAIXA", "DATA_PRODUCAO", "DATA_ABATE", "CODIGO_SIF",
+    "ID_ITEM_RECEPCAO_PRODUTO", "DATA_ABATE_OP", "SIF_OP", "DATA_ABATE_IRP", "SIF_IRP", "NUMERO_NOTA", "PALETE", "CGC",
+    "ID_TABELA_PCP"};
+
+// A weight as TO_CHAR(peso, '9G990D000') with "." as decimal and "," as group separator, trimmed:
+// three decimals, at most four digits before the point (else the format's ten "#").
+std::string Peso(TField* f) {
+  if (f->IsNull()) return {};
+  const double v = f->AsFloat();
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.3f", std::fabs(v));
+  std::string numero = buffer;
+  const size_t ponto = numero.find('.');
+  if (ponto > 4) return std::string(10, '#');
+  std::string inteiro = numero.substr(0, ponto);
+  if (inteiro.size() == 4) inteiro.insert(1, ",");
+  const bool negativo = v < 0 && numero.find_first_not_of("0.") != std::string::npos;
+  return (negativo ? "-" : "") + inteiro + numero.substr(ponto);
+}
+
+// A date as 'YYYY-MM-DD HH24:MI:SS' (or 'YYYY-MM-DD') followed by " UTC"; a null one as SQL would
+// concatenate it: " UTC" alone, or nothing for the day.
+std::string Data(TField* f, bool hora) {
+  Word ano, mes, dia, h, m, seg, ms;
+  DecodeDateTime(f->AsDateTime(), ano, mes, dia, h, m, seg, ms);
+  char buffer[40];
+  if (hora) std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u UTC", ano, mes, dia, h, m, seg);
+  else std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u UTC", ano, mes, dia);
+  return buffer;
+}
+std::string DataHora(TField* f) { return f->IsNull() ? " UTC" : Data(f, true); }
+std::string Dia(TField* f) { return f->IsNull() ? std::string() : Data(f, false); }
+
+std::string Digitos(const std::string& texto) {
+  std::string r;
+  for (char ch : texto)
+    if (ch >= '0' && ch <= '9') r += ch;
+  return r;
+}
+
+std::unique_ptr<caixa> Caixa(const Campos<17>& c, bool materiaPrima) {
   auto cx = std::make_unique<caixa>();
   cx->SetcodigoArquivo(2);
-  cx->SetnumeroPedido(c("NUMERO_PEDIDO")->AsString());
-  cx->SetcodigoProduto(Inteiro(c("CODIGO_PRODUTO")->AsString(), "codigoProduto"));
-  cx->SetnomeProduto(c("NOME_PRODUTO")->AsString());
-  cx->SetpesoLiquidoProduto(c("PESO")->AsString());
-  cx->SetidCaixa(c("ID_CAIXA")->AsString());
-  cx->SetdataDesossa(c("DATA_DESOSSA")->AsString());
+  cx->SetnumeroPedido(Copy(c[cxNumeroPedido], 1, 10));
+  cx->SetcodigoProduto(Inteiro(Copy(c[cxCodigoProduto], 1, 13), "codigoProduto"));
+  cx->SetnomeProduto(Copy(c[cxNomeProduto], 1, 25));
+  cx->SetpesoLiquidoProduto(Peso(c.f[cxPeso]));
+  cx->SetidCaixa(Copy(c[cxIdCaixa], 1, 15));
+  cx->SetdataDesossa(DataHora(c.f[cxDataProducao]));
+  // in raw-material mode the slaughter date and SIF of what the box was made from
+  const bool recebida = !c.f[cxRecepcao]->IsNull();
+  TField* abate = c.f[cxDataAbate];
+  if (materiaPrima && abate->IsNull()) abate = c.f[recebida ? cxDataAbateIRP : cxDataAbateOP];
   auto lote = std::make_unique<loteDesossa>();
-  const std::string abate = c(materiaPrima ? "DATA_ABATE_MP" : "DATA_ABATE")->AsString();
-  lote->Setinter(abate.empty() ? std::string() : abate + " UTC");
+  lote->Setinter(Dia(abate));
   cx->SetloteDesossa(std::move(lote));
-  cx->SetsifFrigorifico(c(materiaPrima ? "SIF_MP" : "CODIGO_SIF")->AsString());
-  cx->SetnumeroNota(c("NUMERO_NOTA")->AsString());
-  cx->Setpalete(c("PALETE")->AsString());
-  cx->SetcnpjDestino(Inteiro(c("CNPJ_DESTINO")->AsString(), "cnpjDestino"));
+  cx->SetsifFrigorifico(c[materiaPrima ? (recebida ? cxSifIRP : cxSifOP) : cxSif]);
+  cx->SetnumeroNota(c[cxNumeroNota]);
+  cx->Setpalete(c[cxPalete]);
+  cx->SetcnpjDestino(Inteiro(Digitos(c[cxCgc]), "cnpjDestino"));
   return cx;
 }
 
-std::unique_ptr<entrada> Entrada(TDataSet& q) {
-  Campos c{q};
+constexpr std::array<const char*, 32> kCamposEntrada = {
+    "NUMERO_PEDIDO", "DATA_ABATE", "LOTE_ABATE", "SEQUENCIAL_ABATE", "SEXO", "ID_BANDA", "QTDE_DENTES", "ACABAMENTO",
+    "PESO_CARCACA", "DATA_DESOSSA", "LOTE_DESOSSA", "NOME_QUARTO", "SIF_FRIGORIFICO", "RAZAO_FRIGORIFICO",
+    "CNPJ_FRIGORIFICO", "UF_FRIGORIFICO", "MUNICIPIO_FRIGORIFICO", "NOME_PROPRIEDADE", "RAZAO_PROPRIEDADE",
+    "CNPJ_PROPRIEDADE", "UF_PROPRIEDADE", "NIRF_PROPRIEDADE", "MUNICIPIO_PROPRIEDADE", "LATITUDE_PROPRIEDADE",
+    "LONGITUDE_PROPRIEDADE", "NUMERO_CAR", "COD_PROPRIEDADE", "NF_PROPRIEDADE", "GTA", "SIF_DESOSSA", "TIPO_PROTEINA",
+    "CODIGO_ARQUIVO"};
+
+std::unique_ptr<entrada> Entrada(const Campos<32>& c) {
   auto e = std::make_unique<entrada>();
-  auto texto = [&](const char* nome) { return c(nome)->AsString(); };
   e->SetcodigoArquivo(1);
-  e->SetnumeroPedido(texto("NUMERO_PEDIDO"));
-  e->SetdataAbate(texto("DATA_ABATE"));
-  e->SetloteAbate(texto("LOTE_ABATE"));
-  e->SetsequencialAbateLote(texto("SEQUENCIAL_ABATE"));
-  e->Setsexo(texto("SEXO"));
-  e->SetidBanda(texto("ID_BANDA"));
-  e->SetqtdeDentes(c("QTDE_DENTES")->AsInteger());
-  e->Setacabamento(texto("ACABAMENTO"));
-  e->SetpesoCarcacaQuente(texto("PESO_CARCACA"));
-  e->SetdataDesossa(texto("DATA_DESOSSA"));
-  e->SetloteDesossa(texto("LOTE_DESOSSA"));
-  e->SetnomeQuarto(texto("NOME_QUARTO"));
-  e->SetsifFrigorifico(texto("SIF_FRIGORIFICO"));
-  e->SetrazaosocialFrigorifico(texto("RAZAO_FRIGORIFICO"));
-  e->SetcnpjFrigorifico(Inteiro(texto("CNPJ_FRIGORIFICO"), "cnpjFrigorifico"));
-  e->SetufFrigorifico(texto("UF_FRIGORIFICO"));
-  e->SetmunicipioFrigorifico(texto("MUNICIPIO_FRIGORIFICO"));
-  e->SetnomePropriedade(texto("NOME_PROPRIEDADE"));
-  e->SetrazaoSocialPropriedade(texto("RAZAO_PROPRIEDADE"));
-  e->SetcnpjPropriedade(Inteiro(texto("CNPJ_PROPRIEDADE"), "cnpjPropriedade"));
-  e->SetufPropriedade(texto("UF_PROPRIEDADE"));
-  e->SetnirfPropriedade(texto("NIRF_PROPRIEDADE"));
-  e->SetmunicipioPropriedade(texto("MUNICIPIO_PROPRIEDADE"));
-  e->SetlatitudePropriedade(texto("LATITUDE_PROPRIEDADE"));
-  e->SetlongitudePropriedade(texto("LONGITUDE_PROPRIEDADE"));
-  e->SetCAR(texto("NUMERO_CAR"));
-  e->SetcodPropriedade(texto("COD_PROPRIEDADE"));
-  e->SetnfPropriedade(texto("NF_PROPRIEDADE"));
-  e->SetGTA(texto("GTA"));
-  e->SetsifDesossa(texto("SIF_DESOSSA"));
+  e->SetnumeroPedido(c[0]);
+  e->SetdataAbate(c[1]);
+  e->SetloteAbate(c[2]);
+  e->SetsequencialAbateLote(c[3]);
+  e->Setsexo(c[4]);
+  e->SetidBanda(c[5]);
+  e->SetqtdeDentes(c.f[6]->AsInteger());
+  e->Setacabamento(c[7]);
+  e->SetpesoCarcacaQuente(c[8]);
+  e->SetdataDesossa(c[9]);
+  e->SetloteDesossa(c[10]);
+  e->SetnomeQuarto(c[11]);
+  e->SetsifFrigorifico(c[12]);
+  e->SetrazaosocialFrigorifico(c[13]);
+  e->SetcnpjFrigorifico(Inteiro(c[14], "cnpjFrigorifico"));
+  e->SetufFrigorifico(c[15]);
+  e->SetmunicipioFrigorifico(c[16]);
+  e->SetnomePropriedade(c[17]);
+  e->SetrazaoSocialPropriedade(c[18]);
+  e->SetcnpjPropriedade(Inteiro(c[19], "cnpjPropriedade"));
+  e->SetufPropriedade(c[20]);
+  e->SetnirfPropriedade(c[21]);
+  e->SetmunicipioPropriedade(c[22]);
+  e->SetlatitudePropriedade(c[23]);
+  e->SetlongitudePropriedade(c[24]);
+  e->SetCAR(c[25]);
+  e->SetcodPropriedade(c[26]);
+  e->SetnfPropriedade(c[27]);
+  e->SetGTA(c[28]);
+  e->SetsifDesossa(c[29]);
   return e;
 }
 
@@ -244,9 +300,10 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
     caixas->Open();
     ArrayOfCaixa listaCaixas;
     std::string tabelas;
+    const Campos<17> campos(*caixas, kCamposCaixa);
     for (; !caixas->Eof(); caixas->Next()) {
-      listaCaixas.push_back(Caixa(*caixas, materiaPrima));
-      if (TField* t = caixas->FieldByName("ID_TABELA_PCP"); !t->IsNull())
+      listaCaixas.push_back(Caixa(campos, materiaPrima));
+      if (TField* t = campos.f[cxTabela]; !t->IsNull())
         tabelas += (tabelas.empty() ? "" : ",") + IntToStr(static_cast<std::int64_t>(t->AsFloat()));
     }
     if (!listaCaixas.Empty()) {
@@ -264,9 +321,10 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
         sql += "\n UNION\n" + SqlEntradas(Fonte::Cortes, tabelas, "") + "\n ORDER BY 2, 12, 5";
         auto fonte = framework::ConsultaAvulsa(sql);
         fonte->Open();
+        const Campos<32> campos(*fonte, kCamposEntrada);
         for (; !fonte->Eof(); fonte->Next()) {
-          entradas.push_back(Entrada(*fonte));
-          p->SettipoProteina(fonte->FieldByName("TIPO_PROTEINA")->AsString());
+          entradas.push_back(Entrada(campos));
+          p->SettipoProteina(campos[30]);
         }
       }
       p->Setentradas(std::move(entradas));
@@ -330,21 +388,30 @@ std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::stri
   pugi::xml_document xml;
   pugi::xml_node corpo = xml.append_child("Envelope").append_child("Body");
   SerializarRemotavelSafeTrace(corpo, documento);
-  std::ostringstream saida;
-  xml.save(saida, "", pugi::format_raw | pugi::format_no_declaration);
-  std::string texto = "<?xml version=\"1.0\"?>\r\n" + saida.str() + "\r\n";
   if (!arquivo.empty()) {
     namespace fs = std::filesystem;
     const fs::path caminho(arquivo);
     const fs::path pasta = caminho.has_filename() ? caminho.parent_path() : caminho;
     std::error_code ec;
-    if (!pasta.empty() && fs::is_directory(pasta, ec))
-      std::ofstream(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary) << texto;
+    if (!pasta.empty() && fs::is_directory(pasta, ec)) {
+      std::ofstream saida(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary);
+      saida << "<?xml version=\"1.0\"?>\r\n";
+      xml.save(saida, "", pugi::format_raw | pugi::format_no_declaration);
+      saida << "\r\n";
+    }
   }
-  for (const char* parte : {"<Envelope><Body><romaneio>", "</romaneio></Body></Envelope>", "<Envelope><Body>",
-                            "</Body></Envelope>"})
-    if (size_t p = texto.find(parte); p != std::string::npos) texto.erase(p, std::strlen(parte));
-  return texto;
+  // Without its wrappers (Envelope, Body and a load's romaneio) the text is the declaration and the
+  // orders' element: a load's "pedidos", or the order's "pedido". Their markup never stands inside a
+  // text, which the writer escapes.
+  struct Texto : pugi::xml_writer {
+    std::string s = "<?xml version=\"1.0\"?>\r\n";
+    void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
+  } saida;
+  pugi::xml_node elemento = corpo.first_child();
+  if (std::strcmp(elemento.name(), "romaneio") == 0 && elemento.first_child()) elemento = elemento.first_child();
+  elemento.print(saida, "", pugi::format_raw);
+  saida.s += "\r\n";
+  return std::move(saida.s);
 }
 
 }  // namespace WSIntegracaoSafeTrace

@@ -73,7 +73,7 @@ class CheckoutTest : public IntegracoesTest {
 };
 
 TEST_F(CheckoutTest, TheLinkOperationsEachCallTheirResourceAndLeaveTheirRowsOnTheOrder) {
-  // the order's description and weight, worked out by hand: 6000 kg of soy at 1.40 and 41.67 bags
+  // the order's description and weight, worked out by hand: 6000 kg of beans at 1.40 and 41.67 bags
   // of 60 kg of maize at 48.00 (2500.2 kg, R$ 2000.16); the pre-authorisation is 10400 + 10 %
   ASSERT_EQ(cielo->CriarLinkPagamento("9611", resposta), "OK") << resposta;
   const auto criar = Pedidos("criarLink");
@@ -82,7 +82,7 @@ TEST_F(CheckoutTest, TheLinkOperationsEachCallTheirResourceAndLeaveTheirRowsOnTh
   EXPECT_EQ(criar[0].target, "/api/public/v1/products");
   const auto corpo = nlohmann::ordered_json::parse(criar[0].body);
   EXPECT_EQ(corpo.dump(),
-            R"J({"Type":"Asset","name":"Pedido (PV-9611)","description":"SOJA EM GRÃOS TIPO E - 6.000,000(KG) - R$8.400,00|)J"
+            R"J({"Type":"Asset","name":"Pedido (PV-9611)","description":"FEIJÃO CARIOCA TIPO  - 6.000,000(KG) - R$8.400,00|)J"
             R"J(MILHO EM GRÃOS SACA  - 2.500,200(KG) - R$2.000,16|","showDescription":"true","price":"1144000",)J"
             R"J("weight":"8500200","shipping":{"type":"Free"},"SoftDescriptor":"PedidoPV-9611"})J");
   const std::string link = Pedido("ID_LINK");
