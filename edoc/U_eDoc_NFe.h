@@ -132,7 +132,8 @@ class TeDoc_NFe : public TComponent {
   void enviarFaturamentoSupplierPay(TQuery* query);
   void solicitarBoletosSupplierPay(TQuery* query);
   void capturarPagamentosCartao(TQuery* query);
-  void enviarXMLSafeTraceRomaneios(TQuery* query);
+  // The traceability document of each load of the sent invoices; each load's outcome is a log line.
+  void enviarXMLSafeTrace();
   // The trip-monitoring send over REST of the selected invoices' loads (layouts P, T and X).
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
   // After a load's send: the carrier's e-mail and the customers' expedition files, queued in

@@ -51,7 +51,8 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
       consultarPagamentosCartao(query);
     }
     TRetornoManager retorno;
-    enviarLoteNFe(query, retorno);
+    // the card check may have held every invoice back
+    if (!query->IsEmpty()) enviarLoteNFe(query, retorno);
     if (romaneio) {
       enviarFaturamentoSupplierPay(query);
       solicitarBoletosSupplierPay(query);
@@ -61,7 +62,7 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     boletosAposEnvio(query);
     remarcarSelecao(query);
     if (utilizaSistemaMonitoramento) enviarViagemMonitoramentoRavex();
-    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);
+    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
     if (utilizaMonitoramentoViagemREST) enviarMonitoramentoViagemRomaneios(query);
   } catch (const EAbort&) {
     remarcarSelecao(query);

@@ -1,6 +1,5 @@
-// The calls the NF-e send makes into the supplier payments, card payments, trip monitoring,
-// and traceability around a batch. None of those services is part of this version: each call does
-// nothing while its feature is off in the company's commercial parameters, and refuses when it
+// The calls the NF-e send makes into the supplier payments around a batch. That service is not part
+// of this version: each call does nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run. The reclassification webhook is the
 // one call made here.
 #include "U_eDoc_NFe.h"
@@ -24,18 +23,6 @@ void TeDoc_NFe::enviarFaturamentoSupplierPay(TQuery*) {
 
 void TeDoc_NFe::solicitarBoletosSupplierPay(TQuery*) {
   integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "solicitarBoletosSupplierPay");
-}
-
-void TeDoc_NFe::consultarPagamentosCartao(TQuery*) {
-  integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao");
-}
-
-void TeDoc_NFe::capturarPagamentosCartao(TQuery*) {
-  integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "capturarPagamentosCartao");
-}
-
-void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
-  integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
 }
 
 bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {

@@ -19,6 +19,7 @@ void RegisterServerPackages() {
   packages::RegisterPkgComprovanteRetencaoIva();
   packages::RegisterPkgBoleto();
   packages::RegisterPkgPdv();
+  packages::RegisterPkgPedido();
 }
 
 }  // namespace oracle

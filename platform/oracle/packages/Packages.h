@@ -23,6 +23,7 @@ void RegisterPkgItemPedidoLote();  // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE, NORVA_MAT.
 void RegisterPkgNfse();  // NORVA.EXTENSO, NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS
 void RegisterPkgComprovanteRetencaoIva();  // NORVA.EXTENSO_ESPANHOL, PKG_COMPROVANTE_RETENCAO_IVA
 void RegisterPkgGeracaoNfe();      // PKG_NOTA_FISCAL.GERAR_NFE, PKG_ITEM_NOTA.GERAR_ITEM_NFE
+void RegisterPkgPedido();  // NORVA_VEN.PKG_PEDIDO: the card pre-authorisation of an order
 void RegisterPkgBoleto();  // PKG_TITULO_RECEBER.GERANOSSONUMERO, VALOR_ABERTO, VALOR_ATUALIZADO, PARCELA,
                            // PKG_REMESSA.FORMATA_CODIGO_CEDENTE, RETIRA_ESPACOS, FORMATA_CNPJ
 void RegisterPkgPdv();     // the functions of NORVA_PDV
