@@ -376,8 +376,9 @@ TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, TDataSet* q_P
   try {
     GerarTX2Sat(vExisteCST900, rCFe, q_Parametros, mmFita);
     const std::string tx2 = Texto(rCFe.NFCe);
-    const std::string retorno = F_SAT->IdHTTP1->PostRaw(url("/ManagerAPIWeb/nfce/envia"), net::FormEncode(tx2));
+    // stored before the device sees it: a lost answer keeps the text of the CF-e it may have signed
     gravarTX2Cupom(tx2);
+    const std::string retorno = F_SAT->IdHTTP1->PostRaw(url("/ManagerAPIWeb/nfce/envia"), net::FormEncode(tx2));
     if (Trim(retorno).empty()) throw Exception("Problema ao Enviar CFe ao SAT: O retorno não foi preenchido pelo SAT");
     validarExcecaoSAT(retorno);
     interpretarRetornoEnvioSAT(retorno);
