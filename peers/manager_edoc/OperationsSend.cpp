@@ -179,6 +179,12 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
     } else if (sat) {
       doc.idintegracao = text::trim(tx2.value("IdIntegracao"));
       if (doc.idintegracao.empty()) malformed("IdIntegracao não informado no arquivo TX2");
+      // one sale, one CF-e: an integration id already authorised is not signed again
+      for (const Document& held : state_.store.query(r.account.grupo, Kind::NFCe,
+                                                     {{"idintegracao", doc.idintegracao}}, true, -1, 0))
+        if (held.situacao == "AUTORIZADA")
+          throw ManagerError("EspdManCFeJaAutorizadoException", "O CF-e da integração " + doc.idintegracao +
+                                                                    " já foi autorizado pelo SAT com a chave " + held.chave);
       doc.cnpj = text::cnpj_chars(h.value("CNPJ_C02"));
       if (doc.cnpj.empty()) doc.cnpj = r.account.cnpj;
       long long n = state_.store.next_value("cfe:" + doc.cnpj);

@@ -19,6 +19,7 @@
 #include "db/PDVConexao.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_NFCe.h"
+#include "SAT.h"
 #include "oracle/Database.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
@@ -136,6 +137,7 @@ class Programa {
       const double d = nfce_.consultarVigenciaNotaTecnicaPDV(texto(1), texto(3), texto(4), n(2), n(5));
       return d == 0 ? "nenhuma" : FormatDateTime("dd/mm/yyyy", d);
     }
+    if (c.rfind("sat-", 0) == 0) return ExecutaSAT(nfce_, fita_, p);
     throw Exception("comando desconhecido: " + c);
   }
 
@@ -150,7 +152,7 @@ int Roda(int argc, char** argv) {
     const std::string a = argv[i];
     if ((a == "--db" || a == "--script") && i + 1 < argc) (a == "--db" ? banco : roteiro) = argv[++i];
     else if (a == "--help") {
-      std::cout << kUso;
+      std::cout << kUso << kUsoSAT;
       return 0;
     } else {
       std::cerr << "norva-pdv: unknown option " << a << "\n" << kUso;
