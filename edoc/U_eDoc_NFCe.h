@@ -106,6 +106,30 @@ class TeDoc_NFCe : public TComponent {
   // SUBSTR(NORVA_PDV.DESCRICAO_SITUACAO(situacao), 1, 100); a failure warns and gives "".
   std::string descricaoSituacaoNFCe(const std::string& situacao);
 
+  // ---- sending, resolving, resending (U_eDoc_NFCeEnvio.cpp) ---------------------------------------
+  // True only for a coupon that ends authorised, or registered in a contingency form.
+  bool EnviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                  TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmissao& forma, double idCupom);
+  std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, TRichEdit* mmFita,
+                           TTipoEnvioNFCe TipoEnvio);
+  bool ReenviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                    const std::string& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+  void TratarRejeicaoManagerNFCe(const std::string& retorno, double idCupom);
+  void tratarRetornoContingenciaNFCe(const std::string& chave, const std::string& retorno, TRetornoManager& result,
+                                     const std::string& forma, TTipoEnvioNFCe TipoEnvio, double idCupom);
+  void DescartarNFCe(double id_cupom, const std::string& chave_Acesso, TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+  void setarSituacaoCupomCancelado(const std::string& dataCancelamento, const std::string& motivo,
+                                   const std::string& usuario, double idCupom);
+  TRetornoManager interpretarRetornoCancelamentoNFCe(const std::string& retorno);
+  void interpretarRetornoInutilizacaoNFCe(const std::string& retorno, TRetornoManager& result);
+  void validarRejeicaoInutilizacaoNFCe(const std::string& retorno);
+  void atualizarDataEmissaoCupom(double idCupom);
+  void GravarXMLRetornoSefaz(const std::string& XMLEnvio_RetornadoSEFAZ, const std::string& RetornoSEFAZ,
+                             double id_cupom);
+  TDateTime fDataServidor();
+  TDateTime ServerDate();
+
   // ---- the TX2 text -------------------------------------------------------------------------------
   void GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita);
   void IncluirItensTX2NFCe(TStringList* lista, double id);
@@ -121,6 +145,12 @@ class TeDoc_NFCe : public TComponent {
   std::string retornaPerfilCupom(double categoria);
 
  private:
+  // Set by EnviarNFCeManager when the send ended in an exception it logged and kept.
+  bool envioComExcecao_ = false;
+  // The Manager's answer to the discard.
+  std::string DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+  // A line of the coupon's log in `cor` (bold unless black); `id` 0 keeps it in the box only.
+  void logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor);
   // The environment's name: the screen's label, else the status the Manager reports.
   std::string ambienteNFCe();
   // The query bound to ConexaoPDV, closed.

@@ -40,7 +40,10 @@ const char* const kUso =
     "  tipo-emissao EMPRESA PDV TIPO ID_USUARIO USUARIO FORMA MOTIVO...\n"
     "                                                    AtualizarTipoEmissaoPDVs and InserirLogTipoEmissao\n"
     "  lote nfce|nfe | consulta CUPOM CHAVE | tx2 CUPOM [nfe] | situacao CUPOM D|P|G|B\n"
-    "  log CUPOM TEXTO... | vigencia NOTA VERSAO MODELO AMBIENTE EMPRESA\n";
+    "  log CUPOM TEXTO... | vigencia NOTA VERSAO MODELO AMBIENTE EMPRESA\n"
+    "  envia CUPOM TIPO FORMA [MOTIVO...]                EnviarNFCe (TIPO 1 normal, 9 off line; FORMA the mode's name)\n"
+    "  resolve CUPOM CHAVE | descarta CUPOM CHAVE\n"
+    "  reenvia CUPOM TIPO FORMA USUARIO PENDENTE [MOTIVO...]   ReenviarNFCe\n";
 
 std::vector<std::string> Palavras(const std::string& linha) {
   std::vector<std::string> v;
@@ -135,6 +138,21 @@ class Programa {
     if (c == "vigencia") {
       const double d = nfce_.consultarVigenciaNotaTecnicaPDV(texto(1), texto(3), texto(4), n(2), n(5));
       return d == 0 ? "nenhuma" : FormatDateTime("dd/mm/yyyy", d);
+    }
+    if (c == "envia" || c == "reenvia") {
+      TFormaEmissao forma;
+      forma.codigo = static_cast<short>(n(2));
+      forma.descricao = texto(3);
+      const bool envia = c == "envia";
+      forma.MotivoContingencia = Resto(p, envia ? 4 : 6);
+      const bool ok = envia ? nfce_.EnviarNFCe(n(1), fita_, forma, teNFCE)
+                            : nfce_.ReenviarNFCe(n(1), fita_, forma, texto(4), teNFCE, static_cast<int>(n(5)));
+      return std::string(ok ? "true" : "false") + (nfce_.exceptionStandBy ? " (stand-by)" : "");
+    }
+    if (c == "resolve") return nfce_.ResolverNFCe(n(1), texto(2), fita_, teNFCE);
+    if (c == "descarta") {
+      nfce_.DescartarNFCe(n(1), texto(2), fita_, teNFCE);
+      return "OK";
     }
     throw Exception("comando desconhecido: " + c);
   }
