@@ -130,6 +130,13 @@ class TeDoc_NFCe : public TComponent {
   TDateTime fDataServidor();
   TDateTime ServerDate();
 
+  // ---- cancelling and voiding (U_eDoc_NFCeSeguimento.cpp) ---------------------------------------------
+  // The coupon's own key is cancelled; a failure shows its box and ends in a silent abort.
+  void CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                    TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
+                                 const std::string& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+
   // ---- the TX2 text -------------------------------------------------------------------------------
   void GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita);
   void IncluirItensTX2NFCe(TStringList* lista, double id);
@@ -145,6 +152,10 @@ class TeDoc_NFCe : public TComponent {
   std::string retornaPerfilCupom(double categoria);
 
  private:
+  bool ExisteFechamentoCaixa(double idCupom);
+  TRetornoManager CancelarNFCeManager(const std::string& chave, const std::string& Justificativa,
+                                      TTipoEnvioNFCe TipoEnvio);
+  void GravarProtocoloCancelamentoNFCe(const std::string& protocolo, double idCupom);
   // Set by EnviarNFCeManager when the send ended in an exception it logged and kept.
   bool envioComExcecao_ = false;
   // The Manager's answer to the discard.

@@ -463,8 +463,10 @@ void TeDoc_NFCe::interpretarRetornoInutilizacaoNFCe(const std::string& retorno, 
 }
 
 void TeDoc_NFCe::validarRejeicaoInutilizacaoNFCe(const std::string& retorno) {
-  // 102 is the authority's acceptance of the voiding: only exceptions and rejections raise
-  if (!Contem(retorno, "EXCEPTION") && !Contem(AnsiUpperCase(retorno), "REJEICAO")) return;
+  // 102 is the authority's acceptance of the voiding: only exceptions and rejections raise, the
+  // rejection spelt with or without its accents
+  const std::string up = AnsiUpperCase(retorno);
+  if (!Contem(retorno, "EXCEPTION") && !Contem(up, "REJEICAO") && !Contem(up, "REJEIÇÃO")) return;
   std::string resto = retorno;
   Campo(resto, Nucleo->delimitador);
   Campo(resto, Nucleo->delimitador);

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+#include "db/PDVConexao.h"
 #include "edoc/U_eDoc_NFCeLog.h"
+#include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -261,7 +263,7 @@ TEST_F(NFCeEnvioTest, RespostasDeCancelamentoEInutilizacao) {
     const char* erro;
   } casos[] = {{"141260000000555|102|Inutilização de número homologado", nullptr},
                {"|241|Rejeicao: Um número da faixa já foi utilizado", "Rejeicao: Um número da faixa já foi utilizado"},
-               {"|563|rejeição 563: já existe pedido", nullptr},
+               {"|563|rejeição 563: já existe pedido", "rejeição 563: já existe pedido"},
                {"EXCEPTION|EspdManParametroException|Parâmetro Serie não informado", "Parâmetro Serie não informado"}};
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.retorno);
@@ -301,4 +303,80 @@ TEST_F(NFCeEnvioTest, CupomSemPagamentosRecusadoNoLeiaute400) {
   EXPECT_TRUE(Tem(LogGravado(1001), "red+bold:       Rejeição: Falha no Schema XML da NFC-e: grupo de formas de "
                                     "pagamento (pag) não informado"))
       << ::testing::PrintToString(LogGravado(1001));
+}
+
+// Coupon 1001 authorised, then cancelled: accepted, refused by the authority, after the cash
+// closing, and with the answer lost on the way back.
+TEST_F(NFCeEnvioTest, CancelamentoDoCupom) {
+  Digitando(1001);
+  ASSERT_TRUE(nfce->EnviarNFCe(1001, fita, Forma(1, "Normal"), teNFCE));
+  auto cancela = [&](const std::string& chave, const std::string& motivo) {
+    try {
+      nfce->CancelarNFCe(1001, chave, motivo, fita, "CAIXA1", teNFCE);
+      return std::string("ok");
+    } catch (const EAbort&) {
+      return std::string("abort");
+    }
+  };
+  // refused: the coupon stays authorised, nothing of the cancellation written
+  Regra(Action::Reject, kChave1001, "", 218, "Rejeição: Prazo de cancelamento superior ao previsto na Legislação");
+  EXPECT_EQ(cancela(kChave1001, "Cliente desistiu da compra"), "ok");
+  EXPECT_EQ(Scalar("SELECT SITUACAO || '/' || CANCELAMENTO_MOTIVO || '/' || CANCELAMENTO_PROTOCOLO FROM "
+                   "NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001"),
+            "A//");
+  EXPECT_TRUE(Tem(LogGravado(1001), "red+bold:       Rejeição: Prazo de cancelamento superior ao previsto na Legislação"));
+  // after the cash closing: the box, the silent abort, no request
+  Exec("INSERT INTO NORVA_PDV.FECHAMENTO (ID_FECHAMENTO, SEQUENCIAL_PDV, DATA_FECHAMENTO) VALUES (77, 1, SYSDATE + 1)");
+  server->clear_requests();
+  EXPECT_EQ(cancela(kChave1001, "Cliente desistiu da compra"), "abort");
+  EXPECT_TRUE(Shown("Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já realizado."));
+  for (const auto& r : server->requests()) EXPECT_EQ(r.target.find("cancela"), std::string::npos) << r.target;
+  EXPECT_EQ(Situacao(1001), "A");
+  Exec("DELETE FROM NORVA_PDV.FECHAMENTO WHERE ID_FECHAMENTO = 77");
+  // accepted, with another key handed in and a reason that looks like more fields: the coupon's
+  // own key is cancelled, the reason arrives whole
+  EXPECT_EQ(cancela("41261244555666000181650010000010021000010023", "Cliente desistiu&Grupo=OUTRO"), "ok");
+  const auto doc = server->document(kChave1001);
+  EXPECT_EQ(doc->situacao, "CANCELADA");
+  EXPECT_EQ(doc->justificativa, "Cliente desistiu&Grupo=OUTRO");
+  EXPECT_EQ(server->document(kChave1002).has_value(), false);
+  EXPECT_EQ(Scalar("SELECT SITUACAO || '/' || CANCELAMENTO_MOTIVO || '/' || CANCELAMENTO_USER || '/' || "
+                   "CANCELAMENTO_PROTOCOLO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001"),
+            "C/Cliente desistiu&Grupo=OUTRO/CAIXA1/" + doc->nprotcanc);
+  EXPECT_TRUE(Tem(LogGravado(1001), "green+bold:       Evento Registrado e Vinculado a NFCe!"));
+  EXPECT_FALSE(ConexaoPDV().InTransaction());
+}
+
+TEST_F(NFCeEnvioTest, CancelamentoComARespostaPerdida) {
+  Digitando(1001);
+  ASSERT_TRUE(nfce->EnviarNFCe(1001, fita, Forma(1, "Normal"), teNFCE));
+  Regra(Action::Drop, kChave1001, "cancela");
+  nfce->CancelarNFCe(1001, kChave1001, "Cliente desistiu da compra", fita, "CAIXA1", teNFCE);
+  // the coupon says what the Manager says
+  const std::string manager = server->document(kChave1001)->situacao;
+  EXPECT_EQ(Situacao(1001), manager == "CANCELADA" ? "C" : "A") << manager;
+  EXPECT_FALSE(ConexaoPDV().InTransaction());
+}
+
+TEST_F(NFCeEnvioTest, InutilizacaoDeFaixa) {
+  const TRetornoManager r = nfce->InutilizarNFCe("1", "2001", "2005", "Falha no sistema do caixa", true, teNFCE);
+  EXPECT_EQ(r.codigoRetorno, "102");
+  EXPECT_EQ(r.descricaoRetorno, "Inutilização de número homologado");
+  ASSERT_EQ(server->voidings().size(), 1u);
+  const auto& v = server->voidings().back();
+  EXPECT_EQ(v.protocolo, r.protocolo);
+  EXPECT_EQ(v.ano + " " + v.serie + " " + std::to_string(v.inicio) + "-" + std::to_string(v.fim) + " " + v.cnpj,
+            FormatDateTime("yy", nfce->ServerDate()) + " 1 2001-2005 " + kCnpjEmpresa1);
+  // the same range again is rejected, and raised when asked
+  EXPECT_EQ(nfce->InutilizarNFCe("1", "2003", "2003", "Falha no sistema do caixa", false, teNFCE).codigoRetorno, "256");
+  try {
+    nfce->InutilizarNFCe("1", "2003", "2003", "Falha no sistema do caixa", true, teNFCE);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Rejeição: Uma numeração da faixa já está inutilizada na base de dados da SEFAZ");
+  }
+  // a reason that looks like more fields arrives whole
+  nfce->InutilizarNFCe("1", "2010", "2010", "Falha no caixa&NFFin=9999", true, teNFCE);
+  EXPECT_EQ(server->voidings().back().fim, 2010);
+  EXPECT_EQ(server->voidings().back().justificativa, "Falha no caixa&NFFin=9999");
 }
