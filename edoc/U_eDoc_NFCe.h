@@ -137,6 +137,15 @@ class TeDoc_NFCe : public TComponent {
   TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
                                  const std::string& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
 
+  // ---- printing, e-mail, XML (U_eDoc_NFCeImpressao.cpp) -------------------------------------------
+  std::string ImprimirNFe_NFCeManagerEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
+                                          TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao);
+  void ImprimirNFCe(const std::string& chave_acesso, TRichEdit* mmFita);
+  void PreviewNFCe(const std::string& chave_acesso, TRichEdit* mmFita);
+  void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso, TRichEdit* mmFita,
+                       TTipoEnvioNFCe TipoEnvio);
+  void RecuperarXMLNFCe(const std::string& chave_acesso, TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+
   // ---- the TX2 text -------------------------------------------------------------------------------
   void GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita);
   void IncluirItensTX2NFCe(TStringList* lista, double id);
@@ -152,6 +161,9 @@ class TeDoc_NFCe : public TComponent {
   std::string retornaPerfilCupom(double categoria);
 
  private:
+  std::string pastaTemporaria();
+  // The PDF whose address the Manager answers to `pedido`, saved as the key's file; the file's path.
+  std::string baixarPDFNFCe(const std::string& pedido, const std::string& chave);
   bool ExisteFechamentoCaixa(double idCupom);
   TRetornoManager CancelarNFCeManager(const std::string& chave, const std::string& Justificativa,
                                       TTipoEnvioNFCe TipoEnvio);

@@ -13,6 +13,7 @@
 #include "ui/Forms.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
@@ -58,12 +59,10 @@ bool Registrada(const TRetornoManager& r) {
 
 namespace edoc {
 
-// An access key goes into addresses and file names only as its 44 digits.
+// An access key goes into addresses and file names only as an access key.
 std::string ChaveNFCe(const std::string& chave) {
   const std::string c = Trim(chave);
-  bool digitos = c.size() == 44;
-  for (char ch : c) digitos = digitos && ch >= '0' && ch <= '9';
-  if (!digitos) throw Exception("Atenção! Chave de acesso inválida: \"" + c + "\"");
+  if (!ChaveAcessoValida(c)) throw Exception("Atenção! Chave de acesso inválida: \"" + c + "\"");
   return c;
 }
 
@@ -159,8 +158,10 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
     if (Trim(r.eMailEnviado) == "Sim") RegistrarLogNFCe("   E-mail enviado para: " + r.destinatariosEmail, mmFita, 0);
     if (r.situacao == "A") {
       logCor("   Autorizado o uso da NFCe", mmFita, idCupom, clGreen);
+      ImprimirNFe_NFCeManagerEdoc("", chave, teNFCE, "I");
     } else if ((r.situacao == "R" || r.situacao == "ENVIADA" || r.situacao == "REGISTRADA") && forma.codigo != 1) {
       logCor("   " + r.descricaoRetorno, mmFita, idCupom, clGreen);
+      ImprimirNFe_NFCeManagerEdoc("", chave, teNFCE, "I");
     } else {
       logCor("   " + r.descricaoRetorno, mmFita, idCupom, clRed);
     }

@@ -2,10 +2,14 @@
 // each leaves in NORVA_PDV.CUPOM and at the stand-in, and the parsers and setters of that road.
 #include "NFCeFixture.h"
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "db/PDVConexao.h"
 #include "edoc/U_eDoc_NFCeLog.h"
+#include "edoc/U_eDocTexto.h"
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 
@@ -379,4 +383,48 @@ TEST_F(NFCeEnvioTest, InutilizacaoDeFaixa) {
   nfce->InutilizarNFCe("1", "2010", "2010", "Falha no caixa&NFFin=9999", true, teNFCE);
   EXPECT_EQ(server->voidings().back().fim, 2010);
   EXPECT_EQ(server->voidings().back().justificativa, "Falha no caixa&NFFin=9999");
+}
+
+// Prints, preview, e-mail and XML of coupon 1001 once authorised, on terminal 1 (the Manager's
+// printer) and terminal 2 (a PDF printed here).
+TEST_F(NFCeEnvioTest, ImpressaoEmailEXML) {
+  Digitando(1001);
+  ASSERT_TRUE(nfce->EnviarNFCe(1001, fita, Forma(1, "Normal"), teNFCE));
+  // the reprint on the Manager's printer named by the terminal
+  server->clear_requests();
+  nfce->ImprimirNFCe(kChave1001, fita);
+  ASSERT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(server->requests()[0].target, std::string("/ManagerAPIWeb/nfce/imprime?ChaveNota=") + kChave1001 +
+                                              "&Url=0&ModoImpressao=impressora&Impressora=PDF&quantidade=1&TextoLivre="
+                                              "SEGUNDA%20VIA");
+  // the preview: the NFC-e's PDF fetched into the temporary folder
+  const std::string pdf = edoc::ArquivoDoDocumento(tela->GetNomeDiretorioTemp(), kChave1001, ".pdf");
+  std::remove(pdf.c_str());
+  server->clear_requests();
+  nfce->PreviewNFCe(kChave1001, fita);
+  EXPECT_EQ(server->requests().at(0).target.rfind("/ManagerAPIWeb/nfce/imprime?chavenota=", 0), 0u);
+  std::ifstream arquivo(pdf, std::ios::binary);
+  std::string inicio(5, '\0');
+  arquivo.read(inicio.data(), 5);
+  EXPECT_EQ(inicio, "%PDF-");
+  // e-mail: logged as sent only once the Manager took it
+  fita->Lines()->Clear();
+  nfce->EnviarEmailNFCe(1001, "maria.consumidora@example.com", kChave1001, fita, teNFCE);
+  EXPECT_TRUE(Tem(LogDe(fita), "black:       E-mail enviado para: maria.consumidora@example.com"));
+  EXPECT_NE(server->document(kChave1001)->email.find("maria.consumidora@example.com"), std::string::npos);
+  fita->Lines()->Clear();
+  EXPECT_ANY_THROW(nfce->EnviarEmailNFCe(1001, "maria@example.com", kChave1002, fita, teNFCE));
+  for (const auto& l : LogDe(fita)) EXPECT_EQ(l.find("E-mail enviado para"), std::string::npos) << l;
+  // the XML, saved as the key's file
+  user->Queue("answer No");
+  nfce->RecuperarXMLNFCe(kChave1001, fita, 1001, teNFCE);
+  const std::string xml = edoc::ArquivoDoDocumento(tela->GetNomeDiretorioTemp(), kChave1001, ".xml");
+  std::ifstream x(xml);
+  const std::string conteudo((std::istreambuf_iterator<char>(x)), std::istreambuf_iterator<char>());
+  EXPECT_NE(conteudo.find(kChave1001), std::string::npos) << conteudo;
+  EXPECT_EQ(conteudo.find("CDATA"), std::string::npos);
+  EXPECT_TRUE(Shown("Deseja visualizar o arquivo XML referente ao cupom nº 1001?"));
+  // a key that is no key goes into no address and no file name
+  EXPECT_ANY_THROW(nfce->PreviewNFCe("../../etc/passwd", fita));
+  EXPECT_ANY_THROW(nfce->RecuperarXMLNFCe("1&Filtro=x", fita, 1001, teNFCE));
 }
