@@ -43,7 +43,9 @@ const char* const kUso =
     "  log CUPOM TEXTO... | vigencia NOTA VERSAO MODELO AMBIENTE EMPRESA\n"
     "  envia CUPOM TIPO FORMA [MOTIVO...]                EnviarNFCe (TIPO 1 normal, 9 off line; FORMA the mode's name)\n"
     "  resolve CUPOM CHAVE | descarta CUPOM CHAVE\n"
-    "  reenvia CUPOM TIPO FORMA USUARIO PENDENTE [MOTIVO...]   ReenviarNFCe\n";
+    "  reenvia CUPOM TIPO FORMA USUARIO PENDENTE [MOTIVO...]   ReenviarNFCe\n"
+    "  cancela CUPOM USUARIO JUSTIFICATIVA... | inutiliza SERIE INICIO FIM MOTIVO...\n"
+    "  imprime CHAVE | preview CHAVE | email CUPOM CHAVE EMAILS | xml CUPOM CHAVE\n";
 
 std::vector<std::string> Palavras(const std::string& linha) {
   std::vector<std::string> v;
@@ -152,6 +154,30 @@ class Programa {
     if (c == "resolve") return nfce_.ResolverNFCe(n(1), texto(2), fita_, teNFCE);
     if (c == "descarta") {
       nfce_.DescartarNFCe(n(1), texto(2), fita_, teNFCE);
+      return "OK";
+    }
+    if (c == "cancela") {
+      nfce_.CancelarNFCe(n(1), "", Resto(p, 3), fita_, texto(2), teNFCE);
+      return "OK";
+    }
+    if (c == "inutiliza") {
+      const TRetornoManager r = nfce_.InutilizarNFCe(texto(1), texto(2), texto(3), Resto(p, 4), true, teNFCE);
+      return "protocolo=" + r.protocolo + " codigo=" + r.codigoRetorno + " descricao=" + r.descricaoRetorno;
+    }
+    if (c == "imprime") {
+      nfce_.ImprimirNFCe(texto(1), fita_);
+      return "OK";
+    }
+    if (c == "preview") {
+      nfce_.PreviewNFCe(texto(1), fita_);
+      return "OK";
+    }
+    if (c == "email") {
+      nfce_.EnviarEmailNFCe(n(1), texto(3), texto(2), fita_, teNFCE);
+      return "OK";
+    }
+    if (c == "xml") {
+      nfce_.RecuperarXMLNFCe(texto(2), fita_, n(1), teNFCE);
       return "OK";
     }
     throw Exception("comando desconhecido: " + c);
