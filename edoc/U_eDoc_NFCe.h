@@ -13,6 +13,7 @@
 #include "db/DBTables.h"
 #include "db/FDQuery.h"
 #include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 
@@ -145,6 +146,8 @@ class TeDoc_NFCe : public TComponent {
   void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso, TRichEdit* mmFita,
                        TTipoEnvioNFCe TipoEnvio);
   void RecuperarXMLNFCe(const std::string& chave_acesso, TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+  // Adds the configured contingency reasons to the combo's items; none is left selected.
+  void CarregarMotivosContingenciaNFCe(TComboBox* Combo);
 
   // ---- the TX2 text -------------------------------------------------------------------------------
   void GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita);

@@ -139,3 +139,14 @@ void TeDoc_NFCe::RecuperarXMLNFCe(const std::string& chave_acesso, TRichEdit* mm
   }
   RegistrarLogNFCe(kSeparador, mmFita, 0);
 }
+
+void TeDoc_NFCe::CarregarMotivosContingenciaNFCe(TComboBox* Combo) {
+  if (!Q_Parametros_NFCe_DBE->Active()) naConexaoPDV(Q_Parametros_NFCe_DBE)->Open();
+  TStringList motivos;
+  motivos.SetDelimiter(';');
+  motivos.SetStrictDelimiter(true);
+  motivos.SetDelimitedText(Q_Parametros_NFCe_DBE->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  for (int i = 0; i < motivos.Count(); ++i)
+    if (!Trim(motivos[i]).empty()) Combo->Items()->Add(Trim(motivos[i]));
+  Combo->SetItemIndex(-1);
+}

@@ -428,3 +428,14 @@ TEST_F(NFCeEnvioTest, ImpressaoEmailEXML) {
   EXPECT_ANY_THROW(nfce->PreviewNFCe("../../etc/passwd", fita));
   EXPECT_ANY_THROW(nfce->RecuperarXMLNFCe("1&Filtro=x", fita, 1001, teNFCE));
 }
+
+TEST_F(NFCeEnvioTest, MotivosDeContingencia) {
+  Exec("UPDATE NORVA_PDV.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = ' Queda da internet ;;Falha de comunicação com a "
+       "SEFAZ; ;Energia'");
+  nfce->setarParametrosEDocNFCe(1, tcDBE, 1, oePDV);
+  TComboBox combo(tela);
+  combo.Items()->Add("Outro");
+  nfce->CarregarMotivosContingenciaNFCe(&combo);
+  EXPECT_EQ(combo.Items()->Text(), "Outro\r\nQueda da internet\r\nFalha de comunicação com a SEFAZ\r\nEnergia\r\n");
+  EXPECT_EQ(combo.ItemIndex(), -1);
+}
