@@ -13,6 +13,7 @@
 #include "ui/Forms.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
+#include "U_eDoc_NFCeApoio.h"
 #include "U_eDocTexto.h"
 
 namespace {
@@ -20,13 +21,11 @@ namespace {
 constexpr const char* kCamposEnvio =
     "Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,"
     "nprotcanc,xmldestinatario";
-const std::string kSeparador(40, '-');
+using edoc::nfce::kSeparador;
 
 bool Contem(const std::string& texto, const std::string& marca) { return texto.find(marca) != std::string::npos; }
 
-std::string Caminho(TTipoEnvioNFCe tipo, const std::string& operacao) {
-  return std::string("/ManagerAPIWeb/") + (tipo == teNFCE ? "nfce/" : "nfe/") + operacao;
-}
+std::string Caminho(TTipoEnvioNFCe tipo, const std::string& operacao) { return edoc::nfce::Raiz(tipo) + operacao; }
 
 // Accented letters without their accent; º and ª become ".".
 std::string ReplaceCaracteres(const std::string& valor) {
@@ -57,16 +56,16 @@ bool Registrada(const TRetornoManager& r) {
 
 }  // namespace
 
-namespace edoc {
+namespace edoc::nfce {
 
 // An access key goes into addresses and file names only as an access key.
-std::string ChaveNFCe(const std::string& chave) {
+std::string Chave(const std::string& chave) {
   const std::string c = Trim(chave);
   if (!ChaveAcessoValida(c)) throw Exception("Atenção! Chave de acesso inválida: \"" + c + "\"");
   return c;
 }
 
-}  // namespace edoc
+}  // namespace edoc::nfce
 
 void TeDoc_NFCe::logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor) {
   if (mmFita) {
@@ -137,7 +136,7 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
       Q_NFCe->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
       Q_NFCe->Open();
     }
-    const std::string chave = edoc::ChaveNFCe(Q_NFCe->FieldByName("CHAVE_ACESSO")->AsString());
+    const std::string chave = edoc::nfce::Chave(Q_NFCe->FieldByName("CHAVE_ACESSO")->AsString());
     if (chave[34] == '9' && forma.codigo != 9) pedido.push_back("ignorarmodo=true");
     nfce.NFCe = pedido;
     GravarTX2NFCe(nfce);
@@ -238,7 +237,7 @@ std::string TeDoc_NFCe::ResolverNFCe(double id_cupom, const std::string& chave_A
   try {
     RegistrarLogNFCe(kSeparador, mmFita, 0);
     RegistrarLogNFCe("Consultando a " + palavra + "...", mmFita, 0);
-    const std::string chave = edoc::ChaveNFCe(chave_Acesso);
+    const std::string chave = edoc::nfce::Chave(chave_Acesso);
     TRetornoManager r = ConsultarSituacaoNFCe(chave, TipoEnvio, id_cupom);
     const std::string& s = r.situacao;
     if (s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "RECEBIDA" && s != "REJEITADA") {
@@ -289,7 +288,7 @@ std::string TeDoc_NFCe::ResolverNFCe(double id_cupom, const std::string& chave_A
 std::string TeDoc_NFCe::DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio) {
   try {
     const std::string resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + Caminho(TipoEnvio, "descarta"),
-                                                       {"chaveNota=" + net::FormEncode(edoc::ChaveNFCe(chave))});
+                                                       {"chaveNota=" + net::FormEncode(edoc::nfce::Chave(chave))});
     Nucleo->validaException(resposta);
     return resposta;
   } catch (const std::exception& e) {
@@ -319,7 +318,7 @@ bool TeDoc_NFCe::ReenviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmi
   const std::string situacao = Q_NFCe->FieldByName("SITUACAO")->AsString();
   const std::string ignorado = Q_NFCe->FieldByName("SITUACAO_CUPOM_IGNORADO")->AsString();
   const TTipoEnvioNFCe consulta = TipoEnvio == TeNFE ? TeNFE : teNFCE;
-  TRetornoManager r = ConsultarSituacaoNFCe(edoc::ChaveNFCe(chave), consulta, idCupom);
+  TRetornoManager r = ConsultarSituacaoNFCe(edoc::nfce::Chave(chave), consulta, idCupom);
   const std::string& s = r.situacao;
   auto log = [&](const std::string& texto) { RegistrarLogNFCe(texto, mmFita, idCupom); };
   if (s == "A") {

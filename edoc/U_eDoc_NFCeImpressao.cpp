@@ -12,19 +12,11 @@
 #include "ui/Dialogs.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
+#include "U_eDoc_NFCeApoio.h"
 #include "U_eDocTexto.h"
 
-namespace edoc {
-std::string ChaveNFCe(const std::string& chave);
-}
-
-namespace {
-
-const std::string kSeparador(40, '-');
-
-std::string Raiz(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? "/ManagerAPIWeb/nfce/" : "/ManagerAPIWeb/nfe/"; }
-
-}  // namespace
+using edoc::nfce::kSeparador;
+using edoc::nfce::Raiz;
 
 std::string TeDoc_NFCe::pastaTemporaria() { return Tela ? Tela->GetNomeDiretorioTemp() : RetornaPastaTemporaria(); }
 
@@ -43,7 +35,7 @@ std::string TeDoc_NFCe::ImprimirNFe_NFCeManagerEdoc(const std::string& /*ID_CUPO
                                                     TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao) {
   if (Trim(chave_acesso).empty()) return {};
   try {
-    const std::string chave = edoc::ChaveNFCe(chave_acesso);
+    const std::string chave = edoc::nfce::Chave(chave_acesso);
     if (TipoEnvio != teNFCE) {
       AbreArquivo(baixarPDFNFCe("/ManagerAPIWeb/nfe/imprime?chavenota=" + chave + "&url=1&ModoImpressao=PDF", chave));
       return {};
@@ -85,7 +77,7 @@ void TeDoc_NFCe::PreviewNFCe(const std::string& chave_acesso, TRichEdit* mmFita)
   RegistrarLogNFCe(kSeparador, mmFita, 0);
   RegistrarLogNFCe("  Gerando PDF...", mmFita, 0);
   // an NFC-e's PDF comes from the NFC-e print path
-  const std::string chave = edoc::ChaveNFCe(chave_acesso);
+  const std::string chave = edoc::nfce::Chave(chave_acesso);
   try {
     AbreArquivo(baixarPDFNFCe("/ManagerAPIWeb/nfce/imprime?chavenota=" + chave + "&url=1", chave));
   } catch (const std::exception& e) {
@@ -99,7 +91,7 @@ void TeDoc_NFCe::EnviarEmailNFCe(double /*idCupom*/, const std::string& Emails, 
   if (Emails.empty()) return;
   RegistrarLogNFCe(kSeparador, mmFita, 0);
   RegistrarLogNFCe("Enviando e-mail...", mmFita, 0);
-  const std::string texto = "EmailDestinatario=" + Emails + "\r\nChaveNota=" + edoc::ChaveNFCe(Chave_Acesso);
+  const std::string texto = "EmailDestinatario=" + Emails + "\r\nChaveNota=" + edoc::nfce::Chave(Chave_Acesso);
   const std::string resposta = Nucleo->IdHTTP1->PostRaw(Nucleo->ServerURL + Raiz(TipoEnvio) + "email", net::FormEncode(texto));
   RegistrarLogNFCe("   " + resposta, mmFita, 0);
   try {
@@ -121,7 +113,7 @@ void TeDoc_NFCe::RecuperarXMLNFCe(const std::string& chave_acesso, TRichEdit* mm
   }
   RegistrarLogNFCe(kSeparador, mmFita, 0);
   RegistrarLogNFCe("Recuperando o xml...", mmFita, 0);
-  const std::string chave = edoc::ChaveNFCe(chave_acesso);
+  const std::string chave = edoc::nfce::Chave(chave_acesso);
   const std::string resposta =
       get(Raiz(TipoEnvio) + "consulta?&Campos=xmldestinatario&Visao=" + (TipoEnvio == teNFCE ? "TspdNFCe" : "TspdNFe") +
           "&Filtro=chave=" + chave + "+and+situacao=AUTORIZADA&Limite=100&Inicio=0&Ordem=handle%20desc");

@@ -8,18 +8,10 @@
 #include "ui/Forms.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
+#include "U_eDoc_NFCeApoio.h"
 
-namespace edoc {
-std::string ChaveNFCe(const std::string& chave);
-}
-
-namespace {
-
-const std::string kSeparador(40, '-');
-
-std::string Raiz(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? "/ManagerAPIWeb/nfce/" : "/ManagerAPIWeb/nfe/"; }
-
-}  // namespace
+using edoc::nfce::kSeparador;
+using edoc::nfce::Raiz;
 
 bool TeDoc_NFCe::ExisteFechamentoCaixa(double idCupom) {
   auto q = consultaPDV(
@@ -76,7 +68,7 @@ void TeDoc_NFCe::CancelarNFCe(double id_Cupom, const std::string& /*chave_Acesso
     if (ExisteFechamentoCaixa(id_Cupom)) throw Exception("Fechamento de caixa já realizado.");
     // the coupon's own key, for the request and for its confirmation; the Manager is asked with
     // no transaction open, and the coupon is written once it confirms
-    const std::string chave = edoc::ChaveNFCe(q->FieldByName("CHAVE_ACESSO")->AsString());
+    const std::string chave = edoc::nfce::Chave(q->FieldByName("CHAVE_ACESSO")->AsString());
     std::string texto;
     try {
       texto = CancelarNFCeManager(chave, Justificativa, TipoEnvio).descricaoRetorno;
