@@ -76,7 +76,8 @@ TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
     return q;
   };
   Q_NFCe = fd("Q_NFCe",
-              "SELECT SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE FROM NORVA_PDV.CUPOM "
+              "SELECT SITUACAO, CHAVE_ACESSO, NUMERO_CUPOM, CRIACAO_USER, TIPO_EMISSAO_NFCE, SITUACAO_CUPOM_IGNORADO "
+              "FROM NORVA_PDV.CUPOM "
               "WHERE ID_CUPOM = :P_ID_CUPOM");
   Q_Parametros_NFCe_DBE = fd(
       "Q_Parametros_NFCe_DBE",
@@ -487,7 +488,10 @@ void TeDoc_NFCe::AplicarRetornoNFCe(const TRetornoManager& retorno, TRichEdit* m
     SetarNFCeDenegada(id);
   } else if (s == "P") {
     SetarNFCeProcessamento(id);
-  } else if (s == "D" || s == "R" || s == "ENVIADA" || s == "RECEBIDA" || s == "REGISTRADA" || s.empty()) {
+  } else if (s == "D") {
+    DescartarNFCe(id, retorno.chaveAcesso, mmFita, TipoEnvio);
+    SetarNFCeDigitacao(id);
+  } else if (s == "R" || s == "ENVIADA" || s == "RECEBIDA" || s == "REGISTRADA" || s.empty()) {
     SetarNFCeDigitacao(id);
   }
 }

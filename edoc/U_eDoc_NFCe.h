@@ -13,6 +13,7 @@
 #include "db/DBTables.h"
 #include "db/FDQuery.h"
 #include "ui/ComCtrls.h"
+#include "ui/StdCtrls.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 
@@ -106,6 +107,48 @@ class TeDoc_NFCe : public TComponent {
   // SUBSTR(NORVA_PDV.DESCRICAO_SITUACAO(situacao), 1, 100); a failure warns and gives "".
   std::string descricaoSituacaoNFCe(const std::string& situacao);
 
+  // ---- sending, resolving, resending (U_eDoc_NFCeEnvio.cpp) ---------------------------------------
+  // True only for a coupon that ends authorised, or registered in a contingency form.
+  bool EnviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                  TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmissao& forma, double idCupom);
+  std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, TRichEdit* mmFita,
+                           TTipoEnvioNFCe TipoEnvio);
+  bool ReenviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                    const std::string& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+  void TratarRejeicaoManagerNFCe(const std::string& retorno, double idCupom);
+  void tratarRetornoContingenciaNFCe(const std::string& chave, const std::string& retorno, TRetornoManager& result,
+                                     const std::string& forma, TTipoEnvioNFCe TipoEnvio, double idCupom);
+  void DescartarNFCe(double id_cupom, const std::string& chave_Acesso, TRichEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+  void setarSituacaoCupomCancelado(const std::string& dataCancelamento, const std::string& motivo,
+                                   const std::string& usuario, double idCupom);
+  TRetornoManager interpretarRetornoCancelamentoNFCe(const std::string& retorno);
+  void interpretarRetornoInutilizacaoNFCe(const std::string& retorno, TRetornoManager& result);
+  void validarRejeicaoInutilizacaoNFCe(const std::string& retorno);
+  void atualizarDataEmissaoCupom(double idCupom);
+  void GravarXMLRetornoSefaz(const std::string& XMLEnvio_RetornadoSEFAZ, const std::string& RetornoSEFAZ,
+                             double id_cupom);
+  TDateTime fDataServidor();
+  TDateTime ServerDate();
+
+  // ---- cancelling and voiding (U_eDoc_NFCeSeguimento.cpp) ---------------------------------------------
+  // The coupon's own key is cancelled; a failure shows its box and ends in a silent abort.
+  void CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                    TRichEdit* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+  TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
+                                 const std::string& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+
+  // ---- printing, e-mail, XML (U_eDoc_NFCeImpressao.cpp) -------------------------------------------
+  std::string ImprimirNFe_NFCeManagerEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
+                                          TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao);
+  void ImprimirNFCe(const std::string& chave_acesso, TRichEdit* mmFita);
+  void PreviewNFCe(const std::string& chave_acesso, TRichEdit* mmFita);
+  void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso, TRichEdit* mmFita,
+                       TTipoEnvioNFCe TipoEnvio);
+  void RecuperarXMLNFCe(const std::string& chave_acesso, TRichEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+  // Adds the configured contingency reasons to the combo's items; none is left selected.
+  void CarregarMotivosContingenciaNFCe(TComboBox* Combo);
+
   // ---- the TX2 text -------------------------------------------------------------------------------
   void GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita);
   void IncluirItensTX2NFCe(TStringList* lista, double id);
@@ -121,6 +164,19 @@ class TeDoc_NFCe : public TComponent {
   std::string retornaPerfilCupom(double categoria);
 
  private:
+  std::string pastaTemporaria();
+  // The PDF whose address the Manager answers to `pedido`, saved as the key's file; the file's path.
+  std::string baixarPDFNFCe(const std::string& pedido, const std::string& chave);
+  bool ExisteFechamentoCaixa(double idCupom);
+  TRetornoManager CancelarNFCeManager(const std::string& chave, const std::string& Justificativa,
+                                      TTipoEnvioNFCe TipoEnvio);
+  void GravarProtocoloCancelamentoNFCe(const std::string& protocolo, double idCupom);
+  // Set by EnviarNFCeManager when the send ended in an exception it logged and kept.
+  bool envioComExcecao_ = false;
+  // The Manager's answer to the discard.
+  std::string DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+  // A line of the coupon's log in `cor` (bold unless black); `id` 0 keeps it in the box only.
+  void logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor);
   // The environment's name: the screen's label, else the status the Manager reports.
   std::string ambienteNFCe();
   // The query bound to ConexaoPDV, closed.

@@ -41,7 +41,12 @@ const char* const kUso =
     "  tipo-emissao EMPRESA PDV TIPO ID_USUARIO USUARIO FORMA MOTIVO...\n"
     "                                                    AtualizarTipoEmissaoPDVs and InserirLogTipoEmissao\n"
     "  lote nfce|nfe | consulta CUPOM CHAVE | tx2 CUPOM [nfe] | situacao CUPOM D|P|G|B\n"
-    "  log CUPOM TEXTO... | vigencia NOTA VERSAO MODELO AMBIENTE EMPRESA\n";
+    "  log CUPOM TEXTO... | vigencia NOTA VERSAO MODELO AMBIENTE EMPRESA\n"
+    "  envia CUPOM TIPO FORMA [MOTIVO...]                EnviarNFCe (TIPO 1 normal, 9 off line; FORMA the mode's name)\n"
+    "  resolve CUPOM CHAVE | descarta CUPOM CHAVE\n"
+    "  reenvia CUPOM TIPO FORMA USUARIO PENDENTE [MOTIVO...]   ReenviarNFCe\n"
+    "  cancela CUPOM USUARIO JUSTIFICATIVA... | inutiliza SERIE INICIO FIM MOTIVO...\n"
+    "  imprime CHAVE | preview CHAVE | email CUPOM CHAVE EMAILS | xml CUPOM CHAVE\n";
 
 std::vector<std::string> Palavras(const std::string& linha) {
   std::vector<std::string> v;
@@ -138,6 +143,45 @@ class Programa {
       return d == 0 ? "nenhuma" : FormatDateTime("dd/mm/yyyy", d);
     }
     if (c.rfind("sat-", 0) == 0) return ExecutaSAT(nfce_, fita_, p);
+    if (c == "envia" || c == "reenvia") {
+      TFormaEmissao forma;
+      forma.codigo = static_cast<short>(n(2));
+      forma.descricao = texto(3);
+      const bool envia = c == "envia";
+      forma.MotivoContingencia = Resto(p, envia ? 4 : 6);
+      const bool ok = envia ? nfce_.EnviarNFCe(n(1), fita_, forma, teNFCE)
+                            : nfce_.ReenviarNFCe(n(1), fita_, forma, texto(4), teNFCE, static_cast<int>(n(5)));
+      return std::string(ok ? "true" : "false") + (nfce_.exceptionStandBy ? " (stand-by)" : "");
+    }
+    if (c == "resolve") return nfce_.ResolverNFCe(n(1), texto(2), fita_, teNFCE);
+    if (c == "descarta") {
+      nfce_.DescartarNFCe(n(1), texto(2), fita_, teNFCE);
+      return "OK";
+    }
+    if (c == "cancela") {
+      nfce_.CancelarNFCe(n(1), "", Resto(p, 3), fita_, texto(2), teNFCE);
+      return "OK";
+    }
+    if (c == "inutiliza") {
+      const TRetornoManager r = nfce_.InutilizarNFCe(texto(1), texto(2), texto(3), Resto(p, 4), true, teNFCE);
+      return "protocolo=" + r.protocolo + " codigo=" + r.codigoRetorno + " descricao=" + r.descricaoRetorno;
+    }
+    if (c == "imprime") {
+      nfce_.ImprimirNFCe(texto(1), fita_);
+      return "OK";
+    }
+    if (c == "preview") {
+      nfce_.PreviewNFCe(texto(1), fita_);
+      return "OK";
+    }
+    if (c == "email") {
+      nfce_.EnviarEmailNFCe(n(1), texto(3), texto(2), fita_, teNFCE);
+      return "OK";
+    }
+    if (c == "xml") {
+      nfce_.RecuperarXMLNFCe(texto(2), fita_, n(1), teNFCE);
+      return "OK";
+    }
     throw Exception("comando desconhecido: " + c);
   }
 

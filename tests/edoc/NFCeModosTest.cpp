@@ -272,12 +272,13 @@ TEST_F(NFCeTest, LeituraDaResposta) {
   EXPECT_EQ(nfce->interpretarRetornoNFCe("1|2|3|4|5|6|7|8|9|10|11 e mais", 1).serie_documento, "11 e mais");
 }
 
-// Each answer's situation applied to coupon 1002 (in processing), and what it leaves.
+// Each answer's situation applied to coupon 1002 (in processing), and what it leaves; "D" also
+// discards the document at the Manager (NFCeEnvioTest).
 TEST_F(NFCeTest, AplicacaoDaResposta) {
   struct Caso {
     const char* situacao;
     const char* depois;
-  } casos[] = {{"A", "A"}, {"G", "G"}, {"P", "P"}, {"D", "D"}, {"R", "D"}, {"ENVIADA", "D"},
+  } casos[] = {{"A", "A"}, {"G", "G"}, {"P", "P"}, {"R", "D"}, {"ENVIADA", "D"},
                {"RECEBIDA", "D"}, {"REGISTRADA", "D"}, {"", "D"}, {"C", "P"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.situacao);

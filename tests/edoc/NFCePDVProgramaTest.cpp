@@ -150,4 +150,83 @@ TEST_F(PDVProgramaTest, TextoDeCadaCupomGuardado) {
   }
 }
 
+
+// The cashier's roads through the program against the stand-in, with what norva-sql shows after
+// each: a coupon rejected, sent off line and resent, printed, mailed, its XML recovered and then
+// cancelled; a coupon in processing the Manager no longer knows, resent and denied; a voiding.
+TEST_F(PDVProgramaTest, EnvioReenvioESeguimento) {
+  const std::string k1001 = "41261244555666000181650010000010011000010018";
+  const std::string k1002 = "41261244555666000181650010000010021000010023";
+  Exec("UPDATE NORVA_PDV.CUPOM SET DATA_EMISSAO = TRUNC(SYSDATE) WHERE ID_CUPOM IN (1001, 1002)");
+  auto situacao = [&](const char* cupom) {
+    return Sql(std::string("SELECT SITUACAO || '/' || NUMERO_PROTOCOLO || '/' || CANCELAMENTO_MOTIVO S FROM "
+                           "NORVA_PDV.CUPOM WHERE ID_CUPOM = ") + cupom);
+  };
+  manager_edoc::Scenario rejeita;
+  rejeita.action = manager_edoc::Action::Reject;
+  rejeita.chave = k1001;
+  rejeita.cstat = 704;
+  rejeita.text = "Rejeicao: NFC-e com Data-Hora de Emissao atrasada";
+  server->add_scenario(rejeita);
+  std::string saida = Pdv("parametros 1 1\nenvia 1001 1 Normal\n");
+  EXPECT_NE(saida.find("LOG       Rejeicao: NFC-e com Data-Hora de Emissao atrasada\nLOG     \nLOG    Término do Envio"),
+            std::string::npos)
+      << saida;
+  EXPECT_NE(saida.find("RESULT false"), std::string::npos) << saida;
+  EXPECT_NE(situacao("1001").find("\nD//\n"), std::string::npos) << situacao("1001");
+  EXPECT_FALSE(server->document(k1001).has_value());
+
+  saida = Pdv("parametros 1 1\nmodo-nfce 9\nenvia 1001 9 OFFLINE Queda da internet\n");
+  EXPECT_NE(saida.find("LOG       NFCe emitida em Contingência OFFLINE"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("RESULT true"), std::string::npos) << saida;
+  EXPECT_EQ(server->document(k1001)->situacao, "REGISTRADA");
+  EXPECT_NE(situacao("1001").find("\nD//\n"), std::string::npos) << situacao("1001");
+
+  saida = Pdv("parametros 1 1\nmodo-nfce 1\nreenvia 1001 1 Normal CAIXA1 1\n");
+  EXPECT_NE(saida.find("RESULT true"), std::string::npos) << saida;
+  const std::string protocolo = server->document(k1001)->protocolo;
+  EXPECT_NE(situacao("1001").find("\nA/" + protocolo + "/\n"), std::string::npos) << situacao("1001");
+
+  // a coupon typed and sent in normal emission: its protocol, XML and log
+  Exec("UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'D', DATA_AUTORIZACAO = NULL, NUMERO_PROTOCOLO = NULL, DATA_EMISSAO = "
+       "TRUNC(SYSDATE) WHERE ID_CUPOM = 1003");
+  saida = Pdv("parametros 1 1\nenvia 1003 1 Normal\n");
+  EXPECT_NE(saida.find("LOG       Autorizado o uso da NFCe\n"), std::string::npos) << saida;
+  const std::string k1003 = Scalar("SELECT CHAVE_ACESSO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1003");
+  EXPECT_NE(situacao("1003").find("\nA/" + server->document(k1003)->protocolo + "/\n"), std::string::npos);
+  const std::string xml =
+      Sql("SELECT CASE WHEN INSTR(XML_SEFAZ, '" + k1003 + "') > 0 THEN 'com a chave' END X FROM NORVA_PDV.CUPOM WHERE "
+          "ID_CUPOM = 1003");
+  EXPECT_NE(xml.find("\ncom a chave\n"), std::string::npos) << xml;
+
+  saida = Pdv("parametros 1 1\nimprime " + k1001 + "\npreview " + k1001 + "\nemail 1001 " + k1001 +
+              " maria.consumidora@example.com\nxml 1001 " + k1001 + "\ncancela 1001 CAIXA1 Cliente desistiu da compra\n");
+  EXPECT_NE(saida.find("LOG       E-mail enviado para: maria.consumidora@example.com"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("LOG       Arquivo xml gerado em: "), std::string::npos) << saida;
+  EXPECT_NE(saida.find("MESSAGE confirmation"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("LOG       Evento Registrado e Vinculado a NFCe!"), std::string::npos) << saida;
+  EXPECT_NE(situacao("1001").find("\nC/" + protocolo + "/Cliente desistiu da compra\n"), std::string::npos)
+      << situacao("1001");
+  const std::string log = Sql("SELECT LOG_OPERACAO_VENDA FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001");
+  EXPECT_NE(log.find("Evento Registrado e Vinculado a NFCe!"), std::string::npos) << log;
+
+  // 1002 in processing, unknown to the Manager: not resolvable; resent, and denied
+  manager_edoc::Scenario nega;
+  nega.action = manager_edoc::Action::Deny;
+  nega.chave = k1002;
+  server->add_scenario(nega);
+  saida = Pdv("parametros 1 2\nresolve 1002 " + k1002 + "\nreenvia 1002 1 Normal CAIXA2 0\n");
+  EXPECT_NE(saida.find("LOG    Somente os Cupons com a situação em: Processamento, Registrado, Enviado ou Recebido podem "
+                       "ser resolvidos!"),
+            std::string::npos)
+      << saida;
+  EXPECT_NE(saida.find("LOG       Uso Denegado: Irregularidade fiscal do emitente"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("RESULT false"), std::string::npos) << saida;
+  EXPECT_NE(situacao("1002").find("\nG/" + server->document(k1002)->protocolo + "/\n"), std::string::npos)
+      << situacao("1002");
+
+  saida = Pdv("parametros 1 1\ninutiliza 1 3001 3005 Falha no sistema do caixa\n");
+  EXPECT_NE(saida.find(" codigo=102 descricao=Inutilização de número homologado"), std::string::npos) << saida;
+}
+
 #endif
