@@ -204,6 +204,10 @@ class TF_eDoc : public TF_Single_Form5 {
   // The trip documents of the ticked CT-e; the delivery papers of the ticked notes.
   virtual void btnDocumentosClick(TObject* Sender);
   virtual void btnComprovanteClick(TObject* Sender);
+  // Undo the billing of the load's ticked notes, or of the trip's ticked CT-e.
+  virtual void btnDesfazerClick(TObject* Sender);
+  virtual void btnDesfazerFaturamentoCTeClick(TObject* Sender);
+  void desfaturarCTe(int IdViagem, int IdCTe);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);

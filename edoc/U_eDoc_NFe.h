@@ -124,10 +124,14 @@ class TeDoc_NFe : public TComponent {
   double dataServidorLoteNFe();
 
   // ---- the hooks around a send: each does nothing while its feature is off ---------------------
-  void validarPreAutorizacoesSupplierPay(TQuery* query);
+  // Supplier Pay: the invoices of key 1 whose customer's credit analysis form is 2, and the
+  // package's blocks; the pre-authorisation's refusal stops the send, the others are logged.
+  TQuery *Q_SupplierPayClientes = nullptr, *Q_SupplierPayPreAutorizacao = nullptr, *Q_SupplierPayFaturamento = nullptr,
+         *Q_SupplierPayBoletos = nullptr, *Q_SupplierPayCancelamento = nullptr, *Q_SupplierNotaCancelamento = nullptr;
+  void validarPreAutorizacaoSupplierPay();
   void consultarPagamentosCartao(TQuery* query);
-  void enviarFaturamentoSupplierPay(TQuery* query);
-  void solicitarBoletosSupplierPay(TQuery* query);
+  void enviarFaturamentoSupplierPay();
+  void solicitarBoletosSupplierPay();
   void capturarPagamentosCartao(TQuery* query);
   void enviarXMLMonitoramentoRomaneios(TQuery* query);
   void enviarXMLSafeTraceRomaneios(TQuery* query);
@@ -135,9 +139,9 @@ class TeDoc_NFe : public TComponent {
   // After a load's send: the carrier's e-mail and the customers' expedition files.
   void EnviarEmailTransportadora(TQuery* query);
   void enviarArquivosExpedicao(TQuery* Notas);
-  // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
-  // of the cancelled invoices' loads.
-  void cancelarSupplierPay(double id_nota_fiscal);
+  // The supplier-payment cancellation of a cancelled invoice (a failure is logged in red, the
+  // invoice stays cancelled) and the trip-monitoring cancellation of the cancelled invoices' loads.
+  void cancelarSupplierPay(double IdNotaFiscal);
   void cancelarIntegracaoViagem();
   // The load's reclassification posted to the webhooks, when it has items to reclassify and the
   // resource is configured; a failure stops the caller.
@@ -229,11 +233,17 @@ class TeDoc_NFe : public TComponent {
   std::string vDataFaturamento;
   // Gives the units a sale invoice used back to the other sales of the same purchases.
   void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
+  // Deletes the retained ICMS-ST control rows of a sale invoice, inside the caller's transaction.
+  void excluirControleICMSSTRetido(double SequencialNotaSaida);
   // The FORMATO of an expedition-file layout; empty when there is none.
   std::string retornaFormatoLayoutExpedicao(double IdLayout);
 
  private:
   void CriaConsultasNFe();
+  void CriaConsultasSupplierPay();
+  void abrirSupplierPayClientes(int filtrarAutorizada);
+  void executarSupplierPay(TQuery* bloco, double IdNotaFiscal);
+  void processarSupplierPay(TQuery* bloco, const std::string& inicio, const std::string& fim, bool voltaProcessamento);
   TQuery* SecaoNFe(const std::string& nome);
   void integracaoIndisponivel(const std::string& coluna, const std::string& operacao);
   // The screen's current NF-e mode; Normal without a screen.

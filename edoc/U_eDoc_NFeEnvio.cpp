@@ -47,14 +47,14 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     Nucleo->RichProgresso()->Lines()->Clear();
     const bool romaneio = Tela->PageControl1->ActivePage() == Tela->TabSheetRomaneio;
     if (romaneio) {
-      validarPreAutorizacoesSupplierPay(query);
+      validarPreAutorizacaoSupplierPay();
       consultarPagamentosCartao(query);
     }
     TRetornoManager retorno;
     enviarLoteNFe(query, retorno);
     if (romaneio) {
-      enviarFaturamentoSupplierPay(query);
-      solicitarBoletosSupplierPay(query);
+      enviarFaturamentoSupplierPay();
+      solicitarBoletosSupplierPay();
       capturarPagamentosCartao(query);
     }
     Nucleo->exibirLog("", clBlack);

@@ -1,4 +1,4 @@
-// The calls the NF-e send makes into the supplier payments, card payments, trip monitoring,
+// The calls the NF-e send makes into the card payments, trip monitoring,
 // traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
 // nothing while its feature is off in the company's commercial parameters, and refuses when it
 // is on, so that no batch is sent as if the service had run. The reclassification webhook is the
@@ -12,18 +12,6 @@
 
 void TeDoc_NFe::integracaoIndisponivel(const std::string& coluna, const std::string& operacao) {
   if (parametroVendasAtivo(coluna)) throw Exception(operacao + ": not available in this version");
-}
-
-void TeDoc_NFe::validarPreAutorizacoesSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay");
-}
-
-void TeDoc_NFe::enviarFaturamentoSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "enviarFaturamentoSupplierPay");
-}
-
-void TeDoc_NFe::solicitarBoletosSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "solicitarBoletosSupplierPay");
 }
 
 void TeDoc_NFe::consultarPagamentosCartao(TQuery*) {
@@ -81,11 +69,6 @@ void TeDoc_NFe::enviarReclassificacao(const std::string& SequencialRomaneio, con
   } catch (const std::exception& e) {
     throw Exception("Erro ao comunicar com o WebHooks \r" + std::string(e.what()));
   }
-}
-
-void TeDoc_NFe::cancelarSupplierPay(double id_nota_fiscal) {
-  (void)id_nota_fiscal;
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
 }
 
 void TeDoc_NFe::cancelarIntegracaoViagem() {

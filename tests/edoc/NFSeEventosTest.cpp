@@ -252,7 +252,6 @@ TEST_F(NFSeEventos, TheCancellationHooksRunOnlyWhileTheirFeatureIsOff) {
     std::function<void(TF_eDoc*)> chama;
     const char* nome;
   } casos[] = {
-      {"UTILIZA_SUPPLIER_PAY", "1", [](TF_eDoc* t) { t->NFe->cancelarSupplierPay(7401); }, "cancelarSupplierPay"},
       {"UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO_MONITORAMENTO", "'R'",
        [](TF_eDoc* t) { t->NFe->cancelarIntegracaoViagem(); }, "cancelarIntegracaoViagem"},
   };

@@ -199,10 +199,9 @@ TEST_F(NFeEnvio, AnIntegrationSwitchedOnStopsTheSendBeforeAnyRequest) {
   const struct {
     const char* coluna;
     const char* operacao;
-  } casos[] = {{"UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao"},
-               {"UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay"}};
+  } casos[] = {{"UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao"}};
   for (const auto& c : casos) {
-    Exec("UPDATE NORVA_VEN.PARAMETROS SET UTILIZA_PAGAMENTO_CARTAO = 0, UTILIZA_SUPPLIER_PAY = 0");
+    Exec("UPDATE NORVA_VEN.PARAMETROS SET UTILIZA_PAGAMENTO_CARTAO = 0");
     Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + c.coluna + " = 1 WHERE CODIGO_EMPRESA = 1");
     Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL IN (8001, 8002, 8003)");
     server->clear_requests();

@@ -18,6 +18,8 @@ void RegisterServerPackages() {
   packages::RegisterPkgGeracaoNfe();
   packages::RegisterPkgComprovanteRetencaoIva();
   packages::RegisterPkgBoleto();
+  packages::RegisterPkgDesfaturamento();
+  packages::RegisterPkgSupplierPay();
 }
 
 }  // namespace oracle
