@@ -505,6 +505,8 @@ void TF_eDoc::LigaEventos() {
   for (TSpeedButton* b : {btnComprovante, btnComprovantePy}) b->OnClick = [this](TObject* s) { btnComprovanteClick(s); };
   BtnMonitoramento->OnClick = [this](TObject* s) { BtnMonitoramentoClick(s); };
   btnEnvia->OnClick = [this](TObject* s) { btnEnviaClick(s); };
+  btnDesfazer->OnClick = [this](TObject* s) { btnDesfazerClick(s); };
+  btnDesfazerFaturamentoCTe->OnClick = [this](TObject* s) { btnDesfazerFaturamentoCTeClick(s); };
   btnResolve->OnClick = [this](TObject* s) { btnResolveClick(s); };
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };
   btnAverbarSeguro->OnClick = [this](TObject* s) { btnAverbarSeguroClick(s); };

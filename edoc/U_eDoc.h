@@ -208,6 +208,10 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnDocumentosClick(TObject* Sender);
   virtual void btnComprovanteClick(TObject* Sender);
   virtual void BtnMonitoramentoClick(TObject* Sender);
+  // Undo the billing of the load's ticked notes, or of the trip's ticked CT-e.
+  virtual void btnDesfazerClick(TObject* Sender);
+  virtual void btnDesfazerFaturamentoCTeClick(TObject* Sender);
+  void desfaturarCTe(int IdViagem, int IdCTe);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);

@@ -17,7 +17,16 @@
 #include "U_eDocApoio.h"
 
 void TF_eDoc::btnDocumentosClick(TObject*) {
-  if (!abaMDFeVisivel() && !ladoCTeAtivo()) return;
+  if (!abaMDFeVisivel() && !ladoCTeAtivo()) {
+    // the invoices' side: a "PM" or "PA" account hands the titles to the registration service;
+    // the trip, CT-e and NFS-e tabs never reach it
+    TTabSheet* ativa = PageControl1->ActivePage();
+    if (ativa == TabSheetNFSe) return;
+    const TServicosBoleto& s = ServicosBoleto();
+    const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string();
+    if ((tipo == "PM" || tipo == "PA") && s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(this);
+    return;
+  }
   // the buttons held while it runs: the print-only panel's in country 5860
   const Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
   const bool painelImpressao = !VarIsNull(pais) && pais.AsDouble() == 5860;

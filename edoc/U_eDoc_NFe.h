@@ -127,10 +127,14 @@ class TeDoc_NFe : public TComponent {
   double dataServidorLoteNFe();
 
   // ---- the hooks around a send: each does nothing while its feature is off ---------------------
-  void validarPreAutorizacoesSupplierPay(TQuery* query);
+  // Supplier Pay: the invoices of key 1 whose customer's credit analysis form is 2, and the
+  // package's blocks; the pre-authorisation's refusal stops the send, the others are logged.
+  TQuery *Q_SupplierPayClientes = nullptr, *Q_SupplierPayPreAutorizacao = nullptr, *Q_SupplierPayFaturamento = nullptr,
+         *Q_SupplierPayBoletos = nullptr, *Q_SupplierPayCancelamento = nullptr, *Q_SupplierNotaCancelamento = nullptr;
+  void validarPreAutorizacaoSupplierPay();
   void consultarPagamentosCartao(TQuery* query);
-  void enviarFaturamentoSupplierPay(TQuery* query);
-  void solicitarBoletosSupplierPay(TQuery* query);
+  void enviarFaturamentoSupplierPay();
+  void solicitarBoletosSupplierPay();
   void capturarPagamentosCartao(TQuery* query);
   // The traceability document of each load of the sent invoices; each load's outcome is a log line.
   void enviarXMLSafeTrace();
@@ -152,8 +156,9 @@ class TeDoc_NFe : public TComponent {
   TeDoc_ArquivoExpedicao* ArquivoExpedicao = nullptr;  // the writer of the files
   int FcontrolaExibicaoMSGExpedicao = 0;  // 1 when a file was produced for the last note handled
   bool vExisteAutoTexto = false;          // the company's expedition e-mail template exists
-  // The supplier-payment cancellation of a cancelled invoice.
-  void cancelarSupplierPay(double id_nota_fiscal);
+  // The supplier-payment cancellation of a cancelled invoice (a failure is logged in red, the
+  // invoice stays cancelled).
+  void cancelarSupplierPay(double IdNotaFiscal);
   // The SOAP trip monitoring (layout "R") of the loads of the notes under key 1: each load whose
   // notes are all issued and that is still pending is sent; each accepted load whose notes are no
   // longer issued is cancelled. A load's failure is logged and the next one follows.
@@ -252,14 +257,19 @@ class TeDoc_NFe : public TComponent {
   std::string vDataFaturamento;
   // Gives the units a sale invoice used back to the other sales of the same purchases.
   void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
+  // Deletes the retained ICMS-ST control rows of a sale invoice, inside the caller's transaction.
+  void excluirControleICMSSTRetido(double SequencialNotaSaida);
   // The FORMATO of an expedition-file layout; empty when there is none.
   std::string retornaFormatoLayoutExpedicao(double IdLayout);
 
  private:
   void CriaConsultasNFe();
   void CriaConsultasExpedicao();
+  void CriaConsultasSupplierPay();
+  void abrirSupplierPayClientes(int filtrarAutorizada);
+  void executarSupplierPay(TQuery* bloco, double IdNotaFiscal);
+  void processarSupplierPay(TQuery* bloco, const std::string& inicio, const std::string& fim, bool voltaProcessamento);
   TQuery* SecaoNFe(const std::string& nome);
-  void integracaoIndisponivel(const std::string& coluna, const std::string& operacao);
   // The screen's current NF-e mode; Normal without a screen.
   TFormaEmissao formaEmissao();
   // ---- while one invoice's TX2 is built ---------------------------------------------------------

@@ -47,15 +47,15 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     Nucleo->RichProgresso()->Lines()->Clear();
     const bool romaneio = Tela->PageControl1->ActivePage() == Tela->TabSheetRomaneio;
     if (romaneio) {
-      validarPreAutorizacoesSupplierPay(query);
+      validarPreAutorizacaoSupplierPay();
       consultarPagamentosCartao(query);
     }
     TRetornoManager retorno;
     // the card check may have held every invoice back
     if (!query->IsEmpty()) enviarLoteNFe(query, retorno);
     if (romaneio) {
-      enviarFaturamentoSupplierPay(query);
-      solicitarBoletosSupplierPay(query);
+      enviarFaturamentoSupplierPay();
+      solicitarBoletosSupplierPay();
       capturarPagamentosCartao(query);
     }
     Nucleo->exibirLog("", clBlack);

@@ -1,29 +1,10 @@
-// The calls the NF-e send makes into the supplier payments around a batch. That service is not part
-// of this version: each call does nothing while its feature is off in the company's commercial parameters, and refuses when it
-// is on, so that no batch is sent as if the service had run. The reclassification webhook is the
-// one call made here.
+// The reclassification webhook a load's billing and its undo announce.
 #include "U_eDoc_NFe.h"
 
 #include "framework/C_Consultas.h"
 #include "host/U_RotinasGlobais.h"
 #include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
 #include "rtl/SysUtils.h"
-
-void TeDoc_NFe::integracaoIndisponivel(const std::string& coluna, const std::string& operacao) {
-  if (parametroVendasAtivo(coluna)) throw Exception(operacao + ": not available in this version");
-}
-
-void TeDoc_NFe::validarPreAutorizacoesSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay");
-}
-
-void TeDoc_NFe::enviarFaturamentoSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "enviarFaturamentoSupplierPay");
-}
-
-void TeDoc_NFe::solicitarBoletosSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "solicitarBoletosSupplierPay");
-}
 
 bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {
   auto q = framework::ConsultaAvulsa(
@@ -52,9 +33,4 @@ void TeDoc_NFe::enviarReclassificacao(const std::string& SequencialRomaneio, con
   } catch (const std::exception& e) {
     throw Exception("Erro ao comunicar com o WebHooks \r" + std::string(e.what()));
   }
-}
-
-void TeDoc_NFe::cancelarSupplierPay(double id_nota_fiscal) {
-  (void)id_nota_fiscal;
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
 }

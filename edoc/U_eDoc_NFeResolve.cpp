@@ -33,8 +33,8 @@ void TeDoc_NFe::resolverNFeFacade(TQuery* Q_Notas) {
       Nucleo->exibirLog("", clBlack);
     }
     remarcarSelecao(Q_Notas);
-    enviarFaturamentoSupplierPay(Q_Notas);
-    solicitarBoletosSupplierPay(Q_Notas);
+    enviarFaturamentoSupplierPay();
+    solicitarBoletosSupplierPay();
     capturarPagamentosCartao(Q_Notas);
     for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next())
       if (!sel || sel->AsInteger() == 1) cancelarSupplierPay(Q_Notas->FieldByName("ID_NOTA_FISCAL")->AsFloat());

@@ -279,37 +279,4 @@ TEST_F(NFSeEventos, AnExportAddressOffTheManagersHostIsNotFetched) {
   EXPECT_TRUE(Shown("Problemas ao exportar XML!\r" + erro_.substr(erro_.find('\r') + 1))) << testing::PrintToString(Messages());
 }
 
-// The hooks into services this version does not carry: silent while the company's parameter is
-// off, refused when it is on.
-TEST_F(NFSeEventos, TheCancellationHooksRunOnlyWhileTheirFeatureIsOff) {
-  const struct {
-    const char* coluna;
-    const char* valor;
-    std::function<void(TF_eDoc*)> chama;
-    const char* nome;
-  } casos[] = {
-      {"UTILIZA_SUPPLIER_PAY", "1", [](TF_eDoc* t) { t->NFe->cancelarSupplierPay(7401); }, "cancelarSupplierPay"},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nome);
-    std::string desligado = "-", ligado = "-";
-    Roda({7401}, [this, &c, &desligado, &ligado] {
-      auto tenta = [this, &c](std::string& erro) {
-        tela->NFe->Q_ParametrosVendas->Close();
-        try {
-          c.chama(tela);
-          erro.clear();
-        } catch (const std::exception& e) {
-          erro = e.what();
-        }
-      };
-      tenta(desligado);
-      Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + c.coluna + " = " + c.valor + " WHERE CODIGO_EMPRESA = 1");
-      tenta(ligado);
-    });
-    EXPECT_EQ(desligado, "");
-    EXPECT_EQ(ligado, std::string(c.nome) + ": not available in this version");
-  }
-}
-
 }  // namespace

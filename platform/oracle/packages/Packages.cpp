@@ -20,6 +20,8 @@ void RegisterServerPackages() {
   packages::RegisterPkgBoleto();
   packages::RegisterPkgPdv();
   packages::RegisterPkgPedido();
+  packages::RegisterPkgDesfaturamento();
+  packages::RegisterPkgSupplierPay();
 }
 
 }  // namespace oracle

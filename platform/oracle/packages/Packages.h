@@ -27,6 +27,8 @@ void RegisterPkgPedido();  // NORVA_VEN.PKG_PEDIDO: the card pre-authorisation o
 void RegisterPkgBoleto();  // PKG_TITULO_RECEBER.GERANOSSONUMERO, VALOR_ABERTO, VALOR_ATUALIZADO, PARCELA,
                            // PKG_REMESSA.FORMATA_CODIGO_CEDENTE, RETIRA_ESPACOS, FORMATA_CNPJ
 void RegisterPkgPdv();     // the functions of NORVA_PDV
+void RegisterPkgSupplierPay();     // NORVA_VEN.PKG_SUPPLIER_PAY (a stand-in recording its calls)
+void RegisterPkgDesfaturamento();  // PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO, PKG_CTE.DESFATURAR_CTE(_ROMANEIO)
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {
