@@ -151,9 +151,11 @@ class TeDoc_CTe : public TComponent {
   TQuery* Q_DacteConferencia = nullptr;
   TQuery* Q_DacteDocumentos = nullptr;
   TQuery* Q_DacteServicos = nullptr;
+  TQuery* Q_DacteTransportador = nullptr;  // the vehicles of the CT-e at hand
   TppDBPipeline* ppDacteConferencia = nullptr;
   TppDBPipeline* ppDacteDocumentos = nullptr;
   TppDBPipeline* ppDacteServicos = nullptr;
+  TppDBPipeline* ppDacteTransportador = nullptr;
   TppReport* DacteConferencia = nullptr;
   TppReport* ppRCT = nullptr;
   // What the bands show.
@@ -169,6 +171,8 @@ class TeDoc_CTe : public TComponent {
   // The header band, the document band, the dataset's formats.
   void ppHeaderBand1BeforePrint(TObject* Sender);
   void ppDetailBand6BeforePrint(TObject* Sender);
+  // The detail band: the vehicles of the conference row's CT-e.
+  void ppDetailBand4BeforePrint(TObject* Sender);
   virtual void Q_DacteConferenciaAfterOpen(TDataSet* DataSet);
 
   // ---- the trip fuelling report -----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "U_eDoc_Comprovantes.h"
 
+#include <algorithm>
+
 #include "db/Field.h"
 #include "framework/C_Componentes.h"
 #include "framework/C_Consultas.h"
@@ -26,7 +28,10 @@ const char* const kLinha =
 const char* const kQuebra =
     "SELECT /*PRG# 9220*/ P.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.NOME_DEST, N.DATA_EMISSAO, P.QUEBRA,\n"
     "       P.QUEBRA_FINAL, P.QUEBRA * :linhas - (:linhas - 1) INICIO_SELECAO, P.QUEBRA * :linhas FIM_SELECAO,\n"
-    "       TO_CHAR(P.ID_NOTA_FISCAL) || '-' || TO_CHAR(P.QUEBRA) PAGINA\n"
+    "       TO_CHAR(P.ID_NOTA_FISCAL) || '-' || TO_CHAR(P.QUEBRA) PAGINA,\n"
+    "       TO_CHAR(N.VALOR_TOTAL, 'FM999G999G990D00') VALOR_RECIBO,\n"
+    "       (SELECT NVL(PV.IMPRIME_RECIBO_PGTO_ENTREGA, 0) FROM NORVA_VEN.PARAMETROS PV\n"
+    "         WHERE PV.CODIGO_EMPRESA = N.CODIGO_EMPRESA) IMPRIME_RECIBO_PGTO_ENTREGA\n"
     "  FROM (SELECT DISTINCT I.ID_NOTA_FISCAL, CEIL(I.LINHA / :linhas) QUEBRA, CEIL(I.ITENS / :linhas) QUEBRA_FINAL\n"
     "          FROM (SELECT I.ID_NOTA_FISCAL, COUNT(*) OVER (PARTITION BY I.ID_NOTA_FISCAL) ITENS, ";
 
@@ -141,6 +146,11 @@ TppSubReport& Lista(report::Band& banda, TppDBPipeline* pipe, double topo, std::
   return sub;
 }
 
+// A page holds 13 item rows; the footer under them takes the room the page's rows leave, so that
+// what follows the items stands at the same height on every page.
+constexpr double kAlturaItem = 0.1458 * report::kUnitsPerInch;
+constexpr double kAlturaRodapePagina = 1.8954 * report::kUnitsPerInch;
+
 }  // namespace
 
 TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela) : TComponent(AOwner), Tela(tela) {
@@ -192,7 +202,7 @@ void TeDoc_Comprovantes::CriaComprovante() {
 
   // the page's items
   report::Band& d = r.AddBand(report::BandKind::Detail, 4);
-  Lista(d, itens, 0,
+  TppSubReport& listaItens = Lista(d, itens, 0,
         {{"Item", "NUMERO_ITEM", 0, 34, false},
          {"Código", "CODIGO_MATERIAL", 36, 50, false},
          {"Descrição", "DESCRICAO", 90, 250, false},
@@ -202,9 +212,15 @@ void TeDoc_Comprovantes::CriaComprovante() {
          {"Peso", "PESO", 506, 60, true},
          {"Valor", "VALOR_TOTAL", 568, 80, true}});
   d.BeforePrint = [this](report::Band&, bool&) { DetalheComprovante(); };
+  report::Band& item = *listaItens.Report.Band(report::BandKind::Detail);
+  item.height = kAlturaItem;
 
   // under the items: the dotted continuation, or on the last page the totals and the titles
   report::Band& fim = pagina.FooterBand;
+  rodapePagina_ = &fim;
+  fim.height = kAlturaRodapePagina;
+  item.AfterPrint = [&fim](report::Band& b) { fim.height = std::max(0.0, fim.height - b.height); };
+  fim.BeforePrint = [this](report::Band&, bool&) { AbreTotal(); };
   lblContinua = &Rotulo(fim, "...............", 0, 4, 700);
   lblItens = &Rotulo(fim, "Itens", 0, 4, 40, 8, true);
   Totais = {lblItens, &CampoDe(fim, total, "ITENS", 42, 4, 40), &Rotulo(fim, "Total Geral", 376, 4, 70, 8, true),
@@ -223,11 +239,27 @@ void TeDoc_Comprovantes::CriaComprovante() {
   Rotulo(rodape, "Data do Recebimento: ____/____/________", 0, 70, 300);
   Rotulo(rodape, "Assinatura do Recebedor", 360, 86, 300);
   Item<report::Shape>(rodape, 360, 84, 300, 1).kind = report::ShapeKind::HorizontalLine;
-  rodape.BeforePrint = [this](report::Band&, bool&) {
-    Q_ComprovanteTotal->Close();
-    Q_ComprovanteTotal->ParamByName("id_nota_fiscal")->SetValue(Q_ComprovanteQuebra->FieldByName("ID_NOTA_FISCAL")->Value());
-    Q_ComprovanteTotal->Open();
+
+  // at the foot of each page, when the company prints it: the receipt of the note's payment
+  report::Band& recibo = r.AddBand(report::BandKind::PageFooter, 64);
+  ppReciboPagamento = &recibo;
+  Item<report::Shape>(recibo, 0, 0, 700, 1).kind = report::ShapeKind::HorizontalLine;
+  Rotulo(recibo, "RECIBO DE PAGAMENTO", 0, 4, 300, 9, true);
+  lblRecibo = &Rotulo(recibo, "", 0, 20, 700);
+  Rotulo(recibo, "Data do Pagamento: ____/____/________", 0, 44, 300);
+  Rotulo(recibo, "Assinatura do Recebedor do Pagamento", 360, 50, 300);
+  Item<report::Shape>(recibo, 360, 48, 300, 1).kind = report::ShapeKind::HorizontalLine;
+  report::Band& resumo = r.AddBand(report::BandKind::Summary, 0);
+  resumo.AfterPrint = [this](report::Band&) {
+    // the last page (no traceability lines follow it) by the company's parameter
+    ppReciboPagamento->enabled = Q_ComprovanteQuebra->FieldByName("IMPRIME_RECIBO_PGTO_ENTREGA")->AsInteger() == 1;
   };
+}
+
+void TeDoc_Comprovantes::AbreTotal() {
+  Q_ComprovanteTotal->Close();
+  Q_ComprovanteTotal->ParamByName("id_nota_fiscal")->SetValue(Q_ComprovanteQuebra->FieldByName("ID_NOTA_FISCAL")->Value());
+  Q_ComprovanteTotal->Open();
 }
 
 void TeDoc_Comprovantes::DetalheComprovante() {
@@ -247,15 +279,17 @@ void TeDoc_Comprovantes::DetalheComprovante() {
   Q_ComprovanteTitulos->ParamByName("id_nota_fiscal")->SetValue(nota);
   Q_ComprovanteTitulos->Open();
   const bool ultima = q->FieldByName("QUEBRA")->AsInteger() == q->FieldByName("QUEBRA_FINAL")->AsInteger();
-  if (ultima) {
-    Q_ComprovanteTotal->Close();
-    Q_ComprovanteTotal->ParamByName("id_nota_fiscal")->SetValue(nota);
-    Q_ComprovanteTotal->Open();
-  }
   for (report::Item* i : Totais) i->enabled = ultima;
   lblContinua->enabled = !ultima;
   lblVia->caption = detalheImpresso_ ? "2a. Via" : "1a. Via";
   detalheImpresso_ = true;
+  rodapePagina_->height = kAlturaRodapePagina;
+  // The page footer is the note's payment receipt, printed for a company that prints them; the
+  // page's own note, as the footer prints when the next note's page has begun.
+  ppReciboPagamento->enabled = q->FieldByName("IMPRIME_RECIBO_PGTO_ENTREGA")->AsInteger() == 1;
+  lblRecibo->caption = "Recebemos de " + q->FieldByName("NOME_DEST")->AsString() + " a importância de R$ " +
+                       q->FieldByName("VALOR_RECIBO")->AsString() + " pelo pagamento da Nota Fiscal " +
+                       q->FieldByName("NUMERO_DOCUMENTO")->AsString() + ".";
 }
 
 void TeDoc_Comprovantes::imprimeComprovante(int linhas, bool Visualiza) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/DBTables.h"
+#include "report/Band.h"
 #include "report/Items.h"
 #include "rtl/Component.h"
 
@@ -35,6 +36,9 @@ class TeDoc_Comprovantes : public TComponent {
   // dotted continuation); the copy label and the page label of the title.
   report::Label *lblItens = nullptr, *lblContinua = nullptr, *lblVia = nullptr, *lblPagina = nullptr;
   std::vector<report::Item*> Totais;
+  // The page footer: the payment receipt of the page's note.
+  report::Band* ppReciboPagamento = nullptr;
+  report::Label* lblRecibo = nullptr;
 
   void imprimeComprovante(int linhas, bool Visualiza);
   void imprimirRelacaoCanhotos(bool Visualiza);
@@ -49,5 +53,8 @@ class TeDoc_Comprovantes : public TComponent {
   void CriaCanhotos();
   // The detail band of a receipt page: its items and titles, the totals on the last page.
   void DetalheComprovante();
+  // The note's totals, for the footer under its last page's items.
+  void AbreTotal();
   bool detalheImpresso_ = false;
+  report::Band* rodapePagina_ = nullptr;  // the footer under a page's items
 };
