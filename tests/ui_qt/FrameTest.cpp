@@ -2,6 +2,7 @@
 // rendered widgets, on Qt's offscreen platform.
 #include <QApplication>
 #include <QImage>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -21,12 +22,27 @@ namespace {
 const std::vector<std::string> kCaptions = {"Imprime", "Preview", "Reenvia Email", "Exporta XML", "Comprovantes",
                                             "Monitoramento"};
 
-class TF_Quadros : public TForm {
+// A 640 by 300 form whose controls are made by name.
+class TestForm : public TForm {
  public:
-  explicit TF_Quadros(TComponent* AOwner) : TForm(AOwner) {
-    SetName("F_Quadros");
-    SetCaption("Quadros");
+  TestForm(TComponent* AOwner, const char* name, const char* caption) : TForm(AOwner) {
+    SetName(name);
+    SetCaption(caption);
     SetBounds(0, 0, 640, 300);
+  }
+
+  template <class T>
+  T* Make(const char* name, TWinControl* parent) {
+    T* c = new T(this);
+    c->SetName(name);
+    c->SetParent(parent);
+    return c;
+  }
+};
+
+class TF_Quadros : public TestForm {
+ public:
+  explicit TF_Quadros(TComponent* AOwner) : TestForm(AOwner, "F_Quadros", "Quadros") {
     pnlBotoes = Make<TPanel>("pnlBotoes", this);
     pnlBotoes->SetAlign(alTop);
     pnlBotoes->SetHeight(40);
@@ -46,14 +62,6 @@ class TF_Quadros : public TForm {
     GroupBoxEdoc->SetCaption("Gerenciador e-Doc");
     GroupBoxEdoc->SetAlign(alRight);
     GroupBoxEdoc->SetWidth(240);
-  }
-
-  template <class T>
-  T* Make(const char* name, TWinControl* parent) {
-    T* c = new T(this);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
   }
 
   TPanel* pnlBotoes;
@@ -163,6 +171,109 @@ TEST_F(Frames, AGroupsTitleSitsOnItsFrameAndItsAlignedControlLeavesTheTitleShowi
   QApplication::processEvents();
   EXPECT_EQ(log->geometry().bottom(), group->height() - 3);
   EXPECT_EQ(log->geometry().right(), group->width() - 3);
+}
+
+// A page control that fills its form, a sheet with a log over a strip of buttons at its foot, as
+// the manager's tabs have them, and a sheet with boxes down to its bottom edge.
+class TF_Abas : public TestForm {
+ public:
+  explicit TF_Abas(TComponent* AOwner) : TestForm(AOwner, "F_Abas", "Abas") {
+    PageControl1 = Make<TPageControl>("PageControl1", this);
+    PageControl1->SetAlign(alClient);
+    TabSheetMDFe = Sheet("TabSheetMDFe", "MDFe");
+    Make<TMemo>("memLista", TabSheetMDFe)->SetAlign(alClient);
+    auto* rodape = Make<TPanel>("pnlRodapeMDFe", TabSheetMDFe);
+    rodape->SetAlign(alBottom);
+    rodape->SetHeight(30);
+    rodape->SetBevelOuter(bvNone);
+    btnObservacaoMDFe = Make<TSpeedButton>("btnObservacaoMDFe", rodape);
+    btnObservacaoMDFe->SetCaption("Observações");
+    btnObservacaoMDFe->SetBounds(4, 4, 76, 22);
+    auto* condutor = Make<TSpeedButton>("btnInserirCondutor", rodape);
+    condutor->SetCaption("Inserir Condutor");
+    condutor->SetBounds(84, 4, 100, 22);
+    TabSheetCTe = Sheet("TabSheetCTe", "CTe");
+    auto* esquerda = Make<TPanel>("pnlEsquerda", TabSheetCTe);
+    esquerda->SetAlign(alLeft);
+    esquerda->SetWidth(120);
+    Make<TEdit>("edtRodape", TabSheetCTe)->SetAlign(alBottom);
+    Make<TMemo>("memDireita", TabSheetCTe)->SetAlign(alRight);
+  }
+  TTabSheet* Sheet(const char* name, const char* caption) {
+    auto* t = new TTabSheet(this);
+    t->SetName(name);
+    t->SetCaption(caption);
+    t->SetPageControl(PageControl1);
+    return t;
+  }
+
+  TPageControl* PageControl1;
+  TTabSheet *TabSheetMDFe, *TabSheetCTe;
+  TSpeedButton* btnObservacaoMDFe;
+};
+
+class Pages : public QtTest {
+ protected:
+  void SetUp() override {
+    QtTest::SetUp();
+    form_ = TCustomForm::Create<TF_Abas>(Application);
+    form_->Show();
+    QApplication::processEvents();
+    window_ = Window("F_Abas");
+    ASSERT_NE(window_, nullptr);
+    pages_ = window_->findChild<QWidget*>("PageControl1");
+    ASSERT_NE(pages_, nullptr);
+    tabs_ = pages_->findChild<QTabBar*>();
+    ASSERT_NE(tabs_, nullptr);
+  }
+
+  // Every control of the active sheet, and the sheet itself, lies inside the page control under its
+  // tabs; the sheet stands where the model puts it.
+  void ExpectSheetInsideThePage() {
+    TTabSheet* sheet = form_->PageControl1->ActivePage();
+    SCOPED_TRACE(sheet->Name());
+    auto* widget = pages_->findChild<QWidget*>(QString::fromStdString(sheet->Name()));
+    ASSERT_NE(widget, nullptr);
+    const QRect page = pages_->rect();
+    EXPECT_EQ(widget->mapTo(pages_, QPoint(0, 0)), QPoint(sheet->Left(), sheet->Top()));
+    EXPECT_EQ(widget->size(), QSize(sheet->Width(), sheet->Height()));
+    std::vector<TControl*> controls{sheet};
+    ui::ForEachControl(sheet, [&](TControl* c) { controls.push_back(c); });
+    for (TControl* c : controls) {
+      SCOPED_TRACE(c->Name());
+      auto* w = c == sheet ? widget : widget->findChild<QWidget*>(QString::fromStdString(c->Name()));
+      ASSERT_NE(w, nullptr);
+      const QRect place(w->mapTo(pages_, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(page.contains(place)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                        << place.height() << " in " << page.width() << "x" << page.height();
+      EXPECT_GT(place.top(), tabs_->geometry().bottom()) << "under the tabs";
+    }
+  }
+
+  TF_Abas* form_ = nullptr;
+  QWidget* window_ = nullptr;
+  QWidget* pages_ = nullptr;
+  QTabBar* tabs_ = nullptr;
+};
+
+TEST_F(Pages, EveryControlOfASheetLiesInsideTheVisiblePage) {
+  ExpectSheetInsideThePage();
+  // the foot's button is drawn, caption and all, in the page control's own picture
+  auto* button = pages_->findChild<QToolButton*>("btnInserirCondutor");
+  ASSERT_NE(button, nullptr);
+  const QRect place(button->mapTo(pages_, QPoint(0, 0)), button->size());
+  const QRect ink = InkOf(pages_->grab().toImage(), place.adjusted(2, 2, -3, -3));
+  EXPECT_FALSE(ink.isEmpty());
+  // a resized window, and the other sheet
+  form_->SetBounds(0, 0, 720, 380);
+  QApplication::processEvents();
+  ExpectSheetInsideThePage();
+  ASSERT_TRUE(form_->PageControl1->UserSelectPage(form_->TabSheetCTe));
+  QApplication::processEvents();
+  ExpectSheetInsideThePage();
+  form_->SetBounds(0, 0, 600, 280);
+  QApplication::processEvents();
+  ExpectSheetInsideThePage();
 }
 
 }  // namespace
