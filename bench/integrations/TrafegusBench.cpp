@@ -39,7 +39,7 @@ struct Ambiente {
     LoadDemoFiles(*session, NORVA_DEMO_DIR);
     session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(99); END;");
     // load 9901 with 300 orders of 300 customers instead of its two
-    session->Execute("DELETE FROM NORVA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE_VIAGEM = 9901");
+    session->Execute("DELETE FROM NORVA_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE_VIAGEM = 9851");
     session->Execute("DELETE FROM NORVA_MAT.NOTA_SAIDA WHERE SEQUENCIAL_ROMANEIO = 9901");
     session->Execute("DELETE FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = 9901");
     session->Execute("BEGIN NULL; END;");
@@ -62,7 +62,7 @@ struct Ambiente {
         session->Execute("INSERT INTO NORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, SITUACAO, SERIE, NUMERO_DOCUMENTO,"
                          " VALOR_PRESTACAO_SERVICO_TOTAL) VALUES (" + n + ", 99, 'A', 1, " + n + ", 150.25)");
         session->Execute("INSERT INTO NORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE,"
-                         " SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (" + n + ", 9901, " + n + ", " + n + ", " + n + ")");
+                         " SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (" + n + ", 9851, " + n + ", " + n + ", " + n + ")");
       }
     }
     DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);

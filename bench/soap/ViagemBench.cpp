@@ -76,7 +76,7 @@ struct Ambiente {
     LoadDemoFiles(*session, NORVA_DEMO_DIR);
     session->Execute("INSERT INTO NORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, PLACA_VEICULO, CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA, "
                      "CODIGO_MOTORISTA, POSSUI_ROMANEIO_TRANSBORDO, SEQUENCIAL_REGIAO_VENDA, ID_PESAGEM) VALUES (" +
-                     std::to_string(kRomaneio) + ", 'BEN9C01', 9, 991, 9901, 0, 990, 990)");
+                     std::to_string(kRomaneio) + ", 'BEN9C01', 9, 991, 9951, 0, 990, 990)");
     for (const std::string& s : Linhas(true)) session->Execute(s);
     DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
     DataModule_Library->Database1->SetHandle(session.get());

@@ -42,18 +42,18 @@ TEST(NFeCartaoHost, TheDemoLoadsCardOrdersAreCheckedBeforeTheSendAndCapturedAfte
   EXPECT_EQ(servico.view().orders[0].captured, 1040000);
 
   const std::string notas = RodaSql(dir, "SELECT ID_NOTA_FISCAL || ' ' || SITUACAO L FROM NORVA_NFE.NOTA_FISCAL"
-                                         " WHERE ID_NOTA_FISCAL IN (9611, 9612) ORDER BY 1;\n");
-  EXPECT_NE(notas.find("9611 A"), std::string::npos) << notas;
-  EXPECT_NE(notas.find("9612 P"), std::string::npos) << notas;
+                                         " WHERE ID_NOTA_FISCAL IN (9631, 9632) ORDER BY 1;\n");
+  EXPECT_NE(notas.find("9631 A"), std::string::npos) << notas;
+  EXPECT_NE(notas.find("9632 P"), std::string::npos) << notas;
   const std::string historico = RodaSql(dir,
                                         "SELECT SEQUENCIAL_PEDIDO || ' ' || OPERACAO || ' ' || STATUS || ' ' || VALOR L FROM"
                                         " NORVA_VEN.HISTORICO_TRANSACAO_CARTAO ORDER BY ID_HISTORICO_TRANSACAO_CARTAO;\n");
-  EXPECT_NE(historico.find("9611 F 7 11440"), std::string::npos) << historico;
-  EXPECT_NE(historico.find("9612 F 7 10000"), std::string::npos) << historico;
-  EXPECT_NE(historico.find("9611 V 2 10400"), std::string::npos) << historico;
+  EXPECT_NE(historico.find("9631 F 7 11440"), std::string::npos) << historico;
+  EXPECT_NE(historico.find("9632 F 7 10000"), std::string::npos) << historico;
+  EXPECT_NE(historico.find("9631 V 2 10400"), std::string::npos) << historico;
   const std::string pedidos = RodaSql(dir, "SELECT SEQUENCIAL_PEDIDO || ' ' || CARTAO_SITUACAO L FROM NORVA_VEN.PEDIDO"
-                                           " WHERE SEQUENCIAL_PEDIDO IN (9611, 9612) ORDER BY 1;\n");
-  EXPECT_NE(pedidos.find("9611 A"), std::string::npos) << pedidos;
+                                           " WHERE SEQUENCIAL_PEDIDO IN (9631, 9632) ORDER BY 1;\n");
+  EXPECT_NE(pedidos.find("9631 A"), std::string::npos) << pedidos;
   const std::string api = RodaSql(dir, "SELECT TOKEN FROM NORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 97;\n");
   EXPECT_EQ(api.find("vencido"), std::string::npos) << api;
   unsetenv("NORVA_ROLE_PASSWORD");

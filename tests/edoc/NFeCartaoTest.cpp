@@ -89,30 +89,30 @@ TEST_F(NFeCartao, TheInvoiceAboveItsPreAuthorisationIsHeldAndTheOtherCapturedFor
   // both invoices being sent were consulted, with one token
   EXPECT_EQ(Pedidos("pedido").size(), 2u) << testing::PrintToString(log_);
   EXPECT_EQ(checkout->view().tokens_issued, 1);
-  EXPECT_TRUE(Linha("black: Integração Vendas Cartão - Consultando Pagamento ...NFE 9611")) << testing::PrintToString(log_);
-  // 9612: R$ 10.400,00 against R$ 10.000,00 authorised, held out of the batch
+  EXPECT_TRUE(Linha("black: Integração Vendas Cartão - Consultando Pagamento ...NFE 9631")) << testing::PrintToString(log_);
+  // 9632: R$ 10.400,00 against R$ 10.000,00 authorised, held out of the batch
   EXPECT_TRUE(Linha("red+bold: O Valor da Nota Fiscal (10.400,00) ultrapassa o valor Pré Autorizado no Cartão de "
                     "Crédito (10.000,00)"))
       << testing::PrintToString(log_);
-  EXPECT_EQ(Nota(9612), "P");
+  EXPECT_EQ(Nota(9632), "P");
   ASSERT_EQ(Envios(), 1u);
   for (const auto& p : server->requests())
     if (p.target.rfind("/ManagerAPIWeb/nfe/envia", 0) == 0) {
       const std::string lote = manager_edoc::percent_decode(p.body.substr(8));
-      EXPECT_NE(lote.find("nNF_B08=9611"), std::string::npos) << lote;
-      EXPECT_EQ(lote.find("nNF_B08=9612"), std::string::npos);
+      EXPECT_NE(lote.find("nNF_B08=9631"), std::string::npos) << lote;
+      EXPECT_EQ(lote.find("nNF_B08=9632"), std::string::npos);
     }
-  // 9611 authorised, its transaction captured for the invoice's R$ 10.400,00 of R$ 11.440,00
-  EXPECT_EQ(Nota(9611), "A");
+  // 9631 authorised, its transaction captured for the invoice's R$ 10.400,00 of R$ 11.440,00
+  EXPECT_EQ(Nota(9631), "A");
   const auto capturas = Pedidos("captura");
   ASSERT_EQ(capturas.size(), 1u);
   EXPECT_EQ(capturas[0].target, "/api/public/v2/orders/CK9611/capture?amount=1040000");
   EXPECT_EQ(checkout->view().orders[0].captured, 1040000);
-  EXPECT_TRUE(Linha("black: Integração Vendas Cartão - Atualizando valor da transação ...NFE 9611"));
+  EXPECT_TRUE(Linha("black: Integração Vendas Cartão - Atualizando valor da transação ...NFE 9631"));
   EXPECT_TRUE(Linha("green+bold: Integração Vendas Cartão - Transação OK"));
-  EXPECT_EQ(Historico(9611), "F 7 11440, V 2 10400");
-  EXPECT_EQ(Historico(9612), "F 7 10000");
-  EXPECT_EQ(Scalar("SELECT CARTAO_SITUACAO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9611"), "A");
+  EXPECT_EQ(Historico(9631), "F 7 11440, V 2 10400");
+  EXPECT_EQ(Historico(9632), "F 7 10000");
+  EXPECT_EQ(Scalar("SELECT CARTAO_SITUACAO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9631"), "A");
 }
 
 TEST_F(NFeCartao, AnExpiredOrRefusedPreAuthorisationIsHeldWithItsLine) {
@@ -122,16 +122,16 @@ TEST_F(NFeCartao, AnExpiredOrRefusedPreAuthorisationIsHeldWithItsLine) {
     const char* linha;
   } casos[] = {
       // a denied payment leaves no payment row: nothing is pre-authorised
-      {"Denied", 0, "red+bold: A Pré Autorização do Cartão de Crédito do Pedido 9611 expirou!"},
-      {"Pending", 1, "red+bold: A Pré Autorização do Cartão de Crédito do Pedido 9611 está com status (Pendente)"},
-      {"Pending", 8, "red+bold: A Pré Autorização do Cartão de Crédito do Pedido 9611 está com status (Chargeback)"},
+      {"Denied", 0, "red+bold: A Pré Autorização do Cartão de Crédito do Pedido 9631 expirou!"},
+      {"Pending", 1, "red+bold: A Pré Autorização do Cartão de Crédito do Pedido 9631 está com status (Pendente)"},
+      {"Pending", 8, "red+bold: A Pré Autorização do Cartão de Crédito do Pedido 9631 está com status (Chargeback)"},
   };
   for (const auto& c : casos) {
-    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL IN (9611, 9612)");
+    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL IN (9631, 9632)");
     Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
     if (c.anterior)
       Exec("INSERT INTO NORVA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
-           " VIGENCIA_AUTORIZACAO, VALOR, STATUS) VALUES (1, 9611, 'F', SYSDATE, SYSDATE + 10, 11440, " +
+           " VIGENCIA_AUTORIZACAO, VALOR, STATUS) VALUES (1, 9631, 'F', SYSDATE, SYSDATE + 10, 11440, " +
            std::to_string(c.anterior) + ")");
     checkout->server().clear_requests();
     server->clear_requests();
@@ -142,8 +142,8 @@ TEST_F(NFeCartao, AnExpiredOrRefusedPreAuthorisationIsHeldWithItsLine) {
     checkout->server().script(s);
     Carga("btnEnvia");
     EXPECT_TRUE(Linha(c.linha)) << c.status << testing::PrintToString(log_);
-    EXPECT_EQ(Nota(9611), "P") << c.status;
-    EXPECT_EQ(Nota(9612), "P") << c.status << " (above its pre-authorisation)";
+    EXPECT_EQ(Nota(9631), "P") << c.status;
+    EXPECT_EQ(Nota(9632), "P") << c.status << " (above its pre-authorisation)";
     EXPECT_EQ(Envios(), 0u) << "every invoice held: no batch";
     EXPECT_TRUE(Pedidos("captura").empty());
   }
@@ -156,24 +156,24 @@ TEST_F(NFeCartao, ARefusedCaptureHoldsItsInvoiceAndAResolveCapturesItOnce) {
   s.body = R"({"message":"Transação não autorizada para captura"})";
   checkout->server().script(s);
   Carga("btnEnvia");
-  EXPECT_EQ(Nota(9611), "P");
+  EXPECT_EQ(Nota(9631), "P");
   EXPECT_TRUE(Linha(R"(red+bold: {"errorCode":"404","status":"Erro","message":"Erro ao executar {\"message\":\"Transação não autorizada para captura\"}"})"))
       << testing::PrintToString(log_);
-  EXPECT_EQ(Historico(9611), "F 7 11440");
+  EXPECT_EQ(Historico(9631), "F 7 11440");
 
-  // the resolve finds 9611 authorised at the Manager and captures it
+  // the resolve finds 9631 authorised at the Manager and captures it
   Carga("btnResolve");
-  EXPECT_EQ(Nota(9611), "A") << testing::PrintToString(log_) << testing::PrintToString(Messages());
+  EXPECT_EQ(Nota(9631), "A") << testing::PrintToString(log_) << testing::PrintToString(Messages());
   EXPECT_EQ(Pedidos("captura").size(), 2u);
   EXPECT_EQ(checkout->view().orders[0].captured, 1040000);
-  EXPECT_EQ(Historico(9611), "F 7 11440, V 2 10400");
+  EXPECT_EQ(Historico(9631), "F 7 11440, V 2 10400");
   // a later resolve (of both: only invoices in processing are resolved) leaves the capture made alone
-  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL IN (9611, 9612)");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL IN (9631, 9632)");
   Carga("btnResolve");
-  EXPECT_EQ(Nota(9611), "A");
+  EXPECT_EQ(Nota(9631), "A");
   EXPECT_EQ(Pedidos("captura").size(), 2u);
-  EXPECT_FALSE(Linha("black: Integração Vendas Cartão - Atualizando valor da transação ...NFE 9611"));
-  EXPECT_EQ(Historico(9611), "F 7 11440, V 2 10400");
+  EXPECT_FALSE(Linha("black: Integração Vendas Cartão - Atualizando valor da transação ...NFE 9631"));
+  EXPECT_EQ(Historico(9631), "F 7 11440, V 2 10400");
 }
 
 }  // namespace

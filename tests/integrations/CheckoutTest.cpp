@@ -28,7 +28,7 @@ class CheckoutTest : public IntegracoesTest {
     checkout::Options o;
     o.server.accounts = {{kUsuario, kSenha, ""}};
     o.orders = {{"CK9611", 1144000}, {"CK9612", 1000000}};
-    o.links = {{"lnk9611", "Pedido (PV-9611)", 1144000, {"CK9611"}}};
+    o.links = {{"lnk9611", "Pedido (PV-9631)", 1144000, {"CK9611"}}};
     service = std::make_unique<checkout::Service>(o);
     service->server().start();
     Exec("UPDATE NORVA_MAT.INTEGRACAO_API SET URL = '" + service->server().base_url() +
@@ -52,11 +52,11 @@ class CheckoutTest : public IntegracoesTest {
     s.body = corpo;
     service->server().script(s);
   }
-  std::string Pedido(const std::string& colunas, int pedido = 9611) {
+  std::string Pedido(const std::string& colunas, int pedido = 9631) {
     return Rows("SELECT " + colunas + " FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = " + std::to_string(pedido))[0];
   }
   // The order's history, oldest first: operation, status, amount.
-  std::vector<std::string> Historico(int pedido = 9611) {
+  std::vector<std::string> Historico(int pedido = 9631) {
     return Rows("SELECT OPERACAO, STATUS, VALOR FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = " +
                 std::to_string(pedido) + " ORDER BY ID_HISTORICO_TRANSACAO_CARTAO");
   }
@@ -75,16 +75,16 @@ class CheckoutTest : public IntegracoesTest {
 TEST_F(CheckoutTest, TheLinkOperationsEachCallTheirResourceAndLeaveTheirRowsOnTheOrder) {
   // the order's description and weight, worked out by hand: 6000 kg of beans at 1.40 and 41.67 bags
   // of 60 kg of maize at 48.00 (2500.2 kg, R$ 2000.16); the pre-authorisation is 10400 + 10 %
-  ASSERT_EQ(cielo->CriarLinkPagamento("9611", resposta), "OK") << resposta;
+  ASSERT_EQ(cielo->CriarLinkPagamento("9631", resposta), "OK") << resposta;
   const auto criar = Pedidos("criarLink");
   ASSERT_EQ(criar.size(), 1u);
   EXPECT_EQ(criar[0].method, "POST");
   EXPECT_EQ(criar[0].target, "/api/public/v1/products");
   const auto corpo = nlohmann::ordered_json::parse(criar[0].body);
   EXPECT_EQ(corpo.dump(),
-            R"J({"Type":"Asset","name":"Pedido (PV-9611)","description":"FEIJÃO CARIOCA TIPO  - 6.000,000(KG) - R$8.400,00|)J"
+            R"J({"Type":"Asset","name":"Pedido (PV-9631)","description":"FEIJÃO CARIOCA TIPO  - 6.000,000(KG) - R$8.400,00|)J"
             R"J(MILHO EM GRÃOS SACA  - 2.500,200(KG) - R$2.000,16|","showDescription":"true","price":"1144000",)J"
-            R"J("weight":"8500200","shipping":{"type":"Free"},"SoftDescriptor":"PedidoPV-9611"})J");
+            R"J("weight":"8500200","shipping":{"type":"Free"},"SoftDescriptor":"PedidoPV-9631"})J");
   const std::string link = Pedido("ID_LINK");
   EXPECT_EQ(link.rfind("lnk", 0), 0u);
   EXPECT_EQ(Pedido("URL_LINK, SITUACAO, CARTAO_SITUACAO"), "https://cielo.link/" + link + " | E | P");
@@ -104,7 +104,7 @@ TEST_F(CheckoutTest, TheLinkOperationsEachCallTheirResourceAndLeaveTheirRowsOnTh
   };
   for (const auto& c : casos) {
     service->server().clear_requests();
-    EXPECT_EQ((cielo->*c.operacao)("9611", resposta), "OK") << c.nome << resposta;
+    EXPECT_EQ((cielo->*c.operacao)("9631", resposta), "OK") << c.nome << resposta;
     const auto pedidos = Pedidos("link");
     ASSERT_EQ(pedidos.size(), 1u) << c.nome;
     EXPECT_EQ(pedidos[0].method, c.metodo);
@@ -128,7 +128,7 @@ TEST_F(CheckoutTest, TheLinkOperationsEachCallTheirResourceAndLeaveTheirRowsOnTh
                                       "CONSULTA | Integração Concluida", "EXCLUSÃO | Integração Concluida"}));
   // without a link every operation on it refuses before a request
   service->server().clear_requests();
-  EXPECT_EQ(cielo->ConsultarLinkPagamento("9611", resposta), "ID Link Checkout Cielo não localizado, Verifique.");
+  EXPECT_EQ(cielo->ConsultarLinkPagamento("9631", resposta), "ID Link Checkout Cielo não localizado, Verifique.");
   EXPECT_TRUE(service->server().requests().empty());
 }
 
@@ -147,14 +147,14 @@ TEST_F(CheckoutTest, ThePaymentStatusWordsOfTheOrderNumberDecideWhatIsWritten) {
   };
   for (const auto& c : casos) {
     EXPECT_EQ(TCieloCheckout::RetornaStatusPagamento(c.palavra), c.numero) << c.palavra;
-    Exec("UPDATE NORVA_VEN.PEDIDO SET CARTAO_SITUACAO = 'P' WHERE SEQUENCIAL_PEDIDO = 9611");
+    Exec("UPDATE NORVA_VEN.PEDIDO SET CARTAO_SITUACAO = 'P' WHERE SEQUENCIAL_PEDIDO = 9631");
     Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
     Roteiro("pedido", 200,
             std::string(R"({"orderNumber":"CK9611","cart":{"items":[{"unitPrice":1144000}]},"payment":{"status":")") +
                 c.palavra +
                 R"(","createdDate":"2026-12-18T09:30:00.000Z","finishedDate":"2026-12-18T09:31:00Z","brand":"Elo",)"
                 R"("authorizationCode":"A1"}})");
-    EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9611", resposta), "OK") << c.palavra << resposta;
+    EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9631", resposta), "OK") << c.palavra << resposta;
     EXPECT_EQ(Pedido("CARTAO_SITUACAO"), c.cartao) << c.palavra;
     EXPECT_EQ(Historico(), std::string(c.linha).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.linha})
         << c.palavra;
@@ -163,7 +163,7 @@ TEST_F(CheckoutTest, ThePaymentStatusWordsOfTheOrderNumberDecideWhatIsWritten) {
   Roteiro("pedido", 200,
           R"({"cart":{"items":[{"unitPrice":1144000}]},"payment":{"status":"Paid","createdDate":"2026-12-18T09:30:00.000Z",)"
           R"("finishedDate":"2026-12-18T09:31:00Z","brand":"Elo","authorizationCode":"A1"}})");
-  ASSERT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9611", resposta), "OK");
+  ASSERT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9631", resposta), "OK");
   EXPECT_EQ(Scalar("SELECT TO_CHAR(DATA_EVENTO, 'DD/MM/YYYY HH24:MI:SS') || ' ' || TO_CHAR(VIGENCIA_AUTORIZACAO, "
                    "'DD/MM/YYYY HH24:MI:SS') || ' ' || BANDEIRA || ' ' || CODIGO_AUTORIZACAO"
                    " FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO"),
@@ -171,7 +171,7 @@ TEST_F(CheckoutTest, ThePaymentStatusWordsOfTheOrderNumberDecideWhatIsWritten) {
   // a species other than the checkout's refuses before anything is sent
   Exec("UPDATE NORVA_FIN.ESPECIE_COBRANCA SET TIPO_INTEGRACAO_API = 2 WHERE ID_ESPECIE_COBRANCA = 9610");
   service->server().clear_requests();
-  EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9611", resposta),
+  EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9631", resposta),
             "Espécie de Cobrança não configurada para Checkout Cielo, Verifique.");
   EXPECT_EQ(cielo->CapturarTransacao("0", resposta), "Pedido não foi encontrado, Verifique.");
   EXPECT_TRUE(service->server().requests().empty());
@@ -193,9 +193,9 @@ TEST_F(CheckoutTest, ACaptureNamesTheInvoicesAmountWhenItDiffersFromWhatWasSent)
   for (const auto& c : casos) {
     Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
     Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = " + FloatToStr(c.titulo) + " WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
-    PagamentoConsultado(9611, c.enviado);
+    PagamentoConsultado(9631, c.enviado);
     service->server().clear_requests();
-    EXPECT_EQ(cielo->CapturarTransacao("9611", resposta), c.resultado) << c.alvo;
+    EXPECT_EQ(cielo->CapturarTransacao("9631", resposta), c.resultado) << c.alvo;
     const auto capturas = Pedidos("captura");
     if (std::string(c.alvo).empty()) {
       EXPECT_TRUE(capturas.empty());
@@ -220,16 +220,16 @@ TEST_F(CheckoutTest, ACaptureAnsweredWithAStatusOtherThanPaidWritesNothing) {
   } casos[] = {{1, "Transação em processamento"}, {3, "Transação não autorizada"},  {4, "Transação expirada"},
                {5, "Transação cancelada pelo logista"}, {6, "Transação em processamento"},
                {8, "Transação cancelada pelo cliente"}};
-  PagamentoConsultado(9611, 10400);
+  PagamentoConsultado(9631, 10400);
   for (const auto& c : casos) {
     Roteiro("captura", 200, R"({"success":false,"status":)" + std::to_string(c.status) + "}");
-    EXPECT_EQ(cielo->CapturarTransacao("9611", resposta), std::string("Erro ao capturar a transação: ") + c.texto);
+    EXPECT_EQ(cielo->CapturarTransacao("9631", resposta), std::string("Erro ao capturar a transação: ") + c.texto);
     EXPECT_EQ(Historico(), (std::vector<std::string>{"F | 7 | 10400"}));
   }
   // the stand-in's own refusal of an amount above what was authorised comes back as the error JSON
   Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 11500 WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
   Exec("UPDATE NORVA_VEN.HISTORICO_TRANSACAO_CARTAO SET VALOR = 12000");
-  const std::string recusa = cielo->CapturarTransacao("9611", resposta);
+  const std::string recusa = cielo->CapturarTransacao("9631", resposta);
   EXPECT_EQ(recusa, R"({"errorCode":"404","status":"Erro","message":"Erro ao executar {\"message\":\"Valor de captura acima do autorizado\"}"})");
   EXPECT_EQ(resposta, R"({"message":"Valor de captura acima do autorizado"})");
   EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG = "
@@ -238,10 +238,10 @@ TEST_F(CheckoutTest, ACaptureAnsweredWithAStatusOtherThanPaidWritesNothing) {
   // a cancellation of what was captured: the void with its amount
   Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 10400 WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
   Exec("UPDATE NORVA_VEN.HISTORICO_TRANSACAO_CARTAO SET VALOR = 11440");
-  EXPECT_EQ(cielo->CancelarTransacao("9611", resposta), "OK") << resposta;
+  EXPECT_EQ(cielo->CancelarTransacao("9631", resposta), "OK") << resposta;
   EXPECT_EQ(Pedidos("cancelamento").at(0).target, "/api/public/v2/orders/CK9611/void?amount=1040000");
   EXPECT_EQ(Historico().back(), "C | 5 | 10400");
-  EXPECT_EQ(cielo->CancelarTransacao("9611", resposta), "A Transação já está cancelado no sistema Cielo, Verifique.");
+  EXPECT_EQ(cielo->CancelarTransacao("9631", resposta), "A Transação já está cancelado no sistema Cielo, Verifique.");
 }
 
 // An empty 404 of the link's payments means its validity has passed only while the link is out of it,
@@ -251,13 +251,13 @@ TEST_F(CheckoutTest, AnEmptyNotFoundIsAnExpiredLinkOnlyForTheLinkPaymentsOutOfTh
     Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
     Exec("UPDATE NORVA_VEN.PEDIDO SET SITUACAO = 'E', CARTAO_SITUACAO = 'P'");
     Exec("INSERT INTO NORVA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO,"
-         " DATA, VIGENCIA_AUTORIZACAO, VALOR, STATUS) VALUES (NORVA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 9611, 'A',"
+         " DATA, VIGENCIA_AUTORIZACAO, VALOR, STATUS) VALUES (NORVA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, 9631, 'A',"
          " SYSDATE - 20, " + vigencia + ", 11440, 1)");
   };
   // out of its validity: the expired answer, applied as status 4
   linkEmitido("SYSDATE - 1");
   Roteiro("pagamentosLink", 404, "");
-  EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9611", resposta), "OK");
+  EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9631", resposta), "OK");
   const auto expirado = nlohmann::json::parse(resposta);
   EXPECT_EQ(expirado["orders"][0]["payment"]["status"], "EXPIRED");
   EXPECT_EQ(expirado["orders"][0]["payment"]["price"], "0");
@@ -268,7 +268,7 @@ TEST_F(CheckoutTest, AnEmptyNotFoundIsAnExpiredLinkOnlyForTheLinkPaymentsOutOfTh
   // still in its validity: a failure, the order untouched
   linkEmitido("SYSDATE + 1");
   Roteiro("pagamentosLink", 404, "");
-  EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9611", resposta),
+  EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9631", resposta),
             R"({"errorCode":"404","status":"Erro","message":"Erro ao executar "})");
   EXPECT_EQ(Pedido("SITUACAO, CARTAO_SITUACAO"), "E | P");
   // any other resource's empty 404 is a failure, whatever its caller asks
@@ -277,30 +277,30 @@ TEST_F(CheckoutTest, AnEmptyNotFoundIsAnExpiredLinkOnlyForTheLinkPaymentsOutOfTh
   Roteiro("pedido", 404, "");
   int status = 0;
   cielo->ValidarTokenCheckout(*conexao, "97");
-  EXPECT_EQ(conexao->RequestJson("97", "G", "v2/orders", "ConsultarPagamentoCheckoutOrderNumber", "9611",
+  EXPECT_EQ(conexao->RequestJson("97", "G", "v2/orders", "ConsultarPagamentoCheckoutOrderNumber", "9631",
                                  nlohmann::ordered_json::object(), "CK9611", status, resposta, "G",
                                  TAutenticacao::OAUTH2, true, false),
             R"({"errorCode":"404","status":"Erro","message":"Erro ao executar "})");
   EXPECT_EQ(status, 404);
   // the link's payment found: the order paid, its checkout number kept
   linkEmitido("SYSDATE + 1");
-  EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9611", resposta), "OK") << resposta;
+  EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9631", resposta), "OK") << resposta;
   EXPECT_EQ(Pedido("SITUACAO, CARTAO_SITUACAO, ORDER_NUMBER_LINK"), "A | A | CK9611");
   EXPECT_EQ(Historico().back(), "P | 7 | 11440");
 }
 
 TEST_F(CheckoutTest, OnlyARenewedTokenMovesItsValidity) {
   auto validade = [this] { return Scalar("SELECT TO_CHAR(VALIDADE_TOKEN, 'YYYYMMDDHH24MISS') FROM NORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 97"); };
-  PagamentoConsultado(9611, 11440);
+  PagamentoConsultado(9631, 11440);
   // a token still valid: no token request
   Exec("UPDATE NORVA_MAT.INTEGRACAO_API SET TOKEN = 'velho', VALIDADE_TOKEN = SYSDATE + 1 WHERE ID_INTEGRACAO_API = 97");
-  EXPECT_NE(cielo->ConsultarPagamentoCheckoutOrderNumber("9611", resposta), "OK");  // the stand-in knows no 'velho'
+  EXPECT_NE(cielo->ConsultarPagamentoCheckoutOrderNumber("9631", resposta), "OK");  // the stand-in knows no 'velho'
   EXPECT_TRUE(Pedidos("token").empty());
   EXPECT_EQ(Pedidos("pedido").at(0).status, 401);
   // expired: one request, the new token stored before the operation's own request
   Exec("UPDATE NORVA_MAT.INTEGRACAO_API SET VALIDADE_TOKEN = SYSDATE - 1 / 86400 WHERE ID_INTEGRACAO_API = 97");
   const std::string antes = validade();
-  EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9611", resposta), "OK") << resposta;
+  EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9631", resposta), "OK") << resposta;
   ASSERT_EQ(Pedidos("token").size(), 1u);
   EXPECT_EQ(Pedidos("token")[0].Header("Authorization"), "Basic ***");  // masked in the stand-in's record
   EXPECT_GT(validade(), antes);
@@ -310,7 +310,7 @@ TEST_F(CheckoutTest, OnlyARenewedTokenMovesItsValidity) {
   const std::string vencida = validade();
   const std::string token = Scalar("SELECT TOKEN FROM NORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 97");
   Roteiro("token", 500, R"({"error":"server_error"})");
-  EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9611", resposta), "Falha ao gerar novo token.");
+  EXPECT_EQ(cielo->ConsultarPagamentoCheckoutOrderNumber("9631", resposta), "Falha ao gerar novo token.");
   EXPECT_EQ(validade(), vencida);
   EXPECT_EQ(Scalar("SELECT TOKEN FROM NORVA_MAT.INTEGRACAO_API WHERE ID_INTEGRACAO_API = 97"), token);
   // the token request is never logged, nor any token

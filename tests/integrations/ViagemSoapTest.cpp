@@ -1,4 +1,4 @@
-// The trip import over SOAP on the demo's load 9901 of company 9 (layout "R"), against the
+// The trip import over SOAP on the demo's load 9951 of company 9 (layout "R"), against the
 // trip-import stand-in on loopback: the trip document as the wire carries it, the copies kept in
 // the load row, the refusals, faults and recording failures.
 #include <gtest/gtest.h>
@@ -43,12 +43,12 @@ class ViagemSoapTest : public IntegracoesTest {
     std::string enviado, recebido, mensagem;
     int protocolo = 0;
   };
-  Envio Envia(double romaneio = 9901, bool gravar = true) {
+  Envio Envia(double romaneio = 9951, bool gravar = true) {
     Envio e;
     EnviarViagemMonitoramento(9, romaneio, gravar, e.enviado, e.recebido, e.protocolo, e.mensagem);
     return e;
   }
-  std::string Romaneio(const std::string& colunas, int romaneio = 9901) {
+  std::string Romaneio(const std::string& colunas, int romaneio = 9951) {
     return Scalar("SELECT " + colunas + " FROM NORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = " +
                   std::to_string(romaneio));
   }
@@ -57,8 +57,8 @@ class ViagemSoapTest : public IntegracoesTest {
   std::string url;
 };
 
-// What the service receives for load 9901, worked out from the demo rows: the trip window is the
-// latest delivery date of the load (order 9902, 21/12 14:30), each invoice's the latest of its
+// What the service receives for load 9951, worked out from the demo rows: the trip window is the
+// latest delivery date of the load (order 9952, 21/12 14:30), each invoice's the latest of its
 // delivery; totals of one decimal (510.25 -> 510.3, 320.75 -> 320.8, 1234.56 -> 1234.6, 2000.04 ->
 // 2000.0, the trip 3234.60 -> 3234.6); invoice 5002's order has no representative and is still
 // there; the gross weights: 209.5 by the order's gross weight, 30 + tare 1.5 by the batch,
@@ -118,17 +118,17 @@ std::string ViagemEsperada(const std::string& ns) {
   const std::string coxa = "COXA E SOBRECOXA CONGELADA CX 20 KG";
   const std::string londrina =
       nota(1, "5001", "SUPERMERCADO LONDRINENSE LTDA", "2026-12-21T08:00:00.000Z", "510.25", "500.25", "1234.56",
-           "MANTER A -18 GRAUS PEDIDO 9901",
+           "MANTER A -18 GRAUS PEDIDO 9951",
            vendedor("990", "ANA PAULA REPRESENTAÇÕES", "(43) 3322-1100", "ana@representacoes.com.br"),
-           item(1, "9901", coxa, "CX", "10", "103.456", "200", "209.5", zero, zero, 0) +
-               item(2, "9902", "FILÉ DE PEITO CONGELADO", "KG", "30", "6.6", "30", "31.5",
+           item(1, "9951", coxa, "CX", "10", "103.456", "200", "209.5", zero, zero, 0) +
+               item(2, "9952", "FILÉ DE PEITO CONGELADO", "KG", "30", "6.6", "30", "31.5",
                     "2027-06-01T00:00:00.000Z", "2026-12-01T00:00:00.000Z", 163));
   const std::string sarandi =
       nota(2, "5002", "DISTRIBUIDORA MARINGÁ S.A.", "2026-12-21T14:30:00.000Z", "320.75", "310.75", "2000.04",
            "MANTER A -18 GRAUS ", vendedor("", "", "", ""),
-           item(1, "9901", coxa, "CX", "6", "333.34", "120", "132", zero, zero, 0));
+           item(1, "9951", coxa, "CX", "6", "333.34", "120", "132", zero, zero, 0));
   return "<ImportarViagem xmlns=\"" + ns + "\"><Login>norva.viagens</Login><Senha>***</Senha><Viagem>"
-         "<Identificador>9901</Identificador><EstimativaInicio>2026-12-21T14:30:00.000Z</EstimativaInicio>"
+         "<Identificador>9951</Identificador><EstimativaInicio>2026-12-21T14:30:00.000Z</EstimativaInicio>"
          "<EstimativaFim>2026-12-21T14:30:00.000Z</EstimativaFim><IdCliente>0</IdCliente><IdEmbarcador>0"
          "</IdEmbarcador><IdUnidade>0</IdUnidade><CNPJUnidade>66.554.433/0001-90</CNPJUnidade><IdCooperativa>0"
          "</IdCooperativa><IdTransportadora>991</IdTransportadora><CodigoOrigem>4106902</CodigoOrigem>"
@@ -179,7 +179,7 @@ TEST_F(ViagemSoapTest, TheLoadRowKeepsTheAnswer) {
   // a second send of the open trip is refused by the service: the row goes back to pending
   e = Envia();
   EXPECT_EQ(e.protocolo, 0);
-  EXPECT_EQ(e.mensagem, "0 - Já existe uma viagem em aberto com o identificador 9901 (Id 4711).");
+  EXPECT_EQ(e.mensagem, "0 - Já existe uma viagem em aberto com o identificador 9951 (Id 4711).");
   EXPECT_EQ(Romaneio("STATUS_MONITORAMENTO || '/' || NVL(TO_CHAR(PROTOCOLO_ENVIO_MONI), '-') || '/' || "
                      "NVL(USUARIO_ENVIO_MONITORAMENTO, '-') || '/' || NVL(TO_CHAR(DATA_ENVIO_MONITORAMENTO), '-')"),
             "P/-/-/-");
@@ -198,7 +198,7 @@ TEST_F(ViagemSoapTest, TheCopiesAreWhatWasSentWithoutThePassword) {
                             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soap:Body><ImportarViagem xmlns=\"" +
                                 url + "\"><Login xmlns=\"\">norva.viagens</Login><Senha xmlns=\"\"/><Viagem>"
-                                      "<Identificador>9901</Identificador>"
+                                      "<Identificador>9951</Identificador>"
                                       "<EstimativaInicio>2026-12-21T14:30:00.000Z</EstimativaInicio>",
                             0),
             0u)
@@ -214,7 +214,7 @@ TEST_F(ViagemSoapTest, TheCopiesAreWhatWasSentWithoutThePassword) {
             "XMLSchema-instance\"><soap:Body><ImportarViagemResponse xmlns=\"" +
                 url +
                 "\"><ImportarViagemResponse><Id>4711</Id><Mensagem>Viagem importada com sucesso.</Mensagem>"
-                "<Identificador>9901</Identificador></ImportarViagemResponse></ImportarViagemResponse></soap:Body>"
+                "<Identificador>9951</Identificador></ImportarViagemResponse></ImportarViagemResponse></soap:Body>"
                 "</soap:Envelope>");
   for (const std::string& texto : {e.enviado, e.recebido, Romaneio("XML_ENVIO_MONITORAMENTO")})
     EXPECT_EQ(texto.find(kSenha), std::string::npos);
@@ -237,14 +237,14 @@ TEST_F(ViagemSoapTest, WhatStopsASendBeforeTheCall) {
     double romaneio;
     const char* mensagem;
   } casos[] = {
-      {"UTILIZA_MONITORAMENTO_VIAGEM = 0", 9901, ""},
-      {"LAYOUT_INTEGRACAO = 'X'", 9901, ""},
-      {"WEB_SERVICE_URL = NULL", 9901, "URL do webservice não está parametrizado!"},
-      {"WEB_SERVICE_USUARIO = NULL", 9901, "O Usuário do webservice não está parametrizado!"},
-      {"WEB_SERVICE_SENHA = NULL", 9901, "A Senha do webservice não está parametrizado!"},
-      // load 9902 has no sales region: no trip row, nothing sent
-      {"CODIGO_EMPRESA = 9", 9902,
-       "Romaneio 9902 sem viagem para enviar (empresa, CEP, cidade, região de venda ou parâmetros não encontrados)."},
+      {"UTILIZA_MONITORAMENTO_VIAGEM = 0", 9951, ""},
+      {"LAYOUT_INTEGRACAO = 'X'", 9951, ""},
+      {"WEB_SERVICE_URL = NULL", 9951, "URL do webservice não está parametrizado!"},
+      {"WEB_SERVICE_USUARIO = NULL", 9951, "O Usuário do webservice não está parametrizado!"},
+      {"WEB_SERVICE_SENHA = NULL", 9951, "A Senha do webservice não está parametrizado!"},
+      // load 9952 has no sales region: no trip row, nothing sent
+      {"CODIGO_EMPRESA = 9", 9952,
+       "Romaneio 9952 sem viagem para enviar (empresa, CEP, cidade, região de venda ou parâmetros não encontrados)."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.ajuste);
@@ -303,7 +303,7 @@ TEST_F(ViagemSoapTest, ARecordingFailureIsNotASuccess) {
   Exec("ALTER TABLE NORVA_VEN.ROMANEIO DROP COLUMN XML_RETORNO_MONITORAMENTO");
   std::string enviado, recebido, mensagem;
   int protocolo = 0;
-  EXPECT_ANY_THROW(EnviarViagemMonitoramento(9, 9901, true, enviado, recebido, protocolo, mensagem));
+  EXPECT_ANY_THROW(EnviarViagemMonitoramento(9, 9951, true, enviado, recebido, protocolo, mensagem));
   EXPECT_EQ(protocolo, -1);
   EXPECT_EQ(viagens->requests().size(), 1u) << "the service was called";
   EXPECT_EQ(Romaneio("NVL(STATUS_MONITORAMENTO, '-')"), "-");
@@ -314,7 +314,7 @@ TEST_F(ViagemSoapTest, TheCancellationOfAnAcceptedTrip) {
   Exec("UPDATE NORVA_VEN.PARAMETROS SET CODIGO_CANCELAMENTO = '07' WHERE CODIGO_EMPRESA = 9");
   std::string mensagem, recebido;
   int protocolo = 0;
-  CancelarViagemMonitoramento(4711, "9901", "", true, 9, mensagem, protocolo, recebido);
+  CancelarViagemMonitoramento(4711, "9951", "", true, 9, mensagem, protocolo, recebido);
   EXPECT_EQ(protocolo, 4711);
   EXPECT_EQ(mensagem, "4711 - Viagem cancelada com sucesso.");
   EXPECT_EQ(Romaneio("STATUS_MONITORAMENTO || '/' || USUARIO_CANCELAMENTO_MONI || '/' || "
@@ -322,12 +322,12 @@ TEST_F(ViagemSoapTest, TheCancellationOfAnAcceptedTrip) {
             "C/NORVA/19/12/2026 10:00");
   EXPECT_NE(recebido.find("<CancelarViagemResponse><Id>4711</Id>"), std::string::npos) << recebido;
   const std::string corpo = viagens->requests().at(1).body;
-  EXPECT_NE(corpo.find("<IdViagem>4711</IdViagem><Identificador>9901</Identificador><Cnpj/><Anomalia>07</Anomalia>"),
+  EXPECT_NE(corpo.find("<IdViagem>4711</IdViagem><Identificador>9951</Identificador><Cnpj/><Anomalia>07</Anomalia>"),
             std::string::npos)
       << corpo;
   // a second cancellation, and one of a trip the service never had: refused, the row unchanged
   for (int id : {4711, 12}) {
-    CancelarViagemMonitoramento(id, "9901", "", true, 9, mensagem, protocolo, recebido);
+    CancelarViagemMonitoramento(id, "9951", "", true, 9, mensagem, protocolo, recebido);
     EXPECT_EQ(protocolo, 0) << mensagem;
   }
   EXPECT_EQ(Romaneio("STATUS_MONITORAMENTO"), "C");
@@ -337,9 +337,9 @@ TEST_F(ViagemSoapTest, TheCancellationOfAnAcceptedTrip) {
 TEST_F(ViagemSoapTest, AnInvoiceOfManyLinesNumbersThemAll) {
   for (int i = 1; i <= 300; ++i)
     Exec("INSERT INTO NORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, "
-         "QUANTIDADE, VALOR_UNITARIO, PESO) VALUES (" + std::to_string(200000 + i) + ", 9902, 9901, 1, 1, 1)");
+         "QUANTIDADE, VALOR_UNITARIO, PESO) VALUES (" + std::to_string(200000 + i) + ", 9952, 9951, 1, 1, 1)");
   WSIntegracaoRavex::Viagem viagem;
-  ASSERT_TRUE(MontarViagem(viagem, 9901));
+  ASSERT_TRUE(MontarViagem(viagem, 9951));
   const auto& itens = viagem.Entregas()[1]->NotasFiscais()[0]->Itens();
   ASSERT_EQ(itens.size(), 301u);
   EXPECT_EQ(itens[255]->Sequencia(), 256);
@@ -350,13 +350,13 @@ TEST_F(ViagemSoapTest, AnInvoiceOfManyLinesNumbersThemAll) {
 // invoice in its own, counted once in the trip's value.
 TEST_F(ViagemSoapTest, AnInvoiceStandsInOneDeliveryOnly) {
   Exec("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO, "
-       "SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO, DATA_ENTREGA) VALUES (9904, '9904', 9, 9902, 'F', 9901, 3, "
+       "SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO, DATA_ENTREGA) VALUES (9904, '9904', 9, 9952, 'F', 9951, 3, "
        "TO_DATE('21/12/2026 10:00', 'DD/MM/YYYY HH24:MI'))");
   Exec("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, NOTA_SAIDA, SERIE, "
-       "CODIGO_EMPRESA, CODIGO_CLIENTE, VALOR_TOTAL, PESO_BRUTO, SITUACAO) VALUES (9904, 9901, 9904, 5004, '1', 9, 9902, "
+       "CODIGO_EMPRESA, CODIGO_CLIENTE, VALOR_TOTAL, PESO_BRUTO, SITUACAO) VALUES (9904, 9951, 9904, 5004, '1', 9, 9952, "
        "100, 10, 'I')");
   WSIntegracaoRavex::Viagem viagem;
-  ASSERT_TRUE(MontarViagem(viagem, 9901));
+  ASSERT_TRUE(MontarViagem(viagem, 9951));
   const auto& entregas = viagem.Entregas();
   ASSERT_EQ(entregas.size(), 3u);
   std::vector<std::string> notas;
