@@ -30,7 +30,7 @@ class NFeCartao : public EdocTest {
     DataModule_Library->Database1->SetHandle(session.get());
     checkout::Options o;
     o.server.accounts = {{"serraazul-checkout", "demo-checkout-senha", ""}};
-    o.orders = {{"CK9611", 1144000}, {"CK9612", 1000000}};
+    o.orders = {{"CK9631", 1144000}, {"CK9632", 1000000}};
     checkout = std::make_unique<checkout::Service>(o);
     checkout->server().start();
     Exec("UPDATE NORVA_MAT.INTEGRACAO_API SET URL = '" + checkout->server().base_url() +
@@ -106,7 +106,7 @@ TEST_F(NFeCartao, TheInvoiceAboveItsPreAuthorisationIsHeldAndTheOtherCapturedFor
   EXPECT_EQ(Nota(9631), "A");
   const auto capturas = Pedidos("captura");
   ASSERT_EQ(capturas.size(), 1u);
-  EXPECT_EQ(capturas[0].target, "/api/public/v2/orders/CK9611/capture?amount=1040000");
+  EXPECT_EQ(capturas[0].target, "/api/public/v2/orders/CK9631/capture?amount=1040000");
   EXPECT_EQ(checkout->view().orders[0].captured, 1040000);
   EXPECT_TRUE(Linha("black: Integração Vendas Cartão - Atualizando valor da transação ...NFE 9631"));
   EXPECT_TRUE(Linha("green+bold: Integração Vendas Cartão - Transação OK"));

@@ -27,8 +27,8 @@ class CheckoutTest : public IntegracoesTest {
     service.reset();
     checkout::Options o;
     o.server.accounts = {{kUsuario, kSenha, ""}};
-    o.orders = {{"CK9611", 1144000}, {"CK9612", 1000000}};
-    o.links = {{"lnk9611", "Pedido (PV-9631)", 1144000, {"CK9611"}}};
+    o.orders = {{"CK9631", 1144000}, {"CK9632", 1000000}};
+    o.links = {{"lnk9631", "Pedido (PV-9631)", 1144000, {"CK9631"}}};
     service = std::make_unique<checkout::Service>(o);
     service->server().start();
     Exec("UPDATE NORVA_MAT.INTEGRACAO_API SET URL = '" + service->server().base_url() +
@@ -150,7 +150,7 @@ TEST_F(CheckoutTest, ThePaymentStatusWordsOfTheOrderNumberDecideWhatIsWritten) {
     Exec("UPDATE NORVA_VEN.PEDIDO SET CARTAO_SITUACAO = 'P' WHERE SEQUENCIAL_PEDIDO = 9631");
     Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
     Roteiro("pedido", 200,
-            std::string(R"({"orderNumber":"CK9611","cart":{"items":[{"unitPrice":1144000}]},"payment":{"status":")") +
+            std::string(R"({"orderNumber":"CK9631","cart":{"items":[{"unitPrice":1144000}]},"payment":{"status":")") +
                 c.palavra +
                 R"(","createdDate":"2026-12-18T09:30:00.000Z","finishedDate":"2026-12-18T09:31:00Z","brand":"Elo",)"
                 R"("authorizationCode":"A1"}})");
@@ -185,8 +185,8 @@ TEST_F(CheckoutTest, ACaptureNamesTheInvoicesAmountWhenItDiffersFromWhatWasSent)
     long long capturado;  // what the stand-in took: the amount named, else all it authorised
     const char* resultado;
   } casos[] = {
-      {11440, 10400, "/api/public/v2/orders/CK9611/capture?amount=1040000", 1040000, "OK"},
-      {10400, 10400, "/api/public/v2/orders/CK9611/capture", 1144000, "OK"},
+      {11440, 10400, "/api/public/v2/orders/CK9631/capture?amount=1040000", 1040000, "OK"},
+      {10400, 10400, "/api/public/v2/orders/CK9631/capture", 1144000, "OK"},
       {10000, 10400, "", 0,
        "O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento Cartão de Crédito, Verifique."},
   };
@@ -239,7 +239,7 @@ TEST_F(CheckoutTest, ACaptureAnsweredWithAStatusOtherThanPaidWritesNothing) {
   Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 10400 WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
   Exec("UPDATE NORVA_VEN.HISTORICO_TRANSACAO_CARTAO SET VALOR = 11440");
   EXPECT_EQ(cielo->CancelarTransacao("9631", resposta), "OK") << resposta;
-  EXPECT_EQ(Pedidos("cancelamento").at(0).target, "/api/public/v2/orders/CK9611/void?amount=1040000");
+  EXPECT_EQ(Pedidos("cancelamento").at(0).target, "/api/public/v2/orders/CK9631/void?amount=1040000");
   EXPECT_EQ(Historico().back(), "C | 5 | 10400");
   EXPECT_EQ(cielo->CancelarTransacao("9631", resposta), "A Transação já está cancelado no sistema Cielo, Verifique.");
 }
@@ -261,7 +261,7 @@ TEST_F(CheckoutTest, AnEmptyNotFoundIsAnExpiredLinkOnlyForTheLinkPaymentsOutOfTh
   const auto expirado = nlohmann::json::parse(resposta);
   EXPECT_EQ(expirado["orders"][0]["payment"]["status"], "EXPIRED");
   EXPECT_EQ(expirado["orders"][0]["payment"]["price"], "0");
-  EXPECT_EQ(Pedido("SITUACAO, CARTAO_SITUACAO, ORDER_NUMBER_LINK"), "C | C | CK9611");
+  EXPECT_EQ(Pedido("SITUACAO, CARTAO_SITUACAO, ORDER_NUMBER_LINK"), "C | C | CK9631");
   EXPECT_EQ(Historico().back(), "C | 4 | 0");
   EXPECT_EQ(Rows("SELECT SITUACAO, SUBSTR(MENSAGEM_RETORNO, 1, 46) FROM NORVA_MAT.INTEGRACAO_LOG"),
             (std::vector<std::string>{"Integração Pendente (Cliente) | Resposta 404 vazia com o link fora da vigência"}));
@@ -278,14 +278,14 @@ TEST_F(CheckoutTest, AnEmptyNotFoundIsAnExpiredLinkOnlyForTheLinkPaymentsOutOfTh
   int status = 0;
   cielo->ValidarTokenCheckout(*conexao, "97");
   EXPECT_EQ(conexao->RequestJson("97", "G", "v2/orders", "ConsultarPagamentoCheckoutOrderNumber", "9631",
-                                 nlohmann::ordered_json::object(), "CK9611", status, resposta, "G",
+                                 nlohmann::ordered_json::object(), "CK9631", status, resposta, "G",
                                  TAutenticacao::OAUTH2, true, false),
             R"({"errorCode":"404","status":"Erro","message":"Erro ao executar "})");
   EXPECT_EQ(status, 404);
   // the link's payment found: the order paid, its checkout number kept
   linkEmitido("SYSDATE + 1");
   EXPECT_EQ(cielo->ConsultarPagamentoIDLink("9631", resposta), "OK") << resposta;
-  EXPECT_EQ(Pedido("SITUACAO, CARTAO_SITUACAO, ORDER_NUMBER_LINK"), "A | A | CK9611");
+  EXPECT_EQ(Pedido("SITUACAO, CARTAO_SITUACAO, ORDER_NUMBER_LINK"), "A | A | CK9631");
   EXPECT_EQ(Historico().back(), "P | 7 | 11440");
 }
 
@@ -345,17 +345,17 @@ TEST_F(CheckoutTest, TheStandInRefusesWhatTheServiceRefuses) {
     int status;
   };
   const Caso casos[] = {
-      {"GET", "/api/public/v2/orders/CK9611", "", "{}", "application/json", 401},
-      {"GET", "/api/public/v2/orders/CK9611", "Bearer desconhecido", "{}", "application/json", 401},
+      {"GET", "/api/public/v2/orders/CK9631", "", "{}", "application/json", 401},
+      {"GET", "/api/public/v2/orders/CK9631", "Bearer desconhecido", "{}", "application/json", 401},
       {"GET", "/api/public/v2/orders/CK0000", bearer, "{}", "application/json", 404},
       {"GET", "/api/public/v1/products/lnk0000/payments", bearer, "{}", "application/json", 404},
       {"POST", "/api/public/v1/products", bearer, "{\"Type\":", "application/json", 400},
       {"POST", "/api/public/v1/products", bearer, R"({"Type":"Asset","name":"x"})", "application/json", 400},
       {"POST", "/api/public/v1/products", bearer, R"({"Type":"Asset","name":"x","price":"10"})", "text/plain", 415},
-      {"PUT", "/api/public/v2/orders/CK9611/capture?amount=1144001", bearer, "{}", "application/json", 400},
-      {"PUT", "/api/public/v2/orders/CK9611/capture?amount=1144000", bearer, "{}", "application/json", 200},
-      {"PUT", "/api/public/v2/orders/CK9611/capture", bearer, "{}", "application/json", 400},  // no longer authorised
-      {"GET", "/api/public/v2/orders/CK9612", bearer, "{}", "application/json", 200},
+      {"PUT", "/api/public/v2/orders/CK9631/capture?amount=1144001", bearer, "{}", "application/json", 400},
+      {"PUT", "/api/public/v2/orders/CK9631/capture?amount=1144000", bearer, "{}", "application/json", 200},
+      {"PUT", "/api/public/v2/orders/CK9631/capture", bearer, "{}", "application/json", 400},  // no longer authorised
+      {"GET", "/api/public/v2/orders/CK9632", bearer, "{}", "application/json", 200},
   };
   for (const Caso& c : casos) {
     httplib::Headers h;
@@ -368,7 +368,7 @@ TEST_F(CheckoutTest, TheStandInRefusesWhatTheServiceRefuses) {
   }
   // a bearer past its validity
   service->expire_tokens();
-  EXPECT_EQ(http.Get("/api/public/v2/orders/CK9612", httplib::Headers{{"Authorization", bearer}})->status, 401);
+  EXPECT_EQ(http.Get("/api/public/v2/orders/CK9632", httplib::Headers{{"Authorization", bearer}})->status, 401);
   EXPECT_EQ(service->view().orders[0].captured, 1144000);
 }
 
