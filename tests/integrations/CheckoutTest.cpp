@@ -192,7 +192,7 @@ TEST_F(CheckoutTest, ACaptureNamesTheInvoicesAmountWhenItDiffersFromWhatWasSent)
   };
   for (const auto& c : casos) {
     Exec("DELETE FROM NORVA_VEN.HISTORICO_TRANSACAO_CARTAO");
-    Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = " + FloatToStr(c.titulo) + " WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
+    Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = " + FloatToStr(c.titulo) + " WHERE SEQUENCIAL_TITULO_RECEBER = 96311");
     PagamentoConsultado(9631, c.enviado);
     service->server().clear_requests();
     EXPECT_EQ(cielo->CapturarTransacao("9631", resposta), c.resultado) << c.alvo;
@@ -227,7 +227,7 @@ TEST_F(CheckoutTest, ACaptureAnsweredWithAStatusOtherThanPaidWritesNothing) {
     EXPECT_EQ(Historico(), (std::vector<std::string>{"F | 7 | 10400"}));
   }
   // the stand-in's own refusal of an amount above what was authorised comes back as the error JSON
-  Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 11500 WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
+  Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 11500 WHERE SEQUENCIAL_TITULO_RECEBER = 96311");
   Exec("UPDATE NORVA_VEN.HISTORICO_TRANSACAO_CARTAO SET VALOR = 12000");
   const std::string recusa = cielo->CapturarTransacao("9631", resposta);
   EXPECT_EQ(recusa, R"({"errorCode":"404","status":"Erro","message":"Erro ao executar {\"message\":\"Valor de captura acima do autorizado\"}"})");
@@ -236,7 +236,7 @@ TEST_F(CheckoutTest, ACaptureAnsweredWithAStatusOtherThanPaidWritesNothing) {
                    "(SELECT MAX(ID_INTEGRACAO_LOG) FROM NORVA_MAT.INTEGRACAO_LOG)"),
             "Integração Pendente (Cliente)");
   // a cancellation of what was captured: the void with its amount
-  Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 10400 WHERE SEQUENCIAL_TITULO_RECEBER = 96111");
+  Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET VALOR = 10400 WHERE SEQUENCIAL_TITULO_RECEBER = 96311");
   Exec("UPDATE NORVA_VEN.HISTORICO_TRANSACAO_CARTAO SET VALOR = 11440");
   EXPECT_EQ(cielo->CancelarTransacao("9631", resposta), "OK") << resposta;
   EXPECT_EQ(Pedidos("cancelamento").at(0).target, "/api/public/v2/orders/CK9631/void?amount=1040000");
