@@ -18,31 +18,20 @@ void usage() {
 
 int main(int argc, char** argv) {
   checkout::Options options;
-  std::string token_file;
-  try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      auto next = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-        return argv[++i];
-      };
-      if (standin::read_common_option(arg, next, options.server, token_file)) {
-      } else if (arg == "--data") {
-        checkout::read_data(next(), options);
-      } else if (arg == "--token-seconds") {
-        options.token_seconds = std::stoi(next());
-      } else if (arg == "--help" || arg == "-h") {
-        usage();
-        return 0;
-      } else {
-        throw std::runtime_error("unknown option " + arg);
-      }
-    }
-    checkout::Service service(options);
-    return standin::run_until_signalled(service.server(), token_file);
-  } catch (const std::exception& e) {
-    std::cerr << "checkout-stand-in: " << e.what() << "\n";
-    usage();
-    return 2;
-  }
+  return standin::run_program(
+      argc, argv, "checkout-stand-in", usage, options.server,
+      [&](const std::string& arg, const std::function<std::string()>& next) {
+        if (arg == "--data") {
+          checkout::read_data(next(), options);
+        } else if (arg == "--token-seconds") {
+          options.token_seconds = std::stoi(next());
+        } else {
+          return false;
+        }
+        return true;
+      },
+      [&](const std::string& token_file) {
+        checkout::Service service(options);
+        return standin::run_until_signalled(service.server(), token_file);
+      });
 }

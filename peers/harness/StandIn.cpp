@@ -514,9 +514,9 @@ bool read_common_option(const std::string& arg, const std::function<std::string(
   return true;
 }
 
-int run_program_with_data(int argc, char** argv, const std::string& name, const char* usage, Options& server,
-                          const std::function<void(const std::string& path)>& read_data,
-                          const std::function<std::unique_ptr<Server>()>& make) {
+int run_program(int argc, char** argv, const std::string& name, const std::function<void()>& usage, Options& server,
+                const std::function<bool(const std::string& arg, const std::function<std::string()>& next)>& own,
+                const std::function<int(const std::string& token_file)>& serve) {
   std::string token_file;
   try {
     for (int i = 1; i < argc; ++i) {
@@ -525,22 +525,36 @@ int run_program_with_data(int argc, char** argv, const std::string& name, const 
         if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
         return argv[++i];
       };
-      if (read_common_option(arg, next, server, token_file)) {
-      } else if (arg == "--data") {
-        read_data(next());
+      if (read_common_option(arg, next, server, token_file) || own(arg, next)) {
       } else if (arg == "--help" || arg == "-h") {
-        std::cerr << usage;
+        usage();
         return 0;
       } else {
         throw std::runtime_error("unknown option " + arg);
       }
     }
-    auto s = make();
-    return run_until_signalled(*s, token_file);
+    return serve(token_file);
   } catch (const std::exception& e) {
-    std::cerr << name << ": " << e.what() << "\n" << usage;
+    std::cerr << name << ": " << e.what() << "\n";
+    usage();
     return 2;
   }
+}
+
+int run_program_with_data(int argc, char** argv, const std::string& name, const char* usage, Options& server,
+                          const std::function<void(const std::string& path)>& read_data,
+                          const std::function<std::unique_ptr<Server>()>& make) {
+  return run_program(
+      argc, argv, name, [usage] { std::cerr << usage; }, server,
+      [&](const std::string& arg, const std::function<std::string()>& next) {
+        if (arg != "--data") return false;
+        read_data(next());
+        return true;
+      },
+      [&](const std::string& token_file) {
+        auto s = make();
+        return run_until_signalled(*s, token_file);
+      });
 }
 
 std::string regex_quoted(const std::string& path) {

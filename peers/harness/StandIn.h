@@ -177,6 +177,13 @@ int port_number(const std::string& text);
 // --log, their value taken by `next`; false when `arg` is none of them.
 bool read_common_option(const std::string& arg, const std::function<std::string()>& next, Options& server,
                         std::string& token_file);
+// The main of a stand-in program: the common options into `server`, the program's own options
+// through `own` (true when it took `arg`, whose value `next` gives), then `serve` runs with the
+// control-token file until signalled. "--help" calls `usage`; a bad option prints the error and
+// `usage` and gives 2.
+int run_program(int argc, char** argv, const std::string& name, const std::function<void()>& usage, Options& server,
+                const std::function<bool(const std::string& arg, const std::function<std::string()>& next)>& own,
+                const std::function<int(const std::string& token_file)>& serve);
 // The main of a stand-in program whose one option of its own is "--data FILE": the common options into
 // `server`, the data file read by `read_data`, then `make` serves until signalled. "--help" prints
 // `usage`; a bad option prints the error and `usage` and gives 2.

@@ -21,36 +21,25 @@ void usage() {
 
 int main(int argc, char** argv) {
   insurer::Options options;
-  std::string token_file;
-  try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      auto next = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-        return argv[++i];
-      };
-      if (standin::read_common_option(arg, next, options.server, token_file)) {
-      } else if (arg == "--contas") {
-        std::ifstream in(next());
-        for (const auto& c : nlohmann::json::parse(in))
-          options.contas.push_back({c.at("usuario").get<std::string>(), c.at("senha").get<std::string>(),
-                                    c.at("codatm").get<std::string>(), c.value("teste", false)});
-      } else if (arg == "--path") {
-        options.path = next();
-      } else if (arg == "--limite") {
-        options.limite = std::stod(next());
-      } else if (arg == "--help" || arg == "-h") {
-        usage();
-        return 0;
-      } else {
-        throw std::runtime_error("unknown option " + arg);
-      }
-    }
-    auto server = insurer::make_server(options);
-    return standin::run_until_signalled(*server, token_file);
-  } catch (const std::exception& e) {
-    std::cerr << "insurer-stand-in: " << e.what() << "\n";
-    usage();
-    return 2;
-  }
+  return standin::run_program(
+      argc, argv, "insurer-stand-in", usage, options.server,
+      [&](const std::string& arg, const std::function<std::string()>& next) {
+        if (arg == "--contas") {
+          std::ifstream in(next());
+          for (const auto& c : nlohmann::json::parse(in))
+            options.contas.push_back({c.at("usuario").get<std::string>(), c.at("senha").get<std::string>(),
+                                      c.at("codatm").get<std::string>(), c.value("teste", false)});
+        } else if (arg == "--path") {
+          options.path = next();
+        } else if (arg == "--limite") {
+          options.limite = std::stod(next());
+        } else {
+          return false;
+        }
+        return true;
+      },
+      [&](const std::string& token_file) {
+        auto server = insurer::make_server(options);
+        return standin::run_until_signalled(*server, token_file);
+      });
 }

@@ -19,33 +19,22 @@ void usage() {
 
 int main(int argc, char** argv) {
   tripimport::Options options;
-  std::string token_file;
-  try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      auto next = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-        return argv[++i];
-      };
-      if (standin::read_common_option(arg, next, options.server, token_file)) {
-      } else if (arg == "--path") {
-        options.path = next();
-      } else if (arg == "--namespace") {
-        options.service_namespace = next();
-      } else if (arg == "--first-id") {
-        options.first_id = std::stoi(next());
-      } else if (arg == "--help" || arg == "-h") {
-        usage();
-        return 0;
-      } else {
-        throw std::runtime_error("unknown option " + arg);
-      }
-    }
-    auto server = tripimport::make_server(options);
-    return standin::run_until_signalled(*server, token_file);
-  } catch (const std::exception& e) {
-    std::cerr << "tripimport-stand-in: " << e.what() << "\n";
-    usage();
-    return 2;
-  }
+  return standin::run_program(
+      argc, argv, "tripimport-stand-in", usage, options.server,
+      [&](const std::string& arg, const std::function<std::string()>& next) {
+        if (arg == "--path") {
+          options.path = next();
+        } else if (arg == "--namespace") {
+          options.service_namespace = next();
+        } else if (arg == "--first-id") {
+          options.first_id = std::stoi(next());
+        } else {
+          return false;
+        }
+        return true;
+      },
+      [&](const std::string& token_file) {
+        auto server = tripimport::make_server(options);
+        return standin::run_until_signalled(*server, token_file);
+      });
 }
