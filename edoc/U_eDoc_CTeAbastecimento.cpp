@@ -34,7 +34,7 @@ std::string SqlAbastecimento() {
   return std::string("SELECT /*PRG# 9213*/ O.CODIGO_ORDEM_ABASTECIMENTO, EM.NOME EMITENTE_NOME,\n") +
          "       " + Formatado("EM.CPF_CNPJ") + " EMITENTE_CNPJ, EM.RG_INSCRICAO EMITENTE_INSCRICAO,\n"
          "       EM.ENDERECO || ', ' || EM.NUMERO || ' - ' || EM.BAIRRO || ' - ' || EM.CIDADE || '/' || EM.UF EMITENTE_ENDERECO,\n"
-         "       EM.FONE EMITENTE_FONE, F.NOME FORNECEDOR, EQ.PLACA,\n"
+         "       EM.FONE EMITENTE_FONE, F.NOME FORNECEDOR, EQ.NUMERO_PLACA PLACA,\n"
          "       (SELECT MO.NOME " + kMotorista + ") MOTORISTA,\n"
          "       (SELECT " + Formatado("MO.CPF_CNPJ") + " " + kMotorista + ") MOTORISTA_CPF,\n"
          "       DECODE(O.COMPLETAR_TANQUE, 1, 'COMPLETAR O TANQUE', TO_CHAR(O.QUANTIDADE) || ' LITROS') QUANTIDADE,\n"

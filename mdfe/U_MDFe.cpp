@@ -686,7 +686,7 @@ void TF_MDFe::btnVeiculoClick(TObject*) {
   edtVeiculo->SetFocus();
   const Variant v = F_PesquisaGlobal5->Open(
       "SELECT EQ.CODIGO_EQUIPAMENTO \"Código\", SUBSTR(NORVA_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) "
-      "\"Descrição\", EQ.PLACA \"Placa\", EQ.RNTRC\n"
+      "\"Descrição\", EQ.NUMERO_PLACA \"Placa\", EQ.RNTRC\n"
       "  FROM NORVA_FRO.EQUIPAMENTO EQ\n"
       " WHERE EQ.ATIVO_INATIVO = 'A'",
       1, 2, 3, pgWordSearch, "");

@@ -141,7 +141,7 @@ void TF_MDFeDetalhe::CriaDadosFilhos() {
   Q_BuscaVeiculo = consulta(
       "Q_BuscaVeiculo",
       "SELECT EQ.CODIGO_EQUIPAMENTO, SUBSTR(NORVA_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) DESCRICAO_VEICULO,\n"
-      "       EQ.RNTRC, EQ.TIPO_RODADO, EQ.PLACA, EQ.RENAVAM, PR.DESCRICAO DESC_PROPRITARIO\n"
+      "       EQ.RNTRC, EQ.TIPO_RODADO, EQ.NUMERO_PLACA PLACA, EQ.RENAVAM, PR.DESCRICAO DESC_PROPRITARIO\n"
       "  FROM NORVA_FRO.EQUIPAMENTO EQ, NORVA_FRO.PROPRIETARIO PR\n"
       " WHERE PR.CODIGO_PROPRIETARIO(+) = EQ.CODIGO_PROPRIETARIO\n"
       "   AND EQ.ATIVO_INATIVO = 'A'\n"
@@ -409,7 +409,7 @@ void TF_MDFeDetalhe::PesquisaVeiculo(int Slot) {
   }
   std::string sql =
       "SELECT codigo_equipamento \"Código\", SUBSTR(NORVA_FRO.DESCRICAO_EQUIPAMENTO(codigo_equipamento), 1, 30) "
-      "\"Descrição\", placa \"Placa\", RNTRC\n"
+      "\"Descrição\", numero_placa \"Placa\", RNTRC\n"
       "  FROM NORVA_FRO.equipamento\n"
       " WHERE ativo_inativo = 'A'\n"
       "   AND codigo_equipamento NOT IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = " +

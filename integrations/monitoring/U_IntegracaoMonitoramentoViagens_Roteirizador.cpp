@@ -306,7 +306,7 @@ int Form::localizarVeiculoPlaca(const std::string& APlaca, double ACodigoEmpresa
       "  LEFT JOIN NORVA_FIS.BEM B ON B.ID_BEM = E.ID_BEM"
       "  LEFT JOIN NORVA_FRO.MODELO M ON M.CODIGO_MODELO = E.CODIGO_MODELO"
       " WHERE E.ATIVO_INATIVO = 'A'"
-      "   AND REPLACE(TRIM(E.PLACA), '-', ' ') = REPLACE(TRIM(:placa), '-', ' ')");
+      "   AND REPLACE(TRIM(E.NUMERO_PLACA), '-', ' ') = REPLACE(TRIM(:placa), '-', ' ')");
   q->ParamByName("placa")->SetAsString(APlaca);
   q->Open();
   if (!q->IsEmpty()) return q->FieldByName("CODIGO_EQUIPAMENTO")->AsInteger();

@@ -67,7 +67,7 @@ const Situation* FindSituation(const std::string& code) {
 }
 
 const char* const kVehicleColumns[][2] = {
-    {"PLACA", "EQ.PLACA"},
+    {"PLACA", "EQ.NUMERO_PLACA"},
     {"TARA", "EQ.TARA"},
     {"CAPACIDADEKG", "EQ.CAPACIDADE_KG"},
     {"CAPACIDADEM3", "EQ.CAPACIDADE_M3"},
@@ -237,7 +237,7 @@ void RegisterPkgMdfe() {
   // Lists call it once a row: its query is prepared once per session.
   r.Add({"NORVA_FRO.DESCRICAO_EQUIPAMENTO", true, 1, 1, {}, [](RoutineCall& c) {
            if (c.Arg(0).IsNull()) return Value::Null();  // no equipment has a null code
-           static const std::string sql = "SELECT DESCRICAO, PLACA FROM " + SqliteTableName("NORVA_FRO.EQUIPAMENTO") +
+           static const std::string sql = "SELECT DESCRICAO, NUMERO_PLACA FROM " + SqliteTableName("NORVA_FRO.EQUIPAMENTO") +
                                           " WHERE CODIGO_EQUIPAMENTO = ?1";
            auto& session = static_cast<SqliteSession&>(c.session);
            sqlite3_stmt* st = session.RoutineStatement(sql);
