@@ -18,6 +18,7 @@
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -166,6 +167,22 @@ TEST_F(HostProgram, ADatabaseOfAnOlderSchemaVersionIsUpgraded) {
   EXPECT_EQ(oracle::OpenSession(db.string(), asItIs)->SchemaVersion(), current);
   EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"),
               ElementsAre("TRANSPORTES SERRA AZUL LTDA"));
+}
+
+// A database from before the plate's rename keeps its vehicles' plates under the new name, and
+// the freight letter's view reads them there.
+TEST_F(HostProgram, AnOlderDatabasesVehiclePlatesAreKeptUnderTheirNewName) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  const fs::path db = dir_ / "data" / "norva.db";
+  RawExec(db,
+          "ALTER TABLE \"NORVA_FRO.EQUIPAMENTO\" RENAME COLUMN NUMERO_PLACA TO PLACA;"
+          "DELETE FROM \"ORA$SCHEMA_VERSION\" WHERE SCHEMA_FILE = '82_norva_equipamento_placa.sql'");
+  HostRun run = RunHeadless({"--db", "data/norva.db"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(Query(db, "SELECT NUMERO_PLACA FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 11"),
+              ElementsAre("BAZ1A23"));
+  EXPECT_THAT(Query(db, "SELECT COUNT(*) FROM NORVA_FIS.V_CARTA_FRETE WHERE PLACA1 IS NOT NULL"),
+              Not(ElementsAre("0")));
 }
 
 // Another program's SQLite file is refused and read only.
