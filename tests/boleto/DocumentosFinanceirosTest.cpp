@@ -43,12 +43,7 @@ class DocumentosFinanceirosTest : public BoletoTest {
     }
     user->QueueAction([this] { log = F_eDoc->RichProgresso->Lines()->Text(); }, "log");
     user->Queue("close F_eDoc");
-    try {
-      user->Run();
-    } catch (...) {
-      ADD_FAILURE() << transcript.str();
-      throw;
-    }
+    RodaUsuario();
   }
   void Romaneio(std::initializer_list<int> linhas, int previas) {
     Documentos([] {
@@ -84,12 +79,15 @@ TEST_F(DocumentosFinanceirosTest, UmaDuplicataUmBoletoEOsCanhotosPendentes) {
 }
 
 // The authorisation is checked before anything prints: with 9783 still in typing among the ticked
-// notes no trade bill, slip or list shows.
+// notes no trade bill, slip or list shows, and the buttons come back.
 TEST_F(DocumentosFinanceirosTest, NadaSeImprimeParaUmaNotaNaoAutorizada) {
   Romaneio({0, 1}, 0);
   EXPECT_TRUE(Mostrou("Não é permitido a impressão dos Documentos da(s) nota(s) 9783")) << transcript.str();
   EXPECT_TRUE(vistas.empty());
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 97821"), "0");
+  // the buttons held during the run are given back
+  EXPECT_TRUE(F_eDoc->btnEnvia->Enabled());
+  EXPECT_TRUE(F_eDoc->btnDocumentos->Enabled());
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE IN (7, 8, 9)"), "0");
 }
 
