@@ -83,7 +83,8 @@ class TF_eDocImpressaoBoleto : public TFilter {
   virtual void B_ImpressaoLaserClick(TObject* Sender);
   virtual void b_SairClick(TObject* Sender);
 
-  // Draws the current title's slip number on the server, committed at once, into NumeroBoletoTitulo.
+  // Draws the current title's slip number on the server into NumeroBoletoTitulo, committed at once
+  // unless the caller holds a transaction (the caller then ends it).
   void GerarNossoNumero();
   // The slip object of the current title, made anew with its design-time values.
   TbolTitulo& NovoBoleto();

@@ -114,16 +114,18 @@ void TF_eDocImpressaoBoleto::GerarNossoNumero() {
   TDatabase* conexao = DataModule_Library->Database1;
   TQuery* q = Q_Impressao_Boleto_Laser;
   const double titulo = q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
+  // only a transaction begun here is committed or rolled back here
+  const bool propria = !conexao->InTransaction();
   try {
-    if (!conexao->InTransaction()) conexao->StartTransaction();
+    if (propria) conexao->StartTransaction();
     TQuery bloco(nullptr);
     bloco.SetDatabaseName("Data_Base");
     bloco.SQL().SetText("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
     bloco.ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
     bloco.ExecSQL();
-    if (conexao->InTransaction()) conexao->Commit();
+    if (propria) conexao->Commit();
   } catch (...) {
-    if (conexao->InTransaction()) conexao->Rollback();
+    if (propria && conexao->InTransaction()) conexao->Rollback();
     throw;
   }
   NumeroBoletoTitulo =

@@ -1,31 +1,54 @@
-// The slip services handed to the manager when the module loads: the generation run on a slip
-// form made for it, and the registration service's hooks over the manager's screen.
+// The slip services handed to the manager when the module loads: the slip form of an operation
+// (its trade bills and its generation run), and the registration service's hooks over the
+// manager's screen.
 #include "U_EdocImpressaoBoleto.h"
 #include "U_eDoc_PlugBoleto.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDocBoleto.h"
+#include "printing/U_Preview.h"
 #include "ui/Forms.h"
 
 namespace servicos_boleto {
 
 namespace {
 
-bool GerarBoletos(double Empresa, TOperacaoBoleto Operacao) {
-  TF_eDocImpressaoBoleto* anterior = F_eDocImpressaoBoleto;
-  auto* form = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
-  struct Libera {
-    TF_eDocImpressaoBoleto* form;
-    TF_eDocImpressaoBoleto* anterior;
-    ~Libera() {
-      F_eDocImpressaoBoleto = anterior;
-      form->Free();
-    }
-  } libera{form, anterior};
-  F_eDocImpressaoBoleto = form;
-  form->Empresa = Empresa;
-  form->SetEnviaBoletoApenasSeNaoExistir(1);
-  return form->GerenciarGeracaoBoleto(Operacao, true, false);
-}
+// The slip form of one operation in its global reference, which gets its previous value back when
+// the form is freed.
+class FormularioBoleto : public TFormularioBoleto {
+ public:
+  FormularioBoleto(double Empresa, int EnviaBoletoApenasSeNaoExistir)
+      : anterior_(F_eDocImpressaoBoleto), form_(TCustomForm::Create<TF_eDocImpressaoBoleto>(Application)) {
+    F_eDocImpressaoBoleto = form_;
+    form_->Empresa = Empresa;
+    form_->SetEnviaBoletoApenasSeNaoExistir(EnviaBoletoApenasSeNaoExistir);
+  }
+  ~FormularioBoleto() override {
+    F_eDocImpressaoBoleto = anterior_;
+    form_->Free();
+  }
+  void VisualizarDuplicatas() override {
+    form_->Q_Duplicata->Close();
+    form_->Q_Duplicata->Open();
+    if (form_->Q_Duplicata->IsEmpty()) return;
+    form_->ppRpDuplicata->DeviceType = dtScreen;
+    F_Preview = TCustomForm::Create<TF_Preview>(F_eDoc);
+    struct Libera {
+      ~Libera() {
+        TF_Preview* p = F_Preview;
+        F_Preview = nullptr;
+        p->Free();
+      }
+    } libera;
+    F_Preview->Execute(form_->ppRpDuplicata);
+  }
+  bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) override {
+    return form_->GerenciarGeracaoBoleto(Operacao, Enviar, SomenteLinhaDigitavel);
+  }
+
+ private:
+  TF_eDocImpressaoBoleto* anterior_;
+  TF_eDocImpressaoBoleto* form_;
+};
 
 // The hooks over the screen, for one operation.
 template <typename F>
@@ -42,7 +65,9 @@ void ComGanchos(TF_eDoc* Tela, F operacao) {
 
 void Inicializa() {
   TServicosBoleto& s = ServicosBoleto();
-  s.GerarBoletos = &GerarBoletos;
+  s.CriarFormularioBoleto = [](double Empresa, int EnviaBoletoApenasSeNaoExistir) -> std::unique_ptr<TFormularioBoleto> {
+    return std::make_unique<FormularioBoleto>(Empresa, EnviaBoletoApenasSeNaoExistir);
+  };
   s.RetornarTipoRemessa = [](TF_eDoc* Tela) {
     std::string tipo;
     ComGanchos(Tela, [&](TeDoc_PlugBoleto& g) { g.retornarTipoRemessa(tipo); });

@@ -135,16 +135,18 @@ void TeDoc_PlugBoleto::retornarTipoRemessa(std::string& TipoRemessa) {
 
 void TeDoc_PlugBoleto::gerarNossoNumero(int SequencialTituloReceber) {
   TDatabase* conexao = DataModule_Library->Database1;
+  // only a transaction begun here is committed or rolled back here
+  const bool propria = !conexao->InTransaction();
   try {
-    if (!conexao->InTransaction()) conexao->StartTransaction();
+    if (propria) conexao->StartTransaction();
     auto bloco = framework::ConsultaAvulsa(
         "BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
     bloco->ParamByName("p_sequencial_titulo_receber")->SetAsInteger(SequencialTituloReceber);
     bloco->ExecSQL();
-    if (conexao->InTransaction()) conexao->Commit();
+    if (propria) conexao->Commit();
   } catch (const std::exception&) {
     // the title goes to the service without a number
-    if (conexao->InTransaction()) conexao->Rollback();
+    if (propria && conexao->InTransaction()) conexao->Rollback();
   }
 }
 

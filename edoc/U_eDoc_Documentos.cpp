@@ -1,5 +1,6 @@
-// The manager's "Documentos" on the CT-e and MDF-e side (the trip documents of the ticked CT-e,
-// then the entry invoices of their freight letters) and "Comprovantes" (the delivery receipt and
+// The manager's "Documentos": on the invoices' side their financial documents or their titles'
+// registration, on the CT-e and MDF-e side the trip documents of the ticked CT-e, then the entry
+// invoices of their freight letters; and "Comprovantes" (the delivery receipt and
 // the stub list of the ticked notes).
 #include <functional>
 
@@ -14,18 +15,21 @@
 #include "U_eDoc_CartaFrete.h"
 #include "U_eDoc_Comprovantes.h"
 #include "U_eDoc_NFe.h"
+#include "U_eDoc_NFeDocumentos.h"
 #include "U_eDocApoio.h"
 
 void TF_eDoc::btnDocumentosClick(TObject*) {
-  if (!abaMDFeVisivel() && !ladoCTeAtivo()) {
-    // the invoices' side: a "PM" or "PA" account hands the titles to the registration service;
-    // the trip, CT-e and NFS-e tabs never reach it
-    TTabSheet* ativa = PageControl1->ActivePage();
-    if (ativa == TabSheetNFSe) return;
+  const bool notas = !abaMDFeVisivel() && !ladoCTeAtivo();
+  if (notas) {
+    // the invoices' side by the remittance type: "PM" or "PA" hands the titles to the registration
+    // service (never from the NFS-e tab), "SM" prints here, any other does nothing
     const TServicosBoleto& s = ServicosBoleto();
-    const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string();
-    if ((tipo == "PM" || tipo == "PA") && s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(this);
-    return;
+    const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string("SM");
+    if (tipo == "PM" || tipo == "PA") {
+      if (PageControl1->ActivePage() != TabSheetNFSe && s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(this);
+      return;
+    }
+    if (tipo != "SM") return;
   }
   // the buttons held while it runs: the print-only panel's in country 5860
   const Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
@@ -41,6 +45,11 @@ void TF_eDoc::btnDocumentosClick(TObject*) {
     std::function<void(bool)> habilita;
     ~Reabilita() { habilita(true); }
   } reabilita{habilita};
+  if (notas) {
+    TeDoc_NFeDocumentos documentos(nullptr, NFe);
+    documentos.imprimirDocumentosFinanceiros();
+    return;
+  }
   LimpaClausulaIn(16);
   try {
     TQuery* selecao = CTe->selecionarCTe();

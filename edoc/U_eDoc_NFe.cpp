@@ -123,14 +123,24 @@ const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORA
  WHERE EM.ID_ENTIDADE (+) = P.EMITENTE_ID_ENTIDADE
    AND P.CODIGO_EMPRESA = :codigo_empresa)SQL";
 
-// Per note under key 7, newest outgoing note first. The schema keeps no collection kind on the
-// order or the outgoing note, so every note is a slip note here: the run itself keeps the titles
-// collected by slip.
-const char* const kDocumentosFinanceiros = R"SQL(SELECT S.CODIGO_EMPRESA, 0 DISTRIBUIR, 0 MARCHANT, S.SEQUENCIAL_ROMANEIO, 'N' DUPLICATA,
-       S.SEQUENCIAL_NOTA_SAIDA
-  FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.ROMANEIO R, NORVA_VEN.PEDIDO P
+// Per note under key 7, newest outgoing note first: a trade bill ("S") when the collection species
+// (the order's, else the note's) is of type 'CA'; MARCHANT counts the load's orders sold by their
+// customer's own entity as a representative of a commission composed 'R'.
+const char* const kDocumentosFinanceiros = R"SQL(SELECT S.CODIGO_EMPRESA, NVL(R.DISTRIBUIR, 0) DISTRIBUIR,
+       (SELECT COUNT(*) FROM NORVA_VEN.PEDIDO PR, NORVA_FIN.CLIENTE C, NORVA_FIN.REPRESENTANTE RP, NORVA_FIN.TIPO_COMISSAO TC
+         WHERE PR.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO
+           AND C.CODIGO_CLIENTE = PR.CODIGO_CLIENTE
+           AND PR.CODIGO_REPRESENTANTE = C.ID_ENTIDADE
+           AND RP.CODIGO_REPRESENTANTE = PR.CODIGO_REPRESENTANTE
+           AND TC.ID_TIPO_COMISSAO = RP.ID_TIPO_COMISSAO
+           AND TC.COMPOSICAO = 'R') MARCHANT,
+       S.SEQUENCIAL_ROMANEIO, DECODE(NVL(EP.TIPO, EN.TIPO), 'CA', 'S', 'N') DUPLICATA, S.SEQUENCIAL_NOTA_SAIDA
+  FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.ROMANEIO R, NORVA_VEN.PEDIDO P, NORVA_FIN.ESPECIE_COBRANCA EP,
+       NORVA_FIN.ESPECIE_COBRANCA EN
  WHERE R.SEQUENCIAL_ROMANEIO (+) = S.SEQUENCIAL_ROMANEIO
    AND P.SEQUENCIAL_PEDIDO (+) = S.SEQUENCIAL_PEDIDO
+   AND EP.ID_ESPECIE_COBRANCA (+) = P.ID_ESPECIE_COBRANCA
+   AND EN.ID_ESPECIE_COBRANCA (+) = S.ID_ESPECIE_COBRANCA
    AND S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 7)
  ORDER BY S.SEQUENCIAL_NOTA_SAIDA DESC)SQL";
 

@@ -55,14 +55,14 @@ void TeDoc_NFe::gerarBoletosNotas(TQuery* Notas, TOperacaoBoleto Operacao) {
         boletos = true;
       }
     const TServicosBoleto& servicos = ServicosBoleto();
-    if (!boletos || !servicos.GerarBoletos || TipoRemessa(Tela) != "SM") return;
+    if (!boletos || !servicos.CriarFormularioBoleto || TipoRemessa(Tela) != "SM") return;
     LimpaChavesBoleto limpa;
     Q_Documentos_Financeiros->First();
-    const double empresa = Q_Documentos_Financeiros->FieldByName("CODIGO_EMPRESA")->AsFloat();
+    const auto form = servicos.CriarFormularioBoleto(Q_Documentos_Financeiros->FieldByName("CODIGO_EMPRESA")->AsFloat(), 1);
     Nucleo->exibirLog("", clBlack);
     if (!verificarHomologacaoTitulos()) return;
     Nucleo->exibirLog("Iniciando geração e envio dos Boletos...", clBlack);
-    if (servicos.GerarBoletos(empresa, Operacao))
+    if (form->GerenciarGeracaoBoleto(Operacao, true, false))
       Nucleo->exibirLog("Geração dos Boletos Concluída...", clGreen);
     else
       Nucleo->exibirLog("Falha no Envio dos Boletos!", clRed);

@@ -99,13 +99,17 @@ std::string BoletoTest::EnviaRomaneio(int romaneio, const std::vector<std::strin
   for (const std::string& p : passos) user->Queue(p);
   user->QueueAction([&log] { log = F_eDoc->RichProgresso->Lines()->Text(); }, "log");
   user->Queue("close F_eDoc");
+  RodaUsuario();
+  return log;
+}
+
+void BoletoTest::RodaUsuario() {
   try {
     user->Run();
   } catch (...) {
     ADD_FAILURE() << transcript.str();
     throw;
   }
-  return log;
 }
 
 void BoletoTest::Exec(const std::string& sql) { session->Execute(sql); }

@@ -36,6 +36,8 @@ class BoletoTest : public ::testing::Test {
   // The manager (F_eDoc, made when there is none) opened on the load and its Envia clicked, then
   // `passos` (in the forms the send shows); the log's text when it closed.
   std::string EnviaRomaneio(int romaneio, const std::vector<std::string>& passos = {});
+  // Plays the steps queued; a failure prints what the user saw.
+  void RodaUsuario();
 
   std::unique_ptr<manager_edoc::ManagerServer> manager;
 

@@ -94,6 +94,27 @@ TEST_F(HostPlugBoletoTest, RegistraImprimeENaoRegistraDeNovo) {
             std::string::npos);
 }
 
+// "Documentos" on the load tab of the "PM" account's load registers the ticked authorised invoice's
+// two titles with the service instead of printing them; on the trip tab of the same account the
+// trip documents open and nothing is registered.
+TEST_F(HostPlugBoletoTest, DocumentosRegistraNaAbaDoRomaneioEAbreOsDocumentosDaViagem) {
+  std::string out = RodaGerenciador(host, "romaneio:9001", "tick F_eDoc.cxGrid2 0\nclick F_eDoc.btnDocumentos\nclose F_eDoc\n");
+  EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
+  EXPECT_EQ(Incluir().size(), 2u) << out;
+  EXPECT_EQ(out.find("F_Preview"), std::string::npos) << out;
+  const std::string sql = RodaSql(host,
+      "SELECT 'T' || SEQUENCIAL_TITULO_RECEBER || '|' || NVL2(ID_INTEGRACAO_PLUGBOLETO, 'id', '-') LINHA\n"
+      "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004 ORDER BY 1;\n");
+  for (const char* linha : {"T90001|id", "T90002|id", "T90003|-", "T90004|-"})
+    EXPECT_NE(sql.find(linha), std::string::npos) << linha << "\n" << sql;
+
+  out = RodaGerenciador(host, "viagem:930",
+                        "tick F_eDoc.cxGridViagem 0\nclick F_eDoc.btnDocumentos\ndump F_eDocImpressaoDocumentos\n"
+                        "close F_eDocImpressaoDocumentos\nclose F_eDoc\n");
+  EXPECT_NE(out.find("Impressão de Documentos"), std::string::npos) << out;
+  EXPECT_EQ(Incluir().size(), 2u) << out;
+}
+
 TEST_F(HostPlugBoletoTest, ContaSMNaoFazPedido) {
   RodaSql(host, "UPDATE NORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'SM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9001;\nCOMMIT;\n");
   const std::string out = RodaGerenciador(host, "plugboleto:9001", "");

@@ -203,7 +203,11 @@ TEST_F(PlugBoletoTest, DocumentosRegistraSomenteDasAbasDeNotas) {
   IniciaManager();
   Marca({9001, 9003});
   F_eDoc->PageControl1->SetActivePage(F_eDoc->TabSheetNFSe);
-  F_eDoc->btnDocumentosClick(nullptr);
+  try {
+    F_eDoc->btnDocumentosClick(nullptr);
+  } catch (const EAbort&) {
+    // no service invoice ticked: the financial documents stop at the selection's warning
+  }
   EXPECT_TRUE(Pedidos("incluir").empty()) << Log();
   F_eDoc->PageControl1->SetActivePage(F_eDoc->TabSheetRomaneio);
   F_eDoc->btnDocumentosClick(nullptr);

@@ -2,7 +2,12 @@
 // the slip number drawn on the server.
 #include "BoletoFixture.h"
 
+#include <functional>
+
+#include "boleto/U_eDoc_PlugBoleto.h"
 #include "db/Field.h"
+#include "db/DBDatabase.h"
+#include "host/U_Datamodule_Library.h"
 #include "rtl/FormatSettings.h"
 
 namespace {
@@ -101,3 +106,48 @@ TEST_F(BoletoTest, GeraNossoNumeroAvancaOContador) {
 }
 
 }  // namespace
+
+// Both draws of a slip number (the slip form's and the registration hooks') commit or roll back
+// only a transaction they began: a caller's own transaction, with its earlier change, stays open
+// for the caller to end, and a draw that fails leaves it open too.
+TEST_F(BoletoTest, SorteioDoNossoNumeroSoEncerraATransacaoQueAbriu) {
+  TDatabase* conexao = DataModule_Library->Database1;
+  TeDoc_PlugBoleto ganchos(nullptr, TGerenciadorPlugBoleto{});
+  const auto numero = [this](int titulo) {
+    return Scalar("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = " +
+                  std::to_string(titulo));
+  };
+  const struct {
+    const char* caso;
+    std::function<void()> sorteia;
+    int titulo;
+    bool falha;
+  } casos[] = {
+      {"the hooks' draw", [&] { ganchos.gerarNossoNumero(90001); }, 90001, false},
+      {"the hooks' draw of an unknown title", [&] { ganchos.gerarNossoNumero(999999); }, 999999, true},
+      {"the slip form's draw", [&] { Seleciona({803}); form->GerarNossoNumero(); }, 82004, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const std::string antes = numero(c.titulo);
+    conexao->StartTransaction();
+    Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO = 'MARCA' WHERE SEQUENCIAL_TITULO_RECEBER = 82002");
+    c.sorteia();
+    ASSERT_TRUE(conexao->InTransaction());
+    EXPECT_EQ(Scalar("SELECT NUMERO_TITULO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82002"), "MARCA");
+    if (!c.falha) EXPECT_NE(numero(c.titulo), antes);
+    conexao->Rollback();
+    // the caller's rollback takes its change and the number drawn inside it
+    EXPECT_EQ(Scalar("SELECT NUMERO_TITULO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82002"), "4001/2");
+    EXPECT_EQ(numero(c.titulo), antes);
+    // without a caller's transaction the draw commits its own
+    if (c.falha) continue;
+    c.sorteia();
+    EXPECT_FALSE(conexao->InTransaction());
+    const std::string sorteado = numero(c.titulo);
+    EXPECT_NE(sorteado, antes);
+    conexao->StartTransaction();
+    conexao->Rollback();
+    EXPECT_EQ(numero(c.titulo), sorteado);
+  }
+}

@@ -1,6 +1,7 @@
 #pragma once
 // norva-host with the test build of the module on a fresh demo database in a folder of its own, and
 // the Manager eDoc stand-in on loopback with the accounts of the demo's companies 1 and 2.
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,29 @@
 #include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
+
+// For the life of the object the host runs record their shell requests in `arquivo` (a file of
+// `dir`) and write their temporary files into `dir`/tmp; the variables are put back at the end.
+class RegistroShell {
+ public:
+  explicit RegistroShell(const std::filesystem::path& dir) : arquivo((dir / "shell.txt").string()) {
+    setenv("NORVA_SHELL_RECORD", arquivo.c_str(), 1);
+    if (const char* t = std::getenv("TMPDIR")) tmpdir_ = t;
+    std::filesystem::create_directories(dir / "tmp");
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  }
+  ~RegistroShell() {
+    unsetenv("NORVA_SHELL_RECORD");
+    if (tmpdir_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", tmpdir_.c_str(), 1);
+  }
+  const std::string arquivo;
+
+ private:
+  std::string tmpdir_;
+};
 
 class HostGerenciador {
  protected:

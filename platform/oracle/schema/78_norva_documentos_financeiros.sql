@@ -1,0 +1,42 @@
+-- version 1
+-- The financial documents of invoices. An order and an outgoing note carry a collection species
+-- (the order's decides, else the note's): TIPO 'CA' is collected by trade bill (duplicata), any
+-- other by slip. A load may be distributed (DISTRIBUIR 1). A representative has a commission type
+-- whose composition 'R' marks a dealer's own sale. IMPRIME_DUPLICATA names the company's trade-bill
+-- layout: 'PADRAO' the standard one, blank none.
+ALTER TABLE NORVA_MAT.NOTA_SAIDA ADD (ID_ESPECIE_COBRANCA NUMBER(10));
+ALTER TABLE NORVA_VEN.ROMANEIO ADD (DISTRIBUIR NUMBER(1) DEFAULT 0);
+CREATE TABLE NORVA_FIN.TIPO_COMISSAO (
+  ID_TIPO_COMISSAO NUMBER(10) NOT NULL,
+  DESCRICAO        VARCHAR2(60),
+  COMPOSICAO       VARCHAR2(1),
+  CONSTRAINT PK_TIPO_COMISSAO PRIMARY KEY (ID_TIPO_COMISSAO)
+);
+ALTER TABLE NORVA_FIN.REPRESENTANTE ADD (ID_TIPO_COMISSAO NUMBER(10));
+ALTER TABLE NORVA.CONFIG_NORVA ADD (IMPRIME_DUPLICATA VARCHAR2(60));
+
+-- A return-occurrence bulletin of an outgoing note: OPCAO_DEVOLUCAO 'C' gives the customer a
+-- voucher for the return's entry note, VOUCHER_UTILIZADO 1 once a sale used it.
+CREATE TABLE NORVA_VEN.BOLETIM_OCORRENCIA_DEV (
+  ID_BOLETIM_OCORRENCIA_DEV NUMBER(10) NOT NULL,
+  SEQUENCIAL_NOTA_SAIDA     NUMBER(10),
+  SEQUENCIAL_NOTA_ENTRADA   NUMBER(10),
+  OPCAO_DEVOLUCAO           VARCHAR2(1),
+  VOUCHER_UTILIZADO         NUMBER(1) DEFAULT 0,
+  DATA                      DATE,
+  CONSTRAINT PK_BOLETIM_OCORRENCIA_DEV PRIMARY KEY (ID_BOLETIM_OCORRENCIA_DEV)
+);
+CREATE INDEX NORVA_VEN.IX_BOLETIM_OCORRENCIA_ENTRADA ON NORVA_VEN.BOLETIM_OCORRENCIA_DEV (SEQUENCIAL_NOTA_ENTRADA);
+
+-- The signed stubs of outgoing notes; a company with IMPRIME_CANHOTO_PENDENTE_FAT 1 lists, when
+-- it prints a load's documents, its customers' notes older than CANHOTO_PENDENTE_DIAS without one.
+CREATE TABLE NORVA_MAT.NOTA_SAIDA_CANHOTO (
+  SEQUENCIAL_NOTA_SAIDA NUMBER(10) NOT NULL,
+  NUMERO_CANHOTO        VARCHAR2(20),
+  DATA_RECEBIMENTO      DATE,
+  CONSTRAINT PK_NOTA_SAIDA_CANHOTO PRIMARY KEY (SEQUENCIAL_NOTA_SAIDA)
+);
+ALTER TABLE NORVA_VEN.PARAMETROS ADD (
+  IMPRIME_CANHOTO_PENDENTE_FAT NUMBER(1) DEFAULT 0,
+  CANHOTO_PENDENTE_DIAS        NUMBER(5)
+);
