@@ -29,8 +29,8 @@ namespace {
 constexpr const char* kRegistrosAbate = "SELECT COUNT(1)QTDE FROM NORVA_PEC.REGISTRO_ABATE";
 
 // The load's orders whose company sends traceability and whose customer, or a customer of the same
-// head office, asks for it.
-constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, PV.DESTINATARIO_SAFE_TRACE, E.SIF
+// head office, asks for it; with the customer's tax number.
+constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, PV.DESTINATARIO_SAFE_TRACE, E.SIF, C.CGC
   FROM NORVA_VEN.PEDIDO P, NORVA_VEN.PARAMETROS PV, NORVA_FIS.EMPRESA E, NORVA_FIN.CLIENTE C
  WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
    AND (:PEDIDO = 0 OR P.SEQUENCIAL_PEDIDO = :PEDIDO)
@@ -42,26 +42,21 @@ constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPR
                     WHERE NVL(M.ATIVO_SAFE_TRACE, 0) = 1 AND NVL(M.CGC_MATRIZ, M.CGC) = NVL(C.CGC_MATRIZ, C.CGC)))
  ORDER BY P.SEQUENCIAL_PEDIDO)SQL";
 
-// The order's boxes: the entry batches of its items, with its customer and outgoing invoice, and
-// what their raw material's slaughter date and SIF come from (the batch's own, its production
-// order's, or, for a batch received from another unit, the reception item's). The product's code
-// and name are read once per product (kProduto): the boxes of an order share a few products.
-constexpr const char* kCaixas = R"SQL(SELECT LE.ID_LOTE_ENTRADA, LE.ID_TABELA_PCP, P.SEQUENCIAL_PEDIDO NUMERO_PEDIDO,
-       LE.SEQUENCIAL_PRODUTO, IPL.PESO, LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF,
-       LE.ID_ITEM_RECEPCAO_PRODUTO, OP.DATA_ABATE DATA_ABATE_OP, OP.CODIGO_SIF SIF_OP, IRP.DATA_ABATE DATA_ABATE_IRP,
-       IRP.CODIGO_SIF SIF_IRP, NS.NOTA_SAIDA NUMERO_NOTA, LE.ID_PALETE_EXPEDICAO PALETE, C.CGC
-  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE,
-       NORVA_VEN.PEDIDO P, NORVA_FIN.CLIENTE C, NORVA_MAT.NOTA_SAIDA NS,
-       NORVA_PCP.ORDEM_PRODUCAO OP, NORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP
+// The order's boxes are the entry batches of its items, each once per outgoing invoice of the order
+// (none without one). What the boxes of an order share is read once: the order's invoices
+// (kNotas), each product's code and name (kProduto), and in raw-material mode the slaughter date
+// and SIF of each production order and reception item the batches come from (kOrdemProducao,
+// kRecepcao). The boxes go in the order of their links to the order's items (ID_ITEM_PEDIDO_LOTE),
+// put in memory.
+constexpr const char* kCaixas = R"SQL(SELECT IPL.ID_ITEM_PEDIDO_LOTE, LE.ID_TABELA_PCP, LE.SEQUENCIAL_PRODUTO, IPL.PESO,
+       LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF, LE.ID_ORDEM_PRODUCAO,
+       LE.ID_ITEM_RECEPCAO_PRODUTO, LE.ID_PALETE_EXPEDICAO PALETE
+  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE
  WHERE IP.SEQUENCIAL_PEDIDO = :PEDIDO
    AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO
-   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE
-   AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO
-   AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
-   AND NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-   AND OP.ID_ORDEM_PRODUCAO (+) = LE.ID_ORDEM_PRODUCAO
-   AND IRP.ID_ITEM_RECEPCAO_PRODUTO (+) = LE.ID_ITEM_RECEPCAO_PRODUTO
- ORDER BY IPL.ID_ITEM_PEDIDO_LOTE)SQL";
+   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE)SQL";
+
+constexpr const char* kNotas = "SELECT NS.NOTA_SAIDA FROM NORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = :PEDIDO";
 
 // A product's code for the company (its EAN of standard '13', else its bar code) and its name; no
 // row for a product that is not registered, whose boxes are left out.
@@ -71,6 +66,11 @@ constexpr const char* kProduto = R"SQL(SELECT NVL((SELECT MAX(PE.CODIGO_EAN) FRO
   FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.MATERIAL M
  WHERE PR.SEQUENCIAL_PRODUTO = :PRODUTO
    AND M.CODIGO_MATERIAL (+) = PR.CODIGO_MATERIAL)SQL";
+
+constexpr const char* kOrdemProducao =
+    "SELECT OP.DATA_ABATE, OP.CODIGO_SIF FROM NORVA_PCP.ORDEM_PRODUCAO OP WHERE OP.ID_ORDEM_PRODUCAO = :ID";
+constexpr const char* kRecepcao =
+    "SELECT IRP.DATA_ABATE, IRP.CODIGO_SIF FROM NORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP WHERE IRP.ID_ITEM_RECEPCAO_PRODUTO = :ID";
 
 // The first database link of the units that supplied the batches the deboning of `tabelas` consumed.
 std::string SqlLink(const std::string& tabelas) {
@@ -178,11 +178,11 @@ struct Campos {
   }
 };
 
-enum CampoCaixa { cxProduto, cxPeso, cxIdCaixa, cxDataProducao, cxDataAbate, cxSif, cxRecepcao, cxDataAbateOP, cxSifOP,
-                  cxDataAbateIRP, cxSifIRP, cxNumeroNota, cxPalete, cxCgc, cxTabela };
-constexpr std::array<const char*, 15> kCamposCaixa = {
-    "SEQUENCIAL_PRODUTO", "PESO", "ID_CAIXA", "DATA_PRODUCAO", "DATA_ABATE", "CODIGO_SIF", "ID_ITEM_RECEPCAO_PRODUTO",
-    "DATA_ABATE_OP", "SIF_OP", "DATA_ABATE_IRP", "SIF_IRP", "NUMERO_NOTA", "PALETE", "CGC", "ID_TABELA_PCP"};
+enum CampoCaixa { cxVinculo, cxTabela, cxProduto, cxPeso, cxIdCaixa, cxDataProducao, cxDataAbate, cxSif, cxOrdem,
+                  cxRecepcao, cxPalete };
+constexpr std::array<const char*, 11> kCamposCaixa = {
+    "ID_ITEM_PEDIDO_LOTE", "ID_TABELA_PCP", "SEQUENCIAL_PRODUTO", "PESO", "ID_CAIXA", "DATA_PRODUCAO", "DATA_ABATE",
+    "CODIGO_SIF", "ID_ORDEM_PRODUCAO", "ID_ITEM_RECEPCAO_PRODUTO", "PALETE"};
 
 // A weight as TO_CHAR(peso, '9G990D000') with "." as decimal and "," as group separator, trimmed:
 // three decimals, at most four digits before the point (else the format's ten "#").
@@ -247,56 +247,82 @@ struct Produto {
   std::string nome;
 };
 
-// The products of the boxes, read once per company and product; null for one that is not registered.
-class Produtos {
+// The slaughter day and SIF of a box's raw material.
+struct Origem {
+  std::string dia;
+  std::string sif;
+};
+
+// What the boxes share, read once per key by a query of its own; null for a key without a row.
+template <class Chave, class Valor>
+class Lidos {
  public:
-  const Produto* De(std::int64_t empresa, std::int64_t produto) {
-    auto [it, novo] = lidos_.try_emplace({empresa, produto});
+  explicit Lidos(const char* sql) : consulta_(framework::ConsultaAvulsa(sql)) {}
+  // `parametros` sets the query's parameters for the key, `ler` makes the value of its row.
+  template <class Parametros, class Ler>
+  const Valor* De(const Chave& chave, Parametros&& parametros, Ler&& ler) {
+    auto [it, novo] = lidos_.try_emplace(chave);
     if (novo) {
       consulta_->Close();
-      consulta_->ParamByName("EMPRESA")->SetAsLargeInt(empresa);
-      consulta_->ParamByName("PRODUTO")->SetAsLargeInt(produto);
+      parametros(*consulta_);
       consulta_->Open();
-      if (!consulta_->IsEmpty()) {
-        const Campos<2> c(*consulta_, {"CODIGO_PRODUTO", "NOME_PRODUTO"});
-        auto lido = std::make_unique<Produto>();
-        lido->codigo = Inteiro(c.Inicio(0, 13), "codigoProduto");
-        lido->nome = c.Inicio(1, 25);
-        it->second = std::move(lido);
-      }
+      if (!consulta_->IsEmpty()) it->second = std::make_unique<Valor>(ler(*consulta_));
     }
     return it->second.get();
   }
 
  private:
-  std::unique_ptr<TQuery> consulta_ = framework::ConsultaAvulsa(kProduto);
-  std::map<std::pair<std::int64_t, std::int64_t>, std::unique_ptr<Produto>> lidos_;
+  std::unique_ptr<TQuery> consulta_;
+  std::map<Chave, std::unique_ptr<Valor>> lidos_;
 };
 
-std::unique_ptr<caixa> Caixa(const Campos<15>& c, const std::string& numeroPedido, const Produto& produto,
-                             bool materiaPrima) {
+Produto LeProduto(TQuery& q) {
+  const Campos<2> c(q, {"CODIGO_PRODUTO", "NOME_PRODUTO"});
+  return {Inteiro(c.Inicio(0, 13), "codigoProduto"), c.Inicio(1, 25)};
+}
+
+Origem LeOrigem(TQuery& q) { return {Dia(q.FieldByName("DATA_ABATE")), q.FieldByName("CODIGO_SIF")->AsString()}; }
+
+// What a box takes from its order.
+struct DadosPedido {
+  std::string numero;  // its first 10 characters
+  std::int64_t cnpjDestino = 0;
+};
+
+std::unique_ptr<caixa> Caixa(const Campos<11>& c, const DadosPedido& pedido, const std::string& nota,
+                             const Produto& produto, const Origem* origem) {
   auto cx = std::make_unique<caixa>();
   cx->SetcodigoArquivo(2);
-  cx->SetnumeroPedido(numeroPedido);
+  cx->SetnumeroPedido(pedido.numero);
   cx->SetcodigoProduto(produto.codigo);
   cx->SetnomeProduto(produto.nome);
   cx->SetpesoLiquidoProduto(Peso(c.f[cxPeso]));
   cx->SetidCaixa(c.Inicio(cxIdCaixa, 15));
   cx->SetdataDesossa(DataHora(c.f[cxDataProducao]));
-  // in raw-material mode the slaughter date and SIF of what the box was made from
-  const bool recebida = !c.f[cxRecepcao]->IsNull();
-  TField* abate = c.f[cxDataAbate];
-  if (materiaPrima && abate->IsNull()) abate = c.f[recebida ? cxDataAbateIRP : cxDataAbateOP];
+  // in raw-material mode (`origem` given, empty when its row is missing) the slaughter date and SIF
+  // of what the box was made from
   auto lote = std::make_unique<loteDesossa>();
-  lote->Setinter(Dia(abate));
+  if (!origem) {
+    lote->Setinter(Dia(c.f[cxDataAbate]));
+    cx->SetsifFrigorifico(c[cxSif]);
+  } else {
+    lote->Setinter(c.f[cxDataAbate]->IsNull() ? origem->dia : Dia(c.f[cxDataAbate]));
+    cx->SetsifFrigorifico(origem->sif);
+  }
   cx->SetloteDesossa(std::move(lote));
-  cx->SetsifFrigorifico(c[materiaPrima ? (recebida ? cxSifIRP : cxSifOP) : cxSif]);
-  cx->SetnumeroNota(c[cxNumeroNota]);
+  cx->SetnumeroNota(nota);
   cx->Setpalete(c[cxPalete]);
-  std::string apoio;
-  cx->SetcnpjDestino(Inteiro(Digitos(TextoDe(c.f[cxCgc], apoio)), "cnpjDestino"));
+  cx->SetcnpjDestino(pedido.cnpjDestino);
   return cx;
 }
+
+// A box as read, with the link that orders it and its production table.
+struct CaixaLida {
+  std::int64_t vinculo;
+  std::unique_ptr<caixa> objeto;
+  bool temTabela;
+  std::int64_t tabela;
+};
 
 constexpr std::array<const char*, 32> kCamposEntrada = {
     "NUMERO_PEDIDO", "DATA_ABATE", "LOTE_ABATE", "SEQUENCIAL_ABATE", "SEXO", "ID_BANDA", "QTDE_DENTES", "ACABAMENTO",
@@ -406,9 +432,12 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
   pedidos->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsFloat(sequencialRomaneio);
   pedidos->ParamByName("PEDIDO")->SetAsFloat(pedido);
   pedidos->Open();
-  const Campos<4> dados(*pedidos, {"SEQUENCIAL_PEDIDO", "CODIGO_EMPRESA", "SIF", "DESTINATARIO_SAFE_TRACE"});
+  const Campos<5> dados(*pedidos, {"SEQUENCIAL_PEDIDO", "CODIGO_EMPRESA", "SIF", "DESTINATARIO_SAFE_TRACE", "CGC"});
   auto caixas = framework::ConsultaAvulsa(kCaixas);
-  Produtos produtos;
+  auto notas = framework::ConsultaAvulsa(kNotas);
+  Lidos<std::pair<std::int64_t, std::int64_t>, Produto> produtos(kProduto);
+  Lidos<std::int64_t, Origem> ordens(kOrdemProducao), recepcoes(kRecepcao);
+  static const Origem semOrigem;
   // orders of the same production tables share their entries
   std::map<std::string, Entradas> entradasDe;
   ArrayOfPedido lista;
@@ -421,25 +450,60 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
     p->SetemailRetorno(dados[3]);
     p->SetsiglaWebService("SAFETRACE");
 
-    caixas->Close();
-    caixas->ParamByName("PEDIDO")->SetAsString(numero);
-    caixas->Open();
-    ArrayOfCaixa listaCaixas;
-    const std::string numeroCaixa = Copy(numero, 1, 10);
-    std::vector<std::int64_t> lidas;  // the production tables, each once, in box order
-    std::string tabelas;
-    const Campos<15> campos(*caixas, kCamposCaixa);
-    for (; !caixas->Eof(); caixas->Next()) {
-      if (campos.f[cxProduto]->IsNull()) continue;
-      const Produto* produto = produtos.De(empresa, campos.f[cxProduto]->AsLargeInt());
-      if (!produto) continue;
-      listaCaixas.push_back(Caixa(campos, numeroCaixa, *produto, materiaPrima));
-      if (TField* t = campos.f[cxTabela]; !t->IsNull()) {
-        const auto tabela = static_cast<std::int64_t>(t->AsFloat());
-        if (std::find(lidas.begin(), lidas.end(), tabela) != lidas.end()) continue;
-        lidas.push_back(tabela);
-        tabelas += (tabelas.empty() ? "" : ",") + IntToStr(tabela);
+    notas->Close();
+    notas->ParamByName("PEDIDO")->SetAsString(numero);
+    notas->Open();
+    std::vector<std::string> notasPedido;
+    for (; !notas->Eof(); notas->Next()) notasPedido.push_back(notas->Fields(0)->AsString());
+    std::vector<CaixaLida> lidas;
+    if (!notasPedido.empty()) {
+      caixas->Close();
+      caixas->ParamByName("PEDIDO")->SetAsString(numero);
+      caixas->Open();
+      DadosPedido dadosPedido{Copy(numero, 1, 10)};
+      bool cnpjLido = false;
+      const Campos<11> campos(*caixas, kCamposCaixa);
+      for (; !caixas->Eof(); caixas->Next()) {
+        if (campos.f[cxProduto]->IsNull()) continue;
+        const Produto* produto = produtos.De(
+            {empresa, campos.f[cxProduto]->AsLargeInt()},
+            [&](TQuery& q) {
+              q.ParamByName("EMPRESA")->SetAsLargeInt(empresa);
+              q.ParamByName("PRODUTO")->SetAsLargeInt(campos.f[cxProduto]->AsLargeInt());
+            },
+            LeProduto);
+        if (!produto) continue;
+        const Origem* origem = nullptr;
+        if (materiaPrima) {
+          const bool recebida = !campos.f[cxRecepcao]->IsNull();
+          TField* chave = campos.f[recebida ? cxRecepcao : cxOrdem];
+          if (!chave->IsNull())
+            origem = (recebida ? recepcoes : ordens)
+                         .De(chave->AsLargeInt(), [&](TQuery& q) { q.ParamByName("ID")->SetAsLargeInt(chave->AsLargeInt()); },
+                             LeOrigem);
+          if (!origem) origem = &semOrigem;
+        }
+        if (!cnpjLido) {
+          std::string apoio;
+          dadosPedido.cnpjDestino = Inteiro(Digitos(TextoDe(dados.f[4], apoio)), "cnpjDestino");
+          cnpjLido = true;
+        }
+        TField* t = campos.f[cxTabela];
+        for (const std::string& nota : notasPedido)
+          lidas.push_back({campos.f[cxVinculo]->AsLargeInt(), Caixa(campos, dadosPedido, nota, *produto, origem),
+                           !t->IsNull(), t->IsNull() ? 0 : static_cast<std::int64_t>(t->AsFloat())});
       }
+    }
+    std::stable_sort(lidas.begin(), lidas.end(),
+                     [](const CaixaLida& a, const CaixaLida& b) { return a.vinculo < b.vinculo; });
+    ArrayOfCaixa listaCaixas;
+    std::vector<std::int64_t> vistas;  // the production tables, each once, in box order
+    std::string tabelas;
+    for (CaixaLida& lida : lidas) {
+      listaCaixas.push_back(std::move(lida.objeto));
+      if (!lida.temTabela || std::find(vistas.begin(), vistas.end(), lida.tabela) != vistas.end()) continue;
+      vistas.push_back(lida.tabela);
+      tabelas += (tabelas.empty() ? "" : ",") + IntToStr(lida.tabela);
     }
     if (!listaCaixas.Empty()) {
       ArrayOfEntrada entradas;
@@ -557,7 +621,11 @@ std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::stri
       saida.s += "<pedidos/>";
     } else {
       saida.s += "<pedidos>";
-      for (std::size_t k = 0; k < pedidos.Length(); ++k) Imprimir(rascunho, *pedidos.Item(k), saida);
+      for (std::size_t k = 0; k < pedidos.Length(); ++k) {
+        Imprimir(rascunho, *pedidos.Item(k), saida);
+        // room for the others, taken to be of the first one's size
+        if (k == 0) saida.s.reserve(saida.s.size() + (saida.s.size() + saida.s.size() / 8) * (pedidos.Length() - 1));
+      }
       saida.s += "</pedidos>";
     }
   } else {

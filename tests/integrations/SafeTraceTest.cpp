@@ -293,6 +293,42 @@ TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) 
   }
 }
 
+// Without slaughter records each box takes the slaughter day and SIF of what it was made from: a
+// batch of a production order that order's (its own day first), a received batch its reception
+// item's.
+TEST_F(SafeTraceTest, EachBoxTakesItsOwnRawMaterialsSlaughterDayAndSif) {
+  Exec("DELETE FROM NORVA_PEC.REGISTRO_ABATE");
+  Exec("UPDATE NORVA_PCP.ORDEM_PRODUCAO SET DATA_ABATE = TO_DATE('05/12/2026', 'DD/MM/YYYY'), CODIGO_SIF = '5555'"
+       " WHERE ID_ORDEM_PRODUCAO = 97011");
+  Exec("INSERT INTO NORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (97201, 1)");
+  Exec("INSERT INTO NORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, DATA_ABATE, CODIGO_SIF)"
+       " VALUES (97201, 97201, TO_DATE('03/12/2026', 'DD/MM/YYYY'), '6666')");
+  struct Caso {
+    const char* lote;
+    const char* dia;  // the batch's own slaughter day, NULL for none
+    bool recebida;
+    const char* inter;
+    const char* sif;
+  };
+  for (const Caso& c : std::vector<Caso>{{"97111", "NULL", false, "2026-12-05 UTC", "5555"},
+                                         {"97111", "TO_DATE('10/12/2026', 'DD/MM/YYYY')", false, "2026-12-10 UTC", "5555"},
+                                         {"97111", "NULL", true, "2026-12-03 UTC", "6666"},
+                                         {"97111", "TO_DATE('10/12/2026', 'DD/MM/YYYY')", true, "2026-12-10 UTC", "6666"}}) {
+    Exec(std::string("UPDATE NORVA_PCP.LOTE_ENTRADA SET DATA_ABATE = ") + c.dia + ", ID_ITEM_RECEPCAO_PRODUTO = " +
+         (c.recebida ? "97201" : "NULL") + " WHERE ID_LOTE_ENTRADA = " + c.lote);
+    auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(9711, 9710);
+    ASSERT_EQ(documento->pedidos().size(), 1u);
+    const auto& caixas = documento->pedidos()[0]->caixas();
+    ASSERT_EQ(caixas.size(), 2u);
+    EXPECT_EQ(caixas[0]->idCaixa(), "9797111");
+    EXPECT_EQ(caixas[0]->loteDesossa()->inter(), c.inter) << c.dia << " " << c.recebida;
+    EXPECT_EQ(caixas[0]->sifFrigorifico(), c.sif) << c.dia << " " << c.recebida;
+    // the other box, of the same production order with its own day, is not changed by this one
+    EXPECT_EQ(caixas[1]->loteDesossa()->inter(), "2026-12-10 UTC");
+    EXPECT_EQ(caixas[1]->sifFrigorifico(), "5555");
+  }
+}
+
 }  // namespace
 
 namespace {
