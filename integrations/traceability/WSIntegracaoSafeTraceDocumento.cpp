@@ -184,23 +184,52 @@ constexpr std::array<const char*, 11> kCamposCaixa = {
     "ID_ITEM_PEDIDO_LOTE", "ID_TABELA_PCP", "SEQUENCIAL_PRODUTO", "PESO", "ID_CAIXA", "DATA_PRODUCAO", "DATA_ABATE",
     "CODIGO_SIF", "ID_ORDEM_PRODUCAO", "ID_ITEM_RECEPCAO_PRODUTO", "PALETE"};
 
+// A weight in thousandths, rounded half away from zero on its exact decimal text ("-12.3455"):
+// the fourth decimal decides. False for a text of another form.
+bool Milesimos(std::string_view texto, bool& negativo, std::uint64_t& milesimos) {
+  negativo = !texto.empty() && texto[0] == '-';
+  if (negativo) texto.remove_prefix(1);
+  const size_t ponto = texto.find('.');
+  const std::string_view inteiro = texto.substr(0, ponto);
+  const std::string_view fracao = ponto == std::string_view::npos ? std::string_view() : texto.substr(ponto + 1);
+  if (inteiro.empty() && fracao.empty()) return false;
+  if (inteiro.size() > 15) return false;
+  std::uint64_t v = 0;
+  for (char ch : inteiro) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + static_cast<unsigned>(ch - '0');
+  }
+  for (size_t k = 0; k < fracao.size(); ++k)
+    if (fracao[k] < '0' || fracao[k] > '9') return false;
+  for (size_t k = 0; k < 3; ++k) v = v * 10 + (k < fracao.size() ? static_cast<unsigned>(fracao[k] - '0') : 0);
+  if (fracao.size() > 3 && fracao[3] >= '5') ++v;
+  milesimos = v;
+  return true;
+}
+
 // A weight as TO_CHAR(peso, '9G990D000') with "." as decimal and "," as group separator, trimmed:
-// three decimals, at most four digits before the point (else the format's ten "#").
+// its exact decimal value rounded half away from zero to three decimals, at most four digits
+// before the point (else the format's ten "#").
 std::string Peso(TField* f) {
-  if (f->IsNull()) return {};
-  const double v = f->AsFloat();
-  char buffer[400];
-  const auto fim = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(v), std::chars_format::fixed, 3).ptr;
-  const std::string_view numero(buffer, static_cast<size_t>(fim - buffer));
-  const size_t ponto = numero.find('.');
-  if (ponto > 4) return std::string(10, '#');
-  const bool negativo = v < 0 && numero.find_first_not_of("0.") != std::string_view::npos;
-  std::string r;
-  if (negativo) r += '-';
-  r.append(numero.substr(0, ponto));
-  if (ponto == 4) r.insert(r.size() - 3, 1, ',');
-  r.append(numero.substr(ponto));
-  return r;
+  const db::detail::ValueView c = f->Cell();
+  if (c.IsNull()) return {};
+  bool negativo = false;
+  std::uint64_t milesimos = 0;
+  if (c.type == oracle::ValueType::Integer) {
+    negativo = c.integer < 0;
+    milesimos = (negativo ? 0 - static_cast<std::uint64_t>(c.integer) : static_cast<std::uint64_t>(c.integer)) * 1000;
+  } else if (c.type != oracle::ValueType::Number || !Milesimos(c.text, negativo, milesimos)) {
+    const std::int64_t bruto = f->AsCurrency().Raw();  // ten-thousandths
+    negativo = bruto < 0;
+    milesimos = ((negativo ? 0 - static_cast<std::uint64_t>(bruto) : static_cast<std::uint64_t>(bruto)) + 5) / 10;
+  }
+  const std::uint64_t inteiro = milesimos / 1000;
+  if (inteiro > 9999) return std::string(10, '#');
+  std::string digitos = std::to_string(inteiro);
+  if (digitos.size() == 4) digitos.insert(1, ",");
+  char fracao[8];
+  std::snprintf(fracao, sizeof fracao, ".%03u", static_cast<unsigned>(milesimos % 1000));
+  return (negativo && milesimos != 0 ? "-" : "") + digitos + fracao;
 }
 
 char* DoisDigitos(char* at, unsigned v) {

@@ -293,6 +293,21 @@ TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) 
   }
 }
 
+// A box's net weight as the format '9G990D000' writes its exact value: rounded half away from zero
+// to three decimals, a group separator after the thousands, ten "#" past four digits.
+TEST_F(SafeTraceTest, ABoxsWeightIsRoundedOnItsExactDecimals) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"12.3455", "12.346"}, {"1.0005", "1.001"},   {"18.4504", "18.450"},       {"1234.5675", "1,234.568"},
+      {"0.0004", "0.000"},   {"9999.9994", "9,999.999"}, {"9999.9995", "##########"}, {"7", "7.000"}};
+  for (const auto& [peso, texto] : casos) {
+    Exec("UPDATE NORVA_VEN.ITEM_PEDIDO_LOTE SET PESO = " + peso + " WHERE ID_ITEM_PEDIDO_LOTE = 97111");
+    auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(9711, 9710);
+    ASSERT_EQ(documento->pedidos().size(), 1u);
+    ASSERT_FALSE(documento->pedidos()[0]->caixas().Empty());
+    EXPECT_EQ(documento->pedidos()[0]->caixas()[0]->pesoLiquidoProduto(), texto) << peso;
+  }
+}
+
 // Without slaughter records each box takes the slaughter day and SIF of what it was made from: a
 // batch of a production order that order's (its own day first), a received batch its reception
 // item's.
