@@ -3,6 +3,8 @@
 // over loopback; the settings refused, the answers that are not a success, the notice of a failure,
 // the raw material read through another unit's database link.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "IntegracoesFixture.h"
@@ -290,6 +292,35 @@ TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) 
   } catch (const std::exception& ex) {
     EXPECT_EQ(std::string(ex.what()),
               "Erro na geração dos dados de Integração Safe Trace: Nome de database link inválido: FRIGOSUL X");
+  }
+}
+
+// Given a file name whose folder exists, the whole document is saved under Envelope and Body (to
+// XMLEnvioSafeTrace.xml when the name is only a folder); the text is the same in every case.
+TEST_F(SafeTraceTest, TheDocumentIsSavedWhereItsFolderExists) {
+  auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(0, 9710);
+  const std::string texto = WSIntegracaoSafeTrace::GerarXMLSafeTrace(*documento, "");
+  const std::string declaracao = "<?xml version=\"1.0\"?>\r\n";
+  ASSERT_EQ(texto.rfind(declaracao + "<pedidos><pedido>", 0), 0u);
+  const std::string salvo = declaracao + "<Envelope><Body><romaneio>" +
+                            texto.substr(declaracao.size(), texto.size() - declaracao.size() - 2) +
+                            "</romaneio></Body></Envelope>\r\n";
+  struct Caso {
+    std::string nome;
+    std::filesystem::path arquivo;  // empty: nothing saved
+  };
+  for (const Caso& c : std::vector<Caso>{{(dir / "carga.xml").string(), dir / "carga.xml"},
+                                         {dir.string() + "/", dir / "XMLEnvioSafeTrace.xml"},
+                                         {(dir / "nao-existe" / "carga.xml").string(), {}}}) {
+    std::filesystem::remove(dir / "carga.xml");
+    std::filesystem::remove(dir / "XMLEnvioSafeTrace.xml");
+    EXPECT_EQ(WSIntegracaoSafeTrace::GerarXMLSafeTrace(*documento, c.nome), texto) << c.nome;
+    if (c.arquivo.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(dir / "nao-existe")) << c.nome;
+      continue;
+    }
+    std::ifstream arquivo(c.arquivo, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arquivo), {}), salvo) << c.nome;
   }
 }
 
