@@ -162,8 +162,10 @@ void BM_DocumentoSafeTrace40x250(benchmark::State& state) {
   Ambiente ambiente;
   Puro puro;
   auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(0, kRomaneio);
-  if (documento->pedidos().size() != kPedidos || documento->pedidos()[0]->caixas().size() != kCaixas ||
-      documento->pedidos()[0]->entradas().size() != 2) {
+  bool completo = documento->pedidos().size() == kPedidos;
+  for (size_t p = 0; completo && p < documento->pedidos().size(); ++p)
+    completo = documento->pedidos()[p]->caixas().size() == kCaixas && documento->pedidos()[p]->entradas().size() == 2;
+  if (!completo) {
     state.SkipWithError("the load's document does not hold every order, box and entry");
     return;
   }

@@ -1,13 +1,17 @@
 #include "WSIntegracaoSafeTraceDocumento.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
@@ -25,8 +29,8 @@ namespace {
 constexpr const char* kRegistrosAbate = "SELECT COUNT(1)QTDE FROM NORVA_PEC.REGISTRO_ABATE";
 
 // The load's orders whose company sends traceability and whose customer, or a customer of the same
-// head office, asks for it.
-constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, PV.DESTINATARIO_SAFE_TRACE, E.SIF
+// head office, asks for it; with the customer's tax number.
+constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA, PV.DESTINATARIO_SAFE_TRACE, E.SIF, C.CGC
   FROM NORVA_VEN.PEDIDO P, NORVA_VEN.PARAMETROS PV, NORVA_FIS.EMPRESA E, NORVA_FIN.CLIENTE C
  WHERE P.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO
    AND (:PEDIDO = 0 OR P.SEQUENCIAL_PEDIDO = :PEDIDO)
@@ -38,31 +42,35 @@ constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, PV.DESTINATAR
                     WHERE NVL(M.ATIVO_SAFE_TRACE, 0) = 1 AND NVL(M.CGC_MATRIZ, M.CGC) = NVL(C.CGC_MATRIZ, C.CGC)))
  ORDER BY P.SEQUENCIAL_PEDIDO)SQL";
 
-// The order's boxes: the entry batches of its items, with its customer and outgoing invoice, and
-// what their raw material's slaughter date and SIF come from (the batch's own, its production
-// order's, or, for a batch received from another unit, the reception item's). The values are
-// written as the service reads them while the rows are read.
-constexpr const char* kCaixas = R"SQL(SELECT LE.ID_LOTE_ENTRADA, LE.ID_TABELA_PCP, P.SEQUENCIAL_PEDIDO NUMERO_PEDIDO,
-       NVL((SELECT MAX(PE.CODIGO_EAN) FROM NORVA_VEN.PRODUTO_EAN PE
-             WHERE PE.CODIGO_PRODUTO = PR.CODIGO_PRODUTO AND PE.CODIGO_EMPRESA = P.CODIGO_EMPRESA
-               AND PE.PADRAO_CODIGO_BARRA = '13'), M.CODIGO_BARRA) CODIGO_PRODUTO,
-       PR.DESCRICAO NOME_PRODUTO, IPL.PESO, LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF,
-       LE.ID_ITEM_RECEPCAO_PRODUTO, OP.DATA_ABATE DATA_ABATE_OP, OP.CODIGO_SIF SIF_OP, IRP.DATA_ABATE DATA_ABATE_IRP,
-       IRP.CODIGO_SIF SIF_IRP, NS.NOTA_SAIDA NUMERO_NOTA, LE.ID_PALETE_EXPEDICAO PALETE, C.CGC
-  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE, NORVA_VEN.PRODUTO PR,
-       NORVA_MAT.MATERIAL M, NORVA_VEN.PEDIDO P, NORVA_FIN.CLIENTE C, NORVA_MAT.NOTA_SAIDA NS,
-       NORVA_PCP.ORDEM_PRODUCAO OP, NORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP
+// The order's boxes are the entry batches of its items, each once per outgoing invoice of the order
+// (none without one). What the boxes of an order share is read once: the order's invoices
+// (kNotas), each product's code and name (kProduto), and in raw-material mode the slaughter date
+// and SIF of each production order and reception item the batches come from (kOrdemProducao,
+// kRecepcao). The boxes go in the order of their links to the order's items (ID_ITEM_PEDIDO_LOTE),
+// put in memory.
+constexpr const char* kCaixas = R"SQL(SELECT IPL.ID_ITEM_PEDIDO_LOTE, LE.ID_TABELA_PCP, LE.SEQUENCIAL_PRODUTO, IPL.PESO,
+       LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF, LE.ID_ORDEM_PRODUCAO,
+       LE.ID_ITEM_RECEPCAO_PRODUTO, LE.ID_PALETE_EXPEDICAO PALETE
+  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE
  WHERE IP.SEQUENCIAL_PEDIDO = :PEDIDO
    AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO
-   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE
-   AND PR.SEQUENCIAL_PRODUTO = LE.SEQUENCIAL_PRODUTO
-   AND M.CODIGO_MATERIAL (+) = PR.CODIGO_MATERIAL
-   AND P.SEQUENCIAL_PEDIDO = IP.SEQUENCIAL_PEDIDO
-   AND C.CODIGO_CLIENTE = P.CODIGO_CLIENTE
-   AND NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-   AND OP.ID_ORDEM_PRODUCAO (+) = LE.ID_ORDEM_PRODUCAO
-   AND IRP.ID_ITEM_RECEPCAO_PRODUTO (+) = LE.ID_ITEM_RECEPCAO_PRODUTO
- ORDER BY IPL.ID_ITEM_PEDIDO_LOTE)SQL";
+   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE)SQL";
+
+constexpr const char* kNotas = "SELECT NS.NOTA_SAIDA FROM NORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = :PEDIDO";
+
+// A product's code for the company (its EAN of standard '13', else its bar code) and its name; no
+// row for a product that is not registered, whose boxes are left out.
+constexpr const char* kProduto = R"SQL(SELECT NVL((SELECT MAX(PE.CODIGO_EAN) FROM NORVA_VEN.PRODUTO_EAN PE
+             WHERE PE.CODIGO_PRODUTO = PR.CODIGO_PRODUTO AND PE.CODIGO_EMPRESA = :EMPRESA
+               AND PE.PADRAO_CODIGO_BARRA = '13'), M.CODIGO_BARRA) CODIGO_PRODUTO, PR.DESCRICAO NOME_PRODUTO
+  FROM NORVA_VEN.PRODUTO PR, NORVA_MAT.MATERIAL M
+ WHERE PR.SEQUENCIAL_PRODUTO = :PRODUTO
+   AND M.CODIGO_MATERIAL (+) = PR.CODIGO_MATERIAL)SQL";
+
+constexpr const char* kOrdemProducao =
+    "SELECT OP.DATA_ABATE, OP.CODIGO_SIF FROM NORVA_PCP.ORDEM_PRODUCAO OP WHERE OP.ID_ORDEM_PRODUCAO = :ID";
+constexpr const char* kRecepcao =
+    "SELECT IRP.DATA_ABATE, IRP.CODIGO_SIF FROM NORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP WHERE IRP.ID_ITEM_RECEPCAO_PRODUTO = :ID";
 
 // The first database link of the units that supplied the batches the deboning of `tabelas` consumed.
 std::string SqlLink(const std::string& tabelas) {
@@ -147,6 +155,14 @@ std::int64_t Inteiro(const std::string& texto, const char* campo) {
   return valor;
 }
 
+// A field's text as AsString gives it; a text column's is read where it lies, `apoio` holds any other.
+std::string_view TextoDe(const TField* f, std::string& apoio) {
+  const db::detail::ValueView c = f->Cell();
+  if (c.type == oracle::ValueType::Text) return c.text;
+  apoio = f->AsString();
+  return apoio;
+}
+
 // The fields of a query, found by name once per opening.
 template <std::size_t N>
 struct Campos {
@@ -155,29 +171,71 @@ struct Campos {
     for (std::size_t i = 0; i < N; ++i) f[i] = q.FieldByName(nomes[i]);
   }
   std::string operator[](std::size_t i) const { return f[i]->AsString(); }
+  // The first `n` characters of a field's text.
+  std::string Inicio(std::size_t i, int n) const {
+    std::string apoio;
+    return Copy(TextoDe(f[i], apoio), 1, n);
+  }
 };
 
-enum CampoCaixa { cxNumeroPedido, cxCodigoProduto, cxNomeProduto, cxPeso, cxIdCaixa, cxDataProducao, cxDataAbate, cxSif,
-                  cxRecepcao, cxDataAbateOP, cxSifOP, cxDataAbateIRP, cxSifIRP, cxNumeroNota, cxPalete, cxCgc, cxTabela };
-constexpr std::array<const char*, 17> kCamposCaixa = {
-    "NUMERO_PEDIDO", "CODIGO_PRODUTO", "NOME_PRODUTO", "PESO", "ID_CAIXA", "DATA_PRODUCAO", "DATA_ABATE", "CODIGO_SIF",
-    "ID_ITEM_RECEPCAO_PRODUTO", "DATA_ABATE_OP", "SIF_OP", "DATA_ABATE_IRP", "SIF_IRP", "NUMERO_NOTA", "PALETE", "CGC",
-    "ID_TABELA_PCP"};
+enum CampoCaixa { cxVinculo, cxTabela, cxProduto, cxPeso, cxIdCaixa, cxDataProducao, cxDataAbate, cxSif, cxOrdem,
+                  cxRecepcao, cxPalete };
+constexpr std::array<const char*, 11> kCamposCaixa = {
+    "ID_ITEM_PEDIDO_LOTE", "ID_TABELA_PCP", "SEQUENCIAL_PRODUTO", "PESO", "ID_CAIXA", "DATA_PRODUCAO", "DATA_ABATE",
+    "CODIGO_SIF", "ID_ORDEM_PRODUCAO", "ID_ITEM_RECEPCAO_PRODUTO", "PALETE"};
+
+// A weight in thousandths, rounded half away from zero on its exact decimal text ("-12.3455"):
+// the fourth decimal decides. False for a text of another form.
+bool Milesimos(std::string_view texto, bool& negativo, std::uint64_t& milesimos) {
+  negativo = !texto.empty() && texto[0] == '-';
+  if (negativo) texto.remove_prefix(1);
+  const size_t ponto = texto.find('.');
+  const std::string_view inteiro = texto.substr(0, ponto);
+  const std::string_view fracao = ponto == std::string_view::npos ? std::string_view() : texto.substr(ponto + 1);
+  if (inteiro.empty() && fracao.empty()) return false;
+  if (inteiro.size() > 15) return false;
+  std::uint64_t v = 0;
+  for (char ch : inteiro) {
+    if (ch < '0' || ch > '9') return false;
+    v = v * 10 + static_cast<unsigned>(ch - '0');
+  }
+  for (size_t k = 0; k < fracao.size(); ++k)
+    if (fracao[k] < '0' || fracao[k] > '9') return false;
+  for (size_t k = 0; k < 3; ++k) v = v * 10 + (k < fracao.size() ? static_cast<unsigned>(fracao[k] - '0') : 0);
+  if (fracao.size() > 3 && fracao[3] >= '5') ++v;
+  milesimos = v;
+  return true;
+}
 
 // A weight as TO_CHAR(peso, '9G990D000') with "." as decimal and "," as group separator, trimmed:
-// three decimals, at most four digits before the point (else the format's ten "#").
+// its exact decimal value rounded half away from zero to three decimals, at most four digits
+// before the point (else the format's ten "#").
 std::string Peso(TField* f) {
-  if (f->IsNull()) return {};
-  const double v = f->AsFloat();
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", std::fabs(v));
-  std::string numero = buffer;
-  const size_t ponto = numero.find('.');
-  if (ponto > 4) return std::string(10, '#');
-  std::string inteiro = numero.substr(0, ponto);
-  if (inteiro.size() == 4) inteiro.insert(1, ",");
-  const bool negativo = v < 0 && numero.find_first_not_of("0.") != std::string::npos;
-  return (negativo ? "-" : "") + inteiro + numero.substr(ponto);
+  const db::detail::ValueView c = f->Cell();
+  if (c.IsNull()) return {};
+  bool negativo = false;
+  std::uint64_t milesimos = 0;
+  if (c.type == oracle::ValueType::Integer) {
+    negativo = c.integer < 0;
+    milesimos = (negativo ? 0 - static_cast<std::uint64_t>(c.integer) : static_cast<std::uint64_t>(c.integer)) * 1000;
+  } else if (c.type != oracle::ValueType::Number || !Milesimos(c.text, negativo, milesimos)) {
+    const std::int64_t bruto = f->AsCurrency().Raw();  // ten-thousandths
+    negativo = bruto < 0;
+    milesimos = ((negativo ? 0 - static_cast<std::uint64_t>(bruto) : static_cast<std::uint64_t>(bruto)) + 5) / 10;
+  }
+  const std::uint64_t inteiro = milesimos / 1000;
+  if (inteiro > 9999) return std::string(10, '#');
+  std::string digitos = std::to_string(inteiro);
+  if (digitos.size() == 4) digitos.insert(1, ",");
+  char fracao[8];
+  std::snprintf(fracao, sizeof fracao, ".%03u", static_cast<unsigned>(milesimos % 1000));
+  return (negativo && milesimos != 0 ? "-" : "") + digitos + fracao;
+}
+
+char* DoisDigitos(char* at, unsigned v) {
+  at[0] = static_cast<char>('0' + v / 10 % 10);
+  at[1] = static_cast<char>('0' + v % 10);
+  return at + 2;
 }
 
 // A date as 'YYYY-MM-DD HH24:MI:SS' (or 'YYYY-MM-DD') followed by " UTC"; a null one as SQL would
@@ -185,43 +243,115 @@ std::string Peso(TField* f) {
 std::string Data(TField* f, bool hora) {
   Word ano, mes, dia, h, m, seg, ms;
   DecodeDateTime(f->AsDateTime(), ano, mes, dia, h, m, seg, ms);
-  char buffer[40];
-  if (hora) std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u %02u:%02u:%02u UTC", ano, mes, dia, h, m, seg);
-  else std::snprintf(buffer, sizeof buffer, "%04u-%02u-%02u UTC", ano, mes, dia);
-  return buffer;
+  char buffer[32];
+  char* at = DoisDigitos(DoisDigitos(buffer, ano / 100u), ano % 100u);
+  *at++ = '-';
+  at = DoisDigitos(at, mes);
+  *at++ = '-';
+  at = DoisDigitos(at, dia);
+  if (hora) {
+    *at++ = ' ';
+    at = DoisDigitos(at, h);
+    *at++ = ':';
+    at = DoisDigitos(at, m);
+    *at++ = ':';
+    at = DoisDigitos(at, seg);
+  }
+  std::memcpy(at, " UTC", 4);
+  return std::string(buffer, static_cast<size_t>(at + 4 - buffer));
 }
 std::string DataHora(TField* f) { return f->IsNull() ? " UTC" : Data(f, true); }
 std::string Dia(TField* f) { return f->IsNull() ? std::string() : Data(f, false); }
 
-std::string Digitos(const std::string& texto) {
+std::string Digitos(std::string_view texto) {
   std::string r;
   for (char ch : texto)
     if (ch >= '0' && ch <= '9') r += ch;
   return r;
 }
 
-std::unique_ptr<caixa> Caixa(const Campos<17>& c, bool materiaPrima) {
+// What a box shows of its product.
+struct Produto {
+  std::int64_t codigo = 0;
+  std::string nome;
+};
+
+// The slaughter day and SIF of a box's raw material.
+struct Origem {
+  std::string dia;
+  std::string sif;
+};
+
+// What the boxes share, read once per key by a query of its own; null for a key without a row.
+template <class Chave, class Valor>
+class Lidos {
+ public:
+  explicit Lidos(const char* sql) : consulta_(framework::ConsultaAvulsa(sql)) {}
+  // `parametros` sets the query's parameters for the key, `ler` makes the value of its row.
+  template <class Parametros, class Ler>
+  const Valor* De(const Chave& chave, Parametros&& parametros, Ler&& ler) {
+    auto [it, novo] = lidos_.try_emplace(chave);
+    if (novo) {
+      consulta_->Close();
+      parametros(*consulta_);
+      consulta_->Open();
+      if (!consulta_->IsEmpty()) it->second = std::make_unique<Valor>(ler(*consulta_));
+    }
+    return it->second.get();
+  }
+
+ private:
+  std::unique_ptr<TQuery> consulta_;
+  std::map<Chave, std::unique_ptr<Valor>> lidos_;
+};
+
+Produto LeProduto(TQuery& q) {
+  const Campos<2> c(q, {"CODIGO_PRODUTO", "NOME_PRODUTO"});
+  return {Inteiro(c.Inicio(0, 13), "codigoProduto"), c.Inicio(1, 25)};
+}
+
+Origem LeOrigem(TQuery& q) { return {Dia(q.FieldByName("DATA_ABATE")), q.FieldByName("CODIGO_SIF")->AsString()}; }
+
+// What a box takes from its order.
+struct DadosPedido {
+  std::string numero;  // its first 10 characters
+  std::int64_t cnpjDestino = 0;
+};
+
+std::unique_ptr<caixa> Caixa(const Campos<11>& c, const DadosPedido& pedido, const std::string& nota,
+                             const Produto& produto, const Origem* origem) {
   auto cx = std::make_unique<caixa>();
   cx->SetcodigoArquivo(2);
-  cx->SetnumeroPedido(Copy(c[cxNumeroPedido], 1, 10));
-  cx->SetcodigoProduto(Inteiro(Copy(c[cxCodigoProduto], 1, 13), "codigoProduto"));
-  cx->SetnomeProduto(Copy(c[cxNomeProduto], 1, 25));
+  cx->SetnumeroPedido(pedido.numero);
+  cx->SetcodigoProduto(produto.codigo);
+  cx->SetnomeProduto(produto.nome);
   cx->SetpesoLiquidoProduto(Peso(c.f[cxPeso]));
-  cx->SetidCaixa(Copy(c[cxIdCaixa], 1, 15));
+  cx->SetidCaixa(c.Inicio(cxIdCaixa, 15));
   cx->SetdataDesossa(DataHora(c.f[cxDataProducao]));
-  // in raw-material mode the slaughter date and SIF of what the box was made from
-  const bool recebida = !c.f[cxRecepcao]->IsNull();
-  TField* abate = c.f[cxDataAbate];
-  if (materiaPrima && abate->IsNull()) abate = c.f[recebida ? cxDataAbateIRP : cxDataAbateOP];
+  // in raw-material mode (`origem` given, empty when its row is missing) the slaughter date and SIF
+  // of what the box was made from
   auto lote = std::make_unique<loteDesossa>();
-  lote->Setinter(Dia(abate));
+  if (!origem) {
+    lote->Setinter(Dia(c.f[cxDataAbate]));
+    cx->SetsifFrigorifico(c[cxSif]);
+  } else {
+    lote->Setinter(c.f[cxDataAbate]->IsNull() ? origem->dia : Dia(c.f[cxDataAbate]));
+    cx->SetsifFrigorifico(origem->sif);
+  }
   cx->SetloteDesossa(std::move(lote));
-  cx->SetsifFrigorifico(c[materiaPrima ? (recebida ? cxSifIRP : cxSifOP) : cxSif]);
-  cx->SetnumeroNota(c[cxNumeroNota]);
+  cx->SetnumeroNota(nota);
   cx->Setpalete(c[cxPalete]);
-  cx->SetcnpjDestino(Inteiro(Digitos(c[cxCgc]), "cnpjDestino"));
+  cx->SetcnpjDestino(pedido.cnpjDestino);
   return cx;
 }
+
+// A box as read, with the link that orders it and its production table.
+struct CaixaLida {
+  std::int64_t vinculo;
+  std::unique_ptr<caixa> objeto;
+  bool temTabela;
+  std::int64_t tabela;
+};
 
 constexpr std::array<const char*, 32> kCamposEntrada = {
     "NUMERO_PEDIDO", "DATA_ABATE", "LOTE_ABATE", "SEQUENCIAL_ABATE", "SEXO", "ID_BANDA", "QTDE_DENTES", "ACABAMENTO",
@@ -231,7 +361,24 @@ constexpr std::array<const char*, 32> kCamposEntrada = {
     "LONGITUDE_PROPRIEDADE", "NUMERO_CAR", "COD_PROPRIEDADE", "NF_PROPRIEDADE", "GTA", "SIF_DESOSSA", "TIPO_PROTEINA",
     "CODIGO_ARQUIVO"};
 
-std::unique_ptr<entrada> Entrada(const Campos<32>& c) {
+// An entry row as read: the texts of its fields, and its whole numbers converted.
+struct LinhaEntrada {
+  std::array<std::string, 31> texto;
+  std::int32_t dentes = 0;
+  std::int64_t cnpjFrigorifico = 0, cnpjPropriedade = 0;
+};
+
+LinhaEntrada LeEntrada(const Campos<32>& c) {
+  LinhaEntrada l;
+  for (std::size_t i = 0; i < l.texto.size(); ++i) l.texto[i] = c[i];
+  l.dentes = c.f[6]->AsInteger();
+  l.cnpjFrigorifico = Inteiro(l.texto[14], "cnpjFrigorifico");
+  l.cnpjPropriedade = Inteiro(l.texto[19], "cnpjPropriedade");
+  return l;
+}
+
+std::unique_ptr<entrada> Entrada(const LinhaEntrada& l) {
+  const auto& c = l.texto;
   auto e = std::make_unique<entrada>();
   e->SetcodigoArquivo(1);
   e->SetnumeroPedido(c[0]);
@@ -240,7 +387,7 @@ std::unique_ptr<entrada> Entrada(const Campos<32>& c) {
   e->SetsequencialAbateLote(c[3]);
   e->Setsexo(c[4]);
   e->SetidBanda(c[5]);
-  e->SetqtdeDentes(c.f[6]->AsInteger());
+  e->SetqtdeDentes(l.dentes);
   e->Setacabamento(c[7]);
   e->SetpesoCarcacaQuente(c[8]);
   e->SetdataDesossa(c[9]);
@@ -248,12 +395,12 @@ std::unique_ptr<entrada> Entrada(const Campos<32>& c) {
   e->SetnomeQuarto(c[11]);
   e->SetsifFrigorifico(c[12]);
   e->SetrazaosocialFrigorifico(c[13]);
-  e->SetcnpjFrigorifico(Inteiro(c[14], "cnpjFrigorifico"));
+  e->SetcnpjFrigorifico(l.cnpjFrigorifico);
   e->SetufFrigorifico(c[15]);
   e->SetmunicipioFrigorifico(c[16]);
   e->SetnomePropriedade(c[17]);
   e->SetrazaoSocialPropriedade(c[18]);
-  e->SetcnpjPropriedade(Inteiro(c[19], "cnpjPropriedade"));
+  e->SetcnpjPropriedade(l.cnpjPropriedade);
   e->SetufPropriedade(c[20]);
   e->SetnirfPropriedade(c[21]);
   e->SetmunicipioPropriedade(c[22]);
@@ -265,6 +412,35 @@ std::unique_ptr<entrada> Entrada(const Campos<32>& c) {
   e->SetGTA(c[28]);
   e->SetsifDesossa(c[29]);
   return e;
+}
+
+// The entries of a set of production tables (a database link name read from the table is checked
+// before it enters SQL), and the protein type of the last one.
+struct Entradas {
+  std::vector<LinhaEntrada> linhas;
+  std::string tipoProteina;
+};
+
+Entradas LeEntradas(const std::string& tabelas) {
+  Entradas r;
+  std::string link;
+  auto links = framework::ConsultaAvulsa(SqlLink(tabelas));
+  links->Open();
+  if (!links->IsEmpty()) {
+    link = links->FieldByName("DBLINK")->AsString();
+    if (!NomeDatabaseLinkValido(link)) throw Exception("Nome de database link inválido: " + link);
+  }
+  std::string sql = SqlEntradas(Fonte::Local, tabelas, "");
+  if (!link.empty()) sql += "\n UNION\n" + SqlEntradas(Fonte::Remota, tabelas, link);
+  sql += "\n UNION\n" + SqlEntradas(Fonte::Cortes, tabelas, "") + "\n ORDER BY 2, 12, 5";
+  auto fonte = framework::ConsultaAvulsa(sql);
+  fonte->Open();
+  const Campos<32> campos(*fonte, kCamposEntrada);
+  for (; !fonte->Eof(); fonte->Next()) {
+    r.linhas.push_back(LeEntrada(campos));
+    r.tipoProteina = r.linhas.back().texto[30];
+  }
+  return r;
 }
 
 }  // namespace
@@ -285,47 +461,86 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
   pedidos->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsFloat(sequencialRomaneio);
   pedidos->ParamByName("PEDIDO")->SetAsFloat(pedido);
   pedidos->Open();
+  const Campos<5> dados(*pedidos, {"SEQUENCIAL_PEDIDO", "CODIGO_EMPRESA", "SIF", "DESTINATARIO_SAFE_TRACE", "CGC"});
   auto caixas = framework::ConsultaAvulsa(kCaixas);
+  auto notas = framework::ConsultaAvulsa(kNotas);
+  Lidos<std::pair<std::int64_t, std::int64_t>, Produto> produtos(kProduto);
+  Lidos<std::int64_t, Origem> ordens(kOrdemProducao), recepcoes(kRecepcao);
+  static const Origem semOrigem;
+  // orders of the same production tables share their entries
+  std::map<std::string, Entradas> entradasDe;
   ArrayOfPedido lista;
   for (; !pedidos->Eof(); pedidos->Next()) {
     auto p = std::make_unique<::WSIntegracaoSafeTrace::pedido>();
-    const std::string numero = pedidos->FieldByName("SEQUENCIAL_PEDIDO")->AsString();
+    const std::string numero = dados[0];
+    const std::int64_t empresa = dados.f[1]->AsLargeInt();
     p->SetnumeroPedido(numero);
-    p->SetsifFrigorifico(pedidos->FieldByName("SIF")->AsString());
-    p->SetemailRetorno(pedidos->FieldByName("DESTINATARIO_SAFE_TRACE")->AsString());
+    p->SetsifFrigorifico(dados[2]);
+    p->SetemailRetorno(dados[3]);
     p->SetsiglaWebService("SAFETRACE");
 
-    caixas->Close();
-    caixas->ParamByName("PEDIDO")->SetAsString(numero);
-    caixas->Open();
+    notas->Close();
+    notas->ParamByName("PEDIDO")->SetAsString(numero);
+    notas->Open();
+    std::vector<std::string> notasPedido;
+    for (; !notas->Eof(); notas->Next()) notasPedido.push_back(notas->Fields(0)->AsString());
+    std::vector<CaixaLida> lidas;
+    if (!notasPedido.empty()) {
+      caixas->Close();
+      caixas->ParamByName("PEDIDO")->SetAsString(numero);
+      caixas->Open();
+      DadosPedido dadosPedido{Copy(numero, 1, 10)};
+      bool cnpjLido = false;
+      const Campos<11> campos(*caixas, kCamposCaixa);
+      for (; !caixas->Eof(); caixas->Next()) {
+        if (campos.f[cxProduto]->IsNull()) continue;
+        const Produto* produto = produtos.De(
+            {empresa, campos.f[cxProduto]->AsLargeInt()},
+            [&](TQuery& q) {
+              q.ParamByName("EMPRESA")->SetAsLargeInt(empresa);
+              q.ParamByName("PRODUTO")->SetAsLargeInt(campos.f[cxProduto]->AsLargeInt());
+            },
+            LeProduto);
+        if (!produto) continue;
+        const Origem* origem = nullptr;
+        if (materiaPrima) {
+          const bool recebida = !campos.f[cxRecepcao]->IsNull();
+          TField* chave = campos.f[recebida ? cxRecepcao : cxOrdem];
+          if (!chave->IsNull())
+            origem = (recebida ? recepcoes : ordens)
+                         .De(chave->AsLargeInt(), [&](TQuery& q) { q.ParamByName("ID")->SetAsLargeInt(chave->AsLargeInt()); },
+                             LeOrigem);
+          if (!origem) origem = &semOrigem;
+        }
+        if (!cnpjLido) {
+          std::string apoio;
+          dadosPedido.cnpjDestino = Inteiro(Digitos(TextoDe(dados.f[4], apoio)), "cnpjDestino");
+          cnpjLido = true;
+        }
+        TField* t = campos.f[cxTabela];
+        for (const std::string& nota : notasPedido)
+          lidas.push_back({campos.f[cxVinculo]->AsLargeInt(), Caixa(campos, dadosPedido, nota, *produto, origem),
+                           !t->IsNull(), t->IsNull() ? 0 : static_cast<std::int64_t>(t->AsFloat())});
+      }
+    }
+    std::stable_sort(lidas.begin(), lidas.end(),
+                     [](const CaixaLida& a, const CaixaLida& b) { return a.vinculo < b.vinculo; });
     ArrayOfCaixa listaCaixas;
+    std::vector<std::int64_t> vistas;  // the production tables, each once, in box order
     std::string tabelas;
-    const Campos<17> campos(*caixas, kCamposCaixa);
-    for (; !caixas->Eof(); caixas->Next()) {
-      listaCaixas.push_back(Caixa(campos, materiaPrima));
-      if (TField* t = campos.f[cxTabela]; !t->IsNull())
-        tabelas += (tabelas.empty() ? "" : ",") + IntToStr(static_cast<std::int64_t>(t->AsFloat()));
+    for (CaixaLida& lida : lidas) {
+      listaCaixas.push_back(std::move(lida.objeto));
+      if (!lida.temTabela || std::find(vistas.begin(), vistas.end(), lida.tabela) != vistas.end()) continue;
+      vistas.push_back(lida.tabela);
+      tabelas += (tabelas.empty() ? "" : ",") + IntToStr(lida.tabela);
     }
     if (!listaCaixas.Empty()) {
       ArrayOfEntrada entradas;
       if (!tabelas.empty()) {
-        std::string link;
-        auto links = framework::ConsultaAvulsa(SqlLink(tabelas));
-        links->Open();
-        if (!links->IsEmpty()) {
-          link = links->FieldByName("DBLINK")->AsString();
-          if (!NomeDatabaseLinkValido(link)) throw Exception("Nome de database link inválido: " + link);
-        }
-        std::string sql = SqlEntradas(Fonte::Local, tabelas, "");
-        if (!link.empty()) sql += "\n UNION\n" + SqlEntradas(Fonte::Remota, tabelas, link);
-        sql += "\n UNION\n" + SqlEntradas(Fonte::Cortes, tabelas, "") + "\n ORDER BY 2, 12, 5";
-        auto fonte = framework::ConsultaAvulsa(sql);
-        fonte->Open();
-        const Campos<32> campos(*fonte, kCamposEntrada);
-        for (; !fonte->Eof(); fonte->Next()) {
-          entradas.push_back(Entrada(campos));
-          p->SettipoProteina(campos[30]);
-        }
+        auto it = entradasDe.find(tabelas);
+        if (it == entradasDe.end()) it = entradasDe.emplace(tabelas, LeEntradas(tabelas)).first;
+        for (const LinhaEntrada& linha : it->second.linhas) entradas.push_back(Entrada(linha));
+        if (!it->second.linhas.empty()) p->SettipoProteina(it->second.tipoProteina);
       }
       p->Setentradas(std::move(entradas));
     }
@@ -349,6 +564,11 @@ void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& ob
   const soap::TTypeInfo& info = objeto.ClassInfo();
   pugi::xml_node no = pai.append_child(info.Name);
   auto& self = const_cast<soap::TRemotable&>(objeto);
+  char numero[24];
+  auto escreve = [&](pugi::xml_node filho, auto v) {
+    const auto fim = std::to_chars(numero, numero + sizeof numero, v).ptr;
+    filho.text().set(numero, static_cast<size_t>(fim - numero));
+  };
   for (int i = 0; i < info.PropCount; ++i) {
     const soap::TPropInfo& p = info.Props[i];
     pugi::xml_node filho = no.append_child(p.Name);
@@ -356,15 +576,15 @@ void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& ob
     switch (p.Kind) {
       case soap::TKind::String: {
         const auto& s = *static_cast<const std::string*>(campo);
-        if (!s.empty()) filho.text().set(s.c_str());
+        if (!s.empty()) filho.text().set(s.data(), s.size());
         break;
       }
       case soap::TKind::Int32:
-        filho.text().set(std::to_string(*static_cast<const std::int32_t*>(campo)).c_str());
+        escreve(filho, *static_cast<const std::int32_t*>(campo));
         break;
       case soap::TKind::Int64: {
         const std::int64_t v = *static_cast<const std::int64_t*>(campo);
-        if (v != 0) filho.text().set(std::to_string(v).c_str());
+        if (v != 0) escreve(filho, v);
         break;
       }
       case soap::TKind::Object:
@@ -384,32 +604,62 @@ void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& ob
   }
 }
 
-std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::string& arquivo) {
+namespace {
+
+constexpr const char* kDeclaracao = "<?xml version=\"1.0\"?>\r\n";
+
+// The whole document under Envelope and Body, saved to a file.
+void SalvarXMLSafeTrace(const soap::TRemotable& documento, const std::string& arquivo) {
+  namespace fs = std::filesystem;
+  const fs::path caminho(arquivo);
+  const fs::path pasta = caminho.has_filename() ? caminho.parent_path() : caminho;
+  std::error_code ec;
+  if (pasta.empty() || !fs::is_directory(pasta, ec)) return;
   pugi::xml_document xml;
-  pugi::xml_node corpo = xml.append_child("Envelope").append_child("Body");
-  SerializarRemotavelSafeTrace(corpo, documento);
-  if (!arquivo.empty()) {
-    namespace fs = std::filesystem;
-    const fs::path caminho(arquivo);
-    const fs::path pasta = caminho.has_filename() ? caminho.parent_path() : caminho;
-    std::error_code ec;
-    if (!pasta.empty() && fs::is_directory(pasta, ec)) {
-      std::ofstream saida(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary);
-      saida << "<?xml version=\"1.0\"?>\r\n";
-      xml.save(saida, "", pugi::format_raw | pugi::format_no_declaration);
-      saida << "\r\n";
-    }
-  }
+  SerializarRemotavelSafeTrace(xml.append_child("Envelope").append_child("Body"), documento);
+  std::ofstream saida(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary);
+  saida << kDeclaracao;
+  xml.save(saida, "", pugi::format_raw | pugi::format_no_declaration);
+  saida << "\r\n";
+}
+
+struct Texto : pugi::xml_writer {
+  std::string s = kDeclaracao;
+  void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
+};
+
+// Appends the object's element, written in a document of its own that is then emptied.
+void Imprimir(pugi::xml_document& rascunho, const soap::TRemotable& objeto, Texto& saida) {
+  SerializarRemotavelSafeTrace(rascunho, objeto);
+  rascunho.first_child().print(saida, "", pugi::format_raw);
+  rascunho.reset();
+}
+
+}  // namespace
+
+std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::string& arquivo) {
+  if (!arquivo.empty()) SalvarXMLSafeTrace(documento, arquivo);
   // Without its wrappers (Envelope, Body and a load's romaneio) the text is the declaration and the
-  // orders' element: a load's "pedidos", or the order's "pedido". Their markup never stands inside a
-  // text, which the writer escapes.
-  struct Texto : pugi::xml_writer {
-    std::string s = "<?xml version=\"1.0\"?>\r\n";
-    void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
-  } saida;
-  pugi::xml_node elemento = corpo.first_child();
-  if (std::strcmp(elemento.name(), "romaneio") == 0 && elemento.first_child()) elemento = elemento.first_child();
-  elemento.print(saida, "", pugi::format_raw);
+  // orders' element: a load's "pedidos", or the order's "pedido". A load's orders are written one
+  // at a time, each from a small document, so that the whole load never stands in one.
+  Texto saida;
+  pugi::xml_document rascunho;
+  if (const auto* carga = dynamic_cast<const romaneio*>(&documento)) {
+    const ArrayOfPedido& pedidos = carga->pedidos();
+    if (pedidos.Empty()) {
+      saida.s += "<pedidos/>";
+    } else {
+      saida.s += "<pedidos>";
+      for (std::size_t k = 0; k < pedidos.Length(); ++k) {
+        Imprimir(rascunho, *pedidos.Item(k), saida);
+        // room for the others, taken to be of the first one's size
+        if (k == 0) saida.s.reserve(saida.s.size() + (saida.s.size() + saida.s.size() / 8) * (pedidos.Length() - 1));
+      }
+      saida.s += "</pedidos>";
+    }
+  } else {
+    Imprimir(rascunho, documento, saida);
+  }
   saida.s += "\r\n";
   return std::move(saida.s);
 }

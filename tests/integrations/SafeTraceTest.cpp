@@ -3,6 +3,8 @@
 // over loopback; the settings refused, the answers that are not a success, the notice of a failure,
 // the raw material read through another unit's database link.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "IntegracoesFixture.h"
@@ -290,6 +292,86 @@ TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) 
   } catch (const std::exception& ex) {
     EXPECT_EQ(std::string(ex.what()),
               "Erro na geração dos dados de Integração Safe Trace: Nome de database link inválido: FRIGOSUL X");
+  }
+}
+
+// Given a file name whose folder exists, the whole document is saved under Envelope and Body (to
+// XMLEnvioSafeTrace.xml when the name is only a folder); the text is the same in every case.
+TEST_F(SafeTraceTest, TheDocumentIsSavedWhereItsFolderExists) {
+  auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(0, 9710);
+  const std::string texto = WSIntegracaoSafeTrace::GerarXMLSafeTrace(*documento, "");
+  const std::string declaracao = "<?xml version=\"1.0\"?>\r\n";
+  ASSERT_EQ(texto.rfind(declaracao + "<pedidos><pedido>", 0), 0u);
+  const std::string salvo = declaracao + "<Envelope><Body><romaneio>" +
+                            texto.substr(declaracao.size(), texto.size() - declaracao.size() - 2) +
+                            "</romaneio></Body></Envelope>\r\n";
+  struct Caso {
+    std::string nome;
+    std::filesystem::path arquivo;  // empty: nothing saved
+  };
+  for (const Caso& c : std::vector<Caso>{{(dir / "carga.xml").string(), dir / "carga.xml"},
+                                         {dir.string() + "/", dir / "XMLEnvioSafeTrace.xml"},
+                                         {(dir / "nao-existe" / "carga.xml").string(), {}}}) {
+    std::filesystem::remove(dir / "carga.xml");
+    std::filesystem::remove(dir / "XMLEnvioSafeTrace.xml");
+    EXPECT_EQ(WSIntegracaoSafeTrace::GerarXMLSafeTrace(*documento, c.nome), texto) << c.nome;
+    if (c.arquivo.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(dir / "nao-existe")) << c.nome;
+      continue;
+    }
+    std::ifstream arquivo(c.arquivo, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(arquivo), {}), salvo) << c.nome;
+  }
+}
+
+// A box's net weight as the format '9G990D000' writes its exact value: rounded half away from zero
+// to three decimals, a group separator after the thousands, ten "#" past four digits.
+TEST_F(SafeTraceTest, ABoxsWeightIsRoundedOnItsExactDecimals) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"12.3455", "12.346"}, {"1.0005", "1.001"},   {"18.4504", "18.450"},       {"1234.5675", "1,234.568"},
+      {"0.0004", "0.000"},   {"9999.9994", "9,999.999"}, {"9999.9995", "##########"}, {"7", "7.000"}};
+  for (const auto& [peso, texto] : casos) {
+    Exec("UPDATE NORVA_VEN.ITEM_PEDIDO_LOTE SET PESO = " + peso + " WHERE ID_ITEM_PEDIDO_LOTE = 97111");
+    auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(9711, 9710);
+    ASSERT_EQ(documento->pedidos().size(), 1u);
+    ASSERT_FALSE(documento->pedidos()[0]->caixas().Empty());
+    EXPECT_EQ(documento->pedidos()[0]->caixas()[0]->pesoLiquidoProduto(), texto) << peso;
+  }
+}
+
+// Without slaughter records each box takes the slaughter day and SIF of what it was made from: a
+// batch of a production order that order's (its own day first), a received batch its reception
+// item's.
+TEST_F(SafeTraceTest, EachBoxTakesItsOwnRawMaterialsSlaughterDayAndSif) {
+  Exec("DELETE FROM NORVA_PEC.REGISTRO_ABATE");
+  Exec("UPDATE NORVA_PCP.ORDEM_PRODUCAO SET DATA_ABATE = TO_DATE('05/12/2026', 'DD/MM/YYYY'), CODIGO_SIF = '5555'"
+       " WHERE ID_ORDEM_PRODUCAO = 97011");
+  Exec("INSERT INTO NORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA) VALUES (97201, 1)");
+  Exec("INSERT INTO NORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, DATA_ABATE, CODIGO_SIF)"
+       " VALUES (97201, 97201, TO_DATE('03/12/2026', 'DD/MM/YYYY'), '6666')");
+  struct Caso {
+    const char* lote;
+    const char* dia;  // the batch's own slaughter day, NULL for none
+    bool recebida;
+    const char* inter;
+    const char* sif;
+  };
+  for (const Caso& c : std::vector<Caso>{{"97111", "NULL", false, "2026-12-05 UTC", "5555"},
+                                         {"97111", "TO_DATE('10/12/2026', 'DD/MM/YYYY')", false, "2026-12-10 UTC", "5555"},
+                                         {"97111", "NULL", true, "2026-12-03 UTC", "6666"},
+                                         {"97111", "TO_DATE('10/12/2026', 'DD/MM/YYYY')", true, "2026-12-10 UTC", "6666"}}) {
+    Exec(std::string("UPDATE NORVA_PCP.LOTE_ENTRADA SET DATA_ABATE = ") + c.dia + ", ID_ITEM_RECEPCAO_PRODUTO = " +
+         (c.recebida ? "97201" : "NULL") + " WHERE ID_LOTE_ENTRADA = " + c.lote);
+    auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(9711, 9710);
+    ASSERT_EQ(documento->pedidos().size(), 1u);
+    const auto& caixas = documento->pedidos()[0]->caixas();
+    ASSERT_EQ(caixas.size(), 2u);
+    EXPECT_EQ(caixas[0]->idCaixa(), "9797111");
+    EXPECT_EQ(caixas[0]->loteDesossa()->inter(), c.inter) << c.dia << " " << c.recebida;
+    EXPECT_EQ(caixas[0]->sifFrigorifico(), c.sif) << c.dia << " " << c.recebida;
+    // the other box, of the same production order with its own day, is not changed by this one
+    EXPECT_EQ(caixas[1]->loteDesossa()->inter(), "2026-12-10 UTC");
+    EXPECT_EQ(caixas[1]->sifFrigorifico(), "5555");
   }
 }
 
