@@ -365,19 +365,19 @@ void TeDoc_Comprovantes::CriaRastreabilidade(report::Band& resumo) {
   Rotulo(cabecalho, "Cliente", 280, 52, 40, 8, true);
   Campo(cabecalho, "CLIENTE", 322, 52, 390);
   const std::initializer_list<Coluna> colunas = {
-      {"Caixa", "NUMERO_CAIXA", 0, 48, false},          {"Produto", "PRODUTO", 50, 100, false},
-      {"Peso", "PESO", 152, 46, true},                   {"Desossa", "DATA_DESOSSA", 202, 56, false},
-      {"Abate", "DATA_ABATE", 262, 56, false},           {"Lote", "LOTE_ABATE", 320, 28, true},
-      {"Animal", "SEQUENCIAL_ABATE", 350, 34, true},     {"Sexo", "SEXO", 388, 40, false},
-      {"Propriedade", "PROPRIEDADE", 430, 106, false},  {"Município", "MUNICIPIO", 538, 98, false},
-      {"GTA", "GTA", 638, 42, false},                    {"SIF", "SIF", 682, 30, false}};
+      {"Caixa", "NUMERO_CAIXA", 0, 44, false},          {"Produto", "PRODUTO", 46, 102, false},
+      {"Peso", "PESO", 150, 42, true},                   {"Desossa", "DATA_DESOSSA", 200, 52, false},
+      {"Abate", "DATA_ABATE", 256, 52, false},           {"Lote", "LOTE_ABATE", 310, 26, true},
+      {"Animal", "SEQUENCIAL_ABATE", 338, 34, true},     {"Sexo", "SEXO", 378, 36, false},
+      {"Propriedade", "PROPRIEDADE", 418, 112, false},  {"Município", "MUNICIPIO", 534, 106, false},
+      {"GTA", "GTA", 644, 40, false},                    {"SIF", "SIF", 688, 28, false}};
   report::Band& linha = sub.Report.AddBand(report::BandKind::Detail, 13);
   for (const Coluna& c : colunas) {
     Rotulo(cabecalho, c.titulo, c.left, 76, c.width, 7, true).alignment =
         c.direita ? report::Alignment::Right : report::Alignment::Left;
     Campo(linha, c.campo, c.left, 0, c.width, 7, c.direita);
   }
-  Item<report::Shape>(cabecalho, 0, 92, 712, 1).kind = report::ShapeKind::HorizontalLine;
+  Item<report::Shape>(cabecalho, 0, 92, 716, 1).kind = report::ShapeKind::HorizontalLine;
 }
 
 void TeDoc_Comprovantes::AbreTotal() {

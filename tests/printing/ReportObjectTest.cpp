@@ -1,6 +1,6 @@
-// The report object: groups around runs of equal values, sub-reports stretching their band, the
-// devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
-// and page lists.
+// The report object: groups around runs of equal values, a band asking for a new page, sub-reports
+// stretching their band, the devices (PDF file, printer with its printer, copies and page range,
+// screen without a viewer), and page lists.
 #include "ui/Dialogs.h"
 #include "db/Field.h"
 #include "Impressao.h"
