@@ -54,6 +54,14 @@ std::string SqlItensNota() {
          " ORDER BY LINHA";
 }
 
+// The order the note's items were sold by, listed once under key 13.
+const char* const kListaPedido =
+    "INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO)\n"
+    "SELECT DISTINCT 13, S.SEQUENCIAL_PEDIDO FROM NORVA_MAT.NOTA_SAIDA S\n"
+    " WHERE S.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+    "   AND S.SEQUENCIAL_PEDIDO IS NOT NULL\n"
+    "   AND NOT EXISTS (SELECT 1 FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 13 AND C.NUMERO = S.SEQUENCIAL_PEDIDO)";
+
 const char* const kTitulos =
     "SELECT T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR\n"
     "  FROM NORVA_MAT.NOTA_SAIDA S, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, NORVA_FIN.TITULO_RECEBER T\n"
@@ -74,6 +82,53 @@ const char* const kTotal =
     "   AND E.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
     "   AND D.ID_ENTIDADE(+) = N.ID_ENTIDADE_DEST\n"
     " GROUP BY N.ID_NOTA_FISCAL, N.VALOR_TOTAL, N.NUMERO_DOCUMENTO, N.NOME_DEST";
+
+// Each box of the orders under key 13 whose company prints traceability on the receipts, with
+// every carcass it was deboned from: the quarters the box's production table weighed, or, for a
+// smaller cut, the quarters weighed by the production order that made the piece it was cut from.
+const char* const kRastreabilidade =
+    "SELECT /*PRG# 9222*/ DISTINCT P.SEQUENCIAL_PEDIDO, P.NUMERO_PEDIDO, C.RAZAO_SOCIAL CLIENTE,\n"
+    "       (SELECT MAX(N.NUMERO_DOCUMENTO) FROM NORVA_MAT.NOTA_SAIDA S, NORVA_NFE.NOTA_FISCAL N\n"
+    "         WHERE S.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL) NUMERO_NOTA,\n"
+    "       LE.NUMERO_CAIXA, NVL(M.DESCRICAO, PD.DESCRICAO) PRODUTO, LE.PESO, LE.DATA_PRODUCAO DATA_DESOSSA,\n"
+    "       LA.DATA DATA_ABATE, LA.SEQUENCIA LOTE_ABATE, RA.SEQUENCIAL_ABATE,\n"
+    "       DECODE(RA.SEXO, 'M', 'MACHO', 'F', 'FÊMEA', RA.SEXO) SEXO, PR.DESCRICAO PROPRIEDADE,\n"
+    "       CI.DESCRICAO || ' - ' || CI.UF MUNICIPIO,\n"
+    "       (SELECT MAX(RG.NUMERO_GTA) FROM NORVA_PEC.RECEBIMENTO_GADO RG\n"
+    "         WHERE RG.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) GTA, LE.CODIGO_SIF SIF\n"
+    "  FROM NORVA_VEN.PEDIDO P, NORVA_VEN.PARAMETROS PV, NORVA_FIN.CLIENTE C, NORVA_VEN.ITEM_PEDIDO IP,\n"
+    "       NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE, NORVA_VEN.PRODUTO PD, NORVA_MAT.MATERIAL M,\n"
+    "       (SELECT OP.ID_TABELA_PCP, Q.ID_REGISTRO_ABATE\n"
+    "          FROM NORVA_PCP.ORDEM_PRODUCAO OP, NORVA_PEC.PESAGEM_DESOSSA W, NORVA_PCP.QUARTEIO Q\n"
+    "         WHERE W.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO\n"
+    "           AND Q.ID_LOTE_ENTRADA = W.ID_LOTE_ENTRADA\n"
+    "        UNION\n"
+    "        SELECT OP.ID_TABELA_PCP, Q.ID_REGISTRO_ABATE\n"
+    "          FROM NORVA_PCP.ORDEM_PRODUCAO OP, NORVA_PEC.PESAGEM_DESOSSA W, NORVA_PCP.LOTE_ENTRADA CO,\n"
+    "               NORVA_PEC.PESAGEM_DESOSSA WC, NORVA_PCP.QUARTEIO Q\n"
+    "         WHERE W.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO\n"
+    "           AND CO.ID_LOTE_ENTRADA = W.ID_LOTE_ENTRADA\n"
+    "           AND WC.ID_ORDEM_PRODUCAO = CO.ID_ORDEM_PRODUCAO\n"
+    "           AND Q.ID_LOTE_ENTRADA = WC.ID_LOTE_ENTRADA) O,\n"
+    "       NORVA_PEC.REGISTRO_ABATE RA, NORVA_PEC.LOTE_ABATE LA, NORVA_PEC.ORDEM_COMPRA_GADO OC,\n"
+    "       NORVA_PEC.PROPRIEDADE_RURAL PR, NORVA_FIN.CEP CE, NORVA_FIN.CIDADE CI\n"
+    " WHERE P.SEQUENCIAL_PEDIDO IN (SELECT K.NUMERO FROM NORVA.CLAUSULA_IN K WHERE K.CHAVE = 13)\n"
+    "   AND PV.CODIGO_EMPRESA = P.CODIGO_EMPRESA\n"
+    "   AND PV.IMP_RASTREAB_COMPROV_ENTREGA = 1\n"
+    "   AND C.CODIGO_CLIENTE (+) = P.CODIGO_CLIENTE\n"
+    "   AND IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
+    "   AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO\n"
+    "   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE\n"
+    "   AND PD.SEQUENCIAL_PRODUTO (+) = LE.SEQUENCIAL_PRODUTO\n"
+    "   AND M.CODIGO_MATERIAL (+) = PD.CODIGO_MATERIAL\n"
+    "   AND O.ID_TABELA_PCP = LE.ID_TABELA_PCP\n"
+    "   AND RA.ID_REGISTRO_ABATE = O.ID_REGISTRO_ABATE\n"
+    "   AND LA.ID_LOTE_ABATE = RA.ID_LOTE_ABATE\n"
+    "   AND OC.ID_ORDEM_COMPRA_GADO (+) = LA.ID_ORDEM_COMPRA_GADO\n"
+    "   AND PR.ID_PROPRIEDADE_RURAL (+) = OC.ID_PROPRIEDADE_RURAL\n"
+    "   AND CE.CEP (+) = PR.CEP\n"
+    "   AND CI.ID_CIDADE (+) = CE.CODIGO_CIDADE\n"
+    " ORDER BY P.SEQUENCIAL_PEDIDO, LE.NUMERO_CAIXA, RA.SEQUENCIAL_ABATE";
 
 const char* const kCanhotos =
     "SELECT /*PRG# 9221*/ N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.NOME_DEST CLIENTE,\n"
@@ -114,6 +169,32 @@ void FormatosDoComprovante(TDataSet* d) {
     if (TField* f = d->FindField(c)) f->SetDisplayFormat("#,0.00");
   for (const char* c : {"PESO", "QUANTIDADE"})
     if (TField* f = d->FindField(c)) f->SetDisplayFormat("#,0.###");
+}
+
+void FormatosDaRastreabilidade(TDataSet* d) {
+  d->FieldByName("PESO")->SetDisplayFormat("#,0.000");
+  for (const char* c : {"DATA_DESOSSA", "DATA_ABATE"}) d->FieldByName(c)->SetDisplayFormat("dd/mm/yyyy");
+}
+
+// A report's logo: the company's, loaded once (the image's tag marks it) while it is shown; a logo
+// that cannot be read leaves the box empty.
+void CarregaLogo(report::Image& imagem) {
+  if (!imagem.enabled || imagem.tag != 0) return;
+  imagem.tag = 1;
+  try {
+    if (std::unique_ptr<TPicture> logo = RetornaLogotipoEmpresa()) imagem.SetPng(logo->Data());
+  } catch (const std::exception&) {
+  }
+}
+
+// Opens a query of one note's rows for the note, unless it holds them already: false then.
+bool AbreDaNota(TQuery* q, const Variant& nota) {
+  if (q->Active() && q->ParamByName("id_nota_fiscal")->AsString() == VarToStr(nota)) return false;
+  q->Close();
+  q->SetFiltered(false);
+  q->ParamByName("id_nota_fiscal")->SetValue(nota);
+  q->Open();
+  return true;
 }
 
 TppDBPipeline* PipelineDe(TComponent* dono, TQuery* q, const std::string& nome) {
@@ -159,6 +240,9 @@ TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela) : TCom
   Q_Comprovante = CriaConsulta(this, "Q_Comprovante", SqlItensNota());
   Q_ComprovanteTitulos = CriaConsulta(this, "Q_ComprovanteTitulos", kTitulos);
   Q_ComprovanteTotal = CriaConsulta(this, "Q_ComprovanteTotal", kTotal);
+  Q_ListaPedido = CriaConsulta(this, "Q_ListaPedido", kListaPedido);
+  Q_ComprovanteRastreabilidade = CriaConsulta(this, "Q_ComprovanteRastreabilidade", kRastreabilidade);
+  Q_ComprovanteRastreabilidade->AfterOpen = [](TDataSet* d) { FormatosDaRastreabilidade(d); };
   Q_Canhotos = CriaConsulta(this, "Q_Canhotos", kCanhotos);
   Q_Canhotos->AfterOpen = [this](TDataSet* d) { Q_CanhotosAfterOpen(d); };
   CriaComprovante();
@@ -250,34 +334,69 @@ void TeDoc_Comprovantes::CriaComprovante() {
   Rotulo(recibo, "Assinatura do Recebedor do Pagamento", 360, 50, 300);
   Item<report::Shape>(recibo, 360, 48, 300, 1).kind = report::ShapeKind::HorizontalLine;
   report::Band& resumo = r.AddBand(report::BandKind::Summary, 0);
-  resumo.AfterPrint = [this](report::Band&) {
-    // the last page (no traceability lines follow it) by the company's parameter
-    ppReciboPagamento->enabled = Q_ComprovanteQuebra->FieldByName("IMPRIME_RECIBO_PGTO_ENTREGA")->AsInteger() == 1;
+  resumo.BeforePrint = [this](report::Band& b, bool&) {
+    Q_ComprovanteRastreabilidade->Close();
+    Q_ComprovanteRastreabilidade->Open();
+    b.newPage = !Q_ComprovanteRastreabilidade->IsEmpty();
   };
+  resumo.AfterPrint = [this](report::Band&) {
+    // the traceability pages have no payment receipt; without them the last page follows the parameter
+    ppReciboPagamento->enabled = Q_ComprovanteRastreabilidade->IsEmpty() &&
+                                 Q_ComprovanteQuebra->FieldByName("IMPRIME_RECIBO_PGTO_ENTREGA")->AsInteger() == 1;
+  };
+  CriaRastreabilidade(resumo);
+}
+
+void TeDoc_Comprovantes::CriaRastreabilidade(report::Band& resumo) {
+  auto& sub = resumo.Add<TppSubReport>();
+  sub.Report.DataPipeline = PipelineDe(this, Q_ComprovanteRastreabilidade, "ComprovanteRastreabilidade");
+  // one group an order: the logo, the order, its note and customer, the columns
+  TppGroup& pedido = sub.Report.AddGroup("SEQUENCIAL_PEDIDO", 96, 8);
+  report::Band& cabecalho = pedido.HeaderBand;
+  ppImageRastreabilidade = &Item<report::Image>(cabecalho, 0, 0, 100, 46);
+  cabecalho.BeforePrint = [this](report::Band&, bool&) { CarregaLogo(*ppImageRastreabilidade); };
+  auto& t = Item<report::Label>(cabecalho, 110, 8, 500, 20);
+  t.caption = "RASTREABILIDADE DOS PRODUTOS";
+  t.font = {"Arial", 12, true};
+  Rotulo(cabecalho, "Pedido", 0, 52, 40, 8, true);
+  Campo(cabecalho, "NUMERO_PEDIDO", 42, 52, 90);
+  Rotulo(cabecalho, "Nota Fiscal", 140, 52, 60, 8, true);
+  Campo(cabecalho, "NUMERO_NOTA", 202, 52, 70);
+  Rotulo(cabecalho, "Cliente", 280, 52, 40, 8, true);
+  Campo(cabecalho, "CLIENTE", 322, 52, 390);
+  const std::initializer_list<Coluna> colunas = {
+      {"Caixa", "NUMERO_CAIXA", 0, 44, false},          {"Produto", "PRODUTO", 46, 102, false},
+      {"Peso", "PESO", 150, 42, true},                   {"Desossa", "DATA_DESOSSA", 200, 52, false},
+      {"Abate", "DATA_ABATE", 256, 52, false},           {"Lote", "LOTE_ABATE", 310, 26, true},
+      {"Animal", "SEQUENCIAL_ABATE", 338, 34, true},     {"Sexo", "SEXO", 378, 36, false},
+      {"Propriedade", "PROPRIEDADE", 418, 112, false},  {"Município", "MUNICIPIO", 534, 106, false},
+      {"GTA", "GTA", 644, 40, false},                    {"SIF", "SIF", 688, 28, false}};
+  report::Band& linha = sub.Report.AddBand(report::BandKind::Detail, 13);
+  for (const Coluna& c : colunas) {
+    Rotulo(cabecalho, c.titulo, c.left, 76, c.width, 7, true).alignment =
+        c.direita ? report::Alignment::Right : report::Alignment::Left;
+    Campo(linha, c.campo, c.left, 0, c.width, 7, c.direita);
+  }
+  Item<report::Shape>(cabecalho, 0, 92, 716, 1).kind = report::ShapeKind::HorizontalLine;
 }
 
 void TeDoc_Comprovantes::AbreTotal() {
-  Q_ComprovanteTotal->Close();
-  Q_ComprovanteTotal->ParamByName("id_nota_fiscal")->SetValue(Q_ComprovanteQuebra->FieldByName("ID_NOTA_FISCAL")->Value());
-  Q_ComprovanteTotal->Open();
+  AbreDaNota(Q_ComprovanteTotal, Q_ComprovanteQuebra->FieldByName("ID_NOTA_FISCAL")->Value());
 }
 
 void TeDoc_Comprovantes::DetalheComprovante() {
   TQuery* q = Q_ComprovanteQuebra;
   const Variant nota = q->FieldByName("ID_NOTA_FISCAL")->Value();
-  // the note's items read once, each page filtered to its lines
-  if (!Q_Comprovante->Active() || Q_Comprovante->ParamByName("id_nota_fiscal")->AsString() != VarToStr(nota)) {
-    Q_Comprovante->Close();
-    Q_Comprovante->SetFiltered(false);
-    Q_Comprovante->ParamByName("id_nota_fiscal")->SetValue(nota);
-    Q_Comprovante->Open();
+  // the note's items and titles read once, each page filtered to its lines
+  if (AbreDaNota(Q_Comprovante, nota)) {
+    // the items' order, for the traceability lines after the receipts
+    Q_ListaPedido->ParamByName("id_nota_fiscal")->SetValue(nota);
+    Q_ListaPedido->ExecSQL();
   }
   Q_Comprovante->SetFilter("LINHA >= " + q->FieldByName("INICIO_SELECAO")->AsString() +
                            " AND LINHA <= " + q->FieldByName("FIM_SELECAO")->AsString());
   Q_Comprovante->SetFiltered(true);
-  Q_ComprovanteTitulos->Close();
-  Q_ComprovanteTitulos->ParamByName("id_nota_fiscal")->SetValue(nota);
-  Q_ComprovanteTitulos->Open();
+  AbreDaNota(Q_ComprovanteTitulos, nota);
   const bool ultima = q->FieldByName("QUEBRA")->AsInteger() == q->FieldByName("QUEBRA_FINAL")->AsInteger();
   for (report::Item* i : Totais) i->enabled = ultima;
   lblContinua->enabled = !ultima;
@@ -293,7 +412,7 @@ void TeDoc_Comprovantes::DetalheComprovante() {
 }
 
 void TeDoc_Comprovantes::imprimeComprovante(int linhas, bool Visualiza) {
-  Q_Comprovante->Close();
+  for (TQuery* nota : {Q_Comprovante, Q_ComprovanteTitulos, Q_ComprovanteTotal}) nota->Close();
   Q_ComprovanteQuebra->Close();
   Q_ComprovanteQuebra->ParamByName("linhas")->SetAsInteger(linhas);
   Q_ComprovanteQuebra->Open();
@@ -347,14 +466,7 @@ void TeDoc_Comprovantes::Q_CanhotosAfterOpen(TDataSet* DataSet) {
   if (TField* f = DataSet->FindField("VALOR_TOTAL")) f->SetDisplayFormat("#,0.00");
 }
 
-void TeDoc_Comprovantes::ppRelatorioBeforePrint(TObject*) {
-  if (!ppImage3->enabled || ppImage3->tag != 0) return;
-  ppImage3->tag = 1;
-  try {
-    if (std::unique_ptr<TPicture> logo = RetornaLogotipoEmpresa()) ppImage3->SetPng(logo->Data());
-  } catch (const std::exception&) {
-  }
-}
+void TeDoc_Comprovantes::ppRelatorioBeforePrint(TObject*) { CarregaLogo(*ppImage3); }
 
 void TeDoc_Comprovantes::imprimirRelacaoCanhotos(bool Visualiza) {
   LimpaClausulaIn(13);

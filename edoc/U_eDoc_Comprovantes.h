@@ -26,11 +26,16 @@ class TeDoc_Comprovantes : public TComponent {
   TQuery* Q_Comprovante = nullptr;
   TQuery* Q_ComprovanteTitulos = nullptr;
   TQuery* Q_ComprovanteTotal = nullptr;
+  // The slaughter origins of the boxes of the orders under key 13 whose company prints them, after
+  // the receipts.
+  TQuery* Q_ComprovanteRastreabilidade = nullptr;
   TppReport* ppComprovante = nullptr;
   // The stubs of the notes under key 13.
   TQuery* Q_Canhotos = nullptr;
   TppReport* ppCanhotos = nullptr;
   report::Image* ppImage3 = nullptr;
+  // The logo of the traceability lines' header.
+  report::Image* ppImageRastreabilidade = nullptr;
 
   // The receipt's page items shown only on the last page (the totals), or only on the others (the
   // dotted continuation); the copy label and the page label of the title.
@@ -55,6 +60,9 @@ class TeDoc_Comprovantes : public TComponent {
   void DetalheComprovante();
   // The note's totals, for the footer under its last page's items.
   void AbreTotal();
+  // After the receipts, on pages of their own: the traceability lines of each order.
+  void CriaRastreabilidade(report::Band& resumo);
   bool detalheImpresso_ = false;
+  TQuery* Q_ListaPedido = nullptr;  // lists a note's order under key 13
   report::Band* rodapePagina_ = nullptr;  // the footer under a page's items
 };

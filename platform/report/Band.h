@@ -24,6 +24,8 @@ class Band {
   double height;
   double width = 0;  // 0: the page's printable width
   bool enabled = true;
+  // TppReport: the band starts on a new page; read after its BeforePrint, which may set it.
+  bool newPage = false;
   DataPipe* pipe = nullptr;  // a sub-detail band's own records; not owned
   // Runs before each printing of the band; clearing PrintBand skips this printing.
   std::function<void(Band& Sender, bool& PrintBand)> BeforePrint;

@@ -116,11 +116,14 @@ class Generator {
     StartPage();
   }
 
-  // Prints one band at the cursor (a new page first when it does not fit), then its sub-reports.
+  // Prints one band at the cursor (a new page first when it does not fit, or when it asks for one
+  // before it prints), then its sub-reports.
   void Print(Band& band, report::DataPipe* data) {
     if (onPage_ && y_ + band.height > Bottom() + 1e-6) NewPage();
+    if (!Prepare(band)) return;
+    if (band.newPage && onPage_) NewPage();
     const double top = y_;
-    if (!Emit(band, data)) return;
+    Draw(band, data);
     onPage_ = true;
     double end = top + band.height;
     for (int i = 0; i < band.ItemCount(); ++i) {
@@ -134,15 +137,21 @@ class Generator {
     y_ = std::max(y_, end);
   }
 
-  bool Emit(Band& band, report::DataPipe* data) {
+  // A page header or footer.
+  void Emit(Band& band, report::DataPipe* data) {
+    if (Prepare(band)) Draw(band, data);
+  }
+  // The band's BeforePrint: whether it prints this time.
+  static bool Prepare(Band& band) {
     bool print = true;
     if (band.BeforePrint) band.BeforePrint(band, print);
-    if (!print) return false;
+    return print;
+  }
+  void Draw(Band& band, report::DataPipe* data) {
     ctx_.data = data;
     band.Emit(ctx_, Page().leftMargin, y_, doc_.pages.back());
     y_ += band.height;
     if (band.AfterPrint) band.AfterPrint(band);
-    return true;
   }
 
   void Walk(const TppBandSet& set, bool main) {

@@ -3,36 +3,13 @@
 // prints it.
 #include <variant>
 
-#include "EdocFixture.h"
+#include "ComprovanteFixture.h"
 #include "TextoPdf.h"
-#include "edoc/U_eDoc_Comprovantes.h"
-#include "report/ppReport.h"
 
 namespace {
 
-class ComprovanteRodape : public EdocTest {
+class ComprovanteRodape : public ComprovanteTeste {
  protected:
-  void SetUp() override {
-    EdocTest::SetUp();
-    CriaTela();
-  }
-  // The demo notes' receipt, 13 items a page, laid out (and written to `pdf` when given).
-  void Imprime(std::initializer_list<int> notas, const std::string& pdf = "") {
-    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
-    for (int n : notas) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(n) + ")");
-    TeDoc_Comprovantes* c = tela->Comprovantes;
-    c->Q_Comprovante->Close();
-    c->Q_ComprovanteQuebra->Close();
-    c->Q_ComprovanteQuebra->ParamByName("linhas")->SetAsInteger(13);
-    c->Q_ComprovanteQuebra->Open();
-    if (pdf.empty()) {
-      c->ppComprovante->Generate();
-      return;
-    }
-    c->ppComprovante->DeviceType = dtPDFFile;
-    c->ppComprovante->TextFileName = pdf;
-    c->ppComprovante->Print();
-  }
   // The height at which a text starting with `inicio` prints on the receipt's last page.
   double Altura(const std::string& inicio) {
     const report::Document& doc = tela->Comprovantes->ppComprovante->Pages();

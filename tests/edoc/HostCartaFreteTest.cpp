@@ -1,7 +1,8 @@
 // The trip documents of demo trip 930 and the delivery papers of load 931 through norva-host, the
 // test build of the module and the scripted user: every kind printed to the recorded spool, the
 // freight letters' text, their print rows and entry invoices in norva-sql, the reprint for a user
-// allowed a second copy and the draft for one who is not; the receipt of the 27-item invoice.
+// allowed a second copy and the draft for one who is not; the receipt of the 27-item invoice, and the
+// traceability lines after the receipts of load 996.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -228,6 +229,45 @@ TEST_F(HostCartaFrete, TheReceiptOfTwentySevenItemsTakesThreePagesAndTheStubList
   EXPECT_TRUE(Tem(lista, "1.500,00")) << lista;
   EXPECT_TRUE(Tem(lista, "SAZ9C31")) << lista;
   EXPECT_TRUE(Tem(lista, "RODOSUL FRETES LTDA")) << lista;
+}
+
+// Load 996: the traceability lines of its order on a page after the receipts; once the company stops
+// printing them (norva-sql), the same receipts without that page.
+TEST_F(HostCartaFrete, TheTraceabilityLinesFollowTheReceiptsOnlyWhileTheCompanyPrintsThem) {
+  auto imprime = [this] {
+    const std::string out = RodaGerenciador(
+        dir, "romaneio:996",
+        "tick F_eDoc.cxGrid2 0\ntick F_eDoc.cxGrid2 1\nclick F_eDoc.btnComprovante\n"
+        "click F_eDoc_Impressao_Comprovantes.cbxRelacaoCanhotos\nclick F_eDoc_Impressao_Comprovantes.B_Imprime\n"
+        "close F_eDoc\n");
+    const auto pedidos = Pedidos();
+    EXPECT_EQ(pedidos.size(), 1u) << out;
+    return Impresso(pedidos, "Comprovante_de_Entrega");
+  };
+  const std::string com = imprime();
+  ASSERT_FALSE(com.empty());
+  ASSERT_EQ(Paginas(com), 3);
+  const std::string linhas = Pagina(com, 3);
+  EXPECT_EQ(Vezes(linhas, "RASTREABILIDADE DOS PRODUTOS"), 1u) << linhas;
+  EXPECT_EQ(Vezes(linhas, "PV-9961"), 1u) << linhas;
+  EXPECT_EQ(Vezes(linhas, "PV-9962"), 0u) << linhas;  // its order has no boxes
+  // four boxes, each from the two carcasses of batch 12
+  for (const char* caixa : {"996011", "996012", "996013", "996014"}) EXPECT_EQ(Vezes(linhas, caixa), 2u) << caixa;
+  EXPECT_EQ(Vezes(linhas, "FAZENDA SANTA LUZIA"), 8u) << linhas;
+  EXPECT_EQ(Vezes(linhas, "MACHO"), 4u) << linhas;
+  EXPECT_EQ(Vezes(linhas, "FÊMEA"), 4u) << linhas;
+
+  RodaSql(dir, "UPDATE NORVA_VEN.PARAMETROS SET IMP_RASTREAB_COMPROV_ENTREGA = 0 WHERE CODIGO_EMPRESA = 1;\nCOMMIT;\n");
+  const std::string sem = imprime();
+  ASSERT_FALSE(sem.empty());
+  ASSERT_EQ(Paginas(sem), 2);
+  for (int p = 1; p <= 2; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(Pagina(sem, p), Pagina(com, p));
+    EXPECT_EQ(Vezes(Pagina(sem, p), "RASTREABILIDADE"), 0u);
+  }
+  EXPECT_EQ(Vezes(Pagina(sem, 1), "NOTA FISCAL 9961 NO VALOR DE R$ 1.660,00"), 1u) << Pagina(sem, 1);
+  EXPECT_EQ(Vezes(Pagina(sem, 2), "NOTA FISCAL 9962 NO VALOR DE R$ 300,00"), 1u) << Pagina(sem, 2);
 }
 
 }  // namespace

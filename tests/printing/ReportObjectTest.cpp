@@ -1,6 +1,6 @@
-// The report object: groups around runs of equal values, sub-reports stretching their band, the
-// devices (PDF file, printer with its printer, copies and page range, screen without a viewer),
-// and page lists.
+// The report object: groups around runs of equal values, a band asking for a new page, sub-reports
+// stretching their band, the devices (PDF file, printer with its printer, copies and page range,
+// screen without a viewer), and page lists.
 #include "ui/Dialogs.h"
 #include "db/Field.h"
 #include "Impressao.h"
@@ -88,6 +88,29 @@ TEST_F(ObjetoRelatorio, GroupFootersPrintTheLastRecordOfTheirRun) {
   EXPECT_EQ(Textos(relatorio->Generate()),
             (std::vector<std::vector<std::string>>{
                 {"A", "a1", "a2", "A", "a2", "B", "b1", "B", "b1", "C", "c1", "C", "c1"}}));
+}
+
+// A band whose BeforePrint asks for a new page starts one, the page it leaves ending with its
+// footer; a band that does not ask prints where the cursor is.
+TEST_F(ObjetoRelatorio, ABandAsksForANewPageBeforeItPrints) {
+  RelatorioPorGrupo({{"A", "a1"}});
+  report::Band& rodape = relatorio->AddBand(report::BandKind::PageFooter, 16);
+  auto& numero = rodape.Add<report::SysData>();
+  numero.kind = report::SysDataKind::PageNumber;
+  numero.width = 50;
+  numero.height = 16;
+  report::Band& resumo = relatorio->AddBand(report::BandKind::Summary, 16);
+  auto& total = resumo.Add<report::Label>();
+  total.caption = "total";
+  total.width = 50;
+  total.height = 16;
+  for (bool nova : {true, false}) {
+    SCOPED_TRACE(nova);
+    resumo.BeforePrint = [nova](report::Band& b, bool&) { b.newPage = nova; };
+    const auto esperado = nova ? std::vector<std::vector<std::string>>{{"A", "a1", "1"}, {"total", "2"}}
+                               : std::vector<std::vector<std::string>>{{"A", "a1", "total", "1"}};
+    EXPECT_EQ(Textos(relatorio->Generate()), esperado);
+  }
 }
 
 TEST_F(ObjetoRelatorio, ASubReportPrintsItsRecordsUnderTheBandAndStretchesIt) {
