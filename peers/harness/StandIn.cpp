@@ -5,12 +5,14 @@
 #include <openssl/evp.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -79,6 +81,105 @@ std::string base64_decode(const std::string& text) {
   out.resize(static_cast<size_t>(n) - pad);
   return out;
 }
+
+// The connection of a plain-HTTP server as cpp-httplib reads and writes it: buffered reads, each
+// wait bounded by the server's read or write time-out.
+class Connection : public httplib::Stream {
+ public:
+  Connection(int sock, int read_ms, int write_ms) : sock_(sock), read_ms_(read_ms), write_ms_(write_ms) {}
+  bool is_readable() const override { return pending() || wait(POLLIN, read_ms_); }
+  bool is_writable() const override { return wait(POLLOUT, write_ms_); }
+  ssize_t read(char* ptr, size_t size) override {
+    if (!pending()) {
+      if (!wait(POLLIN, read_ms_)) return -1;
+      ssize_t n;
+      do n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      start_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(size, end_ - start_);
+    std::memcpy(ptr, buffer_ + start_, n);
+    start_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return sock_; }
+  bool pending() const { return start_ < end_; }
+  bool wait(short events, int ms) const {
+    pollfd p{sock_, events, 0};
+    int n;
+    do n = ::poll(&p, 1, ms);
+    while (n < 0 && errno == EINTR);
+    return n > 0;
+  }
+
+ private:
+  void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    char host[INET6_ADDRSTRLEN] = {}, service[16] = {};
+    if (get(sock_, reinterpret_cast<sockaddr*>(&a), &len) != 0 ||
+        getnameinfo(reinterpret_cast<sockaddr*>(&a), len, host, sizeof host, service, sizeof service,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+      return;
+    ip = host;
+    port = std::atoi(service);
+  }
+  int sock_;
+  int read_ms_, write_ms_;
+  char buffer_[16384];
+  size_t start_ = 0, end_ = 0;
+};
+
+// A plain-HTTP server that reads the Content-Length body of a GET, as real servers do, and so keeps
+// the connection for the next request: cpp-httplib reads no such body, and its bytes would begin
+// the next request.
+class KeepingServer : public httplib::Server {
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    Connection connection(sock, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
+                          static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+    bool served = false;
+    for (size_t left = keep_alive_max_count_; left > 0 && Idle(connection); --left) {
+      bool closed = false, unread = false;
+      served = process_request(connection, left == 1, closed, [&](httplib::Request& req) {
+        if (req.method != "GET" || !req.has_header("Content-Length")) return;
+        const std::string text = req.get_header_value("Content-Length");
+        size_t size = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+        std::string body(ec == std::errc() && end == text.data() + text.size() && size <= payload_max_length_ ? size : 0,
+                         '\0');
+        size_t got = 0;
+        for (ssize_t n = 0; got < body.size(); got += static_cast<size_t>(n))
+          if ((n = connection.read(body.data() + got, body.size() - got)) <= 0) break;
+        if (got == body.size()) req.body = std::move(body);
+        unread = size > 0 && req.body.empty();
+      });
+      if (!served || closed || unread) break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+  }
+  // Waits for the next request of a kept connection, up to the keep-alive time-out or the stop.
+  bool Idle(const Connection& connection) const {
+    for (time_t waited = 0; waited < keep_alive_timeout_sec_ * 1000; waited += 50) {
+      if (svr_sock_ == INVALID_SOCKET) return false;
+      if (connection.pending() || connection.wait(POLLIN, 50)) return true;
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -228,8 +329,9 @@ void Server::record(const httplib::Request& req, const std::string& operation, i
 }
 
 void Server::serve(const httplib::Request& req, httplib::Response& res) {
-  // the server does not read the body of a GET: the connection goes with it
-  if (req.method == "GET" && req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0")
+  // a GET's body left unread (over HTTPS) would begin the next request: the connection goes with it
+  if (req.method == "GET" && req.body.empty() && req.has_header("Content-Length") &&
+      req.get_header_value("Content-Length") != "0")
     res.set_header("Connection", "close");
   if (req.path.rfind("/control/", 0) == 0) return control(req, res);
   const Route* route = nullptr;
@@ -339,7 +441,7 @@ int Server::start() {
     http->server = std::make_unique<httplib::SSLServer>(options_.tls_certificate.c_str(), options_.tls_private_key.c_str());
     if (!http->server->is_valid()) throw std::runtime_error(options_.name + ": the certificate or its key cannot be read");
   } else {
-    http->server = std::make_unique<httplib::Server>();
+    http->server = std::make_unique<KeepingServer>();
   }
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
   http->server->Get(".*", handler);
@@ -351,6 +453,8 @@ int Server::start() {
   http->server->set_payload_max_length(options_.max_body_bytes);
   http->server->set_tcp_nodelay(true);
   http->server->set_keep_alive_timeout(2);
+  // a kept plain connection ends at the stop; a kept TLS one only at its time-out
+  if (!tls()) http->server->set_keep_alive_max_count(100);
   const std::string address = loopback_address(options_.host);
   if (address.empty()) throw std::invalid_argument(options_.name + " listens on loopback only, not on " + options_.host);
   int port = options_.port;
