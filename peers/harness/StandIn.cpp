@@ -236,13 +236,22 @@ void Server::clear_scripts() {
 }
 
 std::vector<Recorded> Server::requests() const {
+  const std::vector<std::string> hidden = secrets();
   std::lock_guard lock(mutex_);
+  for (; masked_ < recorded_.size(); ++masked_) {
+    Recorded& r = recorded_[masked_];
+    r.target = mask_text(r.target, hidden);
+    for (auto& [k, v] : r.headers) v = mask_text(v, hidden);
+    r.body = mask_text(r.body, hidden);
+    r.answer = mask_text(r.answer, hidden);
+  }
   return recorded_;
 }
 
 void Server::clear_requests() {
   std::lock_guard lock(mutex_);
   recorded_.clear();
+  masked_ = 0;
 }
 
 void Server::add_account(Account a) {
@@ -296,11 +305,11 @@ std::optional<Script> Server::take_script(const std::string& operation) {
 
 void Server::record(const httplib::Request& req, const std::string& operation, int status, const std::string& answer,
                     const Account* account) {
-  const std::vector<std::string> hidden = secrets();
+  // the texts are masked when read (or logged): most records of a busy run are never read
   Recorded r;
   r.operation = operation;
   r.method = req.method;
-  r.target = mask_text(req.target, hidden);
+  r.target = req.target;
   for (const auto& [k, v] : req.headers) {
     if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
     std::string name;
@@ -308,24 +317,29 @@ void Server::record(const httplib::Request& req, const std::string& operation, i
     // a header named like a token or a password is a secret whatever its value
     const bool secret = name.find("token") != std::string::npos || name.find("senha") != std::string::npos ||
                         name.find("password") != std::string::npos;
-    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : secret ? std::string("***") : mask_text(v, hidden));
+    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : secret ? std::string("***") : v);
   }
-  r.body = mask_text(req.body, hidden);
+  r.body = req.body;
   r.status = status;
-  r.answer = mask_text(answer, hidden);
+  r.answer = answer;
   if (account) r.account = account->usuario;
+  const std::vector<std::string> hidden = options_.log_file.empty() ? std::vector<std::string>() : secrets();
   std::lock_guard lock(mutex_);
   r.sequence = ++sequence_;
   if (!options_.log_file.empty()) {
     std::ofstream log(options_.log_file, std::ios::app);
-    log << now_text() << " " << r.method << " " << r.target << " -> " << (status ? std::to_string(status) : "dropped");
-    for (const auto& [k, v] : r.headers) log << "\n  " << k << ": " << v;
-    if (!r.body.empty()) log << "\n  body: " << r.body;
-    if (!r.answer.empty()) log << "\n  answer: " << r.answer;
+    log << now_text() << " " << r.method << " " << mask_text(r.target, hidden) << " -> "
+        << (status ? std::to_string(status) : "dropped");
+    for (const auto& [k, v] : r.headers) log << "\n  " << k << ": " << mask_text(v, hidden);
+    if (!r.body.empty()) log << "\n  body: " << mask_text(r.body, hidden);
+    if (!r.answer.empty()) log << "\n  answer: " << mask_text(r.answer, hidden);
     log << "\n";
   }
   recorded_.push_back(std::move(r));
-  if (recorded_.size() > options_.record_capacity) recorded_.erase(recorded_.begin());
+  if (recorded_.size() > options_.record_capacity) {
+    recorded_.erase(recorded_.begin());
+    if (masked_ > 0) --masked_;
+  }
 }
 
 void Server::serve(const httplib::Request& req, httplib::Response& res) {
