@@ -2,14 +2,20 @@
 // routes, each route's orders, the checks, a load, an import row and the order links per route,
 // the log rows), against plain SQLite inserts of the same rows (a load, an import row, 20 order rows
 // and 20 order updates per route, one transaction per route, prepared statements) in the same run;
-// "x_sqlite" is the routing return's time over the plain inserts'.
+// "x_sqlite" is the routing return's time over the plain inserts'. "x_sqlite_log" is its time over
+// the same plain inserts with the log rows the routing return writes as well: one per order, with
+// the request, its route's answer and the answer's first 2000 characters.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "bench/support/Interleave.h"
 #include "db/DBDatabase.h"
@@ -87,12 +93,26 @@ struct Ambiente {
   }
 };
 
-// The same rows through the SQLite C interface on a database file of its own, beside the module's.
+// What the stand-in answers for a route's orders, as text.
+std::string RespostaItens(int r) {
+  using json = nlohmann::ordered_json;
+  json data = json::array();
+  for (int p = 0; p < kPedidos; ++p)
+    data.push_back(json{{"pedido", json{{"id", (80000LL + r) * 100 + p},
+                                        {"numero", double(kPrimeiroPedido + r * kPedidos + p)},
+                                        {"ordemCarregamento", p + 1}}}});
+  return json{{"success", true}, {"data", data}}.dump();
+}
+
+// The same rows through the SQLite C interface on a database file of its own, beside the module's;
+// with `log`, each order's log row too.
 class Puro {
  public:
-  Puro() {
+  explicit Puro(bool log) : log_(log) {
+    file_ += log ? "-log.db" : ".db";
     fs::remove(file_);
-    sqlite3_open(file_.string().c_str(), &db_);
+    for (int r = 0; r < kRotas; ++r) respostas_.push_back(RespostaItens(r));
+    sqlite3_open(file_.c_str(), &db_);
     // the module's session's own settings: the write-ahead log, commits synced at checkpoints
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db_,
@@ -102,7 +122,9 @@ class Puro {
                  "CREATE TABLE RETORNO_PEDIDO (ID INTEGER PRIMARY KEY, ID_RETORNO INTEGER, PLACA TEXT, ORDEM INTEGER,"
                  " PEDIDO INTEGER);"
                  "CREATE TABLE PEDIDO (SEQUENCIAL_PEDIDO INTEGER PRIMARY KEY, SEQUENCIAL_ROMANEIO INTEGER, USUARIO TEXT,"
-                 " DATA TEXT);",
+                 " DATA TEXT);"
+                 "CREATE TABLE LOG (ID INTEGER PRIMARY KEY, RECURSO INTEGER, MOMENTO TEXT, IDENTIFICADOR TEXT, CHAVE TEXT,"
+                 " SITUACAO TEXT, ENVIO TEXT, RETORNO TEXT, MENSAGEM TEXT, RESOLVE INTEGER);",
                  nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
     for (int i = 0; i < kRotas * kPedidos; ++i)
@@ -114,11 +136,14 @@ class Puro {
     sqlite3_prepare_v2(db_, "INSERT INTO RETORNO_PEDIDO VALUES (?, ?, 'RVX-9A01', ?, ?)", -1, &pedido_, nullptr);
     sqlite3_prepare_v2(db_, "UPDATE PEDIDO SET SEQUENCIAL_ROMANEIO = ?, USUARIO = 'NORVA', DATA = datetime('now')"
                             " WHERE SEQUENCIAL_PEDIDO = ?", -1, &vincula_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO LOG VALUES (NULL, 9120, datetime('now'),"
+                            " 'Atualização de Ítens Rotas Concluído INCLUSÃO', ?, 'Integração Concluida', '{}', ?, ?, 0)",
+                       -1, &log_stmt_, nullptr);
   }
   ~Puro() {
-    for (sqlite3_stmt* s : {retorno_, romaneio_, pedido_, vincula_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {retorno_, romaneio_, pedido_, vincula_, log_stmt_}) sqlite3_finalize(s);
     sqlite3_close(db_);
-    for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(file_.string() + sufixo);
+    for (const char* sufixo : {"", "-wal", "-shm"}) fs::remove(file_ + sufixo);
   }
   int Importa() {
     int linhas = 0;
@@ -136,6 +161,16 @@ class Puro {
         Passo(pedido_, {r * kPedidos + p + 1, r + 1, p + 1, pedido});
         Passo(vincula_, {9100 + r, pedido});
         linhas += 2;
+        if (log_) {
+          const std::string& resposta = respostas_[r];
+          sqlite3_reset(log_stmt_);
+          sqlite3_bind_text(log_stmt_, 1, std::to_string((80000 + r) * 100).c_str(), -1, SQLITE_TRANSIENT);
+          sqlite3_bind_text(log_stmt_, 2, resposta.data(), static_cast<int>(resposta.size()), SQLITE_STATIC);
+          sqlite3_bind_text(log_stmt_, 3, resposta.data(), static_cast<int>(std::min<size_t>(resposta.size(), 2000)),
+                            SQLITE_STATIC);
+          sqlite3_step(log_stmt_);
+          ++linhas;
+        }
       }
       sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       linhas += 2;
@@ -143,7 +178,7 @@ class Puro {
     return linhas;
   }
   void Desfaz() {
-    sqlite3_exec(db_, "DELETE FROM ROMANEIO; DELETE FROM RETORNO; DELETE FROM RETORNO_PEDIDO;"
+    sqlite3_exec(db_, "DELETE FROM ROMANEIO; DELETE FROM RETORNO; DELETE FROM RETORNO_PEDIDO; DELETE FROM LOG;"
                       " UPDATE PEDIDO SET SEQUENCIAL_ROMANEIO = NULL;", nullptr, nullptr, nullptr);
   }
 
@@ -154,14 +189,16 @@ class Puro {
     for (int v : valores) sqlite3_bind_int(s, i++, v);
     sqlite3_step(s);
   }
-  fs::path file_ = fs::temp_directory_path() / ("norva-bench-roteirizador-puro-" + std::to_string(getpid()) + ".db");
+  bool log_;
+  std::vector<std::string> respostas_;
+  std::string file_ = (fs::temp_directory_path() / ("norva-bench-roteirizador-puro-" + std::to_string(getpid()))).string();
   sqlite3* db_ = nullptr;
-  sqlite3_stmt *retorno_ = nullptr, *romaneio_ = nullptr, *pedido_ = nullptr, *vincula_ = nullptr;
+  sqlite3_stmt *retorno_ = nullptr, *romaneio_ = nullptr, *pedido_ = nullptr, *vincula_ = nullptr, *log_stmt_ = nullptr;
 };
 
 void BM_RetornoRoteirizador100x20(benchmark::State& state) {
   Ambiente ambiente;
-  Puro puro;
+  Puro puro(false), comLog(true);
   ambiente.tela->btnProcessaRetornoClick(nullptr);
   auto ligados = ambiente.session->Execute("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO");
   if (!ligados->Next() || ligados->Get(0).text != std::to_string(kRotas * kPedidos)) {
@@ -174,15 +211,18 @@ void BM_RetornoRoteirizador100x20(benchmark::State& state) {
       [&] {
         ambiente.Desfaz();
         puro.Desfaz();
+        comLog.Desfaz();
       },
       [&] {
         ambiente.tela->btnProcessaRetornoClick(nullptr);
         return ambiente.tela->vSequencialRomaneio;
       },
-      [&] { return puro.Importa(); });
+      [&] { return puro.Importa(); }, [&] { return comLog.Importa(); });
   state.counters["retorno_ms"] = totais.Ms(0);
   state.counters["sqlite_ms"] = totais.Ms(1);
+  state.counters["sqlite_log_ms"] = totais.Ms(2);
   state.counters["x_sqlite"] = totais.Ratio(0, 1);
+  state.counters["x_sqlite_log"] = totais.Ratio(0, 2);
 }
 BENCHMARK(BM_RetornoRoteirizador100x20)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -521,38 +521,56 @@ void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, TCol
   Application->ProcessMessages();
 }
 
-std::string TF_IntegracaoMonitoramentoViagens::getCamposJsonString(const std::string& json, const std::string& value) {
+namespace monitoramento {
+
+bool DocumentoAscii(const std::string& json, TJSONObject& doc) {
   try {
     // the ASCII encoding: a character outside it becomes "?"
     std::string ascii;
+    ascii.reserve(json.size());
     for (size_t i = 0; i < json.size();) {
       const unsigned char c = static_cast<unsigned char>(json[i]);
       const size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
       ascii += c < 0x80 ? static_cast<char>(c) : '?';
       i += n;
     }
-    const TJSONObject doc = TJSONObject::parse(ascii);
-    if (!doc.is_object()) return {};
-    std::string achado;
-    std::function<bool(const TJSONObject&)> busca = [&](const TJSONObject& o) -> bool {
-      for (auto it = o.begin(); it != o.end(); ++it) {
-        if (it->is_object()) {
-          if (busca(*it)) return true;
-        } else if (it->is_array()) {
-          if (it->empty() || !(*it)[0].is_object()) throw Exception("array sem objeto");
-          if (busca((*it)[0])) return true;
-        } else if (SameText(Trim(it.key()), value)) {
-          achado = it->is_string() ? it->get<std::string>() : it->dump();
-          return true;
-        }
+    doc = TJSONObject::parse(ascii);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string BuscaCampo(const TJSONObject& doc, const std::string& value) {
+  if (!doc.is_object()) return {};
+  std::string achado;
+  std::function<bool(const TJSONObject&)> busca = [&](const TJSONObject& o) -> bool {
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      if (it->is_object()) {
+        if (busca(*it)) return true;
+      } else if (it->is_array()) {
+        if (it->empty() || !(*it)[0].is_object()) throw Exception("array sem objeto");
+        if (busca((*it)[0])) return true;
+      } else if (SameText(Trim(it.key()), value)) {
+        achado = it->is_string() ? it->get<std::string>() : it->dump();
+        return true;
       }
-      return false;
-    };
+    }
+    return false;
+  };
+  try {
     busca(doc);
     return achado;
   } catch (const std::exception&) {
     return {};
   }
+}
+
+}  // namespace monitoramento
+
+std::string TF_IntegracaoMonitoramentoViagens::getCamposJsonString(const std::string& json, const std::string& value) {
+  TJSONObject doc;
+  return DocumentoAscii(json, doc) ? BuscaCampo(doc, value) : std::string();
 }
 
 double TF_IntegracaoMonitoramentoViagens::Sequence(const std::string& ANome_Sequence) {
@@ -601,9 +619,17 @@ void TF_IntegracaoMonitoramentoViagens::LogRecurso::Grava(int AOperacao, int ASt
   insere_->ParamByName("identificador")->SetAsString(AIdentificador.empty() ? palavra : AIdentificador + " " + palavra);
   insere_->ParamByName("chave")->SetAsString(AChave);
   insere_->ParamByName("situacao")->SetAsString(situacao.situacao);
-  insere_->ParamByName("envio")->SetAsMemo(AJsonEnvio);
-  insere_->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
-  insere_->ParamByName("mensagem")->SetAsMemo(PrimeirosCaracteres(AJsonRetorno, 2000));
+  // the texts of the row before stay bound when they repeat (the orders of one route)
+  if (!ligado_ || AJsonEnvio != envio_) {
+    insere_->ParamByName("envio")->SetAsMemo(AJsonEnvio);
+    envio_ = AJsonEnvio;
+  }
+  if (!ligado_ || AJsonRetorno != retorno_) {
+    insere_->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
+    insere_->ParamByName("mensagem")->SetAsMemo(PrimeirosCaracteres(AJsonRetorno, 2000));
+    retorno_ = AJsonRetorno;
+  }
+  ligado_ = true;
   insere_->ParamByName("resolve")->SetAsInteger(situacao.resolve);
   insere_->ExecSQL();
 }

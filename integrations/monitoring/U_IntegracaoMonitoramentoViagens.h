@@ -231,6 +231,8 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
     double id_ = 0;
     TDateTime ultimo_ = 0;
     std::unique_ptr<TQuery> insere_;
+    bool ligado_ = false;
+    std::string envio_, retorno_;  // the texts bound to the insert
   };
   // What a routing return prepares once per run: its statements, the user, the vehicles found
   // by plate and the order rows' log, whose pointer moves once at the end.
@@ -250,6 +252,19 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   // `c`. A transport failure or a status of 500 or more raises; `c.status` is then 0.
   void Executa(Chamada& c);
   bool Sucesso(const Chamada& c) const;
+  // getCamposJsonString of the call's answer, the answer parsed once for all its look-ups.
+  std::string CampoResposta(const Chamada& c, const std::string& chave) const;
+  // One Ravex operation: progress line, pending checks, the request `pedido` builds, the success
+  // test, the refusal, `grava` (the writes of a success, answering the log row's key), the green
+  // line and the log row, or the failure record and red line of its style.
+  struct Ravex;
+  bool ChamaRavex(const Ravex& r, double AIdAPI, const std::string& ARecurso, const std::function<Chamada()>& pedido,
+                  const std::function<std::string(const Chamada&)>& grava);
+  // A cancellation of the route import `vidRetornoRoteirizador` (its route or its orders): `depois`
+  // runs on success, before the log row.
+  bool CancelaRoteirizacao(Ravex r, double AIdAPI, const std::string& ARecurso, const std::function<void()>& depois);
+  // The answer's `membro` written by `sql` into the row of :chave; the id written.
+  std::string GravaIdRavex(const Chamada& c, const char* membro, const std::string& sql, const Variant& chave);
   // The log row of a call: its body (or `envio`), its answer and status.
   void Registra(const Chamada& c, const std::string& ARecurso, double AIdAPI, const std::string& AChave,
                 const std::string& AIdentificador, int AOperacao = 0);
@@ -272,8 +287,9 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   bool PedidoVinculadoRomaneio(const std::string&, double, double APedido, double AEmpresa);
   bool PedidoCancelado(const std::string&, double, double APedido, double AEmpresa);
   bool Verifica(const std::string& sql, double APedido, double AEmpresa, const std::string& mensagem);
-  // The three checks of an order in one query: the first that fails writes its line.
-  bool PedidoRecusado(double APedido, double AEmpresa);
+  // The three checks of each order of a route, the orders read by one query: for each, in turn,
+  // the first check that fails writes its line; true where one failed.
+  std::vector<bool> PedidosRecusados(const std::vector<double>& APedidos, double AEmpresa);
   void LimpaIdsViagem();
   void HabilitaBotoes(bool habilita);
 };

@@ -8,6 +8,7 @@
 #include "U_IntegracaoMonitoramentoViagens.h"
 #include "framework/C_Consultas.h"
 #include "host/U_RotinasGlobais.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
 #include "net/RESTClient.h"
 
 namespace monitoramento {
@@ -183,6 +184,10 @@ inline constexpr const char* kItensNotasFiscais =
     "   AND NVL(R.SITUACAO, ' ') <> 'C'"
     " ORDER BY S.SEQUENCIAL_NOTA_SAIDA, I.ID_ITEM_NOTA";
 
+// getCamposJsonString in two steps: the text parsed as its ASCII encoding (false when it does not
+// parse), and the depth-first search of a parsed document (empty when nothing is found).
+bool DocumentoAscii(const std::string& json, TJSONObject& doc);
+std::string BuscaCampo(const TJSONObject& doc, const std::string& value);
 // Opens Q_ItensNotasFiscais for the screen's current NF-e and load.
 void AbreItensNota(TF_IntegracaoMonitoramentoViagens& f);
 // The first `n` characters (code points) of a UTF-8 text.
@@ -195,12 +200,19 @@ std::string Ponto(std::string texto);
 // One call of a provider operation: the address, method and body sent, and the answer read; a
 // Trafegus call carries its application code in the "X-App-Trafegus" header.
 struct TF_IntegracaoMonitoramentoViagens::Chamada {
+  explicit Chamada(std::string u, TRESTRequestMethod m = TRESTRequestMethod::rmGET, std::string c = "{}")
+      : url(std::move(u)), metodo(m), corpo(std::move(c)) {}
   std::string url;
-  TRESTRequestMethod metodo = TRESTRequestMethod::rmGET;
-  std::string corpo = "{}";
+  TRESTRequestMethod metodo;
+  std::string corpo;
   int status = 0;
   std::string resposta;
   std::string aplicacao;
+  // the answer parsed once: as it came, and as getCamposJsonString reads it (the same document
+  // when the answer is all ASCII)
+  std::shared_ptr<const TJSONObject> json;
+  mutable std::shared_ptr<const TJSONObject> ascii;
+  mutable bool asciiLido = false;
 };
 
 // What a routing return prepares once per run.
@@ -219,11 +231,6 @@ struct TF_IntegracaoMonitoramentoViagens::Importacao {
       " DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO)"
       " VALUES (:rota, :importacao, :romaneio, :empresa, 'PR', 1, 'L', :frete, 'E', SYSDATE, SYSDATE, :km,"
       " :usuario, :veiculo, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
-  // the order's company, load and situation: its three checks
-  std::unique_ptr<TQuery> verifica = framework::ConsultaAvulsa(
-      "SELECT P.CODIGO_EMPRESA, P.SEQUENCIAL_ROMANEIO, P.SITUACAO,"
-      "       (SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) NO_ROMANEIO"
-      "  FROM NORVA_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :pedido AND P.CODIGO_EMPRESA = :empresa");
   std::unique_ptr<TQuery> insere = framework::ConsultaAvulsa(
       "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR,"
       " CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)"
@@ -234,3 +241,32 @@ struct TF_IntegracaoMonitoramentoViagens::Importacao {
   LogRecurso logItens;
   Importacao(double AIdAPI) : logItens("obterItensRota", AIdAPI) {}
 };
+
+// What a Ravex operation does of its own: its lines, identifiers and failure style; the request and
+// what a success writes come with each call (ChamaRavex).
+struct TF_IntegracaoMonitoramentoViagens::Ravex {
+  // A: a pending check or a failure aborts. A2: a pending check aborts, a failure answers false.
+  // E: both answer false with vErro set.
+  enum class Estilo { A, A2, E };
+  // falha: a failure. aviso: the highlighted `aviso`; resposta: the answer in red and vErro;
+  // aceita: nothing. The last three answer true.
+  enum class Recusa { falha, aviso, resposta, aceita };
+  std::string progresso;        // black line before the pending checks (empty: none)
+  std::string progressoDepois;  // black line after them (empty: none)
+  Estilo estilo = Estilo::A;
+  Recusa recusa = Recusa::falha;
+  std::string aviso;
+  bool status200 = false;                 // vStatusCode := 200 on success
+  std::string verde;                      // green line of success (empty: none)
+  std::string identificador;              // of the log row
+  const char* identificadorDe = nullptr;  // the answer's member that is the log row's identifier instead
+  std::string pendente;                   // identifier of a failure
+  std::string falha;                      // red line of a failure: this, the answer and `sufixo`
+  const char* sufixo = "";
+  std::string recursoFalha;  // the failure record's resource when not the one called
+};
+
+namespace monitoramento {
+inline constexpr const char* kVerifique = ", verifique no console de integração";
+inline constexpr const char* kVerique = ", verique no console de integração";
+}  // namespace monitoramento

@@ -2,6 +2,8 @@
 // data, the orders, and the billed trip with its deliveries, invoices and their items.
 #include "U_IntegracaoMonitoramentoViagens.h"
 
+#include <algorithm>
+
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
@@ -10,6 +12,10 @@
 
 using namespace monitoramento;
 using Form = TF_IntegracaoMonitoramentoViagens;
+
+// each operation names only the members of its Ravex description that it sets; the others keep
+// their defaults
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace monitoramento {
 
@@ -43,8 +49,6 @@ namespace {
 std::string Campo(TQuery* q, const char* nome) { return q->FieldByName(nome)->AsString(); }
 std::string CampoPonto(TQuery* q, const char* nome) { return Ponto(Campo(q, nome)); }
 
-constexpr const char* kVerifique = ", verifique no console de integração";
-constexpr const char* kVerique = ", verique no console de integração";
 
 }  // namespace
 
@@ -82,6 +86,9 @@ std::string Form::Recurso() const { return Q_ParametrosIntegracao->FieldByName("
 void Form::Executa(Chamada& c) {
   c.status = 0;
   c.resposta.clear();
+  c.json.reset();
+  c.ascii.reset();
+  c.asciiLido = false;
   restClient->BaseURL = c.url;
   restRequest->ResetToDefaults();
   restRequest->Method = c.metodo;
@@ -94,18 +101,31 @@ void Form::Executa(Chamada& c) {
     throw Exception("HTTP " + std::to_string(restResponse->StatusCode()) + " " + restResponse->StatusText());
   c.status = restResponse->StatusCode();
   c.resposta = restResponse->Content();
-  TJSONObject json;
+  auto json = std::make_shared<TJSONObject>();
   try {
-    json = TJSONObject::parse(c.resposta);
+    *json = TJSONObject::parse(c.resposta);
   } catch (const std::exception&) {
     throw Exception("A resposta não é um objeto JSON");
   }
-  if (!json.is_object()) throw Exception("A resposta não é um objeto JSON");
+  if (!json->is_object()) throw Exception("A resposta não é um objeto JSON");
+  c.json = std::move(json);
 }
 
-bool Form::Sucesso(const Chamada& c) const {
-  return c.status == 200 && getCamposJsonString(c.resposta, "success") == "true";
+std::string Form::CampoResposta(const Chamada& c, const std::string& chave) const {
+  if (!c.asciiLido) {
+    c.asciiLido = true;
+    const bool ascii =
+        std::all_of(c.resposta.begin(), c.resposta.end(), [](unsigned char ch) { return ch < 0x80; });
+    if (ascii && c.json) {
+      c.ascii = c.json;
+    } else if (auto doc = std::make_shared<TJSONObject>(); DocumentoAscii(c.resposta, *doc)) {
+      c.ascii = std::move(doc);
+    }
+  }
+  return c.ascii ? BuscaCampo(*c.ascii, chave) : std::string();
 }
+
+bool Form::Sucesso(const Chamada& c) const { return c.status == 200 && CampoResposta(c, "success") == "true"; }
 
 void Form::Registra(const Chamada& c, const std::string& ARecurso, double AIdAPI, const std::string& AChave,
                     const std::string& AIdentificador, int AOperacao) {
@@ -140,95 +160,148 @@ void Form::Atualiza(const std::string& sql, const std::string& valor, const std:
   q->ExecSQL();
 }
 
-// ---- master data -----------------------------------------------------------------------------
+// ---- one Ravex operation ---------------------------------------------------------------------
 
-bool Form::enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Tipo de Cliente...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TJSONObject corpo;
-  corpo["nome"] = vDescricaoTipoCliente;
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  const std::string chave = Campo(Q_ValidaClienteRavex, "tipo_cliente_integracao_ravex");
+bool Form::ChamaRavex(const Ravex& r, double AIdAPI, const std::string& ARecurso, const std::function<Chamada()>& pedido,
+                      const std::function<std::string(const Chamada&)>& grava) {
+  if (!r.progresso.empty()) exibirLog(r.progresso, clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
+    if (r.estilo != Ravex::Estilo::E) Abort();
+    vErro = true;
+    return false;
+  }
+  if (!r.progressoDepois.empty()) exibirLog(r.progressoDepois, clBlack);
+  Chamada c = pedido();
   try {
     Executa(c);
-    if (!Sucesso(c)) Abort();
-    Atualiza("UPDATE NORVA_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_TIPO_CLIENTE = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialTipoCliente));
-    exibirLog("Tipo de Cliente enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, chave, "Confirmação de Envio do Grupo de Referência Concluído");
+    if (!Sucesso(c)) {
+      switch (r.recusa) {
+        case Ravex::Recusa::falha:
+          Abort();
+        case Ravex::Recusa::aviso:
+          exibirLog(r.aviso, clHighlight);
+          return true;
+        case Ravex::Recusa::resposta:
+          exibirLog(c.resposta, clRed);
+          vErro = true;
+          return true;
+        case Ravex::Recusa::aceita:
+          return true;
+      }
+    }
+    if (r.status200) vStatusCode = 200;
+    const std::string chave = grava(c);
+    if (!r.verde.empty()) exibirLog(r.verde, clGreen);
+    Registra(c, ARecurso, AIdAPI, chave, r.identificadorDe ? CampoResposta(c, r.identificadorDe) : r.identificador);
     return true;
   } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Grupo de Referência Pendente",
-          "Atenção! Falha no Envio do Grupo de Referência - " + c.resposta + kVerifique);
-    Abort();
+    Falha(c, r.recursoFalha.empty() ? ARecurso : r.recursoFalha, r.pendente, r.falha + c.resposta + r.sufixo);
+    if (r.estilo == Ravex::Estilo::A) Abort();
+    if (r.estilo == Ravex::Estilo::E) vErro = true;
+    return false;
   }
+}
+
+std::string Form::GravaIdRavex(const Chamada& c, const char* membro, const std::string& sql, const Variant& chave) {
+  const std::string id = CampoResposta(c, membro);
+  Atualiza(sql, id, "chave", chave);
+  return id;
 }
 
 namespace {
 
-// Where a state's and a city's ids go: the order's delivery place when it has a state, else its customer.
-void GravaLocalizacao(Form& f, const char* coluna, const std::string& valor) {
+constexpr const char* kIdCliente = "UPDATE NORVA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_CLIENTE = :chave";
+constexpr const char* kIdEquipamento =
+    "UPDATE NORVA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_EQUIPAMENTO = :chave";
+
+}  // namespace
+
+// ---- master data -----------------------------------------------------------------------------
+
+bool Form::enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso) {
+  std::string chave;
+  return ChamaRavex(
+      {.progresso = "Enviando Tipo de Cliente...",
+       .verde = "Tipo de Cliente enviado com sucesso...",
+       .identificador = "Confirmação de Envio do Grupo de Referência Concluído",
+       .pendente = "Envio de Grupo de Referência Pendente",
+       .falha = "Atenção! Falha no Envio do Grupo de Referência - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        TJSONObject corpo;
+        corpo["nome"] = vDescricaoTipoCliente;
+        Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+        chave = Campo(Q_ValidaClienteRavex, "tipo_cliente_integracao_ravex");
+        return c;
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data",
+                "UPDATE NORVA_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_TIPO_CLIENTE = :chave",
+                Variant(vSequencialTipoCliente));
+        return chave;
+      });
+}
+
+namespace {
+
+// Where a state's and a city's ids go: the order's delivery place when it has a state, else its
+// customer; the update and its key.
+std::pair<std::string, Variant> Localizacao(Form& f, const char* coluna) {
   const bool local = Campo(f.Q_Pedido, "identificaUF") == "localEntrega" &&
                      !f.Q_Pedido->FieldByName("sequencial_local_entrega")->IsNull();
-  auto q = framework::ConsultaAvulsa(
-      local ? std::string("UPDATE NORVA_FIN.LOCAL_ENTREGA SET ") + coluna +
-                  " = :valor WHERE SEQUENCIAL_LOCAL_ENTREGA = :chave"
-            : std::string("UPDATE NORVA_FIN.CLIENTE SET ") + coluna + " = :valor WHERE CODIGO_CLIENTE = :chave");
-  q->ParamByName("valor")->SetAsString(valor);
-  q->ParamByName("chave")->SetAsFloat(
-      f.Q_Pedido->FieldByName(local ? "sequencial_local_entrega" : "codigo_cliente")->AsFloat());
-  q->ExecSQL();
+  return {local ? std::string("UPDATE NORVA_FIN.LOCAL_ENTREGA SET ") + coluna +
+                      " = :valor WHERE SEQUENCIAL_LOCAL_ENTREGA = :chave"
+                : std::string("UPDATE NORVA_FIN.CLIENTE SET ") + coluna + " = :valor WHERE CODIGO_CLIENTE = :chave",
+          Variant(f.Q_Pedido->FieldByName(local ? "sequencial_local_entrega" : "codigo_cliente")->AsFloat())};
 }
 
 }  // namespace
 
 bool Form::ObterEstado(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Buscando Estado...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
-    vErro = true;
-    return false;
-  }
-  Chamada c{SubstituiParametroUrl(SubstituiParametroUrl(Recurso(), "sigla", Campo(Q_Pedido, "UF")), "pais", "Brasil")};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      exibirLog("Estado não encontrada", clHighlight);
-      return true;
-    }
-    GravaLocalizacao(*this, "ID_UF_RAVEX", getCamposJsonString(c.resposta, "id"));
-    exibirLog("Estado encontrado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, Campo(Q_Pedido, "sequencial_pedido"), "ObterEstado");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Localiza ObterEstado Pendente", "Atenção! Falha no ObterEstado - " + c.resposta + kVerifique);
-    vErro = true;
-    return false;
-  }
+  return ChamaRavex(
+      {.progresso = "Buscando Estado...",
+       .estilo = Ravex::Estilo::E,
+       .recusa = Ravex::Recusa::aviso,
+       .aviso = "Estado não encontrada",
+       .verde = "Estado encontrado com sucesso...",
+       .identificador = "ObterEstado",
+       .pendente = "Localiza ObterEstado Pendente",
+       .falha = "Atenção! Falha no ObterEstado - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        return Chamada{
+            SubstituiParametroUrl(SubstituiParametroUrl(Recurso(), "sigla", Campo(Q_Pedido, "UF")), "pais", "Brasil")};
+      },
+      [&](const Chamada& c) {
+        const auto [sql, chave] = Localizacao(*this, "ID_UF_RAVEX");
+        GravaIdRavex(c, "id", sql, chave);
+        return Campo(Q_Pedido, "sequencial_pedido");
+      });
 }
 
 bool Form::ObterCidade(double AIdAPI, const std::string& ARecurso) {
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
-    vErro = true;
-    return false;
-  }
-  exibirLog("Buscando Cidade...", clBlack);
-  Chamada c{SubstituiParametroUrl(SubstituiParametroUrl(Recurso(), "estadoId", Campo(Q_Pedido, "id_uf_ravex")), "nome",
-                                  Campo(Q_Pedido, "cidade"))};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      exibirLog("Cidade não encontrada", clHighlight);
-      return true;
-    }
-    GravaLocalizacao(*this, "ID_CIDADE_RAVEX", getCamposJsonString(c.resposta, "id"));
-    exibirLog("Cidade encontrado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, Campo(Q_Pedido, "sequencial_pedido"), "ObterCidade");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Localiza ObterCidade Pendente", "Atenção! Falha no ObterCidade - " + c.resposta + kVerifique);
-    vErro = true;
-    return false;
-  }
+  return ChamaRavex(
+      {.progressoDepois = "Buscando Cidade...",
+       .estilo = Ravex::Estilo::E,
+       .recusa = Ravex::Recusa::aviso,
+       .aviso = "Cidade não encontrada",
+       .verde = "Cidade encontrado com sucesso...",
+       .identificador = "ObterCidade",
+       .pendente = "Localiza ObterCidade Pendente",
+       .falha = "Atenção! Falha no ObterCidade - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        return Chamada{SubstituiParametroUrl(
+            SubstituiParametroUrl(Recurso(), "estadoId", Campo(Q_Pedido, "id_uf_ravex")), "nome", Campo(Q_Pedido, "cidade"))};
+      },
+      [&](const Chamada& c) {
+        const auto [sql, chave] = Localizacao(*this, "ID_CIDADE_RAVEX");
+        GravaIdRavex(c, "id", sql, chave);
+        return Campo(Q_Pedido, "sequencial_pedido");
+      });
 }
 
 namespace {
@@ -257,181 +330,166 @@ TJSONObject CorpoPontoReferencia(TQuery* q, bool comCidade) {
 }  // namespace
 
 bool Form::enviarPontoReferencia(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Ponto de Referencia...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(CorpoPontoReferencia(Q_Pedido, true))};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    vStatusCode = 200;
-    const std::string id = getCamposJsonString(c.resposta, "data");
-    Atualiza("UPDATE NORVA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_CLIENTE = :chave", id, "chave",
-             Variant(vCodigoCliente));
-    exibirLog("Ponto de Referência enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, id, "Envio de Ponto de Referência Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Ponto de Referência Pendente",
-          "Atenção! Falha no Envio do Ponto de Referência - " + c.resposta + kVerifique);
-    Abort();
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Ponto de Referencia...",
+       .status200 = true,
+       .verde = "Ponto de Referência enviado com sucesso...",
+       .identificador = "Envio de Ponto de Referência Concluído",
+       .pendente = "Envio de Ponto de Referência Pendente",
+       .falha = "Atenção! Falha no Envio do Ponto de Referência - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] { return Chamada{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(CorpoPontoReferencia(Q_Pedido, true))}; },
+      [&](const Chamada& c) { return GravaIdRavex(c, "data", kIdCliente, Variant(vCodigoCliente)); });
 }
 
 bool Form::alterarPontoReferencia(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Alterando Ponto de Referência...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  Chamada c{Recurso() + CodificaValorUrl(Campo(Q_Pedido, "pontoReferenciaId")), TRESTRequestMethod::rmPUT,
-            JsonCompacto(CorpoPontoReferencia(Q_Pedido, false))};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    vStatusCode = 200;
-    const std::string id = getCamposJsonString(c.resposta, "id");
-    Atualiza("UPDATE NORVA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_CLIENTE = :chave", id, "chave",
-             Variant(vCodigoCliente));
-    exibirLog("Ponto de Referência alterado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, id, "Update de Ponto de Referência Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, FloatToStr(vSequencialRomaneio),
-          "Atenção! Falha na Alteração do Ponto de Referência - " + c.resposta);
-    Abort();
-  }
+  return ChamaRavex(
+      {.progresso = "Alterando Ponto de Referência...",
+       .status200 = true,
+       .verde = "Ponto de Referência alterado com sucesso...",
+       .identificador = "Update de Ponto de Referência Concluído",
+       .pendente = FloatToStr(vSequencialRomaneio),
+       .falha = "Atenção! Falha na Alteração do Ponto de Referência - "},
+      AIdAPI, ARecurso,
+      [&] {
+        return Chamada{Recurso() + CodificaValorUrl(Campo(Q_Pedido, "pontoReferenciaId")), TRESTRequestMethod::rmPUT,
+                       JsonCompacto(CorpoPontoReferencia(Q_Pedido, false))};
+      },
+      [&](const Chamada& c) { return GravaIdRavex(c, "id", kIdCliente, Variant(vCodigoCliente)); });
 }
 
 bool Form::enviarProdutos(double AIdAPI, const std::string& ARecurso) {
   const std::string produto = FloatToStr(vSequencialProduto);
-  exibirLog("Enviando Produto: " + produto, clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TJSONObject corpo;
-  corpo["codigo"] = Campo(Q_ItemPedido, "codigo_produto");
-  corpo["descricao"] = Campo(Q_ItemPedido, "descricao");
-  corpo["unidade"] = Campo(Q_ItemPedido, "unidade_medida_indea");
-  corpo["pesoLiquido"] = Campo(Q_ItemPedido, "peso_liquido");
-  corpo["pesoBruto"] = Campo(Q_ItemPedido, "peso_bruto");
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    Atualiza("UPDATE NORVA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_PRODUTO = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialProduto));
-    exibirLog("Produto: " + produto + " enviado com sucesso!", clGreen);
-    Registra(c, ARecurso, AIdAPI, produto, "Envio de Produto Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Produto Pendente", "Atenção! Falha no Envio do Produto - " + c.resposta + kVerifique);
-    return false;
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Produto: " + produto,
+       .estilo = Ravex::Estilo::A2,
+       .verde = "Produto: " + produto + " enviado com sucesso!",
+       .identificador = "Envio de Produto Concluído",
+       .pendente = "Envio de Produto Pendente",
+       .falha = "Atenção! Falha no Envio do Produto - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        TJSONObject corpo;
+        corpo["codigo"] = Campo(Q_ItemPedido, "codigo_produto");
+        corpo["descricao"] = Campo(Q_ItemPedido, "descricao");
+        corpo["unidade"] = Campo(Q_ItemPedido, "unidade_medida_indea");
+        corpo["pesoLiquido"] = Campo(Q_ItemPedido, "peso_liquido");
+        corpo["pesoBruto"] = Campo(Q_ItemPedido, "peso_bruto");
+        return Chamada{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data", "UPDATE NORVA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_PRODUTO = :chave",
+                Variant(vSequencialProduto));
+        return produto;
+      });
 }
 
 bool Form::enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Tipo Veículo...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TJSONObject corpo;
-  corpo["nome"] = Campo(Q_TipoVeiculo, "nome");
-  corpo["peso"] = Campo(Q_TipoVeiculo, "peso");
-  corpo["cubagem"] = Campo(Q_TipoVeiculo, "cubagem");
-  corpo["tara"] = Campo(Q_TipoVeiculo, "tara");
-  corpo["descricao"] = "";
-  corpo["ehCavalo"] = false;
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  const std::string tipo = Campo(Q_TipoVeiculo, "codigo_tipo");
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    Atualiza("UPDATE NORVA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_TIPO = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Q_TipoVeiculo->FieldByName("codigo_tipo")->Value());
-    exibirLog("Tipo Veículo enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, tipo, "Envio de Tipo Veículo Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Tipo Veículo Pendente",
-          "Atenção! Falha no Envio do Tipo Veículo - " + c.resposta + kVerifique);
-    Abort();
-  }
+  std::string tipo;
+  return ChamaRavex(
+      {.progresso = "Enviando Tipo Veículo...",
+       .verde = "Tipo Veículo enviado com sucesso...",
+       .identificador = "Envio de Tipo Veículo Concluído",
+       .pendente = "Envio de Tipo Veículo Pendente",
+       .falha = "Atenção! Falha no Envio do Tipo Veículo - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        TJSONObject corpo;
+        corpo["nome"] = Campo(Q_TipoVeiculo, "nome");
+        corpo["peso"] = Campo(Q_TipoVeiculo, "peso");
+        corpo["cubagem"] = Campo(Q_TipoVeiculo, "cubagem");
+        corpo["tara"] = Campo(Q_TipoVeiculo, "tara");
+        corpo["descricao"] = "";
+        corpo["ehCavalo"] = false;
+        Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+        tipo = Campo(Q_TipoVeiculo, "codigo_tipo");
+        return c;
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data", "UPDATE NORVA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_TIPO = :chave",
+                Q_TipoVeiculo->FieldByName("codigo_tipo")->Value());
+        return tipo;
+      });
 }
 
 bool Form::localizarTransportadora(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Localizando Transportadora...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  Chamada c{Recurso() + CodificaValorUrl(Campo(Q_TipoVeiculo, "CNPJ_CPF"))};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      vExisteTransportadora = false;
-      return true;
-    }
-    vExisteTransportadora = true;
-    const std::string id = getCamposJsonString(c.resposta, "id");
-    Atualiza("UPDATE NORVA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_PROPRIETARIO = :chave", id,
-             "chave", Q_Veiculo->FieldByName("codigo_proprietario")->Value());
-    exibirLog("Atualização Transportadora enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, Campo(Q_Veiculo, "codigo_proprietario"), id);
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Consulta de Transportadora Pendente",
-          "Atenção! Falha na Consulta da Transportadora - " + c.resposta + kVerifique);
-    Abort();
-  }
+  // a refusal is a carrier the provider does not know
+  vExisteTransportadora = false;
+  return ChamaRavex(
+      {.progresso = "Localizando Transportadora...",
+       .recusa = Ravex::Recusa::aceita,
+       .verde = "Atualização Transportadora enviado com sucesso...",
+       .identificadorDe = "id",
+       .pendente = "Consulta de Transportadora Pendente",
+       .falha = "Atenção! Falha na Consulta da Transportadora - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso, [&] { return Chamada{Recurso() + CodificaValorUrl(Campo(Q_TipoVeiculo, "CNPJ_CPF"))}; },
+      [&](const Chamada& c) {
+        vExisteTransportadora = true;
+        GravaIdRavex(c, "id",
+                "UPDATE NORVA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_PROPRIETARIO = :chave",
+                Q_Veiculo->FieldByName("codigo_proprietario")->Value());
+        return Campo(Q_Veiculo, "codigo_proprietario");
+      });
 }
 
 bool Form::enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Veículo", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TJSONObject corpo;
-  corpo["transportadoraId"] = Campo(Q_Veiculo, "transportadorid");
-  corpo["tipoVeiculoId"] = Campo(Q_Veiculo, "tipoVeiculoId");
-  corpo["frota"] = Campo(Q_Veiculo, "frota");
-  corpo["placa"] = Campo(Q_Veiculo, "placa");
-  corpo["peso"] = CampoPonto(Q_Veiculo, "peso");
-  corpo["cubagem"] = Campo(Q_Veiculo, "cubagem");
-  corpo["tara"] = CampoPonto(Q_Veiculo, "tara");
-  corpo["eixos"] = Campo(Q_Veiculo, "tipo_rodado");
-  corpo["spot"] = false;
-  corpo["estrangeiro"] = false;
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    const std::string id = getCamposJsonString(c.resposta, "data");
-    Atualiza("UPDATE NORVA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_EQUIPAMENTO = :chave", id,
-             "chave", Q_Veiculo->FieldByName("CODIGO_EQUIPAMENTO")->Value());
-    exibirLog("Veículo enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO"), id);
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Veículo Pendente", "Atenção! Falha no Envio do Veículo - " + c.resposta + kVerifique);
-    Abort();
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Veículo",
+       .verde = "Veículo enviado com sucesso...",
+       .identificadorDe = "data",
+       .pendente = "Envio de Veículo Pendente",
+       .falha = "Atenção! Falha no Envio do Veículo - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        TJSONObject corpo;
+        corpo["transportadoraId"] = Campo(Q_Veiculo, "transportadorid");
+        corpo["tipoVeiculoId"] = Campo(Q_Veiculo, "tipoVeiculoId");
+        corpo["frota"] = Campo(Q_Veiculo, "frota");
+        corpo["placa"] = Campo(Q_Veiculo, "placa");
+        corpo["peso"] = CampoPonto(Q_Veiculo, "peso");
+        corpo["cubagem"] = Campo(Q_Veiculo, "cubagem");
+        corpo["tara"] = CampoPonto(Q_Veiculo, "tara");
+        corpo["eixos"] = Campo(Q_Veiculo, "tipo_rodado");
+        corpo["spot"] = false;
+        corpo["estrangeiro"] = false;
+        return Chamada{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data", kIdEquipamento, Q_Veiculo->FieldByName("CODIGO_EQUIPAMENTO")->Value());
+        return Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO");
+      });
 }
 
 bool Form::alterarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Atualização Veículo...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TJSONObject corpo;
-  corpo["tipoVeiculoId"] = Campo(Q_Veiculo, "tipoVeiculoId");
-  corpo["frota"] = Campo(Q_Veiculo, "frota");
-  corpo["peso"] = Campo(Q_Veiculo, "peso");
-  corpo["cubagem"] = Campo(Q_Veiculo, "cubagem");
-  corpo["tara"] = Campo(Q_Veiculo, "tara");
-  corpo["spot"] = true;
-  // the vehicle's own id: the owner's would update another record
-  Chamada c{Recurso() + CodificaValorUrl(Campo(Q_Veiculo, "equipamentoId")), TRESTRequestMethod::rmPUT,
-            JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    const std::string id = getCamposJsonString(c.resposta, "data");
-    Atualiza("UPDATE NORVA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_EQUIPAMENTO = :chave", id,
-             "chave", Q_Veiculo->FieldByName("CODIGO_EQUIPAMENTO")->Value());
-    exibirLog("Veículo enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO"), id);
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Atualização de Veículo Pendente",
-          "Atenção! Falha na Atualização do Veículo - " + c.resposta + kVerifique);
-    Abort();
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Atualização Veículo...",
+       .verde = "Veículo enviado com sucesso...",
+       .identificadorDe = "data",
+       .pendente = "Atualização de Veículo Pendente",
+       .falha = "Atenção! Falha na Atualização do Veículo - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        TJSONObject corpo;
+        corpo["tipoVeiculoId"] = Campo(Q_Veiculo, "tipoVeiculoId");
+        corpo["frota"] = Campo(Q_Veiculo, "frota");
+        corpo["peso"] = Campo(Q_Veiculo, "peso");
+        corpo["cubagem"] = Campo(Q_Veiculo, "cubagem");
+        corpo["tara"] = Campo(Q_Veiculo, "tara");
+        corpo["spot"] = true;
+        // the vehicle's own id: the owner's would update another record
+        return Chamada{Recurso() + CodificaValorUrl(Campo(Q_Veiculo, "equipamentoId")), TRESTRequestMethod::rmPUT,
+                       JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data", kIdEquipamento, Q_Veiculo->FieldByName("CODIGO_EQUIPAMENTO")->Value());
+        return Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO");
+      });
 }
 
 // ---- orders ----------------------------------------------------------------------------------
@@ -449,253 +507,242 @@ std::string PesoPedido(TField* campo) {
 }  // namespace
 
 bool Form::enviarPedido(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Pedido", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  Q_Peso->Close();
-  Q_Peso->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
-  Q_Peso->ParamByName("sequencial_pedido")->SetAsFloat(vSequencialPedido);
-  Q_Peso->Open();
-  TJSONObject corpo;
-  corpo["numero"] = Campo(Q_Pedido, "SEQUENCIAL_PEDIDO");
-  corpo["estimativaEntrega"] = DataRavex(Q_Pedido->FieldByName("DATA_ENTREGA")->AsDateTime());
-  corpo["dataPedido"] = DataRavex(Q_Pedido->FieldByName("DATA_EMISSAO")->AsDateTime());
-  corpo["pesoBruto"] = PesoPedido(Q_Peso->FieldByName("PESO_BRUTO"));
-  corpo["pesoLiquido"] = PesoPedido(Q_Peso->FieldByName("PESO_LIQUIDO"));
-  corpo["valorPedido"] = CampoPonto(Q_Pedido, "valor");
-  corpo["observacoes"] = Campo(Q_Pedido, "OBSERVACAO");
-  corpo["unidadeId"] = Campo(Q_Parametros, "id_empresa_ravex");
-  corpo["pontoReferenciaId"] = Campo(Q_Pedido, "pontoReferenciaId");
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    vStatusCode = 200;
-    const std::string id = getCamposJsonString(c.resposta, "data");
-    Atualiza("UPDATE NORVA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_PEDIDO = :chave", id, "chave",
-             Variant(vSequencialPedido));
-    Registra(c, ARecurso, AIdAPI, id, "Confirmação de Envio do Pedido Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Pedido Pendente", "Atenção! Falha no Envio do Pedido - " + c.resposta + kVerique);
-    return false;
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Pedido",
+       .estilo = Ravex::Estilo::A2,
+       .status200 = true,
+       .identificador = "Confirmação de Envio do Pedido Concluído",
+       .pendente = "Envio de Pedido Pendente",
+       .falha = "Atenção! Falha no Envio do Pedido - ",
+       .sufixo = kVerique},
+      AIdAPI, ARecurso,
+      [&] {
+        Q_Peso->Close();
+        Q_Peso->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
+        Q_Peso->ParamByName("sequencial_pedido")->SetAsFloat(vSequencialPedido);
+        Q_Peso->Open();
+        TJSONObject corpo;
+        corpo["numero"] = Campo(Q_Pedido, "SEQUENCIAL_PEDIDO");
+        corpo["estimativaEntrega"] = DataRavex(Q_Pedido->FieldByName("DATA_ENTREGA")->AsDateTime());
+        corpo["dataPedido"] = DataRavex(Q_Pedido->FieldByName("DATA_EMISSAO")->AsDateTime());
+        corpo["pesoBruto"] = PesoPedido(Q_Peso->FieldByName("PESO_BRUTO"));
+        corpo["pesoLiquido"] = PesoPedido(Q_Peso->FieldByName("PESO_LIQUIDO"));
+        corpo["valorPedido"] = CampoPonto(Q_Pedido, "valor");
+        corpo["observacoes"] = Campo(Q_Pedido, "OBSERVACAO");
+        corpo["unidadeId"] = Campo(Q_Parametros, "id_empresa_ravex");
+        corpo["pontoReferenciaId"] = Campo(Q_Pedido, "pontoReferenciaId");
+        return Chamada{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        return GravaIdRavex(c, "data",
+                       "UPDATE NORVA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_PEDIDO = :chave",
+                       Variant(vSequencialPedido));
+      });
 }
 
 bool Form::enviarItensPedido(double AIdAPI, const std::string& ARecurso) {
   const std::string item = FloatToStr(vSequencialItemPedido);
-  exibirLog("Enviando Item: " + item, clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TJSONObject corpo;
-  corpo["quantidade"] = Campo(Q_ItemPedido, "quantidade");
-  corpo["valorUnitario"] = CampoPonto(Q_ItemPedido, "valor_unitario");
-  corpo["produtoId"] = Campo(Q_ItemPedido, "prod_integracao_ravex");
-  Chamada c{SubstituiParametroUrl(Recurso(), "id_pedido", Campo(Q_ItemPedido, "ped_integracao_ravex")),
-            TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    Atualiza("UPDATE NORVA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_ITEM_PEDIDO = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialItemPedido));
-    exibirLog("Itens do Pedido: " + item + " enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, item, "Confirmação de Envio de Itens do Pedido Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Itens do Pedido Pendente",
-          "Atenção! Falha no Envio de Itens do Pedido - " + c.resposta + kVerifique);
-    return false;
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Item: " + item,
+       .estilo = Ravex::Estilo::A2,
+       .verde = "Itens do Pedido: " + item + " enviado com sucesso...",
+       .identificador = "Confirmação de Envio de Itens do Pedido Concluído",
+       .pendente = "Envio de Itens do Pedido Pendente",
+       .falha = "Atenção! Falha no Envio de Itens do Pedido - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        TJSONObject corpo;
+        corpo["quantidade"] = Campo(Q_ItemPedido, "quantidade");
+        corpo["valorUnitario"] = CampoPonto(Q_ItemPedido, "valor_unitario");
+        corpo["produtoId"] = Campo(Q_ItemPedido, "prod_integracao_ravex");
+        return Chamada{SubstituiParametroUrl(Recurso(), "id_pedido", Campo(Q_ItemPedido, "ped_integracao_ravex")),
+                       TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data",
+                "UPDATE NORVA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_ITEM_PEDIDO = :chave",
+                Variant(vSequencialItemPedido));
+        return item;
+      });
 }
 
 // ---- the billed trip -------------------------------------------------------------------------
 
 bool Form::localizarViagemFaturadaIdentificador(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Localizando Viagem Faturada", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
-    vErro = true;
-    return false;
-  }
-  const std::string identificador = Campo(Q_ViagemFaturada, "identificador");
-  Chamada c{Recurso() + CodificaValorUrl(identificador)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      exibirLog("Viagem Faturada não encontrada", clHighlight);
-      return true;
-    }
-    exibirLog("Viagem Faturada encontrada", clGreen);
-    Registra(c, ARecurso, AIdAPI, identificador, "Localiza Viagem Faturada");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Localiza Viagem Faturada Pendente",
-          "Atenção! Falha no Localiza Viagem Faturada - " + c.resposta + kVerifique);
-    vErro = true;
-    return false;
-  }
+  std::string identificador;
+  return ChamaRavex(
+      {.progresso = "Localizando Viagem Faturada",
+       .estilo = Ravex::Estilo::E,
+       .recusa = Ravex::Recusa::aviso,
+       .aviso = "Viagem Faturada não encontrada",
+       .verde = "Viagem Faturada encontrada",
+       .identificador = "Localiza Viagem Faturada",
+       .pendente = "Localiza Viagem Faturada Pendente",
+       .falha = "Atenção! Falha no Localiza Viagem Faturada - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        identificador = Campo(Q_ViagemFaturada, "identificador");
+        return Chamada{Recurso() + CodificaValorUrl(identificador)};
+      },
+      [&](const Chamada&) { return identificador; });
 }
 
 bool Form::enviarViagemFaturada(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Enviando Viagem Faturada", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
-    vErro = true;
-    return false;
-  }
-  const TDateTime inicio = RetornaDataServidor();
-  const TDateTime fim = RetornaDataServidor() + 1;
-  TQuery* q = Q_ViagemFaturada;
-  TJSONObject corpo;
-  corpo["identificador"] = Campo(q, "identificador");
-  corpo["estimativaInicio"] = DataRavex(inicio);
-  corpo["estimativaFim"] = DataRavex(fim);
-  corpo["temperaturaMinima"] = Campo(q, "temperaturaminima");
-  corpo["temperaturaMaxima"] = Campo(q, "temperaturamaxima");
-  corpo["produto"] = "";
-  corpo["observacoes"] = "";
-  corpo["tipo"] = Campo(q, "tipo");
-  corpo["pesoBrutoTotal"] = CampoPonto(q, "pesobrutototal");
-  corpo["pesoLiquidoTotal"] = CampoPonto(q, "pesoliquidototal");
-  corpo["valor"] = CampoPonto(q, "valor");
-  corpo["numeroOrdemCarregamento"] = "";
-  corpo["kmEstimado"] = Campo(q, "kmestimado");
-  corpo["quantidadeCaixas"] = Campo(q, "quantidadecaixas");
-  corpo["possuiOrdemEspecial"] = false;
-  corpo["divisaoEmpresarial"] = Campo(q, "divisaoempresarial");
-  corpo["computarIndicador"] = true;
-  for (const char* k : {"origemId", "destinoId", "tabelaFreteId", "motoristaId"}) corpo[k] = Campo(q, k);
-  corpo["embarcadorId"] = Campo(q, "Id_Embarcador_Ravex");
-  for (const char* k : {"unidadeId", "cooperativaId", "transportadoraId", "veiculoId", "viagemPlanejadaId", "projetoId"})
-    corpo[k] = Campo(q, k);
-  Chamada c{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      exibirLog(c.resposta, clRed);
-      vErro = true;
-      return true;
-    }
-    Atualiza("UPDATE NORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :valor WHERE SEQUENCIAL_ROMANEIO = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialRomaneio));
-    exibirLog("Viagem Faturada enviada com sucesso", clGreen);
-    Registra(c, ARecurso, AIdAPI, "", "Confirmação de Envio de Viagem Faturada Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Viagem Faturada Pendente",
-          "Atenção! Falha no Envio de Viagem Faturada - " + c.resposta + kVerique);
-    vErro = true;
-    return false;
-  }
+  return ChamaRavex(
+      {.progresso = "Enviando Viagem Faturada",
+       .estilo = Ravex::Estilo::E,
+       .recusa = Ravex::Recusa::resposta,
+       .verde = "Viagem Faturada enviada com sucesso",
+       .identificador = "Confirmação de Envio de Viagem Faturada Concluído",
+       .pendente = "Envio de Viagem Faturada Pendente",
+       .falha = "Atenção! Falha no Envio de Viagem Faturada - ",
+       .sufixo = kVerique},
+      AIdAPI, ARecurso,
+      [&] {
+        const TDateTime inicio = RetornaDataServidor();
+        const TDateTime fim = RetornaDataServidor() + 1;
+        TQuery* q = Q_ViagemFaturada;
+        TJSONObject corpo;
+        corpo["identificador"] = Campo(q, "identificador");
+        corpo["estimativaInicio"] = DataRavex(inicio);
+        corpo["estimativaFim"] = DataRavex(fim);
+        corpo["temperaturaMinima"] = Campo(q, "temperaturaminima");
+        corpo["temperaturaMaxima"] = Campo(q, "temperaturamaxima");
+        corpo["produto"] = "";
+        corpo["observacoes"] = "";
+        corpo["tipo"] = Campo(q, "tipo");
+        corpo["pesoBrutoTotal"] = CampoPonto(q, "pesobrutototal");
+        corpo["pesoLiquidoTotal"] = CampoPonto(q, "pesoliquidototal");
+        corpo["valor"] = CampoPonto(q, "valor");
+        corpo["numeroOrdemCarregamento"] = "";
+        corpo["kmEstimado"] = Campo(q, "kmestimado");
+        corpo["quantidadeCaixas"] = Campo(q, "quantidadecaixas");
+        corpo["possuiOrdemEspecial"] = false;
+        corpo["divisaoEmpresarial"] = Campo(q, "divisaoempresarial");
+        corpo["computarIndicador"] = true;
+        for (const char* k : {"origemId", "destinoId", "tabelaFreteId", "motoristaId"}) corpo[k] = Campo(q, k);
+        corpo["embarcadorId"] = Campo(q, "Id_Embarcador_Ravex");
+        for (const char* k : {"unidadeId", "cooperativaId", "transportadoraId", "veiculoId", "viagemPlanejadaId", "projetoId"})
+          corpo[k] = Campo(q, k);
+        return Chamada{Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data",
+                "UPDATE NORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :valor WHERE SEQUENCIAL_ROMANEIO = :chave",
+                Variant(vSequencialRomaneio));
+        return std::string();
+      });
 }
 
 bool Form::localizarEntrega(double AIdAPI, const std::string& ARecurso) {
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
-    vErro = true;
-    return false;
-  }
-  Chamada c{SubstituiParametroUrl(
-      SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(Q_ViagemFaturada, "id_monitoramento")),
-      "id_integracao_ravex_pedido", Campo(Q_Entregas, "pontoReferenciaID"))};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      exibirLog("Entrega não encontrada", clHighlight);
-      return true;
-    }
-    exibirLog("Entrega encontrada", clGreen);
-    Registra(c, ARecurso, AIdAPI, Campo(Q_ViagemFaturada, "identificador"), "Localiza Entrega");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Localiza Entrega Pendente", "Atenção! Falha no Localiza Entrega - " + c.resposta + kVerifique);
-    vErro = true;
-    return false;
-  }
+  return ChamaRavex(
+      {.estilo = Ravex::Estilo::E,
+       .recusa = Ravex::Recusa::aviso,
+       .aviso = "Entrega não encontrada",
+       .verde = "Entrega encontrada",
+       .identificador = "Localiza Entrega",
+       .pendente = "Localiza Entrega Pendente",
+       .falha = "Atenção! Falha no Localiza Entrega - ",
+       .sufixo = kVerifique},
+      AIdAPI, ARecurso,
+      [&] {
+        return Chamada{SubstituiParametroUrl(
+            SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(Q_ViagemFaturada, "id_monitoramento")),
+            "id_integracao_ravex_pedido", Campo(Q_Entregas, "pontoReferenciaID"))};
+      },
+      [&](const Chamada&) { return Campo(Q_ViagemFaturada, "identificador"); });
 }
 
 bool Form::enviarEntrega(double AIdAPI, const std::string& ARecurso) {
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) {
-    vErro = true;
-    return false;
-  }
-  TQuery* q = Q_Entregas;
-  TJSONObject corpo;
-  corpo["sequencia"] = Campo(q, "sequencia");
-  corpo["quantidadeEstimadaNotasFiscais"] = Campo(q, "quantidadeestimadanotasfiscais");
-  corpo["latitude"] = Campo(q, "latitude");
-  corpo["longitude"] = Campo(q, "longitude");
-  corpo["dataEstimadaInicioEntrega"] = nullptr;
-  corpo["dataEstimadaFimEntrega"] = nullptr;
-  corpo["pesoBruto"] = CampoPonto(q, "PESO_BRUTO");
-  corpo["pesoLiquido"] = CampoPonto(q, "PESO_LIQUIDO");
-  corpo["cubagem"] = 0;
-  corpo["tipoCliente"] = Campo(q, "tipocliente");
-  corpo["cidade"] = Campo(q, "cidade");
-  corpo["bairro"] = Campo(q, "bairro");
-  corpo["pontoReferenciaId"] = Campo(q, "pontoReferenciaID");
-  corpo["agendamentoDataHora"] = nullptr;
-  Chamada c{SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(Q_ViagemFaturada, "id_monitoramento")),
+  return ChamaRavex(
+      {.estilo = Ravex::Estilo::E,
+       .recusa = Ravex::Recusa::resposta,
+       .verde = "Entrega enviada com sucesso",
+       .identificador = "Confirmação de Envio de Entrega Concluído",
+       .pendente = "Envio de Entrega Pendente",
+       .falha = "Atenção! Falha no Envio de Entrega - ",
+       .sufixo = kVerique},
+      AIdAPI, ARecurso,
+      [&] {
+        TQuery* q = Q_Entregas;
+        TJSONObject corpo;
+        corpo["sequencia"] = Campo(q, "sequencia");
+        corpo["quantidadeEstimadaNotasFiscais"] = Campo(q, "quantidadeestimadanotasfiscais");
+        corpo["latitude"] = Campo(q, "latitude");
+        corpo["longitude"] = Campo(q, "longitude");
+        corpo["dataEstimadaInicioEntrega"] = nullptr;
+        corpo["dataEstimadaFimEntrega"] = nullptr;
+        corpo["pesoBruto"] = CampoPonto(q, "PESO_BRUTO");
+        corpo["pesoLiquido"] = CampoPonto(q, "PESO_LIQUIDO");
+        corpo["cubagem"] = 0;
+        corpo["tipoCliente"] = Campo(q, "tipocliente");
+        corpo["cidade"] = Campo(q, "cidade");
+        corpo["bairro"] = Campo(q, "bairro");
+        corpo["pontoReferenciaId"] = Campo(q, "pontoReferenciaID");
+        corpo["agendamentoDataHora"] = nullptr;
+        return Chamada{
+            SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(Q_ViagemFaturada, "id_monitoramento")),
             TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) {
-      exibirLog(c.resposta, clRed);
-      vErro = true;
-      return true;
-    }
-    Atualiza("UPDATE NORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :valor WHERE SEQUENCIAL_PEDIDO = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialPedido));
-    exibirLog("Entrega enviada com sucesso", clGreen);
-    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialPedido), "Confirmação de Envio de Entrega Concluído");
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Entrega Pendente", "Atenção! Falha no Envio de Entrega - " + c.resposta + kVerique);
-    vErro = true;
-    return false;
-  }
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data",
+                "UPDATE NORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :valor WHERE SEQUENCIAL_PEDIDO = :chave",
+                Variant(vSequencialPedido));
+        return FloatToStr(vSequencialPedido);
+      });
 }
 
 bool Form::enviarNotasFiscais(double AIdAPI, const std::string& ARecurso) {
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TQuery* q = Q_NotasFiscais;
-  TJSONObject corpo;
-  corpo["sequencia"] = Campo(q, "sequencia");
-  corpo["numero"] = Campo(q, "numero");
-  corpo["serie"] = Campo(q, "serie");
-  corpo["tipoOperacao"] = Campo(q, "tipoOcorrencia");
-  corpo["estimativaInicio"] = nullptr;
-  corpo["estimativaFim"] = nullptr;
-  corpo["pesoBruto"] = CampoPonto(q, "pesoBruto");
-  corpo["pesoLiquido"] = CampoPonto(q, "pesoLiquido");
-  corpo["cubagem"] = 0;
-  corpo["valor"] = CampoPonto(q, "valor");
-  corpo["quantidadeCaixas"] = CampoPonto(q, "quantidadeCaixas");
-  corpo["observacoes"] = nullptr;
-  corpo["numeroOrdem"] = nullptr;
-  corpo["ordemEspecial"] = false;
-  if (!q->FieldByName("numeroCte")->IsNull()) {
-    corpo["numeroCte"] = Campo(q, "numeroCte");
-    corpo["dataEmissaoCte"] = DataRavex(q->FieldByName("dataEmissaoCte")->AsDateTime());
-    corpo["valorCte"] = CampoPonto(q, "valorCte");
-  }
-  corpo["remetenteId"] = Campo(q, "remetendeId");
-  corpo["quantidadeEstimadaItens"] = CampoPonto(q, "quantidadeEstimadaItens");
-  corpo["gerenteId"] = 0;
-  corpo["supervisorId"] = 0;
-  corpo["vendedorId"] = 0;
-  corpo["numeroPedido"] = Campo(q, "numeroPedido");
-  Chamada c{SubstituiParametroUrl(
-                SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(q, "id_viagem_monitoramento")),
-                "id_entrega_monitoramento", Campo(q, "numeroPedido")),
-            TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    Atualiza("UPDATE NORVA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :valor WHERE ID_NOTA_FISCAL = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialNota));
-    exibirLog("Nota Fiscal enviada com sucesso", clGreen);
-    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialNota), "Confirmação de Envio de Nota Fiscal Concluído");
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Envio de Notas Fiscais Pendente",
-          "Atenção! Falha no Envio de Notas Fiscais - " + c.resposta + kVerique);
-    return false;
-  }
+  const bool enviada = ChamaRavex(
+      {.estilo = Ravex::Estilo::A2,
+       .verde = "Nota Fiscal enviada com sucesso",
+       .identificador = "Confirmação de Envio de Nota Fiscal Concluído",
+       .pendente = "Envio de Notas Fiscais Pendente",
+       .falha = "Atenção! Falha no Envio de Notas Fiscais - ",
+       .sufixo = kVerique},
+      AIdAPI, ARecurso,
+      [&] {
+        TQuery* q = Q_NotasFiscais;
+        TJSONObject corpo;
+        corpo["sequencia"] = Campo(q, "sequencia");
+        corpo["numero"] = Campo(q, "numero");
+        corpo["serie"] = Campo(q, "serie");
+        corpo["tipoOperacao"] = Campo(q, "tipoOcorrencia");
+        corpo["estimativaInicio"] = nullptr;
+        corpo["estimativaFim"] = nullptr;
+        corpo["pesoBruto"] = CampoPonto(q, "pesoBruto");
+        corpo["pesoLiquido"] = CampoPonto(q, "pesoLiquido");
+        corpo["cubagem"] = 0;
+        corpo["valor"] = CampoPonto(q, "valor");
+        corpo["quantidadeCaixas"] = CampoPonto(q, "quantidadeCaixas");
+        corpo["observacoes"] = nullptr;
+        corpo["numeroOrdem"] = nullptr;
+        corpo["ordemEspecial"] = false;
+        if (!q->FieldByName("numeroCte")->IsNull()) {
+          corpo["numeroCte"] = Campo(q, "numeroCte");
+          corpo["dataEmissaoCte"] = DataRavex(q->FieldByName("dataEmissaoCte")->AsDateTime());
+          corpo["valorCte"] = CampoPonto(q, "valorCte");
+        }
+        corpo["remetenteId"] = Campo(q, "remetendeId");
+        corpo["quantidadeEstimadaItens"] = CampoPonto(q, "quantidadeEstimadaItens");
+        corpo["gerenteId"] = 0;
+        corpo["supervisorId"] = 0;
+        corpo["vendedorId"] = 0;
+        corpo["numeroPedido"] = Campo(q, "numeroPedido");
+        return Chamada{SubstituiParametroUrl(
+                           SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(q, "id_viagem_monitoramento")),
+                           "id_entrega_monitoramento", Campo(q, "numeroPedido")),
+                       TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data",
+                "UPDATE NORVA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :valor WHERE ID_NOTA_FISCAL = :chave",
+                Variant(vSequencialNota));
+        return FloatToStr(vSequencialNota);
+      });
+  if (!enviada) return false;
   openQuerys("MonitoramentoRavex");
   AbreItensNota(*this);
   exibirLog("Enviando Itens da Nota Fiscal", clBlack);
@@ -713,33 +760,35 @@ bool Form::enviarNotasFiscais(double AIdAPI, const std::string& ARecurso) {
 }
 
 bool Form::enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso) {
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  TQuery* q = Q_ItensNotasFiscais;
-  TJSONObject corpo;
-  for (const char* k : {"sequencia", "referenciaItem", "descricaoItem", "unidade"}) corpo[k] = Campo(q, k);
-  for (const char* k : {"valorUnitario", "quantidade", "pesoBruto", "pesoLiquido"}) corpo[k] = CampoPonto(q, k);
-  corpo["prioridade"] = Campo(q, "prioridade");
-  corpo["validoAte"] = nullptr;
-  corpo["dataFabricacao"] = nullptr;
-  corpo["produtoId"] = Campo(q, "produtoId");
-  std::string url = SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(q, "id_viagem_monitoramento"));
-  url = SubstituiParametroUrl(url, "id_entrega_monitoramento", Campo(q, "id_entrega_monitoramento"));
-  url = SubstituiParametroUrl(url, "id_integracao_monitoramento_nota", Campo(q, "id_monitoramento_nota"));
-  Chamada c{url, TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    Atualiza("UPDATE NORVA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :valor WHERE ID_ITEM_NOTA = :chave",
-             getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialItemNota));
-    exibirLog("Itens da Nota Fiscal enviado com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialItemNota), "Envio Itens da Nota Fiscal Concluído");
-    return true;
-  } catch (const std::exception&) {
-    // a refusal is a failure: the item is not at the provider
-    Falha(c, ARecurso, "Envio de Itens da Nota Fiscal Pendente",
-          "Atenção! Falha no Envio de Itens da Nota Fiscal - " + c.resposta + kVerique);
-    return false;
-  }
+  // a refusal is a failure: the item is not at the provider
+  return ChamaRavex(
+      {.estilo = Ravex::Estilo::A2,
+       .verde = "Itens da Nota Fiscal enviado com sucesso...",
+       .identificador = "Envio Itens da Nota Fiscal Concluído",
+       .pendente = "Envio de Itens da Nota Fiscal Pendente",
+       .falha = "Atenção! Falha no Envio de Itens da Nota Fiscal - ",
+       .sufixo = kVerique},
+      AIdAPI, ARecurso,
+      [&] {
+        TQuery* q = Q_ItensNotasFiscais;
+        TJSONObject corpo;
+        for (const char* k : {"sequencia", "referenciaItem", "descricaoItem", "unidade"}) corpo[k] = Campo(q, k);
+        for (const char* k : {"valorUnitario", "quantidade", "pesoBruto", "pesoLiquido"}) corpo[k] = CampoPonto(q, k);
+        corpo["prioridade"] = Campo(q, "prioridade");
+        corpo["validoAte"] = nullptr;
+        corpo["dataFabricacao"] = nullptr;
+        corpo["produtoId"] = Campo(q, "produtoId");
+        std::string url = SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(q, "id_viagem_monitoramento"));
+        url = SubstituiParametroUrl(url, "id_entrega_monitoramento", Campo(q, "id_entrega_monitoramento"));
+        url = SubstituiParametroUrl(url, "id_integracao_monitoramento_nota", Campo(q, "id_monitoramento_nota"));
+        return Chamada{url, TRESTRequestMethod::rmPOST, JsonCompacto(corpo)};
+      },
+      [&](const Chamada& c) {
+        GravaIdRavex(c, "data",
+                "UPDATE NORVA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :valor WHERE ID_ITEM_NOTA = :chave",
+                Variant(vSequencialItemNota));
+        return FloatToStr(vSequencialItemNota);
+      });
 }
 
 void Form::LimpaIdsViagem() {
@@ -765,25 +814,28 @@ void Form::LimpaIdsViagem() {
 }
 
 bool Form::cancelarViagemFaturada(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Cancelando Viagem Faturada", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  openQuerys("MonitoramentoRavex");
-  TJSONObject corpo;
-  corpo["motivoId"] = 20020;
-  Chamada c{SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(Q_ViagemFaturada, "id_monitoramento")),
+  // a refusal leaves every id in place and is told as a failure
+  return ChamaRavex(
+      {.progresso = "Cancelando Viagem Faturada",
+       .estilo = Ravex::Estilo::A2,
+       .status200 = true,
+       .verde = "Viagem Faturada cancelada com sucesso",
+       .identificador = "Cancelamento Viagem Faturada Concluído",
+       .pendente = "Cancelamento de Viagem Faturada Pendente",
+       .falha = "Atenção! Falha no Cancelamento da Viagem Faturada - ",
+       .sufixo = kVerique,
+       .recursoFalha = "cancelarViagemFaturada"},
+      AIdAPI, ARecurso,
+      [&] {
+        openQuerys("MonitoramentoRavex");
+        TJSONObject corpo;
+        corpo["motivoId"] = 20020;
+        return Chamada{
+            SubstituiParametroUrl(Recurso(), "id_viagem_monitoramento", Campo(Q_ViagemFaturada, "id_monitoramento")),
             TRESTRequestMethod::rmPUT, JsonCompacto(corpo)};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    vStatusCode = 200;
-    LimpaIdsViagem();
-    exibirLog("Viagem Faturada cancelada com sucesso", clGreen);
-    Registra(c, ARecurso, AIdAPI, "", "Cancelamento Viagem Faturada Concluído");
-    return true;
-  } catch (const std::exception&) {
-    // a refusal leaves every id in place and is told as a failure
-    Falha(c, "cancelarViagemFaturada", "Cancelamento de Viagem Faturada Pendente",
-          "Atenção! Falha no Cancelamento da Viagem Faturada - " + c.resposta + kVerique);
-    return false;
-  }
+      },
+      [&](const Chamada&) {
+        LimpaIdsViagem();
+        return std::string();
+      });
 }

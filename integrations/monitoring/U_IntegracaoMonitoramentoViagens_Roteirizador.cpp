@@ -17,6 +17,10 @@
 using namespace monitoramento;
 using Form = TF_IntegracaoMonitoramentoViagens;
 
+// each cancellation names only the members of its Ravex description that it sets; the others
+// keep their defaults
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 namespace {
 
 std::string Campo(TQuery* q, const char* nome) { return q->FieldByName(nome)->AsString(); }
@@ -158,8 +162,7 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
     Executa(c);
     if (!Sucesso(c)) Abort();
     vStatusCode = 200;
-    const TJSONObject resposta = TJSONObject::parse(c.resposta);
-    const TJSONObject& rotas = resposta.at("data");
+    const TJSONObject& rotas = c.json->at("data");
     // the run's statements and the order rows' log, the pointer of the latter moved once at its end
     importacao_.reset();
     Importacao& imp = PreparaImportacao(AIdAPI);
@@ -235,10 +238,9 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
     Executa(c);
     if (!Sucesso(c)) Abort();
     vStatusCode = 200;
-    const TJSONObject resposta = TJSONObject::parse(c.resposta);
-    const TJSONObject& itens = resposta.at("data");
+    const TJSONObject& itens = c.json->at("data");
     if (!itens.is_array()) throw Exception("A resposta não traz a lista de pedidos da rota");
-    const std::string chave = itens.empty() ? std::string() : getCamposJsonString(c.resposta, "id");
+    const std::string chave = itens.empty() ? std::string() : CampoResposta(c, "id");
     struct Pedido {
       double numero;
       Variant ordem;  // Null: the provider gave no loading position
@@ -255,15 +257,19 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
     } libera{this, propria};
     // the route is one transaction: its orders are checked first, and one rejected order
     // leaves the whole route out, its load and import row with it
-    std::vector<Pedido> pedidos;
+    std::vector<Pedido> lidos, pedidos;
     for (const TJSONObject& item : itens) {
       const TJSONObject& pedido = item.at("pedido");
-      const double numero = pedido.at("numero").get<double>();
       Variant ordem = Null();
       if (const auto o = pedido.find("ordemCarregamento"); o != pedido.end() && !o->is_null())
         ordem = Variant(o->get<double>());
-      if (!PedidoRecusado(numero, vCodigoEmpresa)) pedidos.push_back({numero, ordem});
+      lidos.push_back({pedido.at("numero").get<double>(), ordem});
     }
+    std::vector<double> numeros;
+    for (const Pedido& p : lidos) numeros.push_back(p.numero);
+    const std::vector<bool> recusados = PedidosRecusados(numeros, vCodigoEmpresa);
+    for (size_t i = 0; i < lidos.size(); ++i)
+      if (!recusados[i]) pedidos.push_back(lidos[i]);
     if (pedidos.size() < itens.size()) {
       Desfaz();
       for (size_t i = 0; i < itens.size() - pedidos.size(); ++i)
@@ -335,22 +341,36 @@ bool Form::Verifica(const std::string& sql, double APedido, double AEmpresa, con
   return true;
 }
 
-bool Form::PedidoRecusado(double APedido, double AEmpresa) {
-  TQuery* q = PreparaImportacao(vIdApi).verifica.get();
-  q->Close();
-  q->ParamByName("pedido")->SetAsFloat(APedido);
-  q->ParamByName("empresa")->SetAsFloat(AEmpresa);
-  q->Open();
-  const char* mensagem = nullptr;
-  if (q->IsEmpty())
-    mensagem = "Pedido não é da empresa corrente";
-  else if (q->FieldByName("NO_ROMANEIO")->AsInteger() > 0)
-    mensagem = "Pedido já está vinculado a um romaneio";
-  else if (q->FieldByName("SITUACAO")->AsString() == "C" || q->FieldByName("SITUACAO")->AsString() == "R")
-    mensagem = "Pedido cancelado";
-  q->Close();
-  if (mensagem) exibirLog(mensagem, clRed);
-  return mensagem != nullptr;
+std::vector<bool> Form::PedidosRecusados(const std::vector<double>& APedidos, double AEmpresa) {
+  struct Situacao {
+    bool emRomaneio;
+    std::string situacao;
+  };
+  std::map<double, Situacao> achados;
+  if (!APedidos.empty()) {
+    std::string lista;
+    for (size_t i = 0; i < APedidos.size(); ++i) lista += (i ? ", :p" : ":p") + std::to_string(i);
+    auto q = framework::ConsultaAvulsa(
+        "SELECT P.SEQUENCIAL_PEDIDO, P.SITUACAO,"
+        "       (SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) NO_ROMANEIO"
+        "  FROM NORVA_VEN.PEDIDO P WHERE P.CODIGO_EMPRESA = :empresa AND P.SEQUENCIAL_PEDIDO IN (" + lista + ")");
+    q->ParamByName("empresa")->SetAsFloat(AEmpresa);
+    for (size_t i = 0; i < APedidos.size(); ++i) q->ParamByName("p" + std::to_string(i))->SetAsFloat(APedidos[i]);
+    for (q->Open(); !q->Eof(); q->Next())
+      achados[q->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat()] = {q->FieldByName("NO_ROMANEIO")->AsInteger() > 0,
+                                                                  q->FieldByName("SITUACAO")->AsString()};
+  }
+  std::vector<bool> recusados;
+  for (double pedido : APedidos) {
+    const auto it = achados.find(pedido);
+    const char* mensagem = it == achados.end()                                       ? "Pedido não é da empresa corrente"
+                           : it->second.emRomaneio                                   ? "Pedido já está vinculado a um romaneio"
+                           : it->second.situacao == "C" || it->second.situacao == "R" ? "Pedido cancelado"
+                                                                                     : nullptr;
+    if (mensagem) exibirLog(mensagem, clRed);
+    recusados.push_back(mensagem != nullptr);
+  }
+  return recusados;
 }
 
 bool Form::PedidoForaDaEmpresa(const std::string&, double, double APedido, double AEmpresa) {
@@ -374,41 +394,35 @@ bool Form::PedidoCancelado(const std::string&, double, double APedido, double AE
       APedido, AEmpresa, "Pedido cancelado");
 }
 
+bool Form::CancelaRoteirizacao(Ravex r, double AIdAPI, const std::string& ARecurso,
+                               const std::function<void()>& depois) {
+  const std::string importacao = FloatToStr(vidRetornoRoteirizador);
+  r.status200 = true;
+  r.identificadorDe = "data";
+  r.pendente = "Cancelamento da Roteirização Pendente";
+  r.sufixo = kVerifique;
+  return ChamaRavex(
+      r, AIdAPI, ARecurso,
+      [&] {
+        return Chamada{SubstituiParametroUrl(Recurso(), "roteiro_integracao_ravex", importacao),
+                       TRESTRequestMethod::rmPUT};
+      },
+      [&](const Chamada&) {
+        depois();
+        return importacao;
+      });
+}
+
 bool Form::cancelarRota(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Cancelando Rota...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  Chamada c{SubstituiParametroUrl(Recurso(), "roteiro_integracao_ravex", FloatToStr(vidRetornoRoteirizador)),
-            TRESTRequestMethod::rmPUT};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    vStatusCode = 200;
-    if (cancelarPedido(AIdAPI, "cancelarPedido"))
-      Registra(c, ARecurso, AIdAPI, FloatToStr(vidRetornoRoteirizador), getCamposJsonString(c.resposta, "data"));
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",
-          "Atenção! Falha no Cancelamento da Roteirização - " + c.resposta + ", verifique no console de integração");
-    Abort();
-  }
+  // the route's orders next: their failure is this one's too
+  return CancelaRoteirizacao(
+      {.progresso = "Cancelando Rota...", .falha = "Atenção! Falha no Cancelamento da Roteirização - "}, AIdAPI,
+      ARecurso, [&] { cancelarPedido(AIdAPI, "cancelarPedido"); });
 }
 
 bool Form::cancelarPedido(double AIdAPI, const std::string& ARecurso) {
-  exibirLog("Cancelando Pedidos...", clBlack);
-  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  Chamada c{SubstituiParametroUrl(Recurso(), "roteiro_integracao_ravex", FloatToStr(vidRetornoRoteirizador)),
-            TRESTRequestMethod::rmPUT};
-  try {
-    Executa(c);
-    if (!Sucesso(c)) Abort();
-    vStatusCode = 200;
-    exibirLog("Roteirização Cancelada com sucesso...", clGreen);
-    Registra(c, ARecurso, AIdAPI, FloatToStr(vidRetornoRoteirizador), getCamposJsonString(c.resposta, "data"));
-    return true;
-  } catch (const std::exception&) {
-    Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",
-          "Atenção! Falha no Cancelamento dos Pedidos da Roteirização - " + c.resposta +
-              ", verifique no console de integração");
-    Abort();
-  }
+  return CancelaRoteirizacao({.progresso = "Cancelando Pedidos...",
+                              .verde = "Roteirização Cancelada com sucesso...",
+                              .falha = "Atenção! Falha no Cancelamento dos Pedidos da Roteirização - "},
+                             AIdAPI, ARecurso, [] {});
 }

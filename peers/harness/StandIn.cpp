@@ -5,12 +5,14 @@
 #include <openssl/evp.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -80,6 +82,105 @@ std::string base64_decode(const std::string& text) {
   return out;
 }
 
+// The connection of a plain-HTTP server as cpp-httplib reads and writes it: buffered reads, each
+// wait bounded by the server's read or write time-out.
+class Connection : public httplib::Stream {
+ public:
+  Connection(int sock, int read_ms, int write_ms) : sock_(sock), read_ms_(read_ms), write_ms_(write_ms) {}
+  bool is_readable() const override { return pending() || wait(POLLIN, read_ms_); }
+  bool is_writable() const override { return wait(POLLOUT, write_ms_); }
+  ssize_t read(char* ptr, size_t size) override {
+    if (!pending()) {
+      if (!wait(POLLIN, read_ms_)) return -1;
+      ssize_t n;
+      do n = ::recv(sock_, buffer_, sizeof buffer_, 0);
+      while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      start_ = 0;
+      end_ = static_cast<size_t>(n);
+    }
+    const size_t n = std::min(size, end_ - start_);
+    std::memcpy(ptr, buffer_ + start_, n);
+    start_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n;
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+  socket_t socket() const override { return sock_; }
+  bool pending() const { return start_ < end_; }
+  bool wait(short events, int ms) const {
+    pollfd p{sock_, events, 0};
+    int n;
+    do n = ::poll(&p, 1, ms);
+    while (n < 0 && errno == EINTR);
+    return n > 0;
+  }
+
+ private:
+  void address(int (*get)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    char host[INET6_ADDRSTRLEN] = {}, service[16] = {};
+    if (get(sock_, reinterpret_cast<sockaddr*>(&a), &len) != 0 ||
+        getnameinfo(reinterpret_cast<sockaddr*>(&a), len, host, sizeof host, service, sizeof service,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+      return;
+    ip = host;
+    port = std::atoi(service);
+  }
+  int sock_;
+  int read_ms_, write_ms_;
+  char buffer_[16384];
+  size_t start_ = 0, end_ = 0;
+};
+
+// A plain-HTTP server that reads the Content-Length body of a GET, as real servers do, and so keeps
+// the connection for the next request: cpp-httplib reads no such body, and its bytes would begin
+// the next request.
+class KeepingServer : public httplib::Server {
+ private:
+  bool process_and_close_socket(socket_t sock) override {
+    Connection connection(sock, static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
+                          static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+    bool served = false;
+    for (size_t left = keep_alive_max_count_; left > 0 && Idle(connection); --left) {
+      bool closed = false, unread = false;
+      served = process_request(connection, left == 1, closed, [&](httplib::Request& req) {
+        if (req.method != "GET" || !req.has_header("Content-Length")) return;
+        const std::string text = req.get_header_value("Content-Length");
+        size_t size = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+        std::string body(ec == std::errc() && end == text.data() + text.size() && size <= payload_max_length_ ? size : 0,
+                         '\0');
+        size_t got = 0;
+        for (ssize_t n = 0; got < body.size(); got += static_cast<size_t>(n))
+          if ((n = connection.read(body.data() + got, body.size() - got)) <= 0) break;
+        if (got == body.size()) req.body = std::move(body);
+        unread = size > 0 && req.body.empty();
+      });
+      if (!served || closed || unread) break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return served;
+  }
+  // Waits for the next request of a kept connection, up to the keep-alive time-out or the stop.
+  bool Idle(const Connection& connection) const {
+    for (time_t waited = 0; waited < keep_alive_timeout_sec_ * 1000; waited += 50) {
+      if (svr_sock_ == INVALID_SOCKET) return false;
+      if (connection.pending() || connection.wait(POLLIN, 50)) return true;
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 std::string Recorded::Header(const std::string& name) const {
@@ -135,13 +236,22 @@ void Server::clear_scripts() {
 }
 
 std::vector<Recorded> Server::requests() const {
+  const std::vector<std::string> hidden = secrets();
   std::lock_guard lock(mutex_);
+  for (; masked_ < recorded_.size(); ++masked_) {
+    Recorded& r = recorded_[masked_];
+    r.target = mask_text(r.target, hidden);
+    for (auto& [k, v] : r.headers) v = mask_text(v, hidden);
+    r.body = mask_text(r.body, hidden);
+    r.answer = mask_text(r.answer, hidden);
+  }
   return recorded_;
 }
 
 void Server::clear_requests() {
   std::lock_guard lock(mutex_);
   recorded_.clear();
+  masked_ = 0;
 }
 
 void Server::add_account(Account a) {
@@ -195,11 +305,11 @@ std::optional<Script> Server::take_script(const std::string& operation) {
 
 void Server::record(const httplib::Request& req, const std::string& operation, int status, const std::string& answer,
                     const Account* account) {
-  const std::vector<std::string> hidden = secrets();
+  // the texts are masked when read (or logged): most records of a busy run are never read
   Recorded r;
   r.operation = operation;
   r.method = req.method;
-  r.target = mask_text(req.target, hidden);
+  r.target = req.target;
   for (const auto& [k, v] : req.headers) {
     if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
     std::string name;
@@ -207,29 +317,35 @@ void Server::record(const httplib::Request& req, const std::string& operation, i
     // a header named like a token or a password is a secret whatever its value
     const bool secret = name.find("token") != std::string::npos || name.find("senha") != std::string::npos ||
                         name.find("password") != std::string::npos;
-    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : secret ? std::string("***") : mask_text(v, hidden));
+    r.headers.emplace_back(k, iequals(k, "Authorization") ? mask_authorization(v) : secret ? std::string("***") : v);
   }
-  r.body = mask_text(req.body, hidden);
+  r.body = req.body;
   r.status = status;
-  r.answer = mask_text(answer, hidden);
+  r.answer = answer;
   if (account) r.account = account->usuario;
+  const std::vector<std::string> hidden = options_.log_file.empty() ? std::vector<std::string>() : secrets();
   std::lock_guard lock(mutex_);
   r.sequence = ++sequence_;
   if (!options_.log_file.empty()) {
     std::ofstream log(options_.log_file, std::ios::app);
-    log << now_text() << " " << r.method << " " << r.target << " -> " << (status ? std::to_string(status) : "dropped");
-    for (const auto& [k, v] : r.headers) log << "\n  " << k << ": " << v;
-    if (!r.body.empty()) log << "\n  body: " << r.body;
-    if (!r.answer.empty()) log << "\n  answer: " << r.answer;
+    log << now_text() << " " << r.method << " " << mask_text(r.target, hidden) << " -> "
+        << (status ? std::to_string(status) : "dropped");
+    for (const auto& [k, v] : r.headers) log << "\n  " << k << ": " << mask_text(v, hidden);
+    if (!r.body.empty()) log << "\n  body: " << mask_text(r.body, hidden);
+    if (!r.answer.empty()) log << "\n  answer: " << mask_text(r.answer, hidden);
     log << "\n";
   }
   recorded_.push_back(std::move(r));
-  if (recorded_.size() > options_.record_capacity) recorded_.erase(recorded_.begin());
+  if (recorded_.size() > options_.record_capacity) {
+    recorded_.erase(recorded_.begin());
+    if (masked_ > 0) --masked_;
+  }
 }
 
 void Server::serve(const httplib::Request& req, httplib::Response& res) {
-  // the server does not read the body of a GET: the connection goes with it
-  if (req.method == "GET" && req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0")
+  // a GET's body left unread (over HTTPS) would begin the next request: the connection goes with it
+  if (req.method == "GET" && req.body.empty() && req.has_header("Content-Length") &&
+      req.get_header_value("Content-Length") != "0")
     res.set_header("Connection", "close");
   if (req.path.rfind("/control/", 0) == 0) return control(req, res);
   const Route* route = nullptr;
@@ -339,7 +455,7 @@ int Server::start() {
     http->server = std::make_unique<httplib::SSLServer>(options_.tls_certificate.c_str(), options_.tls_private_key.c_str());
     if (!http->server->is_valid()) throw std::runtime_error(options_.name + ": the certificate or its key cannot be read");
   } else {
-    http->server = std::make_unique<httplib::Server>();
+    http->server = std::make_unique<KeepingServer>();
   }
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
   http->server->Get(".*", handler);
@@ -351,6 +467,8 @@ int Server::start() {
   http->server->set_payload_max_length(options_.max_body_bytes);
   http->server->set_tcp_nodelay(true);
   http->server->set_keep_alive_timeout(2);
+  // a kept plain connection ends at the stop; a kept TLS one only at its time-out
+  if (!tls()) http->server->set_keep_alive_max_count(100);
   const std::string address = loopback_address(options_.host);
   if (address.empty()) throw std::invalid_argument(options_.name + " listens on loopback only, not on " + options_.host);
   int port = options_.port;

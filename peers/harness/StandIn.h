@@ -132,7 +132,10 @@ class Server {
   std::vector<std::tuple<std::string, std::string, Handler>> controls_;
   mutable std::mutex mutex_;
   std::vector<Script> scripts_;
-  std::vector<Recorded> recorded_;
+  // the requests served; the first `masked_` have their secrets masked, the others are masked when
+  // first read
+  mutable std::vector<Recorded> recorded_;
+  mutable size_t masked_ = 0;
   long long sequence_ = 0;
   std::unique_ptr<Http> http_;
   int port_ = 0;

@@ -101,7 +101,7 @@ std::unique_ptr<standin::Server> make_server(Options options) {
       if (req.target.find(':') != std::string::npos) return error(404, "Recurso não encontrado");
       json body;
       try {
-        // the server reads no body of a GET: the "{}" the client sends there is taken as read
+        // a GET may come without a body; any body a request carries must be a JSON object
         body = req.method == "GET" && req.body.empty() ? json::object() : json::parse(req.body);
       } catch (const json::exception& e) {
         return error(400, std::string("JSON inválido: ") + e.what());

@@ -5,6 +5,12 @@
 #include "IntegracoesFixture.h"
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "peers/ravex/RavexServer.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sstream>
 
 #include "ui/Forms.h"
@@ -188,6 +194,79 @@ TEST_F(RavexTest, ARouteWithAnOrderOfAnotherCompanyIsLeftOutWhole) {
   EXPECT_EQ(Scalar("SELECT SEQUENCIAL_ROMANEIO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9503"), "");
 }
 
+TEST_F(RavexTest, EachAssignedOrderIsLoggedWithItsRoutesAnswerAndTheGetsCarryTheirEmptyObject) {
+  // two routes of 40 orders each: an answer longer than the 2000 characters of the message
+  ravex::Options o;
+  for (int r = 0; r < 2; ++r) {
+    std::vector<ravex::RouteOrder> pedidos;
+    for (int p = 0; p < 40; ++p) {
+      const int numero = 300001 + r * 40 + p;
+      Exec("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO) VALUES (" +
+           std::to_string(numero) + ", 1, 'A')");
+      pedidos.push_back({double(numero), p + 1});
+    }
+    o.routes.push_back(Rota(std::to_string(7101 + r), "2026-12-18", "RVX-9A01", pedidos));
+  }
+  Inicia(o);
+  tela->FormShow(nullptr);
+  tela->btnProcessaRetornoClick(nullptr);
+  ASSERT_NE(Texto().find("Roteirização id: 7102 concluída..."), std::string::npos) << Texto();
+  std::vector<std::string> respostas;
+  for (const auto& r : ravexServer->requests()) {
+    if (r.method == "GET") {
+      EXPECT_EQ(r.body, "{}") << r.target;
+    }
+    if (r.operation == "obterItensRota") respostas.push_back(r.answer);
+  }
+  ASSERT_EQ(respostas.size(), 2u);
+  ASSERT_GT(respostas[1].size(), 2000u);
+  // each order's row: the request, its route's whole answer, the answer's first 2000 characters,
+  // and the answer's first id (the route's number times 100 for its first order)
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    const std::string rota = "'" + std::to_string(7101 + r) + "00'";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = " + rota +
+                     " AND IDENTIFICADOR = 'Atualização de Ítens Rotas Concluído INCLUSÃO' AND JSON_ENVIO = '{}'"),
+              "40");
+    EXPECT_EQ(Rows("SELECT DISTINCT JSON_RETORNO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = " + rota),
+              (std::vector<std::string>{respostas[r]}));
+    EXPECT_EQ(Rows("SELECT DISTINCT MENSAGEM_RETORNO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = " + rota),
+              (std::vector<std::string>{respostas[r].substr(0, 2000)}));
+  }
+}
+
+TEST_F(RavexTest, GetsWithTheirBodiesKeepTheirConnection) {
+  Inicia();
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(ravexServer->port()));
+  ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  // two requests in one write: the second starts right after the first one's body
+  std::string pedidos;
+  for (const char* rota : {"1", "2"})
+    pedidos += std::string("GET /api/rota/") + rota +
+               "/pedidos HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer token-ravex-demo\r\n"
+               "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+  ASSERT_EQ(::send(s, pedidos.data(), pedidos.size(), 0), static_cast<ssize_t>(pedidos.size()));
+  std::string respostas;
+  char buffer[4096];
+  for (int n = 0; std::count(respostas.begin(), respostas.end(), '}') < 2;) {
+    timeval limite{10, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+    if ((n = static_cast<int>(::recv(s, buffer, sizeof buffer, 0))) <= 0) break;
+    respostas.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(s);
+  EXPECT_EQ(respostas.rfind("HTTP/1.1 200", 0), 0u) << respostas;
+  EXPECT_NE(respostas.find("HTTP/1.1 200", 1), std::string::npos) << respostas;
+  EXPECT_EQ(respostas.find("Connection: close"), std::string::npos) << respostas;
+  const auto feitos = ravexServer->requests();
+  ASSERT_EQ(feitos.size(), 2u);
+  for (const auto& r : feitos) EXPECT_EQ(r.body, "{}");
+}
+
 TEST_F(RavexTest, ACompleteRunMovesThePointerToTheEndOfTheWindowAsked) {
   ravex::Options o;
   o.routes = {Rota("7004", "2026-12-18", "RVX 9A02", {{9503, 1}})};
@@ -309,6 +388,8 @@ TEST_F(RavexTest, TheStandInRefusesAsTheProviderDoes) {
        R"({"pesoBruto":"1.00","pesoLiquido":"1.00","valorPedido":"1","pontoReferenciaId":"PR0"})", true, 200,
        R"("success":false)"},
       {"an unknown route", TRESTRequestMethod::rmGET, "/api/rota/1/pedidos", "{}", true, 200, R"("success":false)"},
+      {"a GET whose body is not JSON", TRESTRequestMethod::rmGET, "/api/rota/1/pedidos", "codigo=1", true, 400,
+       "JSON inválido"},
       {"an unknown trip to cancel", TRESTRequestMethod::rmPUT, "/api/viagem-faturada/VF1/cancelar",
        R"({"motivoId":20020})", true, 200, R"("success":false)"},
   };
