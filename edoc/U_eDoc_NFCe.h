@@ -202,8 +202,10 @@ class TeDoc_NFCe : public TComponent {
   std::string DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
   // A line of the coupon's log in `cor` (bold unless black); `id` 0 keeps it in the box only.
   void logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor);
-  // The environment's name: the screen's label, else the status the Manager reports.
+  // The environment's name: the screen's label, else the status the Manager reports (asked once
+  // while a text is built).
   std::string ambienteNFCe();
+  std::string ambienteDoTexto_;
   // The query bound to ConexaoPDV, closed.
   TFDQuery* naConexaoPDV(TFDQuery* q);
   // A query of its own on ConexaoPDV.

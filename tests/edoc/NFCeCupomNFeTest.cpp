@@ -95,6 +95,7 @@ TEST_F(NFCeCupomNFeTest, DesfechosDoEnvio) {
 // The authorised NF-e: the text sent, the consult by the coupon's key with the return code in its
 // third field, the protocol, the answer and the XML stored in the coupon.
 TEST_F(NFCeCupomNFeTest, Autorizada) {
+  server->clear_requests();
   Digitando(1006);
   ASSERT_TRUE(nfce->EnviarNFCe(1006, fita, Forma(1, "Normal"), TeNFE));
   const auto doc = server->document(kChave1006);
@@ -110,6 +111,8 @@ TEST_F(NFCeCupomNFeTest, Autorizada) {
       << txt2.substr(0, 120);
   const auto envios = Caminhos("/nfe/envia");
   ASSERT_EQ(envios.size(), 1u);
+  // the screen never shown names no environment: the Manager is asked for it once for the text
+  EXPECT_EQ(Caminhos("/nfce/status").size(), 1u);
   EXPECT_TRUE(Caminhos("/nfce/envia").empty());
   EXPECT_EQ(Caminhos("/nfe/consulta"),
             std::vector<std::string>{std::string("/ManagerAPIWeb/nfe/consulta?&Campos=nprotenvio,chave,cstat,xmotivo,"
