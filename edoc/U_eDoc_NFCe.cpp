@@ -14,15 +14,14 @@
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
 #include "U_eDoc.h"
+#include "U_eDoc_NFCeApoio.h"
 #include "U_eDoc_NFCeLog.h"
 
 namespace {
 
 constexpr const char* kNFCeStatus = "/ManagerAPIWeb/nfce/status";
 constexpr const char* kNFeStatus = "/ManagerAPIWeb/nfe/status";
-constexpr const char* kCamposConsulta =
-    "Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,"
-    "nprotcanc,xmldestinatario";
+using edoc::nfce::kCamposConsulta;
 
 // Delphi's Pos: 1-based, 0 when absent.
 size_t Pos(const std::string& marca, const std::string& s) {
@@ -130,7 +129,10 @@ void TeDoc_NFCe::executarNoCaminho(const std::string& sql, const std::vector<std
   q->ExecSQL();
 }
 
-std::string TeDoc_NFCe::get(const std::string& caminho) { return Nucleo->IdHTTP1->Get(Nucleo->ServerURL + caminho); }
+std::string TeDoc_NFCe::get(const std::string& caminho) {
+  gravarLogPendente();
+  return Nucleo->IdHTTP1->Get(Nucleo->ServerURL + caminho);
+}
 
 // ---- emission modes ----------------------------------------------------------------------------
 
@@ -309,18 +311,44 @@ void TeDoc_NFCe::RegistrarLogNFCe(const std::string& Ocorrencia, TRichEdit* mmFi
         if (mmFita) edoc::AcrescentarLinhas(&oculto, mmFita);
         texto = oculto.RtfText();
       }
-      auto u = consultaPDV(mmFita ? "UPDATE NORVA_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG "
-                                    "WHERE NORVA_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM"
-                                  : "UPDATE NORVA_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG "
-                                    "WHERE NORVA_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM");
-      u->ParamByName("P_DESCRICAO_LOG")->SetAsMemo(mmFita ? texto : Ocorrencia);
-      u->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
-      u->ExecSQL();
+      if (adiaLog_ && mmFita && Ocorrencia != "Gravar") {
+        if (idLogPendente_ != idCupom) descarregarLogPendente();
+        idLogPendente_ = idCupom;
+        logPendente_ = std::move(texto);
+      } else {
+        descarregarLogPendente();
+        gravarLog(idCupom, mmFita ? texto : Ocorrencia, mmFita != nullptr);
+      }
     } catch (const std::exception& e) {
       throw Exception("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: " + std::string(e.what()));
     }
   }
   if (mmFita && Ocorrencia != "Gravar") mmFita->Lines()->Add("   " + Ocorrencia);
+}
+
+void TeDoc_NFCe::gravarLog(double idCupom, const std::string& texto, bool comCaixa) {
+  auto u = consultaPDV(comCaixa ? "UPDATE NORVA_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG "
+                                  "WHERE NORVA_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM"
+                                : "UPDATE NORVA_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG "
+                                  "WHERE NORVA_PDV.CUPOM.ID_CUPOM = :P_ID_CUPOM");
+  u->ParamByName("P_DESCRICAO_LOG")->SetAsMemo(texto);
+  u->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
+  u->ExecSQL();
+}
+
+void TeDoc_NFCe::descarregarLogPendente() {
+  if (idLogPendente_ <= 0) return;
+  const double id = idLogPendente_;
+  idLogPendente_ = 0;
+  gravarLog(id, logPendente_, true);
+}
+
+void TeDoc_NFCe::gravarLogPendente() {
+  try {
+    descarregarLogPendente();
+  } catch (const std::exception& e) {
+    throw Exception("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: " + std::string(e.what()));
+  }
 }
 
 TStatusNFCe TeDoc_NFCe::ConsultarStatusNFCe(TRichEdit* mmFita) {

@@ -112,6 +112,10 @@ class TeDoc_NFCe : public TComponent {
   bool EnviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                   TTipoEnvioNFCe TipoEnvio);
   TRetornoManager EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmissao& forma, double idCupom);
+  // The coupon as NF-e (U_eDoc_NFeCupom.cpp); raises nothing: a failure is logged in red and its
+  // text left in result.descricaoRetorno.
+  void enviarNFeCupom(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                      TRetornoManager& result, TTipoEnvioNFCe TipoEnvio);
   std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, TRichEdit* mmFita,
                            TTipoEnvioNFCe TipoEnvio);
   bool ReenviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
@@ -171,14 +175,37 @@ class TeDoc_NFCe : public TComponent {
   TRetornoManager CancelarNFCeManager(const std::string& chave, const std::string& Justificativa,
                                       TTipoEnvioNFCe TipoEnvio);
   void GravarProtocoloCancelamentoNFCe(const std::string& protocolo, double idCupom);
-  // Set by EnviarNFCeManager when the send ended in an exception it logged and kept.
+  // While a send runs, the coupon's log is stored before each exchange with the Manager and at the
+  // end instead of at each line: at each of those points the stored log is the one the line by
+  // line writing would have left.
+  class AdiamentoLog;
+  bool adiaLog_ = false;
+  double idLogPendente_ = 0;
+  std::string logPendente_;
+  void gravarLogPendente();
+  void descarregarLogPendente();
+  void gravarLog(double idCupom, const std::string& texto, bool comCaixa);
+  // Set by the sends when they ended in an exception they logged and kept.
   bool envioComExcecao_ = false;
+  // The Manager's outcome as the NF-e send of a coupon read it.
+  TRetornoManager retornoNFeCupom_;
+  // The coupon's access key (Q_NFCe opened on it when closed), refused when it is no access key.
+  std::string chaveDoCupom(double idCupom);
+  // Posts the request's lines as the form field "arquivo" to `caminho`, after the two send lines.
+  std::string enviarTextoCupom(const std::string& caminho, const std::vector<std::string>& pedido, TRichEdit* mmFita,
+                               double idCupom);
+  // The send's outcome in the log (green or red) and the first print of an authorised or
+  // registered document.
+  void desfechoEnvioCupom(const TRetornoManager& r, const TFormaEmissao& forma, const std::string& chave,
+                          TTipoEnvioNFCe tipo, TRichEdit* mmFita, double idCupom);
   // The Manager's answer to the discard.
   std::string DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
   // A line of the coupon's log in `cor` (bold unless black); `id` 0 keeps it in the box only.
   void logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor);
-  // The environment's name: the screen's label, else the status the Manager reports.
+  // The environment's name: the screen's label, else the status the Manager reports (asked once
+  // while a text is built).
   std::string ambienteNFCe();
+  std::string ambienteDoTexto_;
   // The query bound to ConexaoPDV, closed.
   TFDQuery* naConexaoPDV(TFDQuery* q);
   // A query of its own on ConexaoPDV.

@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr const char* kCamposEnvio =
-    "Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,"
-    "nprotcanc,xmldestinatario";
+using edoc::nfce::kCamposConsulta;
 using edoc::nfce::kSeparador;
 
 bool Contem(const std::string& texto, const std::string& marca) { return texto.find(marca) != std::string::npos; }
@@ -96,9 +94,18 @@ bool TeDoc_NFCe::EnviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmiss
   }
   atualizarDataEmissaoCupom(idCupom);
   if (!ValidarSituacaoNFCe(Q_NFCe, "E", FormaEmissaoSelecionada)) return false;
-  // a CF-e goes through the SAT device, not through this send
-  if (TipoEnvio != teNFCE) return false;
-  const TRetornoManager r = EnviarNFCeManager(mmFita, FormaEmissaoSelecionada, idCupom);
+  TRetornoManager r;
+  if (TipoEnvio == TeNFE) {
+    TRetornoManager envio;
+    enviarNFeCupom(idCupom, mmFita, FormaEmissaoSelecionada, envio, TeNFE);
+    if (Contem(envio.descricaoRetorno, "Exception")) return false;
+    r = retornoNFeCupom_;
+  } else if (TipoEnvio == teNFCE) {
+    r = EnviarNFCeManager(mmFita, FormaEmissaoSelecionada, idCupom);
+  } else {
+    // a CF-e goes through the SAT device, not through this send
+    return false;
+  }
   if (envioComExcecao_ || Contem(r.descricaoRetorno, "Exception")) return false;
   auto q = consultaPDV("SELECT SITUACAO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM");
   q->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
@@ -113,6 +120,7 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
   TRetornoManager r;
   r.id_documento = idCupom;
   envioComExcecao_ = false;
+  AdiamentoLog adiamento(*this);
   try {
     TStringList config;
     config.SetText(ConsultaFormaEmissaoNFCE());
@@ -131,22 +139,12 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
     SetarNFCeProcessamento(idCupom);
     GerarTX2NFCe(nfce, mmFita);
     pedido.insert(pedido.end(), nfce.NFCe.begin(), nfce.NFCe.end());
-    if (!Q_NFCe->Active()) {
-      naConexaoPDV(Q_NFCe);
-      Q_NFCe->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
-      Q_NFCe->Open();
-    }
-    const std::string chave = edoc::nfce::Chave(Q_NFCe->FieldByName("CHAVE_ACESSO")->AsString());
+    const std::string chave = chaveDoCupom(idCupom);
     if (chave[34] == '9' && forma.codigo != 9) pedido.push_back("ignorarmodo=true");
     nfce.NFCe = pedido;
     GravarTX2NFCe(nfce);
-    std::string texto;
-    for (const std::string& l : pedido) texto.append(l).append("\r\n");
-    RegistrarLogNFCe("   Enviando arquivo...", mmFita, idCupom);
-    RegistrarLogNFCe("   Aguardando retorno da SEFAZ...", mmFita, idCupom);
-    const std::string envio =
-        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + "/ManagerAPIWeb/nfce/envia", {"arquivo=" + net::FormEncode(texto)});
-    const std::string consulta = get(std::string("/ManagerAPIWeb/nfce/consulta?&") + kCamposEnvio +
+    const std::string envio = enviarTextoCupom("/ManagerAPIWeb/nfce/envia", pedido, mmFita, idCupom);
+    const std::string consulta = get(std::string("/ManagerAPIWeb/nfce/consulta?&") + kCamposConsulta +
                                      "&Visao=TspdNFCe&Filtro=chave=" + chave + "&Ordem=handle%20desc");
     RegistrarLogNFCe("   Processando retorno da SEFAZ...", mmFita, idCupom);
     tratarRetornoContingenciaNFCe(chave, consulta, r, forma.descricao, teNFCE, idCupom);
@@ -154,16 +152,7 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
     AplicarRetornoNFCe(r, mmFita, teNFCE);
     if (r.situacao != "A") Nucleo->validaException(envio);
     else Nucleo->validaExceptionSemRetornarExcecao(envio);
-    if (Trim(r.eMailEnviado) == "Sim") RegistrarLogNFCe("   E-mail enviado para: " + r.destinatariosEmail, mmFita, 0);
-    if (r.situacao == "A") {
-      logCor("   Autorizado o uso da NFCe", mmFita, idCupom, clGreen);
-      ImprimirNFe_NFCeManagerEdoc("", chave, teNFCE, "I");
-    } else if ((r.situacao == "R" || r.situacao == "ENVIADA" || r.situacao == "REGISTRADA") && forma.codigo != 1) {
-      logCor("   " + r.descricaoRetorno, mmFita, idCupom, clGreen);
-      ImprimirNFe_NFCeManagerEdoc("", chave, teNFCE, "I");
-    } else {
-      logCor("   " + r.descricaoRetorno, mmFita, idCupom, clRed);
-    }
+    desfechoEnvioCupom(r, forma, chave, teNFCE, mmFita, idCupom);
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
@@ -175,7 +164,41 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
   RegistrarLogNFCe(" ", mmFita, idCupom);
   RegistrarLogNFCe("Término do Envio da NFCe a SEFAZ", mmFita, idCupom);
   RegistrarLogNFCe(kSeparador, mmFita, idCupom);
+  adiamento.Fim();
   return r;
+}
+
+std::string TeDoc_NFCe::chaveDoCupom(double idCupom) {
+  if (!Q_NFCe->Active()) {
+    naConexaoPDV(Q_NFCe);
+    Q_NFCe->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
+    Q_NFCe->Open();
+  }
+  return edoc::nfce::Chave(Q_NFCe->FieldByName("CHAVE_ACESSO")->AsString());
+}
+
+std::string TeDoc_NFCe::enviarTextoCupom(const std::string& caminho, const std::vector<std::string>& pedido,
+                                         TRichEdit* mmFita, double idCupom) {
+  std::string texto;
+  for (const std::string& l : pedido) texto.append(l).append("\r\n");
+  RegistrarLogNFCe("   Enviando arquivo...", mmFita, idCupom);
+  RegistrarLogNFCe("   Aguardando retorno da SEFAZ...", mmFita, idCupom);
+  gravarLogPendente();
+  return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + caminho, {"arquivo=" + net::FormEncode(texto)});
+}
+
+void TeDoc_NFCe::desfechoEnvioCupom(const TRetornoManager& r, const TFormaEmissao& forma, const std::string& chave,
+                                    TTipoEnvioNFCe tipo, TRichEdit* mmFita, double idCupom) {
+  if (Trim(r.eMailEnviado) == "Sim") RegistrarLogNFCe("   E-mail enviado para: " + r.destinatariosEmail, mmFita, 0);
+  if (r.situacao == "A") {
+    logCor(tipo == teNFCE ? "   Autorizado o uso da NFCe" : "   Autorizado o uso da NFe", mmFita, idCupom, clGreen);
+    ImprimirNFe_NFCeManagerEdoc("", chave, tipo, "I");
+  } else if ((r.situacao == "R" || r.situacao == "ENVIADA" || r.situacao == "REGISTRADA") && forma.codigo != 1) {
+    logCor("   " + r.descricaoRetorno, mmFita, idCupom, clGreen);
+    ImprimirNFe_NFCeManagerEdoc("", chave, tipo, "I");
+  } else {
+    logCor("   " + r.descricaoRetorno, mmFita, idCupom, clRed);
+  }
 }
 
 void TeDoc_NFCe::tratarRetornoContingenciaNFCe(const std::string& /*chave*/, const std::string& retorno,
@@ -286,6 +309,7 @@ std::string TeDoc_NFCe::ResolverNFCe(double id_cupom, const std::string& chave_A
 }
 
 std::string TeDoc_NFCe::DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio) {
+  gravarLogPendente();
   try {
     const std::string resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + Caminho(TipoEnvio, "descarta"),
                                                        {"chaveNota=" + net::FormEncode(edoc::nfce::Chave(chave))});

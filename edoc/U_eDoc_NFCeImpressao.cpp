@@ -9,6 +9,7 @@
 #include "net/HttpClient.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
+#include "shell/Shell.h"
 #include "ui/Dialogs.h"
 #include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
@@ -37,7 +38,9 @@ std::string TeDoc_NFCe::ImprimirNFe_NFCeManagerEdoc(const std::string& /*ID_CUPO
   try {
     const std::string chave = edoc::nfce::Chave(chave_acesso);
     if (TipoEnvio != teNFCE) {
-      AbreArquivo(baixarPDFNFCe("/ManagerAPIWeb/nfe/imprime?chavenota=" + chave + "&url=1&ModoImpressao=PDF", chave));
+      // opened in a hidden window; a failed open goes unreported
+      shell::Execute({"open", baixarPDFNFCe("/ManagerAPIWeb/nfe/imprime?chavenota=" + chave + "&url=1&ModoImpressao=PDF", chave),
+                      true});
       return {};
     }
     TDataSet* p = Q_Parametros_NFCe_DBE;
@@ -56,11 +59,13 @@ std::string TeDoc_NFCe::ImprimirNFe_NFCeManagerEdoc(const std::string& /*ID_CUPO
                                    chave));
       return {};
     }
-    if (forma == "P" && reimpressao)
+    if (forma == "P" && reimpressao) {
+      gravarLogPendente();
       return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + "/ManagerAPIWeb/printmanager",
                                    {"chave=" + chave, "Visao=TspdNFCe", "sincronizadopm=0",
                                     "cnpj=" + net::FormEncode(coluna("CNPJ")),
                                     "grupo=" + net::FormEncode(coluna("EDOC_GRUPO"))});
+    }
     return {};
   } catch (const std::exception& e) {
     throw Exception(e.what());

@@ -46,6 +46,8 @@ void TeDoc_NFCe::CriaConsultasTX2() {
 std::string TeDoc_NFCe::ambienteNFCe() {
   const std::string rotulo = Tela ? Tela->lblAmbiente->Caption() : std::string();
   if (!rotulo.empty()) return rotulo;
+  // one text is built for one environment: the Manager is asked once for it
+  if (!ambienteDoTexto_.empty()) return ambienteDoTexto_;
   return ValidarStatusNFCe(get("/ManagerAPIWeb/nfce/status")).Ambiente;
 }
 
@@ -93,6 +95,10 @@ std::string TeDoc_NFCe::retornaPerfilCupom(double categoria) { return ColunaCate
 void TeDoc_NFCe::GerarTX2NFCe(TNFCe& nfce, TRichEdit* mmFita) {
   const std::string ambiente = ambienteNFCe();
   if (ambiente.empty()) throw Exception("Atenção! Não foi possível identificar o ambiente do Manager eDoc!");
+  struct Ambiente {
+    std::string& guardado;
+    ~Ambiente() { guardado.clear(); }
+  } doTexto{ambienteDoTexto_ = ambiente};
   const std::string letra = ambiente.substr(0, 1);
   const std::string tipo = nfce.TipoEnvio == teNFCE ? "NFCE" : "NFE";
   const double id = nfce.id_NFCe;
@@ -174,8 +180,7 @@ void TeDoc_NFCe::IncluirPagamentosTX2NFCe(TStringList* lista, double id) {
       break;
     }
   const double categoria = retornaCategoriaCupom(id);
-  std::string ambiente = Tela ? Tela->lblAmbiente->Caption() : std::string();
-  if (ambiente.empty()) ambiente = ValidarStatusNFCe(get("/ManagerAPIWeb/nfce/status")).Ambiente;
+  const std::string ambiente = ambienteNFCe();
   const std::string letra = ambiente.empty() ? "P" : ambiente.substr(0, 1);
 
   auto cupom = consultaPDV(

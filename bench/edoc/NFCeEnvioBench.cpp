@@ -1,8 +1,9 @@
-// A 20-item coupon sent as NFC-e by the point of sale (EnviarNFCe: the Manager's numbering asked,
-// the text built and stored, the send and the consult against the Manager eDoc stand-in on
-// loopback, the answer applied and each log line stored), interleaved with the same three HTTP
-// exchanges made with plain libcurl plus a plain SQLite write of the same coupon columns and log
-// rows; "x_plano" is the send's time over the plain one.
+// A 20-item coupon sent as NFC-e by the point of sale (EnviarNFCe: the emission date refreshed, the
+// Manager's numbering asked, the text built and stored, the send and the consult against the
+// Manager eDoc stand-in on loopback, the answer and its XML applied and the log stored), interleaved
+// with the same three HTTP exchanges made with plain libcurl (the body encoded by libcurl) plus a
+// plain SQLite write of the same coupon columns and of the log as many times as the module stored
+// it; "x_plano" is the send's time over the plain one.
 #include <curl/curl.h>
 
 #include "TX2BenchApoio.h"
@@ -11,7 +12,7 @@
 #include "db/FDQuery.h"
 #include "db/PDVConexao.h"
 #include "edoc/U_eDoc_NFCe.h"
-#include "net/FormEncoding.h"
+#include "oracle/Database.h"
 #include "peers/manager_edoc/ManagerServer.h"
 #include "peers/manager_edoc/ServerState.h"
 #include "ui/ComCtrls.h"
@@ -86,8 +87,8 @@ struct Ambiente : Tela {
 // The same exchanges and writes without the module: libcurl on one handle, sqlite3 on the file.
 class Plano {
  public:
-  Plano(const fs::path& file, std::string texto, std::string log)
-      : curl_(curl_easy_init()), texto_("arquivo=" + net::FormEncode(texto)), log_(std::move(log)) {
+  Plano(const fs::path& file, std::string texto, std::string log, std::string xml)
+      : curl_(curl_easy_init()), log_(std::move(log)), xml_(std::move(xml)) {
     headers_ = curl_slist_append(headers_, kCookie);
     curl_easy_setopt(curl_, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Junta);
@@ -103,20 +104,23 @@ class Plano {
     curl_slist_free_all(headers_);
     curl_easy_cleanup(curl_);
   }
-  void operator()(int linhasDeLog) {
+  void operator()(int gravacoesDeLog) {
     const std::string base = Servidor().base_url() + "/ManagerAPIWeb/nfce/";
+    Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET DATA_EMISSAO = julianday('now') - 2415018.5 WHERE ID_CUPOM = ?", {});
     Get(base + "modo?GetConfig=1");
     Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET SITUACAO = 'P' WHERE ID_CUPOM = ?", {});
     Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET TXT2 = ? WHERE ID_CUPOM = ?", {texto0_});
-    Post(base + "envia", texto_);
+    char* corpo = curl_easy_escape(curl_, texto0_.data(), static_cast<int>(texto0_.size()));
+    Post(base + "envia", std::string("arquivo=") + corpo);
+    curl_free(corpo);
     const std::string consulta =
         Get(base + "consulta?&Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,"
                    "dtAutorizacao,nnf,serie,nprotcanc,xmldestinatario&Visao=TspdNFCe&Filtro=chave=" + std::string(kChave) +
                    "&Ordem=handle%20desc");
-    Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET RETORNO_SEFAZ = ? WHERE ID_CUPOM = ?", {consulta});
+    Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET XML_SEFAZ = ?, RETORNO_SEFAZ = ? WHERE ID_CUPOM = ?", {xml_, consulta});
     Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET SITUACAO = 'A', NUMERO_PROTOCOLO = '1', CHAVE_ACESSO = ? WHERE ID_CUPOM = ?",
             {kChave});
-    for (int i = 0; i < linhasDeLog; ++i)
+    for (int i = 0; i < gravacoesDeLog; ++i)
       Escreve("UPDATE \"NORVA_PDV.CUPOM\" SET LOG_OPERACAO_VENDA = ? WHERE ID_CUPOM = ?", {log_});
   }
 
@@ -147,7 +151,7 @@ class Plano {
   }
   CURL* curl_;
   curl_slist* headers_ = nullptr;
-  std::string corpo_, texto_, texto0_, log_;
+  std::string corpo_, texto0_, log_, xml_;
   sqlite3* db_ = nullptr;
 };
 
@@ -155,22 +159,31 @@ void BM_EnvioCupomDe20Itens(benchmark::State& state) {
   static Ambiente a;
   a.Descarta();
   a.Digitando();
-  if (!a.tela->NFCe->EnviarNFCe(kCupom, a.fita, a.normal, teNFCE)) {
+  // the plain arm writes the log as many times as the module stores it
+  int gravacoes = 0;
+  auto& sessao = dynamic_cast<oracle::Session&>(a.conexao.Session());
+  sessao.SetTrace([&gravacoes](const std::string& sql) {
+    gravacoes += sql.rfind("UPDATE NORVA_PDV.CUPOM SET LOG_OPERACAO_VENDA", 0) == 0 ? 1 : 0;
+  });
+  const bool autorizado0 = a.tela->NFCe->EnviarNFCe(kCupom, a.fita, a.normal, teNFCE);
+  sessao.SetTrace(nullptr);
+  if (!autorizado0) {
     state.SkipWithError("the coupon was not authorised");
     return;
   }
-  // the plain arm sends the text the module sent and writes as many log rows as it stored
-  std::string texto, log;
+  // and sends the text the module sent
+  std::string texto, log, xml;
   {
     TFDQuery q(nullptr);
     q.SetConnection(&a.conexao);
-    q.SQL().SetText("SELECT TXT2, LOG_OPERACAO_VENDA FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " + std::to_string(kCupom));
+    q.SQL().SetText("SELECT TXT2, LOG_OPERACAO_VENDA, XML_SEFAZ FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " +
+                    std::to_string(kCupom));
     q.Open();
     texto = q.Fields(0)->AsString();
     log = q.Fields(1)->AsString();
+    xml = q.Fields(2)->AsString();
   }
-  const int linhas = a.fita->Lines()->Count();
-  Plano plano(a.file, texto, log);
+  Plano plano(a.file, texto, log, xml);
   a.Descarta();
   a.Digitando();
   bool autorizado = true;
@@ -181,13 +194,14 @@ void BM_EnvioCupomDe20Itens(benchmark::State& state) {
         a.Descarta();
       },
       [&] {
-        plano(linhas);
+        plano(gravacoes);
         a.Descarta();
       });
   if (!autorizado) state.SkipWithError("a coupon was not authorised");
   state.counters["envio_ms"] = t.Ms(0);
   state.counters["plano_ms"] = t.Ms(1);
   state.counters["x_plano"] = t.Ratio(0, 1);
+  state.counters["gravacoes_log"] = gravacoes;
 }
 BENCHMARK(BM_EnvioCupomDe20Itens)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -43,6 +43,7 @@ const char* const kUso =
     "  lote nfce|nfe | consulta CUPOM CHAVE | tx2 CUPOM [nfe] | situacao CUPOM D|P|G|B\n"
     "  log CUPOM TEXTO... | vigencia NOTA VERSAO MODELO AMBIENTE EMPRESA\n"
     "  envia CUPOM TIPO FORMA [MOTIVO...]                EnviarNFCe (TIPO 1 normal, 9 off line; FORMA the mode's name)\n"
+    "  envia-nfe CUPOM TIPO FORMA [MOTIVO...]            EnviarNFCe of the coupon as NF-e\n"
     "  resolve CUPOM CHAVE | descarta CUPOM CHAVE\n"
     "  reenvia CUPOM TIPO FORMA USUARIO PENDENTE [MOTIVO...]   ReenviarNFCe\n"
     "  cancela CUPOM USUARIO JUSTIFICATIVA... | inutiliza SERIE INICIO FIM MOTIVO...\n"
@@ -143,13 +144,13 @@ class Programa {
       return d == 0 ? "nenhuma" : FormatDateTime("dd/mm/yyyy", d);
     }
     if (c.rfind("sat-", 0) == 0) return ExecutaSAT(nfce_, fita_, p);
-    if (c == "envia" || c == "reenvia") {
+    if (c == "envia" || c == "envia-nfe" || c == "reenvia") {
       TFormaEmissao forma;
       forma.codigo = static_cast<short>(n(2));
       forma.descricao = texto(3);
-      const bool envia = c == "envia";
+      const bool envia = c != "reenvia";
       forma.MotivoContingencia = Resto(p, envia ? 4 : 6);
-      const bool ok = envia ? nfce_.EnviarNFCe(n(1), fita_, forma, teNFCE)
+      const bool ok = envia ? nfce_.EnviarNFCe(n(1), fita_, forma, c == "envia" ? teNFCE : TeNFE)
                             : nfce_.ReenviarNFCe(n(1), fita_, forma, texto(4), teNFCE, static_cast<int>(n(5)));
       return std::string(ok ? "true" : "false") + (nfce_.exceptionStandBy ? " (stand-by)" : "");
     }

@@ -21,48 +21,7 @@ using manager_edoc::Scenario;
 const char* const kChave1001 = "41261244555666000181650010000010011000010018";
 const char* const kChave1002 = "41261244555666000181650010000010021000010023";
 
-TFormaEmissao Forma(short codigo, const std::string& descricao, const std::string& motivo = "") {
-  TFormaEmissao f;
-  f.codigo = codigo;
-  f.descricao = descricao;
-  f.MotivoContingencia = motivo;
-  return f;
-}
-
-class NFCeEnvioTest : public NFCeTest {
- protected:
-  void Regra(Action acao, const std::string& chave, const std::string& operacao = "", int cstat = 0,
-             const std::string& texto = "", const std::string& classe = "") {
-    Scenario s;
-    s.action = acao;
-    s.chave = chave;
-    s.operacao = operacao;
-    s.cstat = cstat;
-    s.text = texto;
-    s.exception_class = classe;
-    server->add_scenario(s);
-  }
-  std::string Situacao(int cupom) {
-    return Scalar("SELECT SITUACAO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " + std::to_string(cupom));
-  }
-  // The coupon's stored log, read back line by line with its colours.
-  std::vector<std::string> LogGravado(int cupom) {
-    TRichEdit caixa(nullptr);
-    edoc::CarregarLogRtf(&caixa, Scalar("SELECT LOG_OPERACAO_VENDA FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " +
-                                        std::to_string(cupom)));
-    return LogDe(&caixa);
-  }
-  static bool Tem(const std::vector<std::string>& linhas, const std::string& linha) {
-    for (const auto& l : linhas)
-      if (l == linha) return true;
-    return false;
-  }
-  // Coupon 1002 back in typing with today's date, ready for a send.
-  void Digitando(int cupom) {
-    Exec("UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'D', DATA_AUTORIZACAO = NULL, NUMERO_PROTOCOLO = NULL, "
-         "DATA_EMISSAO = TRUNC(SYSDATE) WHERE ID_CUPOM = " + std::to_string(cupom));
-  }
-};
+using NFCeEnvioTest = NFCeTest;
 
 }  // namespace
 

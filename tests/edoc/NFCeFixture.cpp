@@ -1,6 +1,8 @@
 #include "NFCeFixture.h"
 
 #include "db/PDVConexao.h"
+#include "edoc/U_eDoc_NFCeLog.h"
+#include "shell/Shell.h"
 
 void NFCeTest::SetUp() {
   EdocTest::SetUp();
@@ -18,6 +20,7 @@ void NFCeTest::SetUp() {
 }
 
 void NFCeTest::TearDown() {
+  shell::SetRecordFile("");
   EdocTest::TearDown();
   DBXConnection = nullptr;
   conexao.reset();
@@ -36,4 +39,51 @@ std::vector<std::string> NFCeTest::Valores(const std::vector<std::string>& texto
   for (const std::string& l : texto)
     if (l.rfind(campo + "=", 0) == 0) v.push_back(l.substr(campo.size() + 1));
   return v;
+}
+
+TFormaEmissao NFCeTest::Forma(short codigo, const std::string& descricao, const std::string& motivo) {
+  TFormaEmissao f;
+  f.codigo = codigo;
+  f.descricao = descricao;
+  f.MotivoContingencia = motivo;
+  return f;
+}
+
+void NFCeTest::Regra(manager_edoc::Action acao, const std::string& chave, const std::string& operacao, int cstat,
+                     const std::string& texto, const std::string& classe) {
+  manager_edoc::Scenario s;
+  s.action = acao;
+  s.chave = chave;
+  s.operacao = operacao;
+  s.cstat = cstat;
+  s.text = texto;
+  s.exception_class = classe;
+  server->add_scenario(s);
+}
+
+std::string NFCeTest::Situacao(int cupom) {
+  return Scalar("SELECT SITUACAO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " + std::to_string(cupom));
+}
+
+std::vector<std::string> NFCeTest::LogGravado(int cupom) {
+  TRichEdit caixa(nullptr);
+  edoc::CarregarLogRtf(&caixa, Scalar("SELECT LOG_OPERACAO_VENDA FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = " +
+                                      std::to_string(cupom)));
+  return LogDe(&caixa);
+}
+
+bool NFCeTest::Tem(const std::vector<std::string>& linhas, const std::string& linha) {
+  for (const auto& l : linhas)
+    if (l == linha) return true;
+  return false;
+}
+
+void NFCeTest::Digitando(int cupom) {
+  Exec("UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'D', DATA_AUTORIZACAO = NULL, NUMERO_PROTOCOLO = NULL, "
+       "DATA_EMISSAO = TRUNC(SYSDATE) WHERE ID_CUPOM = " + std::to_string(cupom));
+}
+
+void NFCeTest::RegistraShell() {
+  registro = (dir / "shell.txt").string();
+  shell::SetRecordFile(registro);
 }

@@ -15,6 +15,21 @@ class NFCeTest : public EdocTest {
   void SetUp() override;
   void TearDown() override;
 
+  static TFormaEmissao Forma(short codigo, const std::string& descricao, const std::string& motivo = "");
+  // A rule of the stand-in for the document of `chave` (all documents when empty).
+  void Regra(manager_edoc::Action acao, const std::string& chave, const std::string& operacao = "", int cstat = 0,
+             const std::string& texto = "", const std::string& classe = "");
+  std::string Situacao(int cupom);
+  // The coupon's stored log, read back line by line with its colours.
+  std::vector<std::string> LogGravado(int cupom);
+  static bool Tem(const std::vector<std::string>& linhas, const std::string& linha);
+  // The coupon back in typing with today's date, ready for a send.
+  void Digitando(int cupom);
+
+  // The shell's opens and prints recorded in `registro` from here on, not run.
+  void RegistraShell();
+  std::string registro;
+
   // The coupon's TX2 lines, as the send builds them for `tipo`.
   std::vector<std::string> Texto(double cupom, TTipoEnvioNFCe tipo = teNFCE);
   // The lines of `texto` named `campo` ("TBAND_YA06"), their values in order.

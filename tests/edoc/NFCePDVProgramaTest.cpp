@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "EdocFixture.h"
 
@@ -29,7 +30,8 @@ class PDVProgramaTest : public EdocTest {
   std::string Pdv(const std::string& comandos) {
     const auto roteiro = dir / "pdv.txt";
     std::ofstream(roteiro) << comandos;
-    return Roda(std::string(NORVA_PDV_PROGRAM) + " --db " + (dir / "norva.db").string() + " --script " + roteiro.string());
+    // the shell's opens and prints recorded, not run
+    return Roda("NORVA_SHELL_RECORD=" + (dir / "shell.txt").string() + " " + NORVA_PDV_PROGRAM + " --db " + (dir / "norva.db").string() + " --script " + roteiro.string());
   }
   std::string Sql(const std::string& sql) {
     return Roda(std::string(NORVA_SQL_PROGRAM) + " --db " + (dir / "norva.db").string() + " -c \"" + sql + "\"");
@@ -227,6 +229,44 @@ TEST_F(PDVProgramaTest, EnvioReenvioESeguimento) {
 
   saida = Pdv("parametros 1 1\ninutiliza 1 3001 3005 Falha no sistema do caixa\n");
   EXPECT_NE(saida.find(" codigo=102 descricao=Inutilização de número homologado"), std::string::npos) << saida;
+}
+
+// The NF-e of a sale through the program: refused while the Manager numbers NF-e itself, then,
+// with the automatic numbering off, authorised, as norva-sql shows the coupon after each.
+TEST_F(PDVProgramaTest, NFeDoCupom) {
+  const std::string k1006 = "41261244555666000181550020000055011000055010";
+  Exec("UPDATE NORVA_PDV.CUPOM SET DATA_EMISSAO = TRUNC(SYSDATE) WHERE ID_CUPOM = 1006");
+  auto cupom = [&] {
+    return Sql("SELECT SITUACAO || '/' || NUMERO_PROTOCOLO || '/' || SUBSTR(TXT2, 1, 11) S FROM NORVA_PDV.CUPOM "
+               "WHERE ID_CUPOM = 1006");
+  };
+  manager_edoc::Scenario automatica;
+  automatica.action = manager_edoc::Action::AutomaticNumbering;
+  server->add_scenario(automatica);
+  std::string saida = Pdv("parametros 1 1\nenvia-nfe 1006 1 Normal\n");
+  EXPECT_NE(saida.find("LOG       Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
+                       "automática ativa no ManagerEdoc.\nLOG     \nLOG    Término do Envio da NFe a SEFAZ"),
+            std::string::npos)
+      << saida;
+  EXPECT_EQ(saida.find("Início do Envio da NFe"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("RESULT false"), std::string::npos) << saida;
+  EXPECT_NE(cupom().find("\nD//\n"), std::string::npos) << cupom();
+  EXPECT_FALSE(server->document(k1006).has_value());
+
+  server->clear_scenarios();
+  saida = Pdv("parametros 1 1\nenvia-nfe 1006 1 Normal\n");
+  EXPECT_NE(saida.find("LOG       Autorizado o uso da NFe\n"), std::string::npos) << saida;
+  EXPECT_NE(saida.find("RESULT true"), std::string::npos) << saida;
+  ASSERT_TRUE(server->document(k1006).has_value());
+  EXPECT_EQ(server->document(k1006)->situacao, "AUTORIZADA");
+  EXPECT_NE(cupom().find("\nA/" + server->document(k1006)->protocolo + "/Formato=tx2\n"), std::string::npos) << cupom();
+  // the authorised NF-e's PDF fetched and opened
+  std::ifstream registro(dir / "shell.txt");
+  const std::string aberturas((std::istreambuf_iterator<char>(registro)), std::istreambuf_iterator<char>());
+  EXPECT_NE(aberturas.find("open\t1\t"), std::string::npos) << aberturas;
+  EXPECT_NE(aberturas.find(k1006 + ".pdf"), std::string::npos) << aberturas;
+  const std::string log = Sql("SELECT LOG_OPERACAO_VENDA FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1006");
+  EXPECT_NE(log.find("Autorizado o uso da NFe"), std::string::npos) << log;
 }
 
 #endif
