@@ -97,6 +97,18 @@ void check_cte_layout(const Tx2Section& head, const Tx2Section* frame, size_t do
     malformed(where + "versão do CT-e (" + versao + ") difere da versão do lote (" + text::trim(frame->value("versao")) + ")");
 }
 
+// From layout 4.00 every item of an NFC-e names its GTIN, "SEM GTIN" for a product without one.
+std::string missing_nfce_gtin(const Tx2Section& h) {
+  int items = 0;
+  for (const Tx2Section& s : h.sections) {
+    if (!text::iequals(s.name, "ITEM")) continue;
+    ++items;
+    if (text::trim(s.value("cEAN_I03")).empty())
+      return "Rejeição: Falha no Schema XML da NFC-e: cEAN_I03 não informado no item " + std::to_string(items);
+  }
+  return std::string();
+}
+
 int current_year() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -225,6 +237,8 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
       if (kind == Kind::NFe) doc.rejeicao = missing_nfe_field(h);
       if (kind == Kind::NFCe && text::trim(h.value("versao_A02")) == "4.00" && !has_payment_group(h))
         doc.rejeicao = "Rejeição: Falha no Schema XML da NFC-e: grupo de formas de pagamento (pag) não informado";
+      if (kind == Kind::NFCe && doc.rejeicao.empty() && text::trim(h.value("versao_A02")) == "4.00")
+        doc.rejeicao = missing_nfce_gtin(h);
       if (kind == Kind::MDFe) doc.lote = strip_zeros(text::trim(h.value("idLote")));
     }
     if (kind == Kind::CTe) check_cte_layout(h, frame, groups.size(), where);

@@ -102,7 +102,7 @@ TEST_F(PDVProgramaTest, TextoDoCupomEParametrosRecusados) {
       "consulta 1001 41261277888999000181650010000010011000010010\n"
       "parametros 9 1\n"
       "status-nfce\n");
-  EXPECT_NE(saida.find("RESULT 174 linhas\n  INCLUIR\n  ID_A03=NFCE41261244555666000181650010000010011000010018"),
+  EXPECT_NE(saida.find("RESULT 176 linhas\n  INCLUIR\n  ID_A03=NFCE41261244555666000181650010000010011000010018"),
             std::string::npos)
       << saida;
   EXPECT_EQ(Scalar("SELECT SUBSTR(TXT2, 1, 9) FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001"), "INCLUIR\r\n");

@@ -140,6 +140,7 @@ const std::vector<std::string> kCupom1001 = {
     "SALVARITEM",
     "INCLUIRITEM",
     "NITEM_H02=3",
+    "CEAN_I03=SEM GTIN",
     "CPROD_I02=103",
     "XPROD_I04=OLEO DE SOJA 900ML",
     "NCM_I05=15079011",
@@ -148,6 +149,7 @@ const std::vector<std::string> kCupom1001 = {
     "QCOM_I10=1.0000",
     "VUNCOM_I10A=7.99",
     "VPROD_I11=7.99",
+    "CEANTRIB_I12=SEM GTIN",
     "UTRIB_I13=UN",
     "QTRIB_I14=1.0000",
     "VUNTRIB_I14A=7.99",
@@ -362,6 +364,9 @@ TEST_F(NFCeTest, CupomComoNFe) {
   EXPECT_EQ(Valores(t, "TPIMP_B21"), std::vector<std::string>{"1"});
   EXPECT_EQ(Valores(t, "Assunto"), std::vector<std::string>{" Você recebeu uma NF-e!"});
   EXPECT_TRUE(Valores(t, "Impressora").empty());
+  // a product without a bar code is "SEM GTIN"
+  EXPECT_EQ(Valores(t, "CEAN_I03").back(), "SEM GTIN");
+  EXPECT_EQ(Valores(t, "CEANTRIB_I12").back(), "SEM GTIN");
   // layout 4.00: the payments are written
   EXPECT_EQ(std::count(t.begin(), t.end(), "INCLUIRPARTE=YA"), 2);
 }
