@@ -21,6 +21,9 @@ struct Curl {
   const char* (*easyStrerror)(CURLcode);
   curl_slist* (*slistAppend)(curl_slist*, const char*);
   void (*slistFreeAll)(curl_slist*);
+  CURLSH* (*shareInit)();
+  CURLSHcode (*shareSetopt)(CURLSH*, CURLSHoption, ...);
+  CURLSHcode (*shareCleanup)(CURLSH*);
 };
 
 // The library, loaded once; without it no request can be made, which the first one reports.
@@ -37,6 +40,9 @@ const Curl& Library() {
       library.Function<decltype(Curl::easyStrerror)>("curl_easy_strerror"),
       library.Function<decltype(Curl::slistAppend)>("curl_slist_append"),
       library.Function<decltype(Curl::slistFreeAll)>("curl_slist_free_all"),
+      library.Function<decltype(Curl::shareInit)>("curl_share_init"),
+      library.Function<decltype(Curl::shareSetopt)>("curl_share_setopt"),
+      library.Function<decltype(Curl::shareCleanup)>("curl_share_cleanup"),
   };
   return curl;
 }
@@ -87,5 +93,18 @@ const char* curl_easy_strerror(CURLcode code) { return Library().easyStrerror(co
 curl_slist* curl_slist_append(curl_slist* list, const char* text) { return Library().slistAppend(list, text); }
 
 void curl_slist_free_all(curl_slist* list) { Library().slistFreeAll(list); }
+
+CURLSH* curl_share_init() { return Library().shareInit(); }
+
+// Only the options that take a long (what to share) are called here.
+CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
+  va_list args;
+  va_start(args, option);
+  const long value = va_arg(args, long);
+  va_end(args);
+  return Library().shareSetopt(share, option, value);
+}
+
+CURLSHcode curl_share_cleanup(CURLSH* share) { return Library().shareCleanup(share); }
 
 }  // extern "C"

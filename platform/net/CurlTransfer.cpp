@@ -112,7 +112,10 @@ CurlHandle::CurlHandle() {
   if (!curl_) throw Exception("Não foi possível iniciar o cliente HTTP");
 }
 
-CurlHandle::~CurlHandle() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
+CurlHandle::~CurlHandle() {
+  curl_easy_cleanup(static_cast<CURL*>(curl_));
+  if (cookies_) curl_share_cleanup(static_cast<CURLSH*>(cookies_));
+}
 
 CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   auto* c = static_cast<CURL*>(curl_);
@@ -124,7 +127,17 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   headers.Add("Expect:");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-  if (x.cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  // The cookies live in a jar of the handle's own, kept across its exchanges: the cookie engine of
+  // CURLOPT_COOKIEFILE loses the file list it queues at every curl_easy_reset.
+  if (x.cookies) {
+    if (!cookies_) {
+      cookies_ = curl_share_init();
+      if (cookies_) curl_share_setopt(static_cast<CURLSH*>(cookies_), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+    curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH*>(cookies_));
+  } else {
+    curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
+  }
   curl_easy_setopt(c, CURLOPT_URL, x.url.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   Receiving receiving{answer, x.maxAnswerBytes};

@@ -55,6 +55,7 @@ class CurlHandle {
 
  private:
   void* curl_;
+  void* cookies_ = nullptr;  // the handle's cookie jar, made at its first exchange that keeps cookies
 };
 
 // "host:port" of an address, without scheme, user, password, path or query.

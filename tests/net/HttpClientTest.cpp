@@ -298,3 +298,37 @@ TEST(HttpClientLimit, TheLimitComesFromTheSettingForEveryClient) {
 }
 
 }  // namespace
+
+// A cookie the server sets is sent back by the same client on its next requests, and only there;
+// an IdHTTP that does not allow cookies sends none.
+TEST(HttpClientCookies, TheServersCookieComesBackFromTheClientThatGotIt) {
+  httplib::Server server;
+  server.Get("/entra", [](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Set-Cookie", "sessao=abc123; Path=/");
+    res.set_content("ok", "text/plain");
+  });
+  server.Get("/confere", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Cookie"), "text/plain");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  {
+    net::HttpClient client;
+    EXPECT_EQ(client.Get(base + "/confere"), "");
+    client.Get(base + "/entra");
+    EXPECT_EQ(client.Get(base + "/confere"), "sessao=abc123");
+    EXPECT_EQ(client.Get(base + "/confere"), "sessao=abc123") << "kept across requests";
+    net::HttpClient other;
+    EXPECT_EQ(other.Get(base + "/confere"), "") << "another client has a jar of its own";
+  }
+  {
+    TIdHTTP http;
+    http.AllowCookies = false;
+    http.Get(base + "/entra");
+    EXPECT_EQ(http.Get(base + "/confere"), "");
+  }
+  server.stop();
+  thread.join();
+}
