@@ -146,17 +146,20 @@ TEST_F(MDFeEntrada, SituationChecksOfTheOtherOperations) {
       {{}, &TeDoc_MDFe::verificaSelecaoObservacaoMDFe, "Selecione um mdfe para prosseguir!"},
       {{}, &TeDoc_MDFe::verificaSelecaoCancelamentoMDFe, "Atenção! Selecione uma MDFe para prosseguir! "},
   };
+  // The object is named apart: under -fsanitize=vptr GCC 12 loads `tela` of `tela->MDFe->*p` only
+  // on the branch for a virtual member, so a call of a plain member read an unset pointer.
+  TeDoc_MDFe* const mdfe = tela->MDFe;
   for (const Caso& c : casos) {
     Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1");
     for (int id : c.ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, " + std::to_string(id) + ")");
-    tela->MDFe->Q_MDFeSelecionado->Close();
-    tela->MDFe->Q_MDFeSelecionado->Open();
+    mdfe->Q_MDFeSelecionado->Close();
+    mdfe->Q_MDFeSelecionado->Open();
     const size_t antes = Messages().size();
     if (c.recusa.empty()) {
-      EXPECT_NO_THROW((tela->MDFe->*c.check)(tela->MDFe->Q_MDFeSelecionado)) << c.ids.size();
+      EXPECT_NO_THROW((mdfe->*c.check)(mdfe->Q_MDFeSelecionado)) << c.ids.size();
       EXPECT_EQ(Messages().size(), antes);
     } else {
-      EXPECT_THROW((tela->MDFe->*c.check)(tela->MDFe->Q_MDFeSelecionado), EAbort) << c.recusa;
+      EXPECT_THROW((mdfe->*c.check)(mdfe->Q_MDFeSelecionado), EAbort) << c.recusa;
       EXPECT_TRUE(Shown(c.recusa)) << c.recusa;
     }
   }
