@@ -148,10 +148,16 @@ class TDataModule : public TComponent {
  public:
   explicit TDataModule(TComponent* AOwner);
   std::string ClassName() const override { return "TDataModule"; }
+  // A module whose OnCreate raises is freed before the error goes on: the caller never gets it.
   template <class T, class... Args>
   static T* Create(TComponent* AOwner, Args&&... args) {
     T* dm = new T(AOwner, std::forward<Args>(args)...);
-    dm->AfterConstruction();
+    try {
+      dm->AfterConstruction();
+    } catch (...) {
+      dm->Free();
+      throw;
+    }
     return dm;
   }
   virtual void AfterConstruction();

@@ -390,4 +390,25 @@ TEST_F(FormTest, TheLanguageSwitchChangesCaptionsAndTexts) {
   EXPECT_EQ(dispatcher->LangName(3), "English");
 }
 
+// A data module whose OnCreate fails, as one whose connection is refused.
+class TDM_Recusado : public TDataModule {
+ public:
+  TDM_Recusado(TComponent* AOwner, bool* apagado) : TDataModule(AOwner), apagado_(apagado) {
+    new TComponent(this);
+    OnCreate = [](TObject*) { throw Exception("ORA-01979: conexão recusada"); };
+    OnDestroy = [this](TObject*) { destruido = true; };
+  }
+  ~TDM_Recusado() override { *apagado_ = destruido; }
+  bool destruido = false;
+
+ private:
+  bool* apagado_;
+};
+
+TEST(DataModule, AModuleWhoseOnCreateFailsIsFreedBeforeTheErrorReachesTheCaller) {
+  bool apagado = false;
+  EXPECT_THROW(TDataModule::Create<TDM_Recusado>(nullptr, &apagado), Exception);
+  EXPECT_TRUE(apagado) << "freed, its OnDestroy run first";
+}
+
 }  // namespace
