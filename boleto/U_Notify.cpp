@@ -554,15 +554,16 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
         break;
       }
     tentou = true;
+    // the message and its attachments go in together: the sender never mails one without the others
+    TDatabase* banco = DataModule_Library->Database1;
+    const bool propria = !banco->InTransaction();
+    if (propria) banco->StartTransaction();
     try {
       auto q = framework::ConsultaAvulsa(
-          "BEGIN\n"
-          "  INSERT INTO NORVA.NOTIFICACAO (ID_NOTIFICACAO, ID_PROCESSO_NOTIFICACAO, DATA_CRIACAO, USUARIO_CRIACAO, TIPO,\n"
-          "    REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE, CODIGO_EMPRESA)\n"
-          "  VALUES (:ID_NOTIFICACAO, :ID_PROCESSO_NOTIFICACAO, SYSDATE, :USUARIO_CRIACAO, 'E', :REMETENTE, :DESTINATARIO,\n"
-          "    :ASSUNTO, :MENSAGEM, 0, :TABELA, :CHAVE, :CODIGO_EMPRESA);\n"
-          "  COMMIT;\n"
-          "END;");
+          "INSERT INTO NORVA.NOTIFICACAO (ID_NOTIFICACAO, ID_PROCESSO_NOTIFICACAO, DATA_CRIACAO, USUARIO_CRIACAO, TIPO,\n"
+          "  REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE, CODIGO_EMPRESA)\n"
+          "VALUES (:ID_NOTIFICACAO, :ID_PROCESSO_NOTIFICACAO, SYSDATE, :USUARIO_CRIACAO, 'E', :REMETENTE, :DESTINATARIO,\n"
+          "  :ASSUNTO, :MENSAGEM, 0, :TABELA, :CHAVE, :CODIGO_EMPRESA)");
       q->ParamByName("ID_NOTIFICACAO")->SetAsFloat(id);
       q->ParamByName("ID_PROCESSO_NOTIFICACAO")->SetValue(n->idProcesso);
       q->ParamByName("USUARIO_CRIACAO")->SetAsString(usuario);
@@ -576,9 +577,11 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
       q->ExecSQL();
     } catch (const std::exception& e) {
       falhou = true;
+      if (propria && banco->InTransaction()) banco->Rollback();
       Erro(std::string("Erro ao gerar Notificação. Erro: ") + e.what());
       continue;
     }
+    bool anexosGravados = true;
     for (const auto& a : anexos) {
       try {
         auto q = framework::ConsultaAvulsa(
@@ -590,8 +593,16 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
         q->ExecSQL();
       } catch (const std::exception& e) {
         falhou = true;
+        anexosGravados = false;
         Erro(std::string("Erro ao gerar Anexo Notificação. Erro: ") + e.what());
+        break;
       }
+    }
+    if (propria && banco->InTransaction()) {
+      if (anexosGravados)
+        banco->Commit();
+      else
+        banco->Rollback();
     }
   }
   return tentou && !falhou;

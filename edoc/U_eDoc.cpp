@@ -1,11 +1,14 @@
 #include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
+#include "U_eDoc_CartaFrete.h"
+#include "U_eDoc_Comprovantes.h"
 
 #include "framework/C_Componentes.h"
 #include "framework/C_Consultas.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
+#include "U_eDoc_NFCe.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocApoio.h"
 #include "U_eDocValidaNumeroNota.h"
@@ -112,6 +115,9 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   CTe = new TeDoc_CTe(this, Nucleo, this);
   NFe = new TeDoc_NFe(this, Nucleo, this);
   NFSe = new TeDoc_NFSe(this, Nucleo, this);
+  NFCe = new TeDoc_NFCe(this, Nucleo, this);
+  CartaFrete = new TeDoc_CartaFrete(this, this);
+  Comprovantes = new TeDoc_Comprovantes(this, this);
   SetBounds(0, 0, 1000, 605);
   SetPosition(poScreenCenter);
   CriaConsultas();
@@ -495,7 +501,12 @@ void TF_eDoc::LigaEventos() {
   btnExportaRomaneioExcel->OnClick = [this](TObject* s) { btnExportaRomaneioExcelClick(s); };
   btnAtualizaStatus->OnClick = [this](TObject* s) { btnAtualizaStatusClick(s); };
   BtnCertificados->OnClick = [this](TObject* s) { BtnCertificadosClick(s); };
+  for (TSpeedButton* b : {btnDocumentos, btnDocumentosPy}) b->OnClick = [this](TObject* s) { btnDocumentosClick(s); };
+  for (TSpeedButton* b : {btnComprovante, btnComprovantePy}) b->OnClick = [this](TObject* s) { btnComprovanteClick(s); };
+  BtnMonitoramento->OnClick = [this](TObject* s) { BtnMonitoramentoClick(s); };
   btnEnvia->OnClick = [this](TObject* s) { btnEnviaClick(s); };
+  btnDesfazer->OnClick = [this](TObject* s) { btnDesfazerClick(s); };
+  btnDesfazerFaturamentoCTe->OnClick = [this](TObject* s) { btnDesfazerFaturamentoCTeClick(s); };
   btnResolve->OnClick = [this](TObject* s) { btnResolveClick(s); };
   btnCancela->OnClick = [this](TObject* s) { btnCancelaClick(s); };
   btnAverbarSeguro->OnClick = [this](TObject* s) { btnAverbarSeguroClick(s); };

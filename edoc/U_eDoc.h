@@ -22,9 +22,12 @@
 
 class TStringList;
 class TeDoc_CTe;
+class TeDoc_CartaFrete;
+class TeDoc_Comprovantes;
 class TeDoc_MDFe;
 class TeDoc_NFe;
 class TeDoc_NFSe;
+class TeDoc_NFCe;
 class TImpressaoNotaFormulario;
 
 class TF_eDoc : public TF_Single_Form5 {
@@ -92,6 +95,11 @@ class TF_eDoc : public TF_Single_Form5 {
   TeDoc_CTe* CTe = nullptr;
   TeDoc_NFe* NFe = nullptr;
   TeDoc_NFSe* NFSe = nullptr;
+  // The point of sale's operations (no screen of the module calls them).
+  TeDoc_NFCe* NFCe = nullptr;
+  // The freight letters of the CT-e, and the notes' delivery receipts and stub lists.
+  TeDoc_CartaFrete* CartaFrete = nullptr;
+  TeDoc_Comprovantes* Comprovantes = nullptr;
 
   // ---- fields several operations share ---------------------------------------------------------
   bool FSemControle = false;
@@ -196,6 +204,14 @@ class TF_eDoc : public TF_Single_Form5 {
   virtual void btnExportaRomaneioExcelClick(TObject* Sender);
   virtual void btnAtualizaStatusClick(TObject* Sender);
   virtual void BtnCertificadosClick(TObject* Sender);
+  // The trip documents of the ticked CT-e; the delivery papers of the ticked notes.
+  virtual void btnDocumentosClick(TObject* Sender);
+  virtual void btnComprovanteClick(TObject* Sender);
+  virtual void BtnMonitoramentoClick(TObject* Sender);
+  // Undo the billing of the load's ticked notes, or of the trip's ticked CT-e.
+  virtual void btnDesfazerClick(TObject* Sender);
+  virtual void btnDesfazerFaturamentoCTeClick(TObject* Sender);
+  void desfaturarCTe(int IdViagem, int IdCTe);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "net/HttpClient.h"
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
@@ -147,6 +148,14 @@ bool ResolveNoModoNormal(bool normal) {
   return false;
 }
 
+bool AindaEmProcessamento(const char* tabela, const char* chave, const char* coluna, double id) {
+  auto q = framework::ConsultaAvulsa(std::string("UPDATE ") + tabela + " SET " + coluna + " = 'P' WHERE " + chave +
+                                     " = :ID AND " + coluna + " = 'P'");
+  q->ParamByName("ID")->SetAsFloat(id);
+  q->ExecSQL();
+  return q->RowsAffected() > 0;
+}
+
 void Recusa(const std::string& texto) {
   MessageDlg(texto, mtWarning, {mbOK});
   Abort();
@@ -166,10 +175,60 @@ void AcaoSobreSelecao(TNucleoEDoc* nucleo, const std::function<void()>& remarca,
 
 // ---- cancellation -----------------------------------------------------------------------------
 
-std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta, const std::string& documento) {
-  if (!semResposta) return e.what();
-  return "Falha de comunicação com o Manager eDoc no cancelamento; nada foi gravado e a " + documento +
-         " permanece em Processamento.\r" + e.what();
+std::string MensagemFalhaCancelamento(const std::exception& e, const std::string& documento) {
+  const std::string permanece = "nada foi gravado e a " + documento + " permanece em Processamento.";
+  if (dynamic_cast<const net::EHttpTransportError*>(&e))
+    return "Falha de comunicação com o Manager eDoc no cancelamento; " + permanece + "\r" + e.what();
+  if (dynamic_cast<const net::EHttpStatusError*>(&e))
+    return "No cancelamento, " + FalhaManager(e) + "; " + permanece + " Utilize o botão Resolver.";
+  return e.what();
+}
+
+bool SemRespostaLegivel(const std::exception& e) {
+  return dynamic_cast<const net::EHttpTransportError*>(&e) || dynamic_cast<const net::EHttpStatusError*>(&e) ||
+         dynamic_cast<const ERespostaIninteligivel*>(&e);
+}
+
+// ---- the Manager's failures in words ---------------------------------------------------------
+
+std::string TrechoResposta(const std::string& resposta, size_t maximo) {
+  std::string trecho;
+  size_t caracteres = 0, i = 0;
+  const std::string texto = Trim(resposta);
+  while (i < texto.size() && caracteres < maximo) {
+    const unsigned char c = texto[i];
+    size_t n = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    bool valido = n > 0 && i + n <= texto.size();
+    for (size_t k = 1; valido && k < n; ++k) valido = (static_cast<unsigned char>(texto[i + k]) & 0xC0) == 0x80;
+    if (!valido || c < 0x20 || c == 0x7F) {
+      trecho += '?';
+      i += valido ? n : 1;
+    } else {
+      trecho.append(texto, i, n);
+      i += n;
+    }
+    ++caracteres;
+  }
+  return i < texto.size() ? trecho + "..." : trecho;
+}
+
+std::string FalhaManager(const std::exception& e) {
+  if (const auto* s = dynamic_cast<const net::EHttpStatusError*>(&e)) {
+    const std::string trecho = TrechoResposta(s->Body());
+    return "o Manager eDoc respondeu com o erro HTTP " + std::to_string(s->Status()) +
+           (trecho.empty() ? std::string() : " (\"" + trecho + "\")");
+  }
+  if (dynamic_cast<const net::EHttpTransportError*>(&e))
+    return "o Manager eDoc não respondeu (" + std::string(e.what()) + ")";
+  return e.what();
+}
+
+void ExigeCodigoDeRetorno(const std::string& codigo, const std::string& retorno, const std::string& evento,
+                          const std::string& documento) {
+  if (!codigo.empty() && codigo.find_first_not_of("0123456789") == std::string::npos) return;
+  throw ERespostaIninteligivel("O Manager eDoc deu " + evento + " uma resposta sem código de retorno (\"" +
+                               TrechoResposta(retorno) + "\"); " + documento +
+                               " permanece em Processamento. Utilize o botão Resolver.");
 }
 
 std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n) {

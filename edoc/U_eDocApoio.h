@@ -121,6 +121,11 @@ bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo);
 // Resolve runs in the normal mode only: false, after the warning, in any other.
 bool ResolveNoModoNormal(bool normal);
 
+// Resolve settles only a document still in processing: one conditional update on the row
+// (`coluna` = 'P' in its WHERE) whose row count decides, so that a document another station has
+// settled since the selection was read is left alone.
+bool AindaEmProcessamento(const char* tabela, const char* chave, const char* coluna, double id);
+
 // A selection check's refusal: the warning, then a silent abort.
 [[noreturn]] void Recusa(const std::string& texto);
 
@@ -128,10 +133,27 @@ bool ResolveNoModoNormal(bool normal);
 // into the manager's log in red; an abort re-ticks it and goes on up.
 void AcaoSobreSelecao(TNucleoEDoc* nucleo, const std::function<void()>& remarca, const std::function<void()>& acao);
 
+// ---- the Manager's failures in words ---------------------------------------------------------
+// At most `maximo` characters of an answer as a log line can show them: control characters and
+// bytes that are no UTF-8 as "?", a longer answer cut with "...".
+std::string TrechoResposta(const std::string& resposta, size_t maximo = 60);
+// A request to the Manager that failed, in words: an error status with an excerpt of its answer,
+// no answer at all, or the failure's own text.
+std::string FalhaManager(const std::exception& e);
+// An event answer whose status field is no number: nobody knows what the Manager did.
+NORVA_RTL_EXCEPTION(ERespostaIninteligivel, Exception);
+// Raises ERespostaIninteligivel for an answer to `evento` ("ao cancelamento") whose status `codigo`
+// is no number, saying the document (`documento`, "o MDFe") stays in processing.
+void ExigeCodigoDeRetorno(const std::string& codigo, const std::string& retorno, const std::string& evento,
+                          const std::string& documento);
+
 // ---- cancellation -----------------------------------------------------------------------------
-// A cancellation that got no answer says nothing was written and the document (`documento`,
-// "NFe", "CTe") stays in processing.
-std::string MensagemFalhaCancelamento(const std::exception& e, bool semResposta, const std::string& documento);
+// A cancellation whose request failed (no answer, or an error status) says nothing was written and
+// the document (`documento`, "NFe", "CTe") stays in processing; any other failure keeps its text.
+std::string MensagemFalhaCancelamento(const std::exception& e, const std::string& documento);
+// True when the request of `e` reached no answer the module could read: no answer, an error
+// status or an answer without a status number. The document then stays in processing.
+bool SemRespostaLegivel(const std::exception& e);
 // The text after the first `n` fields of an answer (each up to and including the delimiter).
 std::string DepoisDosCampos(const std::string& retorno, const std::string& delimitador, int n);
 // The run's justification, or the document's stored one, or the default text.

@@ -119,6 +119,11 @@ SELECT 'TARIFA', SUM(DECODE(G.CODIGO_UNIDADE_MEDIDA, '02', G.QUANTIDADE * 1000, 
   FROM NORVA_FIS.CTE_CARGA G
  WHERE G.ID_CTE = :ID_CTE AND G.CODIGO_UNIDADE_MEDIDA IN ('01', '02')
  ORDER BY 3)SQL";
+const char* const kDacteTransportador = R"SQL(SELECT V.ID_CTE_VEICULO, V.TIPO_VEICULO_RODA TIPO_VEICULO, V.TIPO_RODADO, V.PLACA, V.UF,
+       V.PROPRIETARIO_RNTRC
+  FROM NORVA_FIS.CTE_VEICULO V
+ WHERE V.ID_CTE = :ID_CTE
+ ORDER BY V.ID_CTE_VEICULO)SQL";
 
 using edoc::Recusa;
 
@@ -152,6 +157,7 @@ void TeDoc_CTe::CriaConsultasCTe() {
   Q_DacteConferencia->AfterOpen = [this](TDataSet* d) { Q_DacteConferenciaAfterOpen(d); };
   Q_DacteDocumentos = framework::CriaConsulta(this, "Q_DacteDocumentos", kDacteDocumentos);
   Q_DacteServicos = framework::CriaConsulta(this, "Q_DacteServicos", kDacteServicos);
+  Q_DacteTransportador = framework::CriaConsulta(this, "Q_DacteTransportador", kDacteTransportador);
   CriaConsultasTX2CTe();
 }
 
@@ -376,6 +382,13 @@ void TeDoc_CTe::ppHeaderBand1BeforePrint(TObject*) {
   }
   ++contadorPaginaCTe;
   r.paginaTexto = "1/" + std::to_string(contadorPaginaCTe);
+}
+
+void TeDoc_CTe::ppDetailBand4BeforePrint(TObject*) {
+  Q_DacteTransportador->Close();
+  Q_DacteTransportador->ParamByName("ID_CTE")->SetValue(
+      Q_DacteConferencia->Active() ? Q_DacteConferencia->FieldByName("ID_CTE")->Value() : Null());
+  Q_DacteTransportador->Open();
 }
 
 void TeDoc_CTe::ppDetailBand6BeforePrint(TObject*) {

@@ -4,6 +4,7 @@
 // the answers applied to NORVA_FIS.CTE, resolve, discard, cancel, e-mail, XML export, print and
 // preview, the DACTE conference reports and the trip fuelling report. It reaches the Manager eDoc
 // through the core; the screen, when there is one, gives the controls an operation shows its work in.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "U_eDocTipos.h"
 #include "U_eDoc_CTeTipos.h"
 #include "U_eDoc_Nucleo.h"
+#include "integrations/insurance/U_AverbacaoSeguro.h"
 #include "report/Items.h"
 #include "rtl/Variants.h"
 
@@ -82,8 +84,17 @@ class TeDoc_CTe : public TComponent {
   void setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo);
   std::string buscarXMLCancelamentoCTe(const std::string& chave);
   void exibirRetornoCTe(const TRetornoManager& ret);
-  // After a send, resolve or cancellation: the status again and the selection re-ticked.
-  void averbarCancelamentoCTe(TQuery* selecao);
+  // The cargo-insurance endorsement after a send, resolve or cancellation and on the "Averbar
+  // Seguro" buttons: each CT-e of `Selecao` once, then the pending cancellations of cancelled CT-e;
+  // the user's selection under key 1 put back and re-ticked. Errors are logged, not raised.
+  TQuery* Q_CtePendenteAverbacaoSeguro = nullptr;
+  TQuery* Q_insereAverbacao = nullptr;
+  TQuery* Q_ExcluiAverbacao = nullptr;
+  void processarAverbacaoSeguroCTe(TQuery* Selecao);
+  // `Tentados` (may be null): the CT-e sent in this pass, skipped when they come again.
+  void averbarSeguroCTes(TQuery* Lista, std::set<double>* Tentados = nullptr);
+  void gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelamento, double IdCTe);
+  TQuery* selecionarCTeAverbacaoPendente();
   bool verificarServicoParalisado(const std::string& Resposta);
   // The cancellation event XML of an answer, up to its closing tag; false (Xml empty) when the
   // answer has none.
@@ -140,9 +151,11 @@ class TeDoc_CTe : public TComponent {
   TQuery* Q_DacteConferencia = nullptr;
   TQuery* Q_DacteDocumentos = nullptr;
   TQuery* Q_DacteServicos = nullptr;
+  TQuery* Q_DacteTransportador = nullptr;  // the vehicles of the CT-e at hand
   TppDBPipeline* ppDacteConferencia = nullptr;
   TppDBPipeline* ppDacteDocumentos = nullptr;
   TppDBPipeline* ppDacteServicos = nullptr;
+  TppDBPipeline* ppDacteTransportador = nullptr;
   TppReport* DacteConferencia = nullptr;
   TppReport* ppRCT = nullptr;
   // What the bands show.
@@ -158,6 +171,8 @@ class TeDoc_CTe : public TComponent {
   // The header band, the document band, the dataset's formats.
   void ppHeaderBand1BeforePrint(TObject* Sender);
   void ppDetailBand6BeforePrint(TObject* Sender);
+  // The detail band: the vehicles of the conference row's CT-e.
+  void ppDetailBand4BeforePrint(TObject* Sender);
   virtual void Q_DacteConferenciaAfterOpen(TDataSet* DataSet);
 
   // ---- the trip fuelling report -----------------------------------------------------------------

@@ -107,18 +107,8 @@ void TeDoc_CTe::enviarCTeFacade(TQuery* selecao) {
     Tela->RichProgresso->Lines()->Clear();
     enviarLoteCTe(selecao);
     Nucleo->exibirLog("", clBlack);
-    averbarCancelamentoCTe(selecao);
+    processarAverbacaoSeguroCTe(selecao);
   });
-}
-
-void TeDoc_CTe::averbarCancelamentoCTe(TQuery* selecao) {
-  try {
-    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
-    remarcarSelecaoCTe(selecao);
-  } catch (const std::exception& e) {
-    remarcarSelecaoCTe(selecao);
-    Nucleo->exibirLog(e.what(), clRed);
-  }
 }
 
 void TeDoc_CTe::setarFormaEmissaoCTe(TCTe& rec) {
@@ -368,13 +358,16 @@ void TeDoc_CTe::resolverCTeFacade(TQuery* selecao) {
       resolverCTe(selecao->FieldByName("ID_CTE")->AsFloat(), selecao->FieldByName("CHAVE_ACESSO")->AsString());
       Nucleo->exibirLog("", clBlack);
     }
-    averbarCancelamentoCTe(selecao);
+    processarAverbacaoSeguroCTe(selecao);
   });
 }
 
 TRetornoManager TeDoc_CTe::resolverCTe(double id_cte, const std::string& chave) {
   TRetornoManager ret;
   try {
+    if (!edoc::AindaEmProcessamento("NORVA_FIS.CTE", "ID_CTE", "SITUACAO", id_cte))
+      throw Exception("Atenção! O CTe de chave " + chave +
+                      " não está mais em Processamento: outra estação já o resolveu. Nada foi alterado.");
     Nucleo->exibirLog("Consultando CTe ...", clBlack);
     ret = consultarCTe(chave, id_cte);
     const std::string s = ret.situacao;

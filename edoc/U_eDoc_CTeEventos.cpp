@@ -1,6 +1,6 @@
 // What the CT-e family does with CT-e already handed to the Manager eDoc: cancel them (the
-// checks, the database cancel and the request in one transaction committed only on the
-// authority's cancellation, the final setter), have their e-mail sent again, and preview them.
+// checks, the request with the CT-e in processing, then the database cancel in one transaction
+// once the authority has cancelled, the final setter), have their e-mail sent again, and preview them.
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "net/FormEncoding.h"
@@ -130,9 +130,8 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
   retornoCancelamentoCTe.clear();
   if (!Tela->Cancelamento.cancelamento_nota) return;
   Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
-  bool respondeu = false;
-  try {
-    if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
+  // The database cancel of the CT-e's own effects, in a transaction of its own.
+  auto cancelaNoBanco = [&] {
     auto cancela = framework::ConsultaAvulsa(
         "BEGIN\n"
         "  NORVA.PKG_NORVA.SET_USUARIO(USER);\n"
@@ -141,8 +140,18 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
     cancela->ParamByName("id_cte")->SetAsFloat(id_cte);
     cancela->ParamByName("data_cancelamento")->SetAsString(data);
     cancela->ExecSQL();
-    // Issued outside the system: the authority holds no such CT-e; its cancel is final here.
-    if (documentoEmitidoForaSistemaCTe(id_cte) != 0) {
+  };
+  auto falha = [&](const std::string& mensagem) {
+    Application->MessageBox(
+        "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
+        Tela->Caption(), MB_OK | MB_ICONERROR);
+    throw Exception(mensagem);
+  };
+  // Issued outside the system: the authority holds no such CT-e; its cancel is final here.
+  if (documentoEmitidoForaSistemaCTe(id_cte) != 0) {
+    try {
+      edoc::IniciaTransacao();
+      cancelaNoBanco();
       auto marca = framework::ConsultaAvulsa(
           "UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', JUSTIFICATIVA_CANCELAMENTO = :justificativa,\n"
           "       USUARIO_CANCELAMENTO = TRIM(USER) WHERE ID_CTE = :id_cte");
@@ -150,37 +159,55 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
       marca->ParamByName("id_cte")->SetAsFloat(id_cte);
       marca->ExecSQL();
       Conexao()->Commit();
-      return;
+    } catch (const EAbort&) {
+      DesfazTransacao();
+      throw;
+    } catch (const std::exception& e) {
+      DesfazTransacao();
+      restaurarCTeAutorizado(id_cte, transmissor);
+      falha(e.what());
     }
+    return;
+  }
+  // Write, call, write: the CT-e is in processing while the Manager answers, and no transaction
+  // is open meanwhile.
+  std::string retorno;
+  try {
     Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
     Nucleo->exibirLog("Recebendo Retorno...", clBlack);
-    const std::string retorno =
-        Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeCancela, {Campo("ChaveNota", chave),
-                                                                  Campo("Justificativa", cancJustificativaCTe),
-                                                                  Campo("fuso", fuso),
-                                                                  Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
-                                                                  Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
-    respondeu = true;
+    retorno = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kCTeCancela,
+                                    {Campo("ChaveNota", chave), Campo("Justificativa", cancJustificativaCTe),
+                                     Campo("fuso", fuso), Campo("CNPJ", q->FieldByName("CNPJ")->AsString()),
+                                     Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
     Nucleo->validaException(retorno);
-    const std::string codigo = validaRetornoCancelamentoCTe(retorno, id_cte);
-    if (codigo == "101" || codigo == "135") {
-      Conexao()->Commit();
-      setarSituacaoCTeCancelado(id_cte, chave, "N");
+    const std::string codigo = Trim(Campo(retorno, Nucleo->delimitador, 1));
+    edoc::ExigeCodigoDeRetorno(codigo, retorno, "ao cancelamento", "a CTe");
+    if (codigo != "101" && codigo != "135") {
+      const std::string texto = DepoisDosCampos(retorno, Nucleo->delimitador, 2);
+      throw Exception(edoc::TrechoResposta(texto.empty() ? retorno : texto, 200));
     }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Refused by the Manager or the authority: the CT-e is authorised as it was. Without an
+    // answer it could read, it stays in processing for Resolve.
+    if (!edoc::SemRespostaLegivel(e)) restaurarCTeAutorizado(id_cte, transmissor);
+    falha(MensagemFalhaCancelamento(e, "CTe"));
+  }
+  try {
+    edoc::IniciaTransacao();
+    cancelaNoBanco();
+    validaRetornoCancelamentoCTe(retorno, id_cte);
+    Conexao()->Commit();
   } catch (const EAbort&) {
     DesfazTransacao();
     throw;
   } catch (const std::exception& e) {
-    const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
-    const std::string mensagem = MensagemFalhaCancelamento(e, semResposta, "CTe");
     DesfazTransacao();
-    // Refused by the Manager or the authority: the CT-e is authorised as it was.
-    if (respondeu && !semResposta) restaurarCTeAutorizado(id_cte, transmissor);
-    Application->MessageBox(
-        "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
-        Tela->Caption(), MB_OK | MB_ICONERROR);
-    throw Exception(mensagem);
+    falha("O Manager eDoc cancelou a CTe, mas o cancelamento não foi gravado: " + TraduzMensagem(e.what()) +
+          "\rA CTe permanece em Processamento. Utilize o botão Resolver.");
   }
+  setarSituacaoCTeCancelado(id_cte, chave, "N");
 }
 
 std::string TeDoc_CTe::validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte) {

@@ -17,11 +17,13 @@ void TeDoc_CTe::imprimirCTe() {
 }
 
 // The DACTE of issued and of manual CT-e over the CT-e family's datasets: its header event per page
-// (the CT-e's documents and services, the logo, the page label) and its document-band event.
+// (the CT-e's documents and services, the logo, the page label), its detail event (the CT-e's
+// vehicles) and its document-band event.
 void TeDoc_CTe::CriaRelatoriosConferenciaCTe() {
   ppDacteConferencia = Pipeline(this, Q_DacteConferencia);
   ppDacteDocumentos = Pipeline(this, Q_DacteDocumentos);
   ppDacteServicos = Pipeline(this, Q_DacteServicos);
+  ppDacteTransportador = Pipeline(this, Q_DacteTransportador);
   const std::initializer_list<CaixaCampo> caixasCTe = {
       {"NÚMERO", "NUMERO_DOCUMENTO", 0, 0, 110},          {"SÉRIE", "SERIE", 110, 0, 60},
       {"CHAVE DE ACESSO", "CHAVE_ACESSO", 170, 0, 400},    {"EMISSÃO", "DATA_EMISSAO", 570, 0, 148},
@@ -70,6 +72,7 @@ void TeDoc_CTe::CriaRelatoriosConferenciaCTe() {
     };
     GrupoDocumento(*r, "ID_CTE", caixasCTe, 156);
     report::Band& detalhe = r->AddBand(report::BandKind::Detail, 8);
+    detalhe.BeforePrint = [this](report::Band&, bool&) { ppDetailBand4BeforePrint(nullptr); };
     report::Band& documentos =
         Linhas(detalhe, ppDacteDocumentos, "DOCUMENTOS ORIGINÁRIOS",
                {{"MODELO", "MODELO", 0, 0, 60}, {"CNPJ DO EMITENTE", "EMITENTE_CNPJ", 60, 0, 140},
@@ -86,5 +89,12 @@ void TeDoc_CTe::CriaRelatoriosConferenciaCTe() {
     Linhas(subDocumentos->Report.AddBand(report::BandKind::Summary, 8), ppDacteServicos,
            "COMPONENTES DO VALOR DA PRESTAÇÃO",
            {{"COMPONENTE", "DESCRICAO", 0, 0, 300}, {"VALOR", "VALOR", 300, 0, 120}}, 4);
+    // and the vehicles under the services
+    auto* subServicos = static_cast<TppSubReport*>(
+        subDocumentos->Report.Band(report::BandKind::Summary)->Find("sub" + ppDacteServicos->UserName()));
+    Linhas(subServicos->Report.AddBand(report::BandKind::Summary, 8), ppDacteTransportador, "VEÍCULOS",
+           {{"TIPO", "TIPO_VEICULO", 0, 0, 80}, {"RODADO", "TIPO_RODADO", 80, 0, 80}, {"PLACA", "PLACA", 160, 0, 120},
+            {"UF", "UF", 280, 0, 60}, {"RNTRC DO PROPRIETÁRIO", "PROPRIETARIO_RNTRC", 340, 0, 200}},
+           4);
   }
 }

@@ -22,7 +22,13 @@ void TF_eDoc::btnInutilizaClick(TObject*) {
 }
 
 void TF_eDoc::btnExportaClick(TObject*) { exportarXmlFacade(); }
-void TF_eDoc::btnReenviaClick(TObject*) { reenviarEmailFacade(); }
+void TF_eDoc::btnReenviaClick(TObject*) {
+  reenviarEmailFacade();
+  if (PageControl1->ActivePage() == TabSheetRomaneio) {
+    NFe->EnviarEmailTransportadora(NFe->selecionarNFe());
+    NFe->enviarArquivosExpedicao(NFe->selecionarNFe());
+  }
+}
 void TF_eDoc::btnImprimeClick(TObject*) { imprimeFacade(); }
 void TF_eDoc::btnPreviewClick(TObject*) { previewFacade(); }
 
@@ -169,9 +175,9 @@ void TF_eDoc::cancelarFacadeDocumentos(bool cte) {
         CTe->gerenciaCancelamentoCTe(CTe->selecionarCTe());
       else
         NFe->gerenciaCancelamento(NFe->selecionarNFe(), deixadas);
-      if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarIntegracaoViagem();
+      if (!cte && NFe->utilizaSistemaMonitoramento) NFe->cancelarViagemMonitoramentoRavex();
     });
-    if (cte) CTe->averbarCancelamentoCTe(CTe->Q_CTeSelecionado);
+    if (cte) CTe->processarAverbacaoSeguroCTe(CTe->Q_CTeSelecionado);
     if (!cte && Cancelamento.cancelamento_nota && PageControl1->ActivePage() == TabSheetNFe)
       GroupCancelamento->SetVisible(true);
   } catch (const EAbort&) {

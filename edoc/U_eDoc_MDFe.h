@@ -133,11 +133,20 @@ class TeDoc_MDFe : public TComponent {
   std::string validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe);
   // Back to authorised, with the user who sent it, after a refused cancellation.
   void RestauraAutorizada(double id, const Variant& transmissor);
+  // Takes out the last driver of CPF `cpf` written on manifest `id`.
+  void RetiraCondutor(double id, const std::string& cpf);
   void gerenciaEncerramentoMDFe(TQuery* selecao);
   void encerrarDocumentoMDFe(double id);
   void incluirCondutorMDFe();
   Variant pesquisarCondutor();
   void gravarCondutorMDFe(TQuery* condutor, double id);
+  // The driver-inclusion event of manifest `id` (its event dataset open) for `nome` and `cpf`:
+  // the Manager's answer, a failed request raised in words.
+  std::string postarInclusaoCondutorMDFe(const std::string& chave, const std::string& nome, const std::string& cpf);
+  // Resolve's repair of a manifest the Manager holds authorised: a driver written by an inclusion
+  // whose answer never came back is registered again (or found registered), or taken out when
+  // the Manager refuses it.
+  void repararCondutoresMDFe(double id, const std::string& chave);
   void gerenciaReenvioEmailsMDFe(TQuery* selecao);
   void reenviarEmailMDFe(const std::string& chave, double id, const std::string& numero);
   void exportarXMLMDFe(const std::string& chave, const std::string& pasta);

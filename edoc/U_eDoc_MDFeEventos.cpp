@@ -100,11 +100,15 @@ void TeDoc_MDFe::resolverMDFe(TQuery* selecao) {
 
 void TeDoc_MDFe::resolverDocumentoMDFe(double id, const std::string& chave, TRetornoManager& ret) {
   try {
+    if (!edoc::AindaEmProcessamento("NORVA_FIS.MDFE", "ID_MDFE", "SITUACAO_MDFE", id))
+      throw Exception("Atenção! O MDFe de chave " + chave +
+                      " não está mais em Processamento: outra estação já o resolveu. Nada foi alterado.");
     Nucleo->exibirLog("Consultando MDFe ...", clBlack);
     consultarMDFe(chave, ret, id);
     const std::string s = ret.situacao;
     if (!s.empty() && s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "REJEITADA") {
       if (ret.descricaoRetorno.empty()) ret.descricaoRetorno = "MDFe Resolvido, faça as correções e transmita novamente";
+      if (s == "A") repararCondutoresMDFe(id, chave);
     } else {
       Nucleo->exibirLog("Setando parâmetros ...", clBlack);
       Nucleo->exibirLog("Resolvendo MDFe...", clBlack);
@@ -115,7 +119,8 @@ void TeDoc_MDFe::resolverDocumentoMDFe(double id, const std::string& chave, TRet
         throw Exception("Falha de comunicação com o Manager eDoc ao resolver o MDFe; ele permanece em Processamento.\r" +
                         std::string(e.what()));
       } catch (const net::EHttpStatusError& e) {
-        throw Exception("O Manager eDoc não resolveu o MDFe; ele permanece em Processamento.\r" + std::string(e.what()));
+        throw Exception("O Manager eDoc não resolveu o MDFe; ele permanece em Processamento.\r" + edoc::FalhaManager(e) +
+                        ".");
       } catch (const std::exception& e) {
         // Only an answer that the Manager does not know the manifest sends it back to typing.
         const std::string texto = e.what();
@@ -182,14 +187,17 @@ void TeDoc_MDFe::cancelarDocumentoMDFe(double id) {
                                     {Campo("ChaveNota", chave), Campo("Justificativa", Tela->Cancelamento.cancJustificativa),
                                      Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
   } catch (const std::exception& e) {
-    throw Exception(std::string(e.what()) + "\rO cancelamento pode ter chegado ao Manager eDoc: o MDFe permanece em " +
-                    "Processamento. Utilize o botão Resolver.");
+    throw Exception("No cancelamento, " + edoc::FalhaManager(e) + ".\rO cancelamento pode ter chegado ao Manager eDoc: " +
+                    "o MDFe permanece em Processamento. Utilize o botão Resolver.");
   }
   try {
     Nucleo->validaException(retorno);
     const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
     retornoCancelamentoMDFe = r.texto;
-    if (r.codigo != "135") throw Exception(r.texto);
+    edoc::ExigeCodigoDeRetorno(r.codigo, retorno, "ao cancelamento", "o MDFe");
+    if (r.codigo != "135") throw Exception(edoc::TrechoResposta(r.texto, 200));
+  } catch (const edoc::ERespostaIninteligivel&) {
+    throw;
   } catch (const std::exception& e) {
     // A refusal the Manager answered leaves the manifest authorised as it was.
     RestauraAutorizada(id, transmissor);
@@ -238,10 +246,12 @@ void TeDoc_MDFe::RestauraAutorizada(double id, const Variant& transmissor) {
 
 namespace {
 
-// The refusal of an event answer: anything but the success code 135 raises its text.
-void ExigeEventoRegistrado(const std::string& retorno, const std::string& delimitador) {
+// The refusal of an event answer: anything but the success code 135 raises its text; an answer
+// without a status number raises ERespostaIninteligivel (`evento` names the event).
+void ExigeEventoRegistrado(const std::string& retorno, const std::string& delimitador, const std::string& evento) {
   const RetornoEvento r = LeRetornoEvento(retorno, delimitador);
-  if (r.codigo != "135") throw Exception(r.codigo.empty() ? retorno : r.codigo + " - " + r.texto);
+  edoc::ExigeCodigoDeRetorno(r.codigo, retorno, evento, "o MDFe");
+  if (r.codigo != "135") throw Exception(r.codigo + " - " + edoc::TrechoResposta(r.texto, 200));
 }
 
 }  // namespace
@@ -277,12 +287,14 @@ void TeDoc_MDFe::encerrarDocumentoMDFe(double id) {
            Campo("CodUfEncerramento", q->FieldByName("EMITENTE_UF_CODIGO_IBGE")->AsString()),
            Campo("CodMunicipioEncerramento", q->FieldByName("EMITENTE_MUNICIPIO_CODIGO")->AsString())});
     } catch (const std::exception& e) {
-      throw Exception(std::string(e.what()) + "\rO encerramento pode ter chegado ao Manager eDoc: o MDFe permanece em " +
-                      "Processamento. Utilize o botão Resolver.");
+      throw Exception("No encerramento, " + edoc::FalhaManager(e) + ".\rO encerramento pode ter chegado ao Manager " +
+                      "eDoc: o MDFe permanece em Processamento. Utilize o botão Resolver.");
     }
     try {
       Nucleo->validaException(retorno);
-      ExigeEventoRegistrado(retorno, Nucleo->delimitador);
+      ExigeEventoRegistrado(retorno, Nucleo->delimitador, "ao encerramento");
+    } catch (const edoc::ERespostaIninteligivel&) {
+      throw;
     } catch (const std::exception&) {
       RestauraAutorizada(id, transmissor);
       throw;
@@ -341,36 +353,57 @@ void TeDoc_MDFe::incluirCondutorMDFe() {
   TQuery* selecao = Q_MDFeSelecionado;
   selecao->Close();
   selecao->Open();
+  const std::string nome = condutor->FieldByName("NOME")->AsString();
+  const std::string cpf = SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString());
+  auto naoAutorizada = [this] {
+    MessageDlg("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!",
+               mtWarning, {mbOK});
+    Nucleo->RichProgresso()->Lines()->Clear();
+  };
   try {
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
-      if (selecao->FieldByName("SITUACAO_MDFE")->AsString() != "A") {
-        MessageDlg("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!",
-                   mtWarning, {mbOK});
-        Nucleo->RichProgresso()->Lines()->Clear();
-        return;
-      }
+      if (selecao->FieldByName("SITUACAO_MDFE")->AsString() != "A") return naoAutorizada();
       const double id = selecao->FieldByName("ID_MDFE")->AsFloat();
+      const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       Nucleo->exibirLog("Configurando a Inserção do Condutor...", clBlack);
       TQuery* q = Q_EncerramentoMDFe;
       q->Close();
       q->ParamByName("ID_MDFE")->SetAsFloat(id);
       q->Open();
+      const Variant transmissor = UsuarioTransmissao(id);
+      // Write, call, write: the driver and the manifest in processing are committed before the
+      // request, so that a lost answer leaves them where Resolve finds them.
+      try {
+        edoc::IniciaTransacao();
+        if (!marcarMDFeProcessamento(id, "A")) {
+          edoc::DesfazTransacao();
+          return naoAutorizada();
+        }
+        gravarCondutorMDFe(condutor, id);
+        edoc::ConfirmaTransacao();
+      } catch (...) {
+        edoc::DesfazTransacao();
+        throw;
+      }
       Nucleo->exibirLog("Carregando dados Condutor...", clBlack);
       Nucleo->exibirLog("Recebendo Retorno...", clBlack);
-      // No transaction is open while the Manager answers: the driver is written after its event.
-      const std::string retorno = Nucleo->IdHTTP1->Post(
-          Nucleo->ServerURL + edoc::caminhos::kMDFeIncluiCondutor,
-          {Campo("ChaveNota", selecao->FieldByName("CHAVE_ACESSO")->AsString()),
-           Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
-           Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
-           Campo("Documento", "ICO"), Campo("NomeCondutor", condutor->FieldByName("NOME")->AsString()),
-           Campo("CPFCondutor", SomenteNumeros(condutor->FieldByName("CPF_CNPJ")->AsString()))});
-      Nucleo->validaException(retorno);
-      ExigeEventoRegistrado(retorno, Nucleo->delimitador);
+      const std::string retorno = postarInclusaoCondutorMDFe(chave, nome, cpf);
       try {
-        gravarCondutorMDFe(condutor, id);
+        Nucleo->validaException(retorno);
+        ExigeEventoRegistrado(retorno, Nucleo->delimitador, "à inclusão do condutor");
+      } catch (const edoc::ERespostaIninteligivel&) {
+        throw;
       } catch (const std::exception& e) {
-        throw Exception("O Manager eDoc registrou o condutor, mas ele não foi gravado no MDFe: " + std::string(e.what()));
+        // Refused: the driver goes and the manifest is authorised as it was.
+        RetiraCondutor(id, cpf);
+        RestauraAutorizada(id, transmissor);
+        throw Exception(e.what());
+      }
+      try {
+        RestauraAutorizada(id, transmissor);
+      } catch (const std::exception& e) {
+        throw Exception("O Manager eDoc registrou o condutor, mas o MDFe não voltou a Autorizado: " +
+                        std::string(e.what()) + "\rO MDFe permanece em Processamento. Utilize o botão Resolver.");
       }
       Nucleo->exibirLog(LeRetornoEvento(retorno, Nucleo->delimitador).texto, clGreen);
     }
@@ -379,6 +412,70 @@ void TeDoc_MDFe::incluirCondutorMDFe() {
   } catch (const std::exception& e) {
     Nucleo->exibirLog(e.what(), clRed);
   }
+}
+
+std::string TeDoc_MDFe::postarInclusaoCondutorMDFe(const std::string& chave, const std::string& nome,
+                                                   const std::string& cpf) {
+  TQuery* q = Q_EncerramentoMDFe;
+  try {
+    return Nucleo->IdHTTP1->Post(
+        Nucleo->ServerURL + edoc::caminhos::kMDFeIncluiCondutor,
+        {Campo("ChaveNota", chave), Campo("DHEvento", q->FieldByName("DATA_HORA_EVENTO")->AsString()),
+         Campo("NumProtocolo", q->FieldByName("NUMERO_PROTOCOLO")->AsString()), Campo("SequenciaEvento", "1"),
+         Campo("Documento", "ICO"), Campo("NomeCondutor", nome), Campo("CPFCondutor", cpf)});
+  } catch (const std::exception& e) {
+    throw Exception("Na inclusão do condutor, " + edoc::FalhaManager(e) + ".\rA inclusão pode ter chegado ao " +
+                    "Manager eDoc: o MDFe permanece em Processamento, com o condutor gravado. Utilize o botão Resolver.");
+  }
+}
+
+void TeDoc_MDFe::repararCondutoresMDFe(double id, const std::string& chave) {
+  // The drivers the manifest was authorised with are in the text it was sent with; any other one
+  // came from an inclusion event.
+  auto q = framework::ConsultaAvulsa(
+      "SELECT C.NOME, NORVA.SO_NUMERO(C.CPF) CPF, M.ARQUIVO_TX2\n"
+      "  FROM NORVA_FIS.MDFE_MOTORISTA C, NORVA_FIS.MDFE M\n"
+      " WHERE M.ID_MDFE = C.ID_MDFE AND C.ID_MDFE = :ID_MDFE\n"
+      " ORDER BY C.ID_MDFE_MOTORISTA");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id);
+  q->Open();
+  std::vector<std::pair<std::string, std::string>> incluidos;
+  for (; !q->Eof(); q->Next()) {
+    const std::string texto = AnsiUpperCase(q->FieldByName("ARQUIVO_TX2")->AsString());
+    if (texto.empty()) return;  // without the text sent, no driver can be told apart
+    const std::string cpf = q->FieldByName("CPF")->AsString();
+    if (texto.find("CPF_RODO_14=" + cpf + "\r") == std::string::npos)
+      incluidos.emplace_back(q->FieldByName("NOME")->AsString(), cpf);
+  }
+  if (incluidos.empty()) return;
+  Q_EncerramentoMDFe->Close();
+  Q_EncerramentoMDFe->ParamByName("ID_MDFE")->SetAsFloat(id);
+  Q_EncerramentoMDFe->Open();
+  for (const auto& [nome, cpf] : incluidos) {
+    const std::string retorno = postarInclusaoCondutorMDFe(chave, nome, cpf);
+    Nucleo->validaException(retorno);
+    const RetornoEvento r = LeRetornoEvento(retorno, Nucleo->delimitador);
+    edoc::ExigeCodigoDeRetorno(r.codigo, retorno, "à inclusão do condutor", "o MDFe");
+    // 573: the Manager already holds the inclusion
+    if (r.codigo == "135" || r.codigo == "573") {
+      Nucleo->exibirLog("Condutor " + nome + " registrado no Manager eDoc.", clGreen);
+    } else {
+      RetiraCondutor(id, cpf);
+      Nucleo->exibirLog("O Manager eDoc recusou o condutor " + nome + " (" + r.codigo + " - " + r.texto +
+                            "); ele foi retirado do MDFe.",
+                        clRed);
+    }
+  }
+}
+
+void TeDoc_MDFe::RetiraCondutor(double id, const std::string& cpf) {
+  auto q = framework::ConsultaAvulsa(
+      "DELETE FROM NORVA_FIS.MDFE_MOTORISTA\n"
+      " WHERE ID_MDFE_MOTORISTA = (SELECT MAX(C.ID_MDFE_MOTORISTA) FROM NORVA_FIS.MDFE_MOTORISTA C\n"
+      "                             WHERE C.ID_MDFE = :ID_MDFE AND NORVA.SO_NUMERO(C.CPF) = :CPF)");
+  q->ParamByName("ID_MDFE")->SetAsFloat(id);
+  q->ParamByName("CPF")->SetAsString(cpf);
+  q->ExecSQL();
 }
 
 void TeDoc_MDFe::gravarCondutorMDFe(TQuery* condutor, double id) {

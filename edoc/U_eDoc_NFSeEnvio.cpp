@@ -83,8 +83,20 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
   for (int i = 0; i < linhas.Count(); ++i) {
     try {
       std::string linha = linhas[i];
+      int idNota = 0;
       if (AnsiUpperCase(linha).find("ESPDMANNFSEJAEXISTE") != std::string::npos) {
-        linha = consultarRPSNFSe(Entre(linha, "rps("), Entre(linha, "série("));
+        const std::string rps = Entre(linha, "rps("), serie = Entre(linha, "série(");
+        for (const TNFe& nfe : notas)
+          if (selecao->Locate("ID_NOTA_FISCAL", Variant(nfe.id_nota)) &&
+              Trim(selecao->FieldByName("NUMERO_DOCUMENTO")->AsString()) == Trim(rps))
+            idNota = nfe.id_nota;
+        linha = consultarRPSNFSe(rps, serie);
+        Nucleo->validaException(linha);
+        // The RPS stays in processing, where Resolve looks for it again.
+        if (Trim(linha).empty() || SemRegistro(linha))
+          throw Exception("NFS-e: o Manager eDoc diz que já tem o RPS " + rps + " série " + serie +
+                          ", mas a consulta não o encontrou; a NFS-e permanece em Processamento. Utilize o botão "
+                          "Resolver.");
       } else {
         const size_t p = linha.find(Nucleo->delimitador);
         const std::string handle = p == std::string::npos ? std::string() : linha.substr(0, p);
@@ -101,7 +113,9 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
         linha = consultarNFSe("handle=" + net::FormEncode(handle), "visao");
       }
       Nucleo->validaException(linha);
-      const TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(linha));
+      TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(linha));
+      // the RPS found by number and series is the invoice of that number, whatever id it is held under
+      if (idNota) ret.id_documento = idNota;
       aplicarRetornoNFSe(ret);
       Tela->exibirRetorno(ret, "NFS-e");
     } catch (const std::exception& e) {

@@ -49,7 +49,7 @@ TRetornoManager TeDoc_NFSe::cancelarNFSeManager(double id_nota, bool& respondeu)
     Tela->NFe->retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
   } else {
     Tela->NFe->retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
-                             TextoRetorno(retorno, Nucleo->delimitador);
+                             edoc::TrechoResposta(TextoRetorno(retorno, Nucleo->delimitador), 200);
   }
   return ret;
 }

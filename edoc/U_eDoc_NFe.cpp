@@ -71,7 +71,9 @@ std::string SqlOrdemCompra() {
 std::string SqlRomaneio() {
   return "SELECT /*PRG# 9202*/ " + ColunasLista() +
          ",\n"
-         "       N.ESPECIE_COBRANCA, '' BANCO, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO,\n"
+         "       N.ESPECIE_COBRANCA, '' BANCO, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, S.SEQUENCIAL_NOTA_SAIDA,\n"
+         "       (SELECT COUNT(*) FROM NORVA_VEN.PEDIDO PR WHERE PR.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+         "           AND NVL(PR.REENTREGA, 0) = 1 AND NVL(PR.REENTREGA_FINALIZADA, 0) = 1) QTDE_REENTREGA,\n"
          "       DECODE(NVL(P.REENTREGA, 0), 1, 'Sim', 'Não') REENTREGA, N.PESO_BRUTO, T.NOME TRANSPORTADORA\n"
          "  FROM NORVA_NFE.NOTA_FISCAL N, NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.PEDIDO P, NORVA_VEN.ROMANEIO R,\n"
          "       NORVA_FIS.MODELO_DOCUMENTO_EFD M, NORVA_VEN.ENTIDADE D, NORVA_VEN.ENTIDADE T\n"
@@ -111,13 +113,12 @@ const char* const kNFeSelecionada = R"SQL(SELECT N.ID_NOTA_FISCAL, N.SERIE, N.ES
  ORDER BY N.DATA_CRIACAO, N.SERIE, N.ESPECIE, N.NUMERO_DOCUMENTO)SQL";
 
 const char* const kParametrosVendas = R"SQL(SELECT DECODE(NVL(P.UTILIZA_MONITORAMENTO_VIAGEM, 0), 1,
-              DECODE(P.LAYOUT_INTEGRACAO_MONITORAMENTO, 'R', 1, 0), 0) UTILIZA_MONITORAMENTO_VIAGEM,
+              DECODE(P.LAYOUT_INTEGRACAO, 'R', 1, 0), 0) UTILIZA_MONITORAMENTO_VIAGEM,
+       CASE WHEN NVL(P.UTILIZA_MONITORAMENTO_VIAGEM, 0) = 1 AND P.LAYOUT_INTEGRACAO IN ('P', 'T', 'X') THEN 1 ELSE 0 END
+         UTILIZA_MONITORAMENTO_REST,
        NVL(P.IMPRIME_RECIBO_PGTO_ENTREGA, 0) IMPRIME_RECIBO_PGTO_ENTREGA, NVL(P.UTILIZA_NFE, 1) UTILIZA_NFE,
        NVL(P.INTEGRA_SAFE_TRACE, 0) INTEGRA_SAFE_TRACE, NVL(P.NAO_ENVIAR_TRANSP_OP_INTERMUN, 0) NAO_ENVIAR_TRANSP_OP_INTERMUN,
-       P.ID_DOCUMENTO_TERMO_COMPROMISSO, NVL(P.UTILIZA_SUPPLIER_PAY, 0) UTILIZA_SUPPLIER_PAY,
-       NVL(P.UTILIZA_PAGAMENTO_CARTAO, 0) UTILIZA_PAGAMENTO_CARTAO,
-       NVL(P.ENVIA_EMAIL_TRANSPORTADORA, 0) ENVIA_EMAIL_TRANSPORTADORA,
-       NVL(P.ENVIA_ARQUIVO_EXPEDICAO, 0) ENVIA_ARQUIVO_EXPEDICAO, EM.TIPO_PESSOA
+       P.ID_DOCUMENTO_TERMO_COMPROMISSO, EM.TIPO_PESSOA
   FROM NORVA_VEN.PARAMETROS P, NORVA_VEN.ENTIDADE EM
  WHERE EM.ID_ENTIDADE (+) = P.EMITENTE_ID_ENTIDADE
    AND P.CODIGO_EMPRESA = :codigo_empresa)SQL";
@@ -142,6 +143,7 @@ TeDoc_NFe::TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
   Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
   Q_OrdemCompra = edoc::ConsultaDaAba(this, "Q_OrdemCompra", DS_OrdemCompra);
   CriaConsultasNFe();
+  CriaConsultasExpedicao();
 }
 
 void TeDoc_NFe::CriaConsultasNFe() {
@@ -161,6 +163,7 @@ void TeDoc_NFe::CriaConsultasNFe() {
   Q_NFeSelecionada->SetUpdateObject(UPD_NFeSelecionada);
   Q_ParametrosVendas = framework::CriaConsulta(this, "Q_ParametrosVendas", kParametrosVendas);
   Q_Documentos_Financeiros = framework::CriaConsulta(this, "Q_Documentos_Financeiros", kDocumentosFinanceiros);
+  CriaConsultasSupplierPay();
   Q_cancelamento = framework::CriaConsulta(
       this, "Q_cancelamento",
       "SELECT CHAVE_ACESSO, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SERIE, SITUACAO, JUSTIFICATIVA_CANCELAMENTO,\n"
@@ -222,6 +225,7 @@ bool TeDoc_NFe::parametroVendasAtivo(const std::string& coluna) {
 void TeDoc_NFe::lerIntegracoesNFe() {
   abrirParametrosVendas();
   utilizaSistemaMonitoramento = parametroVendasAtivo("UTILIZA_MONITORAMENTO_VIAGEM");
+  utilizaMonitoramentoViagemREST = parametroVendasAtivo("UTILIZA_MONITORAMENTO_REST");
   utilizaIntegracaoSafeTrace = parametroVendasAtivo("INTEGRA_SAFE_TRACE");
 }
 

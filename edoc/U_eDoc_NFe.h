@@ -16,6 +16,7 @@
 #include "rtl/Variants.h"
 
 class TF_eDoc;
+class TeDoc_ArquivoExpedicao;
 class TStringList;
 class TppDBPipeline;
 class TppReport;
@@ -47,6 +48,8 @@ class TeDoc_NFe : public TComponent {
 
   // ---- what the entries read about the company and the purchase order -------------------------
   bool utilizaSistemaMonitoramento = false;
+  // the company monitors its trips through a REST layout (P, T or X)
+  bool utilizaMonitoramentoViagemREST = false;
   bool utilizaIntegracaoSafeTrace = false;
   bool V_ValidaSigSifApuracaoFechamentoAbate = false;
   bool V_ExistGuiaRecolhimento = false;
@@ -124,21 +127,46 @@ class TeDoc_NFe : public TComponent {
   double dataServidorLoteNFe();
 
   // ---- the hooks around a send: each does nothing while its feature is off ---------------------
-  void validarPreAutorizacoesSupplierPay(TQuery* query);
+  // Supplier Pay: the invoices of key 1 whose customer's credit analysis form is 2, and the
+  // package's blocks; the pre-authorisation's refusal stops the send, the others are logged.
+  TQuery *Q_SupplierPayClientes = nullptr, *Q_SupplierPayPreAutorizacao = nullptr, *Q_SupplierPayFaturamento = nullptr,
+         *Q_SupplierPayBoletos = nullptr, *Q_SupplierPayCancelamento = nullptr, *Q_SupplierNotaCancelamento = nullptr;
+  void validarPreAutorizacaoSupplierPay();
   void consultarPagamentosCartao(TQuery* query);
-  void enviarFaturamentoSupplierPay(TQuery* query);
-  void solicitarBoletosSupplierPay(TQuery* query);
+  void enviarFaturamentoSupplierPay();
+  void solicitarBoletosSupplierPay();
   void capturarPagamentosCartao(TQuery* query);
-  void enviarXMLMonitoramentoRomaneios(TQuery* query);
-  void enviarXMLSafeTraceRomaneios(TQuery* query);
+  // The traceability document of each load of the sent invoices; each load's outcome is a log line.
+  void enviarXMLSafeTrace();
+  // The trip-monitoring send over REST of the selected invoices' loads (layouts P, T and X).
   void enviarMonitoramentoViagemRomaneios(TQuery* query);
-  // After a load's send: the carrier's e-mail and the customers' expedition files.
+  // After a load's send: the carrier's e-mail and the customers' expedition files, queued in
+  // NORVA.NOTIFICACAO for the sender outside the module.
   void EnviarEmailTransportadora(TQuery* query);
   void enviarArquivosExpedicao(TQuery* Notas);
-  // The supplier-payment cancellation of a cancelled invoice and the trip-monitoring cancellation
-  // of the cancelled invoices' loads.
-  void cancelarSupplierPay(double id_nota_fiscal);
-  void cancelarIntegracaoViagem();
+  void gerarArquivoExpedicao(TDataSet* Campos, const std::string& NumeroDocumento, double CodigoEmpresa,
+                             const std::string& NomeDestinatario, double IdLayout, double IdNotaFiscal,
+                             double IdEntidade);
+  void enfileirarEmailExpedicao(const std::string& Arquivo, const std::string& Email, double CodigoEmpresa,
+                                const std::string& NumeroDocumento, const std::string& Chave);
+  TQuery* Q_Transportadora = nullptr;
+  TQuery* qryAutoTexto = nullptr;
+  TQuery* Q_DadosEmailTransp = nullptr;
+  TQuery* Q_InserirNotificacao = nullptr;
+  TeDoc_ArquivoExpedicao* ArquivoExpedicao = nullptr;  // the writer of the files
+  int FcontrolaExibicaoMSGExpedicao = 0;  // 1 when a file was produced for the last note handled
+  bool vExisteAutoTexto = false;          // the company's expedition e-mail template exists
+  // The supplier-payment cancellation of a cancelled invoice (a failure is logged in red, the
+  // invoice stays cancelled).
+  void cancelarSupplierPay(double IdNotaFiscal);
+  // The SOAP trip monitoring (layout "R") of the loads of the notes under key 1: each load whose
+  // notes are all issued and that is still pending is sent; each accepted load whose notes are no
+  // longer issued is cancelled. A load's failure is logged and the next one follows.
+  TQuery* Q_RomaneioEnvioXMLMonitoramento = nullptr;
+  TQuery* romaneiosMonitoramento();
+  double empresaMonitoramento();
+  void enviarViagemMonitoramentoRavex();
+  void cancelarViagemMonitoramentoRavex();
   // The load's reclassification posted to the webhooks, when it has items to reclassify and the
   // resource is configured; a failure stops the caller.
   bool romaneioPossuiReclassificacao(double SequencialRomaneio);
@@ -229,13 +257,19 @@ class TeDoc_NFe : public TComponent {
   std::string vDataFaturamento;
   // Gives the units a sale invoice used back to the other sales of the same purchases.
   void restaurarControleICMSSTRetido(const std::string& SequencialNotaSaida);
+  // Deletes the retained ICMS-ST control rows of a sale invoice, inside the caller's transaction.
+  void excluirControleICMSSTRetido(double SequencialNotaSaida);
   // The FORMATO of an expedition-file layout; empty when there is none.
   std::string retornaFormatoLayoutExpedicao(double IdLayout);
 
  private:
   void CriaConsultasNFe();
+  void CriaConsultasExpedicao();
+  void CriaConsultasSupplierPay();
+  void abrirSupplierPayClientes(int filtrarAutorizada);
+  void executarSupplierPay(TQuery* bloco, double IdNotaFiscal);
+  void processarSupplierPay(TQuery* bloco, const std::string& inicio, const std::string& fim, bool voltaProcessamento);
   TQuery* SecaoNFe(const std::string& nome);
-  void integracaoIndisponivel(const std::string& coluna, const std::string& operacao);
   // The screen's current NF-e mode; Normal without a screen.
   TFormaEmissao formaEmissao();
   // ---- while one invoice's TX2 is built ---------------------------------------------------------

@@ -1,6 +1,6 @@
-// Cancellation of authorised NF-e (and NFS-e) through the Manager eDoc: the database cancel and
-// the request in one transaction committed only on the authority's cancellation, and the final
-// setters that write the cancellation XML inside the replication mode.
+// Cancellation of authorised NF-e (and NFS-e) through the Manager eDoc: the invoice in processing
+// while the Manager answers, the database cancel committed only on the authority's cancellation,
+// and the final setters that write the cancellation XML inside the replication mode.
 #include <algorithm>
 
 #include "framework/C_Componentes.h"
@@ -176,53 +176,8 @@ void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
   setarSituacaoNFeProcessamento(id_nota);
   retornoCancelamentoNFe.clear();
   if (!Tela->Cancelamento.cancelamento_nota) return;
-  bool respondeu = false;
-  try {
-    Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
-    if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
-    cancelarNFeBanco(id_nota, dataCancelamento, true);
-    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
-    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
-    TRetornoManager ret;
-    if (nfse) {
-      ret = Tela->NFSe->cancelarNFSeManager(id_nota, respondeu);
-    } else {
-      const std::string retorno = Nucleo->IdHTTP1->Post(
-          Nucleo->ServerURL + edoc::caminhos::kNFeCancela,
-          {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa),
-           Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
-           Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
-      respondeu = true;
-      Nucleo->validaException(retorno);
-      ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
-    }
-    const bool cancelada = ret.situacao == "C";
-    if (!cancelada) {
-      DesfazTransacao();
-      // Refused by the authority: the invoice is authorised as it was.
-      if (ret.situacao == "A") restaurarNFeAutorizada(id_nota, transmissor);
-      Nucleo->exibirLog("", clGreen);
-    } else {
-      Conexao()->Commit();
-      if (!nfse) {
-        // The database cancel ran inside the committed transaction: only the event's data remain.
-        gravarNFeCancelada(id_nota, chaveNota, ret.protocoloCancelamento, ret.dataCancelamento);
-        cancelarSupplierPay(id_nota);
-      }
-      Nucleo->exibirLog("", clGreen);
-    }
-    Nucleo->exibirLog(retornoCancelamentoNFe, nfse && !cancelada ? clRed : clGreen);
-    retornoCancelamentoNFe.clear();
-  } catch (const EAbort&) {
-    DesfazTransacao();
-    throw;
-  } catch (const std::exception& e) {
-    const bool semResposta = dynamic_cast<const net::EHttpTransportError*>(&e) != nullptr;
-    const std::string mensagem = MensagemFalhaCancelamento(e, semResposta, nfse ? "NFSe" : "NFe");
-    DesfazTransacao();
-    // An answered refusal leaves the invoice authorised; without an answer it stays in
-    // processing, for Resolve to settle.
-    if (respondeu && !semResposta) restaurarNFeAutorizada(id_nota, transmissor);
+  const std::string documento = nfse ? "NFSe" : "NFe";
+  auto falha = [&](const std::string& mensagem) {
     // The box points at the red line the cancellation facade writes with the raised message.
     if (!Q_ParametrosVendas->Active()) abrirParametrosVendas();
     if (UtilizaNFe(Q_ParametrosVendas))
@@ -234,7 +189,71 @@ void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
           "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + mensagem, Nucleo->titulo(),
           MB_OK | MB_ICONERROR);
     throw Exception(mensagem);
+  };
+  // Write, call, write: no transaction is open while the Manager answers. The database cancel
+  // runs first in a transaction that is rolled back, so that what it refuses stops the
+  // cancellation before the Manager is asked; it runs for good once the Manager has cancelled.
+  TRetornoManager ret;
+  try {
+    Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
+    try {
+      edoc::IniciaTransacao();
+      cancelarNFeBanco(id_nota, dataCancelamento, true);
+      DesfazTransacao();
+    } catch (...) {
+      DesfazTransacao();
+      throw;
+    }
+    Nucleo->exibirLog("Carregando dados Cancelamento...", clBlack);
+    Nucleo->exibirLog("Recebendo Retorno...", clBlack);
+    if (nfse) {
+      bool respondeu = false;
+      ret = Tela->NFSe->cancelarNFSeManager(id_nota, respondeu);
+    } else {
+      const std::string retorno = Nucleo->IdHTTP1->Post(
+          Nucleo->ServerURL + edoc::caminhos::kNFeCancela,
+          {Campo("ChaveNota", chaveNota), Campo("Justificativa", justificativa),
+           Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
+           Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
+      Nucleo->validaException(retorno);
+      ret = validaRetornoCancelamento(retorno, id_nota, chaveNota);
+    }
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    // An answered refusal leaves the invoice authorised; without an answer it stays in
+    // processing, for Resolve to settle.
+    if (!edoc::SemRespostaLegivel(e)) restaurarNFeAutorizada(id_nota, transmissor);
+    falha(MensagemFalhaCancelamento(e, documento));
   }
+  if (ret.situacao != "C") {
+    // Refused by the authority: the invoice is authorised as it was.
+    if (ret.situacao == "A") restaurarNFeAutorizada(id_nota, transmissor);
+    Nucleo->exibirLog("", clGreen);
+    Nucleo->exibirLog(retornoCancelamentoNFe, nfse ? clRed : clGreen);
+    retornoCancelamentoNFe.clear();
+    return;
+  }
+  try {
+    edoc::IniciaTransacao();
+    cancelarNFeBanco(id_nota, dataCancelamento, true);
+    Conexao()->Commit();
+  } catch (const EAbort&) {
+    DesfazTransacao();
+    throw;
+  } catch (const std::exception& e) {
+    DesfazTransacao();
+    falha("O Manager eDoc cancelou a " + documento + ", mas o cancelamento não foi gravado: " + e.what() + "\rA " +
+          documento + " permanece em Processamento. Utilize o botão Resolver.");
+  }
+  if (!nfse) {
+    // The database cancel is committed: only the event's data remain.
+    gravarNFeCancelada(id_nota, chaveNota, ret.protocoloCancelamento, ret.dataCancelamento);
+    cancelarSupplierPay(id_nota);
+  }
+  Nucleo->exibirLog("", clGreen);
+  Nucleo->exibirLog(retornoCancelamentoNFe, clGreen);
+  retornoCancelamentoNFe.clear();
 }
 
 void TeDoc_NFe::restaurarNFeAutorizada(double id, const Variant& transmissor) {

@@ -47,22 +47,23 @@ void TeDoc_NFe::enviarNFe(TQuery* query) {
     Nucleo->RichProgresso()->Lines()->Clear();
     const bool romaneio = Tela->PageControl1->ActivePage() == Tela->TabSheetRomaneio;
     if (romaneio) {
-      validarPreAutorizacoesSupplierPay(query);
+      validarPreAutorizacaoSupplierPay();
       consultarPagamentosCartao(query);
     }
     TRetornoManager retorno;
-    enviarLoteNFe(query, retorno);
+    // the card check may have held every invoice back
+    if (!query->IsEmpty()) enviarLoteNFe(query, retorno);
     if (romaneio) {
-      enviarFaturamentoSupplierPay(query);
-      solicitarBoletosSupplierPay(query);
+      enviarFaturamentoSupplierPay();
+      solicitarBoletosSupplierPay();
       capturarPagamentosCartao(query);
     }
     Nucleo->exibirLog("", clBlack);
     boletosAposEnvio(query);
     remarcarSelecao(query);
-    if (utilizaSistemaMonitoramento) enviarXMLMonitoramentoRomaneios(query);
-    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTraceRomaneios(query);
-    if (utilizaSistemaMonitoramento) enviarMonitoramentoViagemRomaneios(query);
+    if (utilizaSistemaMonitoramento) enviarViagemMonitoramentoRavex();
+    if (utilizaIntegracaoSafeTrace) enviarXMLSafeTrace();
+    if (utilizaMonitoramentoViagemREST) enviarMonitoramentoViagemRomaneios(query);
   } catch (const EAbort&) {
     remarcarSelecao(query);
   } catch (const std::exception& e) {

@@ -1,58 +1,10 @@
-// The calls the NF-e send makes into the supplier payments, card payments, trip monitoring,
-// traceability, the carrier's e-mail and the expedition files around a batch. None of those services is part of this version: each call does
-// nothing while its feature is off in the company's commercial parameters, and refuses when it
-// is on, so that no batch is sent as if the service had run. The reclassification webhook is the
-// one call made here.
+// The reclassification webhook a load's billing and its undo announce.
 #include "U_eDoc_NFe.h"
 
 #include "framework/C_Consultas.h"
 #include "host/U_RotinasGlobais.h"
 #include "integrations/webhooks/Webhooks.API.Reclassificacao.h"
 #include "rtl/SysUtils.h"
-
-void TeDoc_NFe::integracaoIndisponivel(const std::string& coluna, const std::string& operacao) {
-  if (parametroVendasAtivo(coluna)) throw Exception(operacao + ": not available in this version");
-}
-
-void TeDoc_NFe::validarPreAutorizacoesSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay");
-}
-
-void TeDoc_NFe::enviarFaturamentoSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "enviarFaturamentoSupplierPay");
-}
-
-void TeDoc_NFe::solicitarBoletosSupplierPay(TQuery*) {
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "solicitarBoletosSupplierPay");
-}
-
-void TeDoc_NFe::consultarPagamentosCartao(TQuery*) {
-  integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao");
-}
-
-void TeDoc_NFe::capturarPagamentosCartao(TQuery*) {
-  integracaoIndisponivel("UTILIZA_PAGAMENTO_CARTAO", "capturarPagamentosCartao");
-}
-
-void TeDoc_NFe::enviarXMLMonitoramentoRomaneios(TQuery*) {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarXMLMonitoramentoRomaneios");
-}
-
-void TeDoc_NFe::enviarXMLSafeTraceRomaneios(TQuery*) {
-  integracaoIndisponivel("INTEGRA_SAFE_TRACE", "enviarXMLSafeTraceRomaneios");
-}
-
-void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "enviarMonitoramentoViagemRomaneios");
-}
-
-void TeDoc_NFe::EnviarEmailTransportadora(TQuery*) {
-  integracaoIndisponivel("ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora");
-}
-
-void TeDoc_NFe::enviarArquivosExpedicao(TQuery*) {
-  integracaoIndisponivel("ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao");
-}
 
 bool TeDoc_NFe::romaneioPossuiReclassificacao(double SequencialRomaneio) {
   auto q = framework::ConsultaAvulsa(
@@ -81,13 +33,4 @@ void TeDoc_NFe::enviarReclassificacao(const std::string& SequencialRomaneio, con
   } catch (const std::exception& e) {
     throw Exception("Erro ao comunicar com o WebHooks \r" + std::string(e.what()));
   }
-}
-
-void TeDoc_NFe::cancelarSupplierPay(double id_nota_fiscal) {
-  (void)id_nota_fiscal;
-  integracaoIndisponivel("UTILIZA_SUPPLIER_PAY", "cancelarSupplierPay");
-}
-
-void TeDoc_NFe::cancelarIntegracaoViagem() {
-  integracaoIndisponivel("UTILIZA_MONITORAMENTO_VIAGEM", "cancelarIntegracaoViagem");
 }

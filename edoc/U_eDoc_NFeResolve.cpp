@@ -33,8 +33,8 @@ void TeDoc_NFe::resolverNFeFacade(TQuery* Q_Notas) {
       Nucleo->exibirLog("", clBlack);
     }
     remarcarSelecao(Q_Notas);
-    enviarFaturamentoSupplierPay(Q_Notas);
-    solicitarBoletosSupplierPay(Q_Notas);
+    enviarFaturamentoSupplierPay();
+    solicitarBoletosSupplierPay();
     capturarPagamentosCartao(Q_Notas);
     for (Q_Notas->First(); !Q_Notas->Eof(); Q_Notas->Next())
       if (!sel || sel->AsInteger() == 1) cancelarSupplierPay(Q_Notas->FieldByName("ID_NOTA_FISCAL")->AsFloat());
@@ -43,6 +43,9 @@ void TeDoc_NFe::resolverNFeFacade(TQuery* Q_Notas) {
 
 void TeDoc_NFe::resolverNFe(int id, const std::string& chave, TRetornoManager& retorno) {
   try {
+    if (!edoc::AindaEmProcessamento("NORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", "SITUACAO", id))
+      throw Exception("Atenção! A NFe de chave " + chave +
+                      " não está mais em Processamento: outra estação já a resolveu. Nada foi alterado.");
     Nucleo->exibirLog("Consultando NFe ...", clBlack);
     TRetornoManager resultado;
     consultarNFe(chave, resultado, id);
@@ -57,6 +60,10 @@ void TeDoc_NFe::resolverNFe(int id, const std::string& chave, TRetornoManager& r
       } catch (const net::EHttpTransportError&) {
         // no answer: the Manager may still hold the invoice, which stays in processing
         throw;
+      } catch (const net::EHttpStatusError& e) {
+        // an error status says nothing of the invoice either
+        throw Exception("O Manager eDoc não resolveu a NFe: " + edoc::FalhaManager(e) +
+                        ". A NFe permanece em Processamento. Utilize o botão Resolver.");
       } catch (const std::exception& e) {
         const std::string mensagem = e.what();
         if (mensagem.find("EspdManNFeHandleNotFoundException") == std::string::npos &&

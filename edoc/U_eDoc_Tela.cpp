@@ -198,7 +198,6 @@ void TF_eDoc::btnResolveClick(TObject*) {
   }
   habilitarBotoes(true, false);
 }
-void TF_eDoc::btnAverbarSeguroClick(TObject*) { verificarSemControle("a a Averbação do Documento Fiscal"); }
 
 void TF_eDoc::PageControl1Change(TObject*) { ajustarAbaAtiva(); }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "C_SaidaModelo.h"
 #include "ModeloTexto.h"
 #include "U_Preview.h"
 #include "db/Field.h"
@@ -24,6 +25,11 @@
 
 using framework::Cria;
 using framework::CriaConsulta;
+using namespace printing::mensagens;
+using printing::Extensao;
+using printing::GravaExclusivo;
+using printing::NomeBase;
+using printing::SoConsulta;
 
 TF_ImprimeDocumento* F_ImprimeDocumento = nullptr;
 
@@ -31,17 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kAdvertencia = ".:: Advertência ::.";
-const char* const kAviso = ".:: Aviso ::.";
 const char* const kNaoLocalizado = "Atenção! Documento não localizado. Por favor verifique.";
-const char* const kSemSoftware =
-    "Não existe nenhum Software necessário para visualizar o documento!\rVerifique a instalação do Microsoft Office ou "
-    "OpenOffice";
 const char* const kConcluido = "Processo Concluído!";
-const char* const kSemOpenOffice = "Não foi possível iniciar o OpenOffice.\r\nVerifique se este software está instalado!";
-const char* const kModeloOpenOffice =
-    "Não foi possível acessar o modelo do OpenOffice.\r\nVerifique se existe layout do modelo cadastrado ou se o mesmo "
-    "não está sendo visualizado!";
 
 // The models of the user's groups; the user is compared whole, never as a pattern.
 const char* const kTabelasModelo =
@@ -65,68 +62,11 @@ std::unique_ptr<TQuery> ConsultaDoModelo(const std::string& sql, double IdModelo
   return q;
 }
 
-// A model's stored statement runs only when it is a query.
-const std::string& SoConsulta(const std::string& sql, const std::string& nome) {
-  size_t i = 0;
-  for (;;) {
-    while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
-    if (sql.compare(i, 2, "/*") == 0) {
-      const size_t fim = sql.find("*/", i + 2);
-      i = fim == std::string::npos ? sql.size() : fim + 2;
-    } else if (sql.compare(i, 2, "--") == 0) {
-      const size_t fim = sql.find('\n', i);
-      i = fim == std::string::npos ? sql.size() : fim + 1;
-    } else {
-      break;
-    }
-  }
-  size_t fim = i;
-  while (fim < sql.size() && std::isalpha(static_cast<unsigned char>(sql[fim]))) ++fim;
-  const std::string palavra = UpperCase(sql.substr(i, fim - i));
-  if (palavra != "SELECT" && palavra != "WITH")
-    throw Exception("O comando da consulta \"" + nome + "\" do modelo não é uma consulta (SELECT ou WITH).");
-  return sql;
-}
-
 // An identifier read from a result, quoted for a statement.
 std::string Identificador(const std::string& nome) {
   if (nome.empty() || nome.find('"') != std::string::npos)
     throw Exception("A pesquisa do parâmetro não tem uma primeira coluna utilizável.");
   return "\"" + nome + "\"";
-}
-
-// Only the base name of a stored file name; none that leaves the folder.
-std::string NomeBase(const std::string& nome) {
-  std::string base = nome;
-  const size_t barra = base.find_last_of("/\\");
-  if (barra != std::string::npos) base.erase(0, barra + 1);
-  if (base.empty() || base == "." || base == "..")
-    throw EInOutError("O nome de arquivo \"" + nome + "\" do modelo não é válido.");
-  return base;
-}
-
-// Writes the bytes into a file that must not exist yet.
-void GravaExclusivo(const std::string& arquivo, const std::string& bytes) {
-  const int fd = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) throw EInOutError("Não foi possível criar o arquivo " + arquivo);
-  size_t feito = 0;
-  while (feito < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + feito, bytes.size() - feito);
-    if (n <= 0) {
-      close(fd);
-      throw EInOutError("Não foi possível gravar o arquivo " + arquivo);
-    }
-    feito += static_cast<size_t>(n);
-  }
-  close(fd);
-}
-
-std::string Extensao(const std::string& arquivo) { return LowerCase(fs::path(arquivo).extension().string()); }
-
-// "contrato.docx" and record 0: "contrato-0.docx".
-std::string NomeNumerado(const std::string& arquivo, int indice) {
-  const fs::path p(arquivo);
-  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(indice) + p.extension().string())).string();
 }
 
 }  // namespace
@@ -644,11 +584,7 @@ void TF_ImprimeDocumento::IniciarOpenOffice() {
   if (OpenOffice.empty()) Application->MessageBox(kSemOpenOffice, kAdvertencia, MB_ICONWARNING | MB_OK);
 }
 
-std::string TF_ImprimeDocumento::PastaDaSaida() {
-  std::string modelo = DiretorioTemp + "modelo-XXXXXX";
-  if (!mkdtemp(modelo.data())) throw EInOutError("Não foi possível criar a pasta temporária do documento");
-  return modelo + "/";
-}
+std::string TF_ImprimeDocumento::PastaDaSaida() { return printing::PastaDaSaida(DiretorioTemp); }
 
 void TF_ImprimeDocumento::AbrirModeloOpenOffice(TObject* Sender, double IdModelo) {
   IniciarOpenOffice();
@@ -698,7 +634,7 @@ void TF_ImprimeDocumento::PreencherDocumento(const std::string& Arquivo, const s
       printing::CamposModelo campos;
       for (int i = 0; i < q->FieldCount(); ++i)
         campos[printing::NomeMarcador(q->Fields(i)->FieldName())] = q->Fields(i)->AsString();
-      const std::string saida = NomeNumerado(modelo, indice);
+      const std::string saida = printing::NomeNumerado(modelo, std::to_string(indice));
       texto.Preenche(campos, saida);
       AbrirDocumentoOpenOffice(saida, indice, Sender);
     }

@@ -136,7 +136,7 @@ std::string RetornaNomeServicoApi(TDatabase& conexao, double AIdAPI, const std::
 void GravaLogIntegracaoApi(TDatabase& conexao, double AIdAPI, const std::string& ANomeRecurso,
                            const std::string& AMetodoLog, int AStatusCode, const std::string& AChave,
                            const std::string& AJsonEnvio, const std::string& AJsonRetorno,
-                           const std::string& APrefixo) {
+                           const std::string& APrefixo, const std::string& AMensagem) {
   try {
     const std::string identificador =
         APrefixo.empty() ? PalavraLogIntegracao(AMetodoLog) : APrefixo + " " + PalavraLogIntegracao(AMetodoLog);
@@ -173,7 +173,7 @@ void GravaLogIntegracaoApi(TDatabase& conexao, double AIdAPI, const std::string&
                            " MENSAGEM_RETORNO = :mensagem WHERE ID_INTEGRACAO_LOG = :id");
     textos->ParamByName("envio")->SetAsMemo(AJsonEnvio);
     textos->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
-    textos->ParamByName("mensagem")->SetAsMemo(AJsonRetorno);
+    textos->ParamByName("mensagem")->SetAsMemo(AMensagem.empty() ? AJsonRetorno : AMensagem);
     textos->ParamByName("id")->SetAsFloat(id);
     textos->ExecSQL();
 

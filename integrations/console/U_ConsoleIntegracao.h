@@ -57,8 +57,9 @@ bool RecursoHabilitadoApi(TDatabase& conexao, double AIdAPI, const std::string& 
 std::string RetornaNomeServicoApi(TDatabase& conexao, double AIdAPI, const std::string& ANomeRecurso);
 // Logs one call of the resource `ANomeRecurso` of the API `AIdAPI`: a row inserted, then its three
 // texts set by a second statement, and the resource's pointer and last message moved. Never fails the
-// call: any error is swallowed, and a resource without a row leaves no trace.
+// call: any error is swallowed, and a resource without a row leaves no trace. The row's message is
+// AMensagem when given, else the answer.
 void GravaLogIntegracaoApi(TDatabase& conexao, double AIdAPI, const std::string& ANomeRecurso,
                            const std::string& AMetodoLog, int AStatusCode, const std::string& AChave,
                            const std::string& AJsonEnvio, const std::string& AJsonRetorno,
-                           const std::string& APrefixo = {});
+                           const std::string& APrefixo = {}, const std::string& AMensagem = {});

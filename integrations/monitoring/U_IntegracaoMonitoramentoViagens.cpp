@@ -1,6 +1,11 @@
 #include "U_IntegracaoMonitoramentoViagens.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
+#include "U_IntegracaoMonitoramentoViagens_SQL.h"
 #include "db/DBDatabase.h"
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
@@ -17,8 +22,8 @@ using namespace monitoramento;
 namespace {
 
 constexpr const char* kParametros =
-    "SELECT P.LAYOUT_INTEGRACAO_MONITORAMENTO LAYOUT_INTEGRACAO, P.ID_API_RAVEX, P.ID_EMPRESA_RAVEX,"
-    "       P.ID_EMBARCADOR_RAVEX"
+    "SELECT P.LAYOUT_INTEGRACAO, P.ID_API_CARGA_PATHFIND, P.ID_API_CARGA_TRAFEGUS, P.CODIGO_PGR_PADRAO,"
+    "       P.ID_API_RAVEX, P.ID_EMPRESA_RAVEX, P.ID_EMBARCADOR_RAVEX"
     "  FROM NORVA_VEN.PARAMETROS P"
     " WHERE P.CODIGO_EMPRESA = :codigo_empresa";
 
@@ -37,11 +42,9 @@ constexpr const char* kValidaToken =
     "  FROM NORVA_MAT.INTEGRACAO_API A"
     " WHERE A.ID_INTEGRACAO_API = :id_integracao_api";
 
-constexpr const char* kRomaneio =
-    "SELECT R.SEQUENCIAL_ROMANEIO, REPLACE(R.PLACA_VEICULO, ' ', '') PLACA_VEICULO, R.CODIGO_VEICULO,"
-    "       R.CODIGO_MOTORISTA"
-    "  FROM NORVA_VEN.ROMANEIO R"
-    " WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio";
+constexpr const char* kNaoParametrizada =
+    "Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos Parâmetros "
+    "Comerciais, aba Sistema Monitoramento";
 
 TButton* CriaBotao(TComponent* owner, TWinControl* parent, const char* nome, const char* caption, bool visivel) {
   auto* b = framework::Cria<TButton>(owner, nome, parent);
@@ -50,18 +53,40 @@ TButton* CriaBotao(TComponent* owner, TWinControl* parent, const char* nome, con
   return b;
 }
 
+TDBText* CriaTexto(TComponent* owner, TWinControl* parent, const char* nome, TDataSource* ds, const char* campo) {
+  auto* t = framework::Cria<TDBText>(owner, nome, parent);
+  t->SetDataSource(ds);
+  t->SetDataField(campo);
+  return t;
+}
+
 }  // namespace
 
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent* AOwner) : TForm(AOwner) {
   SetName("F_IntegracaoMonitoramentoViagens");
   SetCaption("Integração Monitoramento de Viagens");
+  Q_Parametros = framework::CriaConsulta(this, "Q_Parametros", kParametros);
+  Q_ParametrosIntegracao = framework::CriaConsulta(this, "Q_ParametrosIntegracao", kParametrosIntegracao);
+  Q_ValidaToken = framework::CriaConsulta(this, "Q_ValidaToken", kValidaToken);
+  Q_Romaneio = framework::CriaConsulta(this, "Q_Romaneio", kRomaneio);
+  DS_Romaneio = framework::Cria<TDataSource>(this, "DS_Romaneio");
+  DS_Romaneio->SetDataSet(Q_Romaneio);
+  Q_ValidaStatusRomaneio = framework::CriaConsulta(this, "Q_ValidaStatusRomaneio", kValidaStatusRomaneio);
+  Q_ValidaRotaIdRomaneio = framework::CriaConsulta(this, "Q_ValidaRotaIdRomaneio", kValidaRotaIdRomaneio);
+  Q_ValidaRotaMonitoramentoPOI =
+      framework::CriaConsulta(this, "Q_ValidaRotaMonitoramentoPOI", kValidaRotaMonitoramentoPOI);
+
   pnlRomaneio = framework::Cria<TPanel>(this, "pnlRomaneio", this);
   lblRomaneio = framework::Cria<TLabel>(this, "lblRomaneio", pnlRomaneio);
   lblRomaneio->SetCaption("Romaneio:");
-  dbRomaneio = framework::Cria<TDBText>(this, "dbRomaneio", pnlRomaneio);
+  dbRomaneio = CriaTexto(this, pnlRomaneio, "dbRomaneio", DS_Romaneio, "sequencial_romaneio");
+  lblTransportador = framework::Cria<TLabel>(this, "lblTransportador", pnlRomaneio);
+  lblTransportador->SetCaption("Transportador:");
+  dbCodTransportador = CriaTexto(this, pnlRomaneio, "dbCodTransportador", DS_Romaneio, "id_entidade_motorista");
+  dbTransportador = CriaTexto(this, pnlRomaneio, "dbTransportador", DS_Romaneio, "nome");
   lblPlaca = framework::Cria<TLabel>(this, "lblPlaca", pnlRomaneio);
   lblPlaca->SetCaption("Placa:");
-  dbPlaca = framework::Cria<TDBText>(this, "dbPlaca", pnlRomaneio);
+  dbPlaca = CriaTexto(this, pnlRomaneio, "dbPlaca", DS_Romaneio, "placa_veiculo");
   pnlOperacoes = framework::Cria<TPanel>(this, "pnlOperacoes", this);
   lblOperacoes = framework::Cria<TLabel>(this, "lblOperacoes", pnlOperacoes);
   lblOperacoes->SetCaption("Operações");
@@ -72,6 +97,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent*
   btnProcessaRetorno = CriaBotao(this, pnlOperacoes, "btnProcessaRetorno", "Processa Retorno", false);
   btnCancelaRota = CriaBotao(this, pnlOperacoes, "btnCancelaRota", "Cancelar Rotas", false);
   btnEnviaPedidos = CriaBotao(this, pnlOperacoes, "btnEnviaPedidos", "Envia Pedidos", false);
+  Button1 = CriaBotao(this, pnlOperacoes, "Button1", "Button1", false);
   gbProgresso = framework::Cria<TGroupBox>(this, "gbProgresso", this);
   gbProgresso->SetCaption(" Progresso ");
   memoRetorno = framework::Cria<TRichEdit>(this, "memoRetorno", gbProgresso);
@@ -89,18 +115,23 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent*
   restResponse = std::make_unique<TRESTResponse>();
   restRequest = std::make_unique<TRESTRequest>(restClient.get());
   restRequest->Response = restResponse.get();
+  HTTPBasicAuthenticator = std::make_unique<THTTPBasicAuthenticator>("", "");
   OAuth2Authenticator = std::make_unique<TOAuth2Authenticator>();
 
-  Q_Parametros = framework::CriaConsulta(this, "Q_Parametros", kParametros);
-  Q_ParametrosIntegracao = framework::CriaConsulta(this, "Q_ParametrosIntegracao", kParametrosIntegracao);
-  Q_ValidaToken = framework::CriaConsulta(this, "Q_ValidaToken", kValidaToken);
-  Q_Romaneio = framework::CriaConsulta(this, "Q_Romaneio", kRomaneio);
-  DS_Romaneio = framework::Cria<TDataSource>(this, "DS_Romaneio");
-  DS_Romaneio->SetDataSet(Q_Romaneio);
-  dbRomaneio->SetDataSource(DS_Romaneio);
-  dbRomaneio->SetDataField("sequencial_romaneio");
-  dbPlaca->SetDataSource(DS_Romaneio);
-  dbPlaca->SetDataField("placa_veiculo");
+  Q_BuscaAjudanteRomaneio = framework::CriaConsulta(this, "Q_BuscaAjudanteRomaneio", kBuscaAjudanteRomaneio);
+  Q_InserirViagemTrafegus = framework::CriaConsulta(this, "Q_InserirViagemTrafegus", kInserirViagemTrafegus);
+  DS_InserirViagemTrafegus = framework::Cria<TDataSource>(this, "DS_InserirViagemTrafegus");
+  DS_InserirViagemTrafegus->SetDataSet(Q_InserirViagemTrafegus);
+  Q_VeiculoTrafegus = framework::CriaConsulta(this, "Q_VeiculoTrafegus", kVeiculoTrafegus);
+  Q_MotoristaTrafegus = framework::CriaConsulta(this, "Q_MotoristaTrafegus", kMotoristaTrafegus);
+  Q_OrigemEmpresaTrafegus = framework::CriaConsulta(this, "Q_OrigemEmpresaTrafegus", kOrigemEmpresaTrafegus);
+  Q_LocalEntregaTrafegus = framework::CriaConsulta(this, "Q_LocalEntregaTrafegus", kLocalEntregaTrafegus);
+  Q_ClienteUltimaEntregaTrafegus =
+      framework::CriaConsulta(this, "Q_ClienteUltimaEntregaTrafegus", kClienteUltimaEntregaTrafegus);
+  Q_ConhecimentosTrafegus = framework::CriaConsulta(this, "Q_ConhecimentosTrafegus", kConhecimentosTrafegus);
+  Q_ConhecimentoUltimaEntregaTrafegus =
+      framework::CriaConsulta(this, "Q_ConhecimentoUltimaEntregaTrafegus", kConhecimentoUltimaEntregaTrafegus);
+  Q_NFeConhecimentosTrafegus = framework::CriaConsulta(this, "Q_NFeConhecimentosTrafegus", kNFeConhecimentosTrafegus);
 
   Q_Pedido = framework::CriaConsulta(this, "Q_Pedido", kPedido);
   Q_ValidaClienteRavex = framework::CriaConsulta(this, "Q_ValidaClienteRavex", kValidaClienteRavex);
@@ -122,18 +153,36 @@ TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens() {
   if (F_IntegracaoMonitoramentoViagens == this) F_IntegracaoMonitoramentoViagens = nullptr;
 }
 
+void TF_IntegracaoMonitoramentoViagens::AbreConsulta(TQuery* q, const std::vector<std::pair<std::string, Variant>>& extras) {
+  q->Close();
+  if (TParam* p = q->Params().FindParam("codigo_empresa")) p->SetAsInteger(vCodigoEmpresa);
+  if (TParam* p = q->Params().FindParam("sequencial_romaneio")) p->SetAsFloat(vSequencialRomaneio);
+  for (const auto& [nome, valor] : extras) q->ParamByName(nome)->SetValue(valor);
+  q->Open();
+}
+
 void TF_IntegracaoMonitoramentoViagens::FormShow(TObject*) {
-  Q_Parametros->Close();
-  Q_Parametros->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
-  Q_Parametros->Open();
+  AbreConsulta(Q_Parametros);
   const std::string layout = Q_Parametros->FieldByName("layout_integracao")->AsString();
+  if (layout == "P") vIdApi = Q_Parametros->FieldByName("id_api_carga_pathfind")->AsInteger();
+  if (layout == "T") vIdApi = Q_Parametros->FieldByName("id_api_carga_trafegus")->AsInteger();
   if (layout == "X") vIdApi = Q_Parametros->FieldByName("id_api_ravex")->AsInteger();
-  if (layout != "X" || vForm == "Faturamento") {
-    Q_Romaneio->Close();
-    Q_Romaneio->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
-    Q_Romaneio->ParamByName("sequencial_romaneio")->SetAsFloat(vSequencialRomaneio);
-    Q_Romaneio->Open();
+  if (layout == "X" && vForm != "Faturamento") return;
+  AbreConsulta(Q_Romaneio);
+  if (layout == "P") {
+    dbCodTransportador->SetDataField("codigo_motorista");
+    dbTransportador->SetDataField("nome");
   }
+  if (layout == "T") {
+    AbreConsulta(Q_BuscaAjudanteRomaneio);
+    AbreConsulta(Q_InserirViagemTrafegus);
+  }
+}
+
+void TF_IntegracaoMonitoramentoViagens::HabilitaBotoes(bool habilita) {
+  for (TButton* b : {btn_Envia, btnCorrige, btnCancela, btnEnviaCarga, btnProcessaRetorno, btnCancelaRota,
+                     btnEnviaPedidos})
+    b->SetEnabled(habilita);
 }
 
 void TF_IntegracaoMonitoramentoViagens::Executa(
@@ -145,15 +194,11 @@ void TF_IntegracaoMonitoramentoViagens::Executa(
   vJsonRetorno.clear();
   vIdentificador.clear();
   // one dispatch at a time: a line's message processing never starts a second one
-  TButton* const botoes[] = {btn_Envia, btnCorrige, btnCancela, btnEnviaCarga, btnProcessaRetorno, btnCancelaRota,
-                             btnEnviaPedidos};
-  for (TButton* b : botoes) b->SetEnabled(false);
+  HabilitaBotoes(false);
   struct Reabilita {
-    TButton* const* botoes;
-    ~Reabilita() {
-      for (int i = 0; i < 7; ++i) botoes[i]->SetEnabled(true);
-    }
-  } reabilita{botoes};
+    TF_IntegracaoMonitoramentoViagens* f;
+    ~Reabilita() { f->HabilitaBotoes(true); }
+  } reabilita{this};
   try {
     (this->*dispatcher)(vIdApi, Q_Parametros->Active() ? Q_Parametros->FieldByName("layout_integracao")->AsString()
                                                        : std::string());
@@ -163,8 +208,8 @@ void TF_IntegracaoMonitoramentoViagens::Executa(
     const std::string recurso = recursoDaFalha || !Q_ParametrosIntegracao->Active()
                                     ? vRecurso
                                     : Q_ParametrosIntegracao->FieldByName("nome_recurso")->AsString();
-    GravaLogIntegracao(recursoDaFalha ? vRecurso : recurso, 0, vIdApi, vStatusCode, FloatToStr(vSequencialRomaneio),
-                       vJsonEnvio, vJsonRetorno, vIdentificador);
+    GravaLogIntegracao(recurso, 0, vIdApi, vStatusCode, FloatToStr(vSequencialRomaneio), vJsonEnvio, vJsonRetorno,
+                       vIdentificador);
   }
 }
 
@@ -191,20 +236,69 @@ void TF_IntegracaoMonitoramentoViagens::btnEnviaPedidosClick(TObject*) {
   Executa("Envia Pedido", &TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido, false);
 }
 
+int TF_IntegracaoMonitoramentoViagens::StatusMonitoramento() {
+  AbreConsulta(Q_ValidaStatusRomaneio);
+  return StrToIntDef(Trim(Q_ValidaStatusRomaneio->FieldByName("status_monitoramento")->AsString()), 0);
+}
+
+void TF_IntegracaoMonitoramentoViagens::GravaStatusMonitoramento(int status) {
+  Atualiza("UPDATE NORVA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = :valor WHERE SEQUENCIAL_ROMANEIO = :chave",
+           std::to_string(status), "chave", Variant(vSequencialRomaneio));
+}
+
 bool TF_IntegracaoMonitoramentoViagens::ValidaParametrizacao(double, const std::string& AIntegracao) {
   bool resultado = true;
-  if (AIntegracao == "X" && Q_Parametros->FieldByName("id_api_ravex")->IsNull()) {
-    exibirLog("Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos "
-              "Parâmetros Comerciais, aba Sistema Monitoramento",
-              clRed);
+  auto falha = [&](const std::string& mensagem) {
+    exibirLog(mensagem, clRed);
     vErro = true;
     resultado = false;
+  };
+  const int status = StatusMonitoramento();
+  const bool pathfind = AIntegracao == "P", trafegus = AIntegracao == "T";
+  const std::string& acao = actionButton;
+  if (pathfind) {
+    if (Q_Parametros->FieldByName("id_api_carga_pathfind")->IsNull())
+      falha(kNaoParametrizada);
+    else if (status != 3 && acao == "Cancela")
+      falha("Atenção viagem não liberada!");
+  }
+  if (trafegus) {
+    if (Q_Parametros->FieldByName("id_api_carga_trafegus")->IsNull())
+      falha(kNaoParametrizada);
+    else if (Q_Parametros->FieldByName("codigo_pgr_padrao")->IsNull())
+      falha("Atenção, Código PGR Padrão para comunicação com sistema de monitoramento não parametrizada. Verifique "
+            "nos Parâmetros Comerciais, aba Sistema Monitoramento");
+    if (status == 1 && acao == "Envia") falha("Atenção Viagem Agendada, utilize a opção resolve!");
+    if (status == 3 && acao == "Cancela") falha("Atenção, Viagem Cancelada");
+  }
+  if (AIntegracao == "X" && Q_Parametros->FieldByName("id_api_ravex")->IsNull()) falha(kNaoParametrizada);
+  if (pathfind || trafegus) {
+    if (status == 0 && acao == "Resolve") falha("Atenção, viagem não enviada, utilize o botão Envia");
+    if (status == 3 && (acao == "Envia" || acao == "Resolve"))
+      falha(pathfind ? "Viagem Liberada" : "Atenção Viagem Cancelada");
+    if (status == 2 && acao == "Envia")
+      falha(pathfind ? "Viagem em Liberação, utilize a opção Resolve" : "Atenção Viagem Enviada!");
+  }
+  if (pathfind) {
+    AbreConsulta(Q_ValidaRotaIdRomaneio);
+    if (!Q_ValidaRotaIdRomaneio->IsEmpty())
+      falha("Atenção, pedido " + Q_ValidaRotaIdRomaneio->FieldByName("sequencial_pedido")->AsString() +
+            " não possui id de monitoramento informado ");
+    AbreConsulta(Q_ValidaRotaMonitoramentoPOI);
+    // the POI check names the load's first order: the route check found every order with a route
+    if (resultado && Q_ValidaRotaMonitoramentoPOI->IsEmpty())
+      falha("Atenção, pedido " +
+            (Q_Romaneio->Active() && !Q_Romaneio->IsEmpty()
+                 ? FloatToStr(Q_Romaneio->FieldByName("sequencial_pedido")->AsFloat())
+                 : std::string()) +
+            " não possui poi de monitoramento informado ");
   }
   return resultado;
 }
 
 bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::string& ARecurso) {
   bool resultado = true;
+  const std::string layout = Q_Parametros->FieldByName("layout_integracao")->AsString();
   Q_ParametrosIntegracao->Close();
   Q_ParametrosIntegracao->ParamByName("nome_recurso")->SetAsString(ARecurso);
   Q_ParametrosIntegracao->ParamByName("id_integracao_api")->SetAsFloat(AIdAPI);
@@ -222,6 +316,14 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
     resultado = false;
   }
   if (!resultado) return false;
+  const std::string usuario = Q_ParametrosIntegracao->FieldByName("usuario")->AsString();
+  const std::string senha = Q_ParametrosIntegracao->FieldByName("senha")->AsString();
+  if (layout != "P" && layout != "X") {
+    HTTPBasicAuthenticator->Username = usuario;
+    HTTPBasicAuthenticator->Password = senha;
+    restClient->Authenticator = HTTPBasicAuthenticator.get();
+    return true;
+  }
 
   Q_ValidaToken->Close();
   Q_ValidaToken->ParamByName("id_integracao_api")->SetAsFloat(AIdAPI);
@@ -230,9 +332,9 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
       Now() <= Q_ValidaToken->FieldByName("validade_token")->AsDateTime()) {
     accessToken = Q_ValidaToken->FieldByName("token")->AsString();
   } else {
-    const std::string usuario = Q_ParametrosIntegracao->FieldByName("usuario")->AsString();
-    const std::string senha = Q_ParametrosIntegracao->FieldByName("senha")->AsString();
-    std::string resposta;
+    const bool pathfind = layout == "P";
+    const std::string membro = pathfind ? "token" : "access_token";
+    std::string resposta, envio = "{}";
     int status = 0;
     try {
       restClient->BaseURL = Q_ParametrosIntegracao->FieldByName("recurso")->AsString();
@@ -240,17 +342,26 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
       restRequest->ResetToDefaults();
       restRequest->Method = TRESTRequestMethod::rmPOST;
       restRequest->Timeout = 30000;
-      restRequest->AddParameter("password", senha);
-      restRequest->AddParameter("username", usuario);
-      restRequest->AddParameter("grant_type", "password");
+      if (pathfind) {
+        TJSONObject login;
+        login["operationCode"] = Q_ParametrosIntegracao->FieldByName("operador")->AsString();
+        login["userCode"] = usuario;
+        envio = JsonCompacto(login);
+        login["uuid"] = senha;
+        restRequest->AddBody(JsonCompacto(login), "application/json");
+      } else {
+        restRequest->AddParameter("password", senha);
+        restRequest->AddParameter("username", usuario);
+        restRequest->AddParameter("grant_type", "password");
+      }
       restRequest->Execute();
       resposta = restResponse->Content();
       status = restResponse->StatusCode();
       TJSONObject json = TJSONObject::parse(resposta);
-      if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string())
+      if (!json.is_object() || !json.contains(membro) || !json[membro].is_string())
         throw Exception("A resposta não traz o token de acesso");
-      const std::string token = json["access_token"].get<std::string>();
-      json.erase("access_token");
+      const std::string token = json[membro].get<std::string>();
+      json.erase(membro);
       auto grava = framework::ConsultaAvulsa(
           "UPDATE NORVA_MAT.INTEGRACAO_API SET TOKEN = :token, VALIDADE_TOKEN = :validade"
           " WHERE ID_INTEGRACAO_API = :id");
@@ -259,14 +370,14 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
       grava->ParamByName("id")->SetAsFloat(Q_ParametrosIntegracao->FieldByName("id_integracao_api")->AsFloat());
       grava->ExecSQL();
       accessToken = token;
-      GravaLogIntegracao("Authenticate", 0, AIdAPI, status, FloatToStr(vSequencialRomaneio), "{}", JsonCompacto(json),
+      GravaLogIntegracao("Authenticate", 0, AIdAPI, status, FloatToStr(vSequencialRomaneio), envio, JsonCompacto(json),
                          "Atualização Token");
     } catch (const std::exception&) {
       const std::string texto = OcultaSegredos(resposta, {senha});
       exibirLog("Erro ao executar " + texto, clRed);
       vErro = true;
       resultado = false;
-      GravaLogIntegracao("Authenticate", 0, AIdAPI, 999, FloatToStr(vSequencialRomaneio), "{}", texto,
+      GravaLogIntegracao("Authenticate", 0, AIdAPI, 999, FloatToStr(vSequencialRomaneio), envio, texto,
                          "Atualização Token Falha");
     }
   }
@@ -280,6 +391,28 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   vViagemFaturada = false;
   vErro = false;
   if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate") || vErro) return {};
+  if (AIntegracao == "P") {
+    exibirLog("Integração Monitoramento de Viagens..", clBlack);
+    // the release requested is the whole send: the provider decides the release itself
+    if (ConfirmarCarregamento(AIdAPI, "confirmarCarregamento") && LiberarViagem(AIdAPI, "consultarliberacaoViagem"))
+      vViagemFaturada = true;
+    return {};
+  }
+  if (AIntegracao == "T") {
+    if (!BuscarVeiculoTrafegus(AIdAPI, "BuscarVeiculo") || vErro) return {};
+    if (!BuscarMotorista(AIdAPI, "BuscarMotorista") || vErro) return {};
+    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1) {
+      // a helper without a document is not looked up: an empty document would find some other one
+      if (Trim(Q_BuscaAjudanteRomaneio->FieldByName("cpf_cnpj_entregador")->AsString()).empty())
+        exibirLog("Ajudante sem CPF informado, busca do ajudante não realizada", clHighlight);
+      else if (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro)
+        return {};
+    }
+    if (!BuscarTransportador(AIdAPI, "BuscarTransportador") || vErro) return {};
+    if (!InserirViagem(AIdAPI, "InserirViagem") || vErro) return {};
+    AtualizarViagem(AIdAPI, "AtualizarViagem");
+    return {};
+  }
   if (AIntegracao != "X") return {};
   openQuerys("MonitoramentoRavex");
   if (!localizarViagemFaturadaIdentificador(AIdAPI, "localizarViagemFaturadaIdentificador")) return {};
@@ -333,17 +466,27 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
     }
   }
   exibirLog("Notas Fiscal Concluída", clGreen);
+  // the trip, its deliveries and its invoices are all at the provider
+  vViagemFaturada = true;
   return {};
 }
 
 std::string TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const std::string& AIntegracao) {
-  if (!ValidaParametrizacao(AIdAPI, AIntegracao)) return {};
-  Autenticacao(AIdAPI, "Authenticate");
+  if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return {};
+  const int status = StrToIntDef(Trim(Q_ValidaStatusRomaneio->FieldByName("status_monitoramento")->AsString()), 0);
+  if (AIntegracao == "P") {
+    if (status == 1 && !LiberarViagem(AIdAPI, "liberarViagem")) return {};
+    if (status == 2) ConsultarLiberacaoViagem(AIdAPI, "consultaliberacaoViagem");
+  }
+  if (AIntegracao == "T" && status == 1) AtualizarViagem(AIdAPI, "AtualizarViagem");
   return {};
 }
 
 std::string TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const std::string& AIntegracao) {
   if (!ValidaParametrizacao(AIdAPI, AIntegracao) || !Autenticacao(AIdAPI, "Authenticate")) return {};
+  const int status = StrToIntDef(Trim(Q_ValidaStatusRomaneio->FieldByName("status_monitoramento")->AsString()), 0);
+  if (AIntegracao == "P") ReverterLiberacaoViagem(AIdAPI, "reverterliberacaoViagem");
+  if (AIntegracao == "T" && (status == 1 || status == 2)) CancelarViagem(AIdAPI, "cancelarViagem");
   if (AIntegracao == "X") cancelarViagemFaturada(AIdAPI, "cancelarViagemFaturada");
   return {};
 }
@@ -371,6 +514,7 @@ void TF_IntegracaoMonitoramentoViagens::openQuerys(const std::string& vProcesso)
 }
 
 void TF_IntegracaoMonitoramentoViagens::exibirLog(const std::string& texto, TColor cor) {
+  if (LogGerenciador && LogGerenciador(texto, cor)) return;
   memoRetorno->SelAttributes()->SetColor(cor);
   memoRetorno->SelAttributes()->SetStyle(cor != clBlack ? fsBold : 0);
   memoRetorno->Lines()->Add(texto);
@@ -421,48 +565,84 @@ double TF_IntegracaoMonitoramentoViagens::Sequence(const std::string& ANome_Sequ
   }
 }
 
-void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& ARecurso, int AOperacao, double AIdAPI,
-                                                           int AStatus, const std::string& AChave,
-                                                           const std::string& AJsonEnvio,
-                                                           const std::string& AJsonRetorno,
-                                                           const std::string& AIdentificador) {
+TF_IntegracaoMonitoramentoViagens::LogRecurso::LogRecurso(const std::string& ARecurso, double AIdAPI) {
   auto recurso = framework::ConsultaAvulsa(
       "SELECT R.ID_INTEGRACAO_RECURSO FROM NORVA_MAT.INTEGRACAO_RECURSO R"
       " WHERE UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso) AND R.ID_INTEGRACAO_API = :id_api");
   recurso->ParamByName("nome_recurso")->SetAsString(ARecurso);
   recurso->ParamByName("id_api")->SetAsFloat(AIdAPI);
   recurso->Open();
-  if (recurso->IsEmpty()) return;
-  const double idRecurso = recurso->FieldByName("ID_INTEGRACAO_RECURSO")->AsFloat();
+  existe_ = !recurso->IsEmpty();
+  ultimo_ = Now();
+  if (existe_) id_ = recurso->FieldByName("ID_INTEGRACAO_RECURSO")->AsFloat();
+}
+
+TF_IntegracaoMonitoramentoViagens::LogRecurso::~LogRecurso() = default;
+
+void TF_IntegracaoMonitoramentoViagens::LogRecurso::Grava(int AOperacao, int AStatus, const std::string& AChave,
+                                                          const std::string& AJsonEnvio, const std::string& AJsonRetorno,
+                                                          const std::string& AIdentificador) {
+  if (!existe_) return;
   static const char* const operacoes[] = {"I", "U", "G", "D", "P"};
   const std::string palavra = PalavraLogIntegracao(operacoes[AOperacao < 0 || AOperacao > 4 ? 4 : AOperacao]);
   TSituacaoIntegracao situacao = SituacaoIntegracao(AStatus);
   if (AStatus == 999) situacao = {"Integração Pendente (Falha)", "", 1};
-  const TDateTime agora = Now();
-  auto insere = framework::ConsultaAvulsa(
-      "INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,"
-      " CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)"
-      " VALUES (NORVA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, :momento, :identificador, :chave, :situacao, :envio,"
-      " :retorno, :mensagem, :resolve)");
-  insere->ParamByName("recurso")->SetAsFloat(idRecurso);
-  insere->ParamByName("momento")->SetAsDateTime(agora);
-  insere->ParamByName("identificador")->SetAsString(AIdentificador.empty() ? palavra : AIdentificador + " " + palavra);
-  insere->ParamByName("chave")->SetAsString(AChave);
-  insere->ParamByName("situacao")->SetAsString(situacao.situacao);
-  insere->ParamByName("envio")->SetAsMemo(AJsonEnvio);
-  insere->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
-  insere->ParamByName("mensagem")->SetAsMemo(PrimeirosCaracteres(AJsonRetorno, 2000));
-  insere->ParamByName("resolve")->SetAsInteger(situacao.resolve);
-  insere->ExecSQL();
+  if (!insere_) {
+    insere_ = framework::ConsultaAvulsa(
+        "INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,"
+        " CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)"
+        " VALUES (NORVA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL, :recurso, :momento, :identificador, :chave, :situacao, :envio,"
+        " :retorno, :mensagem, :resolve)");
+    insere_->ParamByName("recurso")->SetAsFloat(id_);
+  }
+  ultimo_ = Now();
+  escrito_ = true;
+  insere_->ParamByName("momento")->SetAsDateTime(ultimo_);
+  insere_->ParamByName("identificador")->SetAsString(AIdentificador.empty() ? palavra : AIdentificador + " " + palavra);
+  insere_->ParamByName("chave")->SetAsString(AChave);
+  insere_->ParamByName("situacao")->SetAsString(situacao.situacao);
+  insere_->ParamByName("envio")->SetAsMemo(AJsonEnvio);
+  insere_->ParamByName("retorno")->SetAsMemo(AJsonRetorno);
+  insere_->ParamByName("mensagem")->SetAsMemo(PrimeirosCaracteres(AJsonRetorno, 2000));
+  insere_->ParamByName("resolve")->SetAsInteger(situacao.resolve);
+  insere_->ExecSQL();
+}
+
+void TF_IntegracaoMonitoramentoViagens::LogRecurso::MovePonteiro() {
+  if (!existe_ || !escrito_) return;
   auto move = framework::ConsultaAvulsa(
       "UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :ponteiro WHERE ID_INTEGRACAO_RECURSO = :recurso");
-  move->ParamByName("ponteiro")->SetAsString(FormatDateTime("dd/mm/yyyy hh:nn:ss", agora));
-  move->ParamByName("recurso")->SetAsFloat(idRecurso);
+  move->ParamByName("ponteiro")->SetAsString(FormatDateTime("dd/mm/yyyy hh:nn:ss", ultimo_));
+  move->ParamByName("recurso")->SetAsFloat(id_);
   move->ExecSQL();
+}
+
+void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& ARecurso, int AOperacao, double AIdAPI,
+                                                           int AStatus, const std::string& AChave,
+                                                           const std::string& AJsonEnvio,
+                                                           const std::string& AJsonRetorno,
+                                                           const std::string& AIdentificador) {
+  LogRecurso log(ARecurso, AIdAPI);
+  if (!log.Existe()) return;
+  log.Grava(AOperacao, AStatus, AChave, AJsonEnvio, AJsonRetorno, AIdentificador);
+  log.MovePonteiro();
 }
 
 std::string TF_IntegracaoMonitoramentoViagens::DataRavex(TDateTime data) {
   return FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"", data);
+}
+
+std::string TF_IntegracaoMonitoramentoViagens::DataTrafegus(TDateTime data) {
+  const std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  const long minutos = local.tm_gmtoff / 60;
+  const std::string texto = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss.zzz", data);
+  if (minutos == 0) return texto + "Z";
+  char offset[8];
+  std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", minutos < 0 ? '-' : '+', std::labs(minutos) / 60,
+                std::labs(minutos) % 60);
+  return texto + offset;
 }
 
 std::string CodificaValorUrl(const std::string& valor) {

@@ -1,11 +1,17 @@
 #pragma once
 // TF_IntegracaoMonitoramentoViagens: hands one load of one company to the trip-monitoring provider
-// that the company's commercial parameters name, and follows its trip there. This build speaks the
-// REST layout "X" (Ravex): authentication by an OAuth2 password grant, the master data, orders,
-// the billed trip with its deliveries and invoices, and the routing return that makes loads from
-// the provider's routes. Every call is logged in the integration console.
+// that the company's commercial parameters name, and follows its trip there. Three REST layouts:
+// "P" (Pathfind: a bearer token from a JSON login, the route's loading, its release, its
+// consultation and revert), "T" (Trafegus: HTTP Basic with the application header, the vehicle,
+// driver, helper and carrier looked up or created, the trip inserted and its status moved) and "X"
+// (Ravex: an OAuth2 password grant, the master data, orders, the billed trip with its deliveries
+// and invoices, and the routing return that makes loads from the provider's routes). Every call is
+// logged in the integration console.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +34,9 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   TPanel* pnlRomaneio;
   TLabel* lblRomaneio;
   TDBText* dbRomaneio;
+  TLabel* lblTransportador;
+  TDBText* dbCodTransportador;
+  TDBText* dbTransportador;
   TLabel* lblPlaca;
   TDBText* dbPlaca;
   TPanel* pnlOperacoes;
@@ -39,12 +48,14 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   TButton* btnProcessaRetorno;
   TButton* btnCancelaRota;
   TButton* btnEnviaPedidos;
+  TButton* Button1;
   TGroupBox* gbProgresso;
   TRichEdit* memoRetorno;
 
   std::unique_ptr<TRESTClient> restClient;
   std::unique_ptr<TRESTRequest> restRequest;
   std::unique_ptr<TRESTResponse> restResponse;
+  std::unique_ptr<THTTPBasicAuthenticator> HTTPBasicAuthenticator;
   std::unique_ptr<TOAuth2Authenticator> OAuth2Authenticator;
 
   TQuery* Q_Parametros;
@@ -52,6 +63,21 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   TQuery* Q_ValidaToken;
   TQuery* Q_Romaneio;
   TDataSource* DS_Romaneio;
+  TQuery* Q_ValidaStatusRomaneio;
+  TQuery* Q_ValidaRotaIdRomaneio;
+  TQuery* Q_ValidaRotaMonitoramentoPOI;
+  // Trafegus
+  TQuery* Q_BuscaAjudanteRomaneio;
+  TQuery* Q_InserirViagemTrafegus;
+  TDataSource* DS_InserirViagemTrafegus;
+  TQuery* Q_VeiculoTrafegus;
+  TQuery* Q_MotoristaTrafegus;
+  TQuery* Q_OrigemEmpresaTrafegus;
+  TQuery* Q_LocalEntregaTrafegus;
+  TQuery* Q_ClienteUltimaEntregaTrafegus;
+  TQuery* Q_ConhecimentosTrafegus;
+  TQuery* Q_ConhecimentoUltimaEntregaTrafegus;
+  TQuery* Q_NFeConhecimentosTrafegus;
   // Ravex
   TQuery* Q_Pedido;
   TQuery* Q_ValidaClienteRavex;
@@ -89,6 +115,9 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   double vCodigoCliente = 0, vSequencialTipoCliente = 0, vSequencialPedido = 0, vSequencialProduto = 0,
          vSequencialItemPedido = 0, vSequencialNota = 0, vSequencialItemNota = 0;
   std::string vIdRota;
+  // Set by the manager that creates the screen: takes a progress line while the manager is shown
+  // (true), so that the line goes to the manager's log instead of memoRetorno.
+  std::function<bool(const std::string&, TColor)> LogGerenciador;
 
   virtual void FormShow(TObject* Sender);
   virtual void btn_EnviaClick(TObject* Sender);
@@ -113,6 +142,32 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   void exibirLog(const std::string& texto, TColor cor);
   static std::string getCamposJsonString(const std::string& json, const std::string& value);
   double Sequence(const std::string& ANome_Sequence);
+
+  // Pathfind
+  bool ConfirmarCarregamento(double AIdAPI, const std::string& ARecurso);
+  bool LiberarViagem(double AIdAPI, const std::string& ARecurso);
+  bool ConsultarLiberacaoViagem(double AIdAPI, const std::string& ARecurso);
+  bool ReverterLiberacaoViagem(double AIdAPI, const std::string& ARecurso);
+  // Trafegus master data
+  bool BuscarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso);
+  bool BuscarMotorista(double AIdAPI, const std::string& ARecurso);
+  bool BuscarAjudante(double AIdAPI, const std::string& ARecurso);
+  bool BuscarTransportador(double AIdAPI, const std::string& ARecurso);
+  bool EnviarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso);
+  bool EnviarMotorista(double AIdAPI, const std::string& ARecurso);
+  bool EnviarAjudante(double AIdAPI, const std::string& ARecurso);
+  bool EnviarTransportador(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarVeiculo(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarMotorista(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarAjudante(double AIdAPI, const std::string& ARecurso);
+  // Trafegus trips
+  bool InserirViagem(double AIdAPI, const std::string& ARecurso);
+  bool AtualizarViagem(double AIdAPI, const std::string& ARecurso);
+  bool CancelarViagem(double AIdAPI, const std::string& ARecurso);
+  // The trip document InserirViagem posts: the load's datasets opened and written, indented.
+  std::string DocumentoViagemTrafegus();
+  // The load's monitoring state as a number (null and letters count as 0).
+  int StatusMonitoramento();
 
   // Ravex master data
   bool enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso);
@@ -146,11 +201,42 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   // The provider's date form: ISO 8601 with milliseconds and the letter Z, the date and time
   // written as the clock holds them.
   static std::string DataRavex(TDateTime data);
+  // The Trafegus date form: yyyy-mm-ddThh:nn:ss.zzz and the local offset from UTC ("Z" when none).
+  static std::string DataTrafegus(TDateTime data);
 
  private:
   // One call of the resource operation pattern.
   struct Chamada;
+  struct Busca;
+  struct Inclusao;
+  struct Alteracao;
+  struct Pathfind;
+  struct StatusViagem;
   enum class Pendencia { nenhuma, autenticacao, recurso };
+  // The call log of one resource (its row looked up once): rows written by one prepared insert,
+  // the resource's pointer moved when asked.
+  class LogRecurso {
+   public:
+    LogRecurso(const std::string& ARecurso, double AIdAPI);
+    ~LogRecurso();
+    bool Existe() const { return existe_; }
+    void Grava(int AOperacao, int AStatus, const std::string& AChave, const std::string& AJsonEnvio,
+               const std::string& AJsonRetorno, const std::string& AIdentificador);
+    // The pointer to the moment of the last row written (none written: it stays).
+    void MovePonteiro();
+
+   private:
+    bool existe_ = false;
+    bool escrito_ = false;
+    double id_ = 0;
+    TDateTime ultimo_ = 0;
+    std::unique_ptr<TQuery> insere_;
+  };
+  // What a routing return prepares once per run: its statements, the user, the vehicles found
+  // by plate and the order rows' log, whose pointer moves once at the end.
+  struct Importacao;
+  std::unique_ptr<Importacao> importacao_;
+  Importacao& PreparaImportacao(double AIdAPI);
 
   void Executa(const std::string& acao, std::string (TF_IntegracaoMonitoramentoViagens::*dispatcher)(double, const std::string&),
              bool recursoDaFalha);
@@ -164,6 +250,20 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   // `c`. A transport failure or a status of 500 or more raises; `c.status` is then 0.
   void Executa(Chamada& c);
   bool Sucesso(const Chamada& c) const;
+  // The log row of a call: its body (or `envio`), its answer and status.
+  void Registra(const Chamada& c, const std::string& ARecurso, double AIdAPI, const std::string& AChave,
+                const std::string& AIdentificador, int AOperacao = 0);
+  void Registra(const Chamada& c, const std::string& ARecurso, double AIdAPI, const std::string& AChave,
+                const std::string& AIdentificador, int AOperacao, int AStatus, const std::string& AEnvio);
+  // A Trafegus call on the resource's address: the application header rides along.
+  Chamada ChamadaTrafegus(std::string url, TRESTRequestMethod metodo, std::string corpo) const;
+  bool OperacaoPathfind(const Pathfind& p, double AIdAPI, const std::string& ARecurso);
+  bool Buscar(const Busca& b, double AIdAPI, const std::string& ARecurso);
+  bool Incluir(const Inclusao& i, double AIdAPI, const std::string& ARecurso);
+  bool Alterar(const Alteracao& a, double AIdAPI, const std::string& ARecurso);
+  bool MudaStatusViagem(const StatusViagem& s, double AIdAPI, const std::string& ARecurso);
+  void GravaStatusMonitoramento(int status);
+  void AbreConsulta(TQuery* q, const std::vector<std::pair<std::string, Variant>>& extras = {});
   void Falha(const Chamada& c, const std::string& ARecurso, const std::string& AIdentificador,
              const std::string& ALinha);
   std::string Recurso() const;
@@ -172,7 +272,10 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   bool PedidoVinculadoRomaneio(const std::string&, double, double APedido, double AEmpresa);
   bool PedidoCancelado(const std::string&, double, double APedido, double AEmpresa);
   bool Verifica(const std::string& sql, double APedido, double AEmpresa, const std::string& mensagem);
+  // The three checks of an order in one query: the first that fails writes its line.
+  bool PedidoRecusado(double APedido, double AEmpresa);
   void LimpaIdsViagem();
+  void HabilitaBotoes(bool habilita);
 };
 
 extern TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens;

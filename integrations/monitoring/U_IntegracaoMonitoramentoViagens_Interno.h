@@ -1,9 +1,13 @@
 #pragma once
 // What the trip-monitoring screen's files share: the Ravex datasets' statements, the call of the
 // resource operation pattern, and small helpers.
+#include <map>
+#include <memory>
 #include <string>
 
 #include "U_IntegracaoMonitoramentoViagens.h"
+#include "framework/C_Consultas.h"
+#include "host/U_RotinasGlobais.h"
 #include "net/RESTClient.h"
 
 namespace monitoramento {
@@ -188,11 +192,45 @@ std::string Ponto(std::string texto);
 
 }  // namespace monitoramento
 
-// One call of a Ravex operation: the address, method and body sent, and the answer read.
+// One call of a provider operation: the address, method and body sent, and the answer read; a
+// Trafegus call carries its application code in the "X-App-Trafegus" header.
 struct TF_IntegracaoMonitoramentoViagens::Chamada {
   std::string url;
   TRESTRequestMethod metodo = TRESTRequestMethod::rmGET;
   std::string corpo = "{}";
   int status = 0;
   std::string resposta;
+  std::string aplicacao;
+};
+
+// What a routing return prepares once per run.
+struct TF_IntegracaoMonitoramentoViagens::Importacao {
+  std::string usuario = RetornaUsuarioOracle();
+  std::map<std::string, int> veiculos;  // plate -> vehicle
+  std::unique_ptr<TQuery> retorno = framework::ConsultaAvulsa(
+      "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO,"
+      " NOME_ARQUIVO, SITUACAO) VALUES (:id, :empresa, SYSDATE, 'Retorno Integração RAVEX', 'F')");
+  std::unique_ptr<TQuery> romaneio = framework::ConsultaAvulsa(
+      "INSERT INTO NORVA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO,"
+      " CODIGO_EMPRESA, TIPO_TRANSPORTE, LIBERADO, LOCAL_EXPEDICAO, CODIGO_MODALIDADE_FRETE, FRETE, DATA,"
+      " DATA_SAIDA, KM_FINAL, USUARIO_VISTO, CODIGO_VEICULO, EXPORTACAO, EXPEDIDO, VALOR_FRETE,"
+      " POSSUI_ROMANEIO_TRANSBORDO, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO,"
+      " IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA,"
+      " DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO)"
+      " VALUES (:rota, :importacao, :romaneio, :empresa, 'PR', 1, 'L', :frete, 'E', SYSDATE, SYSDATE, :km,"
+      " :usuario, :veiculo, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+  // the order's company, load and situation: its three checks
+  std::unique_ptr<TQuery> verifica = framework::ConsultaAvulsa(
+      "SELECT P.CODIGO_EMPRESA, P.SEQUENCIAL_ROMANEIO, P.SITUACAO,"
+      "       (SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO) NO_ROMANEIO"
+      "  FROM NORVA_VEN.PEDIDO P WHERE P.SEQUENCIAL_PEDIDO = :pedido AND P.CODIGO_EMPRESA = :empresa");
+  std::unique_ptr<TQuery> insere = framework::ConsultaAvulsa(
+      "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR,"
+      " CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)"
+      " VALUES (NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :importacao, :empresa, :placa, :ordem, :pedido)");
+  std::unique_ptr<TQuery> vincula = framework::ConsultaAvulsa(
+      "UPDATE NORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario,"
+      " DATA_INCLUSAO_ROMANEIO = SYSDATE WHERE SEQUENCIAL_PEDIDO = :pedido AND CODIGO_EMPRESA = :empresa");
+  LogRecurso logItens;
+  Importacao(double AIdAPI) : logItens("obterItensRota", AIdAPI) {}
 };

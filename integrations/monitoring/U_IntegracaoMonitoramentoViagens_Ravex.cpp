@@ -62,11 +62,14 @@ Form::Pendencia Form::VerificaRecurso(double AIdAPI, const std::string& ARecurso
     vIdentificador = identificador;
     exibirLog(linha, clRed);
   };
-  if (Q_ParametrosIntegracao->FieldByName("usuario")->IsNull() || Q_ParametrosIntegracao->FieldByName("senha")->IsNull()) {
+  // a resource without its row is told as such, not as missing credentials
+  const bool semRecurso = Q_ParametrosIntegracao->FieldByName("nome_recurso")->AsString() != AnsiUpperCase(ARecurso);
+  if (!semRecurso &&
+      (Q_ParametrosIntegracao->FieldByName("usuario")->IsNull() || Q_ParametrosIntegracao->FieldByName("senha")->IsNull())) {
     pendente("Autenticação Pendente", "Atenção, recurso login não parametrizado no Console de Integração");
     return Pendencia::autenticacao;
   }
-  if (Q_ParametrosIntegracao->FieldByName("nome_recurso")->AsString() != AnsiUpperCase(ARecurso)) {
+  if (semRecurso) {
     pendente("Recurso Pendente", "Atenção, recurso " + ARecurso + " não parametrizado na API " + FloatToStr(AIdAPI) +
                                      ", verifique no console de Integração.");
     return Pendencia::recurso;
@@ -84,6 +87,8 @@ void Form::Executa(Chamada& c) {
   restRequest->Method = c.metodo;
   restRequest->Timeout = 30000;
   restRequest->AddBody(c.corpo, "application/json");
+  if (!c.aplicacao.empty())
+    restRequest->AddParameter("X-App-Trafegus", c.aplicacao, TRESTRequestParameterKind::pkHTTPHEADER);
   restRequest->Execute();
   if (restResponse->StatusCode() >= 500)
     throw Exception("HTTP " + std::to_string(restResponse->StatusCode()) + " " + restResponse->StatusText());
@@ -100,6 +105,23 @@ void Form::Executa(Chamada& c) {
 
 bool Form::Sucesso(const Chamada& c) const {
   return c.status == 200 && getCamposJsonString(c.resposta, "success") == "true";
+}
+
+void Form::Registra(const Chamada& c, const std::string& ARecurso, double AIdAPI, const std::string& AChave,
+                    const std::string& AIdentificador, int AOperacao) {
+  GravaLogIntegracao(ARecurso, AOperacao, AIdAPI, c.status, AChave, c.corpo, c.resposta, AIdentificador);
+}
+
+void Form::Registra(const Chamada& c, const std::string& ARecurso, double AIdAPI, const std::string& AChave,
+                    const std::string& AIdentificador, int AOperacao, int AStatus, const std::string& AEnvio) {
+  GravaLogIntegracao(ARecurso, AOperacao, AIdAPI, AStatus, AChave, AEnvio, c.resposta, AIdentificador);
+}
+
+Form::Chamada Form::ChamadaTrafegus(std::string url, TRESTRequestMethod metodo, std::string corpo) const {
+  Chamada c{std::move(url), metodo, std::move(corpo)};
+  // the application code the provider assigned: the API's domain in the console
+  c.aplicacao = Q_ParametrosIntegracao->FieldByName("operador")->AsString();
+  return c;
 }
 
 void Form::Falha(const Chamada& c, const std::string& ARecurso, const std::string& AIdentificador,
@@ -133,8 +155,7 @@ bool Form::enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FIN.TIPO_CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_TIPO_CLIENTE = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialTipoCliente));
     exibirLog("Tipo de Cliente enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta,
-                       "Confirmação de Envio do Grupo de Referência Concluído");
+    Registra(c, ARecurso, AIdAPI, chave, "Confirmação de Envio do Grupo de Referência Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Grupo de Referência Pendente",
@@ -176,8 +197,7 @@ bool Form::ObterEstado(double AIdAPI, const std::string& ARecurso) {
     }
     GravaLocalizacao(*this, "ID_UF_RAVEX", getCamposJsonString(c.resposta, "id"));
     exibirLog("Estado encontrado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, Campo(Q_Pedido, "sequencial_pedido"), c.corpo, c.resposta,
-                       "ObterEstado");
+    Registra(c, ARecurso, AIdAPI, Campo(Q_Pedido, "sequencial_pedido"), "ObterEstado");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Localiza ObterEstado Pendente", "Atenção! Falha no ObterEstado - " + c.resposta + kVerifique);
@@ -202,8 +222,7 @@ bool Form::ObterCidade(double AIdAPI, const std::string& ARecurso) {
     }
     GravaLocalizacao(*this, "ID_CIDADE_RAVEX", getCamposJsonString(c.resposta, "id"));
     exibirLog("Cidade encontrado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, Campo(Q_Pedido, "sequencial_pedido"), c.corpo, c.resposta,
-                       "ObterCidade");
+    Registra(c, ARecurso, AIdAPI, Campo(Q_Pedido, "sequencial_pedido"), "ObterCidade");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Localiza ObterCidade Pendente", "Atenção! Falha no ObterCidade - " + c.resposta + kVerifique);
@@ -249,7 +268,7 @@ bool Form::enviarPontoReferencia(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_CLIENTE = :chave", id, "chave",
              Variant(vCodigoCliente));
     exibirLog("Ponto de Referência enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, id, c.corpo, c.resposta, "Envio de Ponto de Referência Concluído");
+    Registra(c, ARecurso, AIdAPI, id, "Envio de Ponto de Referência Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Ponto de Referência Pendente",
@@ -271,7 +290,7 @@ bool Form::alterarPontoReferencia(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FIN.CLIENTE SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_CLIENTE = :chave", id, "chave",
              Variant(vCodigoCliente));
     exibirLog("Ponto de Referência alterado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, id, c.corpo, c.resposta, "Update de Ponto de Referência Concluído");
+    Registra(c, ARecurso, AIdAPI, id, "Update de Ponto de Referência Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, FloatToStr(vSequencialRomaneio),
@@ -297,7 +316,7 @@ bool Form::enviarProdutos(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_VEN.PRODUTO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_PRODUTO = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialProduto));
     exibirLog("Produto: " + produto + " enviado com sucesso!", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, produto, c.corpo, c.resposta, "Envio de Produto Concluído");
+    Registra(c, ARecurso, AIdAPI, produto, "Envio de Produto Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Produto Pendente", "Atenção! Falha no Envio do Produto - " + c.resposta + kVerifique);
@@ -323,7 +342,7 @@ bool Form::enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FRO.TIPO_FROTA SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_TIPO = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Q_TipoVeiculo->FieldByName("codigo_tipo")->Value());
     exibirLog("Tipo Veículo enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, tipo, c.corpo, c.resposta, "Envio de Tipo Veículo Concluído");
+    Registra(c, ARecurso, AIdAPI, tipo, "Envio de Tipo Veículo Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Tipo Veículo Pendente",
@@ -347,7 +366,7 @@ bool Form::localizarTransportadora(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FRO.PROPRIETARIO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_PROPRIETARIO = :chave", id,
              "chave", Q_Veiculo->FieldByName("codigo_proprietario")->Value());
     exibirLog("Atualização Transportadora enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, Campo(Q_Veiculo, "codigo_proprietario"), c.corpo, c.resposta, id);
+    Registra(c, ARecurso, AIdAPI, Campo(Q_Veiculo, "codigo_proprietario"), id);
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Consulta de Transportadora Pendente",
@@ -378,7 +397,7 @@ bool Form::enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_EQUIPAMENTO = :chave", id,
              "chave", Q_Veiculo->FieldByName("CODIGO_EQUIPAMENTO")->Value());
     exibirLog("Veículo enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO"), c.corpo, c.resposta, id);
+    Registra(c, ARecurso, AIdAPI, Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO"), id);
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Veículo Pendente", "Atenção! Falha no Envio do Veículo - " + c.resposta + kVerifique);
@@ -406,7 +425,7 @@ bool Form::alterarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_RAVEX = :valor WHERE CODIGO_EQUIPAMENTO = :chave", id,
              "chave", Q_Veiculo->FieldByName("CODIGO_EQUIPAMENTO")->Value());
     exibirLog("Veículo enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO"), c.corpo, c.resposta, id);
+    Registra(c, ARecurso, AIdAPI, Campo(Q_Veiculo, "CODIGO_EQUIPAMENTO"), id);
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Atualização de Veículo Pendente",
@@ -454,7 +473,7 @@ bool Form::enviarPedido(double AIdAPI, const std::string& ARecurso) {
     const std::string id = getCamposJsonString(c.resposta, "data");
     Atualiza("UPDATE NORVA_VEN.PEDIDO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_PEDIDO = :chave", id, "chave",
              Variant(vSequencialPedido));
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, id, c.corpo, c.resposta, "Confirmação de Envio do Pedido Concluído");
+    Registra(c, ARecurso, AIdAPI, id, "Confirmação de Envio do Pedido Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Pedido Pendente", "Atenção! Falha no Envio do Pedido - " + c.resposta + kVerique);
@@ -478,8 +497,7 @@ bool Form::enviarItensPedido(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_VEN.ITEM_PEDIDO SET ID_INTEGRACAO_RAVEX = :valor WHERE SEQUENCIAL_ITEM_PEDIDO = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialItemPedido));
     exibirLog("Itens do Pedido: " + item + " enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, item, c.corpo, c.resposta,
-                       "Confirmação de Envio de Itens do Pedido Concluído");
+    Registra(c, ARecurso, AIdAPI, item, "Confirmação de Envio de Itens do Pedido Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Itens do Pedido Pendente",
@@ -505,7 +523,7 @@ bool Form::localizarViagemFaturadaIdentificador(double AIdAPI, const std::string
       return true;
     }
     exibirLog("Viagem Faturada encontrada", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, identificador, c.corpo, c.resposta, "Localiza Viagem Faturada");
+    Registra(c, ARecurso, AIdAPI, identificador, "Localiza Viagem Faturada");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Localiza Viagem Faturada Pendente",
@@ -557,8 +575,7 @@ bool Form::enviarViagemFaturada(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = :valor WHERE SEQUENCIAL_ROMANEIO = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialRomaneio));
     exibirLog("Viagem Faturada enviada com sucesso", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, "", c.corpo, c.resposta,
-                       "Confirmação de Envio de Viagem Faturada Concluído");
+    Registra(c, ARecurso, AIdAPI, "", "Confirmação de Envio de Viagem Faturada Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Viagem Faturada Pendente",
@@ -583,8 +600,7 @@ bool Form::localizarEntrega(double AIdAPI, const std::string& ARecurso) {
       return true;
     }
     exibirLog("Entrega encontrada", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, Campo(Q_ViagemFaturada, "identificador"), c.corpo, c.resposta,
-                       "Localiza Entrega");
+    Registra(c, ARecurso, AIdAPI, Campo(Q_ViagemFaturada, "identificador"), "Localiza Entrega");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Localiza Entrega Pendente", "Atenção! Falha no Localiza Entrega - " + c.resposta + kVerifique);
@@ -626,8 +642,7 @@ bool Form::enviarEntrega(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = :valor WHERE SEQUENCIAL_PEDIDO = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialPedido));
     exibirLog("Entrega enviada com sucesso", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vSequencialPedido), c.corpo, c.resposta,
-                       "Confirmação de Envio de Entrega Concluído");
+    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialPedido), "Confirmação de Envio de Entrega Concluído");
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Entrega Pendente", "Atenção! Falha no Envio de Entrega - " + c.resposta + kVerique);
@@ -675,8 +690,7 @@ bool Form::enviarNotasFiscais(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_NFE.NOTA_FISCAL SET ID_INTEGRACAO_MONITORAMENTO = :valor WHERE ID_NOTA_FISCAL = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialNota));
     exibirLog("Nota Fiscal enviada com sucesso", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vSequencialNota), c.corpo, c.resposta,
-                       "Confirmação de Envio de Nota Fiscal Concluído");
+    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialNota), "Confirmação de Envio de Nota Fiscal Concluído");
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Envio de Notas Fiscais Pendente",
           "Atenção! Falha no Envio de Notas Fiscais - " + c.resposta + kVerique);
@@ -718,8 +732,7 @@ bool Form::enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso) {
     Atualiza("UPDATE NORVA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = :valor WHERE ID_ITEM_NOTA = :chave",
              getCamposJsonString(c.resposta, "data"), "chave", Variant(vSequencialItemNota));
     exibirLog("Itens da Nota Fiscal enviado com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vSequencialItemNota), c.corpo, c.resposta,
-                       "Envio Itens da Nota Fiscal Concluído");
+    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialItemNota), "Envio Itens da Nota Fiscal Concluído");
     return true;
   } catch (const std::exception&) {
     // a refusal is a failure: the item is not at the provider
@@ -765,7 +778,7 @@ bool Form::cancelarViagemFaturada(double AIdAPI, const std::string& ARecurso) {
     vStatusCode = 200;
     LimpaIdsViagem();
     exibirLog("Viagem Faturada cancelada com sucesso", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, "", c.corpo, c.resposta, "Cancelamento Viagem Faturada Concluído");
+    Registra(c, ARecurso, AIdAPI, "", "Cancelamento Viagem Faturada Concluído");
     return true;
   } catch (const std::exception&) {
     // a refusal leaves every id in place and is told as a failure

@@ -1,5 +1,7 @@
 // The Ravex dispatchers of the hidden buttons (vehicle, order, routing return and its
 // cancellation) and the routing return: one new load per route the provider's router built.
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "U_IntegracaoMonitoramentoViagens.h"
@@ -35,6 +37,11 @@ void Desfaz() {
 }
 
 }  // namespace
+
+Form::Importacao& Form::PreparaImportacao(double AIdAPI) {
+  if (!importacao_) importacao_ = std::make_unique<Importacao>(AIdAPI);
+  return *importacao_;
+}
 
 // ---- dispatchers -----------------------------------------------------------------------------
 
@@ -153,6 +160,13 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
     vStatusCode = 200;
     const TJSONObject resposta = TJSONObject::parse(c.resposta);
     const TJSONObject& rotas = resposta.at("data");
+    // the run's statements and the order rows' log, the pointer of the latter moved once at its end
+    importacao_.reset();
+    Importacao& imp = PreparaImportacao(AIdAPI);
+    auto encerra = [this] {
+      importacao_->logItens.MovePonteiro();
+      importacao_.reset();
+    };
     if (!rotas.is_array()) throw Exception("A resposta não traz a lista de rotas");
     const std::string chave = rotas.empty() ? std::string() : Texto(rotas[0].at("id"));
     if (rotas.empty()) {
@@ -166,48 +180,42 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
         vSequencialRomaneio = Sequence("NORVA_VEN.SQ_ROMANEIO");
         const std::string placa = rota.at("veiculo").at("Placa").get<std::string>();
         const double distancia = rota.at("distanciaAjustadaemMetros").get<double>() / 1000;
-        const int veiculo = localizarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
+        const auto achado = imp.veiculos.find(placa);
+        const int veiculo = achado != imp.veiculos.end()
+                                ? achado->second
+                                : imp.veiculos[placa] = localizarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
         // the route's own id, not the first "id" of its members
         vIdRota = Texto(rota.at("id"));
         const double importacao = Sequence("NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR");
-        auto retorno = framework::ConsultaAvulsa(
-            "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR (ID_RETORNO_ROTEIRIZADOR, CODIGO_EMPRESA, DATA_IMPORTACAO,"
-            " NOME_ARQUIVO, SITUACAO) VALUES (:id, :empresa, :data, 'Retorno Integração RAVEX', 'F')");
-        retorno->ParamByName("id")->SetAsFloat(importacao);
-        retorno->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
-        retorno->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
-        retorno->ExecSQL();
-        auto romaneio = framework::ConsultaAvulsa(
-            "INSERT INTO NORVA_VEN.ROMANEIO (ID_INTEGRACAO_RAVEX, ID_RETORNO_ROTEIRIZADOR, SEQUENCIAL_ROMANEIO,"
-            " CODIGO_EMPRESA, TIPO_TRANSPORTE, LIBERADO, LOCAL_EXPEDICAO, CODIGO_MODALIDADE_FRETE, FRETE, DATA,"
-            " DATA_SAIDA, KM_FINAL, USUARIO_VISTO, CODIGO_VEICULO, EXPORTACAO, EXPEDIDO, VALOR_FRETE,"
-            " POSSUI_ROMANEIO_TRANSBORDO, KM_INICIAL, VALE, SOBRA, EM_EXPEDICAO, IMPRESSO_FATURAMENTO,"
-            " IMPRESSO_ESTOQUE, NAO_POSSUI_BO, NAO_POSSUI_CHEQUE, PAGAR_DESCARGA, PAGAR_ENTREGA,"
-            " DESPESA_ADICIONAL_FRETE, EXPEDICAO_PALM, VALOR_PEDAGIO)"
-            " VALUES (:rota, :importacao, :romaneio, :empresa, 'PR', 1, 'L', :frete, 'E', :data, :data_saida, :km,"
-            " :usuario, :veiculo, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
+        imp.retorno->ParamByName("id")->SetAsFloat(importacao);
+        imp.retorno->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+        imp.retorno->ExecSQL();
+        TQuery* romaneio = imp.romaneio.get();
         romaneio->ParamByName("rota")->SetAsString(vIdRota);
         romaneio->ParamByName("importacao")->SetAsFloat(importacao);
         romaneio->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
         romaneio->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
         romaneio->ParamByName("frete")->SetAsString(frete);
-        romaneio->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
-        romaneio->ParamByName("data_saida")->SetAsDateTime(RetornaDataServidor());
         romaneio->ParamByName("km")->SetAsFloat(distancia);
-        romaneio->ParamByName("usuario")->SetAsString(RetornaUsuarioOracle());
+        romaneio->ParamByName("usuario")->SetAsString(imp.usuario);
         romaneio->ParamByName("veiculo")->SetAsInteger(veiculo);
         romaneio->ExecSQL();
-        if (!obterItensRota(AIdAPI, "obterItensRota", placa, importacao)) return true;
+        if (!obterItensRota(AIdAPI, "obterItensRota", placa, importacao)) {
+          encerra();
+          return true;
+        }
         exibirLog("Roteirização id: " + vIdRota + " concluída...", clGreen);
       }
     }
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Rotas finalizada e Concluído");
+    encerra();
+    Registra(c, ARecurso, AIdAPI, chave, "Rotas finalizada e Concluído");
     // the next run asks for the window after the one just read
     Atualiza("UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :valor WHERE ID_INTEGRACAO_RECURSO = :chave",
              FormatDateTime("dd/mm/yyyy hh:nn:ss", fim), "chave", Variant(idRecurso));
     Confirma();
     return true;
   } catch (const std::exception&) {
+    importacao_.reset();
     Desfaz();
     vStatusCode = c.status;
     vRecurso = ARecurso;
@@ -235,52 +243,49 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
       double numero;
       Variant ordem;  // Null: the provider gave no loading position
     };
+    // a routing return of its own when called outside one
+    const bool propria = !importacao_;
+    Importacao& imp = PreparaImportacao(AIdAPI);
+    struct Libera {
+      Form* f;
+      bool propria;
+      ~Libera() {
+        if (propria) f->importacao_.reset();
+      }
+    } libera{this, propria};
     // the route is one transaction: its orders are checked first, and one rejected order
     // leaves the whole route out, its load and import row with it
     std::vector<Pedido> pedidos;
-    bool recusado = false;
     for (const TJSONObject& item : itens) {
       const TJSONObject& pedido = item.at("pedido");
       const double numero = pedido.at("numero").get<double>();
       Variant ordem = Null();
       if (const auto o = pedido.find("ordemCarregamento"); o != pedido.end() && !o->is_null())
         ordem = Variant(o->get<double>());
-      if (PedidoForaDaEmpresa("", 0, numero, vCodigoEmpresa) || PedidoVinculadoRomaneio("", 0, numero, vCodigoEmpresa) ||
-          PedidoCancelado("", 0, numero, vCodigoEmpresa)) {
-        recusado = true;
-        continue;
-      }
-      pedidos.push_back({numero, ordem});
+      if (!PedidoRecusado(numero, vCodigoEmpresa)) pedidos.push_back({numero, ordem});
     }
-    if (recusado) {
+    if (pedidos.size() < itens.size()) {
       Desfaz();
       for (size_t i = 0; i < itens.size() - pedidos.size(); ++i)
-        GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Pendente");
+        imp.logItens.Grava(0, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Pendente");
+      if (propria) imp.logItens.MovePonteiro();
       return false;
     }
-    const std::string usuario = RetornaUsuarioOracle();
     for (const Pedido& p : pedidos) {
-      auto insere = framework::ConsultaAvulsa(
-          "INSERT INTO NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO (ID_RETORNO_ROTEIRIZADOR_PEDIDO, ID_RETORNO_ROTEIRIZADOR,"
-          " CODIGO_EMPRESA, PLACA, ORDEM_CARREGAMENTO, SEQUENCIAL_PEDIDO)"
-          " VALUES (NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO.NEXTVAL, :importacao, :empresa, :placa, :ordem, :pedido)");
-      insere->ParamByName("importacao")->SetAsFloat(idRetornoRoterizador);
-      insere->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
-      insere->ParamByName("placa")->SetAsString(APlaca);
-      insere->ParamByName("ordem")->SetValue(p.ordem);
-      insere->ParamByName("pedido")->SetAsFloat(p.numero);
-      insere->ExecSQL();
-      auto vincula = framework::ConsultaAvulsa(
-          "UPDATE NORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario,"
-          " DATA_INCLUSAO_ROMANEIO = :data WHERE SEQUENCIAL_PEDIDO = :pedido AND CODIGO_EMPRESA = :empresa");
-      vincula->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
-      vincula->ParamByName("usuario")->SetAsString(usuario);
-      vincula->ParamByName("data")->SetAsDateTime(RetornaDataServidor());
-      vincula->ParamByName("pedido")->SetAsFloat(p.numero);
-      vincula->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
-      vincula->ExecSQL();
-      GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Concluído");
+      imp.insere->ParamByName("importacao")->SetAsFloat(idRetornoRoterizador);
+      imp.insere->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+      imp.insere->ParamByName("placa")->SetAsString(APlaca);
+      imp.insere->ParamByName("ordem")->SetValue(p.ordem);
+      imp.insere->ParamByName("pedido")->SetAsFloat(p.numero);
+      imp.insere->ExecSQL();
+      imp.vincula->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
+      imp.vincula->ParamByName("usuario")->SetAsString(imp.usuario);
+      imp.vincula->ParamByName("pedido")->SetAsFloat(p.numero);
+      imp.vincula->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+      imp.vincula->ExecSQL();
+      imp.logItens.Grava(0, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Concluído");
     }
+    if (propria) imp.logItens.MovePonteiro();
     Confirma();
     return true;
   } catch (const EAbort&) {
@@ -330,6 +335,24 @@ bool Form::Verifica(const std::string& sql, double APedido, double AEmpresa, con
   return true;
 }
 
+bool Form::PedidoRecusado(double APedido, double AEmpresa) {
+  TQuery* q = PreparaImportacao(vIdApi).verifica.get();
+  q->Close();
+  q->ParamByName("pedido")->SetAsFloat(APedido);
+  q->ParamByName("empresa")->SetAsFloat(AEmpresa);
+  q->Open();
+  const char* mensagem = nullptr;
+  if (q->IsEmpty())
+    mensagem = "Pedido não é da empresa corrente";
+  else if (q->FieldByName("NO_ROMANEIO")->AsInteger() > 0)
+    mensagem = "Pedido já está vinculado a um romaneio";
+  else if (q->FieldByName("SITUACAO")->AsString() == "C" || q->FieldByName("SITUACAO")->AsString() == "R")
+    mensagem = "Pedido cancelado";
+  q->Close();
+  if (mensagem) exibirLog(mensagem, clRed);
+  return mensagem != nullptr;
+}
+
 bool Form::PedidoForaDaEmpresa(const std::string&, double, double APedido, double AEmpresa) {
   return Verifica(
       "SELECT 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM NORVA_VEN.PEDIDO P"
@@ -361,8 +384,7 @@ bool Form::cancelarRota(double AIdAPI, const std::string& ARecurso) {
     if (!Sucesso(c)) Abort();
     vStatusCode = 200;
     if (cancelarPedido(AIdAPI, "cancelarPedido"))
-      GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vidRetornoRoteirizador), c.corpo, c.resposta,
-                         getCamposJsonString(c.resposta, "data"));
+      Registra(c, ARecurso, AIdAPI, FloatToStr(vidRetornoRoteirizador), getCamposJsonString(c.resposta, "data"));
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",
@@ -381,8 +403,7 @@ bool Form::cancelarPedido(double AIdAPI, const std::string& ARecurso) {
     if (!Sucesso(c)) Abort();
     vStatusCode = 200;
     exibirLog("Roteirização Cancelada com sucesso...", clGreen);
-    GravaLogIntegracao(ARecurso, 0, AIdAPI, c.status, FloatToStr(vidRetornoRoteirizador), c.corpo, c.resposta,
-                       getCamposJsonString(c.resposta, "data"));
+    Registra(c, ARecurso, AIdAPI, FloatToStr(vidRetornoRoteirizador), getCamposJsonString(c.resposta, "data"));
     return true;
   } catch (const std::exception&) {
     Falha(c, ARecurso, "Cancelamento da Roteirização Pendente",

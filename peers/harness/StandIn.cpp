@@ -431,6 +431,30 @@ std::string loopback_address(const std::string& host) {
 
 bool is_loopback(const std::string& host) { return !loopback_address(host).empty(); }
 
+std::vector<std::string> path_segments(const httplib::Request& req, const std::string& prefix) {
+  auto decode = [](const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '%' && i + 2 < s.size()) {
+        out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        out += s[i];
+      }
+    }
+    return out;
+  };
+  std::string target = req.target.substr(0, req.target.find('?'));
+  std::vector<std::string> out;
+  if (target.rfind(prefix, 0) != 0) return out;
+  target = target.substr(prefix.size());
+  size_t start = 0;
+  for (size_t p; (p = target.find('/', start)) != std::string::npos; start = p + 1)
+    out.push_back(decode(target.substr(start, p - start)));
+  out.push_back(decode(target.substr(start)));
+  return out;
+}
+
 std::string mask_authorization(const std::string& value) {
   const size_t blank = value.find(' ');
   return blank == std::string::npos ? "***" : value.substr(0, blank + 1) + "***";
@@ -488,6 +512,58 @@ bool read_common_option(const std::string& arg, const std::function<std::string(
     return false;
   }
   return true;
+}
+
+int run_program(int argc, char** argv, const std::string& name, const std::function<void()>& usage, Options& server,
+                const std::function<bool(const std::string& arg, const std::function<std::string()>& next)>& own,
+                const std::function<int(const std::string& token_file)>& serve) {
+  std::string token_file;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string arg = argv[i];
+      auto next = [&]() -> std::string {
+        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+        return argv[++i];
+      };
+      if (read_common_option(arg, next, server, token_file) || own(arg, next)) {
+      } else if (arg == "--help" || arg == "-h") {
+        usage();
+        return 0;
+      } else {
+        throw std::runtime_error("unknown option " + arg);
+      }
+    }
+    return serve(token_file);
+  } catch (const std::exception& e) {
+    std::cerr << name << ": " << e.what() << "\n";
+    usage();
+    return 2;
+  }
+}
+
+int run_program_with_data(int argc, char** argv, const std::string& name, const char* usage, Options& server,
+                          const std::function<void(const std::string& path)>& read_data,
+                          const std::function<std::unique_ptr<Server>()>& make) {
+  return run_program(
+      argc, argv, name, [usage] { std::cerr << usage; }, server,
+      [&](const std::string& arg, const std::function<std::string()>& next) {
+        if (arg != "--data") return false;
+        read_data(next());
+        return true;
+      },
+      [&](const std::string& token_file) {
+        auto s = make();
+        return run_until_signalled(*s, token_file);
+      });
+}
+
+std::string regex_quoted(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (std::strchr(".^$|()[]{}*+?\\", c)) out += '\\';
+    out += c;
+  }
+  return out;
 }
 
 }  // namespace standin

@@ -164,11 +164,31 @@ void make_test_certificate(const std::string& certificate_file, const std::strin
 // "<name> listening on host:port", waits for SIGINT or SIGTERM, stops.
 int run_until_signalled(Server& server, const std::string& token_file);
 
+// The raw path's segments after `prefix` (empty when the path does not start with it), each
+// percent-decoded on its own: an encoded "/" stays inside its segment.
+std::vector<std::string> path_segments(const httplib::Request& req, const std::string& prefix);
+
+// A path as a regular expression that matches it alone (for Server::on).
+std::string regex_quoted(const std::string& path);
+
 // A port as a program's option gives it: a number from 0 to 65535, else std::runtime_error.
 int port_number(const std::string& text);
 // The options every stand-in program takes: --host, --port, --accounts, --control-token-file and
 // --log, their value taken by `next`; false when `arg` is none of them.
 bool read_common_option(const std::string& arg, const std::function<std::string()>& next, Options& server,
                         std::string& token_file);
+// The main of a stand-in program: the common options into `server`, the program's own options
+// through `own` (true when it took `arg`, whose value `next` gives), then `serve` runs with the
+// control-token file until signalled. "--help" calls `usage`; a bad option prints the error and
+// `usage` and gives 2.
+int run_program(int argc, char** argv, const std::string& name, const std::function<void()>& usage, Options& server,
+                const std::function<bool(const std::string& arg, const std::function<std::string()>& next)>& own,
+                const std::function<int(const std::string& token_file)>& serve);
+// The main of a stand-in program whose one option of its own is "--data FILE": the common options into
+// `server`, the data file read by `read_data`, then `make` serves until signalled. "--help" prints
+// `usage`; a bad option prints the error and `usage` and gives 2.
+int run_program_with_data(int argc, char** argv, const std::string& name, const char* usage, Options& server,
+                          const std::function<void(const std::string& path)>& read_data,
+                          const std::function<std::unique_ptr<Server>()>& make);
 
 }  // namespace standin

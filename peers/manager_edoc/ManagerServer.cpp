@@ -166,7 +166,12 @@ class HttpFront {
     size_t q = req.target.find('?');
     std::string query = q == std::string::npos ? std::string() : req.target.substr(q + 1);
     std::vector<std::string> keys = keys_in(percent_decode(query) + " " + percent_decode(body));
-    if (auto rule = state_.scenarios.take_request(account->cnpj, keys, r.op)) {
+    std::optional<Scenario> rule = state_.scenarios.take_request(account->cnpj, keys, r.op);
+    if (rule) {
+      if (rule->action == Action::Raw) {
+        text_answer(res, 200, rule->text);
+        return false;
+      }
       if (rule->action == Action::Drop) {
         res.set_content_provider(
             64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
@@ -188,6 +193,10 @@ class HttpFront {
     std::lock_guard lock(operations_mutex_);
     try {
       Answer a = operations_.run(r);
+      if (rule && rule->action == Action::DropAfter) {
+        res.set_content_provider(64, "text/plain", [](size_t, size_t, httplib::DataSink&) { return false; });
+        return true;
+      }
       text_answer(res, a.status, a.body, a.content_type);
     } catch (const ManagerError& e) {
       text_answer(res, 200, exception_answer(account->delimitador, e.exception_class(), e.what()));

@@ -193,6 +193,15 @@ Answer Operations::modo(const ApiRequest& r) {
                            state_.taxable_unit(r.account.grupo))};
 }
 
+// An NFC-e is consulted under the cookie of its own emitter: a key of another CNPJ is refused.
+void Operations::refuse_foreign_key(const ApiRequest& r, const std::vector<DocumentStore::Condition>& filter) const {
+  const std::string own = std::string(14 - std::min<size_t>(14, r.account.cnpj.size()), '0') + r.account.cnpj;
+  for (const auto& [column, value] : filter)
+    if (column == "chave" && value.size() == 44 && value.substr(6, 14) != own)
+      throw ManagerError("EspdManNFCeChaveInvalidaException",
+                         "A chave " + value + " não pertence ao CNPJ " + r.account.cnpj);
+}
+
 Answer Operations::consulta(const ApiRequest& r) {
   Kind kind = *r.kind;
   std::string campos = r.query.get("Campos");
@@ -211,7 +220,9 @@ Answer Operations::consulta(const ApiRequest& r) {
   }
   std::vector<std::string> fields = text::split(campos, ",");
   for (const std::string& f : fields) field_value(Document{}, f);  // unknown names are refused
-  auto docs = state_.store.query(r.account.grupo, kind, parse_filter(r.query.get("Filtro")), descending,
+  const std::vector<DocumentStore::Condition> filter = parse_filter(r.query.get("Filtro"));
+  if (kind == Kind::NFCe) refuse_foreign_key(r, filter);
+  auto docs = state_.store.query(r.account.grupo, kind, filter, descending,
                                  number_or(r.query.get("limite", "-1"), -1),
                                  number_or(r.query.get("Inicio", "0"), 0));
   std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 
 #include "Answers.h"
 #include "Authority.h"
+#include "DocumentStore.h"
 #include "FormFields.h"
 #include "ManagerServer.h"
 #include "Tx2.h"
@@ -49,6 +50,7 @@ class Operations {
   Answer modo(const ApiRequest& r);
   Answer consulta(const ApiRequest& r);
   Answer consultaoffline(const ApiRequest& r);
+  void refuse_foreign_key(const ApiRequest& r, const std::vector<DocumentStore::Condition>& filter) const;
   Answer xml(const ApiRequest& r);
   // Sending and follow-up of documents.
   Answer envia(const ApiRequest& r);

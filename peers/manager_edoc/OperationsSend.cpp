@@ -72,6 +72,13 @@ std::string missing_nfe_field(const Tx2Section& h) {
   return items == 0 ? "Rejeição: Falha no Schema XML da NFe: nenhum item (det) informado" : std::string();
 }
 
+// An NFC-e of layout 4.00 carries its payment group ("INCLUIRPARTE=YA").
+bool has_payment_group(const Tx2Section& h) {
+  for (const Tx2Section& s : h.sections)
+    if (text::iequals(s.name, "PARTE=YA")) return true;
+  return false;
+}
+
 // CT-e before layout 4.00 travel in a numbered batch ("incluirenviCTe" with idLote and versao);
 // from 4.00 on the authority takes one CT-e per request, without a batch.
 void check_cte_layout(const Tx2Section& head, const Tx2Section* frame, size_t documents, const std::string& where) {
@@ -179,6 +186,12 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
     } else if (sat) {
       doc.idintegracao = text::trim(tx2.value("IdIntegracao"));
       if (doc.idintegracao.empty()) malformed("IdIntegracao não informado no arquivo TX2");
+      // one sale, one CF-e: an integration id already authorised is not signed again
+      for (const Document& held : state_.store.query(r.account.grupo, Kind::NFCe,
+                                                     {{"idintegracao", doc.idintegracao}}, true, -1, 0))
+        if (held.situacao == "AUTORIZADA")
+          throw ManagerError("EspdManCFeJaAutorizadoException", "O CF-e da integração " + doc.idintegracao +
+                                                                    " já foi autorizado pelo SAT com a chave " + held.chave);
       doc.cnpj = text::cnpj_chars(h.value("CNPJ_C02"));
       if (doc.cnpj.empty()) doc.cnpj = r.account.cnpj;
       long long n = state_.store.next_value("cfe:" + doc.cnpj);
@@ -210,6 +223,8 @@ Operations::Batch Operations::read_batch(const ApiRequest& r, const Tx2Text& tx2
       doc.serie = key->serie();
       doc.tp_emis = key->tp_emis();
       if (kind == Kind::NFe) doc.rejeicao = missing_nfe_field(h);
+      if (kind == Kind::NFCe && text::trim(h.value("versao_A02")) == "4.00" && !has_payment_group(h))
+        doc.rejeicao = "Rejeição: Falha no Schema XML da NFC-e: grupo de formas de pagamento (pag) não informado";
       if (kind == Kind::MDFe) doc.lote = strip_zeros(text::trim(h.value("idLote")));
     }
     if (kind == Kind::CTe) check_cte_layout(h, frame, groups.size(), where);

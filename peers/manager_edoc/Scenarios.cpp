@@ -18,6 +18,8 @@ const Name kNames[] = {
     {Action::Exception, "exception"},
     {Action::Slow, "slow"},
     {Action::Drop, "drop"},
+    {Action::DropAfter, "drop_after"},
+    {Action::Raw, "raw"},
     {Action::ExpiredCertificate, "expired_certificate"},
     {Action::AutomaticNumbering, "automatic_numbering"},
     {Action::Paralysed, "paralysed"},
@@ -85,7 +87,10 @@ std::optional<Scenario> take(std::vector<Scenario>& rules, bool (*kind)(Action),
 
 bool is_event_outcome(Action a) { return a == Action::Authorise || a == Action::Reject; }
 
-bool is_request(Action a) { return a == Action::Exception || a == Action::Slow || a == Action::Drop; }
+bool is_request(Action a) {
+  return a == Action::Exception || a == Action::Slow || a == Action::Drop || a == Action::DropAfter ||
+         a == Action::Raw;
+}
 }  // namespace
 
 std::optional<Scenario> Scenarios::take_outcome(const std::string& cnpj, const std::string& chave,

@@ -18,6 +18,8 @@ enum class Action {
   Exception,    // "EXCEPTION" + class + text
   Slow,         // delay by ms, then the normal answer
   Drop,         // the connection is closed without an answer
+  DropAfter,    // the operation runs, then the connection is closed without its answer
+  Raw,          // the answer is the rule's text as it stands (empty, without delimiters ...)
   // Standing conditions of a CNPJ (or of every account when the CNPJ is empty) until cleared.
   ExpiredCertificate,
   AutomaticNumbering,

@@ -19,32 +19,6 @@ Reply ok(const json& data) { return answer(200, json{{"success", true}, {"data",
 Reply refused(const std::string& message) { return answer(200, json{{"success", false}, {"message", message}}); }
 Reply error(int status, const std::string& message) { return answer(status, json{{"success", false}, {"message", message}}); }
 
-std::string decode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-// The raw path's segments after "/api/", each decoded on its own: an encoded "/" stays in its segment.
-std::vector<std::string> segments(const httplib::Request& req) {
-  std::string target = req.target.substr(0, req.target.find('?'));
-  std::vector<std::string> out;
-  const std::string prefix = "/api/";
-  if (target.rfind(prefix, 0) != 0) return out;
-  target = target.substr(prefix.size());
-  size_t start = 0;
-  for (size_t p; (p = target.find('/', start)) != std::string::npos; start = p + 1) out.push_back(decode(target.substr(start, p - start)));
-  out.push_back(decode(target.substr(start)));
-  return out;
-}
-
 struct State {
   std::mutex mutex;
   long long next = 1000;
@@ -134,7 +108,7 @@ std::unique_ptr<standin::Server> make_server(Options options) {
       }
       if (!body.is_object()) return error(400, "O corpo deve ser um objeto JSON");
       std::lock_guard lock(state->mutex);
-      return handler(*state, segments(req), body, req);
+      return handler(*state, standin::path_segments(req, "/api/"), body, req);
     };
   };
   using V = std::vector<std::string>;

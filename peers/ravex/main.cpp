@@ -1,6 +1,5 @@
 // ravex-stand-in: the Ravex trip-monitoring API's stand-in as a program of its own.
 #include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -8,16 +7,15 @@
 
 namespace {
 
-void usage() {
-  std::cerr << "usage: ravex-stand-in [--host 127.0.0.1] [--port N] --accounts FILE [--data FILE]\n"
-               "                      [--control-token-file FILE] [--log FILE]\n"
-               "  --accounts FILE  JSON list of {usuario, senha, token}: the password grant's logins and the\n"
-               "                   bearer each is given\n"
-               "  --data FILE      JSON {rotas, transportadoras, conhecidos}: the routes the router built\n"
-               "                   ({id, dia, placa, distanciaMetros, veiculoId, pedidos: [{numero,\n"
-               "                   ordemCarregamento}]}), the carriers ({cnpjCpf, id}) and the ids already\n"
-               "                   registered\n";
-}
+constexpr const char* kUso =
+    "usage: ravex-stand-in [--host 127.0.0.1] [--port N] --accounts FILE [--data FILE]\n"
+    "                      [--control-token-file FILE] [--log FILE]\n"
+    "  --accounts FILE  JSON list of {usuario, senha, token}: the password grant's logins and the\n"
+    "                   bearer each is given\n"
+    "  --data FILE      JSON {rotas, transportadoras, conhecidos}: the routes the router built\n"
+    "                   ({id, dia, placa, distanciaMetros, veiculoId, pedidos: [{numero,\n"
+    "                   ordemCarregamento}]}), the carriers ({cnpjCpf, id}) and the ids already\n"
+    "                   registered\n";
 
 std::string texto(const nlohmann::json& o, const char* nome) {
   return o.contains(nome) && !o[nome].is_null() ? o[nome].get<std::string>() : std::string();
@@ -52,29 +50,7 @@ void read_data(const std::string& path, ravex::Options& options) {
 
 int main(int argc, char** argv) {
   ravex::Options options;
-  std::string token_file;
-  try {
-    for (int i = 1; i < argc; ++i) {
-      const std::string arg = argv[i];
-      auto next = [&]() -> std::string {
-        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-        return argv[++i];
-      };
-      if (standin::read_common_option(arg, next, options.server, token_file)) {
-      } else if (arg == "--data") {
-        read_data(next(), options);
-      } else if (arg == "--help" || arg == "-h") {
-        usage();
-        return 0;
-      } else {
-        throw std::runtime_error("unknown option " + arg);
-      }
-    }
-    auto server = ravex::make_server(options);
-    return standin::run_until_signalled(*server, token_file);
-  } catch (const std::exception& e) {
-    std::cerr << "ravex-stand-in: " << e.what() << "\n";
-    usage();
-    return 2;
-  }
+  return standin::run_program_with_data(argc, argv, "ravex-stand-in", kUso, options.server,
+                                        [&](const std::string& path) { read_data(path, options); },
+                                        [&] { return ravex::make_server(options); });
 }

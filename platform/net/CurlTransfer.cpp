@@ -127,14 +127,16 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   headers.Add("Expect:");
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
-  // The cookies live in a jar of the handle's own, kept across its exchanges: the cookie engine of
-  // CURLOPT_COOKIEFILE loses the file list it queues at every curl_easy_reset.
+  // The cookies live in a jar of the handle's own, kept across its exchanges. CURLOPT_COOKIEFILE
+  // turns the engine on for this exchange; the file list it queues is let go right after the
+  // transfer (the shared jar keeps the cookies), since curl_easy_reset would lose it.
   if (x.cookies) {
     if (!cookies_) {
       cookies_ = curl_share_init();
       if (cookies_) curl_share_setopt(static_cast<CURLSH*>(cookies_), CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     }
     curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH*>(cookies_));
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   } else {
     curl_easy_setopt(c, CURLOPT_SHARE, static_cast<CURLSH*>(nullptr));
   }
@@ -168,6 +170,7 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
     if (x.method == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   }
   const CURLcode rc = curl_easy_perform(c);
+  if (x.cookies) curl_easy_setopt(c, CURLOPT_COOKIEFILE, static_cast<const char*>(nullptr));
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
   if (rc != CURLE_OK) {

@@ -743,26 +743,20 @@ bool ShortDecimalText(double v, std::string& out) {
     // the nearest whole number (below 2^52 the half is exact)
     const int64_t scaled = static_cast<int64_t>(product + (product < 0 ? -0.5 : 0.5));
     if (static_cast<double>(scaled) / kTens[k] != v) continue;
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, scaled < 0 ? -scaled : scaled);
-    const int n = static_cast<int>(r.ptr - buf);
-    // the text made in place and taken once
+    // written from the right: the k decimals (zeros included), the point, the whole part
     char text[48];
-    char* o = text;
-    if (v < 0) *o++ = '-';
-    if (n <= k) {
-      *o++ = '0';
-      *o++ = '.';
-      o = std::fill_n(o, k - n, '0');
-      o = std::copy(buf, r.ptr, o);
-    } else {
-      o = std::copy(buf, buf + (n - k), o);
-      if (k > 0) {
-        *o++ = '.';
-        o = std::copy(buf + (n - k), r.ptr, o);
-      }
-    }
-    out.assign(text, o);
+    char* const last = text + sizeof text;
+    char* o = last;
+    auto u = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
+    for (int placed = 0; placed < k; ++placed, u /= 10) *--o = static_cast<char>('0' + u % 10);
+    if (k > 0) *--o = '.';
+    do {
+      *--o = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (v < 0) *--o = '-';
+    out.clear();
+    out.append(o, static_cast<size_t>(last - o));
     return true;
   }
   return false;
@@ -771,14 +765,20 @@ bool ShortDecimalText(double v, std::string& out) {
 }  // namespace
 
 std::string Decimal::TextOf(double v) {
-  if (std::string fast; ShortDecimalText(v, fast)) return fast;
+  std::string text;
+  WriteTextOf(v, text);
+  return text;
+}
+
+void Decimal::WriteTextOf(double v, std::string& out) {
+  if (ShortDecimalText(v, out)) return;
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   const std::string_view shortest(buf, static_cast<size_t>(r.ptr - buf));
   // shortest round-trip digits in plain notation are already the exact text; others go through
   // the decimal (exponent notation, -0, and what is not finite)
-  if (shortest.find_first_of("eni") != std::string_view::npos || shortest == "-0") return FromDouble(v).ToString();
-  return std::string(shortest);
+  if (shortest.find_first_of("eni") != std::string_view::npos || shortest == "-0") out = FromDouble(v).ToString();
+  else out.assign(shortest);
 }
 
 double Decimal::ToDouble() const {

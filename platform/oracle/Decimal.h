@@ -35,6 +35,7 @@ class Decimal {
     return FromAnyDouble(v);
   }
   static std::string TextOf(double v);  // FromDouble(v).ToString(), without the decimal when it can
+  static void WriteTextOf(double v, std::string& out);  // the same, into `out`
   // Plain or exponent notation, optional sign, `point` as the decimal separator; blanks around allowed.
   static std::optional<Decimal> Parse(std::string_view text, char point = '.');
 

@@ -41,8 +41,11 @@ class SqliteCursor final : public Cursor {
 
   SqliteCursor(SqliteSession& session, const std::shared_ptr<Prepared>& p) : session_(session), p_(p), home_(p.get()) {
     columns_ = &home_->columns;
-    home_->row.resize(home_->columns.size());
-    home_->textPending.resize(home_->columns.size());
+    const size_t n = home_->columns.size();
+    if (home_->row.size() != n) {
+      home_->row.resize(n);
+      home_->textPending.resize(n);
+    }
     Step();
     if (pending_ && home_->untyped) {
       // expressions carry no declared type: the first row tells what they hold
@@ -551,6 +554,9 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
       if (bname == param.name) param.target = t;
     p->parameters.push_back(std::move(param));
   }
+  for (size_t i = 0; i < p->parameters.size(); ++i)
+    for (size_t k = 0; k < i; ++k)
+      if (SameName(p->parameters[i].name, p->parameters[k].name)) p->distinctNames = false;
   if (p->translation.kind == StatementKind::Insert || p->translation.kind == StatementKind::Update) PrepareLean(*p, tokens);
   const int n = sqlite3_column_count(p->stmt);
   for (int i = 0; i < n; ++i) {
@@ -610,6 +616,7 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
   t->columns = p->columns;
   t->untyped = p->untyped;
   t->parameters = p->parameters;
+  t->distinctNames = p->distinctNames;
   t->numberBinds = p->numberBinds;
   t->writes = p->writes;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &t->stmt, nullptr);
@@ -629,18 +636,54 @@ namespace {
 
 // The bind of each parameter (null where none is given), the first of that name, and how each
 // Number among them goes in: worked out once for the check of its column and its binding.
+// A bind's name against a parameter's: byte by byte as written (the usual case, and names are a
+// few letters long), then without letter case.
+inline bool SameBindName(const std::string& given, const std::string& name) {
+  const size_t n = name.size();
+  if (given.size() != n) return false;
+  const char* a = given.data();
+  const char* b = name.data();
+  bool same;
+  if (n >= 4 && n <= 8) {
+    // two words that cover the name, overlapping in the middle
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    same = a0 == b0 && a1 == b1;
+  } else {
+    size_t i = 0;
+    while (i < n && a[i] == b[i]) ++i;
+    same = i == n;
+  }
+  return same || SameName(given, name);
+}
+
 void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found,
                std::vector<NumberBinding>& numbers) {
-  found.resize(p.parameters.size());
-  numbers.resize(p.parameters.size());
-  for (size_t i = 0; i < p.parameters.size(); ++i) {
+  const size_t n = p.parameters.size();
+  if (found.size() != n) {
+    found.resize(n);
+    numbers.resize(n);
+  }
+  // binds given in the parameters' order: while each earlier parameter had the bind of its place,
+  // none of them bears this parameter's name, so the bind in its place is the first of that name
+  bool inOrder = p.distinctNames;
+  const size_t given = binds.size();
+  for (size_t i = 0; i < n; ++i) {
     const std::string& name = p.parameters[i].name;
     const Bind* b = nullptr;
-    for (const auto& given : binds)
-      if (given.name.size() == name.size() && (given.name == name || SameName(given.name, name))) {
-        b = &given;
-        break;
-      }
+    if (inOrder && i < given && SameBindName(binds[i].name, name)) {
+      b = &binds[i];
+    } else {
+      inOrder = false;
+      for (const auto& bind : binds)
+        if (SameBindName(bind.name, name)) {
+          b = &bind;
+          break;
+        }
+    }
     found[i] = b;
     if (b && b->value.type == ValueType::Number) numbers[i] = NumberBindingOf(b->value);
   }
@@ -657,14 +700,30 @@ bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found,
 
 }  // namespace
 
-void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy) {
+inline void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy) {
   for (size_t i = 0; i < p.parameters.size(); ++i) {
     const auto& param = p.parameters[i];
     const Bind* found = found_[i];
     if (!found) throw Error(1008, "ORA-01008: not all variables bound");
-    if (found->value.type == ValueType::Text && !text::ValidUtf8(found->value.text))
-      throw Error(29275, "ORA-29275: partial multibyte character");
-    BindValue(stmt, static_cast<int>(i + 1), found->value, param.target, nls, copy, &numbers_[i]);
+    const Value& v = found->value;
+    const int index = static_cast<int>(i + 1);
+    // the usual values here, the others as BindValue binds them: a whole number as it is whatever
+    // the parameter's target, a text for a parameter of no target, a number that goes in as its double
+    if (v.type == ValueType::Integer) {
+      sqlite3_bind_int64(stmt, index, v.integer);
+      continue;
+    }
+    if (v.type == ValueType::Text) {
+      if (!text::ValidUtf8(v.text)) throw Error(29275, "ORA-29275: partial multibyte character");
+      if (param.target == BindTarget::None && !v.text.empty()) {
+        sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+        continue;
+      }
+    } else if (v.type == ValueType::Number && numbers_[i].form == NumberForm::Double) {
+      sqlite3_bind_double(stmt, index, v.number);
+      continue;
+    }
+    BindValue(stmt, index, v, param.target, nls, copy, &numbers_[i]);
   }
 }
 

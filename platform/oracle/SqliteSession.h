@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Database.h"
+#include "DateTime.h"
 #include "Nls.h"
 #include "Translator.h"
 
@@ -63,6 +64,7 @@ struct Prepared {
     BindTarget target = BindTarget::None;
   };
   std::vector<Parameter> parameters;  // by SQLite parameter index - 1
+  bool distinctNames = true;          // no two parameters' names the same but for letter case
   bool busy = false;  // an open cursor is reading it
   void* cursorMemory = nullptr;  // where that cursor lives, kept for the next one
   // It may write: DML or a query that takes a sequence's next value.
@@ -236,12 +238,21 @@ inline bool ReadColumnBinary(sqlite3_stmt* stmt, int column, Value& into) {
       const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
       const int n = sqlite3_value_bytes(cell);
       into.type = n ? ValueType::Text : ValueType::Null;
-      into.text.assign(p, static_cast<size_t>(n));
+      // appended to the emptied buffer: no check of the source against it, as assign makes
+      into.text.clear();
+      into.text.append(p, static_cast<size_t>(n));
       return false;
     }
     case SQLITE_BLOB: {
       const void* p = sqlite3_value_blob(cell);
-      ReadBlobColumn(p, sqlite3_value_bytes(cell), into);
+      const int n = sqlite3_value_bytes(cell);
+      if (dt::IsEncoded(p, n)) {  // the usual blob: a date
+        into.type = ValueType::Date;
+        into.date = dt::Decode(p);
+        into.text.clear();
+      } else {
+        ReadBlobColumn(p, n, into);
+      }
       return false;
     }
     default:

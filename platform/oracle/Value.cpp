@@ -10,7 +10,7 @@ Value Value::FromNumber(double v) {
   Value r;
   r.type = ValueType::Number;
   r.number = v;
-  r.text = Decimal::TextOf(v);
+  Decimal::WriteTextOf(v, r.text);
   return r;
 }
 

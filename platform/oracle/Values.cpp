@@ -18,9 +18,10 @@ void FillNumberText(Value& v) {
   if (v.type == ValueType::Integer) {
     char buf[24];
     const auto r = std::to_chars(buf, buf + sizeof buf, v.integer);
-    v.text.assign(buf, r.ptr);
+    v.text.clear();
+    v.text.append(buf, static_cast<size_t>(r.ptr - buf));
   } else {
-    v.text = Decimal::TextOf(v.number);
+    Decimal::WriteTextOf(v.number, v.text);
   }
 }
 
@@ -148,7 +149,9 @@ bool DoubleFits(double x, const StoreCheck& c) {
   const int digits = c.precision - c.scale;
   if (c.scale < 0 || c.scale > 15 || digits > 15 || digits < 0) return false;
   const double scaled = x * kPowers[c.scale];
-  return std::fabs(scaled) < 4.0e15 && scaled == std::nearbyint(scaled) && std::fabs(x) < kPowers[digits] * 0.999;
+  // below 4e15 a whole double is its truncation
+  return std::fabs(scaled) < 4.0e15 && scaled == static_cast<double>(static_cast<int64_t>(scaled)) &&
+         std::fabs(x) < kPowers[digits] * 0.999;
 }
 
 }  // namespace

@@ -70,10 +70,11 @@ std::string THTTPRIO::BuildRequest(const TInterfaceEntry& port, const std::strin
                                    const std::vector<TParam>& params) {
   const TMethodEntry* m = port.FindMethod(method);
   const bool rpc = RPCStyle(port);
+  const bool latin1 = IsLatin1Name(port.WSDLEncoding);
   pugi::xml_document doc;
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
   decl.append_attribute("version") = "1.0";
-  decl.append_attribute("encoding") = "utf-8";
+  decl.append_attribute("encoding") = latin1 ? "ISO-8859-1" : "utf-8";
   pugi::xml_node env = doc.append_child("soap:Envelope");
   env.append_attribute("xmlns:soap") = SoapEnvelopeNS;
   env.append_attribute("xmlns:xsd") = XMLSchemaNS;
@@ -82,7 +83,9 @@ std::string THTTPRIO::BuildRequest(const TInterfaceEntry& port, const std::strin
   pugi::xml_node op = body.append_child((m ? m->WireName() : method).c_str());
   op.append_attribute("xmlns") = port.Namespace.c_str();
   if (rpc) op.append_attribute("soap:encodingStyle") = SoapEncodingNS;
-  TSOAPWriter writer(rpc);
+  TSOAPWriter writer(rpc, port.Info && (port.Info->Options & ifDateTimeMillisecondsUTC)
+                              ? TXSDateTimeForm::MillisecondsUTC
+                              : TXSDateTimeForm::AsHeld);
   for (const TParam& p : params) {
     if (p.Dir != TParamDir::In && p.Dir != TParamDir::InOut) continue;
     TElementSpec spec = ParamSpec(port, ParamEntry(m, p.Name), p.Name, 0);
@@ -92,7 +95,7 @@ std::string THTTPRIO::BuildRequest(const TInterfaceEntry& port, const std::strin
       value = static_cast<const TOwnedBase*>(p.Value)->Get();
     writer.WriteValue(op, spec, p.Kind, p.Type, value);
   }
-  return SaveXML(doc);
+  return SaveXML(doc, 0, latin1);
 }
 
 void THTTPRIO::ReadReply(const TInterfaceEntry& port, const std::string& method,
@@ -129,7 +132,7 @@ void THTTPRIO::Invoke(const TIntfInfo& intf, const std::string& method,
   const TMethodEntry* m = port->FindMethod(method);
   std::string envelope = BuildRequest(*port, method, params);
   THTTPReply reply = PostSOAP(URL, port->SOAPAction(m ? m->WireName() : method), envelope,
-                              HTTPSettings);
+                              HTTPSettings, IsLatin1Name(port->WSDLEncoding) ? "ISO-8859-1" : "utf-8");
   if (reply.Status < 200 || reply.Status >= 300) {
     pugi::xml_document doc;
     bool parsed = true;

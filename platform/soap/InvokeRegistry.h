@@ -23,6 +23,10 @@ public:
   virtual ~IInvokable() = default;
 };
 
+// What a binding unit asks of the runtime for all its ports: ifDateTimeMillisecondsUTC writes
+// every date-time with three digits of milliseconds and, without an offset, "Z".
+enum TIntfOption : unsigned { ifDateTimeMillisecondsUTC = 1 };
+
 // The description of a port type: the unit that declares it, its name and identity, and how a
 // proxy of it is made over a THTTPRIO.
 struct TIntfInfo {
@@ -30,6 +34,7 @@ struct TIntfInfo {
   const char* Name;
   const char* GUID;
   std::unique_ptr<IInvokable> (*CreateProxy)(THTTPRIO&);
+  unsigned Options = 0;  // TIntfOption bits
 };
 
 enum TIntfInvokeOption { ioDefault = 0, ioDocument = 1, ioLiteral = 2 };

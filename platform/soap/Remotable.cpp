@@ -34,6 +34,7 @@ const char* KindName(TKind kind) {
     case TKind::Decimal: return "decimal";
     case TKind::AnyType: return "anyType";
     case TKind::ByteArray: return "base64Binary";
+    case TKind::XMLDocument: return "schema";
     case TKind::Enum: return "enumeration";
     case TKind::Object: return "class";
     case TKind::StringArray:

@@ -27,6 +27,7 @@ enum class TKind : std::uint8_t {
   String, Int32, Int64, Int16, Byte, Double, Boolean, DateTime, Decimal, AnyType, Enum, Object,
   StringArray, Int32Array, AnyTypeArray, EnumArray, ObjectArray,
   ByteArray,  // an array of bytes (std::vector<std::uint8_t>), one base64Binary element on the wire
+  XMLDocument,  // an embedded XML document (TXMLDocumentRef), its root element on the wire
 };
 bool IsArrayKind(TKind kind);
 const char* KindName(TKind kind);

@@ -10,6 +10,7 @@
 #include "TypeRegistry.h"
 #include "rtl/Variants.h"
 #include "XMLNames.h"
+#include "XMLDocument.h"
 #include "XSTypes.h"
 
 namespace soap {
@@ -61,11 +62,29 @@ bool Boolean(const std::string& element, const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The encoding the XML declaration names, empty without one.
+std::string DeclaredEncoding(const std::string& text) {
+  if (text.rfind("<?xml", 0) != 0) return {};
+  const std::size_t end = text.find("?>");
+  const std::size_t at = text.find("encoding", 0);
+  if (end == std::string::npos || at == std::string::npos || at > end) return {};
+  std::size_t q = text.find_first_of("\"'", at);
+  if (q == std::string::npos || q > end) return {};
+  const std::size_t close = text.find(text[q], q + 1);
+  if (close == std::string::npos || close > end) return {};
+  return text.substr(q + 1, close - q - 1);
+}
+
+}  // namespace
+
 void ParseXML(pugi::xml_document& doc, const std::string& text) {
+  // UTF-8 unless the declaration names ISO-8859-1; the tree is UTF-8 either way.
   pugi::xml_parse_result r = doc.load_buffer(
       text.data(), text.size(),
       pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
-      pugi::encoding_utf8);
+      IsLatin1Name(DeclaredEncoding(text)) ? pugi::encoding_latin1 : pugi::encoding_utf8);
   if (!r)
     throw ESOAPMessageError("the message is not well-formed XML: %s at offset %d",
                             {r.description(), static_cast<int>(r.offset)});
@@ -229,6 +248,9 @@ void TSOAPReader::ReadValue(pugi::xml_node element, const TElementSpec& spec, TK
       owned->Reset(nil ? nullptr : ReadObject(element, type));
       break;
     }
+    case TKind::XMLDocument:
+      *static_cast<TXMLDocumentRef*>(slot) = nil ? nullptr : TXMLDocument::FromElement(element);
+      break;
     case TKind::AnyType: {
       Variant& v = *static_cast<Variant*>(slot);
       if (nil) {

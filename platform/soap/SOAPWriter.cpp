@@ -1,6 +1,7 @@
 #include "SOAPWriter.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "TypeRegistry.h"
 #include "rtl/Variants.h"
 #include "XMLNames.h"
+#include "XMLDocument.h"
 #include "XSTypes.h"
 
 namespace soap {
@@ -60,8 +62,14 @@ std::string DefaultNamespace(const pugi::xml_node& node) { return ResolvePrefix(
 
 pugi::xml_node TSOAPWriter::AddElement(pugi::xml_node parent, const std::string& name,
                                        const std::string& ns) const {
+  if (parent != lastParent_) {
+    lastParentNs_ = parent == lastMade_ ? lastMadeNs_ : DefaultNamespace(parent);
+    lastParent_ = parent;
+  }
   pugi::xml_node e = parent.append_child(name.c_str());
-  if (DefaultNamespace(parent) != ns) e.append_attribute("xmlns") = ns.c_str();
+  if (lastParentNs_ != ns) e.append_attribute("xmlns") = ns.c_str();
+  lastMade_ = e;
+  lastMadeNs_ = ns;
   return e;
 }
 
@@ -80,6 +88,14 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
   if (IsArrayKind(kind)) return WriteArray(parent, spec, kind, type, value);
   if (kind == TKind::Object) return WriteObject(parent, spec, type,
                                                 static_cast<const TRemotable*>(value));
+  if (kind == TKind::XMLDocument) {
+    // The document's root element stands in the property's place; no document, no element.
+    const TXMLDocumentRef& doc = *static_cast<const TXMLDocumentRef*>(value);
+    if (doc && doc->DocumentElement()) parent.append_copy(doc->DocumentElement());
+    else if (spec.Options & xoNillable)
+      AddElement(parent, spec.Name, spec.Namespace).append_attribute("xsi:nil") = "true";
+    return;
+  }
   const bool owned = kind == TKind::DateTime || kind == TKind::Decimal;
   if (owned && !value) {
     if (!(spec.Options & xoNillable))
@@ -102,7 +118,7 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
     case TKind::Byte: text = std::to_string(*static_cast<const std::uint8_t*>(value)); break;
     case TKind::Double: text = DoubleText(*static_cast<const double*>(value)); break;
     case TKind::Boolean: text = *static_cast<const bool*>(value) ? "true" : "false"; break;
-    case TKind::DateTime: text = static_cast<const TXSDateTime*>(value)->NativeToXS(); break;
+    case TKind::DateTime: text = static_cast<const TXSDateTime*>(value)->NativeToXS(dateTimes_); break;
     case TKind::Decimal: text = static_cast<const TXSDecimal*>(value)->DecimalString(); break;
     case TKind::ByteArray: text = Base64Encode(*static_cast<const std::vector<std::uint8_t>*>(value)); break;
     case TKind::Enum: {
@@ -239,9 +255,34 @@ std::string TSOAPWriter::ToXML(const TRemotable& object, const std::string& elem
   return SaveXML(doc, pugi::format_no_declaration);
 }
 
-std::string SaveXML(const pugi::xml_document& doc, unsigned flags) {
+bool IsLatin1Name(std::string_view name) {
+  std::string n;
+  for (char c : name) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return n == "ISO-8859-1" || n == "ISO8859-1" || n == "LATIN1" || n == "ISO_8859-1" || n == "LATIN-1";
+}
+
+std::string SaveXML(const pugi::xml_document& doc, unsigned flags, bool latin1) {
   std::ostringstream out;
-  doc.save(out, "", pugi::format_raw | flags);
+  if (latin1) {
+    // pugixml would put '?' for a character beyond Latin-1: refuse instead of changing the text.
+    struct Check : pugi::xml_tree_walker {
+      bool ok = true;
+      static bool Fits(const char* t) {
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(t); *p; ++p)
+          if (*p >= 0xC4) return false;  // lead bytes of U+0100 and above
+        return true;
+      }
+      bool for_each(pugi::xml_node& n) override {
+        if (!Fits(n.value()) || !Fits(n.name())) ok = false;
+        for (pugi::xml_attribute a : n.attributes())
+          if (!Fits(a.value())) ok = false;
+        return ok;
+      }
+    } check;
+    const_cast<pugi::xml_document&>(doc).traverse(check);
+    if (!check.ok) throw ESOAPMessageError("the message holds a character that ISO-8859-1 cannot carry");
+  }
+  doc.save(out, "", pugi::format_raw | flags, latin1 ? pugi::encoding_latin1 : pugi::encoding_utf8);
   // Raw output puts nothing between nodes, and attribute values come escaped: a carriage return
   // left in the text is one of a text node.
   std::string text = out.str();

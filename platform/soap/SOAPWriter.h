@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Remotable.h"
+#include "XSDateTime.h"
 
 namespace soap {
 
@@ -20,7 +21,8 @@ struct TElementSpec {
 
 class TSOAPWriter {
 public:
-  explicit TSOAPWriter(bool rpc = false) : rpc_(rpc) {}
+  explicit TSOAPWriter(bool rpc = false, TXSDateTimeForm dateTimes = TXSDateTimeForm::AsHeld)
+      : rpc_(rpc), dateTimes_(dateTimes) {}
 
   // Writes one value under `parent`. `value` points at the value (std::string, std::int32_t,
   // Variant, vectors, TEnumArrayBase, TObjectArrayBase ...); for Object, DateTime and Decimal it
@@ -45,11 +47,22 @@ private:
                   const TTypeInfo* type, const void* value) const;
 
   bool rpc_;
+  TXSDateTimeForm dateTimes_;
+  // The default namespace of the last parent written into and of the last element made (whose
+  // default is the namespace it was made in): most elements are made under one of the two, so
+  // the namespace is not looked up through every ancestor each time.
+  mutable pugi::xml_node lastParent_, lastMade_;
+  mutable std::string lastParentNs_, lastMadeNs_;
 };
 
 // A document as text, without indentation. A carriage return in a text is written as a character
 // reference, since a reader turns a raw one into a line feed.
-std::string SaveXML(const pugi::xml_document& doc, unsigned flags = 0);
+// `latin1`: the text in ISO-8859-1, for a port that registers that encoding (a character it
+// cannot hold raises ESOAPMessageError).
+std::string SaveXML(const pugi::xml_document& doc, unsigned flags = 0, bool latin1 = false);
+
+// Whether an encoding name is ISO-8859-1 (any of its usual spellings).
+bool IsLatin1Name(std::string_view name);
 
 // The namespace a node's unprefixed children inherit.
 std::string DefaultNamespace(const pugi::xml_node& node);

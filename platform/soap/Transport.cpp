@@ -6,14 +6,15 @@
 namespace soap {
 
 THTTPReply PostSOAP(const std::string& url, const std::string& soapAction,
-                    const std::string& envelope, const THTTPSettings& settings) {
+                    const std::string& envelope, const THTTPSettings& settings,
+                    const std::string& charset) {
   const std::string origin = net::OriginOf(url);
   if (origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0)
     throw ESOAPHTTPException("Endereço inválido do serviço: " + (origin.empty() ? std::string("sem servidor") : origin));
   net::CurlExchange x;
   x.method = "POST";
   x.url = url;
-  x.headers = {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"" + soapAction + "\""};
+  x.headers = {"Content-Type: text/xml; charset=" + charset, "SOAPAction: \"" + soapAction + "\""};
   x.hasBody = true;
   x.body = envelope;
   x.cookies = false;

@@ -85,17 +85,18 @@ void TXSDateTime::XSToNative(const std::string& text) {
   zoneMinutes_ = zoneMinutes;
 }
 
-std::string TXSDateTime::NativeToXS() const {
+std::string TXSDateTime::NativeToXS(TXSDateTimeForm form) const {
+  const bool always = form == TXSDateTimeForm::MillisecondsUTC;
   char buf[48];
   int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year_, month_, day_,
                         hour_, minute_, second_);
   std::string text(buf, n);
-  if (msec_) {
+  if (msec_ || always) {
     std::snprintf(buf, sizeof buf, ".%03d", msec_);
     text += buf;
   }
-  if (hasZone_) {
-    if (zoneMinutes_ == 0) {
+  if (hasZone_ || always) {
+    if (!hasZone_ || zoneMinutes_ == 0) {
       text += 'Z';
     } else {
       int m = zoneMinutes_ < 0 ? -zoneMinutes_ : zoneMinutes_;

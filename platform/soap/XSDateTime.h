@@ -7,6 +7,11 @@
 
 namespace soap {
 
+// How a binding writes its date-times: as they are held (milliseconds only when there are some, the
+// offset only when one is set), or always with three digits of milliseconds and, without an
+// offset, "Z" (the instant taken as UTC).
+enum class TXSDateTimeForm { AsHeld, MillisecondsUTC };
+
 // An xs:dateTime: date, time with milliseconds and an optional time-zone offset.
 class TXSDateTime final : public TRemotable {
 public:
@@ -16,7 +21,7 @@ public:
   // The schema text ("2026-12-17T10:20:30", optionally ".123" and "Z" or "-03:00"); XSToNative
   // raises EConvertError on anything else, leaving the object unchanged.
   void XSToNative(const std::string& text);
-  std::string NativeToXS() const;
+  std::string NativeToXS(TXSDateTimeForm form = TXSDateTimeForm::AsHeld) const;
 
   // The date and time as written, ignoring the offset; setting it keeps no offset.
   TDateTime AsDateTime() const;

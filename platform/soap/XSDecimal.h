@@ -17,6 +17,9 @@ public:
   // optional point and digits).
   void SetDecimalString(const std::string& text);
   const std::string& DecimalString() const { return text_; }
+  // The number in general form: up to 15 significant digits, a point, no exponent and no
+  // trailing zeros (12.5, 100, 0). Raises EConvertError for an infinite or undefined number.
+  void SetAsDouble(double value);
   double AsDouble() const;
 
   bool operator==(const TXSDecimal& other) const { return text_ == other.text_; }

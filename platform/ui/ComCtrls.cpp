@@ -28,6 +28,7 @@ void TTabSheet::SetTabVisible(bool v) {
   if (v == tabVisible_) return;
   tabVisible_ = v;
   Changed("TabVisible");
+  if (pageControl_) pageControl_->Realign();  // the first or last tab shown: the row comes or goes
 }
 
 int TTabSheet::PageIndex() const {
@@ -64,6 +65,7 @@ void TPageControl::InsertPage(TTabSheet* page) {
   page->TControl::SetVisible(active_ == nullptr);
   if (!active_) active_ = page;
   Changed("Pages");
+  Realign();
 }
 
 void TPageControl::RemovePage(TTabSheet* page) {
@@ -77,6 +79,15 @@ void TPageControl::RemovePage(TTabSheet* page) {
       }
   }
   if (!Destroying()) Changed("Pages");
+}
+
+bool TPageControl::ShowsTabs() const {
+  return std::any_of(pages_.begin(), pages_.end(), [](const TTabSheet* p) { return p->TabVisible(); });
+}
+
+TRect TPageControl::DisplayRect() const {
+  const int top = (ShowsTabs() ? TabRowHeight : 0) + FrameWidth;
+  return {FrameWidth, top, std::max(FrameWidth, Width() - FrameWidth), std::max(top, Height() - FrameWidth)};
 }
 
 void TPageControl::SetActivePage(TTabSheet* page) {

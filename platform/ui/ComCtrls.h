@@ -52,6 +52,11 @@ class TPageControl : public TWinControl {
   bool UserSelectPage(TTabSheet* page);
   TTabSheet* FindPageByCaption(const std::string& caption) const;
   void SelectNextPage(bool goForward);
+  // The sheets stand under the row of tabs, inside the frame, as on the desktop; without a
+  // visible tab there is no row.
+  static constexpr int TabRowHeight = 20, FrameWidth = 4;
+  bool ShowsTabs() const;
+  TRect DisplayRect() const override;
 
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;

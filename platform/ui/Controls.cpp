@@ -296,7 +296,7 @@ void TWinControl::SelectFirst() {
 }
 
 void TWinControl::Realign() {
-  TRect r{0, 0, ClientWidth(), ClientHeight()};
+  TRect r = DisplayRect();
   auto place = [&](TAlign which) {
     std::vector<TControl*> list;
     for (TControl* c : controls_)

@@ -170,8 +170,11 @@ class TWinControl : public TControl {
   void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
   void SelectFirst();
 
-  // Lays the aligned children out in the client area.
+  // Lays the aligned children out in the display rectangle.
   void Realign();
+  // The part of the client area that aligned children share; a control that draws something of
+  // its own at its edges (a page control's tabs and frame) leaves that out.
+  virtual TRect DisplayRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
 
   // Keys as the user presses them; see TCustomForm::PressKey for the whole route.
   TKeyEvent OnKeyDown;

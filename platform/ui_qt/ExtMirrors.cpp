@@ -3,17 +3,20 @@
 #include <QGroupBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/Buttons.h"
@@ -22,6 +25,7 @@
 
 #include "Convert.h"
 #include "Glyphs.h"
+#include "GroupFrame.h"
 #include "WidgetMirror.h"
 
 namespace ui_qt {
@@ -81,10 +85,30 @@ class ToolButtonMirror : public WidgetMirror {
                                                  : Qt::ToolButtonIconOnly);
     }
     if (p.empty() || p == "Down") Button()->setChecked(button_->Down());
+    if (p.empty() || p == "Text" || p == "Glyph" || p == "Hint" || p == "Font" || p == "Bounds") FitCaption();
     RefreshKind(p);
   }
 
  private:
+  // A caption wider than its button leaves is drawn condensed, down to three quarters of its
+  // width, so that it keeps clear of the button's edges; the button keeps the model's place.
+  void FitCaption() {
+    constexpr int kMargin = 6;  // on each side, the frame included
+    constexpr int kNarrowest = 75;
+    QFont font = ToQFont(*control_->Font());
+    const QString text = Button()->text();
+    int room = control_->Width() - 2 * kMargin;
+    if (Button()->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) room -= Button()->iconSize().width() + 4;
+    auto width = [&text](const QFont& f) { return QFontMetrics(f).size(Qt::TextShowMnemonic, text).width(); };
+    const int needed = Button()->toolButtonStyle() == Qt::ToolButtonIconOnly ? 0 : width(font);
+    if (needed > room && room > 0) {
+      int stretch = std::max(kNarrowest, 100 * room / needed);
+      font.setStretch(stretch);
+      // the condensed glyphs round to whole pixels: narrower until the caption fits
+      while (stretch > kNarrowest && width(font) > room) font.setStretch(--stretch);
+    }
+    Button()->setFont(font);
+  }
   QToolButton* Button() const { return static_cast<QToolButton*>(widget_.data()); }
   QIcon Icon() const;
   void RefreshKind(std::string_view p);
@@ -132,20 +156,37 @@ class ImageMirror : public WidgetMirror {
   TImage* image_;
 };
 
-// The tabs of a page control over an area where the active sheet fills the rest.
+// The frame of a page control's sheets, drawn as the style draws a tab widget's.
+class TabPane : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect();
+    frame.shape = QTabBar::RoundedNorth;
+    frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+  }
+};
+
+// The tabs of a page control over the frame of its sheets; the sheets stand where the model puts
+// them, inside that frame.
 class PageControlMirror : public WidgetMirror {
  public:
   PageControlMirror(QtBackend& b, TPageControl* c, QWidget* parent)
-      : WidgetMirror(b, c, new QWidget(parent)), pages_(c), tabs_(new QTabBar(widget_)), area_(new QWidget(widget_)) {
-    tabs_->setDrawBase(true);
+      : WidgetMirror(b, c, new QWidget(parent)), pages_(c), pane_(new TabPane(widget_)), tabs_(new QTabBar(widget_)) {
+    tabs_->setDrawBase(false);
+    tabs_->setExpanding(false);
     tabs_->setFocusPolicy(Qt::NoFocus);
-    area_->installEventFilter(this);
     QObject::connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
       if (index < 0 || index >= static_cast<int>(shown_.size())) return;
       Act([pc = pages_, page = shown_[static_cast<size_t>(index)]] { pc->UserSelectPage(page); }, "ActivePage");
     });
   }
-  QWidget* ChildArea() const override { return area_; }
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
     const bool tabsChange = p.empty() || p == "Pages" || p == "ActivePage" || p == "Controls";
@@ -161,30 +202,21 @@ class PageControlMirror : public WidgetMirror {
         if (page == pages_->ActivePage()) tabs_->setCurrentIndex(tabs_->count() - 1);
       }
     }
-    // laid out once the tabs are in: an empty strip has no height
     if (tabsChange || p == "Bounds") Layout();
   }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == area_ && event->type() == QEvent::Resize) {
-      // The sheets take the area's size, so that their aligned controls lay out inside it.
-      const QSize s = static_cast<QResizeEvent*>(event)->size();
-      for (int i = 0; i < pages_->PageCount(); ++i) pages_->Pages(i)->SetBounds(0, 0, s.width(), s.height());
-      return false;
-    }
-    return WidgetMirror::eventFilter(watched, event);
-  }
-
  private:
+  // The tabs take the model's row, the frame the rest; the selected tab overlaps the frame's top line.
   void Layout() {
-    const int h = tabs_->sizeHint().height();
-    tabs_->setGeometry(0, 0, pages_->Width(), h);
-    area_->setGeometry(0, h, pages_->Width(), std::max(0, pages_->Height() - h));
+    const int row = pages_->ShowsTabs() ? TPageControl::TabRowHeight : 0;
+    const int overlap = row > 0 ? widget_->style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, tabs_) : 0;
+    tabs_->setVisible(row > 0);
+    tabs_->setGeometry(2, 0, std::max(0, pages_->Width() - 4), row);
+    pane_->setGeometry(0, row - overlap, pages_->Width(), std::max(0, pages_->Height() - row + overlap));
   }
   TPageControl* pages_;
+  TabPane* pane_;
   QTabBar* tabs_;
-  QWidget* area_;
   std::vector<TTabSheet*> shown_;
 };
 
@@ -192,7 +224,7 @@ class PageControlMirror : public WidgetMirror {
 class RadioGroupMirror : public WidgetMirror {
  public:
   RadioGroupMirror(QtBackend& b, TCustomRadioGroup* c, QWidget* parent)
-      : WidgetMirror(b, c, new QGroupBox(parent)), group_(c) {}
+      : WidgetMirror(b, c, new GroupFrame(parent)), group_(c) {}
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
     auto* box = static_cast<QGroupBox*>(widget_.data());

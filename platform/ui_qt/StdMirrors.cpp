@@ -20,6 +20,7 @@
 #include "Convert.h"
 #include "DateTimeMirror.h"
 #include "Glyphs.h"
+#include "GroupFrame.h"
 #include "WidgetMirror.h"
 
 namespace ui_qt {
@@ -301,7 +302,7 @@ class ListBoxMirror : public WidgetMirror {
 
 class GroupBoxMirror : public WidgetMirror {
  public:
-  GroupBoxMirror(QtBackend& b, TCustomGroupBox* c, QWidget* parent) : WidgetMirror(b, c, new QGroupBox(parent)) {}
+  GroupBoxMirror(QtBackend& b, TCustomGroupBox* c, QWidget* parent) : WidgetMirror(b, c, new GroupFrame(parent)) {}
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
     if (p.empty() || p == "Text") static_cast<QGroupBox*>(widget_.data())->setTitle(LabelText(control_->Caption()));

@@ -8,6 +8,7 @@
 #include "ui/Menus.h"
 
 #include "Convert.h"
+#include "GroupFrame.h"
 #include "QtBackend.h"
 
 namespace ui_qt {
@@ -36,7 +37,19 @@ void WidgetMirror::Act(const std::function<void()>& action, std::string_view res
 }
 
 void WidgetMirror::SyncGeometry() {
-  widget_->setGeometry(control_->Left(), control_->Top(), control_->Width(), control_->Height());
+  QRect r(control_->Left(), control_->Top(), control_->Width(), control_->Height());
+  // An aligned control of a group box fills what the model gives it but the frame and the title:
+  // each side it puts on the box's edge comes in to the frame's inner area.
+  auto* group = dynamic_cast<GroupFrame*>(widget_->parentWidget());
+  if (group && control_->Align() != alNone && control_->Parent()) {
+    const int w = control_->Parent()->Width(), h = control_->Parent()->Height();
+    const QRect inner = group->ContentRect(w, h);
+    if (r.left() <= 0) r.setLeft(inner.left());
+    if (r.top() <= 0) r.setTop(inner.top());
+    if (r.left() + control_->Width() >= w) r.setRight(inner.right());
+    if (r.top() + control_->Height() >= h) r.setBottom(inner.bottom());
+  }
+  widget_->setGeometry(r);
 }
 
 void WidgetMirror::SyncLook() {

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Generates the C++ of one SOAP binding unit from its tables (soap/tables/<unit>/).
 
-  soapgen.py TABLE_DIR OUT_DIR
+  soapgen.py TABLE_DIR OUT_DIR [ALIAS=URI ...]   (each ALIAS=URI replaces a namespace of unit.tsv)
 
 Tables (tab-separated, '#' starts a comment line, a missing or empty field is an empty text):
-  unit.tsv           unit NAME | parts N | namespace ALIAS URI (an ALIAS ending in ':' is a prefix)
+  unit.tsv           unit NAME | parts N | namespace ALIAS URI (an ALIAS ending in ':' is a prefix) |
+                     option datetime-milliseconds-utc (every date-time of the unit's ports written
+                     with milliseconds and "Z")
   types.tsv          class NAME | prop CLASS NAME TYPE FLAGS | element NAME TYPECLASS |
                      enum NAME | value ENUM TEXT | array NAME ITEMTYPE | text NAME
                      (an array of unsignedByte is a byte array: one base64Binary value)
   port.tsv           port NAME GUID | op NAME RESULTTYPE | arg OP NAME TYPE in|inout|out
+                     (a unit may declare several ports: op and arg rows belong to the port above)
   registrations.tsv  function NAME, then the registry calls in order (Register... rows) and
                      call FUNCTION rows; the first function is the unit's initialization.
 Texts in registrations may name namespaces as ${ALIAS} or ${PREFIX:REST}.
@@ -32,7 +35,9 @@ SIMPLE = {
     "dateTime": ("DateTime", "soap::TXSDateTime", None),
     "decimal": ("Decimal", "soap::TXSDecimal", None),
     "anyType": ("AnyType", "Variant", "AnyTypeArray"),
+    "xml": ("XMLDocument", "soap::TXMLDocumentRef", None),
 }
+OPTIONS = {"datetime-milliseconds-utc": "soap::ifDateTimeMillisecondsUTC"}
 CPP_KEYWORDS = set("""alignas alignof and and_eq asm auto bitand bitor bool break case catch char
 char8_t char16_t char32_t class compl concept const consteval constexpr constinit const_cast
 continue co_await co_return co_yield decltype default delete do double dynamic_cast else enum
@@ -84,15 +89,16 @@ def cstr(text):
 
 
 class Unit:
-    def __init__(self, table_dir):
+    def __init__(self, table_dir, overrides=None):
         self.dir = table_dir
+        self.overrides = overrides or {}
         self.name = None
         self.parts = 1
         self.namespaces = {}
         self.types = {}      # name -> dict(kind=...)
         self.order = []      # declaration order of type names
-        self.port = None
-        self.ops = []
+        self.ports = []      # dict(name, guid, ops)
+        self.options = []
         self.functions = []  # (name, [rows])
         self.read()
         self.check()
@@ -108,10 +114,18 @@ class Unit:
                 self.parts = int(field(r, 1))
             elif r[0] == "namespace":
                 self.namespaces[field(r, 1)] = field(r, 2)
+            elif r[0] == "option":
+                if field(r, 1) not in OPTIONS:
+                    self.err("unit.tsv", n, f"unknown option {field(r, 1)}")
+                self.options.append(OPTIONS[field(r, 1)])
             else:
                 self.err("unit.tsv", n, f"unknown row {r[0]}")
         if not self.name:
             raise TableError(f"{self.dir}/unit.tsv: no unit row")
+        for alias, uri in self.overrides.items():
+            if alias not in self.namespaces:
+                raise TableError(f"{self.dir}/unit.tsv: no namespace {alias} to replace")
+            self.namespaces[alias] = uri
         for n, r in rows(os.path.join(self.dir, "types.tsv")):
             kind = r[0]
             if kind in ("class", "enum", "text"):
@@ -141,11 +155,15 @@ class Unit:
                 self.err("types.tsv", n, f"unknown row {kind}")
         for n, r in rows(os.path.join(self.dir, "port.tsv")):
             if r[0] == "port":
-                self.port = dict(name=field(r, 1), guid=field(r, 2))
+                if any(p["name"] == field(r, 1) for p in self.ports):
+                    self.err("port.tsv", n, f"port {field(r, 1)} declared twice")
+                self.ports.append(dict(name=field(r, 1), guid=field(r, 2), ops=[]))
+            elif not self.ports:
+                self.err("port.tsv", n, "an operation before the first port row")
             elif r[0] == "op":
-                self.ops.append(dict(name=field(r, 1), result=field(r, 2), args=[]))
+                self.ports[-1]["ops"].append(dict(name=field(r, 1), result=field(r, 2), args=[]))
             elif r[0] == "arg":
-                op = next((o for o in self.ops if o["name"] == field(r, 1)), None)
+                op = next((o for o in self.ports[-1]["ops"] if o["name"] == field(r, 1)), None)
                 if not op:
                     self.err("port.tsv", n, f"argument of an undeclared operation {field(r, 1)}")
                 direction = field(r, 4) or "in"
@@ -193,7 +211,7 @@ class Unit:
                     raise TableError(f"{self.dir}: array {name} of {t['item']}")
                 if not item and SIMPLE[t["item"]][2] is None:
                     raise TableError(f"{self.dir}: array {name} of {t['item']}")
-        for op in self.ops:
+        for op in (o for p in self.ports for o in p["ops"]):
             if op["result"]:
                 self.type_of(op["result"], f"result of {op['name']}")
             for a in op["args"]:
@@ -277,8 +295,8 @@ class Unit:
         for name in self.order:
             if self.types[name]["kind"] in ("enum", "array", "text"):
                 out.append(f"extern const soap::TTypeInfo {name};")
-        if self.port:
-            out.append(f"extern const soap::TIntfInfo {self.port['name']};")
+        for port in self.ports:
+            out.append(f"extern const soap::TIntfInfo {port['name']};")
         out.append("}  // namespace info")
         out.append("")
         for name in self.order:
@@ -291,8 +309,8 @@ class Unit:
                 out += [f"class {name} : public {self.q(t['parent'])} {{", "public:",
                         "  const soap::TTypeInfo& ClassInfo() const override;",
                         "  static const soap::TTypeInfo TypeInfo_;", "};", ""]
-        if self.port:
-            out += self.port_decl()
+        for port in self.ports:
+            out += self.port_decl(port)
         for fname, _ in self.functions:
             out.append(f"void {fname}();")
         out += ["", f"}}  // namespace {self.name}", ""]
@@ -323,7 +341,7 @@ class Unit:
                 out.append(f"  {cpp} Set{ident(p['name'])}({cpp} value) "
                            f"{{ {cpp} old = std::move({field}); {field} = std::move(value);{mark} "
                            "return old; }")
-            elif kind in ("String", "AnyType") or kind.endswith("Array"):
+            elif kind in ("String", "AnyType", "XMLDocument") or kind.endswith("Array"):
                 out.append(f"  const {cpp}& {acc}() const {{ return {field}; }}")
                 out.append(f"  void Set{ident(p['name'])}({cpp} value) "
                            f"{{ {field} = std::move(value);{mark} }}")
@@ -360,11 +378,11 @@ class Unit:
             return f"std::unique_ptr<{cpp[len('soap::TOwned<'):-1]}>"
         return "std::string" if kind == "String" else cpp
 
-    def port_decl(self):
-        p = self.port["name"]
+    def port_decl(self, port):
+        p = port["name"]
         out = [f"class {p} : public soap::IInvokable {{", "public:",
                "  static const soap::TIntfInfo& Info();"]
-        for op in self.ops:
+        for op in port["ops"]:
             args = ", ".join(self.cpp_arg(a) for a in op["args"])
             out.append(f"  virtual {self.cpp_result(op)} {ident(op['name'])}({args}) = 0;")
         out += ["};", ""]
@@ -456,7 +474,7 @@ class Unit:
         if call.startswith("Register") and call in ("RegisterInterface", "RegisterDefaultSOAPAction",
                                                     "RegisterInvokeOptions", "RegisterMethodInfo",
                                                     "RegisterParamInfo"):
-            if not self.port or port != self.port["name"]:
+            if port not in [p["name"] for p in self.ports]:
                 raise TableError(f"{self.dir}/registrations.tsv:{n}: unknown port {port}")
         intf = f"&info::{port}"
         inv = "soap::TInvokeRow"
@@ -566,11 +584,11 @@ class Unit:
         flush()
         return tables, out
 
-    def proxy(self):
-        p = self.port["name"]
+    def proxy(self, port):
+        p = port["name"]
         out = ["namespace {", "", f"class {p}Proxy final : public {p} {{", "public:",
                f"  explicit {p}Proxy(soap::THTTPRIO& rio) : rio_(rio) {{}}"]
-        for op in self.ops:
+        for op in port["ops"]:
             args = ", ".join(self.cpp_arg(a) for a in op["args"])
             res = self.cpp_result(op)
             out.append(f"  {res} {ident(op['name'])}({args}) override {{")
@@ -617,17 +635,20 @@ class Unit:
             t = self.types[name]
             if t["kind"] in ("enum", "array", "text"):
                 out += self.type_info(name, t)
-        if self.port:
-            p = self.port["name"]
+        options = " | ".join(self.options) or "0"
+        for port in self.ports:
+            p = port["name"]
             out.append(f"constinit const soap::TIntfInfo {p}{{{cstr(u)}, {cstr(p)}, "
-                       f"{cstr(self.port['guid'])}, [](soap::THTTPRIO& rio) -> "
-                       f"std::unique_ptr<soap::IInvokable> {{ return std::make_unique<{p}Proxy>(rio); }}}};")
+                       f"{cstr(port['guid'])}, [](soap::THTTPRIO& rio) -> "
+                       f"std::unique_ptr<soap::IInvokable> {{ return std::make_unique<{p}Proxy>(rio); }}, "
+                       f"{options}}};")
         out += ["}  // namespace info", ""]
-        if self.port:
-            # The proxy class must precede the interface info that makes it.
-            idx = out.index("namespace info {")
-            out[idx:idx] = self.proxy()
-            out.append(f"const soap::TIntfInfo& {self.port['name']}::Info() {{ return info::{self.port['name']}; }}")
+        # The proxy classes must precede the interface info that makes them.
+        idx = out.index("namespace info {")
+        out[idx:idx] = [line for port in self.ports for line in self.proxy(port)]
+        for port in self.ports:
+            out.append(f"const soap::TIntfInfo& {port['name']}::Info() {{ return info::{port['name']}; }}")
+        if self.ports:
             out.append("")
         if not self.functions:
             raise TableError(f"{self.dir}/registrations.tsv: no function")
@@ -662,10 +683,10 @@ def write(path, text):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3 or any("=" not in a for a in sys.argv[3:]):
         sys.exit(__doc__)
     try:
-        unit = Unit(sys.argv[1])
+        unit = Unit(sys.argv[1], dict(a.split("=", 1) for a in sys.argv[3:]))
         os.makedirs(sys.argv[2], exist_ok=True)
         write(os.path.join(sys.argv[2], unit.name + ".h"), unit.header())
         write(os.path.join(sys.argv[2], unit.name + ".cpp"), unit.source())

@@ -164,8 +164,9 @@ TEST_F(NotificacaoTest, EnfileiraComTagsEAnexos) {
   lista[0]->ListaAnexos = {anexo("sumiu.pdf", (dir / "sumiu.pdf").string(), 0), anexo("nota.xml", Arquivo("nota.xml", "<nfe/>"), 0)};
   EXPECT_FALSE(notify->notificar(lista));
   EXPECT_EQ(Mostrou("Erro ao gerar Anexo Notificação. Erro: "), 1);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "2");
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO"), "3");
+  // a message whose attachment cannot be read is not queued, nor its other attachments
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO"), "2");
   EXPECT_FALSE(notify->notificar({}));
 }
 

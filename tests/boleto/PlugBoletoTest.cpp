@@ -197,6 +197,19 @@ TEST_F(PlugBoletoTest, RegistraOsMarcadosAutorizadosComOsTresCabecalhosEImprime)
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002)"), "2");
 }
 
+// "Documentos" hands the titles to the service from the note tabs only: the NFS-e tab of the same
+// screen sends nothing, the load tab registers the ticked authorised invoice's two titles.
+TEST_F(PlugBoletoTest, DocumentosRegistraSomenteDasAbasDeNotas) {
+  IniciaManager();
+  Marca({9001, 9003});
+  F_eDoc->PageControl1->SetActivePage(F_eDoc->TabSheetNFSe);
+  F_eDoc->btnDocumentosClick(nullptr);
+  EXPECT_TRUE(Pedidos("incluir").empty()) << Log();
+  F_eDoc->PageControl1->SetActivePage(F_eDoc->TabSheetRomaneio);
+  F_eDoc->btnDocumentosClick(nullptr);
+  EXPECT_EQ(Pedidos("incluir").size(), 2u) << Log();
+}
+
 TEST_F(PlugBoletoTest, ContaSMNaoUsaOServico) {
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = NULL WHERE SEQUENCIAL_CONTA_CORRENTE = 9001");
   Marca({9001});

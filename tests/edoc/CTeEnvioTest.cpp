@@ -137,6 +137,27 @@ TEST_F(CTeEnvio, LayoutFourSendsOneRequestPerCTeInTheGridsOrder) {
   for (int id : {1101, 1102, 1103}) EXPECT_EQ(Situacao(id), "A");
 }
 
+TEST_F(CTeEnvio, AnEmitterWithAnAlphanumericCnpjIsAuthorisedWithItsLettersInTheText) {
+  Exec("UPDATE NORVA_VEN.ENTIDADE SET CPF_CNPJ = '12.ABC.345/01DE-35' WHERE ID_ENTIDADE = 101");
+  Exec("UPDATE NORVA_FIS.CTE SET DATA_EMISSAO = TO_DATE('15/07/2026 10:00', 'DD/MM/YYYY HH24:MI') WHERE ID_CTE = 1101");
+  Exec("UPDATE NORVA_FIS.CTE SET CHAVE_ACESSO = NORVA_FIS.CHAVE_ACESSO(41, DATA_EMISSAO, '12.ABC.345/01DE-35', 57, SERIE, "
+       "NUMERO_DOCUMENTO, 1, NUMERO_DOCUMENTO) WHERE ID_CTE = 1101");
+  server->add_account({"12ABC34501DE35", "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
+  // 41 2607 12ABC34501DE35 57 001 000000201 1 00000201: the weighted sum of the characters' codes
+  // minus 48 ("A" 17, "B" 18, "C" 19, "D" 20, "E" 21) is 713, rest 9, check digit 2
+  const std::string chave = "41260712ABC34501DE35570010000002011000002012";
+  ASSERT_EQ(Scalar("SELECT CHAVE_ACESSO FROM NORVA_FIS.CTE WHERE ID_CTE = 1101"), chave);
+  Opera(false, 1101);
+  const auto envios = Corpos("/ManagerAPIWeb/cte/envia");
+  ASSERT_EQ(envios.size(), 1u) << testing::PrintToString(log_);
+  const std::string tx2 = Arquivo(envios[0]);
+  EXPECT_NE(tx2.find("\r\nID_3=CTe" + chave + "\r\n"), std::string::npos) << tx2;
+  EXPECT_NE(tx2.find("\r\nCDV_16=2\r\n"), std::string::npos);
+  EXPECT_NE(tx2.find("\r\nCNPJ_95=12ABC34501DE35\r\n"), std::string::npos);
+  EXPECT_EQ(Situacao(1101), "A") << testing::PrintToString(log_);
+  EXPECT_TRUE(NoLog("green+bold: CTe: 201 : Resultado: 100  Autorizado o uso do CT-e")) << testing::PrintToString(log_);
+}
+
 TEST_F(CTeEnvio, RejectedCTeStayInProcessingWithARedLine) {
   Contas(539, 0);
   Opera(true, 512);

@@ -2,9 +2,14 @@
 // person ticks manifests in the MDF-e list, opens the manager with e-Doc, cancels one and resolves
 // another; the list and norva-sql show the new situations.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <regex>
 #include <string>
 
@@ -124,6 +129,83 @@ TEST_F(HostMDFeEventos, ResolveFromTheListThroughTheManager) {
   const std::string sql =
       RodaSql(dir, "SELECT SITUACAO_MDFE || '/' || NUMERO_PROTOCOLO R FROM NORVA_FIS.MDFE WHERE ID_MDFE = 3;\n");
   EXPECT_NE(sql.find("A/" + server->document(Chave(3))->protocolo), std::string::npos) << sql;
+}
+
+// A host killed (kill -9) while the Manager holds its request (a send, a cancellation, a close):
+// the manifest stays in processing, the Manager finishes what it took, and the next host's
+// Resolve brings the database to the Manager's state.
+TEST_F(HostMDFeEventos, AHostKilledWhileTheManagerAnswersLeavesTheManifestForTheNextHostsResolve) {
+  struct Caso {
+    const char* operacao;
+    int id;
+    const char* passos;
+    const char* manager;  // the Manager's situation in the end
+    std::string (*esperado)(const manager_edoc::Document&);
+    const char* coluna;
+  };
+  const Caso casos[] = {
+      {"envia", 2, "click F_eDoc.btnEnvia\n", "AUTORIZADA",
+       [](const manager_edoc::Document& d) { return "A/" + d.protocolo; }, "NUMERO_PROTOCOLO"},
+      {"cancela", 4,
+       "answer Yes\nclick F_eDoc.btnCancela\n"
+       "type F_eDocCancelamento.MemoJustificativaCancelamento Carga desviada.\n"
+       "click F_eDocCancelamento.SpeedButton3\n",
+       "CANCELADA", [](const manager_edoc::Document& d) { return "C/" + d.nprotcanc; }, "NUMERO_PROTOCOLO_CANCELAMENTO"},
+      {"encerra", 4, "answer Yes\nclick F_eDoc.btnEncerra\n", "ENCERRADA",
+       [](const manager_edoc::Document& d) { return "E/" + d.nprotenc; }, "NUMERO_PROTOCOLO_ENCERRAMENTO"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.operacao);
+    TearDown();
+    SetUp();
+    if (c.id == 4) Autoriza(4);
+    manager_edoc::Scenario lento;
+    lento.action = manager_edoc::Action::Slow;
+    lento.ms = 3000;
+    lento.operacao = c.operacao;
+    server->add_scenario(lento);
+    const int numero = 100 + c.id;
+    const int linha = Linha(RodaHost(dir, "grid F_MDFe.grdMDFe\nclose F_MDFe\n"), numero);
+    ASSERT_GE(linha, 0);
+    std::ofstream(dir / "evento.txt") << "type F_MDFe.edtEmitente 1001\ntick F_MDFe.grdMDFe " << linha
+                                      << "\nclick F_MDFe.B_eDoc\n" << c.passos << "close F_eDoc\nclose F_MDFe\n";
+    const pid_t host = fork();
+    ASSERT_GE(host, 0);
+    if (host == 0) {
+      if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+        _exit(126);
+      execl(NORVA_HOST_PROGRAM, NORVA_HOST_PROGRAM, "--module", NORVA_MODULE_LIBRARY, "--company", "1", "--headless",
+            "--script", "evento.txt", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const std::string onde = " FROM NORVA_FIS.MDFE WHERE ID_MDFE = " + std::to_string(c.id) + ";\n";
+    auto situacao = [&] {
+      const std::string out = RodaSql(dir, "SELECT '<' || SITUACAO_MDFE || '>' S" + onde);
+      const size_t p = out.find('<');
+      return p == std::string::npos ? out : out.substr(p + 1, 1);
+    };
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (situacao() != "P" && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // in processing: the request is on its way, and the Manager holds it for a while
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(host, SIGKILL);
+    int estado = 0;
+    waitpid(host, &estado, 0);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    const std::string chave = Chave(c.id);
+    auto naManager = [&] {
+      const auto d = server->document(chave);
+      return d ? d->situacao : std::string();
+    };
+    while (naManager() != c.manager && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(naManager(), c.manager) << "the Manager finishes the request it took";
+    EXPECT_EQ(situacao(), "P");
+    Joga({numero}, "click F_eDoc.btnResolve\n");
+    const std::string sql = RodaSql(dir, std::string("SELECT SITUACAO_MDFE || '/' || ") + c.coluna + " R" + onde);
+    EXPECT_NE(sql.find(c.esperado(*server->document(chave))), std::string::npos) << sql;
+  }
 }
 
 TEST_F(HostMDFeEventos, RefusedCancellationThenCloseFromTheList) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "EdocFixture.h"
+#include "TextoPdf.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "report/ppReport.h"
 
@@ -164,6 +165,58 @@ TEST_F(ConferenciaCTe, ListsThatRunOntoANewPageGoOnWhereTheyBroke) {
         if (const auto* t = std::get_if<report::TextOp>(&op))
           if (std::find(esperados.begin(), esperados.end(), t->text) != esperados.end()) impressos.push_back(t->text);
     EXPECT_EQ(impressos, esperados);
+  }
+}
+
+// A batch of the demo trip's CT-e 9301 and 9302, each with its tractor and trailer: every CT-e's
+// page lists its own two vehicles (type, wheel type, plate, state, owner RNTRC) and none of the
+// other's, in the issued CT-e's report and in the manual CT-e's one alike.
+TEST_F(EdocTest, EachCTeOfABatchListsItsOwnVehicles) {
+  CriaTela();
+  Configura(tela->TabSheetCTe);
+  struct Veiculo {
+    std::string tipo, rodado, placa, uf, rntrc;
+  };
+  const std::vector<std::vector<Veiculo>> veiculos = {
+      {{"00", "03", "DCT1A11", "PR", "00930101"}, {"01", "00", "DCT1B12", "SC", "00930102"}},
+      {{"00", "03", "DCT2A21", "SP", "00930201"}, {"01", "00", "DCT2B22", "RS", "00930202"}}};
+  struct Caso {
+    int manual, chave;
+    TppReport* relatorio;
+  };
+  for (const Caso& caso : {Caso{0, 5, tela->CTe->DacteConferencia}, Caso{1, 25, tela->CTe->ppRCT}}) {
+    SCOPED_TRACE(caso.relatorio->Name());
+    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE IN (5, 25)");
+    for (const char* id : {"9301", "9302"})
+      Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (" + std::to_string(caso.chave) + ", " + id + ")");
+    TQuery* q = tela->CTe->Q_DacteConferencia;
+    q->Close();
+    q->ParamByName("manual")->SetAsInteger(caso.manual);
+    q->Open();
+    const std::string pdf = (dir / (caso.relatorio->Name() + ".pdf")).string();
+    caso.relatorio->DeviceType = dtPDFFile;
+    caso.relatorio->TextFileName = pdf;
+    caso.relatorio->Print();
+    ASSERT_EQ(texto_pdf::Paginas(pdf), 2);
+    for (int pagina = 1; pagina <= 2; ++pagina) {
+      const std::string texto = texto_pdf::Pagina(pdf, pagina);
+      EXPECT_EQ(texto_pdf::Vezes(texto, "VEÍCULOS"), 1u) << texto;
+      for (size_t cte = 0; cte < veiculos.size(); ++cte)
+        for (const Veiculo& v : veiculos[cte]) {
+          const bool proprio = cte == static_cast<size_t>(pagina - 1);
+          EXPECT_EQ(texto_pdf::Vezes(texto, v.placa), proprio ? 1u : 0u) << v.placa << " on page " << pagina;
+          if (!proprio) continue;
+          // the vehicle's values side by side on its own line
+          const size_t inicio = texto.rfind('\n', texto.find(v.placa)) + 1;
+          const std::string linha = texto.substr(inicio, texto.find('\n', inicio) - inicio);
+          size_t col = 0;
+          for (const std::string& valor : {v.tipo, v.rodado, v.placa, v.uf, v.rntrc}) {
+            const size_t c = linha.find(valor, col);
+            EXPECT_NE(c, std::string::npos) << valor << " on: " << linha;
+            if (c != std::string::npos) col = c + valor.size();
+          }
+        }
+    }
   }
 }
 

@@ -7,7 +7,6 @@
 #include "ManagerIntermediario.h"
 #include "edoc/U_eDocCancelamento.h"
 #include "edoc/U_eDoc_MDFe.h"
-#include "oracle/Database.h"
 
 namespace {
 
@@ -30,17 +29,10 @@ class MDFeEstrada : public EdocTest {
   // A write of another session on the same database file, that waits little for the lock.
   void OutraEstacao(const std::string& quando,
                     const std::string& sql = "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = SITUACAO_MDFE WHERE ID_MDFE = 1") {
-    oracle::OpenOptions o;
-    o.busyTimeoutMs = 200;
-    o.createSchema = false;
-    o.settingsLinks = false;
-    try {
-      auto outra = oracle::OpenSession((dir / "norva.db").string(), o);
-      outra->Execute(sql);
-    } catch (const std::exception& e) {
-      std::lock_guard trava(mutex);
-      bloqueios.push_back(quando + ": " + e.what());
-    }
+    const std::string erro = EscritaDeOutraEstacao((dir / "norva.db").string(), sql);
+    if (erro.empty()) return;
+    std::lock_guard trava(mutex);
+    bloqueios.push_back(quando + ": " + erro);
   }
   void Abre(std::initializer_list<int> ids) {
     Entrega(ids);
@@ -162,6 +154,148 @@ TEST_F(MDFeEstrada, ACloseWhoseConsultationDropsStaysInProcessingAndResolveClose
   EXPECT_TRUE(bloqueios.empty()) << ::testing::PrintToString(bloqueios);
 }
 
+// An event the Manager took but answered with an error status or with bytes that are no answer:
+// the text says so in words with a printable excerpt, the manifest stays in processing, and one
+// Resolve applies what the Manager holds.
+TEST_F(MDFeEstrada, AnEventAnswerThatIsNoAnswerIsSaidInWordsAndResolveSettlesIt) {
+  struct Caso {
+    const char* nome;
+    const char* caminho;
+    int status;
+    const char* corpo;
+    const char* dito;
+    const char* depois;
+  };
+  const Caso casos[] = {
+      {"cancel, HTTP 500", "/ManagerAPIWeb/mdfe/cancela", 500, "erro\x01interno\xff",
+       "No cancelamento, o Manager eDoc respondeu com o erro HTTP 500 (\"erro?interno?\").\rO cancelamento pode ter "
+       "chegado ao Manager eDoc: o MDFe permanece em Processamento. Utilize o botão Resolver.",
+       "C"},
+      {"cancel, no status", "/ManagerAPIWeb/mdfe/cancela", 200, "lixo\x02\x03 sem campos",
+       "O Manager eDoc deu ao cancelamento uma resposta sem código de retorno (\"lixo?? sem campos\"); o MDFe permanece em "
+       "Processamento. Utilize o botão Resolver.",
+       "C"},
+      {"close, no status", "/ManagerAPIWeb/mdfe/encerra", 200, "<html>",
+       "O Manager eDoc deu ao encerramento uma resposta sem código de retorno (\"<html>\"); o MDFe permanece em "
+       "Processamento. Utilize o botão Resolver.",
+       "E"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    intermediario->depois = [&](const httplib::Request& req, httplib::Response& res) {
+      if (req.path != c.caminho) return;
+      res.status = c.status;
+      res.body = c.corpo;
+    };
+    Abre({2});
+    Passos("click F_eDoc.btnEnvia\n");
+    std::string erro, entre;
+    Acao([&] {
+      try {
+        if (std::string(c.caminho).find("cancela") != std::string::npos) {
+          tela->Cancelamento.cancJustificativa = "Cancelamento pedido pelo cliente";
+          tela->MDFe->cancelarDocumentoMDFe(2);
+        } else {
+          tela->MDFe->encerrarDocumentoMDFe(2);
+        }
+      } catch (const std::exception& e) {
+        erro = e.what();
+      }
+      entre = Da(2, "SITUACAO_MDFE");
+      intermediario->depois = nullptr;
+    });
+    Passos("click F_eDoc.btnResolve\n");
+    Fecha();
+    EXPECT_EQ(erro, c.dito);
+    EXPECT_EQ(entre, "P");
+    EXPECT_EQ(Da(2, "SITUACAO_MDFE"), c.depois) << Diz();
+  }
+}
+
+// The driver and the manifest in processing are written before the inclusion goes out: a lost
+// answer leaves both, and Resolve asks the Manager again (it holds the event, or takes it now)
+// and keeps the driver; a refusal takes the driver out again.
+TEST_F(MDFeEstrada, ADriverInclusionWhoseAnswerIsLostIsSettledByResolve) {
+  struct Caso {
+    const char* nome;
+    std::function<void(const httplib::Request&, httplib::Response&)> altera;
+    const char* dito;
+    size_t registros;  // inclusion events the Manager holds in the end
+  };
+  const std::vector<Caso> casos = {
+      {"answer cut after the Manager registered it",
+       [](const httplib::Request&, httplib::Response& r) { r.body = "EXCEP"; },
+       "O Manager eDoc deu à inclusão do condutor uma resposta sem código de retorno (\"EXCEP\"); o MDFe permanece em "
+       "Processamento. Utilize o botão Resolver.",
+       1},
+      {"request lost on the way",
+       [](const httplib::Request&, httplib::Response& r) {
+         r.status = 502;
+         r.body.clear();
+       },
+       "Na inclusão do condutor, o Manager eDoc respondeu com o erro HTTP 502.\rA inclusão pode ter chegado ao Manager "
+       "eDoc: o MDFe permanece em Processamento, com o condutor gravado. Utilize o botão Resolver.",
+       1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TearDown();
+    SetUp();
+    const bool perdeu = std::string(c.nome).find("lost") != std::string::npos;
+    intermediario->depois = [&](const httplib::Request& req, httplib::Response& res) {
+      if (req.path == "/ManagerAPIWeb/mdfe/inccond") c.altera(req, res);
+    };
+    Abre({2});
+    Passos("click F_eDoc.btnEnvia\n");
+    if (perdeu) Acao([this] { Regra(2, manager_edoc::Action::Drop, "inccond"); });
+    Acao([this] { tela->btnInserirCondutor->SetVisible(true); });
+    Passos("click F_eDoc.btnInserirCondutor\n"
+           "type F_PesquisaGlobal5.Word_Search 345.678\n"
+           "click F_PesquisaGlobal5.B_Localiza\n");
+    std::string entre;
+    Acao([&] {
+      entre = Da(2, "SITUACAO_MDFE") + "/" +
+              Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 2 AND ID_ENTIDADE = 203");
+      log = Log();
+      intermediario->depois = nullptr;
+    });
+    Passos("click F_eDoc.btnResolve\n");
+    user->Queue("close F_eDoc");
+    user->Run();
+    EXPECT_EQ(entre, "P/1");
+    EXPECT_TRUE(NoLog("red", c.dito)) << Diz();
+    EXPECT_EQ(Da(2, "SITUACAO_MDFE"), "A") << Diz();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 2 AND ID_ENTIDADE = 203"), "1");
+    size_t eventos = 0;
+    for (const auto& e : server->events(Chave(2))) eventos += e.tipo == "inclusao_condutor" && e.cstat == "135";
+    EXPECT_EQ(eventos, c.registros);
+    EXPECT_TRUE(bloqueios.empty()) << ::testing::PrintToString(bloqueios);
+  }
+}
+
+TEST_F(MDFeEstrada, ADriverTheManagerRefusesIsTakenOutAgain) {
+  Abre({2});
+  Passos("click F_eDoc.btnEnvia\n");
+  Acao([this] {
+    manager_edoc::Scenario recusa;
+    recusa.chave = Chave(2);
+    recusa.action = manager_edoc::Action::Reject;
+    recusa.cstat = 999;
+    recusa.text = "Rejeição: Condutor não habilitado";
+    server->add_scenario(recusa);
+    tela->btnInserirCondutor->SetVisible(true);
+  });
+  Passos("click F_eDoc.btnInserirCondutor\n"
+         "type F_PesquisaGlobal5.Word_Search 345.678\n"
+         "click F_PesquisaGlobal5.B_Localiza\n");
+  Fecha();
+  EXPECT_TRUE(NoLog("red", "Rejeição: Condutor não habilitado")) << Diz();
+  EXPECT_EQ(Da(2, "SITUACAO_MDFE"), "A");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 2 AND ID_ENTIDADE = 203"), "0");
+}
+
 TEST_F(MDFeEstrada, EveryManifestOfTheBatchEndsWithALineAndOnlyItsKeysAreConsulted) {
   Exec("BEGIN NORVA_FIS.PKG_MDFE.FECHAR_REABRIR_MDFE(1); END;");
   // The batch's answer also names a key outside the batch; the consultation of manifest 1 fails.
@@ -221,6 +355,28 @@ TEST_F(MDFeEstrada, AManifestAnotherStationTookFirstIsNotSentTwice) {
   EXPECT_EQ(Pedidos("/ManagerAPIWeb/mdfe/envia"), 0u) << Diz();
   EXPECT_EQ(Da(2, "SITUACAO_MDFE || '/' || USUARIO_TRANSMISSAO"), "P/OUTRA");
   EXPECT_TRUE(NoLog("red", "Atenção! O MDFe 102 não está mais em Digitação: outra estação já o enviou.")) << Diz();
+}
+
+TEST_F(MDFeEstrada, AManifestAnotherStationResolvedFirstIsNotResolvedAgain) {
+  Exec("BEGIN NORVA_FIS.PKG_MDFE.FECHAR_REABRIR_MDFE(1); END;");
+  Exec("UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE IN (1, 2)");
+  const std::string primeira = Chave(1), segunda = Chave(2);
+  // The other station settles manifest 2 while this one resolves manifest 1.
+  intermediario->antes = [&](const httplib::Request& req) {
+    if (req.path == "/ManagerAPIWeb/mdfe/consulta" && req.target.find(primeira) != std::string::npos)
+      OutraEstacao("resolve", "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = 'A' WHERE ID_MDFE = 2");
+  };
+  Abre({1, 2});
+  Passos("click F_eDoc.btnResolve\n");
+  Fecha();
+  EXPECT_TRUE(bloqueios.empty()) << ::testing::PrintToString(bloqueios);
+  EXPECT_GT(Pedidos("/ManagerAPIWeb/mdfe/consulta", primeira), 0u) << Diz();
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/mdfe/consulta", segunda), 0u);
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/mdfe/resolve", segunda), 0u);
+  EXPECT_EQ(Da(2, "SITUACAO_MDFE"), "A");
+  EXPECT_TRUE(NoLog("red", "Atenção! O MDFe de chave " + segunda +
+                               " não está mais em Processamento: outra estação já o resolveu. Nada foi alterado."))
+      << Diz();
 }
 
 TEST_F(MDFeEstrada, OnlyAWellFormedXmlOfTheManifestsOwnKeyIsStored) {

@@ -8,6 +8,10 @@
 #include <string>
 #include <thread>
 
+// A write of another station on the database file `banco` that waits little for the lock: empty
+// when it went through, else its error.
+std::string EscritaDeOutraEstacao(const std::string& banco, const std::string& sql, int esperaMs = 200);
+
 class ManagerIntermediario {
  public:
   // Before the request goes on; the stand-in's answer is in `res` when `depois` runs.
@@ -19,7 +23,7 @@ class ManagerIntermediario {
   int Porta() const { return porta_; }
 
  private:
-  void Repassa(const httplib::Request& req, httplib::Response& res);
+  void Repassa(const httplib::Request& req, httplib::Response& res, const std::string& corpo);
   httplib::Server server_;
   std::thread thread_;
   int portaManager_ = 0;

@@ -7,6 +7,7 @@
 #include "edoc/U_eDoc_CTe.h"
 #include "shell/Shell.h"
 #include "report/Spool.h"
+#include "ManagerIntermediario.h"
 #include "NFSeFixture.h"
 #include "rtl/SysUtils.h"
 #include "host/U_RotinasGlobais.h"
@@ -197,6 +198,30 @@ TEST_F(NFSeEnvioTest, AnRpsTheManagerAlreadyHoldsIsConsultedByNumberAndSeries) {
       "dtAutorizacao,nrps,serie,nprotcanc&Visao=TspdNFSe&Filtro=cnpj=44555666000181+and+nrps=101+and+serie=1");
   ASSERT_EQ(consultas.size(), 1u) << transcript.str();
   EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7201"), "A");
+}
+
+TEST_F(NFSeEnvioTest, AnRpsTheManagerHoldsButItsConsultationDoesNotFindStaysInProcessingForResolve) {
+  GravaNFSeManager("101", "1", "AUTORIZADA", "7201");
+  ManagerIntermediario intermediario(port);
+  Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(intermediario.Porta()));
+  intermediario.depois = [](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/ManagerAPIWeb/nfse/consulta") res.body = "";
+  };
+  Entra({7201});
+  user->QueueScript("click F_eDoc.btnEnvia\n");
+  Fecha();
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7201"), "P");
+  EXPECT_TRUE(Tem(log, "red+bold: NFS-e: o Manager eDoc diz que já tem o RPS 101 série 1, mas a consulta não o "
+                       "encontrou; a NFS-e permanece em Processamento. Utilize o botão Resolver."))
+      << testing::PrintToString(log);
+  for (const std::string& l : log) EXPECT_EQ(l.find("Código"), std::string::npos) << l;
+  // The Manager answers its consultations again: Resolve finds the RPS and applies it.
+  intermediario.depois = nullptr;
+  Entra({7201});
+  user->QueueScript("click F_eDoc.btnResolve\n");
+  Fecha();
+  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7201"), "A")
+      << testing::PrintToString(log);
 }
 
 TEST_F(NFSeEnvioTest, ARejectedRpsGetsTheKeyTypedInTheDialogAndIsAuthorisedWithIt) {
@@ -406,7 +431,7 @@ TEST_F(NFSeEnvioTest, TheFuellingReportListsTheOpenOrdersOfTheTripsPrintedOrPrev
   user->Queue("close F_Preview");
   user->QueueAction(
       [&] {
-        Exec("UPDATE NORVA_FRO.ORDEM_ABASTECIMENTO SET CANCELADA = 1");
+        Exec("UPDATE NORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET CANCELADA = 1");
         tela->CTe->previewAbastecimentoViagem(false);
       },
       "nothing left");

@@ -1,6 +1,6 @@
 // NFS-e already issued, against the Manager eDoc stand-in: the cancellation (each value its own
 // encoded field; cancelled in the database only when the Manager's consultation says so, else
-// rolled back), and the XML export fetched from the Manager's own address.
+// nothing written), and the XML export fetched from the Manager's own address.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "peers/manager_edoc/FormFields.h"
+#include "ManagerIntermediario.h"
 #include "NFSeFixture.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "host/U_Datamodule_Library.h"
@@ -185,6 +186,41 @@ TEST_F(NFSeEventos, AConsultationWithoutAnswerLeavesTheNFSeInProcessingAndWrites
   EXPECT_FALSE(emTransacao_);
 }
 
+// No write lock is held while the Manager answers: another station's write with a short lock
+// wait goes through, and an error status of the Manager is said in words.
+TEST_F(NFSeEventos, AnotherStationWritesWhileTheManagerAnswersAndAnErrorStatusIsSaidInWords) {
+  for (const int status : {200, 500}) {
+    SCOPED_TRACE(status);
+    TearDown();
+    SetUp();
+    ManagerIntermediario intermediario(port);
+    Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(intermediario.Porta()));
+    std::string bloqueio = "no cancellation request";
+    intermediario.antes = [&](const httplib::Request& req) {
+      if (req.path == "/ManagerAPIWeb/nfse/cancela")
+        bloqueio = EscritaDeOutraEstacao((dir / "norva.db").string(),
+                                         "UPDATE NORVA_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL WHERE CODIGO_EMPRESA = 1");
+    };
+    intermediario.depois = [&](const httplib::Request& req, httplib::Response& res) {
+      if (req.path == "/ManagerAPIWeb/nfse/cancela" && status != 200) {
+        res.status = status;
+        res.body = "Internal Server Error";
+      }
+    };
+    Roda({7401}, [this] { Cancela(7401); });
+    EXPECT_EQ(bloqueio, "");
+    EXPECT_FALSE(emTransacao_);
+    if (status == 200) {
+      EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
+      EXPECT_EQ(Nota(7401, "SITUACAO"), "C");
+    } else {
+      EXPECT_EQ(erro_, "No cancelamento, o Manager eDoc respondeu com o erro HTTP 500 (\"Internal Server Error\"); "
+                       "nada foi gravado e a NFSe permanece em Processamento. Utilize o botão Resolver.");
+      EXPECT_EQ(Nota(7401, "SITUACAO || '/' || NVL(JUSTIFICATIVA_CANCELAMENTO, '-')"), "P/-");
+    }
+  }
+}
+
 // Through the button, question and dialog; the invoice has no receivable title, which the NFS-e
 // selection lists none for.
 TEST_F(NFSeEventos, TheCancelButtonRunsTheDialogAndTheNFSeCancellation) {
@@ -241,41 +277,6 @@ TEST_F(NFSeEventos, AnExportAddressOffTheManagersHostIsNotFetched) {
   EXPECT_NE(erro_.find("fora do seu endereço"), std::string::npos) << erro_;
   EXPECT_FALSE(std::filesystem::exists(dir / "401.xml"));
   EXPECT_TRUE(Shown("Problemas ao exportar XML!\r" + erro_.substr(erro_.find('\r') + 1))) << testing::PrintToString(Messages());
-}
-
-// The hooks into services this version does not carry: silent while the company's parameter is
-// off, refused when it is on.
-TEST_F(NFSeEventos, TheCancellationHooksRunOnlyWhileTheirFeatureIsOff) {
-  const struct {
-    const char* coluna;
-    const char* valor;
-    std::function<void(TF_eDoc*)> chama;
-    const char* nome;
-  } casos[] = {
-      {"UTILIZA_SUPPLIER_PAY", "1", [](TF_eDoc* t) { t->NFe->cancelarSupplierPay(7401); }, "cancelarSupplierPay"},
-      {"UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO_MONITORAMENTO", "'R'",
-       [](TF_eDoc* t) { t->NFe->cancelarIntegracaoViagem(); }, "cancelarIntegracaoViagem"},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nome);
-    std::string desligado = "-", ligado = "-";
-    Roda({7401}, [this, &c, &desligado, &ligado] {
-      auto tenta = [this, &c](std::string& erro) {
-        tela->NFe->Q_ParametrosVendas->Close();
-        try {
-          c.chama(tela);
-          erro.clear();
-        } catch (const std::exception& e) {
-          erro = e.what();
-        }
-      };
-      tenta(desligado);
-      Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + c.coluna + " = " + c.valor + " WHERE CODIGO_EMPRESA = 1");
-      tenta(ligado);
-    });
-    EXPECT_EQ(desligado, "");
-    EXPECT_EQ(ligado, std::string(c.nome) + ": not available in this version");
-  }
 }
 
 }  // namespace

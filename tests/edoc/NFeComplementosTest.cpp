@@ -1,7 +1,6 @@
 // The NF-e pieces beside the send: an item's import declaration in the TX2 text, the texts of a
 // batch stored together, the closed slaughter tally of a purchase order, the three-letter
-// settlement origins, a load's CT-e and manifests on their tabs, and the steps after a load's
-// send that this version does not carry.
+// settlement origins, and a load's CT-e and manifests on their tabs.
 #include <algorithm>
 
 #include "EdocFixture.h"
@@ -257,33 +256,6 @@ TEST_F(NFeComplementosRomaneio, TheManifestsOfATripCTeJoinThoseOfTheLoad) {
   for (tela->MDFe->Q_MDFe->First(); !tela->MDFe->Q_MDFe->Eof(); tela->MDFe->Q_MDFe->Next())
     ids.push_back(tela->MDFe->Q_MDFe->FieldByName("ID_MDFE")->AsInteger());
   EXPECT_EQ(ids, (std::vector<int>{8841, 8842}));
-}
-
-TEST_F(NFeComplementos, TheStepsAfterALoadsSendDoNothingWhileOffAndRefuseWhenOn) {
-  struct Passo {
-    const char* coluna;
-    const char* operacao;
-    std::function<void()> roda;
-  };
-  const Passo passos[] = {
-      {"ENVIA_EMAIL_TRANSPORTADORA", "EnviarEmailTransportadora",
-       [this] { tela->NFe->EnviarEmailTransportadora(tela->NFe->Q_NFeSelecionada); }},
-      {"ENVIA_ARQUIVO_EXPEDICAO", "enviarArquivosExpedicao",
-       [this] { tela->NFe->enviarArquivosExpedicao(tela->NFe->Q_NFeSelecionada); }},
-  };
-  for (const Passo& p : passos) {
-    Exec("UPDATE NORVA_VEN.PARAMETROS SET ENVIA_EMAIL_TRANSPORTADORA = 0, ENVIA_ARQUIVO_EXPEDICAO = 0");
-    tela->NFe->Q_ParametrosVendas->Close();  // read again at the next step
-    EXPECT_NO_THROW(p.roda()) << p.operacao;
-    Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + p.coluna + " = 1");
-    tela->NFe->Q_ParametrosVendas->Close();  // read again at the next step
-    try {
-      p.roda();
-      ADD_FAILURE() << p.operacao << " ran with its feature on";
-    } catch (const std::exception& e) {
-      EXPECT_EQ(std::string(e.what()), std::string(p.operacao) + ": not available in this version");
-    }
-  }
 }
 
 }  // namespace

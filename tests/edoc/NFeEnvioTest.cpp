@@ -195,25 +195,6 @@ TEST_F(NFeEnvio, TheEntryOnOneInvoiceReturnsItsSituationAfterTheScreenCloses) {
   EXPECT_FALSE(tela->GroupCancelamento->Visible());
 }
 
-TEST_F(NFeEnvio, AnIntegrationSwitchedOnStopsTheSendBeforeAnyRequest) {
-  const struct {
-    const char* coluna;
-    const char* operacao;
-  } casos[] = {{"UTILIZA_PAGAMENTO_CARTAO", "consultarPagamentosCartao"},
-               {"UTILIZA_SUPPLIER_PAY", "validarPreAutorizacoesSupplierPay"}};
-  for (const auto& c : casos) {
-    Exec("UPDATE NORVA_VEN.PARAMETROS SET UTILIZA_PAGAMENTO_CARTAO = 0, UTILIZA_SUPPLIER_PAY = 0");
-    Exec(std::string("UPDATE NORVA_VEN.PARAMETROS SET ") + c.coluna + " = 1 WHERE CODIGO_EMPRESA = 1");
-    Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL IN (8001, 8002, 8003)");
-    server->clear_requests();
-    Romaneio({801});
-    EXPECT_TRUE(Pedidos("/ManagerAPIWeb/nfe/envia").empty()) << c.coluna;
-    EXPECT_NE(std::find(log_.begin(), log_.end(), std::string("red+bold: ") + c.operacao + ": not available in this version"),
-              log_.end())
-        << c.coluna << testing::PrintToString(log_);
-  }
-}
-
 // Without the slip subsystem in the build, the slip step after the batch does nothing.
 TEST_F(NFeEnvio, WithoutTheSlipServicesTheSendMakesNoSlip) {
   Romaneio({801});

@@ -1,11 +1,13 @@
 // Cancelling authorised NF-e and CT-e through the Manager eDoc stand-in: the form fields each
-// encoded, the database cancel and the request committed together, a refusal and a hung Manager
-// rolled back, and the cancellation data written for the given document.
+// encoded, no write lock held while the Manager answers, the database cancel committed once the
+// Manager has cancelled, a refusal and a hung Manager writing nothing, and the cancellation data
+// written for the given document.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "EdocFixture.h"
+#include "ManagerIntermediario.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "peers/manager_edoc/FormFields.h"
@@ -59,6 +61,15 @@ class Cancelamento : public EdocTest {
   std::string CTe(int id, const std::string& coluna) {
     return Scalar("SELECT " + coluna + " FROM NORVA_FIS.CTE WHERE ID_CTE = " + std::to_string(id));
   }
+  // A fresh database and stand-in, reached through a Manager on loopback that a case can make
+  // misbehave.
+  std::unique_ptr<ManagerIntermediario> DeNovoComIntermediario() {
+    TearDown();
+    SetUp();
+    auto intermediario = std::make_unique<ManagerIntermediario>(port);
+    Exec("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(intermediario->Porta()));
+    return intermediario;
+  }
   void Cancela(double id, const std::string& justificativa = kJustificativaAmpersand) {
     tela->dadosCancelamento(justificativa, "", 0, 0, 0, true);
     tela->NFe->cancelarNFe("", id);
@@ -88,6 +99,91 @@ TEST_F(Cancelamento, AnAuthorisedNFeIsCancelledWithEachFieldEncoded) {
   EXPECT_FALSE(emTransacao_);
   EXPECT_EQ(Nota(8002, "SITUACAO"), "A") << "only the given invoice";
   EXPECT_EQ(Nota(8002, "XML_CANCELAMENTO"), "");
+}
+
+// While the Manager answers a cancellation no write lock is held: another station's write with a
+// short lock wait goes through, and the document is cancelled once the Manager has answered.
+TEST_F(Cancelamento, AnotherStationWritesWhileTheManagerAnswersACancellation) {
+  const struct {
+    const char* nome;
+    bool cte;
+    const char* caminho;
+    const char* tabela;
+  } casos[] = {{"NF-e 8001", false, "/ManagerAPIWeb/nfe/cancela", "NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8001"},
+               {"CT-e 1201", true, "/ManagerAPIWeb/cte/cancela", "NORVA_FIS.CTE WHERE ID_CTE = 1201"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto intermediario = DeNovoComIntermediario();
+    std::string bloqueio = "no cancellation request";
+    intermediario->antes = [&](const httplib::Request& req) {
+      if (req.path == c.caminho)
+        bloqueio = EscritaDeOutraEstacao((dir / "norva.db").string(),
+                                         "UPDATE NORVA_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL WHERE CODIGO_EMPRESA = 1");
+    };
+    Roda(c.cte, [&] {
+      if (c.cte) {
+        tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
+        tela->CTe->cancelarCTe(1201);
+      } else {
+        Cancela(8001);
+      }
+    });
+    EXPECT_EQ(bloqueio, "") << testing::PrintToString(log_) << transcript.str();
+    EXPECT_EQ(erro_, "") << testing::PrintToString(log_);
+    EXPECT_EQ(Scalar(std::string("SELECT SITUACAO || '/' || LENGTH(NUMERO_PROTOCOLO_CANCELAMENTO) FROM ") + c.tabela),
+              "C/15");
+    EXPECT_FALSE(emTransacao_);
+  }
+}
+
+// A CT-e cancellation the Manager took but whose answer cannot be read, or that the database
+// cannot keep: the text says what happened, the CT-e stays in processing with nothing of the
+// cancellation written, and one Resolve cancels it as the Manager holds it.
+TEST_F(Cancelamento, ACTeCancellationLeftUnsettledIsSaidInWordsAndResolveCancelsIt) {
+  const struct {
+    const char* nome;
+    int status;
+    const char* corpo;  // nullptr: the Manager's own answer
+    std::string justificativa;
+    const char* dito;
+  } casos[] = {
+      {"HTTP 500", 500, "falha interna\x01\xc3", "Cancelamento pedido pelo cliente",
+       "No cancelamento, o Manager eDoc respondeu com o erro HTTP 500 (\"falha interna??\"); nada foi gravado e a CTe "
+       "permanece em Processamento. Utilize o botão Resolver."},
+      {"no status", 200, "<html><body>manutencao</body></html>", "Cancelamento pedido pelo cliente",
+       "O Manager eDoc deu ao cancelamento uma resposta sem código de retorno (\"<html><body>manutencao</body></html>\"); "
+       "a CTe permanece em Processamento. Utilize o botão Resolver."},
+      {"justification the column cannot hold", 200, nullptr, std::string(334, 'j'),
+       "O Manager eDoc cancelou a CTe, mas o cancelamento não foi gravado: "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const auto intermediario = DeNovoComIntermediario();
+    intermediario->depois = [&](const httplib::Request& req, httplib::Response& res) {
+      if (req.path != "/ManagerAPIWeb/cte/cancela" || !c.corpo) return;
+      res.status = c.status;
+      res.body = c.corpo;
+    };
+    std::string entre;
+    Roda(true, [&] {
+      tela->dadosCancelamento(c.justificativa, "", 0, 0, 0, true);
+      try {
+        tela->CTe->cancelarCTe(1201);
+      } catch (const std::exception& e) {
+        erro_ = e.what();
+      }
+      entre = CTe(1201, "SITUACAO || '/' || NVL(NUMERO_PROTOCOLO_CANCELAMENTO, '-') || '/' || NVL(TO_CHAR(DATA_CANCELAMENTO), '-')");
+      intermediario->depois = nullptr;
+      tela->CTe->resolverCTe(1201, CTe(1201, "CHAVE_ACESSO"));
+    });
+    EXPECT_EQ(erro_.rfind(c.dito, 0), 0u) << erro_;
+    EXPECT_NE(erro_.find("permanece em Processamento. Utilize o botão Resolver."), std::string::npos) << erro_;
+    EXPECT_EQ(entre, "P/-/-");
+    EXPECT_EQ(Corpos("/ManagerAPIWeb/cte/cancela").size(), 1u);
+    EXPECT_EQ(CTe(1201, "SITUACAO || '/' || (TRUNC(DATA_CANCELAMENTO) - TRUNC(SYSDATE))"), "C/0")
+        << testing::PrintToString(log_);
+    EXPECT_FALSE(emTransacao_);
+  }
 }
 
 TEST_F(Cancelamento, ABlankJustificationSendsTheDefaultText) {
@@ -283,6 +379,23 @@ TEST_F(ResolveNFe, ATransportFailureOfTheResolveKeepsTheInvoiceInProcessing) {
   EXPECT_EQ(Corpos("/ManagerAPIWeb/nfe/resolve").size(), 1u);
   EXPECT_EQ(Nota(8001, "SITUACAO"), "P");
   EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+}
+
+TEST_F(ResolveNFe, AnErrorStatusOfTheResolveKeepsTheInvoiceInProcessingAndSaysSo) {
+  const auto intermediario = DeNovoComIntermediario();
+  intermediario->depois = [](const httplib::Request& req, httplib::Response& res) {
+    if (req.path != "/ManagerAPIWeb/nfe/resolve") return;
+    res.status = 500;
+    res.body = "Erro interno do Manager";
+  };
+  Roda(false, [this] { Resolve(8001); });
+  EXPECT_EQ(Nota(8001, "SITUACAO"), "P") << testing::PrintToString(log_);
+  EXPECT_TRUE(Corpos("/ManagerAPIWeb/nfe/descarta").empty());
+  EXPECT_NE(std::find(log_.begin(), log_.end(),
+                      "red+bold: O Manager eDoc não resolveu a NFe: o Manager eDoc respondeu com o erro HTTP 500 "
+                      "(\"Erro interno do Manager\"). A NFe permanece em Processamento. Utilize o botão Resolver."),
+            log_.end())
+      << testing::PrintToString(log_);
 }
 
 TEST_F(Cancelamento, TheEmailGoesToEachBillingAddressAndNoneWithoutOne) {

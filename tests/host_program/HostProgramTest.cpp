@@ -134,9 +134,10 @@ TEST_F(HostProgram, AFreshDatabaseHoldsTheDemoCarrier) {
   EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA"),
               ElementsAre("TRANSPORTES SERRA AZUL LTDA", "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA",
                           "SERRA AZUL SERVIÇOS LOGÍSTICOS LTDA", "SERRA AZUL COMERCIAL LTDA", "SERRA AZUL PARAGUAY S.A.",
-                          "EMBALAGENS SERRA AZUL LTDA"));
+                          "EMBALAGENS SERRA AZUL LTDA", "SERRA AZUL CONGELADOS LTDA", "SERRA AZUL FRIGORÍFICOS LTDA",
+                          "SERRA AZUL DISTRIBUIDORA LTDA"));
   EXPECT_THAT(Query(db, "SELECT TO_CHAR(CODIGO_EMPRESA) FROM NORVA.USUARIO_EMPRESA WHERE USUARIO = 'NORVA' ORDER BY 1"),
-              ElementsAre("1", "2", "3", "4", "5", "6"));
+              ElementsAre("1", "2", "3", "4", "5", "6", "9"));
   // The hand-over rows belong to the host's session and never reach the file.
   EXPECT_THAT(Query(db, "SELECT NAME FROM NORVA.NORVA_SESSION"), ElementsAre());
   EXPECT_FALSE(fs::exists(dir_ / "data" / "norva.db.new"));

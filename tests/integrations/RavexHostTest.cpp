@@ -3,61 +3,21 @@
 // stand-in program (on the demo's files) and processes the routing return; norva-sql shows what landed.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <thread>
 
+#include "ProgramaStandIn.h"
 #include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE) && defined(NORVA_RAVEX_STANDIN_PROGRAM)
 
 namespace {
 
-// The stand-in program as ./dev run starts it, on the demo's login and routes, on a free port.
-class ProgramaRavex {
- public:
-  explicit ProgramaRavex(const std::filesystem::path& dir) {
-    const std::string saida = (dir / "ravex.out").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      const int fd = open(saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(fd, STDOUT_FILENO);
-      execl(NORVA_RAVEX_STANDIN_PROGRAM, NORVA_RAVEX_STANDIN_PROGRAM, "--port", "0", "--accounts",
-            NORVA_RAVEX_DEMO_DIR "/accounts.json", "--data", NORVA_RAVEX_DEMO_DIR "/data.json", nullptr);
-      _exit(127);
-    }
-    const std::string marca = "listening on ";
-    for (int i = 0; i < 200 && url_.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::ifstream in(saida);
-      std::string linha;
-      if (std::getline(in, linha) && linha.rfind(marca, 0) == 0)
-        url_ = linha.substr(marca.size(), linha.find(' ', marca.size()) - marca.size());
-    }
-  }
-  ~ProgramaRavex() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string url_;
-};
-
 TEST(RavexHostTest, AClerkSendsTheOrderVehicleAndLoadAndProcessesTheRoutes) {
   const auto dir = PastaTemporaria("norva-ravex-host");
   RodaHost(dir, "close F_MDFe\n");  // makes the demo database
   // route 7001 makes a load; 7002's unknown plate is an inconsistency that ends the run
-  ProgramaRavex server(dir);
+  ProgramaStandIn server(dir, NORVA_RAVEX_STANDIN_PROGRAM, NORVA_RAVEX_DEMO_DIR "/accounts.json",
+                         NORVA_RAVEX_DEMO_DIR "/data.json");
   ASSERT_FALSE(server.url().empty());
   RodaSql(dir, "UPDATE NORVA_MAT.INTEGRACAO_API SET URL = '" + server.url() +
                    "/' WHERE ID_INTEGRACAO_API = 91;\nCOMMIT;\n");

@@ -107,6 +107,8 @@ TEST_F(RavexTest, TheBilledTripGoesOutWithDeliveriesInvoicesAndItemsAndItsCancel
   tela->FormShow(nullptr);
   tela->btn_EnviaClick(nullptr);
   EXPECT_NE(Texto().find("Notas Fiscal Concluída"), std::string::npos) << Texto();
+  // the whole trip at the provider: the manager counts the run as done
+  EXPECT_TRUE(tela->vViagemFaturada);
   const std::vector<std::string> ids = {
       "SELECT ID_VIAGEM_MONITORAMENTO FROM NORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9101",
       "SELECT COUNT(ID_ENTREGA_MONITORAMENTO) FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO = 9101",
@@ -234,9 +236,12 @@ TEST_F(RavexTest, APendingCheckStopsATripOperationBeforeItsRequest) {
   tela->vSequencialRomaneio = 9101;
   tela->FormShow(nullptr);
   tela->btn_EnviaClick(nullptr);
-  // without its row the resource has no login either: the first pending check's line
-  EXPECT_NE(Texto().find("Atenção, recurso login não parametrizado no Console de Integração"), std::string::npos)
+  // without its row the resource is told missing, not its login
+  EXPECT_NE(Texto().find("Atenção, recurso localizarViagemFaturadaIdentificador não parametrizado na API 91, verifique "
+                         "no console de Integração."),
+            std::string::npos)
       << Texto();
+  EXPECT_EQ(Texto().find("recurso login"), std::string::npos);
   EXPECT_EQ(Chamadas(), std::vector<std::string>{"POST /token"});
   EXPECT_EQ(Scalar("SELECT ID_VIAGEM_MONITORAMENTO FROM NORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9101"), "");
 }

@@ -325,11 +325,12 @@ TEST(ConsoleTest, TheDictionaryListsWhatExists) {
   EXPECT_NE(r.out.find("OBJECT_TYPE\n-----------\nSEQUENCE\nTABLE\n"), std::string::npos) << r.out;
   // the server packages and functions, each package once
   const Result code = RunConsole("--db " + db + " -c \"SELECT OWNER, OBJECT_NAME, OBJECT_TYPE FROM ALL_OBJECTS WHERE "
-                                 "OBJECT_NAME IN ('PKG_NORVA', 'PKG_MDFE', 'SO_NUMERO') ORDER BY 2\"");
+                                 "OBJECT_NAME IN ('PKG_NORVA', 'PKG_MDFE', 'SO_NUMERO') ORDER BY 2, 1\"");
   EXPECT_EQ(code.out,
             "OWNER     OBJECT_NAME OBJECT_TYPE\n--------- ----------- -----------\n"
-            "NORVA_FIS PKG_MDFE    PACKAGE\nNORVA     PKG_NORVA   PACKAGE\nNORVA     SO_NUMERO   FUNCTION\n\n"
-            "3 rows selected.\n\n");
+            "NORVA_FIS PKG_MDFE    PACKAGE\nNORVA     PKG_NORVA   PACKAGE\nNORVA     SO_NUMERO   FUNCTION\n"
+            "NORVA_PDV SO_NUMERO   FUNCTION\n\n"
+            "4 rows selected.\n\n");
   EXPECT_NE(r.out.find("ORA-04043: object NORVA.NAO_EXISTE does not exist"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 1);
 }

@@ -58,6 +58,32 @@ TEST(StatementReuseTest, EachRunStoresAndReadsItsOwnBinds) {
   EXPECT_EQ(Row(*s, 99), "<no rows>");
 }
 
+// A name given twice: the first bind of that name holds, whether the binds come in the
+// statement's order or not, and in any letter case.
+TEST(StatementReuseTest, ANameBoundTwiceTakesItsFirstBind) {
+  auto s = WithTable();
+  struct Case {
+    std::vector<Bind> binds;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {{{"A", Value::FromText("1")}, {"B", Value::FromText("2")}, {"A", Value::FromText("3")}}, "1-2"},
+      {{{"B", Value::FromText("2")}, {"A", Value::FromText("1")}, {"A", Value::FromText("3")}}, "1-2"},
+      {{{"A", Value::FromText("1")}, {"a", Value::FromText("3")}, {"B", Value::FromText("2")}}, "1-2"},
+      {{{"a", Value::FromText("1")}, {"b", Value::FromText("2")}, {"B", Value::FromText("4")}}, "1-2"},
+      // numbers as the session writes them, its decimal sign a comma
+      {{{"A", Value::FromInteger(5)}, {"B", Value::FromNumber(0.5)}}, "5-,5"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Bind> b = c.binds;
+    auto cursor = s->Execute("SELECT :A || '-' || :B FROM DUAL", b);
+    ASSERT_TRUE(cursor->Next());
+    EXPECT_EQ(cursor->Get(0).text, c.shown);
+  }
+  std::vector<Bind> missing{{"A", Value::FromText("1")}, {"C", Value::FromText("2")}};
+  EXPECT_THROW(s->Execute("SELECT :A || '-' || :B FROM DUAL", missing), Error);
+}
+
 TEST(StatementReuseTest, ARunWhileItsCursorsAreOpenReadsItsOwnRows) {
   auto s = WithTable();
   for (int id = 1; id <= 5; ++id) {

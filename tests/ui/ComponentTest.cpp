@@ -245,6 +245,38 @@ TEST_F(ComponentTest, PageControlShowsOnlyItsActivePage) {
   form->Free();
 }
 
+TEST_F(ComponentTest, ASheetFillsThePageUnderTheTabsAndInsideTheFrame) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto* pages = new TPageControl(form);
+  pages->SetParent(form);
+  pages->SetAlign(alClient);
+  auto* a = new TTabSheet(form);
+  a->SetPageControl(pages);
+  auto* foot = new TPanel(form);
+  foot->SetParent(a);
+  foot->SetAlign(alBottom);
+  foot->SetHeight(30);
+  auto* b = new TTabSheet(form);
+  b->SetPageControl(pages);
+  auto bounds = [](const TControl* c) { return std::vector<int>{c->Left(), c->Top(), c->Width(), c->Height()}; };
+  // four pixels of frame on each side, and the row of tabs over the sheet
+  EXPECT_EQ(bounds(a), (std::vector<int>{4, 24, 392, 272}));
+  EXPECT_EQ(bounds(foot), (std::vector<int>{0, 242, 392, 30}));
+  // a resized page control, and a sheet shown later, take the same place
+  form->SetBounds(0, 0, 500, 200);
+  pages->SetActivePage(b);
+  EXPECT_EQ(bounds(b), (std::vector<int>{4, 24, 492, 172}));
+  EXPECT_EQ(foot->Top() + foot->Height(), a->Height());
+  // without a visible tab there is no row
+  a->SetTabVisible(false);
+  b->SetTabVisible(false);
+  EXPECT_EQ(bounds(b), (std::vector<int>{4, 4, 492, 192}));
+  b->SetTabVisible(true);
+  EXPECT_EQ(bounds(b), (std::vector<int>{4, 24, 492, 172}));
+  form->Free();
+}
+
 TEST_F(ComponentTest, DevExpressEditorsTakeReadOnlyFromTheirPropertiesAndColourFromTheirStyle) {
   auto* form = TCustomForm::Create<TForm>(nullptr);
   form->SetName("F_Cx");

@@ -3,7 +3,7 @@
 -- without provider ids; orders to send and orders the router may put in routes (one of company
 -- 2, one cancelled); load 9101 billed with two authorised NF-e, ready to go out as a trip.
 
-UPDATE NORVA_VEN.PARAMETROS SET LAYOUT_INTEGRACAO_MONITORAMENTO = 'X', ID_API_RAVEX = 91, ID_EMPRESA_RAVEX = 'UN501',
+UPDATE NORVA_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'X', ID_API_RAVEX = 91, ID_EMPRESA_RAVEX = 'UN501',
   ID_EMBARCADOR_RAVEX = 'EMB601' WHERE CODIGO_EMPRESA = 1;
 
 INSERT INTO NORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA)

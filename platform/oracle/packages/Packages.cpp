@@ -18,6 +18,10 @@ void RegisterServerPackages() {
   packages::RegisterPkgGeracaoNfe();
   packages::RegisterPkgComprovanteRetencaoIva();
   packages::RegisterPkgBoleto();
+  packages::RegisterPkgPdv();
+  packages::RegisterPkgPedido();
+  packages::RegisterPkgDesfaturamento();
+  packages::RegisterPkgSupplierPay();
 }
 
 }  // namespace oracle

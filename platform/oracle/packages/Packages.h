@@ -23,8 +23,12 @@ void RegisterPkgItemPedidoLote();  // NORVA_VEN.PKG_ITEM_PEDIDO_LOTE, NORVA_MAT.
 void RegisterPkgNfse();  // NORVA.EXTENSO, NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS
 void RegisterPkgComprovanteRetencaoIva();  // NORVA.EXTENSO_ESPANHOL, PKG_COMPROVANTE_RETENCAO_IVA
 void RegisterPkgGeracaoNfe();      // PKG_NOTA_FISCAL.GERAR_NFE, PKG_ITEM_NOTA.GERAR_ITEM_NFE
+void RegisterPkgPedido();  // NORVA_VEN.PKG_PEDIDO: the card pre-authorisation of an order
 void RegisterPkgBoleto();  // PKG_TITULO_RECEBER.GERANOSSONUMERO, VALOR_ABERTO, VALOR_ATUALIZADO, PARCELA,
                            // PKG_REMESSA.FORMATA_CODIGO_CEDENTE, RETIRA_ESPACOS, FORMATA_CNPJ
+void RegisterPkgPdv();     // the functions of NORVA_PDV
+void RegisterPkgSupplierPay();     // NORVA_VEN.PKG_SUPPLIER_PAY (a stand-in recording its calls)
+void RegisterPkgDesfaturamento();  // PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO, PKG_CTE.DESFATURAR_CTE(_ROMANEIO)
 
 // One row of an accounting inconsistency, kept in the session until GRAVA_INCONSISTENCIA writes it.
 struct AccountingInconsistency {

@@ -1,0 +1,551 @@
+// The Trafegus layout of the trip-monitoring screen: the vehicle, driver, helper and carrier looked
+// up by their documents and created when the provider does not know them, their updates, and the
+// trip inserted with its document, made effective and cancelled.
+#include <cstdio>
+
+#include "U_IntegracaoMonitoramentoViagens.h"
+
+#include "U_IntegracaoMonitoramentoViagens_Interno.h"
+#include "db/Field.h"
+#include "framework/C_Consultas.h"
+#include "integrations/console/U_ConsoleIntegracao.h"
+#include "rtl/DateUtils.h"
+
+using namespace monitoramento;
+using Form = TF_IntegracaoMonitoramentoViagens;
+
+namespace {
+
+std::string Campo(TQuery* q, const char* nome) { return q->FieldByName(nome)->AsString(); }
+
+void GravaId(const char* sql, const std::string& id, const Variant& chave) {
+  auto q = framework::ConsultaAvulsa(sql);
+  q->ParamByName("valor")->SetAsString(id);
+  q->ParamByName("chave")->SetValue(chave);
+  q->ExecSQL();
+}
+
+constexpr const char* kIdVeiculo =
+    "UPDATE NORVA_FRO.EQUIPAMENTO SET ID_INTEGRACAO_TRAFEGUS = :valor WHERE CODIGO_EQUIPAMENTO = :chave";
+constexpr const char* kIdFuncionario =
+    "UPDATE NORVA_RH.FUNCIONARIO SET ID_MOTORISTA_TRAFEGUS = :valor WHERE ID_ENTIDADE = :chave";
+
+// The answer's own member (not a nested one) as text; raises when it is absent.
+std::string MembroRaiz(const std::string& resposta, const char* nome) {
+  const TJSONObject json = TJSONObject::parse(resposta);
+  const TJSONObject& v = json.at(nome);
+  return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+// The answer's "error" array, which must be one when present.
+const TJSONObject* Erros(const TJSONObject& json) {
+  const auto it = json.find("error");
+  if (it == json.end()) return nullptr;
+  if (!it->is_array()) throw Exception("O membro error não é uma lista");
+  return &*it;
+}
+
+// An amount as the provider reads it: two decimals and a point.
+std::string Valor(TField* f) {
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%.2f", f->AsFloat());
+  return texto;
+}
+
+}  // namespace
+
+// ---- lookups ---------------------------------------------------------------------------------
+
+struct Form::Busca {
+  const char* progresso;
+  std::function<std::string(Form&)> documento;
+  std::function<std::string(Form&)> identificador;
+  std::function<std::string(Form&)> chave;
+  const char* encontrado;
+  TColor corEncontrado;
+  std::function<void(Form&, const std::string& resposta)> grava;  // null: nothing kept
+  const char* naoEncontrado;
+  TColor corNaoEncontrado;
+  bool (Form::*inclui)(double, const std::string&);
+  const char* recursoInclusao;
+  const char* nome;
+  bool status999;     // the failure keeps 999 instead of the status read
+  bool corpoVazio;    // the failure keeps "{}" as the request text
+  bool pendenteComum;  // a missing resource raises the pattern's message instead of aborting
+  const char* falha;
+};
+
+bool Form::Buscar(const Busca& b, double AIdAPI, const std::string& ARecurso) {
+  exibirLog(b.progresso, clBlack);
+  if (b.pendenteComum) {
+    Q_ParametrosIntegracao->Close();
+    Q_ParametrosIntegracao->ParamByName("nome_recurso")->SetAsString(ARecurso);
+    Q_ParametrosIntegracao->ParamByName("id_integracao_api")->SetAsFloat(AIdAPI);
+    Q_ParametrosIntegracao->Open();
+    if (Q_ParametrosIntegracao->FieldByName("nome_recurso")->AsString() != AnsiUpperCase(ARecurso))
+      throw Exception("Atenção, recurso " + ARecurso + " não parametrizado na API " + FloatToStr(AIdAPI) +
+                      ", verifique no console de Integração.");
+  }
+  if (VerificaRecurso(AIdAPI, ARecurso, b.nome) != Pendencia::nenhuma) Abort();
+  const std::string identificador = b.identificador(*this);
+  Chamada c = ChamadaTrafegus(Recurso() + CodificaValorUrl(b.documento(*this)), TRESTRequestMethod::rmGET, "{}");
+  try {
+    Executa(c);
+    Registra(c, ARecurso, AIdAPI, b.chave(*this), identificador, 2, c.status, c.url);
+    if (!getCamposJsonString(c.resposta, "codigo").empty()) {
+      exibirLog(b.encontrado, b.corEncontrado);
+      if (b.grava) b.grava(*this, c.resposta);
+    } else {
+      exibirLog(b.naoEncontrado, b.corNaoEncontrado);
+      (this->*b.inclui)(AIdAPI, b.recursoInclusao);
+    }
+    return true;
+  } catch (const std::exception&) {
+    vStatusCode = b.status999 ? 999 : c.status;
+    vRecurso = b.nome;
+    vJsonEnvio = b.corpoVazio ? "{}" : "";
+    vIdentificador = identificador;
+    exibirLog(b.falha + c.resposta, clRed);
+    Abort();
+  }
+}
+
+namespace {
+std::string Carga(Form& f) { return FloatToStr(f.vSequencialRomaneio); }
+}  // namespace
+
+bool Form::BuscarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso) {
+  static const Busca b{
+      "Buscando veículo", [](Form& f) { return Campo(f.Q_Romaneio, "placa_veiculo"); },
+      [](Form& f) { return "BuscarVeiculo Placa: " + Campo(f.Q_Romaneio, "placa_veiculo"); }, Carga,
+      "Veículo encontrado, iniciando atualização do veículo", clGreen,
+      [](Form& f, const std::string& r) {
+        GravaId(kIdVeiculo, getCamposJsonString(r, "codigo"), f.Q_Romaneio->FieldByName("codigo_veiculo")->Value());
+      },
+      "Veículo não encontrado, iniciando inclusão do veículo", clBlack, &Form::EnviarVeiculoTrafegus, "EnviarVeiculo",
+      "BuscarVeiculo", true, false, false, "Atenção! Falha na Busca de Veículo - "};
+  return Buscar(b, AIdAPI, ARecurso);
+}
+
+bool Form::BuscarMotorista(double AIdAPI, const std::string& ARecurso) {
+  static const Busca b{
+      "Buscando motorista", [](Form& f) { return Campo(f.Q_Romaneio, "cpf_cnpj_motorista"); },
+      [](Form& f) { return "BuscarMotorista Romaneio: " + Carga(f); },
+      [](Form& f) { return Campo(f.Q_Romaneio, "id_entidade_motorista"); },
+      "Motorista encontrado, iniciando atualização do motorista", clGreen,
+      [](Form& f, const std::string& r) {
+        GravaId(kIdFuncionario, getCamposJsonString(r, "codigo"),
+                f.Q_Romaneio->FieldByName("id_entidade_motorista")->Value());
+      },
+      "Motorista não encontrado, iniciando inclusão do motorista", clBlack, &Form::EnviarMotorista, "EnviarMotorista",
+      "BuscarMotorista", false, false, true, "Atenção! Falha na Busca de Motorista - "};
+  return Buscar(b, AIdAPI, ARecurso);
+}
+
+bool Form::BuscarAjudante(double AIdAPI, const std::string& ARecurso) {
+  static const Busca b{
+      "Buscando Ajudante", [](Form& f) { return Campo(f.Q_BuscaAjudanteRomaneio, "cpf_cnpj_entregador"); },
+      [](Form& f) { return "BuscarAjudante Romaneio:" + Carga(f); },
+      [](Form& f) { return Campo(f.Q_BuscaAjudanteRomaneio, "id_entidade_entregador"); },
+      "Ajudante encontrado, iniciando atualização do ajudante", clBlack,
+      [](Form& f, const std::string& r) {
+        GravaId(kIdFuncionario, MembroRaiz(r, "codigo"),
+                f.Q_BuscaAjudanteRomaneio->FieldByName("id_entidade_entregador")->Value());
+      },
+      "Ajudante não encontrado, iniciando inclusão do ajudante", clGreen, &Form::EnviarAjudante, "EnviarAjudante",
+      "BuscarAjudante", false, true, false, "Atenção! Falha na Busca do Ajudante - "};
+  return Buscar(b, AIdAPI, ARecurso);
+}
+
+bool Form::BuscarTransportador(double AIdAPI, const std::string& ARecurso) {
+  AbreConsulta(Q_InserirViagemTrafegus);
+  static const Busca b{
+      "Buscando Transportador", [](Form& f) { return Campo(f.Q_InserirViagemTrafegus, "DOCUMENTO_TRANSPORTADOR"); },
+      [](Form& f) { return "BuscarTransportador Romaneio: " + Carga(f); },
+      [](Form& f) { return Campo(f.Q_InserirViagemTrafegus, "DOCUMENTO_TRANSPORTADOR"); }, "Transportador encontrado",
+      clGreen, nullptr, "Transportador não encontrado, iniciando inclusão do transportador", clGreen,
+      &Form::EnviarTransportador, "EnviarTransportador", "BuscarTransportador", false, true, false,
+      "Atenção! Falha na Busca do Transportador - "};
+  return Buscar(b, AIdAPI, ARecurso);
+}
+
+// ---- creates ---------------------------------------------------------------------------------
+
+struct Form::Inclusao {
+  const char* progresso;
+  const char* envoltorio;
+  std::function<TJSONObject(Form&)> objeto;
+  const char* membroId;
+  std::function<std::string(Form&)> identificador;
+  std::function<std::string(Form&)> chave;
+  std::function<void(Form&, const std::string& id)> grava;  // null: nothing kept
+  const char* sucesso;
+  bool logaSucesso;
+  bool erroLista;      // an "error" member must be an array, and no id without one fails
+  bool logaResposta;   // the answer is logged before its id is looked at
+  bool chaveCarga;     // a refusal's row is keyed "Romaneio: " + load
+  const char* falha;
+};
+
+bool Form::Incluir(const Inclusao& i, double AIdAPI, const std::string& ARecurso) {
+  exibirLog(i.progresso, clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
+  TJSONObject corpo;
+  corpo[i.envoltorio] = TJSONObject::array({i.objeto(*this)});
+  Chamada c = ChamadaTrafegus(Recurso(), TRESTRequestMethod::rmPOST, JsonCompacto(corpo));
+  const std::string identificador = i.identificador(*this), chave = i.chave(*this);
+  try {
+    Executa(c);
+    if (i.logaResposta) Registra(c, ARecurso, AIdAPI, chave, identificador);
+    const TJSONObject json = TJSONObject::parse(c.resposta);
+    const TJSONObject* erros = i.erroLista ? Erros(json) : nullptr;
+    const std::string id = getCamposJsonString(c.resposta, i.membroId);
+    if (!id.empty()) {
+      if (i.grava) i.grava(*this, id);
+      exibirLog(i.sucesso, clGreen);
+      if (i.logaSucesso) Registra(c, ARecurso, AIdAPI, chave, identificador);
+      return true;
+    }
+    if (i.erroLista && !erros) throw Exception("A resposta não traz o código nem os erros");
+    exibirLog("Falha! " + (erros ? erros->dump() : getCamposJsonString(c.resposta, "error")), clRed);
+    // a party the provider did not take stops the trip
+    vErro = true;
+    Registra(c, ARecurso, AIdAPI, i.chaveCarga ? "Romaneio: " + FloatToStr(vSequencialRomaneio) : chave, identificador,
+             0, 999, c.corpo);
+    return true;
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception&) {
+    Falha(c, ARecurso, identificador, i.falha + c.resposta);
+    Abort();
+  }
+}
+
+bool Form::EnviarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso) {
+  static const Inclusao i{
+      "Enviando veículo", "veiculo",
+      [](Form& f) {
+        return TJSONObject{{"placa", Campo(f.Q_Romaneio, "placa_veiculo")},
+                           {"tipo_veiculo", Campo(f.Q_Romaneio, "tipo_rodado")}};
+      },
+      "codigo_veiculo", [](Form& f) { return "EnviarVeiculo Placa: " + Campo(f.Q_Romaneio, "placa_veiculo"); }, Carga,
+      [](Form& f, const std::string& id) { GravaId(kIdVeiculo, id, f.Q_Romaneio->FieldByName("codigo_veiculo")->Value()); },
+      "Veículo enviado com sucesso!", true, true, false, true, "Atenção! Falha no Envio de Veículo - "};
+  return Incluir(i, AIdAPI, ARecurso);
+}
+
+bool Form::EnviarMotorista(double AIdAPI, const std::string& ARecurso) {
+  static const Inclusao i{
+      "Enviando Motorista", "motorista",
+      [](Form& f) {
+        return TJSONObject{{"cpf_motorista", Campo(f.Q_Romaneio, "cpf_cnpj_motorista")},
+                           {"nome", Campo(f.Q_Romaneio, "nome")}};
+      },
+      "codigo_motorista", [](Form& f) { return "EnviarMotorista Romaneio: " + Carga(f); },
+      [](Form& f) { return Campo(f.Q_Romaneio, "id_entidade_motorista"); },
+      [](Form& f, const std::string& id) {
+        GravaId(kIdFuncionario, id, f.Q_Romaneio->FieldByName("id_entidade_motorista")->Value());
+      },
+      "Motorista enviado com sucesso!", true, true, false, false, "Atenção! Falha no Envio do Motorista - "};
+  return Incluir(i, AIdAPI, ARecurso);
+}
+
+bool Form::EnviarAjudante(double AIdAPI, const std::string& ARecurso) {
+  static const Inclusao i{
+      "Enviando ajudante", "ajudante",
+      [](Form& f) {
+        return TJSONObject{{"cpf_ajudante", Campo(f.Q_BuscaAjudanteRomaneio, "cpf_cnpj_entregador")},
+                           {"nome", Campo(f.Q_BuscaAjudanteRomaneio, "entregador_nome")}};
+      },
+      "codigo_embarcador", [](Form& f) { return "EnviarAjudante Romaneio: " + Carga(f); },
+      [](Form& f) { return Campo(f.Q_BuscaAjudanteRomaneio, "id_entidade_entregador"); },
+      [](Form& f, const std::string& id) {
+        GravaId(kIdFuncionario, id, f.Q_BuscaAjudanteRomaneio->FieldByName("id_entidade_entregador")->Value());
+      },
+      "Ajudante enviado com sucesso!", false, false, true, false, "Atenção! Falha no Envio do Ajudante - "};
+  return Incluir(i, AIdAPI, ARecurso);
+}
+
+bool Form::EnviarTransportador(double AIdAPI, const std::string& ARecurso) {
+  static const Inclusao i{
+      "Enviando Transportador", "transportador",
+      [](Form& f) {
+        const std::string razao = Campo(f.Q_InserirViagemTrafegus, "razao_social");
+        return TJSONObject{{"documento_transportador", Campo(f.Q_InserirViagemTrafegus, "DOCUMENTO_TRANSPORTADOR")},
+                           {"tipo_pessoa", "pjur"},
+                           {"nome", razao},
+                           {"razao_social", razao}};
+      },
+      "codigo_transportador", [](Form& f) { return "EnviarTransportador Romaneio: " + Carga(f); },
+      [](Form& f) { return Campo(f.Q_InserirViagemTrafegus, "DOCUMENTO_TRANSPORTADOR"); }, nullptr,
+      "Transportador enviado com sucesso!", true, false, false, false, "Atenção! Falha no Envio do Transportador - "};
+  return Incluir(i, AIdAPI, ARecurso);
+}
+
+// ---- updates ---------------------------------------------------------------------------------
+
+struct Form::Alteracao {
+  const char* progresso;
+  bool repeteProgresso;
+  std::function<std::string(Form&)> documento;
+  std::function<TJSONObject(Form&)> corpo;
+  std::function<void(Form&, const std::string& resposta)> grava;
+  std::function<std::string(Form&)> identificador;
+  std::function<std::string(Form&)> chave;
+  const char* nome;
+  const char* falha;
+};
+
+bool Form::Alterar(const Alteracao& a, double AIdAPI, const std::string& ARecurso) {
+  exibirLog(a.progresso, clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, a.nome) != Pendencia::nenhuma) Abort();
+  Chamada c = ChamadaTrafegus(Recurso() + CodificaValorUrl(a.documento(*this)), TRESTRequestMethod::rmPUT,
+                              JsonCompacto(a.corpo(*this)));
+  try {
+    Executa(c);
+    if (c.status == 200) {
+      if (a.repeteProgresso) exibirLog(a.progresso, clBlack);
+      a.grava(*this, c.resposta);
+      Registra(c, ARecurso, AIdAPI, a.chave(*this), a.identificador(*this), 1);
+    }
+    return true;
+  } catch (const std::exception&) {
+    Falha(c, a.nome, FloatToStr(vSequencialRomaneio), a.falha + c.resposta);
+    Abort();
+  }
+}
+
+bool Form::AtualizarVeiculo(double AIdAPI, const std::string& ARecurso) {
+  static const Alteracao a{
+      "Atualizando veículo", true, [](Form& f) { return Campo(f.Q_Romaneio, "placa_veiculo"); },
+      [](Form& f) {
+        return TJSONObject{{"placa", Campo(f.Q_Romaneio, "placa_veiculo")},
+                           {"tipo_veiculo", Campo(f.Q_Romaneio, "tipo_rodado")}};
+      },
+      [](Form& f, const std::string& r) {
+        GravaId(kIdVeiculo, getCamposJsonString(r, "codigo"), f.Q_Romaneio->FieldByName("codigo_veiculo")->Value());
+      },
+      [](Form& f) { return Campo(f.Q_Romaneio, "placa_veiculo"); }, Carga, "AtualizarVeiculo",
+      "Atenção! Falha na Busca de Veículo - "};
+  return Alterar(a, AIdAPI, ARecurso);
+}
+
+bool Form::AtualizarMotorista(double AIdAPI, const std::string& ARecurso) {
+  static const Alteracao a{
+      "Atualizando motorista", true, [](Form& f) { return Campo(f.Q_Romaneio, "id_motorista_trafegus"); },
+      [](Form& f) {
+        return TJSONObject{{"cpf_motorista", Campo(f.Q_Romaneio, "cpf_cnpj_motorista")},
+                           {"nome", Campo(f.Q_Romaneio, "nome")}};
+      },
+      [](Form& f, const std::string& r) {
+        GravaId(kIdFuncionario, MembroRaiz(r, "codigo"), f.Q_Romaneio->FieldByName("id_entidade_motorista")->Value());
+      },
+      Carga, [](Form& f) { return Campo(f.Q_Romaneio, "id_entidade_motorista"); }, "AtualizarMotorista",
+      "Atenção! Falha na Atualização do Motorista - "};
+  return Alterar(a, AIdAPI, ARecurso);
+}
+
+bool Form::AtualizarAjudante(double AIdAPI, const std::string& ARecurso) {
+  static const Alteracao a{
+      "Atualizando judante", false, [](Form& f) { return Campo(f.Q_BuscaAjudanteRomaneio, "cpf_cnpj_entregador"); },
+      [](Form& f) {
+        return TJSONObject{{"cpf_ajudante", Campo(f.Q_BuscaAjudanteRomaneio, "cpf_cnpj_entregador")},
+                           {"nome", Campo(f.Q_BuscaAjudanteRomaneio, "entregador_nome")}};
+      },
+      [](Form& f, const std::string& r) {
+        GravaId(kIdFuncionario, MembroRaiz(r, "codigo_embarcador"),
+                f.Q_BuscaAjudanteRomaneio->FieldByName("id_entidade_entregador")->Value());
+      },
+      Carga, [](Form& f) { return Campo(f.Q_BuscaAjudanteRomaneio, "id_entidade_entregador"); }, "AtualizarAjudante",
+      "Atenção! Falha na Atualização do Ajudante - "};
+  return Alterar(a, AIdAPI, ARecurso);
+}
+
+// ---- trips -----------------------------------------------------------------------------------
+
+namespace {
+
+TJSONObject Local(TQuery* q) {
+  TJSONObject o;
+  o["vloc_descricao"] = Campo(q, "NOME_FANTASIA");
+  o["logradouro"] = Campo(q, "ENDERECO");
+  o["complemento"] = "";
+  o["cep"] = Campo(q, "CEP");
+  o["numero"] = Campo(q, "NUMERO");
+  o["bairro"] = Campo(q, "BAIRRO");
+  o["cida_descricao_ibge"] = Campo(q, "CODIGO_MUNICIPIO_IBGE");
+  o["sigla_estado"] = Campo(q, "ESTADO");
+  o["pais"] = "";
+  // coordinates are numbers to the provider: a point whatever the workstation's separator
+  o["refe_latitude"] = Ponto(Campo(q, "LATITUDE"));
+  o["refe_longitude"] = Ponto(Campo(q, "LONGITUDE"));
+  return o;
+}
+
+}  // namespace
+
+std::string Form::DocumentoViagemTrafegus() {
+  for (TQuery* q : {Q_InserirViagemTrafegus, Q_VeiculoTrafegus, Q_MotoristaTrafegus, Q_OrigemEmpresaTrafegus,
+                    Q_ClienteUltimaEntregaTrafegus})
+    AbreConsulta(q);
+  if (!Q_Romaneio->Active()) AbreConsulta(Q_Romaneio);
+  // the CT-e of one customer or of the last delivery, with the invoices each covers
+  auto conhecimentos = [this](TQuery* ctes) {
+    TJSONObject lista = TJSONObject::array();
+    for (ctes->First(); !ctes->Eof(); ctes->Next()) {
+      TJSONObject cte;
+      cte["vlco_numero"] = Campo(ctes, "NUMERO_DOCUMENTO");
+      cte["vlco_valor"] = Ponto(Campo(ctes, "VALOR_PRESTACAO_SERVICO_TOTAL"));
+      AbreConsulta(Q_NFeConhecimentosTrafegus, {{"ID_CTE", ctes->FieldByName("ID_CTE")->Value()}});
+      cte["notas_fiscais"] = TJSONObject::array();
+      for (TQuery* n = Q_NFeConhecimentosTrafegus; !n->Eof(); n->Next())
+        cte["notas_fiscais"].push_back(TJSONObject{{"vnfi_numero", Campo(n, "vnfi_numero")},
+                                                   {"vnfi_pedido", Campo(n, "vnfi_pedido")},
+                                                   {"vnfi_valor", Ponto(Campo(n, "vnfi_valor"))}});
+      lista.push_back(std::move(cte));
+    }
+    return lista;
+  };
+  TJSONObject viagens = TJSONObject::array();
+  for (TQuery* v = Q_InserirViagemTrafegus; !v->Eof(); v->Next()) {
+    TJSONObject viagem;
+    viagem["viag_codigo_externo"] = Campo(v, "viag_codigo_externo");
+    viagem["viag_ttra_codigo"] = Campo(v, "viag_ttra_codigo");
+    viagem["viag_pgpg_codigo"] = Campo(v, "viag_pgpg_codigo");
+    viagem["documento_transportador"] = Campo(v, "DOCUMENTO_TRANSPORTADOR");
+    viagem["viag_valor_carga"] = Valor(v->FieldByName("viag_valor_carga"));
+    viagem["veiculos"] = TJSONObject::array();
+    for (Q_VeiculoTrafegus->First(); !Q_VeiculoTrafegus->Eof(); Q_VeiculoTrafegus->Next())
+      viagem["veiculos"].push_back(TJSONObject{{"placa", Campo(Q_VeiculoTrafegus, "placa")}});
+    viagem["motoristas"] = TJSONObject::array();
+    for (Q_MotoristaTrafegus->First(); !Q_MotoristaTrafegus->Eof(); Q_MotoristaTrafegus->Next())
+      viagem["motoristas"].push_back(TJSONObject{{"cpf_moto", Campo(Q_MotoristaTrafegus, "cpf_moto")}});
+    const TDateTime agora = Now();
+    viagem["viag_previsao_inicio"] = DataTrafegus(IncSecond(agora, 600));
+    viagem["viag_previsao_fim"] = DataTrafegus(IncHour(agora, 24));
+    viagem["coordenadas"] = Campo(Q_Romaneio, "polyline_roteirizador");
+    TQuery* o = Q_OrigemEmpresaTrafegus;
+    viagem["origem"] = TJSONObject{{"vloc_descricao", Campo(o, "NOME_FANTASIA")},
+                                   {"logradouro", Campo(o, "ENDERECO")},
+                                   {"complemento", ""},
+                                   {"cep", Campo(o, "CEP")},
+                                   {"numero", Campo(o, "NUMERO")},
+                                   {"bairro", Campo(o, "BAIRRO")},
+                                   {"cida_descricao_ibge", Campo(o, "CIDADE")},
+                                   {"sigla_estado", Campo(o, "UF")},
+                                   {"pais", ""},
+                                   {"refe_latitude", Ponto(Campo(o, "refe_latitude"))},
+                                   {"refe_longitude", Ponto(Campo(o, "refe_longitude"))}};
+    viagem["locais"] = TJSONObject::array();
+    AbreConsulta(Q_LocalEntregaTrafegus);
+    for (TQuery* l = Q_LocalEntregaTrafegus; !l->Eof(); l->Next()) {
+      TJSONObject local = Local(l);
+      AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", l->FieldByName("CODIGO_CLIENTE")->Value()}});
+      if (!Q_ConhecimentosTrafegus->IsEmpty()) local["conhecimentos"] = conhecimentos(Q_ConhecimentosTrafegus);
+      viagem["locais"].push_back(std::move(local));
+    }
+    Q_ClienteUltimaEntregaTrafegus->First();
+    TJSONObject destino = Local(Q_ClienteUltimaEntregaTrafegus);
+    AbreConsulta(Q_ConhecimentoUltimaEntregaTrafegus);
+    if (!Q_ConhecimentoUltimaEntregaTrafegus->IsEmpty()) {
+      // the first CT-e only
+      TJSONObject todos = conhecimentos(Q_ConhecimentoUltimaEntregaTrafegus);
+      destino["conhecimentos"] = TJSONObject::array({todos[0]});
+    }
+    viagem["destino"] = std::move(destino);
+    viagens.push_back(std::move(viagem));
+  }
+  TJSONObject documento;
+  documento["viagem"] = std::move(viagens);
+  return documento.dump(2, ' ', false, TJSONObject::error_handler_t::replace);
+}
+
+bool Form::InserirViagem(double AIdAPI, const std::string& ARecurso) {
+  exibirLog("Enviando Viagem", clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, "InserirViagem") != Pendencia::nenhuma) Abort();
+  const std::string identificador = "InserirViagem Romaneio: " + FloatToStr(vSequencialRomaneio);
+  Chamada c = ChamadaTrafegus(Recurso(), TRESTRequestMethod::rmPOST, DocumentoViagemTrafegus());
+  try {
+    Executa(c);
+    const TJSONObject json = TJSONObject::parse(c.resposta);
+    const TJSONObject* erros = Erros(json);
+    const std::string viagem = getCamposJsonString(c.resposta, "cod_viagem");
+    if (!viagem.empty()) {
+      vStatusCode = c.status;
+      auto q = framework::ConsultaAvulsa(
+          "UPDATE NORVA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = '1', ID_VIAGEM_TRAFEGUS = :viagem"
+          " WHERE SEQUENCIAL_ROMANEIO = :romaneio");
+      q->ParamByName("viagem")->SetAsString(viagem);
+      q->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
+      q->ExecSQL();
+      exibirLog("Viagem enviado com sucesso!", clGreen);
+      vViagemFaturada = true;
+      Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialRomaneio), identificador);
+      return true;
+    }
+    if (!erros) throw Exception("A resposta não traz a viagem nem os erros");
+    exibirLog(erros->dump(), clRed);
+    vErro = true;
+    Registra(c, ARecurso, AIdAPI, FloatToStr(vSequencialRomaneio), identificador, 0, 999, c.corpo);
+    return true;
+  } catch (const std::exception&) {
+    Falha(c, "enviarViagem", identificador,
+          "Atenção! Falha no Envio de Viagem - " + c.resposta + ", verique no console de integração");
+    Abort();
+  }
+}
+
+struct Form::StatusViagem {
+  const char* progresso;
+  int novoStatus;
+  int estado;
+  const char* sucesso;
+  const char* identificador;
+  const char* nome;
+  const char* pendente;
+  const char* falha;
+  bool aborta;
+};
+
+bool Form::MudaStatusViagem(const StatusViagem& s, double AIdAPI, const std::string& ARecurso) {
+  exibirLog(s.progresso, clBlack);
+  if (VerificaRecurso(AIdAPI, ARecurso, s.nome) != Pendencia::nenhuma) Abort();
+  AbreConsulta(Q_Romaneio);
+  const std::string carga = FloatToStr(vSequencialRomaneio);
+  Chamada c = ChamadaTrafegus(SubstituiParametroUrl(Recurso(), "id_viagem", Campo(Q_Romaneio, "id_viagem_trafegus")),
+                              TRESTRequestMethod::rmPUT,
+                              " " + JsonCompacto(TJSONObject{{"status_viagem", {{"id_novo_status", s.novoStatus}}}}));
+  try {
+    Executa(c);
+    if (c.status == 201) {
+      vStatusCode = 201;
+      GravaStatusMonitoramento(s.estado);
+      exibirLog(s.sucesso, clGreen);
+    } else {
+      // a step the provider refused is kept in the console as well
+      exibirLog(c.resposta, clRed);
+    }
+    Registra(c, ARecurso, AIdAPI, carga, s.identificador);
+    return true;
+  } catch (const std::exception&) {
+    Falha(c, s.nome, s.pendente, s.falha + c.resposta + ", verique no console de integração");
+    if (s.aborta) Abort();
+    // a failed cancellation has no abort to log it: its row is written here
+    GravaLogIntegracao(ARecurso, 0, AIdAPI, vStatusCode, carga, vJsonEnvio, c.resposta, vIdentificador);
+    return false;
+  }
+}
+
+bool Form::AtualizarViagem(double AIdAPI, const std::string& ARecurso) {
+  static const StatusViagem s{"Efetivando Viagem", 1, 2, "Viagem Efetivada com sucesso!", "Efetivando viagem",
+                              "efetivarviagem", "Efetivando viagem Pendente",
+                              "Atenção! Falha na efetivação da viagem - ", true};
+  return MudaStatusViagem(s, AIdAPI, ARecurso);
+}
+
+bool Form::CancelarViagem(double AIdAPI, const std::string& ARecurso) {
+  static const StatusViagem s{"CancelarViagem", 2, 3, "Viagem Cancelada com sucesso!", "Cancelamento viagem",
+                              "CancelarViagem", "Cancelamento viagem Pendente",
+                              "Atenção! Falha no cancelamento da viagem - ", false};
+  return MudaStatusViagem(s, AIdAPI, ARecurso);
+}

@@ -1,0 +1,312 @@
+// The beef traceability of demo load 9710: its document built from the database, stored per load and
+// per order, and sent through the service's library (beside this program) to the receiver stand-in
+// over loopback; the settings refused, the answers that are not a success, the notice of a failure,
+// the raw material read through another unit's database link.
+#include <filesystem>
+#include <memory>
+
+#include "IntegracoesFixture.h"
+#include "integrations/traceability/U_IntegracaoSafeTrace.h"
+#include "integrations/traceability/WSIntegracaoSafeTraceDocumento.h"
+#include "peers/safetrace/ReceiverServer.h"
+#include "soap/InvokeRegistry.h"
+#include "soap/TypeRegistry.h"
+
+namespace {
+
+// The document of order 9711 as the service must receive it, worked out by hand from the demo rows:
+// two picanha boxes of deboning table 9701, whose weighings consumed a quarter of each of the two
+// carcasses of slaughter batch 12; the property has no tax number of its own, so its owner's name and
+// CPF stand for it.
+const std::string kEntrada1 =
+    "<entrada><codigoArquivo>1</codigoArquivo><numeroPedido>9701</numeroPedido>"
+    "<dataAbate>2026-12-10 06:30:00 UTC</dataAbate><loteAbate>12</loteAbate><sequencialAbateLote>101</sequencialAbateLote>"
+    "<sexo>M</sexo><idBanda>1</idBanda><qtdeDentes>4</qtdeDentes><acabamento>MEDIANA</acabamento>"
+    "<pesoCarcacaQuente>128.400</pesoCarcacaQuente><dataDesossa>2026-12-12 08:00:00 UTC</dataDesossa>"
+    "<loteDesossa>97011</loteDesossa><nomeQuarto>TRASEIRO</nomeQuarto><sifFrigorifico>4321</sifFrigorifico>"
+    "<razaosocialFrigorifico>TRANSPORTES SERRA AZUL LTDA</razaosocialFrigorifico>"
+    "<cnpjFrigorifico>44555666000181</cnpjFrigorifico><ufFrigorifico>PR</ufFrigorifico>"
+    "<municipioFrigorifico>CURITIBA</municipioFrigorifico><nomePropriedade>FAZENDA SANTA LUZIA</nomePropriedade>"
+    "<razaoSocialPropriedade>JOÃO CARLOS DA SILVA</razaoSocialPropriedade><cnpjPropriedade>12345678909</cnpjPropriedade>"
+    "<ufPropriedade>PR</ufPropriedade><nirfPropriedade>1234567-8</nirfPropriedade>"
+    "<municipioPropriedade>PONTA GROSSA</municipioPropriedade><latitudePropriedade>-25.0945</latitudePropriedade>"
+    "<longitudePropriedade>-50.1633</longitudePropriedade><CAR>PR-4119905-A1B2C3D4</CAR>"
+    "<codPropriedade>9701</codPropriedade><nfPropriedade>1502</nfPropriedade><GTA>880012</GTA>"
+    "<sifDesossa>4321</sifDesossa></entrada>";
+const std::string kEntrada2 =
+    "<entrada><codigoArquivo>1</codigoArquivo><numeroPedido>9701</numeroPedido>"
+    "<dataAbate>2026-12-10 06:30:00 UTC</dataAbate><loteAbate>12</loteAbate><sequencialAbateLote>102</sequencialAbateLote>"
+    "<sexo>F</sexo><idBanda>2</idBanda><qtdeDentes>0</qtdeDentes><acabamento>UNIFORME</acabamento>"
+    "<pesoCarcacaQuente>109.500</pesoCarcacaQuente><dataDesossa>2026-12-12 09:15:00 UTC</dataDesossa>"
+    "<loteDesossa>97012</loteDesossa><nomeQuarto>TRASEIRO</nomeQuarto><sifFrigorifico>4321</sifFrigorifico>"
+    "<razaosocialFrigorifico>TRANSPORTES SERRA AZUL LTDA</razaosocialFrigorifico>"
+    "<cnpjFrigorifico>44555666000181</cnpjFrigorifico><ufFrigorifico>PR</ufFrigorifico>"
+    "<municipioFrigorifico>CURITIBA</municipioFrigorifico><nomePropriedade>FAZENDA SANTA LUZIA</nomePropriedade>"
+    "<razaoSocialPropriedade>JOÃO CARLOS DA SILVA</razaoSocialPropriedade><cnpjPropriedade>12345678909</cnpjPropriedade>"
+    "<ufPropriedade>PR</ufPropriedade><nirfPropriedade>1234567-8</nirfPropriedade>"
+    "<municipioPropriedade>PONTA GROSSA</municipioPropriedade><latitudePropriedade>-25.0945</latitudePropriedade>"
+    "<longitudePropriedade>-50.1633</longitudePropriedade><CAR>PR-4119905-A1B2C3D4</CAR>"
+    "<codPropriedade>9701</codPropriedade><nfPropriedade>1502</nfPropriedade><GTA>880012</GTA>"
+    "<sifDesossa>4321</sifDesossa></entrada>";
+const std::string kPedido9711 =
+    "<?xml version=\"1.0\"?>\r\n"
+    "<pedido><tipoProteina>BOVINO</tipoProteina><numeroPedido>9711</numeroPedido>"
+    "<emailRetorno>rastreabilidade@serraazul.com.br</emailRetorno><sifFrigorifico>4321</sifFrigorifico>"
+    "<siglaWebService>SAFETRACE</siglaWebService><entradas>" + kEntrada1 + kEntrada2 + "</entradas><caixas>"
+    "<caixa><codigoArquivo>2</codigoArquivo><numeroPedido>9711</numeroPedido><codigoProduto>7891234567895</codigoProduto>"
+    "<nomeProduto>PICANHA BOVINA RESFRIADA </nomeProduto><pesoLiquidoProduto>18.450</pesoLiquidoProduto>"
+    "<idCaixa>9797111</idCaixa><dataDesossa>2026-12-12 10:00:00 UTC</dataDesossa>"
+    "<loteDesossa><inter>2026-12-10 UTC</inter></loteDesossa><sifFrigorifico>4321</sifFrigorifico>"
+    "<numeroNota>59711</numeroNota><palete>55</palete><cnpjDestino>33444555000181</cnpjDestino></caixa>"
+    "<caixa><codigoArquivo>2</codigoArquivo><numeroPedido>9711</numeroPedido><codigoProduto>7891234567895</codigoProduto>"
+    "<nomeProduto>PICANHA BOVINA RESFRIADA </nomeProduto><pesoLiquidoProduto>1,234.500</pesoLiquidoProduto>"
+    "<idCaixa>9797112</idCaixa><dataDesossa>2026-12-12 10:05:30 UTC</dataDesossa>"
+    "<loteDesossa><inter>2026-12-10 UTC</inter></loteDesossa><sifFrigorifico>4321</sifFrigorifico>"
+    "<numeroNota>59711</numeroNota><palete>55</palete><cnpjDestino>33444555000181</cnpjDestino></caixa>"
+    "</caixas></pedido>\r\n";
+
+class SafeTraceTest : public IntegracoesTest {
+ protected:
+  void SetUp() override {
+    IntegracoesTest::SetUp();
+    safetrace::Options o;
+    o.server.accounts = {{"serraazul-rastreio", "demo-safetrace-senha", ""}};
+    receptor = safetrace::make_server(o);
+    receptor->start();
+    Exec("UPDATE NORVA_VEN.PARAMETROS SET URL_SAFE_TRACE = '" + receptor->base_url() +
+         "/safetrace/receber' WHERE CODIGO_EMPRESA = 1");
+  }
+  void TearDown() override {
+    receptor.reset();
+    IntegracoesTest::TearDown();
+  }
+  // Runs the integration of load 9710; the error it raised, empty for none.
+  std::string Integra() {
+    try {
+      std::string mensagem;
+      IntegrarSafeTrace(mensagem, true, 9710, 1);
+      return {};
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  void Roteiro(int status, const std::string& corpo) {
+    standin::Script s;
+    s.operation = "receber";
+    s.status = status;
+    s.body = corpo;
+    s.content_type = "text/plain";
+    receptor->script(s);
+  }
+  std::string Situacao() { return Scalar("SELECT SITUACAO FROM NORVA_VEN.SAFETRACE WHERE SEQUENCIAL_ROMANEIO = 9710"); }
+  std::unique_ptr<standin::Server> receptor;
+};
+
+TEST_F(SafeTraceTest, TheReceiverGetsEachOrdersDocumentAsWorkedOutByHand) {
+  ASSERT_EQ(Integra(), "");
+  const auto recebidos = receptor->requests();
+  ASSERT_EQ(recebidos.size(), 2u);
+  EXPECT_EQ(recebidos[0].body, kPedido9711);
+  EXPECT_EQ(recebidos[0].status, 200);
+  EXPECT_EQ(recebidos[0].answer, "SUCESSO: Pedido 9711 recebido");
+  // order 9712: its own box of table 9701, the smaller cut of table 9702 (no slaughter date of its
+  // own: an empty element) and, beside the two quarters, the two that the cut goes back to
+  const std::string& outro = recebidos[1].body;
+  EXPECT_EQ(recebidos[1].answer, "SUCESSO: Pedido 9712 recebido");
+  for (const char* parte : {"<numeroPedido>9712</numeroPedido>", "<codigoProduto>7890000097124</codigoProduto>",
+                            "<nomeProduto>CONTRAFILÉ BOVINO RESFRIA</nomeProduto>", "<pesoLiquidoProduto>5.125</pesoLiquidoProduto>",
+                            "<loteDesossa><inter/></loteDesossa>", "<dataDesossa>2026-12-13 07:40:00 UTC</dataDesossa><loteDesossa>97021</loteDesossa>"})
+    EXPECT_NE(outro.find(parte), std::string::npos) << parte << "\n" << outro;
+  size_t entradas = 0;
+  for (size_t p = outro.find("<entrada>"); p != std::string::npos; p = outro.find("<entrada>", p + 1)) ++entradas;
+  EXPECT_EQ(entradas, 4u);
+
+  // the load keeps the document of both orders, each order its own
+  EXPECT_EQ(Rows("SELECT SITUACAO, ENVIADO_MANUAL, USUARIO_GERACAO, USUARIO_ENVIO, CASE WHEN DATA_ENVIO IS NULL THEN 0 ELSE 1 END"
+                 " FROM NORVA_VEN.SAFETRACE"),
+            (std::vector<std::string>{"E | 0 | NORVA | NORVA | 1"}));
+  const std::string carga = Scalar("SELECT XML_REMESSA FROM NORVA_VEN.SAFETRACE");
+  EXPECT_EQ(carga.rfind("<?xml version=\"1.0\"?>\r\n<pedidos><pedido><tipoProteina>BOVINO</tipoProteina><numeroPedido>9711<", 0), 0u)
+      << carga;
+  EXPECT_NE(carga.find("<numeroPedido>9712</numeroPedido>"), std::string::npos);
+  EXPECT_EQ(carga.substr(carga.size() - 21), "</pedido></pedidos>\r\n");
+  EXPECT_EQ(Rows("SELECT SEQUENCIAL_PEDIDO, SITUACAO, ENVIADO_MANUAL FROM NORVA_VEN.SAFETRACE_PEDIDO ORDER BY 1"),
+            (std::vector<std::string>{"9711 | E | 0", "9712 | E | 0"}));
+  EXPECT_EQ(Scalar("SELECT XML_REMESSA FROM NORVA_VEN.SAFETRACE_PEDIDO WHERE SEQUENCIAL_PEDIDO = 9711"), kPedido9711);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
+  // a second run stores over the same rows
+  ASSERT_EQ(Integra(), "");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.SAFETRACE_PEDIDO"), "2");
+}
+
+TEST_F(SafeTraceTest, OnlyTheServicesSuccessSendsAnOrder) {
+  const struct {
+    int status;
+    const char* resposta;  // scripted: the receiver's answer to the first order
+    const char* erro;
+  } casos[] = {
+      {200, "falha: estrutura incompleta", "Falha no envio do XML. Erro: falha: estrutura incompleta Pedido: 9711"},
+      {200, "", "Falha no envio do XML. Erro: Nenhum XML gravado foi enviado. Pedido: 9711"},
+      {200, "Recebido", "Falha no envio do XML. Erro: Resposta não reconhecida do WebService Safe Trace: Recebido Pedido: 9711"},
+  };
+  for (const auto& c : casos) {
+    Exec("DELETE FROM NORVA.NOTIFICACAO");
+    receptor->clear_requests();
+    Roteiro(c.status, c.resposta);
+    EXPECT_EQ(Integra(), c.erro);
+    EXPECT_EQ(Situacao(), "P") << c.resposta;
+    EXPECT_EQ(receptor->requests().size(), 1u) << "the run ends at the order that failed";
+    EXPECT_EQ(Rows("SELECT TIPO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CODIGO_EMPRESA FROM NORVA.NOTIFICACAO"),
+              (std::vector<std::string>{std::string("E | nao-responda@serraazul.com.br | rastreabilidade@serraazul.com.br | "
+                                                    "Safe Trace: falha no romaneio | O XML Safe Trace do romaneio 9710 não foi "
+                                                    "aceito: ") + (*c.resposta ? c.resposta : "") +
+                                        " | 0 | NORVA_VEN.SAFETRACE | 1"}))
+        << c.resposta;
+  }
+  // the receiver's own refusal of the credentials, and a template without text: the default text
+  Exec("DELETE FROM NORVA.NOTIFICACAO");
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET SENHA_SAFE_TRACE = 'errada'");
+  Exec("UPDATE NORVA.AUTO_TEXTO SET MENSAGEM = NULL, ASSUNTO = NULL WHERE ID_AUTO_TEXTO = 9701");
+  EXPECT_EQ(Integra(), "Falha no envio do XML. Erro: FALHA: Usuário ou senha inválidos Pedido: 9711");
+  EXPECT_EQ(Rows("SELECT ASSUNTO, MENSAGEM FROM NORVA.NOTIFICACAO"),
+            (std::vector<std::string>{"Falha envio/estrutura Integração Safe Trace | Falha ao enviar o XML de Integração "
+                                      "Safe Trace para o romanenio 9710.FALHA: Usuário ou senha inválidos"}));
+  EXPECT_EQ(Scalar("SELECT CHAVE FROM NORVA.NOTIFICACAO"), Scalar("SELECT ID_SAFETRACE FROM NORVA_VEN.SAFETRACE"));
+  // a later successful run sets the load sent again
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET SENHA_SAFE_TRACE = 'demo-safetrace-senha'");
+  EXPECT_EQ(Integra(), "");
+  EXPECT_EQ(Situacao(), "E");
+}
+
+TEST_F(SafeTraceTest, AMissingSettingRefusesBeforeAnythingIsBuilt) {
+  const struct {
+    const char* coluna;
+    const char* erro;
+  } casos[] = {
+      {"URL_SAFE_TRACE", "URL do webservice não está parametrizado!"},
+      {"USUARIO_SAFE_TRACE", "O Usuário do webservice não está parametrizado!"},
+      {"SENHA_SAFE_TRACE", "A Senha do webservice não está parametrizado!"},
+      {"DESTINATARIO_SAFE_TRACE",
+       "O email do destinatário de Notificação em caso de falha de envio/estrutura não está parametrizado!"},
+  };
+  for (const auto& c : casos) {
+    Exec("UPDATE NORVA_VEN.PARAMETROS SET URL_SAFE_TRACE = 'http://127.0.0.1:1/x', USUARIO_SAFE_TRACE = 'u',"
+         " SENHA_SAFE_TRACE = 's', DESTINATARIO_SAFE_TRACE = 'd@x' WHERE CODIGO_EMPRESA = 1");
+    Exec("UPDATE NORVA_VEN.PARAMETROS SET " + std::string(c.coluna) + " = '  ' WHERE CODIGO_EMPRESA = 1");
+    EXPECT_EQ(Integra(), c.erro);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.SAFETRACE"), "0");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
+  }
+  EXPECT_TRUE(receptor->requests().empty());
+  // the integration off: nothing at all
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET INTEGRA_SAFE_TRACE = 0");
+  EXPECT_EQ(Integra(), "");
+  // a load without an eligible order: nothing stored or sent
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET INTEGRA_SAFE_TRACE = 1, URL_SAFE_TRACE = 'http://127.0.0.1:1/x',"
+       " USUARIO_SAFE_TRACE = 'u', SENHA_SAFE_TRACE = 's', DESTINATARIO_SAFE_TRACE = 'd@x'");
+  Exec("UPDATE NORVA_FIN.CLIENTE SET ATIVO_SAFE_TRACE = 0 WHERE CODIGO_CLIENTE = 9710");
+  EXPECT_EQ(Integra(), "");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.SAFETRACE"), "0");
+}
+
+TEST_F(SafeTraceTest, TheLibraryRefusesAnAddressOffThisMachine) {
+  EXPECT_EQ(ChamarEnvioXMLSafeTrace("http://192.0.2.10/safetrace", "<pedido/>", "u", "s"),
+            "FALHA: endereço do WebService fora desta máquina: 192.0.2.10");
+  EXPECT_EQ(ChamarEnvioXMLSafeTrace("http://127.0.0.1:1/safetrace", "<pedido/>", "u", "s").rfind("FALHA na comunicação", 0), 0u);
+  EXPECT_TRUE(receptor->requests().empty());
+}
+
+TEST_F(SafeTraceTest, TheReceiverRefusesWhatTheServiceRefuses) {
+  const std::string caixa =
+      "<caixa><codigoProduto>7891234567895</codigoProduto><idCaixa>1</idCaixa><pesoLiquidoProduto>1.000</pesoLiquidoProduto>"
+      "<dataDesossa>%D</dataDesossa><loteDesossa><inter>%I</inter></loteDesossa></caixa>";
+  auto documento = [&](const std::string& data, const std::string& inter, const std::string& sigla = "SAFETRACE") {
+    std::string c = caixa;
+    c.replace(c.find("%D"), 2, data);
+    c.replace(c.find("%I"), 2, inter);
+    return "<?xml version=\"1.0\"?>\r\n<pedido><tipoProteina/><numeroPedido>1</numeroPedido><emailRetorno/><sifFrigorifico/>"
+           "<siglaWebService>" + sigla + "</siglaWebService><caixas>" + c + "</caixas></pedido>\r\n";
+  };
+  const struct {
+    std::string xml;
+    const char* inicio;
+  } casos[] = {
+      {documento("2026-12-12 10:00:00 UTC", "2026-12-10 UTC"), "SUCESSO"},
+      {documento("2026-12-12 10:00:00 UTC", ""), "SUCESSO"},
+      {"<pedido><numeroPedido>1</pedido>", "FALHA: XML mal formado"},
+      {"<pedidos/>", "FALHA: Estrutura inválida"},
+      {documento("2026-12-12 10:00:00 UTC", "", "OUTRO"), "FALHA: Estrutura inválida"},
+      {documento("12/12/2026 10:00:00", ""), "FALHA: Data inválida: 12/12/2026 10:00:00"},
+      {documento("2026-02-30 10:00:00 UTC", ""), "FALHA: Data inválida"},
+      {documento("2026-12-12 10:00:00 UTC", "2026-12-10"), "FALHA: Data inválida: 2026-12-10"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(safetrace::check_document(c.xml).rfind(c.inicio, 0), 0u) << c.xml << "\n" << safetrace::check_document(c.xml);
+}
+
+// The raw material of a unit that keeps no slaughter records here comes through that unit's link.
+TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) {
+  const auto remoto = dir / "frigosul.db";
+  {
+    auto outro = oracle::OpenSession(remoto.string(), oracle::OpenOptions{});
+    for (const char* sql : {
+             "INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE, SIF) VALUES (7, 'FRIGOSUL ABATE LTDA',"
+             " '22.333.444/0001-81', 'RS', 'BAGÉ', '777')",
+             "INSERT INTO NORVA_PEC.LOTE_ABATE (ID_LOTE_ABATE, DATA, SEQUENCIA, CODIGO_EMPRESA) VALUES (1, TO_DATE('01/12/2026"
+             " 05:00:00', 'DD/MM/YYYY HH24:MI:SS'), 3, 7)",
+             "INSERT INTO NORVA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, SEQUENCIAL_ABATE, SEXO, QTDE_DENTES)"
+             " VALUES (500, 1, 9, 'M', 2)",
+             "INSERT INTO NORVA_PEC.PESAGEM_CARCACA (ID_PESAGEM_CARCACA, ID_REGISTRO_ABATE, PESO_BANDA_1, PESO_BANDA_2)"
+             " VALUES (1, 500, 99.5, 98.25)"})
+      outro->Execute(sql);
+  }
+  session->AttachLink("FRIGOSUL", remoto.string());
+  // this database keeps no slaughter record: the quarter 97102 came from unit 7
+  Exec("DELETE FROM NORVA_PEC.REGISTRO_ABATE");
+  Exec("UPDATE NORVA_PCP.QUARTEIO SET ID_REGISTRO_ABATE = 500 WHERE ID_QUARTEIO = 97102");
+  Exec("INSERT INTO NORVA.UNIDADE (ID_UNIDADE, CODIGO_EMPRESA, DESCRICAO, DBLINK) VALUES (1, 7, 'FRIGOSUL', 'FRIGOSUL')");
+  Exec("INSERT INTO NORVA_VEN.CONSISTENCIA_ITEM_RECEPCAO (ID_CONSISTENCIA_ITEM_RECEPCAO, NUMERO_CAIXA, CODIGO_EMPRESA_ORIGEM)"
+       " VALUES (97001, 970102, 7)");
+  auto documento = WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(9711, 9710);
+  ASSERT_EQ(documento->pedidos().size(), 1u);
+  const auto* pedido = documento->pedidos()[0];
+  ASSERT_EQ(pedido->entradas().size(), 1u);
+  const auto* e = pedido->entradas()[0];
+  EXPECT_EQ(e->razaosocialFrigorifico(), "FRIGOSUL ABATE LTDA");
+  EXPECT_EQ(e->cnpjFrigorifico(), 22333444000181);
+  EXPECT_EQ(e->dataAbate(), "2026-12-01 05:00:00 UTC");
+  EXPECT_EQ(e->pesoCarcacaQuente(), "98.250");
+  EXPECT_EQ(e->sequencialAbateLote(), "9");
+  EXPECT_EQ(e->loteDesossa(), "97012");
+  EXPECT_EQ(e->cnpjPropriedade(), 0) << "no purchase order over there: the element is empty";
+  // in raw-material mode the boxes take their raw material's slaughter date and SIF
+  EXPECT_EQ(pedido->caixas()[0]->loteDesossa()->inter(), "2026-12-10 UTC");
+  EXPECT_EQ(pedido->caixas()[0]->sifFrigorifico(), "4321");
+  // a link name that is not an identifier never enters SQL
+  Exec("UPDATE NORVA.UNIDADE SET DBLINK = 'FRIGOSUL X' WHERE ID_UNIDADE = 1");
+  try {
+    WSIntegracaoSafeTrace::GerarRomaneioSafeTrace(9711, 9710);
+    ADD_FAILURE() << "built through a link named 'FRIGOSUL X'";
+  } catch (const std::exception& ex) {
+    EXPECT_EQ(std::string(ex.what()),
+              "Erro na geração dos dados de Integração Safe Trace: Nome de database link inválido: FRIGOSUL X");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SafeTracePort, ThePortIsRegisteredAtLoadAndItsMessageTypesAreNot) {
+  WSIntegracaoSafeTrace::Initialization();
+  EXPECT_EQ(soap::InvRegistry().InterfaceNames("WSIntegracaoSafeTrace"), std::vector<std::string>{"LeitorCarnesWS"});
+  const soap::TInterfaceEntry* port = soap::InvRegistry().Find(WSIntegracaoSafeTrace::LeitorCarnesWS::Info());
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->Namespace, "http://ws.safetrace.com.br/");
+  EXPECT_EQ(port->WSDLEncoding, "UTF-8");
+  EXPECT_TRUE(port->HasOption(soap::ioDocument));
+  EXPECT_EQ(port->SOAPAction("xml"), "");
+  EXPECT_TRUE(soap::RemClassRegistry().Registrations("WSIntegracaoSafeTrace").empty());
+}
+
+}  // namespace
