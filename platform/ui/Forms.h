@@ -44,11 +44,16 @@ class TCustomForm : public TScrollingWinControl {
   std::string ClassName() const override { return "TCustomForm"; }
 
   // Builds a form the way the original loads one: the constructor makes the components,
-  // then OnCreate runs.
+  // then OnCreate runs. A form whose OnCreate raises is freed before the error goes on.
   template <class T, class... Args>
   static T* Create(TComponent* AOwner, Args&&... args) {
     T* form = new T(AOwner, std::forward<Args>(args)...);
-    form->AfterConstruction();
+    try {
+      form->AfterConstruction();
+    } catch (...) {
+      form->Free();
+      throw;
+    }
     return form;
   }
   virtual void AfterConstruction();
@@ -148,10 +153,16 @@ class TDataModule : public TComponent {
  public:
   explicit TDataModule(TComponent* AOwner);
   std::string ClassName() const override { return "TDataModule"; }
+  // A module whose OnCreate raises is freed before the error goes on: the caller never gets it.
   template <class T, class... Args>
   static T* Create(TComponent* AOwner, Args&&... args) {
     T* dm = new T(AOwner, std::forward<Args>(args)...);
-    dm->AfterConstruction();
+    try {
+      dm->AfterConstruction();
+    } catch (...) {
+      dm->Free();
+      throw;
+    }
     return dm;
   }
   virtual void AfterConstruction();

@@ -326,7 +326,7 @@ TEST_F(NFCeEnvioTest, InutilizacaoDeFaixa) {
   EXPECT_EQ(r.codigoRetorno, "102");
   EXPECT_EQ(r.descricaoRetorno, "Inutilização de número homologado");
   ASSERT_EQ(server->voidings().size(), 1u);
-  const auto& v = server->voidings().back();
+  const auto v = server->voidings().back();  // the list is a copy: keep the item, not a reference into it
   EXPECT_EQ(v.protocolo, r.protocolo);
   EXPECT_EQ(v.ano + " " + v.serie + " " + std::to_string(v.inicio) + "-" + std::to_string(v.fim) + " " + v.cnpj,
             FormatDateTime("yy", nfce->ServerDate()) + " 1 2001-2005 " + kCnpjEmpresa1);

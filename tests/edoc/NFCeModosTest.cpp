@@ -307,14 +307,17 @@ TEST_F(NFCeTest, SetadoresDeSituacao) {
                {&TeDoc_NFCe::SetarNFCeProcessamento, "P", "Problemas ao setar a situação da NFCe para Em Processamento!\r"},
                {&TeDoc_NFCe::SetarNFCeDenegada, "G", "Problemas ao setar a situação da NFCe para Denegada!\r"},
                {&TeDoc_NFCe::setarNFCeNaoTransmitida, "B", "Problemas ao setar a situação da NFCe para Não Transmitido\r\n"}};
+  // The object is named apart: under -fsanitize=vptr GCC 12 loads `nfce` of `nfce->*p` only on
+  // the branch for a virtual member, so after a raised setter the next call read a stale pointer.
+  TeDoc_NFCe* const cupons = nfce;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.situacao);
-    (nfce->*c.setar)(1001);
+    (cupons->*c.setar)(1001);
     EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001"), c.situacao);
     // without the point-of-sale connection the setter's own text comes first
     DBXConnection = nullptr;
     try {
-      (nfce->*c.setar)(1001);
+      (cupons->*c.setar)(1001);
       ADD_FAILURE();
     } catch (const std::exception& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.erro, 0), 0u) << e.what();

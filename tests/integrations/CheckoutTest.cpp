@@ -102,9 +102,12 @@ TEST_F(CheckoutTest, TheLinkOperationsEachCallTheirResourceAndLeaveTheirRowsOnTh
       {"ConsultarLinkPagamento", &TCieloCheckout::ConsultarLinkPagamento, "GET", false, "A | 1 | 11440"},
       {"ExcluirLinkPagamento", &TCieloCheckout::ExcluirLinkPagamento, "DELETE", false, "C | 5 | <null>"},
   };
+  // The object is named apart: under -fsanitize=vptr GCC 12 loads `cielo` of `cielo->*p` only on
+  // the branch for a virtual member, so a call of a plain member read an unset pointer.
+  TCieloCheckout* const checkout = cielo;
   for (const auto& c : casos) {
     service->server().clear_requests();
-    EXPECT_EQ((cielo->*c.operacao)("9631", resposta), "OK") << c.nome << resposta;
+    EXPECT_EQ((checkout->*c.operacao)("9631", resposta), "OK") << c.nome << resposta;
     const auto pedidos = Pedidos("link");
     ASSERT_EQ(pedidos.size(), 1u) << c.nome;
     EXPECT_EQ(pedidos[0].method, c.metodo);

@@ -390,4 +390,57 @@ TEST_F(FormTest, TheLanguageSwitchChangesCaptionsAndTexts) {
   EXPECT_EQ(dispatcher->LangName(3), "English");
 }
 
+// A form whose OnCreate fails, as one whose first query is refused.
+class TF_Recusado : public TF_Teste {
+ public:
+  TF_Recusado(TComponent* AOwner, bool* apagado) : TF_Teste(AOwner), apagado_(apagado) {
+    SetName("F_Recusado");
+    OnCreate = [](TObject*) { throw EDatabaseError("ORA-00942: table or view does not exist"); };
+    OnDestroy = [this](TObject*) { destruido = true; };
+  }
+  ~TF_Recusado() override { *apagado_ = destruido; }
+  bool destruido = false;
+
+ private:
+  bool* apagado_;
+};
+
+TEST_F(FormTest, AFormWhoseOnCreateFailsIsFreedBeforeTheErrorReachesTheCaller) {
+  for (bool owned : {false, true}) {
+    SCOPED_TRACE(owned ? "owned by another form" : "without owner");
+    TF_Teste* owner = owned ? TCustomForm::Create<TF_Teste>(nullptr) : nullptr;
+    int ownedBefore = owner ? owner->ComponentCount() : 0;
+    bool apagado = false;
+    EXPECT_THROW(TCustomForm::Create<TF_Recusado>(owner, &apagado), EDatabaseError);
+    EXPECT_TRUE(apagado) << "freed, its OnDestroy run first";
+    EXPECT_EQ(Application->FindForm("F_Recusado"), nullptr);
+    EXPECT_EQ(Application->Forms().size(), owned ? 1u : 0u);
+    if (owner) {
+      EXPECT_EQ(owner->ComponentCount(), ownedBefore);
+      owner->Free();
+    }
+  }
+}
+
+// A data module whose OnCreate fails, as one whose connection is refused.
+class TDM_Recusado : public TDataModule {
+ public:
+  TDM_Recusado(TComponent* AOwner, bool* apagado) : TDataModule(AOwner), apagado_(apagado) {
+    new TComponent(this);
+    OnCreate = [](TObject*) { throw Exception("ORA-01979: conexão recusada"); };
+    OnDestroy = [this](TObject*) { destruido = true; };
+  }
+  ~TDM_Recusado() override { *apagado_ = destruido; }
+  bool destruido = false;
+
+ private:
+  bool* apagado_;
+};
+
+TEST(DataModule, AModuleWhoseOnCreateFailsIsFreedBeforeTheErrorReachesTheCaller) {
+  bool apagado = false;
+  EXPECT_THROW(TDataModule::Create<TDM_Recusado>(nullptr, &apagado), Exception);
+  EXPECT_TRUE(apagado) << "freed, its OnDestroy run first";
+}
+
 }  // namespace
