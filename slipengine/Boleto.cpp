@@ -147,6 +147,9 @@ bool ELegenda(const std::string& nome) { return nome.rfind("txt", 0) != 0; }
 
 TBoleto::TBoleto(TComponent* AOwner) : TComponent(AOwner) {
   SetName("Boleto");
+  // room for the general form's components, so that the index is not rebuilt as they come
+  indice_.reserve(512);
+  originais_.reserve(64);
   QuickRep.page.leftMargin = 38;
   QuickRep.page.rightMargin = QuickRep.page.Width() - 38 - 718;
   QuickRep.page.topMargin = 19;
@@ -203,6 +206,7 @@ void TBoleto::AddLinhas(report::Band& band, std::initializer_list<Regua> horizon
                         std::initializer_list<Regua> verticais) {
   for (const Regua& r : horizontais) {
     auto& s = band.Add<report::Shape>();
+    linhas_.emplace_back(&band, &s);
     s.kind = report::ShapeKind::HorizontalLine;
     s.left = r.left;
     s.top = r.top;
@@ -211,6 +215,7 @@ void TBoleto::AddLinhas(report::Band& band, std::initializer_list<Regua> horizon
   }
   for (const Regua& r : verticais) {
     auto& s = band.Add<report::Shape>();
+    linhas_.emplace_back(&band, &s);
     s.kind = report::ShapeKind::VerticalLine;
     s.left = r.left;
     s.top = r.top;
@@ -221,6 +226,7 @@ void TBoleto::AddLinhas(report::Band& band, std::initializer_list<Regua> horizon
 
 void TBoleto::AddCorte(report::Band& band, double left, double top, double length) {
   auto& s = band.Add<report::Shape>();
+  linhas_.emplace_back(&band, &s);
   s.kind = report::ShapeKind::HorizontalLine;
   s.left = left;
   s.top = top;
@@ -379,13 +385,8 @@ void TBoleto::MontaCompensacao() {
 }
 
 report::Document TBoleto::Prepare() {
-  for (int i = 0; i < QuickRep.BandCount(); ++i) {
-    report::Band& band = QuickRep.Bands(i);
-    std::vector<const report::Item*> linhas;
-    for (int j = 0; j < band.ItemCount(); ++j)
-      if (dynamic_cast<const report::Shape*>(&band.Items(j))) linhas.push_back(&band.Items(j));
-    for (const report::Item* linha : linhas) band.BringToFront(linha);
-  }
+  // each band's lines in their order, as they were added
+  for (const auto& [band, linha] : linhas_) band->BringToFront(linha);
   return QuickRep.Prepare();
 }
 
@@ -423,8 +424,9 @@ void TBoleto::SendToBack(const std::string& nome) { BandaDe(nome).SendToBack(&Co
 
 std::vector<report::Image*> TBoleto::Logotipos(report::Band& banda) const {
   std::vector<report::Image*> slots;
+  // only logo slots have an original picture, and every one is an image
   for (int i = 0; i < banda.ItemCount(); ++i)
-    if (auto* img = dynamic_cast<report::Image*>(&banda.Items(i)); img && originais_.count(img)) slots.push_back(img);
+    if (report::Item* item = &banda.Items(i); originais_.count(item)) slots.push_back(static_cast<report::Image*>(item));
   return slots;
 }
 

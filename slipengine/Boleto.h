@@ -71,6 +71,8 @@ class TBoleto : public TComponent {
 
   std::unordered_map<std::string, std::pair<report::Band*, report::Item*>> indice_;
   std::unordered_map<const report::Item*, std::shared_ptr<const report::ImageData>> originais_;
+  // The ruling lines, each with its band, in the order they were added: they print over the text.
+  std::vector<std::pair<report::Band*, const report::Item*>> linhas_;
   report::OneRecordPipe registro_;
 };
 

@@ -238,7 +238,9 @@ BENCHMARK(PrimaryKeySelect)
 
 // 100 000 INSERTs in one transaction through the session against the same in raw SQLite, into
 // two tables of the same DDL on one open session (the schema build is not timed); both emptied
-// between iterations, untimed.
+// between iterations, untimed. Both sides build each row's values alike, as the `Value`s a caller
+// of the session holds (the texts of the numbers included); raw SQLite binds their fields, the
+// text by reference as the session does for a statement that runs to its end at once.
 void Insert100k(benchmark::State& state) {
   auto s = oracle::OpenSession(":memory:");
   s->Execute("CREATE TABLE NORVA.T_INS (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2))");
@@ -247,6 +249,7 @@ void Insert100k(benchmark::State& state) {
   sqlite3_stmt* raw = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO \"NORVA.T_INS_RAW\" (ID, NOME, VALOR) VALUES (?1, ?2, ?3)", -1, &raw, nullptr);
   std::vector<oracle::Bind> b{{"ID", {}}, {"NOME", {}}, {"VALOR", {}}};
+  std::vector<oracle::Value> v(3);
   Interleaved(
       state,
       [&] {
@@ -262,10 +265,12 @@ void Insert100k(benchmark::State& state) {
       [&] {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 1; i <= 100000; ++i) {
-          const std::string nome = "Nome " + std::to_string(i);
-          sqlite3_bind_int64(raw, 1, i);
-          sqlite3_bind_text(raw, 2, nome.c_str(), static_cast<int>(nome.size()), SQLITE_TRANSIENT);
-          sqlite3_bind_double(raw, 3, i + 0.25);
+          v[0] = oracle::Value::FromInteger(i);
+          v[1] = oracle::Value::FromText("Nome " + std::to_string(i));
+          v[2] = oracle::Value::FromNumber(i + 0.25);
+          sqlite3_bind_int64(raw, 1, v[0].integer);
+          sqlite3_bind_text(raw, 2, v[1].text.data(), static_cast<int>(v[1].text.size()), SQLITE_STATIC);
+          sqlite3_bind_double(raw, 3, v[2].number);
           sqlite3_step(raw);
           sqlite3_reset(raw);
         }

@@ -33,13 +33,15 @@ bool SameName(std::string_view a, std::string_view b) {
 class SqliteCursor final : public Cursor {
  public:
   // A statement is read by one cursor at a time (a run while one is open takes a twin): the
-  // cursor lives in memory its statement keeps for the next one. Its statement goes after it.
+  // cursor lives in memory its statement keeps for the next one. A statement the session let go
+  // of while the cursor read it goes after the cursor (see Prepared::New).
   static void operator delete(SqliteCursor* c, std::destroying_delete_t) {
-    const std::shared_ptr<Prepared> home = std::move(c->p_);
+    Prepared* home = c->home_;
     c->~SqliteCursor();
+    if (home->released) delete home;
   }
 
-  SqliteCursor(SqliteSession& session, const std::shared_ptr<Prepared>& p) : session_(session), p_(p), home_(p.get()) {
+  SqliteCursor(SqliteSession& session, Prepared& p) : session_(session), home_(&p) {
     columns_ = &home_->columns;
     const size_t n = home_->columns.size();
     if (home_->row.size() != n) {
@@ -121,8 +123,7 @@ class SqliteCursor final : public Cursor {
     }
   }
   SqliteSession& session_;
-  std::shared_ptr<Prepared> p_;
-  Prepared* home_;  // p_'s, while the cursor goes
+  Prepared* home_;  // busy while the cursor lives, so kept for it
   const std::vector<Column>* columns_ = nullptr;
   std::vector<Column> own_;
   bool first_ = true, pending_ = false;
@@ -216,6 +217,14 @@ void Sidecars::RemoveNewOnes(const std::string& path) const {
   if (!wal) std::filesystem::remove(path + "-wal", ec);
   if (!shm) std::filesystem::remove(path + "-shm", ec);
   if (!journal) std::filesystem::remove(path + "-journal", ec);
+}
+
+std::shared_ptr<Prepared> Prepared::New() {
+  // the session's last hold on a statement an open cursor reads leaves it to that cursor
+  return std::shared_ptr<Prepared>(new Prepared, [](Prepared* p) {
+    if (p->busy) p->released = true;
+    else delete p;
+  });
 }
 
 Prepared::~Prepared() {
@@ -540,7 +549,7 @@ std::string VariantKey(std::string_view sql, const std::set<std::string>& number
 
 std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
                                                 const std::set<std::string>& numberBinds) {
-  auto p = std::make_shared<Prepared>();
+  auto p = Prepared::New();
   p->translation = Translate(tokens, catalog_, numberBinds);
   p->numberBinds = numberBinds;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
@@ -611,7 +620,7 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
   int twins = 0;
   for (; last->twin; last = last->twin.get(), ++twins)
     if (!last->twin->busy) return last->twin;
-  auto t = std::make_shared<Prepared>();
+  auto t = Prepared::New();
   t->translation = p->translation;
   t->columns = p->columns;
   t->untyped = p->untyped;
@@ -760,12 +769,14 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
     throw;
   }
   if (query) {
-    if (!p->cursorMemory) p->cursorMemory = ::operator new(sizeof(SqliteCursor));
+    Prepared* statement = p.get();
+    if (!statement->cursorMemory) statement->cursorMemory = ::operator new(sizeof(SqliteCursor));
     try {
-      return std::unique_ptr<Cursor>(::new (p->cursorMemory) SqliteCursor(*this, p));
+      return std::unique_ptr<Cursor>(::new (statement->cursorMemory) SqliteCursor(*this, *statement));
     } catch (...) {
       sqlite3_reset(st);
-      p->busy = false;
+      statement->busy = false;
+      if (statement->released) delete statement;
       throw;
     }
   }

@@ -66,6 +66,7 @@ struct Prepared {
   std::vector<Parameter> parameters;  // by SQLite parameter index - 1
   bool distinctNames = true;          // no two parameters' names the same but for letter case
   bool busy = false;  // an open cursor is reading it
+  bool released = false;  // the session let go of it while busy: the cursor deletes it
   void* cursorMemory = nullptr;  // where that cursor lives, kept for the next one
   // It may write: DML or a query that takes a sequence's next value.
   bool writes = false;
@@ -78,6 +79,9 @@ struct Prepared {
   // The same statement prepared again, for a run while this one's cursor is open: kept, so that
   // the next such run reuses it instead of translating the statement again.
   std::shared_ptr<Prepared> twin;
+  // Held by the session's cache and runs; the cursor reading it holds no count of its own (no
+  // atomic count per run), the statement staying busy, and so alive, while the cursor lives.
+  static std::shared_ptr<Prepared> New();
   ~Prepared();
 };
 

@@ -41,6 +41,10 @@ cairo_status_t cairo_scaled_font_text_to_glyphs(cairo_scaled_font_t* scaled_font
   return NORVA_CAIRO(cairo_scaled_font_text_to_glyphs)(scaled_font, x, y, utf8, utf8_len, glyphs, num_glyphs,
                                                        clusters, num_clusters, cluster_flags);
 }
+cairo_scaled_font_t* cairo_scaled_font_reference(cairo_scaled_font_t* scaled_font) {
+  return NORVA_CAIRO(cairo_scaled_font_reference)(scaled_font);
+}
+void cairo_scaled_font_destroy(cairo_scaled_font_t* scaled_font) { NORVA_CAIRO(cairo_scaled_font_destroy)(scaled_font); }
 void cairo_scaled_font_glyph_extents(cairo_scaled_font_t* scaled_font, const cairo_glyph_t* glyphs, int num_glyphs,
                                      cairo_text_extents_t* extents) {
   NORVA_CAIRO(cairo_scaled_font_glyph_extents)(scaled_font, glyphs, num_glyphs, extents);

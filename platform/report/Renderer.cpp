@@ -6,7 +6,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -23,35 +26,125 @@ struct ContextDeleter {
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
 
-void SetColor(cairo_t* cr, uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
-
 double Advance(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t te;
   cairo_text_extents(cr, text.c_str(), &te);
   return te.x_advance;
 }
 
+// The advance of each glyph of a font, asked of cairo once. A text's advance is the sum of its
+// glyphs' advances from the first on (as cairo adds them up when it turns a text into glyphs at
+// the origin), so a line's measure grows word by word from these without shaping the line again.
+class Advances {
+ public:
+  Advances() = default;
+  Advances(const Advances&) = delete;
+  Advances& operator=(const Advances&) = delete;
+  ~Advances() {
+    for (Font& f : fonts_) cairo_scaled_font_destroy(f.font);
+  }
+  // The advances of `font` (held until the end of the drawing, so that its address names it).
+  std::vector<double>& Of(cairo_scaled_font_t* font) {
+    for (Font& f : fonts_)
+      if (f.font == font) return f.advance;
+    fonts_.push_back({cairo_scaled_font_reference(font), {}});
+    return fonts_.back().advance;
+  }
+  static double Glyph(cairo_scaled_font_t* font, std::vector<double>& advance, unsigned long index) {
+    if (index >= advance.size()) advance.resize(index + 1, -1);
+    if (advance[index] < 0) {
+      cairo_glyph_t g{index, 0, 0};
+      cairo_text_extents_t e;
+      cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+      advance[index] = e.x_advance;
+    }
+    return advance[index];
+  }
+
+ private:
+  struct Font {
+    cairo_scaled_font_t* font;
+    std::vector<double> advance;  // by glyph index; negative: not asked yet
+  };
+  std::vector<Font> fonts_;
+};
+
+// What wrapping keeps from text to text: the fonts' advances, and room for a paragraph's glyphs,
+// their clusters and the advance of the character at each byte.
+struct Wrapping {
+  Advances advances;
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::vector<double> byteAdvance;  // NaN where no character starts
+};
+
+// The advance of each character of `paragraph`, at its first byte; false when cairo does not
+// give one glyph of one cluster to each character (then cairo measures each line itself).
+bool MeasureCharacters(cairo_scaled_font_t* font, const std::string& paragraph, Wrapping& w) {
+  if (paragraph.find('\0') != std::string::npos) return false;
+  const int n = static_cast<int>(paragraph.size());
+  if (w.glyphs.size() < paragraph.size()) {
+    w.glyphs.resize(paragraph.size());
+    w.clusters.resize(paragraph.size());
+  }
+  cairo_glyph_t* glyphs = w.glyphs.data();
+  cairo_text_cluster_t* clusters = w.clusters.data();
+  int glyphCount = n, clusterCount = n;
+  cairo_text_cluster_flags_t flags{};
+  const cairo_status_t status =
+      cairo_scaled_font_text_to_glyphs(font, 0, 0, paragraph.data(), n, &glyphs, &glyphCount, &clusters, &clusterCount, &flags);
+  const bool ok = status == CAIRO_STATUS_SUCCESS && glyphs == w.glyphs.data() && clusters == w.clusters.data() &&
+                  glyphCount == clusterCount && flags == 0;
+  if (glyphs != w.glyphs.data()) cairo_glyph_free(glyphs);
+  if (clusters != w.clusters.data()) cairo_text_cluster_free(clusters);
+  if (!ok) return false;
+  std::vector<double>& advance = w.advances.Of(font);
+  w.byteAdvance.assign(paragraph.size(), std::numeric_limits<double>::quiet_NaN());
+  size_t byte = 0;
+  for (int i = 0; i < clusterCount; ++i) {
+    const cairo_text_cluster_t& c = w.clusters[static_cast<size_t>(i)];
+    if (c.num_glyphs != 1 || c.num_bytes < 1 || byte + static_cast<size_t>(c.num_bytes) > paragraph.size()) return false;
+    w.byteAdvance[byte] = Advances::Glyph(font, advance, w.glyphs[static_cast<size_t>(i)].index);
+    byte += static_cast<size_t>(c.num_bytes);
+  }
+  return byte == paragraph.size();
+}
+
+// `sum` plus the advances of the characters of bytes [from, to), one after the other.
+double AddAdvances(const Wrapping& w, double sum, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    if (!std::isnan(w.byteAdvance[i])) sum += w.byteAdvance[i];
+  return sum;
+}
+
 // The lines of a word-wrapped text: words go on a line while they fit; line breaks are kept.
-void WrapLines(cairo_t* cr, const std::string& text, double width, std::vector<std::string>& lines) {
+void WrapLines(cairo_t* cr, const std::string& text, double width, std::vector<std::string>& lines, Wrapping& w) {
   lines.clear();
+  cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+    const bool measured = MeasureCharacters(font, paragraph, w);
     std::string line;
+    double lineAdvance = 0;  // of `line`, when measured
     size_t pos = 0;
     while (pos < paragraph.size()) {
       size_t blank = paragraph.find(' ', pos);
-      std::string word = paragraph.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
+      const size_t wordEnd = blank == std::string::npos ? paragraph.size() : blank;
+      std::string word = paragraph.substr(pos, wordEnd - pos);
+      // the candidate: the line, the blank before the word and the word; or the word alone
+      const double candidateAdvance =
+          !measured ? 0 : line.empty() ? AddAdvances(w, 0, pos, wordEnd) : AddAdvances(w, lineAdvance, pos - 1, wordEnd);
       std::string candidate = line.empty() ? word : line + " " + word;
-      if (!line.empty() && Advance(cr, candidate) > width) {
+      if (!line.empty() && (measured ? candidateAdvance : Advance(cr, candidate)) > width) {
         lines.push_back(line);
         line = word;
+        if (measured) lineAdvance = AddAdvances(w, 0, pos, wordEnd);
       } else {
         line = candidate;
+        lineAdvance = candidateAdvance;
       }
       if (blank == std::string::npos) break;
       pos = blank + 1;
@@ -62,8 +155,15 @@ void WrapLines(cairo_t* cr, const std::string& text, double width, std::vector<s
   }
 }
 
-void DrawFrame(cairo_t* cr, const TextOp& op) {
-  SetColor(cr, 0x000000);
+// The colour set last on the page (-1: none known), so that the same colour is not set again.
+void SetColor(cairo_t* cr, uint32_t rgb, int64_t& current) {
+  if (current == static_cast<int64_t>(rgb)) return;
+  current = rgb;
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void DrawFrame(cairo_t* cr, const TextOp& op, int64_t& color) {
+  SetColor(cr, 0x000000, color);
   cairo_set_line_width(cr, 1);
   double l = op.x, t = op.y, r = op.x + op.width, b = op.y + op.height;
   if (op.frame & FrameLeft) cairo_move_to(cr, l + 0.5, t), cairo_line_to(cr, l + 0.5, b);
@@ -94,12 +194,17 @@ struct Drawn : std::vector<Box> {
   std::vector<Placed> placed;
   std::vector<Box> boxes;
   // The glyphs of a text's lines and the clusters that tie them to its characters: each line is
-  // turned into glyphs once, measured from them and drawn with them.
+  // turned into glyphs once, measured from them and drawn with them. The room is kept (the first
+  // glyphsUsed and clustersUsed hold the text's).
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
+  size_t glyphsUsed = 0, clustersUsed = 0;
+  Wrapping wrapping;
+  int64_t color = -1;  // the source colour set last on the page, -1 when not known
   void NewPage() {
     clear();
     font = nullptr;
+    color = -1;
   }
 };
 
@@ -108,9 +213,10 @@ struct Drawn : std::vector<Box> {
 // bytes, so cairo fills the room given and takes none of its own.
 void Shape(cairo_scaled_font_t* font, const std::string& line, double x, double y, Drawn& drawn, Placed& p) {
   if (line.empty()) return;
-  const size_t g0 = drawn.glyphs.size(), c0 = drawn.clusters.size();
-  drawn.glyphs.resize(g0 + line.size());
-  drawn.clusters.resize(c0 + line.size());
+  const size_t g0 = drawn.glyphsUsed, c0 = drawn.clustersUsed;
+  if (drawn.glyphs.size() < g0 + line.size()) drawn.glyphs.resize(std::max(2 * drawn.glyphs.size(), g0 + line.size()));
+  if (drawn.clusters.size() < c0 + line.size())
+    drawn.clusters.resize(std::max(2 * drawn.clusters.size(), c0 + line.size()));
   cairo_glyph_t* glyphs = &drawn.glyphs[g0];
   cairo_text_cluster_t* clusters = &drawn.clusters[c0];
   int glyphCount = static_cast<int>(line.size()), clusterCount = glyphCount;
@@ -120,16 +226,13 @@ void Shape(cairo_scaled_font_t* font, const std::string& line, double x, double 
                   clusters == &drawn.clusters[c0];
   if (glyphs != &drawn.glyphs[g0]) cairo_glyph_free(glyphs);
   if (clusters != &drawn.clusters[c0]) cairo_text_cluster_free(clusters);
-  if (!ok) {
-    drawn.glyphs.resize(g0);
-    drawn.clusters.resize(c0);
-    return;
-  }
-  drawn.glyphs.resize(g0 + static_cast<size_t>(glyphCount));
-  drawn.clusters.resize(c0 + static_cast<size_t>(clusterCount));
+  if (!ok) return;
+  drawn.glyphsUsed = g0 + static_cast<size_t>(glyphCount);
+  drawn.clustersUsed = c0 + static_cast<size_t>(clusterCount);
+  const cairo_glyph_t& lastGlyph = drawn.glyphs[drawn.glyphsUsed - 1];
   cairo_text_extents_t last;
-  cairo_scaled_font_glyph_extents(font, &drawn.glyphs.back(), 1, &last);
-  p.advance = drawn.glyphs.back().x + last.x_advance - x;
+  cairo_scaled_font_glyph_extents(font, &lastGlyph, 1, &last);
+  p.advance = lastGlyph.x + last.x_advance - x;
   p.glyphCount = static_cast<size_t>(glyphCount);
   p.clusterCount = static_cast<size_t>(clusterCount);
 }
@@ -142,7 +245,7 @@ bool Covers(const Drawn& drawn, const Box& b) {
 
 void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
   if (op.frame) {
-    DrawFrame(cr, op);
+    DrawFrame(cr, op, drawn.color);
     drawn.push_back({op.x, op.y, op.x + op.width, op.y + op.height});
   }
   if (op.text.empty()) return;
@@ -157,19 +260,19 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
     drawn.font = &op.font;
   }
   const cairo_font_extents_t fe = drawn.extents;
-  if (op.wordWrap) WrapLines(cr, op.text, op.width, drawn.lines);
+  if (op.wordWrap) WrapLines(cr, op.text, op.width, drawn.lines, drawn.wrapping);
   const std::string* lines = op.wordWrap ? drawn.lines.data() : &op.text;
   const size_t lineCount = op.wordWrap ? drawn.lines.size() : 1;
   std::vector<Placed>& placed = drawn.placed;
   placed.clear();
-  drawn.glyphs.clear();
-  drawn.clusters.clear();
+  drawn.glyphsUsed = 0;
+  drawn.clustersUsed = 0;
   cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
   bool clip = false;
   double y = op.y + fe.ascent;
   for (size_t i = 0; i < lineCount; ++i) {
     const std::string& line = lines[i];
-    Placed p{&line, op.x, y, 0, drawn.glyphs.size(), 0, drawn.clusters.size(), 0, {}};
+    Placed p{&line, op.x, y, 0, drawn.glyphsUsed, 0, drawn.clustersUsed, 0, {}};
     Shape(scaled, line, op.x, y, drawn, p);
     if (op.alignment == Alignment::Right) p.x = op.x + op.width - p.advance;
     else if (op.alignment == Alignment::Center) p.x = op.x + (op.width - p.advance) / 2;
@@ -180,6 +283,7 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
     y += fe.height;
   }
   // Clipped to the box only when some text would leave it.
+  const int64_t colorBefore = drawn.color;  // what the restore below sets again
   if (clip) {
     cairo_save(cr);
     cairo_rectangle(cr, op.x, op.y, op.width, op.height);
@@ -193,18 +297,21 @@ void Draw(cairo_t* cr, const TextOp& op, Drawn& drawn) {
     if (b.x2 <= b.x1 || b.y2 <= b.y1) continue;
     if (op.opaque && Covers(drawn, b)) {
       // The paper behind the line's text turns white; the rest of the box stays as it is.
-      cairo_set_source_rgb(cr, 1, 1, 1);
+      SetColor(cr, 0xFFFFFF, drawn.color);
       cairo_rectangle(cr, p.x, p.y - fe.ascent, p.advance, fe.height);
       cairo_fill(cr);
     }
-    SetColor(cr, op.font.color);
+    SetColor(cr, op.font.color, drawn.color);
     if (p.glyphCount)
       cairo_show_text_glyphs(cr, p.text->data(), static_cast<int>(p.text->size()), &drawn.glyphs[p.glyph],
                              static_cast<int>(p.glyphCount), &drawn.clusters[p.cluster],
                              static_cast<int>(p.clusterCount), p.flags);
     boxes.push_back(b);
   }
-  if (clip) cairo_restore(cr);
+  if (clip) {
+    cairo_restore(cr);
+    drawn.color = colorBefore;
+  }
   drawn.insert(drawn.end(), boxes.begin(), boxes.end());
 }
 
@@ -212,7 +319,7 @@ void Draw(cairo_t* cr, const LineOp& op, Drawn& drawn) {
   double h = op.penWidth / 2;
   drawn.push_back({std::min(op.x1, op.x2) - h, std::min(op.y1, op.y2) - h, std::max(op.x1, op.x2) + h,
                    std::max(op.y1, op.y2) + h});
-  SetColor(cr, op.color);
+  SetColor(cr, op.color, drawn.color);
   cairo_set_line_width(cr, op.penWidth);
   cairo_move_to(cr, op.x1, op.y1);
   cairo_line_to(cr, op.x2, op.y2);
@@ -221,7 +328,7 @@ void Draw(cairo_t* cr, const LineOp& op, Drawn& drawn) {
 
 void Draw(cairo_t* cr, const RectOp& op, Drawn& drawn) {
   drawn.push_back({op.x - op.penWidth, op.y - op.penWidth, op.x + op.width + op.penWidth, op.y + op.height + op.penWidth});
-  SetColor(cr, op.color);
+  SetColor(cr, op.color, drawn.color);
   cairo_set_line_width(cr, op.penWidth);
   cairo_rectangle(cr, op.x, op.y, op.width, op.height);
   cairo_stroke(cr);

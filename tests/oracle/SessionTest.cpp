@@ -520,6 +520,44 @@ TEST(SessionTest, DatabaseLinkReachesTheMasterDatabase) {
   EXPECT_EQ(One(*m, "SELECT COUNT(*) FROM NORVA.T_MESTRE"), "3");
 }
 
+// A cursor still reads its rows when the session lets go of its statement meanwhile: the cache
+// emptied by DDL, a twin of a statement open more often than twins are kept, the session closed.
+TEST(SessionTest, OpenCursorsOutliveTheirStatementsInTheSession) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_VIDA (ID NUMBER(10))");
+  for (int i = 1; i <= 3; ++i) {
+    std::vector<Bind> b{{"ID", Value::FromInteger(i)}};
+    s->Execute("INSERT INTO NORVA.T_VIDA (ID) VALUES (:ID)", b);
+  }
+  const char* const sql = "SELECT ID FROM NORVA.T_VIDA ORDER BY ID";
+  auto first = s->Execute(sql);
+  ASSERT_TRUE(first->Next());
+  EXPECT_EQ(first->Get(0).text, "1");
+  s->Execute("CREATE TABLE NORVA.T_VIDA_B (X NUMBER)");  // empties the statement cache
+  std::vector<std::unique_ptr<Cursor>> many;
+  for (int k = 0; k < 12; ++k) {
+    many.push_back(s->Execute(sql));
+    ASSERT_TRUE(many.back()->Next());
+  }
+  for (size_t k = 0; k < many.size(); k += 2) many[k].reset();  // twins of every kind go first
+  for (auto& c : many)
+    if (c) {
+      ASSERT_TRUE(c->Next());
+      EXPECT_EQ(c->Get(0).text, "2");
+    }
+  many.clear();
+  std::string rest;
+  while (first->Next()) rest += first->Get(0).text;
+  EXPECT_EQ(rest, "23");
+  first.reset();
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_VIDA"), "3");
+  auto open = s->Execute(sql);
+  ASSERT_TRUE(open->Next());
+  s->Close();
+  EXPECT_EQ(open->Get(0).text, "1");
+  open.reset();
+}
+
 TEST(SessionTest, CloseEndsTheConnection) {
   auto s = NewSession();
   EXPECT_TRUE(s->Connected());
