@@ -110,6 +110,15 @@ void TF_eDoc::reenviarEmailFacade() {
       habilitarBotoes(false, false);
       NFe->gerenciaReenvioemails(NFe->selecionarNFe());
     }
+    // the slips go again by e-mail where the company e-mails its slips, whatever the first answer
+    if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
+    if (Nucleo->Q_Parametros->FieldByName("ENVIAR_EMAIL_BOLETO")->AsInteger() == 1 &&
+        MessageDlg("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", mtConfirmation, {mbYes, mbNo}) ==
+            mrYes) {
+      RichProgresso->Lines()->Clear();
+      habilitarBotoes(false, false);
+      NFe->gerarBoletosNotas(NFe->selecionarNFe(), opReenviar);
+    }
     habilitarBotoes(true, false);
     return;
   }

@@ -2,6 +2,10 @@
 // account makes its slips here gets them made and stored after Envia.
 #include "BoletoFixture.h"
 #include "edoc/U_eDoc.h"
+#include "db/Field.h"
+#include "db/Query.h"
+#include "edoc/U_eDoc_NFe.h"
+#include "host/U_RotinasGlobais.h"
 #include "ui/Forms.h"
 
 namespace {
@@ -54,6 +58,53 @@ TEST_F(BoletosAposEnvioTest, UmaContaNaoHomologadaImpedeOsBoletos) {
   EXPECT_TRUE(aviso) << transcript.str();
   EXPECT_EQ(log.find("Iniciando geração e envio dos Boletos..."), std::string::npos) << log;
   EXPECT_EQ(Boletos(), "");
+}
+
+// A company that e-mails its slips: the e-mail resend of the load's authorised notes offers the
+// slips too, and on Yes they go again by e-mail, reusing the stored slips; on No nothing is made.
+TEST_F(BoletosAposEnvioTest, OReenvioDeEmailOfereceOsBoletos) {
+  EnviaRomaneio(801, {"click F_MensagemNossoNumero.B_Sair"});
+  ASSERT_EQ(Boletos(), "82001:A,82002:A,82003:A,82004:A");
+  Exec("UPDATE NORVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
+  const std::string linhas = Scalar(
+      "SELECT LISTAGG(LINHA_DIGITAVEL_BOLETO, ',') WITHIN GROUP (ORDER BY SEQUENCIAL_TITULO_RECEBER) "
+      "FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 82001 AND 82004");
+  for (const char* resposta : {"No", "Yes"}) {
+    SCOPED_TRACE(resposta);
+    const size_t antes = user->Messages().size();
+    LimpaClausulaIn(14);
+    InsereClausulaIn(14, Variant(801));
+    std::string log;
+    user->QueueAction([] { F_eDoc->gerenciarRomaneio(); }, "gerenciarRomaneio");
+    user->QueueAction(
+        [] {
+          TQuery* q = F_eDoc->NFe->Q_Romaneio;
+          for (q->First(); !q->Eof(); q->Next()) {
+            q->Edit();
+            q->FieldByName("SEL")->SetAsInteger(1);
+            q->Post();
+          }
+        },
+        "every note ticked");
+    user->Queue("answer No");
+    user->Queue(std::string("answer ") + resposta);
+    user->Queue("click F_eDoc.btnReenvia");
+    user->QueueAction([&log] { log = F_eDoc->RichProgresso->Lines()->Text(); }, "log");
+    user->Queue("close F_eDoc");
+    RodaUsuario();
+    bool perguntou = false;
+    const std::vector<std::string> mensagens = user->Messages();
+    for (size_t i = antes; i < mensagens.size(); ++i)
+      perguntou = perguntou ||
+                  mensagens[i].find("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?") != std::string::npos;
+    EXPECT_TRUE(perguntou) << transcript.str();
+    EXPECT_EQ(log.find("Iniciando geração e envio dos Boletos...") != std::string::npos, std::string(resposta) == "Yes")
+        << log;
+    EXPECT_EQ(Boletos(), "82001:A,82002:A,82003:A,82004:A");
+    EXPECT_EQ(Scalar("SELECT LISTAGG(LINHA_DIGITAVEL_BOLETO, ',') WITHIN GROUP (ORDER BY SEQUENCIAL_TITULO_RECEBER) "
+                     "FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 82001 AND 82004"),
+              linhas);
+  }
 }
 
 }  // namespace
