@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <map>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string_view>
 #include <vector>
 
+#include "db/DBDatabase.h"
 #include "db/Field.h"
+#include "db/Values.h"
 #include "framework/C_Consultas.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
@@ -47,14 +49,18 @@ constexpr const char* kPedidos = R"SQL(SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPR
 // (kNotas), each product's code and name (kProduto), and in raw-material mode the slaughter date
 // and SIF of each production order and reception item the batches come from (kOrdemProducao,
 // kRecepcao). The boxes go in the order of their links to the order's items (ID_ITEM_PEDIDO_LOTE),
-// put in memory.
-constexpr const char* kCaixas = R"SQL(SELECT IPL.ID_ITEM_PEDIDO_LOTE, LE.ID_TABELA_PCP, LE.SEQUENCIAL_PRODUTO, IPL.PESO,
-       LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF, LE.ID_ORDEM_PRODUCAO,
-       LE.ID_ITEM_RECEPCAO_PRODUTO, LE.ID_PALETE_EXPEDICAO PALETE
-  FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE
- WHERE IP.SEQUENCIAL_PEDIDO = :PEDIDO
-   AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO
-   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE)SQL";
+// put in memory. The production order and reception item of a batch are read in raw-material mode
+// only.
+std::string SqlCaixas(bool materiaPrima) {
+  return std::string("SELECT IPL.ID_ITEM_PEDIDO_LOTE, LE.ID_TABELA_PCP, LE.SEQUENCIAL_PRODUTO, IPL.PESO,"
+                     " LE.NUMERO_CAIXA ID_CAIXA, LE.DATA_PRODUCAO, LE.DATA_ABATE, LE.CODIGO_SIF,"
+                     " LE.ID_PALETE_EXPEDICAO PALETE") +
+         (materiaPrima ? ", LE.ID_ORDEM_PRODUCAO, LE.ID_ITEM_RECEPCAO_PRODUTO" : "") +
+         " FROM NORVA_VEN.ITEM_PEDIDO IP, NORVA_VEN.ITEM_PEDIDO_LOTE IPL, NORVA_PCP.LOTE_ENTRADA LE"
+         " WHERE IP.SEQUENCIAL_PEDIDO = :PEDIDO"
+         "   AND IPL.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO"
+         "   AND LE.ID_LOTE_ENTRADA = IPL.ID_LOTE";
+}
 
 constexpr const char* kNotas = "SELECT NS.NOTA_SAIDA FROM NORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = :PEDIDO";
 
@@ -178,6 +184,59 @@ struct Campos {
   }
 };
 
+// The named fields of a query's current record, read in one pass per record (the fields found by
+// name once per opening): their values where the record holds them, and their texts as AsString
+// gives them.
+template <std::size_t N>
+class Celulas {
+ public:
+  Celulas(TDataSet& q, const std::array<const char*, N>& nomes) : q_(q) {
+    posicao_.fill(static_cast<std::size_t>(-1));
+    for (std::size_t i = 0; i < N; ++i)
+      if (const TField* f = q.FindField(nomes[i])) {
+        posicao_[i] = static_cast<std::size_t>(f->Index());
+        tipo_[i] = f->DataType();
+      }
+  }
+  void Le() { q_.RecordCells(todas_); }
+  // A field the query does not give is null.
+  const db::detail::ValueView& operator[](std::size_t i) const {
+    static const db::detail::ValueView nulo;
+    return posicao_[i] < todas_.size() ? todas_[posicao_[i]] : nulo;
+  }
+  bool Nulo(std::size_t i) const { return (*this)[i].IsNull(); }
+  std::int64_t Inteiro(std::size_t i) const { return db::detail::ToInt64((*this)[i]); }
+  // A whole number's text is written in `apoio`; a text is read where it lies.
+  std::string_view Texto(std::size_t i, std::array<char, 24>& apoio, std::string& outro) const {
+    const db::detail::ValueView& c = (*this)[i];
+    if (c.type == oracle::ValueType::Text) return c.text;
+    if (c.type == oracle::ValueType::Integer) {
+      const auto fim = std::to_chars(apoio.data(), apoio.data() + apoio.size(), c.integer).ptr;
+      return std::string_view(apoio.data(), static_cast<std::size_t>(fim - apoio.data()));
+    }
+    outro = db::detail::ToText(c, tipo_[i]);
+    return outro;
+  }
+  std::string Texto(std::size_t i) const {
+    std::array<char, 24> apoio;
+    std::string outro;
+    const std::string_view t = Texto(i, apoio, outro);
+    return t.data() == outro.data() ? std::move(outro) : std::string(t);
+  }
+  // The first `n` characters of its text.
+  std::string Inicio(std::size_t i, int n) const {
+    std::array<char, 24> apoio;
+    std::string outro;
+    return Copy(Texto(i, apoio, outro), 1, n);
+  }
+
+ private:
+  TDataSet& q_;
+  std::array<std::size_t, N> posicao_;
+  std::array<TFieldType, N> tipo_{};
+  std::vector<db::detail::ValueView> todas_;
+};
+
 enum CampoCaixa { cxVinculo, cxTabela, cxProduto, cxPeso, cxIdCaixa, cxDataProducao, cxDataAbate, cxSif, cxOrdem,
                   cxRecepcao, cxPalete };
 constexpr std::array<const char*, 11> kCamposCaixa = {
@@ -207,11 +266,20 @@ bool Milesimos(std::string_view texto, bool& negativo, std::uint64_t& milesimos)
   return true;
 }
 
+char* DoisDigitos(char* at, unsigned v) {
+  at[0] = static_cast<char>('0' + v / 10 % 10);
+  at[1] = static_cast<char>('0' + v % 10);
+  return at + 2;
+}
+char* TresDigitos(char* at, unsigned v) {
+  at[0] = static_cast<char>('0' + v / 100 % 10);
+  return DoisDigitos(at + 1, v);
+}
+
 // A weight as TO_CHAR(peso, '9G990D000') with "." as decimal and "," as group separator, trimmed:
 // its exact decimal value rounded half away from zero to three decimals, at most four digits
 // before the point (else the format's ten "#").
-std::string Peso(TField* f) {
-  const db::detail::ValueView c = f->Cell();
+std::string Peso(const db::detail::ValueView& c) {
   if (c.IsNull()) return {};
   bool negativo = false;
   std::uint64_t milesimos = 0;
@@ -219,30 +287,33 @@ std::string Peso(TField* f) {
     negativo = c.integer < 0;
     milesimos = (negativo ? 0 - static_cast<std::uint64_t>(c.integer) : static_cast<std::uint64_t>(c.integer)) * 1000;
   } else if (c.type != oracle::ValueType::Number || !Milesimos(c.text, negativo, milesimos)) {
-    const std::int64_t bruto = f->AsCurrency().Raw();  // ten-thousandths
+    const std::int64_t bruto = db::detail::ToCurrency(c).Raw();  // ten-thousandths
     negativo = bruto < 0;
     milesimos = ((negativo ? 0 - static_cast<std::uint64_t>(bruto) : static_cast<std::uint64_t>(bruto)) + 5) / 10;
   }
   const std::uint64_t inteiro = milesimos / 1000;
   if (inteiro > 9999) return std::string(10, '#');
-  std::string digitos = std::to_string(inteiro);
-  if (digitos.size() == 4) digitos.insert(1, ",");
-  char fracao[8];
-  std::snprintf(fracao, sizeof fracao, ".%03u", static_cast<unsigned>(milesimos % 1000));
-  return (negativo && milesimos != 0 ? "-" : "") + digitos + fracao;
-}
-
-char* DoisDigitos(char* at, unsigned v) {
-  at[0] = static_cast<char>('0' + v / 10 % 10);
-  at[1] = static_cast<char>('0' + v % 10);
-  return at + 2;
+  char texto[16];
+  char* at = texto;
+  if (negativo && milesimos != 0) *at++ = '-';
+  if (inteiro >= 1000) {
+    *at++ = static_cast<char>('0' + inteiro / 1000);
+    *at++ = ',';
+    at = TresDigitos(at, static_cast<unsigned>(inteiro % 1000));
+  } else {
+    at = std::to_chars(at, at + 3, inteiro).ptr;
+  }
+  *at++ = '.';
+  at = TresDigitos(at, static_cast<unsigned>(milesimos % 1000));
+  return std::string(texto, at);
 }
 
 // A date as 'YYYY-MM-DD HH24:MI:SS' (or 'YYYY-MM-DD') followed by " UTC"; a null one as SQL would
 // concatenate it: " UTC" alone, or nothing for the day.
-std::string Data(TField* f, bool hora) {
+std::string Data(const db::detail::ValueView& c, bool hora) {
+  if (c.IsNull()) return hora ? " UTC" : "";
   Word ano, mes, dia, h, m, seg, ms;
-  DecodeDateTime(f->AsDateTime(), ano, mes, dia, h, m, seg, ms);
+  DecodeDateTime(db::detail::ToDateTime(c), ano, mes, dia, h, m, seg, ms);
   char buffer[32];
   char* at = DoisDigitos(DoisDigitos(buffer, ano / 100u), ano % 100u);
   *at++ = '-';
@@ -260,8 +331,8 @@ std::string Data(TField* f, bool hora) {
   std::memcpy(at, " UTC", 4);
   return std::string(buffer, static_cast<size_t>(at + 4 - buffer));
 }
-std::string DataHora(TField* f) { return f->IsNull() ? " UTC" : Data(f, true); }
-std::string Dia(TField* f) { return f->IsNull() ? std::string() : Data(f, false); }
+std::string DataHora(const db::detail::ValueView& c) { return Data(c, true); }
+std::string Dia(const db::detail::ValueView& c) { return Data(c, false); }
 
 std::string Digitos(std::string_view texto) {
   std::string r;
@@ -310,7 +381,7 @@ Produto LeProduto(TQuery& q) {
   return {Inteiro(c.Inicio(0, 13), "codigoProduto"), c.Inicio(1, 25)};
 }
 
-Origem LeOrigem(TQuery& q) { return {Dia(q.FieldByName("DATA_ABATE")), q.FieldByName("CODIGO_SIF")->AsString()}; }
+Origem LeOrigem(TQuery& q) { return {Dia(q.FieldByName("DATA_ABATE")->Cell()), q.FieldByName("CODIGO_SIF")->AsString()}; }
 
 // What a box takes from its order.
 struct DadosPedido {
@@ -318,29 +389,29 @@ struct DadosPedido {
   std::int64_t cnpjDestino = 0;
 };
 
-std::unique_ptr<caixa> Caixa(const Campos<11>& c, const DadosPedido& pedido, const std::string& nota,
+std::unique_ptr<caixa> Caixa(const Celulas<11>& c, const DadosPedido& pedido, const std::string& nota,
                              const Produto& produto, const Origem* origem) {
   auto cx = std::make_unique<caixa>();
   cx->SetcodigoArquivo(2);
   cx->SetnumeroPedido(pedido.numero);
   cx->SetcodigoProduto(produto.codigo);
   cx->SetnomeProduto(produto.nome);
-  cx->SetpesoLiquidoProduto(Peso(c.f[cxPeso]));
+  cx->SetpesoLiquidoProduto(Peso(c[cxPeso]));
   cx->SetidCaixa(c.Inicio(cxIdCaixa, 15));
-  cx->SetdataDesossa(DataHora(c.f[cxDataProducao]));
+  cx->SetdataDesossa(DataHora(c[cxDataProducao]));
   // in raw-material mode (`origem` given, empty when its row is missing) the slaughter date and SIF
   // of what the box was made from
   auto lote = std::make_unique<loteDesossa>();
   if (!origem) {
-    lote->Setinter(Dia(c.f[cxDataAbate]));
-    cx->SetsifFrigorifico(c[cxSif]);
+    lote->Setinter(Dia(c[cxDataAbate]));
+    cx->SetsifFrigorifico(c.Texto(cxSif));
   } else {
-    lote->Setinter(c.f[cxDataAbate]->IsNull() ? origem->dia : Dia(c.f[cxDataAbate]));
+    lote->Setinter(c.Nulo(cxDataAbate) ? origem->dia : Dia(c[cxDataAbate]));
     cx->SetsifFrigorifico(origem->sif);
   }
   cx->SetloteDesossa(std::move(lote));
   cx->SetnumeroNota(nota);
-  cx->Setpalete(c[cxPalete]);
+  cx->Setpalete(c.Texto(cxPalete));
   cx->SetcnpjDestino(pedido.cnpjDestino);
   return cx;
 }
@@ -454,6 +525,8 @@ bool NomeDatabaseLinkValido(const std::string& nome) {
 
 void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequencialRomaneio) {
   auto registros = framework::ConsultaAvulsa(kRegistrosAbate);
+  // the document's reads share one snapshot of the data
+  oracle::ReadSnapshot leitura(registros->Database()->Session());
   registros->Open();
   const bool materiaPrima = registros->FieldByName("QTDE")->AsInteger() == 0;
 
@@ -462,7 +535,7 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
   pedidos->ParamByName("PEDIDO")->SetAsFloat(pedido);
   pedidos->Open();
   const Campos<5> dados(*pedidos, {"SEQUENCIAL_PEDIDO", "CODIGO_EMPRESA", "SIF", "DESTINATARIO_SAFE_TRACE", "CGC"});
-  auto caixas = framework::ConsultaAvulsa(kCaixas);
+  auto caixas = framework::ConsultaAvulsa(SqlCaixas(materiaPrima));
   auto notas = framework::ConsultaAvulsa(kNotas);
   Lidos<std::pair<std::int64_t, std::int64_t>, Produto> produtos(kProduto);
   Lidos<std::int64_t, Origem> ordens(kOrdemProducao), recepcoes(kRecepcao);
@@ -491,25 +564,28 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
       caixas->Open();
       DadosPedido dadosPedido{Copy(numero, 1, 10)};
       bool cnpjLido = false;
-      const Campos<11> campos(*caixas, kCamposCaixa);
+      Celulas<11> campos(*caixas, kCamposCaixa);
       for (; !caixas->Eof(); caixas->Next()) {
-        if (campos.f[cxProduto]->IsNull()) continue;
+        campos.Le();
+        if (campos.Nulo(cxProduto)) continue;
+        const std::int64_t codigo = campos.Inteiro(cxProduto);
         const Produto* produto = produtos.De(
-            {empresa, campos.f[cxProduto]->AsLargeInt()},
+            {empresa, codigo},
             [&](TQuery& q) {
               q.ParamByName("EMPRESA")->SetAsLargeInt(empresa);
-              q.ParamByName("PRODUTO")->SetAsLargeInt(campos.f[cxProduto]->AsLargeInt());
+              q.ParamByName("PRODUTO")->SetAsLargeInt(codigo);
             },
             LeProduto);
         if (!produto) continue;
         const Origem* origem = nullptr;
         if (materiaPrima) {
-          const bool recebida = !campos.f[cxRecepcao]->IsNull();
-          TField* chave = campos.f[recebida ? cxRecepcao : cxOrdem];
-          if (!chave->IsNull())
+          const bool recebida = !campos.Nulo(cxRecepcao);
+          const std::size_t chave = recebida ? cxRecepcao : cxOrdem;
+          if (!campos.Nulo(chave)) {
+            const std::int64_t id = campos.Inteiro(chave);
             origem = (recebida ? recepcoes : ordens)
-                         .De(chave->AsLargeInt(), [&](TQuery& q) { q.ParamByName("ID")->SetAsLargeInt(chave->AsLargeInt()); },
-                             LeOrigem);
+                         .De(id, [&](TQuery& q) { q.ParamByName("ID")->SetAsLargeInt(id); }, LeOrigem);
+          }
           if (!origem) origem = &semOrigem;
         }
         if (!cnpjLido) {
@@ -517,14 +593,15 @@ void MontarRomaneioSafeTrace(romaneio& documento, double pedido, double sequenci
           dadosPedido.cnpjDestino = Inteiro(Digitos(TextoDe(dados.f[4], apoio)), "cnpjDestino");
           cnpjLido = true;
         }
-        TField* t = campos.f[cxTabela];
+        const bool temTabela = !campos.Nulo(cxTabela);
+        const std::int64_t tabela = temTabela ? static_cast<std::int64_t>(db::detail::ToDouble(campos[cxTabela])) : 0;
+        const std::int64_t vinculo = campos.Inteiro(cxVinculo);
         for (const std::string& nota : notasPedido)
-          lidas.push_back({campos.f[cxVinculo]->AsLargeInt(), Caixa(campos, dadosPedido, nota, *produto, origem),
-                           !t->IsNull(), t->IsNull() ? 0 : static_cast<std::int64_t>(t->AsFloat())});
+          lidas.push_back({vinculo, Caixa(campos, dadosPedido, nota, *produto, origem), temTabela, tabela});
       }
     }
-    std::stable_sort(lidas.begin(), lidas.end(),
-                     [](const CaixaLida& a, const CaixaLida& b) { return a.vinculo < b.vinculo; });
+    const auto antes = [](const CaixaLida& a, const CaixaLida& b) { return a.vinculo < b.vinculo; };
+    if (!std::is_sorted(lidas.begin(), lidas.end(), antes)) std::stable_sort(lidas.begin(), lidas.end(), antes);
     ArrayOfCaixa listaCaixas;
     std::vector<std::int64_t> vistas;  // the production tables, each once, in box order
     std::string tabelas;
@@ -560,48 +637,100 @@ std::unique_ptr<romaneio> GerarRomaneioSafeTrace(double pedido, double sequencia
   return documento;
 }
 
-void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& objeto) {
+namespace {
+
+// The element `nome` at `filho`, the first child of `pai` not yet taken: that child when it has
+// the name, else a new one put before it; `filho` moves past it.
+pugi::xml_node Elemento(pugi::xml_node pai, pugi::xml_node& filho, const char* nome) {
+  if (std::strcmp(filho.name(), nome) == 0) {  // a missing child's name is empty
+    const pugi::xml_node achado = filho;
+    filho = filho.next_sibling();
+    return achado;
+  }
+  return filho ? pai.insert_child_before(nome, filho) : pai.append_child(nome);
+}
+
+// Removes `filho` and the children after it.
+void RemoverDesde(pugi::xml_node pai, pugi::xml_node filho) {
+  while (filho) {
+    const pugi::xml_node proximo = filho.next_sibling();
+    pai.remove_child(filho);
+    filho = proximo;
+  }
+}
+
+// The text of the element of a simple property; an empty text leaves the element empty. Such an
+// element holds nothing but its text: it is only ever the element of the same property.
+void Valor(pugi::xml_node elemento, const char* texto, size_t tamanho) {
+  if (tamanho == 0)
+    elemento.remove_children();
+  else
+    elemento.text().set(texto, tamanho);
+}
+
+// Makes the children of `no`, the object's element, one per property in declaration order. What
+// the element already holds (it was written for an earlier object of the same class) is kept where
+// it has the same names, its texts set again; the rest is added or removed.
+void Preencher(pugi::xml_node no, const soap::TRemotable& objeto) {
   const soap::TTypeInfo& info = objeto.ClassInfo();
-  pugi::xml_node no = pai.append_child(info.Name);
   auto& self = const_cast<soap::TRemotable&>(objeto);
+  pugi::xml_node filho = no.first_child();
   char numero[24];
-  auto escreve = [&](pugi::xml_node filho, auto v) {
+  auto escreve = [&](pugi::xml_node elemento, auto v) {
     const auto fim = std::to_chars(numero, numero + sizeof numero, v).ptr;
-    filho.text().set(numero, static_cast<size_t>(fim - numero));
+    Valor(elemento, numero, static_cast<size_t>(fim - numero));
   };
   for (int i = 0; i < info.PropCount; ++i) {
     const soap::TPropInfo& p = info.Props[i];
-    pugi::xml_node filho = no.append_child(p.Name);
     const void* campo = p.Field(self);
     switch (p.Kind) {
       case soap::TKind::String: {
         const auto& s = *static_cast<const std::string*>(campo);
-        if (!s.empty()) filho.text().set(s.data(), s.size());
+        Valor(Elemento(no, filho, p.Name), s.data(), s.size());
         break;
       }
       case soap::TKind::Int32:
-        escreve(filho, *static_cast<const std::int32_t*>(campo));
+        escreve(Elemento(no, filho, p.Name), *static_cast<const std::int32_t*>(campo));
         break;
       case soap::TKind::Int64: {
         const std::int64_t v = *static_cast<const std::int64_t*>(campo);
-        if (v != 0) escreve(filho, v);
+        const pugi::xml_node elemento = Elemento(no, filho, p.Name);
+        if (v != 0)
+          escreve(elemento, v);
+        else
+          Valor(elemento, "", 0);
         break;
       }
       case soap::TKind::Object:
-        if (const soap::TRemotable* o = static_cast<const soap::TOwnedBase*>(campo)->Get()) {
-          no.remove_child(filho);
-          SerializarRemotavelSafeTrace(no, *o);
-        }
+        // an object stands under its class's name; an empty element when there is none
+        if (const soap::TRemotable* o = static_cast<const soap::TOwnedBase*>(campo)->Get())
+          Preencher(Elemento(no, filho, o->ClassInfo().Name), *o);
+        else
+          Valor(Elemento(no, filho, p.Name), "", 0);
         break;
       case soap::TKind::ObjectArray: {
         const auto* itens = static_cast<const soap::TObjectArrayBase*>(campo);
-        for (std::size_t k = 0; k < itens->Length(); ++k) SerializarRemotavelSafeTrace(filho, *itens->Item(k));
+        const pugi::xml_node lista = Elemento(no, filho, p.Name);
+        pugi::xml_node item = lista.first_child();
+        for (std::size_t k = 0; k < itens->Length(); ++k) {
+          const soap::TRemotable& o = *itens->Item(k);
+          Preencher(Elemento(lista, item, o.ClassInfo().Name), o);
+        }
+        RemoverDesde(lista, item);
         break;
       }
       default:  // kinds these messages do not use: an empty element
+        Valor(Elemento(no, filho, p.Name), "", 0);
         break;
     }
   }
+  RemoverDesde(no, filho);
+}
+
+}  // namespace
+
+void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& objeto) {
+  Preencher(pai.append_child(objeto.ClassInfo().Name), objeto);
 }
 
 namespace {
@@ -628,11 +757,19 @@ struct Texto : pugi::xml_writer {
   void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
 };
 
-// Appends the object's element, written in a document of its own that is then emptied.
+// Appends the object's element, written from the document's one element: each object takes over
+// the elements and texts of the one before it.
 void Imprimir(pugi::xml_document& rascunho, const soap::TRemotable& objeto, Texto& saida) {
-  SerializarRemotavelSafeTrace(rascunho, objeto);
-  rascunho.first_child().print(saida, "", pugi::format_raw);
-  rascunho.reset();
+  const char* nome = objeto.ClassInfo().Name;
+  pugi::xml_node no = rascunho.first_child();
+  if (!no) {
+    no = rascunho.append_child(nome);
+  } else if (std::strcmp(no.name(), nome) != 0) {
+    no.set_name(nome);
+    no.remove_children();
+  }
+  Preencher(no, objeto);
+  no.print(saida, "", pugi::format_raw);
 }
 
 }  // namespace
@@ -641,7 +778,7 @@ std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::stri
   if (!arquivo.empty()) SalvarXMLSafeTrace(documento, arquivo);
   // Without its wrappers (Envelope, Body and a load's romaneio) the text is the declaration and the
   // orders' element: a load's "pedidos", or the order's "pedido". A load's orders are written one
-  // at a time, each from a small document, so that the whole load never stands in one.
+  // at a time from one order's elements, so that the whole load never stands in one document.
   Texto saida;
   pugi::xml_document rascunho;
   if (const auto* carga = dynamic_cast<const romaneio*>(&documento)) {

@@ -375,6 +375,96 @@ TEST_F(SafeTraceTest, EachBoxTakesItsOwnRawMaterialsSlaughterDayAndSif) {
   }
 }
 
+// A load's orders are written one after another, each over the elements of the one before: orders of
+// other shapes (more and fewer boxes, entries and none, a box without its deboning batch, texts and
+// numbers that become empty and back, texts to escape) come out as worked out by hand.
+TEST(SafeTraceXML, EachOrderOfALoadIsWrittenWhateverTheOrderBeforeIt) {
+  using namespace WSIntegracaoSafeTrace;
+  struct Caixa {
+    const char* nome;
+    const char* palete;
+    std::int64_t cnpj;
+    const char* inter;  // null: no deboning batch
+  };
+  struct Pedido {
+    const char* numero;
+    std::vector<Caixa> caixas;
+    int entradas;
+  };
+  const std::vector<Pedido> pedidos = {
+      {"71", {{"PICANHA & CIA", "5", 33444555000181, "2026-12-10 UTC"}, {"<CONTRA>", "6", 0, nullptr}}, 1},
+      {"72", {{"", "", 0, ""}}, 0},
+      {"73", {{"A", "1", 1, "x"}, {"B", "2", 2, nullptr}, {"C", "3", 3, "z"}}, 2},
+      {"74", {}, 0}};
+  const std::string entrada =
+      "<entrada><codigoArquivo>1</codigoArquivo><numeroPedido/><dataAbate/><loteAbate/><sequencialAbateLote/>"
+      "<sexo>M</sexo><idBanda/><qtdeDentes>4</qtdeDentes><acabamento/><pesoCarcacaQuente/><dataDesossa/><loteDesossa/>"
+      "<nomeQuarto/><sifFrigorifico/><razaosocialFrigorifico/><cnpjFrigorifico/><ufFrigorifico/><municipioFrigorifico/>"
+      "<nomePropriedade/><razaoSocialPropriedade/><cnpjPropriedade/><ufPropriedade/><nirfPropriedade/>"
+      "<municipioPropriedade/><latitudePropriedade/><longitudePropriedade/><CAR/><codPropriedade/><nfPropriedade/>"
+      "<GTA/><sifDesossa/></entrada>";
+  romaneio carga;
+  ArrayOfPedido lista;
+  std::string esperado = "<?xml version=\"1.0\"?>\r\n<pedidos>";
+  for (const Pedido& p : pedidos) {
+    auto pedido = std::make_unique<::WSIntegracaoSafeTrace::pedido>();
+    pedido->SetnumeroPedido(p.numero);
+    esperado += std::string("<pedido><tipoProteina/><numeroPedido>") + p.numero +
+                "</numeroPedido><emailRetorno/><sifFrigorifico/><siglaWebService/>";
+    if (p.entradas > 0) {
+      ArrayOfEntrada entradas;
+      esperado += "<entradas>";
+      for (int k = 0; k < p.entradas; ++k) {
+        auto e = std::make_unique<::WSIntegracaoSafeTrace::entrada>();
+        e->SetcodigoArquivo(1);
+        e->Setsexo("M");
+        e->SetqtdeDentes(4);
+        entradas.push_back(std::move(e));
+        esperado += entrada;
+      }
+      pedido->Setentradas(std::move(entradas));
+      esperado += "</entradas>";
+    } else {
+      esperado += "<entradas/>";
+    }
+    ArrayOfCaixa caixas;
+    esperado += p.caixas.empty() ? "<caixas/>" : "<caixas>";
+    for (const Caixa& c : p.caixas) {
+      auto cx = std::make_unique<::WSIntegracaoSafeTrace::caixa>();
+      cx->SetcodigoArquivo(2);
+      cx->SetnumeroPedido(p.numero);
+      cx->SetnomeProduto(c.nome);
+      cx->Setpalete(c.palete);
+      cx->SetcnpjDestino(c.cnpj);
+      std::string lote = "<loteDesossa/>";
+      if (c.inter) {
+        auto l = std::make_unique<loteDesossa>();
+        l->Setinter(c.inter);
+        cx->SetloteDesossa(std::move(l));
+        lote = *c.inter ? std::string("<loteDesossa><inter>") + c.inter + "</inter></loteDesossa>" : "<loteDesossa><inter/></loteDesossa>";
+      }
+      caixas.push_back(std::move(cx));
+      std::string nome = c.nome;
+      if (nome == "PICANHA & CIA") nome = "PICANHA &amp; CIA";
+      if (nome == "<CONTRA>") nome = "&lt;CONTRA&gt;";
+      auto elemento = [](const char* tag, const std::string& v) {
+        return v.empty() ? "<" + std::string(tag) + "/>" : "<" + std::string(tag) + ">" + v + "</" + tag + ">";
+      };
+      esperado += std::string("<caixa><codigoArquivo>2</codigoArquivo><numeroPedido>") + p.numero +
+                  "</numeroPedido><codigoProduto/>" + elemento("nomeProduto", nome) +
+                  "<pesoLiquidoProduto/><idCaixa/><dataDesossa/>" + lote + "<sifFrigorifico/><numeroNota/>" +
+                  elemento("palete", c.palete) + elemento("cnpjDestino", c.cnpj ? std::to_string(c.cnpj) : "") + "</caixa>";
+    }
+    if (!p.caixas.empty()) esperado += "</caixas>";
+    pedido->Setcaixas(std::move(caixas));
+    esperado += "</pedido>";
+    lista.push_back(std::move(pedido));
+  }
+  esperado += "</pedidos>\r\n";
+  carga.Setpedidos(std::move(lista));
+  EXPECT_EQ(GerarXMLSafeTrace(carga, ""), esperado);
+}
+
 }  // namespace
 
 namespace {
