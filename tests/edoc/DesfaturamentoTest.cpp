@@ -19,15 +19,7 @@ class Desfaturamento : public EdocTest {
     EdocTest::SetUp();
     // the webhook's connection logs in as the host does, with the installation's role password
     unsetenv("NORVA_ROLE_PASSWORD");
-    std::ofstream(dir / "norva-server.conf") << "role_password=TESTROLEPASSWORD0123456789ABC\n";
-    TStringList params;
-    params.Add("SERVER NAME=" + (dir / "norva.db").string());
-    params.Add("USER NAME=NORVA");
-    params.Add("PASSWORD=norva");
-    params.Add("DEFAULT COMPANY=1");
-    DataModule_Library->Database1->SetHandle(nullptr);
-    DataModule_Library->Database1->SetParams(params);
-    DataModule_Library->Database1->SetHandle(session.get());
+    ConexaoPelosParametrosDoHost();
     webhooks::Options options;
     options.server.accounts = {{"vendrali", "demo-webhooks-senha", ""}};
     options.server.log_file = (dir / "webhooks.log").string();

@@ -97,6 +97,18 @@ void EdocTest::Mostra() {
   user->Run();
 }
 
+void EdocTest::ConexaoPelosParametrosDoHost() {
+  std::ofstream(dir / "norva-server.conf") << "role_password=TESTROLEPASSWORD0123456789ABC\n";
+  TStringList params;
+  params.Add("SERVER NAME=" + (dir / "norva.db").string());
+  params.Add("USER NAME=NORVA");
+  params.Add("PASSWORD=norva");
+  params.Add("DEFAULT COMPANY=1");
+  DataModule_Library->Database1->SetHandle(nullptr);
+  DataModule_Library->Database1->SetParams(params);
+  DataModule_Library->Database1->SetHandle(session.get());
+}
+
 void EdocTest::Exec(const std::string& sql) { session->Execute(sql); }
 
 std::string EdocTest::Scalar(const std::string& sql) {

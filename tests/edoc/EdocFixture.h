@@ -33,6 +33,9 @@ class EdocTest : public ::testing::Test {
   void Configura(TTabSheet* aba);
   // Shows the screen (its show handler runs the reachability check).
   void Mostra();
+  // The module's connection made from the host's parameters over this test's database, as the
+  // connections the module opens of its own (webhooks, checkout) read them.
+  void ConexaoPelosParametrosDoHost();
   void Exec(const std::string& sql);
   std::string Scalar(const std::string& sql);
   bool Shown(const std::string& text) const;

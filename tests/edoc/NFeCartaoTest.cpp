@@ -19,15 +19,7 @@ class NFeCartao : public EdocTest {
   void SetUp() override {
     EdocTest::SetUp();
     // the checkout connection is one of the module's own, from the host's parameters
-    std::ofstream(dir / "norva-server.conf") << "role_password=TESTROLEPASSWORD0123456789ABC\n";
-    TStringList params;
-    params.Add("SERVER NAME=" + (dir / "norva.db").string());
-    params.Add("USER NAME=NORVA");
-    params.Add("PASSWORD=norva");
-    params.Add("DEFAULT COMPANY=1");
-    DataModule_Library->Database1->SetHandle(nullptr);
-    DataModule_Library->Database1->SetParams(params);
-    DataModule_Library->Database1->SetHandle(session.get());
+    ConexaoPelosParametrosDoHost();
     checkout::Options o;
     o.server.accounts = {{"serraazul-checkout", "demo-checkout-senha", ""}};
     o.orders = {{"CK9631", 1144000}, {"CK9632", 1000000}};

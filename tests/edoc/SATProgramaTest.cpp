@@ -9,18 +9,12 @@
 #include <regex>
 
 #include "EdocFixture.h"
+#include "TextoPdf.h"
 
 namespace {
 
-std::string Roda(const std::string& comando) {
-  std::string saida;
-  FILE* p = popen((comando + " 2>&1").c_str(), "r");
-  if (!p) return saida;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) saida.append(buffer, n);
-  pclose(p);
-  return saida;
-}
+// a command's output, its errors included
+std::string Roda(const std::string& comando) { return texto_pdf::Saida(comando + " 2>&1"); }
 
 class SATProgramaTest : public EdocTest {
  protected:
