@@ -56,19 +56,29 @@ const char* const kCamposItemNFe[] = {"nItem_H02", "cProd_I02", "cEAN_I03", "xPr
                                       "CFOP_I08",  "uCom_I09",  "qCom_I10", "vUnCom_I10a", "vProd_I11",
                                       "uTrib_I13", "qTrib_I14", "vUnTrib_I14a", "indTot_I17b", "orig_N11"};
 
+// The schema rejection of the first item (det) that lacks one of `fields`, counting the items in
+// `items`; empty when every item has them all.
+template <size_t N>
+std::string missing_item_field(const Tx2Section& h, const char* const (&fields)[N], const char* kind, int& items) {
+  items = 0;
+  for (const Tx2Section& s : h.sections) {
+    if (!text::iequals(s.name, "ITEM")) continue;
+    ++items;
+    for (const char* c : fields)
+      if (text::trim(s.value(c)).empty())
+        return "Rejeição: Falha no Schema XML da " + std::string(kind) + ": " + c + " não informado no item " +
+               std::to_string(items);
+  }
+  return std::string();
+}
+
 // The schema rejection of an NF-e text that lacks a required field; empty when it has them all.
 std::string missing_nfe_field(const Tx2Section& h) {
   for (const char* c : kCamposNFe)
     if (text::trim(h.value(c)).empty()) return std::string("Rejeição: Falha no Schema XML da NFe: ") + c + " não informado";
   int items = 0;
-  for (const Tx2Section& s : h.sections) {
-    if (!text::iequals(s.name, "ITEM")) continue;
-    ++items;
-    for (const char* c : kCamposItemNFe)
-      if (text::trim(s.value(c)).empty())
-        return "Rejeição: Falha no Schema XML da NFe: " + std::string(c) + " não informado no item " +
-               std::to_string(items);
-  }
+  std::string falta = missing_item_field(h, kCamposItemNFe, "NFe", items);
+  if (!falta.empty()) return falta;
   return items == 0 ? "Rejeição: Falha no Schema XML da NFe: nenhum item (det) informado" : std::string();
 }
 
@@ -99,14 +109,9 @@ void check_cte_layout(const Tx2Section& head, const Tx2Section* frame, size_t do
 
 // From layout 4.00 every item of an NFC-e names its GTIN, "SEM GTIN" for a product without one.
 std::string missing_nfce_gtin(const Tx2Section& h) {
+  static const char* const kGtin[] = {"cEAN_I03"};
   int items = 0;
-  for (const Tx2Section& s : h.sections) {
-    if (!text::iequals(s.name, "ITEM")) continue;
-    ++items;
-    if (text::trim(s.value("cEAN_I03")).empty())
-      return "Rejeição: Falha no Schema XML da NFC-e: cEAN_I03 não informado no item " + std::to_string(items);
-  }
-  return std::string();
+  return missing_item_field(h, kGtin, "NFC-e", items);
 }
 
 int current_year() {
