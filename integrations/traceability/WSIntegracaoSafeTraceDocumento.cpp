@@ -639,166 +639,189 @@ std::unique_ptr<romaneio> GerarRomaneioSafeTrace(double pedido, double sequencia
 
 namespace {
 
-// The element `nome` at `filho`, the first child of `pai` not yet taken: that child when it has
-// the name, else a new one put before it; `filho` moves past it.
-pugi::xml_node Elemento(pugi::xml_node pai, pugi::xml_node& filho, const char* nome) {
-  if (std::strcmp(filho.name(), nome) == 0) {  // a missing child's name is empty
-    const pugi::xml_node achado = filho;
-    filho = filho.next_sibling();
-    return achado;
+// The characters element text writes as references: "&", "<", ">" and the control characters
+// other than tab, line feed and carriage return.
+constexpr std::array<bool, 256> kReferencias = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 32; ++c) t[c] = c != '\t' && c != '\n' && c != '\r';
+  t['&'] = t['<'] = t['>'] = true;
+  return t;
+}();
+
+// Appends `texto` as element text. A NUL ends it, as it ends the text of an XML node.
+void Escapar(std::string& saida, std::string_view texto) {
+  const char* at = texto.data();
+  const char* const fim = at + texto.size();
+  while (at < fim) {
+    const char* const inicio = at;
+    while (at < fim && !kReferencias[static_cast<unsigned char>(*at)]) ++at;
+    saida.append(inicio, at);
+    if (at == fim) return;
+    const unsigned char ch = static_cast<unsigned char>(*at++);
+    switch (ch) {
+      case '&': saida += "&amp;"; break;
+      case '<': saida += "&lt;"; break;
+      case '>': saida += "&gt;"; break;
+      case 0: return;
+      default: {
+        const char referencia[5] = {'&', '#', static_cast<char>('0' + ch / 10), static_cast<char>('0' + ch % 10), ';'};
+        saida.append(referencia, sizeof referencia);
+      }
+    }
   }
-  return filho ? pai.insert_child_before(nome, filho) : pai.append_child(nome);
 }
 
-// Removes `filho` and the children after it.
-void RemoverDesde(pugi::xml_node pai, pugi::xml_node filho) {
-  while (filho) {
-    const pugi::xml_node proximo = filho.next_sibling();
-    pai.remove_child(filho);
-    filho = proximo;
+void Abrir(std::string& saida, const char* nome) {
+  saida += '<';
+  saida += nome;
+  saida += '>';
+}
+
+// Closes the element opened at `inicio`: "<nome/>" when nothing was written in it.
+void Fechar(std::string& saida, const char* nome, std::size_t inicio) {
+  if (saida.size() == inicio) {
+    saida.back() = '/';
+    saida += '>';
+    return;
   }
+  saida += "</";
+  saida += nome;
+  saida += '>';
 }
 
-// The text of the element of a simple property; an empty text leaves the element empty. Such an
-// element holds nothing but its text: it is only ever the element of the same property.
-void Valor(pugi::xml_node elemento, const char* texto, size_t tamanho) {
-  if (tamanho == 0)
-    elemento.remove_children();
-  else
-    elemento.text().set(texto, tamanho);
+// The element of a simple property; an empty text leaves it empty.
+void Simples(std::string& saida, const char* nome, std::string_view texto) {
+  if (texto.empty()) {
+    saida += '<';
+    saida += nome;
+    saida += "/>";
+    return;
+  }
+  Abrir(saida, nome);
+  Escapar(saida, texto);
+  saida += "</";
+  saida += nome;
+  saida += '>';
 }
 
-// Makes the children of `no`, the object's element, one per property in declaration order. What
-// the element already holds (it was written for an earlier object of the same class) is kept where
-// it has the same names, its texts set again; the rest is added or removed.
-void Preencher(pugi::xml_node no, const soap::TRemotable& objeto) {
+template <class T>
+void Numero(std::string& saida, const char* nome, T v) {
+  char numero[24];
+  const auto fim = std::to_chars(numero, numero + sizeof numero, v).ptr;
+  Simples(saida, nome, std::string_view(numero, static_cast<std::size_t>(fim - numero)));
+}
+
+void Objeto(std::string& saida, const soap::TRemotable& objeto);
+
+// The object's children, one element per property in declaration order.
+void Propriedades(std::string& saida, const soap::TRemotable& objeto) {
   const soap::TTypeInfo& info = objeto.ClassInfo();
   auto& self = const_cast<soap::TRemotable&>(objeto);
-  pugi::xml_node filho = no.first_child();
-  char numero[24];
-  auto escreve = [&](pugi::xml_node elemento, auto v) {
-    const auto fim = std::to_chars(numero, numero + sizeof numero, v).ptr;
-    Valor(elemento, numero, static_cast<size_t>(fim - numero));
-  };
   for (int i = 0; i < info.PropCount; ++i) {
     const soap::TPropInfo& p = info.Props[i];
     const void* campo = p.Field(self);
     switch (p.Kind) {
-      case soap::TKind::String: {
-        const auto& s = *static_cast<const std::string*>(campo);
-        Valor(Elemento(no, filho, p.Name), s.data(), s.size());
+      case soap::TKind::String:
+        Simples(saida, p.Name, *static_cast<const std::string*>(campo));
         break;
-      }
       case soap::TKind::Int32:
-        escreve(Elemento(no, filho, p.Name), *static_cast<const std::int32_t*>(campo));
+        Numero(saida, p.Name, *static_cast<const std::int32_t*>(campo));
         break;
-      case soap::TKind::Int64: {
-        const std::int64_t v = *static_cast<const std::int64_t*>(campo);
-        const pugi::xml_node elemento = Elemento(no, filho, p.Name);
-        if (v != 0)
-          escreve(elemento, v);
+      case soap::TKind::Int64:
+        if (const std::int64_t v = *static_cast<const std::int64_t*>(campo); v != 0)
+          Numero(saida, p.Name, v);
         else
-          Valor(elemento, "", 0);
+          Simples(saida, p.Name, {});
         break;
-      }
       case soap::TKind::Object:
         // an object stands under its class's name; an empty element when there is none
         if (const soap::TRemotable* o = static_cast<const soap::TOwnedBase*>(campo)->Get())
-          Preencher(Elemento(no, filho, o->ClassInfo().Name), *o);
+          Objeto(saida, *o);
         else
-          Valor(Elemento(no, filho, p.Name), "", 0);
+          Simples(saida, p.Name, {});
         break;
       case soap::TKind::ObjectArray: {
         const auto* itens = static_cast<const soap::TObjectArrayBase*>(campo);
-        const pugi::xml_node lista = Elemento(no, filho, p.Name);
-        pugi::xml_node item = lista.first_child();
+        Abrir(saida, p.Name);
+        const std::size_t inicio = saida.size();
         for (std::size_t k = 0; k < itens->Length(); ++k) {
-          const soap::TRemotable& o = *itens->Item(k);
-          Preencher(Elemento(lista, item, o.ClassInfo().Name), o);
+          Objeto(saida, *itens->Item(k));
+          // room for the other items, taken to be of the first one's size
+          if (k == 0 && itens->Length() > 1) {
+            const std::size_t primeiro = saida.size() - inicio;
+            saida.reserve(saida.size() + (primeiro + primeiro / 8) * (itens->Length() - 1));
+          }
         }
-        RemoverDesde(lista, item);
+        Fechar(saida, p.Name, inicio);
         break;
       }
       default:  // kinds these messages do not use: an empty element
-        Valor(Elemento(no, filho, p.Name), "", 0);
+        Simples(saida, p.Name, {});
         break;
     }
   }
-  RemoverDesde(no, filho);
+}
+
+// The object's element, under its class's name.
+void Objeto(std::string& saida, const soap::TRemotable& objeto) {
+  const char* nome = objeto.ClassInfo().Name;
+  Abrir(saida, nome);
+  const std::size_t inicio = saida.size();
+  Propriedades(saida, objeto);
+  Fechar(saida, nome, inicio);
 }
 
 }  // namespace
 
 void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& objeto) {
-  Preencher(pai.append_child(objeto.ClassInfo().Name), objeto);
+  std::string texto;
+  Objeto(texto, objeto);
+  // texts as they were written: entities resolved, white space and line ends kept
+  const pugi::xml_parse_result lido =
+      pai.append_buffer(texto.data(), texto.size(), pugi::parse_escapes | pugi::parse_ws_pcdata, pugi::encoding_utf8);
+  if (!lido) throw Exception(std::string("XML Safe Trace inválido: ") + lido.description());
 }
 
 namespace {
 
-constexpr const char* kDeclaracao = "<?xml version=\"1.0\"?>\r\n";
+constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\"?>\r\n";
 
-// The whole document under Envelope and Body, saved to a file.
-void SalvarXMLSafeTrace(const soap::TRemotable& documento, const std::string& arquivo) {
+// The whole document under Envelope and Body, saved to a file: `elemento` is the document's
+// element, or for a load the text within it.
+void SalvarXMLSafeTrace(const soap::TRemotable& documento, std::string_view elemento, bool carga,
+                        const std::string& arquivo) {
   namespace fs = std::filesystem;
   const fs::path caminho(arquivo);
   const fs::path pasta = caminho.has_filename() ? caminho.parent_path() : caminho;
   std::error_code ec;
   if (pasta.empty() || !fs::is_directory(pasta, ec)) return;
-  pugi::xml_document xml;
-  SerializarRemotavelSafeTrace(xml.append_child("Envelope").append_child("Body"), documento);
+  std::string texto(kDeclaracao);
+  texto += "<Envelope><Body>";
+  const char* nome = documento.ClassInfo().Name;
+  if (carga) Abrir(texto, nome);
+  const std::size_t inicio = texto.size();
+  texto += elemento;
+  if (carga) Fechar(texto, nome, inicio);
+  texto += "</Body></Envelope>\r\n";
   std::ofstream saida(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary);
-  saida << kDeclaracao;
-  xml.save(saida, "", pugi::format_raw | pugi::format_no_declaration);
-  saida << "\r\n";
-}
-
-struct Texto : pugi::xml_writer {
-  std::string s = kDeclaracao;
-  void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
-};
-
-// Appends the object's element, written from the document's one element: each object takes over
-// the elements and texts of the one before it.
-void Imprimir(pugi::xml_document& rascunho, const soap::TRemotable& objeto, Texto& saida) {
-  const char* nome = objeto.ClassInfo().Name;
-  pugi::xml_node no = rascunho.first_child();
-  if (!no) {
-    no = rascunho.append_child(nome);
-  } else if (std::strcmp(no.name(), nome) != 0) {
-    no.set_name(nome);
-    no.remove_children();
-  }
-  Preencher(no, objeto);
-  no.print(saida, "", pugi::format_raw);
+  saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
 }
 
 }  // namespace
 
 std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::string& arquivo) {
-  if (!arquivo.empty()) SalvarXMLSafeTrace(documento, arquivo);
   // Without its wrappers (Envelope, Body and a load's romaneio) the text is the declaration and the
-  // orders' element: a load's "pedidos", or the order's "pedido". A load's orders are written one
-  // at a time from one order's elements, so that the whole load never stands in one document.
-  Texto saida;
-  pugi::xml_document rascunho;
-  if (const auto* carga = dynamic_cast<const romaneio*>(&documento)) {
-    const ArrayOfPedido& pedidos = carga->pedidos();
-    if (pedidos.Empty()) {
-      saida.s += "<pedidos/>";
-    } else {
-      saida.s += "<pedidos>";
-      for (std::size_t k = 0; k < pedidos.Length(); ++k) {
-        Imprimir(rascunho, *pedidos.Item(k), saida);
-        // room for the others, taken to be of the first one's size
-        if (k == 0) saida.s.reserve(saida.s.size() + (saida.s.size() + saida.s.size() / 8) * (pedidos.Length() - 1));
-      }
-      saida.s += "</pedidos>";
-    }
-  } else {
-    Imprimir(rascunho, documento, saida);
-  }
-  saida.s += "\r\n";
-  return std::move(saida.s);
+  // orders' element: a load's "pedidos", or the order's "pedido".
+  std::string texto(kDeclaracao);
+  const auto* carga = dynamic_cast<const romaneio*>(&documento);
+  if (carga)
+    Propriedades(texto, documento);
+  else
+    Objeto(texto, documento);
+  if (!arquivo.empty())
+    SalvarXMLSafeTrace(documento, std::string_view(texto).substr(kDeclaracao.size()), carga != nullptr, arquivo);
+  texto += "\r\n";
+  return texto;
 }
 
 }  // namespace WSIntegracaoSafeTrace

@@ -465,6 +465,50 @@ TEST(SafeTraceXML, EachOrderOfALoadIsWrittenWhateverTheOrderBeforeIt) {
   EXPECT_EQ(GerarXMLSafeTrace(carga, ""), esperado);
 }
 
+// Element text comes out as the XML library writes it: every byte from 1 to 127 and UTF-8 texts
+// against the library's own writing of the same element, some worked out by hand; the element put
+// in a node holds the same texts.
+TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
+  using namespace WSIntegracaoSafeTrace;
+  std::string todos;
+  for (int c = 1; c < 128; ++c) todos += static_cast<char>(c);
+  struct Caso {
+    std::string texto;
+    const char* escrito;  // worked out by hand; null: against the library only
+  };
+  const std::vector<Caso> casos = {
+      {todos, nullptr},
+      {"CONTRAFILÉ AÇOUGUE SÃO JOÃO — ½ kg €", "CONTRAFILÉ AÇOUGUE SÃO JOÃO — ½ kg €"},
+      {"\xff\xc3(", "\xff\xc3("},
+      {"\x01\t\n\r\x1f\x7f", "&#01;\t\n\r&#31;\x7f"},
+      {"a&b<c>d\"e'f]]>", "a&amp;b&lt;c&gt;d\"e'f]]&gt;"},
+      {"  ", "  "},
+      {"", nullptr},
+  };
+  struct Saida : pugi::xml_writer {
+    std::string s;
+    void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
+  };
+  for (const Caso& c : casos) {
+    loteDesossa lote;
+    lote.Setinter(c.texto);
+    pugi::xml_document biblioteca;
+    pugi::xml_node inter = biblioteca.append_child("loteDesossa").append_child("inter");
+    if (!c.texto.empty()) inter.text().set(c.texto.c_str());
+    Saida elemento;
+    biblioteca.first_child().print(elemento, "", pugi::format_raw);
+    EXPECT_EQ(GerarXMLSafeTrace(lote, ""), "<?xml version=\"1.0\"?>\r\n" + elemento.s + "\r\n") << c.texto;
+    if (c.escrito)
+      EXPECT_EQ(elemento.s, std::string("<loteDesossa><inter>") + c.escrito + "</inter></loteDesossa>") << c.texto;
+    pugi::xml_document no;
+    SerializarRemotavelSafeTrace(no.append_child("Body"), lote);
+    EXPECT_EQ(std::string(no.child("Body").child("loteDesossa").child("inter").text().get()), c.texto);
+    Saida deNovo;
+    no.child("Body").first_child().print(deNovo, "", pugi::format_raw);
+    EXPECT_EQ(deNovo.s, elemento.s) << c.texto;
+  }
+}
+
 }  // namespace
 
 namespace {
