@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -671,111 +672,130 @@ void Escapar(std::string& saida, std::string_view texto) {
   }
 }
 
-void Abrir(std::string& saida, const char* nome) {
-  saida += '<';
-  saida += nome;
-  saida += '>';
-}
+// Writes objects' elements into one text. The tags of each class and of its properties are made
+// once per writer.
+class Escritor {
+ public:
+  explicit Escritor(std::string& saida) : saida_(saida) {}
 
-// Closes the element opened at `inicio`: "<nome/>" when nothing was written in it.
-void Fechar(std::string& saida, const char* nome, std::size_t inicio) {
-  if (saida.size() == inicio) {
-    saida.back() = '/';
-    saida += '>';
-    return;
+  // The object's element, under its class's name.
+  void Objeto(const soap::TRemotable& objeto) {
+    const std::vector<Marcas>& marcas = DaClasse(objeto.ClassInfo());
+    Abrir(marcas[0]);
+    const std::size_t inicio = saida_.size();
+    Propriedades(objeto, marcas);
+    Fechar(marcas[0], inicio);
   }
-  saida += "</";
-  saida += nome;
-  saida += '>';
-}
 
-// The element of a simple property; an empty text leaves it empty.
-void Simples(std::string& saida, const char* nome, std::string_view texto) {
-  if (texto.empty()) {
-    saida += '<';
-    saida += nome;
-    saida += "/>";
-    return;
+  // The object's children, one element per property in declaration order.
+  void Propriedades(const soap::TRemotable& objeto) { Propriedades(objeto, DaClasse(objeto.ClassInfo())); }
+
+ private:
+  // "<nome>", "</nome>" and "<nome/>".
+  struct Marcas {
+    std::string abre, fecha, vazio;
+    explicit Marcas(const char* nome)
+        : abre(std::string("<") + nome + ">"), fecha(std::string("</") + nome + ">"), vazio(std::string("<") + nome + "/>") {}
+  };
+
+  // The class's tags, then each property's.
+  const std::vector<Marcas>& DaClasse(const soap::TTypeInfo& info) {
+    for (const auto& [classe, marcas] : classes_)
+      if (classe == &info) return marcas;
+    std::vector<Marcas> marcas;
+    marcas.reserve(static_cast<std::size_t>(info.PropCount) + 1);
+    marcas.emplace_back(info.Name);
+    for (int i = 0; i < info.PropCount; ++i) marcas.emplace_back(info.Props[i].Name);
+    return classes_.emplace_back(&info, std::move(marcas)).second;
   }
-  Abrir(saida, nome);
-  Escapar(saida, texto);
-  saida += "</";
-  saida += nome;
-  saida += '>';
-}
 
-template <class T>
-void Numero(std::string& saida, const char* nome, T v) {
-  char numero[24];
-  const auto fim = std::to_chars(numero, numero + sizeof numero, v).ptr;
-  Simples(saida, nome, std::string_view(numero, static_cast<std::size_t>(fim - numero)));
-}
-
-void Objeto(std::string& saida, const soap::TRemotable& objeto);
-
-// The object's children, one element per property in declaration order.
-void Propriedades(std::string& saida, const soap::TRemotable& objeto) {
-  const soap::TTypeInfo& info = objeto.ClassInfo();
-  auto& self = const_cast<soap::TRemotable&>(objeto);
-  for (int i = 0; i < info.PropCount; ++i) {
-    const soap::TPropInfo& p = info.Props[i];
-    const void* campo = p.Field(self);
-    switch (p.Kind) {
-      case soap::TKind::String:
-        Simples(saida, p.Name, *static_cast<const std::string*>(campo));
-        break;
-      case soap::TKind::Int32:
-        Numero(saida, p.Name, *static_cast<const std::int32_t*>(campo));
-        break;
-      case soap::TKind::Int64:
-        if (const std::int64_t v = *static_cast<const std::int64_t*>(campo); v != 0)
-          Numero(saida, p.Name, v);
-        else
-          Simples(saida, p.Name, {});
-        break;
-      case soap::TKind::Object:
-        // an object stands under its class's name; an empty element when there is none
-        if (const soap::TRemotable* o = static_cast<const soap::TOwnedBase*>(campo)->Get())
-          Objeto(saida, *o);
-        else
-          Simples(saida, p.Name, {});
-        break;
-      case soap::TKind::ObjectArray: {
-        const auto* itens = static_cast<const soap::TObjectArrayBase*>(campo);
-        Abrir(saida, p.Name);
-        const std::size_t inicio = saida.size();
-        for (std::size_t k = 0; k < itens->Length(); ++k) {
-          Objeto(saida, *itens->Item(k));
-          // room for the other items, taken to be of the first one's size
-          if (k == 0 && itens->Length() > 1) {
-            const std::size_t primeiro = saida.size() - inicio;
-            saida.reserve(saida.size() + (primeiro + primeiro / 8) * (itens->Length() - 1));
-          }
-        }
-        Fechar(saida, p.Name, inicio);
-        break;
-      }
-      default:  // kinds these messages do not use: an empty element
-        Simples(saida, p.Name, {});
-        break;
+  void Abrir(const Marcas& m) { saida_ += m.abre; }
+  // Closes the element opened before `inicio`: empty when nothing was written in it.
+  void Fechar(const Marcas& m, std::size_t inicio) {
+    if (saida_.size() == inicio) {
+      saida_.resize(inicio - m.abre.size());
+      saida_ += m.vazio;
+    } else {
+      saida_ += m.fecha;
     }
   }
-}
 
-// The object's element, under its class's name.
-void Objeto(std::string& saida, const soap::TRemotable& objeto) {
-  const char* nome = objeto.ClassInfo().Name;
-  Abrir(saida, nome);
-  const std::size_t inicio = saida.size();
-  Propriedades(saida, objeto);
-  Fechar(saida, nome, inicio);
-}
+  // The element of a simple property; an empty text leaves it empty.
+  void Simples(const Marcas& m, std::string_view texto) {
+    if (texto.empty()) {
+      saida_ += m.vazio;
+      return;
+    }
+    saida_ += m.abre;
+    Escapar(saida_, texto);
+    saida_ += m.fecha;
+  }
+
+  template <class T>
+  void Numero(const Marcas& m, T v) {
+    char numero[24];
+    const auto fim = std::to_chars(numero, numero + sizeof numero, v).ptr;
+    Simples(m, std::string_view(numero, static_cast<std::size_t>(fim - numero)));
+  }
+
+  void Propriedades(const soap::TRemotable& objeto, const std::vector<Marcas>& marcas) {
+    const soap::TTypeInfo& info = objeto.ClassInfo();
+    auto& self = const_cast<soap::TRemotable&>(objeto);
+    for (int i = 0; i < info.PropCount; ++i) {
+      const soap::TPropInfo& p = info.Props[i];
+      const Marcas& m = marcas[static_cast<std::size_t>(i) + 1];
+      const void* campo = p.Field(self);
+      switch (p.Kind) {
+        case soap::TKind::String:
+          Simples(m, *static_cast<const std::string*>(campo));
+          break;
+        case soap::TKind::Int32:
+          Numero(m, *static_cast<const std::int32_t*>(campo));
+          break;
+        case soap::TKind::Int64:
+          if (const std::int64_t v = *static_cast<const std::int64_t*>(campo); v != 0)
+            Numero(m, v);
+          else
+            Simples(m, {});
+          break;
+        case soap::TKind::Object:
+          // an object stands under its class's name; an empty element when there is none
+          if (const soap::TRemotable* o = static_cast<const soap::TOwnedBase*>(campo)->Get())
+            Objeto(*o);
+          else
+            Simples(m, {});
+          break;
+        case soap::TKind::ObjectArray: {
+          const auto* itens = static_cast<const soap::TObjectArrayBase*>(campo);
+          Abrir(m);
+          const std::size_t inicio = saida_.size();
+          for (std::size_t k = 0; k < itens->Length(); ++k) {
+            Objeto(*itens->Item(k));
+            // room for the other items, taken to be of the first one's size
+            if (k == 0 && itens->Length() > 1) {
+              const std::size_t primeiro = saida_.size() - inicio;
+              saida_.reserve(saida_.size() + (primeiro + primeiro / 8) * (itens->Length() - 1));
+            }
+          }
+          Fechar(m, inicio);
+          break;
+        }
+        default:  // kinds these messages do not use: an empty element
+          Simples(m, {});
+          break;
+      }
+    }
+  }
+
+  std::string& saida_;
+  std::deque<std::pair<const soap::TTypeInfo*, std::vector<Marcas>>> classes_;  // stays where it is as it grows
+};
 
 }  // namespace
 
 void SerializarRemotavelSafeTrace(pugi::xml_node pai, const soap::TRemotable& objeto) {
   std::string texto;
-  Objeto(texto, objeto);
+  Escritor(texto).Objeto(objeto);
   // texts as they were written: entities resolved, white space and line ends kept
   const pugi::xml_parse_result lido =
       pai.append_buffer(texto.data(), texto.size(), pugi::parse_escapes | pugi::parse_ws_pcdata, pugi::encoding_utf8);
@@ -795,13 +815,15 @@ void SalvarXMLSafeTrace(const soap::TRemotable& documento, std::string_view elem
   const fs::path pasta = caminho.has_filename() ? caminho.parent_path() : caminho;
   std::error_code ec;
   if (pasta.empty() || !fs::is_directory(pasta, ec)) return;
+  const std::string nome = documento.ClassInfo().Name;
   std::string texto(kDeclaracao);
   texto += "<Envelope><Body>";
-  const char* nome = documento.ClassInfo().Name;
-  if (carga) Abrir(texto, nome);
-  const std::size_t inicio = texto.size();
-  texto += elemento;
-  if (carga) Fechar(texto, nome, inicio);
+  if (!carga)
+    texto += elemento;
+  else if (elemento.empty())
+    texto += "<" + nome + "/>";
+  else
+    ((texto += "<" + nome + ">") += elemento) += "</" + nome + ">";
   texto += "</Body></Envelope>\r\n";
   std::ofstream saida(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary);
   saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
@@ -813,13 +835,13 @@ std::string GerarXMLSafeTrace(const soap::TRemotable& documento, const std::stri
   // Without its wrappers (Envelope, Body and a load's romaneio) the text is the declaration and the
   // orders' element: a load's "pedidos", or the order's "pedido".
   std::string texto(kDeclaracao);
-  const auto* carga = dynamic_cast<const romaneio*>(&documento);
+  const bool carga = dynamic_cast<const romaneio*>(&documento) != nullptr;
+  Escritor escritor(texto);
   if (carga)
-    Propriedades(texto, documento);
+    escritor.Propriedades(documento);
   else
-    Objeto(texto, documento);
-  if (!arquivo.empty())
-    SalvarXMLSafeTrace(documento, std::string_view(texto).substr(kDeclaracao.size()), carga != nullptr, arquivo);
+    escritor.Objeto(documento);
+  if (!arquivo.empty()) SalvarXMLSafeTrace(documento, std::string_view(texto).substr(kDeclaracao.size()), carga, arquivo);
   texto += "\r\n";
   return texto;
 }
