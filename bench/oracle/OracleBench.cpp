@@ -182,7 +182,40 @@ void QueryAgainstRaw(benchmark::State& state, oracle::Session& s, const char* sq
 // A primary-key SELECT through the session against the same statement prepared once in raw
 // SQLite, on one open session (the schema build is not timed): 1 000 look-ups a side in every
 // iteration. The session's side reads what raw SQLite reads: the integer, the text, the double
-// and the date of the row, numbers in their binary form.
+// and the date of the row, numbers in their binary form. Each side is a function of its own, so
+// that a profiler can count each alone.
+[[gnu::noinline]] void SessionLookups(oracle::Session& s, std::vector<oracle::Bind>& b, int& id, bool texts) {
+  for (int k = 0; k < 1000; ++k) {
+    b[0].value.integer = id++ % kRows + 1;
+    auto c = s.Execute(kSelect, b);
+    while (c->Next()) {
+      if (texts) {
+        // every value asked for whole: the texts of the numbers are made
+        for (size_t i = 0; i < 4; ++i) benchmark::DoNotOptimize(c->Get(i).text.size());
+      } else {
+        benchmark::DoNotOptimize(c->GetBinary(0).integer);
+        benchmark::DoNotOptimize(c->Get(1).text.size());
+        benchmark::DoNotOptimize(c->GetBinary(2).number);
+        benchmark::DoNotOptimize(c->GetBinary(3).date);
+      }
+    }
+  }
+}
+
+[[gnu::noinline]] void RawLookups(sqlite3_stmt* raw, int& rawId) {
+  for (int k = 0; k < 1000; ++k) {
+    sqlite3_bind_int64(raw, 1, rawId++ % kRows + 1);
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int64(raw, 0));
+      benchmark::DoNotOptimize(sqlite3_column_text(raw, 1));
+      benchmark::DoNotOptimize(sqlite3_column_bytes(raw, 1));
+      benchmark::DoNotOptimize(sqlite3_column_double(raw, 2));
+      benchmark::DoNotOptimize(sqlite3_column_blob(raw, 3));
+    }
+    sqlite3_reset(raw);
+  }
+}
+
 void PrimaryKeySelect(benchmark::State& state) {
   auto s = Filled();
   sqlite3_stmt* raw = nullptr;
@@ -195,38 +228,7 @@ void PrimaryKeySelect(benchmark::State& state) {
   std::unique_ptr<oracle::Cursor> open;
   if (state.range(1) != 0) open = s->Execute(kSelect, b);
   Interleaved(
-      state,
-      [&] {
-        for (int k = 0; k < 1000; ++k) {
-          b[0].value.integer = id++ % kRows + 1;
-          auto c = s->Execute(kSelect, b);
-          while (c->Next()) {
-            if (texts) {
-              // every value asked for whole: the texts of the numbers are made
-              for (size_t i = 0; i < 4; ++i) benchmark::DoNotOptimize(c->Get(i).text.size());
-            } else {
-              benchmark::DoNotOptimize(c->GetBinary(0).integer);
-              benchmark::DoNotOptimize(c->Get(1).text.size());
-              benchmark::DoNotOptimize(c->GetBinary(2).number);
-              benchmark::DoNotOptimize(c->GetBinary(3).date);
-            }
-          }
-        }
-      },
-      [&] {
-        for (int k = 0; k < 1000; ++k) {
-          sqlite3_bind_int64(raw, 1, rawId++ % kRows + 1);
-          while (sqlite3_step(raw) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(sqlite3_column_int64(raw, 0));
-            benchmark::DoNotOptimize(sqlite3_column_text(raw, 1));
-            benchmark::DoNotOptimize(sqlite3_column_bytes(raw, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(raw, 2));
-            benchmark::DoNotOptimize(sqlite3_column_blob(raw, 3));
-          }
-          sqlite3_reset(raw);
-        }
-      },
-      [] {});
+      state, [&] { SessionLookups(*s, b, id, texts); }, [&] { RawLookups(raw, rawId); }, [] {});
   sqlite3_finalize(raw);
 }
 BENCHMARK(PrimaryKeySelect)

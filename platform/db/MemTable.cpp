@@ -7,9 +7,9 @@ class EmptyCursor : public oracle::Cursor {
   explicit EmptyCursor(std::vector<oracle::Column> columns) : columns_(std::move(columns)) {}
   const std::vector<oracle::Column>& Columns() const override { return columns_; }
   bool Next() override { return false; }
-  const oracle::Value& Get(size_t) const override { return null_; }
 
  private:
+  const oracle::Value& Cell(size_t) const override { return null_; }
   std::vector<oracle::Column> columns_;
   oracle::Value null_;
 };

@@ -81,9 +81,9 @@ class PlainRows final : public Cursor {
     for (size_t i = 0; i < row_.size(); ++i) row_[i] = ReadValue(st_, static_cast<int>(i));
     return true;
   }
-  const Value& Get(size_t column) const override { return row_.at(column); }
-
  private:
+  const Value& Cell(size_t column) const override { return row_.at(column); }
+
   sqlite3* db_;
   sqlite3_stmt* st_;
   std::string name_;

@@ -93,14 +93,28 @@ class Cursor {
   virtual ~Cursor() = default;
   virtual const std::vector<Column>& Columns() const = 0;
   virtual bool Next() = 0;                   // moves to the next row; false at the end
-  virtual const Value& Get(size_t column) const = 0;  // of the current row
+  // Of the current row.
+  const Value& Get(size_t column) const {
+    return column < width_ && !textPending_[column] ? cells_[column] : Cell(column);
+  }
   // The same, where an Integer or a Number may come without its text (`text` empty then): for
   // callers that read the binary value only, so that no text is made for them.
-  virtual const Value& GetBinary(size_t column) const { return Get(column); }
+  const Value& GetBinary(size_t column) const { return column < width_ ? cells_[column] : Cell(column); }
   // For a cursor kept open while other statements run: the session calls `readRest` before it
   // runs a statement that writes or starts a transaction, and the owner reads the cursor to its
   // end there, so that its rows stay those of the moment the query ran. Once only.
   virtual void ReadRestBeforeWrites(std::function<void()> readRest) { (void)readRest; }
+
+ protected:
+  // The cell Get gives where the row does not stand in place, or past its width, or for a number
+  // whose text is still to be made.
+  virtual const Value& Cell(size_t column) const = 0;
+
+  // A cursor whose current row stands in one place sets its cells there, and by cell whether a
+  // number's text is still to be made: Get and GetBinary read them without a call.
+  Value* cells_ = nullptr;
+  char* textPending_ = nullptr;
+  size_t width_ = 0;
 };
 
 class ISession {

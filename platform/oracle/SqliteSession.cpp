@@ -41,13 +41,17 @@ class SqliteCursor final : public Cursor {
     if (home->released) delete home;
   }
 
-  SqliteCursor(SqliteSession& session, Prepared& p) : session_(session), home_(&p) {
+  [[gnu::always_inline]] SqliteCursor(SqliteSession& session, Prepared& p) : session_(session), home_(&p), stmt_(p.stmt) {
     columns_ = &home_->columns;
     const size_t n = home_->columns.size();
     if (home_->row.size() != n) {
       home_->row.resize(n);
       home_->textPending.resize(n);
     }
+    // the row's cells stay where they are while the cursor lives
+    cells_ = home_->row.data();
+    textPending_ = home_->textPending.data();
+    width_ = n;
     Step();
     if (pending_ && home_->untyped) {
       // expressions carry no declared type: the first row tells what they hold
@@ -93,27 +97,23 @@ class SqliteCursor final : public Cursor {
     Step();
     return pending_;
   }
-  const Value& Get(size_t column) const override {
-    if (column >= home_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    Value& v = home_->row[column];
-    if (home_->textPending[column]) {
-      home_->textPending[column] = 0;
+ private:
+  // Past the row, or a number whose text is made now.
+  const Value& Cell(size_t column) const override {
+    if (column >= width_) throw Error(1007, "ORA-01007: variable not in select list");
+    Value& v = cells_[column];
+    if (textPending_[column]) {
+      textPending_[column] = 0;
       FillNumberText(v);
     }
     return v;
   }
-  const Value& GetBinary(size_t column) const override {
-    if (column >= home_->row.size()) throw Error(1007, "ORA-01007: variable not in select list");
-    return home_->row[column];
-  }
 
- private:
   // Numbers are read as SQLite holds them; their text is made when a caller asks for the value.
   void Step() {
-    const int rc = sqlite3_step(home_->stmt);
+    const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
-      const size_t n = home_->row.size();
-      for (size_t i = 0; i < n; ++i) home_->textPending[i] = ReadColumnBinary(home_->stmt, static_cast<int>(i), home_->row[i]);
+      for (size_t i = 0; i < width_; ++i) textPending_[i] = ReadColumnBinary(stmt_, static_cast<int>(i), cells_[i]);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
@@ -124,6 +124,7 @@ class SqliteCursor final : public Cursor {
   }
   SqliteSession& session_;
   Prepared* home_;  // busy while the cursor lives, so kept for it
+  sqlite3_stmt* stmt_;  // its statement
   const std::vector<Column>* columns_ = nullptr;
   std::vector<Column> own_;
   bool first_ = true, pending_ = false;
@@ -643,8 +644,6 @@ std::shared_ptr<Prepared> SqliteSession::Idle(const std::shared_ptr<Prepared>& p
 
 namespace {
 
-// The bind of each parameter (null where none is given), the first of that name, and how each
-// Number among them goes in: worked out once for the check of its column and its binding.
 // A bind's name against a parameter's: byte by byte as written (the usual case, and names are a
 // few letters long), then without letter case.
 inline bool SameBindName(const std::string& given, const std::string& name) {
@@ -661,6 +660,9 @@ inline bool SameBindName(const std::string& given, const std::string& name) {
     std::memcpy(&a1, a + n - 4, 4);
     std::memcpy(&b1, b + n - 4, 4);
     same = a0 == b0 && a1 == b1;
+  } else if (n < 4) {
+    // up to three bytes (an empty name compares the strings' terminating zeros)
+    same = a[0] == b[0] && (n < 2 || (a[1] == b[1] && (n < 3 || a[2] == b[2])));
   } else {
     size_t i = 0;
     while (i < n && a[i] == b[i]) ++i;
@@ -669,6 +671,25 @@ inline bool SameBindName(const std::string& given, const std::string& name) {
   return same || SameName(given, name);
 }
 
+// The first bind of that name.
+[[gnu::noinline]] const Bind* FirstBindNamed(const std::vector<Bind>& binds, const std::string& name) {
+  for (const auto& bind : binds)
+    if (SameBindName(bind.name, name)) return &bind;
+  return nullptr;
+}
+
+// The bind of parameter `i`. Binds given in the parameters' order: while each earlier parameter
+// had the bind of its place (`inOrder`), none of them bears this parameter's name, so the bind in
+// its place is the first of that name.
+inline const Bind* FindBind(const Prepared& p, const std::vector<Bind>& binds, size_t i, bool& inOrder) {
+  const std::string& name = p.parameters[i].name;
+  if (inOrder && i < binds.size() && SameBindName(binds[i].name, name)) return &binds[i];
+  inOrder = false;
+  return FirstBindNamed(binds, name);
+}
+
+// The bind of each parameter (null where none is given) and how each Number among them goes in:
+// worked out once for the check of its column and its binding.
 void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<const Bind*>& found,
                std::vector<NumberBinding>& numbers) {
   const size_t n = p.parameters.size();
@@ -676,23 +697,9 @@ void FindBinds(const Prepared& p, const std::vector<Bind>& binds, std::vector<co
     found.resize(n);
     numbers.resize(n);
   }
-  // binds given in the parameters' order: while each earlier parameter had the bind of its place,
-  // none of them bears this parameter's name, so the bind in its place is the first of that name
   bool inOrder = p.distinctNames;
-  const size_t given = binds.size();
   for (size_t i = 0; i < n; ++i) {
-    const std::string& name = p.parameters[i].name;
-    const Bind* b = nullptr;
-    if (inOrder && i < given && SameBindName(binds[i].name, name)) {
-      b = &binds[i];
-    } else {
-      inOrder = false;
-      for (const auto& bind : binds)
-        if (SameBindName(bind.name, name)) {
-          b = &bind;
-          break;
-        }
-    }
+    const Bind* b = FindBind(p, binds, i, inOrder);
     found[i] = b;
     if (b && b->value.type == ValueType::Number) numbers[i] = NumberBindingOf(b->value);
   }
@@ -709,30 +716,42 @@ bool AllStoreAsTheyAre(const Prepared& p, const std::vector<const Bind*>& found,
 
 }  // namespace
 
+// The usual values here, the others as BindValue binds them: a whole number as it is whatever the
+// parameter's target, a text for a parameter of no target, a number that goes in as its double.
+[[gnu::always_inline]] inline void SqliteSession::BindOne(const Prepared::Parameter& param, sqlite3_stmt* stmt, int index,
+                                                         const Bind* found, const NumberBinding& number, bool copy) {
+  if (!found) throw Error(1008, "ORA-01008: not all variables bound");
+  const Value& v = found->value;
+  if (v.type == ValueType::Integer) {
+    sqlite3_bind_int64(stmt, index, v.integer);
+    return;
+  }
+  if (v.type == ValueType::Text) {
+    if (!text::ValidUtf8(v.text)) throw Error(29275, "ORA-29275: partial multibyte character");
+    if (param.target == BindTarget::None && !v.text.empty()) {
+      sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+      return;
+    }
+  } else if (v.type == ValueType::Number && number.form == NumberForm::Double) {
+    sqlite3_bind_double(stmt, index, v.number);
+    return;
+  }
+  BindValue(stmt, index, v, param.target, nls, copy, &number);
+}
+
 inline void SqliteSession::BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy) {
+  for (size_t i = 0; i < p.parameters.size(); ++i)
+    BindOne(p.parameters[i], stmt, static_cast<int>(i + 1), found_[i], numbers_[i], copy);
+}
+
+// The same for a statement without a lean form: each bind found as its parameter is bound.
+inline void SqliteSession::FindAndBindAll(Prepared& p, const std::vector<Bind>& binds, bool copy) {
+  bool inOrder = p.distinctNames;
   for (size_t i = 0; i < p.parameters.size(); ++i) {
-    const auto& param = p.parameters[i];
-    const Bind* found = found_[i];
-    if (!found) throw Error(1008, "ORA-01008: not all variables bound");
-    const Value& v = found->value;
-    const int index = static_cast<int>(i + 1);
-    // the usual values here, the others as BindValue binds them: a whole number as it is whatever
-    // the parameter's target, a text for a parameter of no target, a number that goes in as its double
-    if (v.type == ValueType::Integer) {
-      sqlite3_bind_int64(stmt, index, v.integer);
-      continue;
-    }
-    if (v.type == ValueType::Text) {
-      if (!text::ValidUtf8(v.text)) throw Error(29275, "ORA-29275: partial multibyte character");
-      if (param.target == BindTarget::None && !v.text.empty()) {
-        sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()), copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
-        continue;
-      }
-    } else if (v.type == ValueType::Number && numbers_[i].form == NumberForm::Double) {
-      sqlite3_bind_double(stmt, index, v.number);
-      continue;
-    }
-    BindValue(stmt, index, v, param.target, nls, copy, &numbers_[i]);
+    const Bind* b = FindBind(p, binds, i, inOrder);
+    NumberBinding number;
+    if (b && b->value.type == ValueType::Number) number = NumberBindingOf(b->value);
+    BindOne(p.parameters[i], p.stmt, static_cast<int>(i + 1), b, number, copy);
   }
 }
 
@@ -747,21 +766,31 @@ void SqliteSession::ReadOpenCursors() {
   }
 }
 
-std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
-  if (waitingCursors_ > 0 && !sqlite3_stmt_readonly(p->stmt)) {
-    // what the owners run meanwhile may replace the statement `p` refers to
-    const std::shared_ptr<Prepared> statement = p;
-    ReadOpenCursors();
-    return Run(statement, binds);
-  }
+std::unique_ptr<Cursor> SqliteSession::RunAfterOpenCursors(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
+  // what the owners run meanwhile may replace the statement `p` refers to
+  const std::shared_ptr<Prepared> statement = p;
+  ReadOpenCursors();
+  return Run(statement, binds);
+}
+
+// Run's body, put in place in the look-up of the statement run last.
+[[gnu::always_inline]] inline std::unique_ptr<Cursor> SqliteSession::RunHere(const std::shared_ptr<Prepared>& p,
+                                                                            std::vector<Bind>& binds) {
+  if (waitingCursors_ > 0 && !sqlite3_stmt_readonly(p->stmt)) return RunAfterOpenCursors(p, binds);
   if (p->writes) BlockWrites();
   p->busy = true;
   // a query's cursor outlives the binds; any other statement runs to its end here, while they live
   const bool query = p->translation.kind == StatementKind::Query;
-  FindBinds(*p, binds, found_, numbers_);
-  sqlite3_stmt* st = p->lean && AllStoreAsTheyAre(*p, found_, numbers_) ? p->lean : p->stmt;
+  sqlite3_stmt* st = p->stmt;
   try {
-    BindAll(*p, st, query);
+    if (p->lean) {
+      // the lean form when every value its checks cover fits as it is
+      FindBinds(*p, binds, found_, numbers_);
+      if (AllStoreAsTheyAre(*p, found_, numbers_)) st = p->lean;
+      BindAll(*p, st, query);
+    } else {
+      FindAndBindAll(*p, binds, query);
+    }
   } catch (...) {
     sqlite3_reset(st);
     if (!query) sqlite3_clear_bindings(st);
@@ -792,6 +821,10 @@ std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, s
   return nullptr;
 }
 
+std::unique_ptr<Cursor> SqliteSession::Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds) {
+  return RunHere(p, binds);
+}
+
 std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
                                                     std::vector<Bind>& binds) {
   auto it = cache_.find(sql);
@@ -811,7 +844,7 @@ std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector
   const bool snapshot = snapshotDepth_ > 0;
   if (last_ && sql == lastSql_ && Fits(*last_, binds)) {
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
-    if (!last_->busy) return Run(last_, binds);
+    if (!last_->busy) return RunHere(last_, binds);
     return Run(Idle(last_), binds);
   }
   auto it = cache_.find(sql);

@@ -165,10 +165,15 @@ class SqliteSession final : public Session {
   std::shared_ptr<Prepared> Prepare(std::string_view key, const std::vector<Token>& tokens, bool keep,
                                     const std::set<std::string>& numberBinds = {});
   std::unique_ptr<Cursor> Run(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
+  std::unique_ptr<Cursor> RunHere(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
+  std::unique_ptr<Cursor> RunAfterOpenCursors(const std::shared_ptr<Prepared>& p, std::vector<Bind>& binds);
   // The statement itself when no cursor reads it, else a twin that none reads (made when
   // every one is busy).
   std::shared_ptr<Prepared> Idle(const std::shared_ptr<Prepared>& p);
-  void BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy);
+  void BindOne(const Prepared::Parameter& param, sqlite3_stmt* stmt, int index, const Bind* found,
+               const NumberBinding& number, bool copy);
+  void BindAll(Prepared& p, sqlite3_stmt* stmt, bool copy);  // the binds FindBinds found
+  void FindAndBindAll(Prepared& p, const std::vector<Bind>& binds, bool copy);
   void PrepareLean(Prepared& p, const std::vector<Token>& tokens);
   std::unique_ptr<Cursor> Dispatch(std::string_view sql, std::vector<Bind>& binds);
   void Open(const OpenOptions& options, bool file);  // the set-up after the file is open
