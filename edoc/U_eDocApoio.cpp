@@ -142,6 +142,12 @@ bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo) {
   return false;
 }
 
+void RecusaNumeracaoAutomatica(const std::string& numeroAutomatico, const std::string& documento) {
+  if (numeroAutomatico != "1") return;
+  throw Exception("Atenção! Operação não permitida!\r    O ducumento " + documento +
+                  " está com numeração\r      automática ativa no ManagerEdoc.");
+}
+
 bool ResolveNoModoNormal(bool normal) {
   if (normal) return true;
   MessageDlg("Atenção! Somente é possível utilizar o Resolve no modo Normal!", mtWarning, {mbOK});

@@ -120,6 +120,9 @@ void ComDialogo(TComponent* dono, Dialogo*& global, const std::function<void(Dia
 bool MotivoContingenciaInformado(bool contingencia, const std::string& motivo);
 // Resolve runs in the normal mode only: false, after the warning, in any other.
 bool ResolveNoModoNormal(bool normal);
+// A send refused while the Manager numbers the documents itself: raises the refusal, naming the
+// document ("NF-e", "CT-e" ...), when the setting's `numeroAutomatico` is "1".
+void RecusaNumeracaoAutomatica(const std::string& numeroAutomatico, const std::string& documento);
 
 // Resolve settles only a document still in processing: one conditional update on the row
 // (`coluna` = 'P' in its WHERE) whose row count decides, so that a document another station has

@@ -148,10 +148,7 @@ double TeDoc_CTe::gerarLoteCTe(TStringList* lote) {
 }
 
 void TeDoc_CTe::enviarLoteCTe(TQuery* selecao) {
-  if (Nucleo->verificarNumeracaoAutomatica("CTE") == "1")
-    throw Exception(
-        "Atenção! Operação não permitida!\r    O ducumento CT-e está com numeração\r      automática ativa no "
-        "ManagerEdoc.");
+  edoc::RecusaNumeracaoAutomatica(Nucleo->verificarNumeracaoAutomatica("CTE"), "CT-e");
   if (!Nucleo->Q_Parametros->Active()) Nucleo->Q_Parametros->Open();
   const bool porDocumento = Trim(Nucleo->Q_Parametros->FieldByName("VERSAO_CTE_MODAL")->AsString()) == "4.00";
 

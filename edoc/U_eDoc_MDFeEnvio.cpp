@@ -104,10 +104,7 @@ void TeDoc_MDFe::enviarMDFe(TQuery* selecao) {
 }
 
 void TeDoc_MDFe::enviarLoteMDFe(TQuery* selecao, TRetornoManager& result) {
-  if (Nucleo->verificarNumeracaoAutomatica("MDFE") == "1")
-    throw Exception(
-        "Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no "
-        "ManagerEdoc.");
+  edoc::RecusaNumeracaoAutomatica(Nucleo->verificarNumeracaoAutomatica("MDFE"), "MDF-e");
   Nucleo->exibirLog("Montando lote de envio MDFe...", clBlack);
   const double lote = RetornaSequence("norva_fis.sq_mdfe_numero_lote");
   std::string texto = "Formato=tx2\r\n";

@@ -12,6 +12,7 @@
 #include "rtl/SysUtils.h"
 #include "ui/Forms.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
 #include "U_eDocTexto.h"
@@ -124,10 +125,7 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
   try {
     TStringList config;
     config.SetText(ConsultaFormaEmissaoNFCE());
-    if (Trim(config.Values("NumeroAutomatico")) == "1")
-      throw Exception(
-          "Atenção! Operação não permitida!\r    O ducumento NFC-e está com numeração\r      automática ativa no "
-          "ManagerEdoc.");
+    edoc::RecusaNumeracaoAutomatica(Trim(config.Values("NumeroAutomatico")), "NFC-e");
     TNFCe nfce;
     nfce.id_NFCe = idCupom;
     nfce.TipoEnvio = teNFCE;

@@ -4,6 +4,7 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "U_eDoc.h"
+#include "U_eDocApoio.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
 
@@ -21,10 +22,7 @@ void TeDoc_NFCe::enviarNFeCupom(double idCupom, TRichEdit* mmFita, const TFormaE
     // previous server to resolve a path against
     TStringList config;
     config.SetText(ConsultaFormaEmissaoNFE());
-    if (Trim(config.Values("NumeroAutomatico")) == "1")
-      throw Exception(
-          "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
-          "ManagerEdoc.");
+    edoc::RecusaNumeracaoAutomatica(Trim(config.Values("NumeroAutomatico")), "NF-e");
     std::vector<std::string> pedido = {"Formato=tx2", "NumLote=" + FloatToStr(GerarNFCeNumeroLote(TeNFE))};
     RegistrarLogNFCe(kSeparador, mmFita, idCupom);
     RegistrarLogNFCe("Início do Envio da NFe a SEFAZ", mmFita, idCupom);

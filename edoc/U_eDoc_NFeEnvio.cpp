@@ -102,10 +102,7 @@ void TeDoc_NFe::setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::str
 
 void TeDoc_NFe::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
   try {
-    if (Nucleo->verificarNumeracaoAutomatica("NFE") == "1")
-      throw Exception(
-          "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
-          "ManagerEdoc.");
+    edoc::RecusaNumeracaoAutomatica(Nucleo->verificarNumeracaoAutomatica("NFE"), "NF-e");
     if (Tela && Tela->PageControl1->ActivePage() == Tela->TabSheetOrdemCompra) {
       int saidas = 0, entradas = 0;
       for (query->First(); !query->Eof(); query->Next())

@@ -807,7 +807,7 @@ namespace {
 constexpr std::string_view kDeclaracao = "<?xml version=\"1.0\"?>\r\n";
 
 // The whole document under Envelope and Body, saved to a file: `elemento` is the document's
-// element, or for a load the text within it.
+// element, or for a load the text within it (its orders' element, always written).
 void SalvarXMLSafeTrace(const soap::TRemotable& documento, std::string_view elemento, bool carga,
                         const std::string& arquivo) {
   namespace fs = std::filesystem;
@@ -818,12 +818,10 @@ void SalvarXMLSafeTrace(const soap::TRemotable& documento, std::string_view elem
   const std::string nome = documento.ClassInfo().Name;
   std::string texto(kDeclaracao);
   texto += "<Envelope><Body>";
-  if (!carga)
-    texto += elemento;
-  else if (elemento.empty())
-    texto += "<" + nome + "/>";
-  else
+  if (carga)
     ((texto += "<" + nome + ">") += elemento) += "</" + nome + ">";
+  else
+    texto += elemento;
   texto += "</Body></Envelope>\r\n";
   std::ofstream saida(caminho.has_filename() ? caminho : pasta / "XMLEnvioSafeTrace.xml", std::ios::binary);
   saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
