@@ -42,15 +42,22 @@ extern "C" void AskToClose(int) {
 }
 
 // SIGTERM, SIGINT and SIGHUP close the windows as the clerk closes them, so that the module ends
-// its screens and unloads, and the program ends with the status it ends with then.
+// its screens and unloads, and the program ends with the status it ends with then. A signal that
+// comes before the first screen is up closes it as it shows.
 void CloseWindowsOnSignals(QObject* owner) {
   if (pipe2(closePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   auto* notifier = new QSocketNotifier(closePipe[0], QSocketNotifier::Read, owner);
-  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+  auto* pending = new QTimer(owner);
+  QObject::connect(pending, &QTimer::timeout, [pending] {
+    if (!AnyWindowShown()) return;
+    pending->stop();
+    QApplication::closeAllWindows();
+  });
+  QObject::connect(notifier, &QSocketNotifier::activated, [pending] {
     char bytes[16];
     while (read(closePipe[0], bytes, sizeof bytes) > 0) {
     }
-    QApplication::closeAllWindows();
+    if (!pending->isActive()) pending->start(100);
   });
   struct sigaction action {};
   action.sa_handler = AskToClose;
