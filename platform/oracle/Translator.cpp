@@ -7,6 +7,7 @@
 #include "oracle/Decimal.h"
 #include "NonNullKeys.h"
 #include "Session.h"
+#include "StatementChecks.h"
 
 namespace oracle {
 
@@ -1607,6 +1608,7 @@ class Translator {
 
 Translation Translate(const std::vector<Token>& tokens, const NameResolver& names,
                       const std::set<std::string>& numberBinds, bool bareStores) {
+  CheckGrammar(tokens);
   return Translator(tokens, names, numberBinds, bareStores).Run();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 HostRun RunHost(const HostCall& call) {
   int outPipe[2], errPipe[2];
@@ -35,6 +36,8 @@ HostRun RunHost(const HostCall& call) {
   }
   close(outPipe[1]);
   close(errPipe[1]);
+  std::thread beside;
+  if (call.whileRunning) beside = std::thread(call.whileRunning, static_cast<int>(pid));
   HostRun run;
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   int open = 2;
@@ -55,6 +58,7 @@ HostRun RunHost(const HostCall& call) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (beside.joinable()) beside.join();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Runs norva-host as a separate process and collects what it prints.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ struct HostCall {
   std::vector<std::string> args;                            // after the program name
   std::string cwd;                                          // empty: the test's folder
   std::map<std::string, std::optional<std::string>> env;    // set, or unset with nullopt
+  std::function<void(int pid)> whileRunning;                // called beside the running program
 };
 
 HostRun RunHost(const HostCall& call);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,29 @@ TEST_F(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
 }
 
 #ifdef NORVA_MODULE_LIBRARY
+// A signal to the program while its window is open closes the window as the clerk closes it, and
+// the program ends as the closed screen ends it. It is sent once the database is made, before the
+// list is up or after.
+TEST_F(HostProgram, ASignalClosesTheWindowAndTheProgramEndsAsAClosedScreenEnds) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path folder = dir_ / std::to_string(signal);  // a fresh database each time
+    fs::create_directories(folder);
+    HostCall call;
+    call.args = {"--module", NORVA_MODULE_LIBRARY};
+    call.cwd = folder.string();
+    call.env = {{"QT_QPA_PLATFORM", "offscreen"}};
+    call.whileRunning = [&](int pid) {
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (!fs::exists(folder / "data" / "norva.db") && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      kill(pid, signal);
+    };
+    const HostRun run = RunHost(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+}
+
 // The host on the real module: the 3-hour check of the server's clock before the modal screen.
 TEST_F(HostProgram, TheModuleRefusesTheScreenWhenTheServerClockIsOffByMoreThanThreeHours) {
   std::ofstream(dir_ / "s.txt") << "expect Data/hora do servidor é muito diferente do computador local.\n";

@@ -3,18 +3,22 @@
 // insurance with two endorsements), types a second insurance with two endorsements into the
 // insurance editor's grid, a term freight payment with a component and two instalments, saves
 // and releases it, then ticks it in the list and sends it through the manager (the Manager eDoc
-// stand-in on loopback); norva-sql shows every child row and the authorised manifest.
+// stand-in on loopback); norva-sql shows every child row and the authorised manifest. What the
+// README's tour has the newcomer type comes from README.md itself: this is the tour's road.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "peers/manager_edoc/FormFields.h"
 #include "HostRun.h"
+#include "PasseioReadme.h"
 #include "peers/manager_edoc/ManagerServer.h"
 
 #ifdef NORVA_HOST_PROGRAM
 
 TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedReleasedAndSent) {
+  const PasseioReadme p = LePasseioReadme();
   const auto dir = PastaTemporaria("norva-mdfe-documentos");
   // The account of the manifest's emitter, the branch TRANSLITORAL.
   manager_edoc::Options opcoes;
@@ -25,37 +29,37 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedRelease
   RodaSql(dir, "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(porta) + ";\n");
   const std::string out = RodaHost(
       dir,
-      "type F_MDFe.edtEmitente 1003\n"
+      "type F_MDFe.edtEmitente " + p.emitente + "\n"
       "click F_MDFe.B_Novo\n"
-      "choose F_MDFeDetalhe.lcbUFInicial PR\n"
-      "type F_MDFeDetalhe.edtCEPInicial 80010-000\n"
-      "choose F_MDFeDetalhe.lcbUFFinal SC\n"
-      "type F_MDFeDetalhe.edtCEPFinal 88301-000\n"
-      "choose F_MDFeDetalhe.lcbTipoCarga Granel sólido\n"
-      "type F_MDFeDetalhe.edtProdutoPredominante 100\n"
+      "choose F_MDFeDetalhe.lcbUFInicial " + p.ufInicial + "\n"
+      "type F_MDFeDetalhe.edtCEPInicial " + p.cepInicial + "\n"
+      "choose F_MDFeDetalhe.lcbUFFinal " + p.ufFinal + "\n"
+      "type F_MDFeDetalhe.edtCEPFinal " + p.cepFinal + "\n"
+      "choose F_MDFeDetalhe.lcbTipoCarga " + p.tipoCarga + "\n"
+      "type F_MDFeDetalhe.edtProdutoPredominante " + p.produto + "\n"
       "choose F_MDFeDetalhe.pgcPrincipal Documentos\n"
       "choose F_MDFeDetalhe.tbcDocumentos NFe\n"
       "click F_MDFeDetalhe.btnIncluirRomaneioViagem\n"
-      "type F_PesquisaGlobal5.Word_Search BAZ1A23\n"
+      "type F_PesquisaGlobal5.Word_Search " + p.placa + "\n"
       "click F_PesquisaGlobal5.B_Localiza\n"
       "grid F_MDFeDetalhe.grdDocumentos\n"
       "choose F_MDFeDetalhe.tbcDocumentos CTe\n"
       "click F_MDFeDetalhe.btnInserirDoc\n"
-      "type F_MDFeDetalheDocCte.edtChaveAcesso 41260344555666000181570010000001011000001015\n"
+      "type F_MDFeDetalheDocCte.edtChaveAcesso " + p.chaveCte + "\n"
       "click F_MDFeDetalheDocCte.B_Grava\n"
       "grid F_MDFeDetalhe.grdDocumentos\n"
       "choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
       "choose F_MDFeDetalhe.pgcTransporte Seguro\n"
       "click F_MDFeDetalhe.btnNovoSeguro\n"
-      "choose F_MDFeDetalheSeguro.lcbResponsavelSeguro Tomador de Serviço\n"
-      "type F_MDFeDetalheSeguro.edtSeguradora RODOSUL SEGUROS\n"
-      "type F_MDFeDetalheSeguro.edtNumeroApolice 7700999\n"
-      "type F_MDFeDetalheSeguro.DBEditcnpjresp 22.334.455/0001-86\n"
-      "type F_MDFeDetalheSeguro.DBEdit1 61.198.164/0001-60\n"
+      "choose F_MDFeDetalheSeguro.lcbResponsavelSeguro " + p.responsavelSeguro + "\n"
+      "type F_MDFeDetalheSeguro.edtSeguradora " + p.seguradora + "\n"
+      "type F_MDFeDetalheSeguro.edtNumeroApolice " + p.apolice + "\n"
+      "type F_MDFeDetalheSeguro.DBEditcnpjresp " + p.cnpjResponsavel + "\n"
+      "type F_MDFeDetalheSeguro.DBEdit1 " + p.cnpjSeguradora + "\n"
       // each endorsement typed into the new row of the grid: Enter posts the first, Down the second
       "click F_MDFeDetalheSeguro.SpeedButton4\n"
       "grid F_MDFeDetalheSeguro.cxGridAverbacao\n"
-      "cell F_MDFeDetalheSeguro.cxGridAverbacao 0 \"Número Averbação\" 0009990001\n"
+      "cell F_MDFeDetalheSeguro.cxGridAverbacao 0 \"Número Averbação\" " + p.averbacao + "\n"
       "key F_MDFeDetalheSeguro.cxGridAverbacao Enter\n"
       "click F_MDFeDetalheSeguro.SpeedButton4\n"
       "cell F_MDFeDetalheSeguro.cxGridAverbacao 1 \"Número Averbação\" 0009990002\n"
@@ -64,7 +68,7 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedRelease
       "click F_MDFeDetalheSeguro.B_Grava\n"
       "choose F_MDFeDetalhe.pgcPrincipal Totais\n"
       "click F_MDFeDetalhe.btnNovoLacre\n"
-      "type F_MDFeDetalheLacre.DBEdit1 LAC-601\n"
+      "type F_MDFeDetalheLacre.DBEdit1 " + p.lacre + "\n"
       "click F_MDFeDetalheLacre.B_Grava\n"
       "choose F_MDFeDetalhe.pgcPrincipal Transporte\n"
       "choose F_MDFeDetalhe.pgcTransporte Pagamento de Frete\n"
@@ -126,30 +130,31 @@ TEST(MDFeHostDocumentos, ALoadACTeByKeyATypedInsuranceAndAPaymentAreSavedRelease
     if (r.target == "/ManagerAPIWeb/mdfe/envia") tx2 = manager_edoc::percent_decode(r.body.substr(r.body.find('=') + 1));
   std::filesystem::remove_all(dir);
   EXPECT_NE(out.find("GRID F_MDFeDetalheSeguro.cxGridAverbacao 1 row\nNúmero Averbação\n\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Número Averbação\n0009990001\n0009990002\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Número Averbação\n" + p.averbacao + "\n0009990002\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Romaneio Incluído com Sucesso."), std::string::npos) << out;
   EXPECT_NE(out.find("MDFe: 1 : Resultado: 100  Autorizado o uso do MDF-e"), std::string::npos) << out;
   EXPECT_NE(out.find("MDF\t7\t1\tEmitido"), std::string::npos) << out;
   EXPECT_EQ(out.find("MESSAGE error"), std::string::npos) << out;
   EXPECT_EQ(out.find("MESSAGE warning"), std::string::npos) << out;
-  for (const char* esperado :
-       {"F/11/1/2/ NUMERO DE AVERBACAO: 0001234567 NUMERO DE AVERBACAO: 0001234568 NUMERO DE AVERBACAO: 0009990001 "
-        "NUMERO DE AVERBACAO: 0009990002",
-        "3=5001=601=12000",
-        "3=5002=601=6500,5", "1=1001==509", "MOT=201", "LACRE=LAC-601", "SEG=7700123=0001234567",
-        "SEG=7700123=0001234568", "SEG=7700999=0009990001", "SEG=7700999=0009990002", "PAG=1=5000=1000",
+  for (const std::string& esperado :
+       std::vector<std::string>{"F/11/1/2/ NUMERO DE AVERBACAO: 0001234567 NUMERO DE AVERBACAO: 0001234568 NUMERO DE AVERBACAO: " + p.averbacao +
+            " NUMERO DE AVERBACAO: 0009990002",
+        "3=5001=" + p.romaneio + "=12000",
+        "3=5002=" + p.romaneio + "=6500,5", "1=1001==509", "MOT=201", "LACRE=" + p.lacre, "SEG=7700123=0001234567",
+        "SEG=7700123=0001234568", "SEG=" + p.apolice + "=" + p.averbacao, "SEG=" + p.apolice + "=0009990002",
+        "PAG=1=5000=1000",
         "COMP=4=5000", "PARC=10/04/2026=2000", "PARC=10/05/2026=2000", "ENVIO=A=15=incluirenviMDFe=1=1"})
     EXPECT_NE(sql.find(esperado), std::string::npos) << esperado << "\n" << sql << "\n" << out;
   // The stand-in received the documents, the seal, the driver, both insurances and the payment.
-  for (const char* grupo :
-       {"\r\nCHNFE_58=41260322334455000186550010000030011000030010\r\n",
+  for (const std::string& grupo :
+       std::vector<std::string>{"\r\nCHNFE_58=41260322334455000186550010000030011000030010\r\n",
         "\r\nCHNFE_58=41260322334455000186550010000030021000030025\r\n",
-        "\r\nCHCTE_49=41260344555666000181570010000001011000001015\r\n", "\r\nNLACRE_77=LAC-601\r\n",
-        "\r\nincluircondutor\r\nXNOME_RODO_13=JOÃO CARLOS DA SILVA\r\nCPF_RODO_14=12345678909\r\nsalvarcondutor\r\n",
+        "\r\nCHCTE_49=" + p.chaveCte + "\r\n", "\r\nNLACRE_77=" + p.lacre + "\r\n",
+        "\r\nincluircondutor\r\nXNOME_RODO_13=" + p.motorista + "\r\nCPF_RODO_14=12345678909\r\nsalvarcondutor\r\n",
         "\r\nNAPOL_158=7700123\r\nINCLUIRNAVER\r\nNAVER_159=0001234567\r\nSALVARNAVER\r\nINCLUIRNAVER\r\n"
         "NAVER_159=0001234568\r\n",
-        "\r\nRESPSEG_153=2\r\nCNPJ_154=22334455000186\r\nXSEG_156=RODOSUL SEGUROS\r\nCNPJ_157=61198164000160\r\n"
-        "NAPOL_158=7700999\r\nINCLUIRNAVER\r\nNAVER_159=0009990001\r\nSALVARNAVER\r\nINCLUIRNAVER\r\n"
+        "\r\nRESPSEG_153=2\r\nCNPJ_154=22334455000186\r\nXSEG_156=" + p.seguradora + "\r\nCNPJ_157=61198164000160\r\n"
+        "NAPOL_158=" + p.apolice + "\r\nINCLUIRNAVER\r\nNAVER_159=" + p.averbacao + "\r\nSALVARNAVER\r\nINCLUIRNAVER\r\n"
         "NAVER_159=0009990002\r\nSALVARNAVER\r\nsalvarseg\r\n",
         "\r\nVCONTRATO_189=5000.00\r\nINDPAG_190=1\r\n", "\r\nTPCOMP_194=04\r\nVCOMP_195=5000.00\r\n",
         "\r\nNPARCELA_197=001\r\nDVENC_198=2026-04-10\r\nVPARCELA_199=2000.00\r\n",

@@ -38,7 +38,7 @@ Result RunConsole(const std::string& args, const std::string& input = "") {
 
 TEST(ConsoleTest, PrintsAColumnUnderItsName) {
   const std::string db = TempPath("console.db");
-  const Result r = RunConsole("--db " + db + " -c \"SELECT TO_CHAR(1234.5,'FM999G990D00') V FROM DUAL\"");
+  const Result r = RunConsole("--create --db " + db + " -c \"SELECT TO_CHAR(1234.5,'FM999G990D00') V FROM DUAL\"");
   EXPECT_EQ(r.status, 0);
   // -c output opens with the header, no blank line before it
   EXPECT_EQ(r.out.rfind("V\n--------\n1.234,50\n", 0), 0u) << r.out;
@@ -50,9 +50,57 @@ TEST(ConsoleTest, ErrorsGoToStandardErrorAndFailInCommandMode) {
   EXPECT_NE(r.out.find("ORA-00942: table or view does not exist"), std::string::npos) << r.out;
 }
 
+// What Oracle refuses fails as it fails there, with status 1; its sound neighbours run.
+TEST(ConsoleTest, StatementsOracleRefusesFailWithItsErrors) {
+  struct Case {
+    const char* sql;
+    const char* error;  // empty: runs
+  };
+  const Case cases[] = {
+      {"SELECT ID_MDFE, COUNT(*) FROM NORVA_FIS.MDFE", "ORA-00937: not a single-group group function"},
+      {"SELECT MAX(ID_MDFE) + ID_MDFE FROM NORVA_FIS.MDFE", "ORA-00937"},
+      {"SELECT M.ID_MDFE X, COUNT(*) N FROM NORVA_FIS.MDFE M", "ORA-00937"},
+      {"SELECT COUNT(*) FROM NORVA_FIS.MDFE UNION SELECT ID_MDFE FROM NORVA_FIS.MDFE", ""},
+      {"SELECT * FROM (SELECT ID_MDFE, COUNT(*) N FROM NORVA_FIS.MDFE)", "ORA-00937"},
+      {"SELECT 1 FROM DUAL WHERE", "ORA-00936: missing expression"},
+      {"SELECT 1 FROM DUAL WHERE ORDER BY 1", "ORA-00936: missing expression"},
+      {"SELECT 1 FROM DUAL WHERE 1 = 1 AND", "ORA-00936"},
+      {"SELECT FROM DUAL", "ORA-00936"},
+      {"SELECT ID_MDFE, COUNT(*) FROM NORVA_FIS.MDFE GROUP BY ID_MDFE", ""},
+      {"SELECT COUNT(*) N, NVL(MAX(ID_MDFE), 0) + 1 PROXIMO, 'x' TIPO, SYSDATE, :V FROM NORVA_FIS.MDFE", ""},
+      {"SELECT COUNT(*) N, (SELECT MAX(ID_MDFE) FROM NORVA_FIS.MDFE) M FROM NORVA_FIS.MDFE", ""},
+      {"SELECT ID_MDFE, COUNT(*) OVER () N FROM NORVA_FIS.MDFE", ""},
+      {"SELECT LISTAGG(ID_MDFE, ',') WITHIN GROUP (ORDER BY ID_MDFE) IDS FROM NORVA_FIS.MDFE", ""},
+      {"SELECT CASE WHEN COUNT(*) > 0 THEN 'S' ELSE 'N' END TEM FROM NORVA_FIS.MDFE WHERE ID_MDFE > 0", ""},
+      {"SELECT 1 FROM DUAL WHERE EXISTS (SELECT COUNT(*) FROM NORVA_FIS.MDFE) ORDER BY 1", ""},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunConsole("-c \"VARIABLE V NUMBER\n" + std::string(c.sql) + "\"");
+    if (*c.error) {
+      EXPECT_EQ(r.status, 1) << c.sql << "\n" << r.out;
+      EXPECT_NE(r.out.find(c.error), std::string::npos) << c.sql << "\n" << r.out;
+    } else {
+      EXPECT_EQ(r.status, 0) << c.sql << "\n" << r.out;
+    }
+  }
+}
+
+// --db names a database that exists; a new one only with --create.
+TEST(ConsoleTest, AMissingDatabaseIsRefusedUnlessOneIsToBeMade) {
+  const std::string missing = TempPath("console_no_such.db");
+  const Result r = RunConsole("--db " + missing + " -c \"SELECT 1 FROM DUAL\"");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "norva-sql: no database file " + missing + " (--create makes a new one)\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  const Result made = RunConsole("--create --db " + missing + " -c \"SELECT COUNT(*) N FROM NORVA_FIS.MDFE\"");
+  EXPECT_EQ(made.status, 0) << made.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(missing));
+  EXPECT_EQ(RunConsole("--db " + missing + " -c \"SELECT 1 UM FROM DUAL\"").status, 0);
+}
+
 TEST(ConsoleTest, ReadsAScriptFromStandardInput) {
   const std::string db = TempPath("console_script.db");
-  const Result r = RunConsole("--db " + db,
+  const Result r = RunConsole("--create --db " + db,
                        "CREATE TABLE NORVA.T_CONSOLE (ID NUMBER(10), NOME VARCHAR2(20));\n"
                        "INSERT INTO NORVA.T_CONSOLE (ID, NOME) VALUES (1, 'ação');\n"
                        "BEGIN\n  INSERT INTO NORVA.T_CONSOLE (ID, NOME) VALUES (22, 'b');\nEND;\n/\n"
@@ -66,7 +114,7 @@ TEST(ConsoleTest, ReadsAScriptFromStandardInput) {
 // A NUL byte would cut the statement short: the console refuses it and the rows stay.
 TEST(ConsoleTest, AStatementWithANulByteIsRefusedWhole) {
   const std::string db = TempPath("console_nul.db");
-  ASSERT_EQ(RunConsole("--db " + db, "CREATE TABLE NORVA.CW (W NUMBER(10), ID NUMBER(10));\n"
+  ASSERT_EQ(RunConsole("--create --db " + db, "CREATE TABLE NORVA.CW (W NUMBER(10), ID NUMBER(10));\n"
                                      "INSERT INTO NORVA.CW (W, ID) VALUES (3, 1);\n").status, 0);
   using namespace std::string_literals;
   const Result r = RunConsole("--db " + db, "DELETE FROM NORVA.CW WHERE W = 3\0 AND 1 = 0;\n"s);
@@ -80,7 +128,7 @@ TEST(ConsoleTest, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
   const std::filesystem::path dir = TempPath("console_damaged");
   std::filesystem::create_directories(dir);
   const std::string whole = (dir / "whole.db").string();
-  ASSERT_EQ(RunConsole("--db " + whole, "CREATE TABLE NORVA.T (ID NUMBER(10), TEXTO VARCHAR2(200));\n"
+  ASSERT_EQ(RunConsole("--create --db " + whole, "CREATE TABLE NORVA.T (ID NUMBER(10), TEXTO VARCHAR2(200));\n"
                                         "INSERT INTO NORVA.T (ID, TEXTO) VALUES (1, RPAD('x', 200, 'y'));\n"
                                             "INSERT INTO NORVA.T SELECT ID + 1, TEXTO FROM NORVA.T;\n"
                                             "INSERT INTO NORVA.T SELECT ID + 2, TEXTO FROM NORVA.T;\n"
@@ -136,7 +184,7 @@ std::string Between(const std::string& out, const std::string& from, const std::
 // lists the columns, binds carry values between statements, the end of the input commits.
 TEST(ConsoleTest, ASessionWorksAsSqlPlusDoes) {
   const std::string db = TempPath("console_session.db");
-  const Result r = RunConsole("--db " + db,
+  const Result r = RunConsole("--create --db " + db,
                               "CREATE TABLE NORVA.T_DBA (ID NUMBER(10) NOT NULL, NOME VARCHAR2(20), VALOR NUMBER(5,2));\n"
                               "INSERT INTO NORVA.T_DBA VALUES (1, 'desfeito', 1);\n"
                               "ROLLBACK;\n"
@@ -176,7 +224,7 @@ TEST(ConsoleTest, ASessionWorksAsSqlPlusDoes) {
 
 TEST(ConsoleTest, AFailedCommandRollsBackWhatItsRunDid) {
   const std::string db = TempPath("console_failure.db");
-  RunConsole("--db " + db + " -c \"CREATE TABLE NORVA.T_FALHA (ID NUMBER(10), NOME VARCHAR2(3))\"");
+  RunConsole("--create --db " + db + " -c \"CREATE TABLE NORVA.T_FALHA (ID NUMBER(10), NOME VARCHAR2(3))\"");
   const Result failed = RunConsole("--db " + db + " -c \"INSERT INTO NORVA.T_FALHA VALUES (1, 'a'); INSERT INTO NORVA.T_FALHA VALUES (2, 'longo')\"");
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("ORA-12899: value too large for column \"NORVA\".\"T_FALHA\".\"NOME\" (actual: 5, maximum: 3)"),
@@ -190,7 +238,7 @@ TEST(ConsoleTest, AFailedCommandRollsBackWhatItsRunDid) {
 
 TEST(ConsoleTest, ExitCommitsAndEnds) {
   const std::string db = TempPath("console_exit.db");
-  const Result r = RunConsole("--db " + db,
+  const Result r = RunConsole("--create --db " + db,
                               "CREATE TABLE NORVA.T_SAIDA (ID NUMBER(10));\n"
                               "INSERT INTO NORVA.T_SAIDA VALUES (1);\n"
                               "EXIT\n"
@@ -236,7 +284,7 @@ TEST(ConsoleTest, TheEndOfInputRunsNothingUnfinishedAndFails) {
        "ORA-01756: quoted string not properly terminated\nNothing from line 3 to the end of the input was run."},
   };
   for (const auto& c : cases) {
-    const Result r = RunConsole("--db " + db, "CREATE TABLE NORVA.T_META (ID NUMBER(10), NOME VARCHAR2(5));\n"
+    const Result r = RunConsole("--create --db " + db, "CREATE TABLE NORVA.T_META (ID NUMBER(10), NOME VARCHAR2(5));\n"
                                               "INSERT INTO NORVA.T_META VALUES (1, 'a');\n" + c.tail);
     EXPECT_EQ(r.status, 1) << c.tail << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says + "\n"), std::string::npos) << c.tail << "\n" << r.out;
@@ -261,7 +309,7 @@ TEST(ConsoleTest, TheEndOfInputRunsNothingUnfinishedAndFails) {
 // for it and lands after it.
 TEST(ConsoleTest, SelectForUpdateHoldsTheRowsUntilCommit) {
   const std::string db = TempPath("console_for_update.db");
-  ASSERT_EQ(RunConsole("--db " + db, "CREATE TABLE NORVA.T_LOCK (ID NUMBER(10), QUEM VARCHAR2(10));\n"
+  ASSERT_EQ(RunConsole("--create --db " + db, "CREATE TABLE NORVA.T_LOCK (ID NUMBER(10), QUEM VARCHAR2(10));\n"
                                      "INSERT INTO NORVA.T_LOCK VALUES (1, 'ninguem');\n").status, 0);
   const std::string sql = std::string("'") + NORVA_SQL_PROGRAM + "' --db '" + db + "'";
   const Result r = RunShell(
@@ -306,7 +354,7 @@ TEST(ConsoleTest, AnUntakenSqlPlusCommandIsRefusedAlone) {
 
 TEST(ConsoleTest, TheDictionaryListsWhatExists) {
   const std::string db = TempPath("console_dictionary.db");
-  const Result r = RunConsole("--db " + db,
+  const Result r = RunConsole("--create --db " + db,
                               "CREATE TABLE NORVA.T_DIC (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(20));\n"
                               "CREATE SEQUENCE NORVA.SQ_DIC START WITH 7;\n"
                               "SELECT TABLE_NAME FROM USER_TABLES WHERE TABLE_NAME = 'T_DIC';\n"
@@ -337,7 +385,7 @@ TEST(ConsoleTest, TheDictionaryListsWhatExists) {
 
 TEST(ConsoleTest, ALinkIsAttachedByName) {
   const std::string other = TempPath("console_link_other.db");
-  RunConsole("--db " + other + " -c \"CREATE TABLE NORVA.T_REMOTA (NOME VARCHAR2(10)); INSERT INTO NORVA.T_REMOTA VALUES ('remota')\"");
+  RunConsole("--create --db " + other + " -c \"CREATE TABLE NORVA.T_REMOTA (NOME VARCHAR2(10)); INSERT INTO NORVA.T_REMOTA VALUES ('remota')\"");
   const Result r = RunConsole("--link FILIAL=" + other + " -c \"SELECT NOME FROM NORVA.T_REMOTA@FILIAL\"");
   EXPECT_NE(r.out.find("NOME\n------\nremota\n"), std::string::npos) << r.out;
   const Result unknown = RunConsole("-c \"SELECT NOME FROM NORVA.T_REMOTA@OUTRA\"");
@@ -388,7 +436,7 @@ TEST(ConsoleTest, AVariableHoldsItsDeclaredType) {
   }
   // the failed assignment undoes its block, and only its block
   const std::string db = TempPath("console_bind_type.db");
-  const Result r = RunConsole("--db " + db,
+  const Result r = RunConsole("--create --db " + db,
                               "CREATE TABLE NORVA.T_VAR (ID NUMBER(10));\n"
                               "VARIABLE v VARCHAR2(2)\n"
                               "INSERT INTO NORVA.T_VAR VALUES (1);\n"
@@ -407,7 +455,7 @@ TEST(ConsoleTest, ATemporaryTableHasItsColumns) {
   const std::string listed = "COLUMN_NAME DATA_TYPE\n----------- ---------\nCHAVE       NUMBER\nTEXTO       VARCHAR2\n";
   const std::string described = " CHAVE                                     NOT NULL NUMBER(10)\n"
                                 " TEXTO                                              VARCHAR2(8)\n";
-  const Result made = RunConsole("--db " + db, "CREATE GLOBAL TEMPORARY TABLE NORVA.T_TEMPO (CHAVE NUMBER(10) NOT NULL, "
+  const Result made = RunConsole("--create --db " + db, "CREATE GLOBAL TEMPORARY TABLE NORVA.T_TEMPO (CHAVE NUMBER(10) NOT NULL, "
                                                "TEXTO VARCHAR2(8));\n" + look);
   const Result later = RunConsole("--db " + db, look);
   for (const Result* r : {&made, &later}) {
@@ -420,7 +468,7 @@ TEST(ConsoleTest, ATemporaryTableHasItsColumns) {
 // Quoted names keep their case in the dictionary and in DESCRIBE.
 TEST(ConsoleTest, QuotedNamesKeepTheirCase) {
   const std::string db = TempPath("console_quoted.db");
-  const Result r = RunConsole("--db " + db,
+  const Result r = RunConsole("--create --db " + db,
                               "CREATE TABLE NORVA.\"Misto\" (\"Id\" NUMBER(10), NOME VARCHAR2(5));\n"
                               "SELECT COLUMN_NAME FROM ALL_TAB_COLUMNS WHERE TABLE_NAME = 'Misto' ORDER BY COLUMN_ID;\n"
                               "DESCRIBE norva.\"Misto\"\n"

@@ -1,5 +1,5 @@
 // norva-sql: the SQL console of the embedded database.
-//   norva-sql [--db FILE] [--link NAME=FILE ...] [-c "SQL"]
+//   norva-sql [--db FILE [--create]] [--link NAME=FILE ...] [-c "SQL"]
 // Statements end with ";" or a line holding "/"; SQL*Plus commands (VARIABLE, PRINT, EXEC,
 // DESCRIBE, EXIT) take one line. Rows print as aligned columns under their names; errors go to
 // standard error, and in -c mode the first one rolls back what the run did and ends the program
@@ -143,7 +143,7 @@ std::string Feedback(const std::string& sql, int64_t rows) {
 }
 
 int Usage() {
-  std::cerr << "usage: norva-sql [--db FILE] [--link NAME=FILE ...] [-c \"SQL\"]\n";
+  std::cerr << "usage: norva-sql [--db FILE [--create]] [--link NAME=FILE ...] [-c \"SQL\"]\n";
   return 2;
 }
 
@@ -502,12 +502,14 @@ class Console {
 
 int main(int argc, char** argv) {
   std::string db = ":memory:", command;
-  bool haveCommand = false;
+  bool haveCommand = false, create = false;
   std::vector<std::pair<std::string, std::string>> links;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--db" && i + 1 < argc) {
       db = argv[++i];
+    } else if (a == "--create") {
+      create = true;
     } else if (a == "-c" && i + 1 < argc) {
       command = argv[++i], haveCommand = true;
     } else if (a == "--link" && i + 1 < argc) {
@@ -520,6 +522,12 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
+  }
+  // a mistyped path makes no new database unless one is asked for
+  std::error_code ec;
+  if (db != ":memory:" && !create && !std::filesystem::exists(db, ec)) {
+    std::cerr << "norva-sql: no database file " << db << " (--create makes a new one)\n";
+    return 1;
   }
   std::unique_ptr<oracle::Session> session;
   try {
