@@ -184,8 +184,9 @@ class TF_eDoc : public TF_Single_Form5 {
   // out and the failure's text returned (empty when fetched).
   std::string baixarPDFManager(const std::string& pedido, const std::string& arquivo, const std::string& documento,
                                TStringList& arquivos);
-  // The closing message of a print run: the refused numbers (", "), and whether any was printed.
-  void avisarImpressao(const std::string& recusados, int impressos);
+  // The closing message of a print run: the refused numbers (", "), and whether any was printed;
+  // the jobs given to the Manager (`noManager`) are told on its printer and address.
+  void avisarImpressao(const std::string& recusados, int impressos, bool noManager);
   // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
   void mostrarRelatorioConferencia(TppReport* relatorio);
   // The sales order of the invoice's outgoing note has a return occurrence.

@@ -51,15 +51,23 @@ std::string TF_eDoc::baixarPDFManager(const std::string& pedido, const std::stri
   }
 }
 
-void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos) {
+void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos, bool noManager) {
   const std::string aviso =
       "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
+  // a job the Manager took went to a printer of the Manager's machine, not of this one
+  const std::string impressora = noManager ? impressoraManager() : std::string();
+  const std::string onde =
+      noManager ? "\rEnviados ao Manager eDoc em " + Nucleo->ServerURL + ", impressora \"" +
+                      (impressora.empty() ? "Impressora Padrão eDoc" : impressora) + "\"."
+                : std::string();
   if (impressos == 0)
     MessageDlg(aviso, mtWarning, {mbOK});
   else if (!recusados.empty())
-    MessageDlg(aviso + "\rOS outros Documentos Selecionados foram impressos!", mtWarning, {mbOK});
+    MessageDlg(aviso + "\rOS outros Documentos Selecionados foram impressos!" + onde, mtWarning, {mbOK});
+  else if (impressora.empty())
+    MessageDlg("Documentos impressos na impressora padrão!" + onde, mtInformation, {mbOK});
   else
-    MessageDlg("Documentos impressos na impressora padrão!", mtInformation, {mbOK});
+    MessageDlg("Documentos impressos na impressora " + impressora + "!" + onde, mtInformation, {mbOK});
 }
 
 void edoc::ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao,
@@ -82,7 +90,7 @@ void edoc::ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao,
         tela->Nucleo->IdHTTP1->Get(pedido + net::FormEncode(selecao->FieldByName("CHAVE_ACESSO")->AsString()) + depois));
     ++impressos;
   }
-  tela->avisarImpressao(recusados, impressos);
+  tela->avisarImpressao(recusados, impressos, true);
 }
 
 

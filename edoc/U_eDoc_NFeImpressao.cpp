@@ -88,11 +88,15 @@ void TeDoc_NFe::imprimirNFe() {
       ++impressos;
     }
     if (recusaManager.empty()) {
+      // a merged file lp did not take is told by its own box, and is no printed document
+      bool naoImpresso = false;
       if (arquivos.Count() > 0) {
-        ImprimeArquivo(MesclaPDFs(arquivos, NomeDanfes()));
-        ++impressos;
+        if (ImprimeArquivo(MesclaPDFs(arquivos, NomeDanfes())))
+          ++impressos;
+        else
+          naoImpresso = true;
       }
-      Tela->avisarImpressao(recusados, impressos);
+      if (!naoImpresso || !recusados.empty()) Tela->avisarImpressao(recusados, impressos, !pdf);
       if (!selecao->IsEmpty() && Cancelada(selecao) && selecao->FieldByName("NFE_TARJA_CANCELADA")->AsInteger() == 1) {
         Q_DanfeConferencia->Close();
         Q_DanfeConferencia->Open();

@@ -35,8 +35,11 @@ bool AbreArquivo(const std::string& Arquivo) {
 
 bool ImprimeArquivo(const std::string& Arquivo) {
   if (!FileExists(Arquivo)) return false;
-  if (shell::Execute({"print", Arquivo, true})) return true;
-  MessageDlg("Atenção! Não há impressora disponível neste computador para imprimir o arquivo " + Arquivo + ".",
+  const shell::Result impressao = shell::Submit({"print", Arquivo, true});
+  if (impressao.accepted) return true;
+  // what lp answered, when it answered, says why
+  MessageDlg("Atenção! Não há impressora disponível neste computador para imprimir o arquivo " + Arquivo + "." +
+                 (impressao.answer.empty() ? "" : "\r" + impressao.answer),
              mtWarning, {mbOK}, 0);
   return false;
 }

@@ -9,6 +9,9 @@
 
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
+#include "shell/Shell.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
 
 namespace printing {
 
@@ -79,5 +82,13 @@ std::string PastaDaSaida(const std::string& pasta) {
   return modelo + "/";
 }
 
+bool ImprimeDocumento(const std::string& pdf, const std::string& impressora, int copias) {
+  const shell::Result impressao = shell::Submit({"print", pdf, true, impressora, copias});
+  if (impressao.accepted) return true;
+  Application->MessageBox("Nenhuma impressora aceitou o documento " + pdf +
+                              (impressao.answer.empty() ? "" : "\r" + impressao.answer),
+                          mensagens::kAdvertencia, MB_ICONERROR | MB_OK);
+  return false;
+}
 
 }  // namespace printing

@@ -1,7 +1,7 @@
 #pragma once
 // What the two document-model windows share when they write a model out: the model's stored
 // statements run only as queries, its file written under its base name alone into a file of its
-// own, and the numbered copies named with their extension last.
+// own, the numbered copies named with their extension last, and the print of a filled document.
 #include <string>
 
 namespace printing {
@@ -35,5 +35,8 @@ std::string NomeNumerado(const std::string& arquivo, const std::string& indice);
 std::string ArquivoDoCTe(const std::string& nome);
 // A fresh folder of this user's own inside `pasta` (ending in a separator) for one output.
 std::string PastaDaSaida(const std::string& pasta);
+// Prints the PDF of a filled document through lp; when no printer takes it, a box names the file
+// by its whole path with what lp answered, and false.
+bool ImprimeDocumento(const std::string& pdf, const std::string& impressora, int copias);
 
 }  // namespace printing

@@ -563,8 +563,10 @@ void TF_ImprimeDocumento::VisualizarDocumentoTexto(TObject* Sender, double IdMod
     Application->MessageBox(kSemSoftware, kAdvertencia, MB_ICONERROR | MB_OK);
     return;
   }
+  SaidaFalhou = false;
   AbrirModeloOpenOffice(Sender, IdModelo);
-  Application->MessageBox(kConcluido, kAviso, MB_ICONINFORMATION | MB_OK);
+  // each document that did not open has had its box
+  if (!SaidaFalhou) Application->MessageBox(kConcluido, kAviso, MB_ICONINFORMATION | MB_OK);
 }
 
 void TF_ImprimeDocumento::ImprimirDocumentoTexto(TObject* Sender, double IdModelo) {
@@ -606,7 +608,7 @@ void TF_ImprimeDocumento::AbrirModeloOpenOffice(TObject* Sender, double IdModelo
 void TF_ImprimeDocumento::AbrirDocumentoOpenOffice(const std::string& Arquivo, int Indice, TObject* Sender) {
   if (DocOpenOffice.size() <= static_cast<size_t>(Indice)) DocOpenOffice.resize(static_cast<size_t>(Indice) + 1);
   DocOpenOffice[static_cast<size_t>(Indice)] = Arquivo;
-  if (Sender != B_Imprime) shell::Execute({"open", Arquivo});
+  if (Sender != B_Imprime && !AbreArquivo(Arquivo)) SaidaFalhou = true;
 }
 
 void TF_ImprimeDocumento::PreencherDocumento(const std::string& Arquivo, const std::string&, TObject* Sender,
@@ -651,6 +653,7 @@ void TF_ImprimeDocumento::EsperarFila() {
 }
 
 void TF_ImprimeDocumento::ImprimirOpenOffice(TObject* Sender, double IdModelo) {
+  SaidaFalhou = false;
   AbrirModeloOpenOffice(Sender, IdModelo);
   if (DocOpenOffice.empty()) return;
   if (!PrintDialog1->Execute()) return;
@@ -663,16 +666,16 @@ void TF_ImprimeDocumento::ImprimirOpenOffice(TObject* Sender, double IdModelo) {
     pdfs = shell::ConvertWithLibreOffice(documentos, "pdf", fs::path(documentos.front()).parent_path());
   } catch (const EInOutError& e) {
     Application->MessageBox(e.what(), kAdvertencia, MB_ICONERROR | MB_OK);
+    SaidaFalhou = true;
   }
   for (const std::string& pdf : pdfs) {
-    if (!shell::Execute({"print", pdf, true, PrintDialog1->PrinterName(), copias})) {
-      Application->MessageBox("Nenhuma impressora aceitou o documento " + fs::path(pdf).filename().string(),
-                              kAdvertencia, MB_ICONERROR | MB_OK);
+    if (!printing::ImprimeDocumento(pdf, PrintDialog1->PrinterName(), copias)) {
+      SaidaFalhou = true;
       continue;
     }
     EsperarFila();
   }
-  Application->MessageBox(kConcluido, kAviso, MB_ICONINFORMATION | MB_OK);
+  if (!SaidaFalhou) Application->MessageBox(kConcluido, kAviso, MB_ICONINFORMATION | MB_OK);
 }
 
 void TF_ImprimeDocumento::LiberarAutomacao() {

@@ -94,6 +94,7 @@ class TF_ImprimeDocumento : public TF_Print_Form5 {
   TppReport* CurrentReport = nullptr;
   std::string OpenOffice;                  // the LibreOffice program of the current output
   std::vector<std::string> DocOpenOffice;  // the filled documents, one per record
+  bool SaidaFalhou = false;                // a document of the current output did not open or print
 };
 
 extern TF_ImprimeDocumento* F_ImprimeDocumento;

@@ -170,6 +170,7 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(TObject* Sender) {
       Abort();
     }
   const bool imprimir = Sender == B_Imprime;
+  SaidaFalhou = false;
   if (chkContrato->Checked() || chkDeclaracao->Checked()) {
     cont = 0;
     DocOpenOffice.clear();
@@ -199,7 +200,8 @@ void TF_eDocImpressaoDocumentos::B_VisualizaClick(TObject* Sender) {
   }
   if (chkCartaFrete->Checked() && imprimeCartaFrete) imprimeCartaFrete(imprimir);
   if (chkAbastecimento->Checked() && previewAbastecimentoViagem) previewAbastecimentoViagem(imprimir);
-  Application->MessageBox("Processo Concluído!", kAviso, MB_ICONINFORMATION | MB_OK);
+  // each document that did not open or print has had its box
+  if (!SaidaFalhou) Application->MessageBox("Processo Concluído!", kAviso, MB_ICONINFORMATION | MB_OK);
 }
 
 // ---- the model's data sets -------------------------------------------------------------------
@@ -296,7 +298,7 @@ void TF_eDocImpressaoDocumentos::AbrirModeloOpenOffice(TObject* Sender) {
 void TF_eDocImpressaoDocumentos::AbrirDocumentoOpenOffice(const std::string& Arquivo, TObject* Sender) {
   DocOpenOffice.resize(static_cast<size_t>(cont));
   DocOpenOffice[static_cast<size_t>(cont - 1)] = Arquivo;
-  if (Sender != B_Imprime) shell::Execute({"open", Arquivo});
+  if (Sender != B_Imprime && !AbreArquivo(Arquivo)) SaidaFalhou = true;
 }
 
 // Every top-level data set reopened on the current key 17; each record fills the current slot.
@@ -339,12 +341,11 @@ void TF_eDocImpressaoDocumentos::ImprimirOpenOffice(TObject* Sender) {
     pdfs = shell::ConvertWithLibreOffice({documento}, "pdf", fs::path(documento).parent_path());
   } catch (const EInOutError& e) {
     Application->MessageBox(e.what(), kAdvertencia, MB_ICONERROR | MB_OK);
+    SaidaFalhou = true;
     return;
   }
   for (const std::string& pdf : pdfs)
-    if (!shell::Execute({"print", pdf, true, PrintDialog1->PrinterName(), 1}))
-      Application->MessageBox("Nenhuma impressora aceitou o documento " + fs::path(pdf).filename().string(),
-                              kAdvertencia, MB_ICONERROR | MB_OK);
+    if (!printing::ImprimeDocumento(pdf, PrintDialog1->PrinterName(), 1)) SaidaFalhou = true;
 }
 
 void TF_eDocImpressaoDocumentos::LiberarAutomacao() {

@@ -57,6 +57,7 @@ class TF_eDocImpressaoDocumentos : public TF_Print_Form5 {
   std::string OpenOffice;                  // the LibreOffice program of the run
   std::vector<std::string> DocOpenOffice;  // the documents by slot, cont - 1 the current one
   int cont = 0;
+  bool SaidaFalhou = false;  // a document of the run did not open or print
 };
 
 extern TF_eDocImpressaoDocumentos* F_eDocImpressaoDocumentos;

@@ -1,11 +1,15 @@
 #include "Shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -43,41 +47,94 @@ std::vector<char*> Argv(const std::string& program, const std::vector<std::strin
   return argv;
 }
 
-// Starts the program detached (a grandchild that init reaps), so that nothing waits for it. Only
-// fork, execv and _exit run between fork and exec.
-void SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+// Starts the program as a grandchild that init reaps, so that nothing waits for it to end, and
+// waits up to kOpenWaitMilliseconds for its exit status, which a watcher process in between hands
+// over through a pipe. Accepted when it ended with 0 or runs on. Only fork, execv, waitpid, write
+// and _exit run between fork and exec.
+bool OpenAndWait(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv = Argv(program, args);
+  int status[2];
+  if (pipe2(status, O_CLOEXEC) != 0) return false;
   pid_t child = fork();
-  if (child < 0) return;
+  if (child < 0) {
+    close(status[0]);
+    close(status[1]);
+    return false;
+  }
   if (child == 0) {
     if (fork() == 0) {
-      execv(program.c_str(), argv.data());
-      _exit(127);
+      const pid_t opener = fork();
+      if (opener == 0) {
+        execv(program.c_str(), argv.data());
+        _exit(127);
+      }
+      unsigned char code = 127;
+      int st = 0;
+      if (opener > 0) {
+        while (waitpid(opener, &st, 0) < 0 && errno == EINTR) {
+        }
+        code = WIFEXITED(st) ? static_cast<unsigned char>(WEXITSTATUS(st)) : 128;
+      }
+      (void)!write(status[1], &code, 1);
+      _exit(0);
     }
     _exit(0);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
+  close(status[1]);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenWaitMilliseconds);
+  bool accepted = true;  // no status by the limit: the viewer is up
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    pollfd ready{status[0], POLLIN, 0};
+    const int n = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      unsigned char code = 1;
+      accepted = read(status[0], &code, 1) == 1 && code == 0;
+    }
+    break;
+  }
+  close(status[0]);
+  return accepted;
 }
 
-// Runs the program, its output and errors discarded, and waits for it; true when it ends with 0.
-bool RunAndWait(const std::string& program, const std::vector<std::string>& args) {
+// Runs the program and waits for it, its output and errors read as one text; accepted when it
+// ends with 0.
+Result RunAndWait(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv = Argv(program, args);
+  int output[2];
+  if (pipe2(output, O_CLOEXEC) != 0) return {};
   pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    close(output[0]);
+    close(output[1]);
+    return {};
+  }
   if (child == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
+    dup2(output[1], 1);
+    dup2(output[1], 2);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  close(output[1]);
+  Result result;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = read(output[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.answer.append(buffer, static_cast<size_t>(n));
+  }
+  close(output[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  result.accepted = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  while (!result.answer.empty() && std::isspace(static_cast<unsigned char>(result.answer.back())))
+    result.answer.pop_back();
+  return result;
 }
 
 }  // namespace
@@ -119,7 +176,7 @@ void SetRecordFile(std::string path) {
   recordOverrideSet = !recordOverride.empty();
 }
 
-bool Execute(const Request& request) {
+Result Submit(const Request& request) {
   const std::string record = RecordFile();
   if (!record.empty()) {
     std::ofstream out(record, std::ios::app);
@@ -128,17 +185,16 @@ bool Execute(const Request& request) {
       out << '\t' << request.printer << '\t' << request.copies;
     if (!request.media.empty()) out << '\t' << request.media;
     out << '\n';
-    return true;
+    return {true, {}};
   }
   if (request.verb == "open") {
     std::string program = FindOnPath("xdg-open");
-    if (program.empty()) return false;
-    SpawnDetached(program, {request.file});
-    return true;
+    if (program.empty()) return {};
+    return {OpenAndWait(program, {request.file}), {}};
   }
   if (request.verb == "print") {
     std::string program = FindOnPath("lp");
-    if (program.empty()) return false;
+    if (program.empty()) return {};
     std::vector<std::string> args;
     if (!request.printer.empty()) args.insert(args.end(), {"-d", request.printer});
     if (request.copies > 1) args.insert(args.end(), {"-n", std::to_string(request.copies)});
@@ -146,8 +202,10 @@ bool Execute(const Request& request) {
     args.insert(args.end(), {"--", request.file});
     return RunAndWait(program, args);
   }
-  return false;
+  return {};
 }
+
+bool Execute(const Request& request) { return Submit(request).accepted; }
 
 bool OpenSpreadsheet(const std::string& file) {
   if (!RecordFile().empty()) {
@@ -160,13 +218,10 @@ bool OpenSpreadsheet(const std::string& file) {
     std::vector<std::string> args;
     if (std::string(name) == "libreoffice" || std::string(name) == "soffice") args.push_back("--calc");
     args.insert(args.end(), {"--", file});
-    SpawnDetached(program, args);
-    return true;
+    if (OpenAndWait(program, args)) return true;
   }
   std::string opener = FindOnPath("xdg-open");
-  if (opener.empty()) return false;
-  SpawnDetached(opener, {file});
-  return true;
+  return !opener.empty() && OpenAndWait(opener, {file});
 }
 
 std::vector<Request> ReadRecordFile(const std::string& path) {

@@ -28,15 +28,28 @@ struct Request {
   std::string media = {};  // "print": the paper, as the print system names it ("Custom.180x180mm")
 };
 
-// Hands the request to the desktop: "open" runs xdg-open without waiting, "print" runs lp and
-// waits for it to take the job, each found on PATH and without a shell in between. False when the
-// machine has no such program, or lp takes no job (no printer): the caller tells the user. With
-// recording on, the request is only recorded (see below) and true is returned.
-bool Execute(const Request& request);
+// What the desktop made of a request.
+struct Result {
+  bool accepted = false;  // the file was opened, or the print system took the job
+  std::string answer;     // "print": what lp said (its job id, or why it took no job)
+};
+
+// Hands the request to the desktop, each program found on PATH and run without a shell in
+// between. "open" runs xdg-open and waits up to kOpenWaitMilliseconds for its status: a status
+// other than 0 is a file not opened; an opener still running then has the viewer up (without a
+// desktop session xdg-open runs the viewer itself until it is closed) and is left to run. "print"
+// runs lp and waits for it to take the job. Not accepted when the machine has no such program, the
+// opener fails, or lp takes no job (no printer): the caller tells the user. With recording on, the
+// request is only recorded (see below) and accepted.
+Result Submit(const Request& request);
+bool Execute(const Request& request);  // Submit(request).accepted
+
+// How long an "open" waits for its opener's status before it takes the viewer as up.
+constexpr int kOpenWaitMilliseconds = 3000;
 
 // Opens a spreadsheet file: in a spreadsheet program found on PATH (LibreOffice Calc, Gnumeric),
-// else through the desktop's opener. False when neither is on the machine. With recording on, the
-// request is recorded as an "open" and true is returned.
+// else through the desktop's opener, each waited for as an "open" is. False when none of them
+// opens it. With recording on, the request is recorded as an "open" and true is returned.
 bool OpenSpreadsheet(const std::string& file);
 
 // Recording, for tests: when the environment variable NORVA_SHELL_RECORD names a file, every

@@ -326,7 +326,8 @@ TEST_F(GeracaoTest, FaturamentoSemSaidaMesclada) {
   EXPECT_TRUE(Impressoes().empty());
 }
 
-// The merged print: nothing listed says so; a machine without a printer makes it false.
+// The merged print: nothing listed says so; a machine without a printer, or whose opener finds
+// no viewer (a real xdg-open ending with 3), makes it false with the box that says so.
 TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
   TStringList boletos;
   EXPECT_TRUE(form->ImprimeBoletosGerados(boletos));
@@ -337,10 +338,18 @@ TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
   unsetenv("NORVA_SHELL_RECORD");
   setenv("PATH", dir.c_str(), 1);
   const bool impresso = form->ImprimeBoletosGerados(boletos);
+  std::ofstream(dir / "xdg-open") << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  form->Imprimir = 0;
+  const bool aberto = form->ImprimeBoletosGerados(boletos);
   setenv("PATH", path.c_str(), 1);
   setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
   EXPECT_FALSE(impresso);
   EXPECT_EQ(Mostrou("Atenção! Não há impressora disponível neste computador"), 1);
+  EXPECT_FALSE(aberto);
+  EXPECT_EQ(Mostrou("Atenção! Não há programa neste computador para abrir o arquivo " +
+                    shell::PrivateFolder("norva-boletos") + "Merge-"),
+            1);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // merges the Manager's DANFE and prints it here, the preview, and the conference reports.
 #include <unistd.h>
 
+#include <fstream>
+
 #include "FacadesApoio.h"
 #include "ImpressaoNotas.h"
 #include "edoc/U_eDoc_NFe.h"
@@ -168,6 +170,36 @@ TEST_F(FacadesNFe, PrintingALoadByTheCompanysPrintMode) {
     }
     EXPECT_TRUE(BotoesHabilitados());
   }
+}
+
+// In PDF mode the merged DANFE goes to lp, a real process first on PATH: one that takes no job is
+// told with its own answer and the file, and nothing is said printed; one that takes it is.
+TEST_F(FacadesNFe, PdfModeTellsWhatLpAnsweredWhenItTookNoJob) {
+  Parametros(1, 0);
+  const std::filesystem::path programas = dir / "programas";
+  std::filesystem::create_directories(programas);
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (programas.string() + ":" + path).c_str(), 1);
+  shell::SetRecordFile("");
+  for (const bool aceita : {false, true}) {
+    SCOPED_TRACE(aceita ? "lp takes the job" : "lp takes none");
+    std::ofstream(programas / "lp") << "#!/bin/sh\n"
+                                    << (aceita ? "echo 'request id is Sala-5 (1 file(s))'"
+                                               : "echo 'lp: Error - No default destination.' >&2; exit 1")
+                                    << "\n";
+    std::filesystem::permissions(programas / "lp", std::filesystem::perms::owner_all);
+    transcript.str("");
+    Joga(false, "click F_eDoc.b_SelecionarTodos\nclick F_eDoc.btnImprime\n");
+    const std::string caixa = "MESSAGE warning Aviso: Atenção! Não há impressora disponível neste computador para "
+                              "imprimir o arquivo " + Pasta().string() + "/Danfe";
+    EXPECT_EQ(Agora(caixa), !aceita) << transcript.str();
+    EXPECT_EQ(Agora(".pdf.\rlp: Error - No default destination."), !aceita) << transcript.str();
+    EXPECT_EQ(Agora("MESSAGE information Informação: Documentos impressos na impressora padrão!"), aceita)
+        << transcript.str();
+    EXPECT_FALSE(Agora("Enviados ao Manager eDoc")) << "the job went to this machine's printer";
+    EXPECT_TRUE(BotoesHabilitados());
+  }
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(FacadesNFe, PdfModeWithoutAnAuthorisedNoteWarnsWithAnEmptyList) {

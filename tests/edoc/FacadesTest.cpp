@@ -51,7 +51,8 @@ TEST_F(Facades, PrintingManifestsSendsAJobPerPrintableOneOnTheChosenManagerPrint
            "click F_eDoc.btnImprime\n");
   EXPECT_TRUE(Shown("MESSAGE warning Aviso: Os Documentos " + Numero(2) +
                     " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!\rOS outros "
-                    "Documentos Selecionados foram impressos!"))
+                    "Documentos Selecionados foram impressos!\rEnviados ao Manager eDoc em " +
+                    tela->Nucleo->ServerURL + ", impressora \"Expedição - Térreo\"."))
       << transcript.str();
   const auto pedidos = Pedidos(kImpressao);
   ASSERT_EQ(pedidos.size(), 2u) << ::testing::PrintToString(pedidos);
@@ -71,7 +72,8 @@ TEST_F(Facades, PrintingEverythingOnTheDefaultPrinterOrNothingAtAll) {
   EnviaMDFe(4, true);
   // The first printer of the list is the Manager's default: no name is sent.
   JogaMDFe("click F_eDoc.CheckUtilizaImpressaoEdoc\nclick F_eDoc.btnImprime\n");
-  EXPECT_TRUE(Shown("MESSAGE information Informação: Documentos impressos na impressora padrão!"))
+  EXPECT_TRUE(Shown("MESSAGE information Informação: Documentos impressos na impressora padrão!\rEnviados ao Manager "
+                    "eDoc em " + tela->Nucleo->ServerURL + ", impressora \"Impressora Padrão eDoc\"."))
       << transcript.str();
   ASSERT_EQ(Pedidos(kImpressao).size(), 1u);
   EXPECT_NE(Pedidos(kImpressao)[0].find("&Impressora=&ModoImpressao=Impressora"), std::string::npos);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,45 @@ TEST_F(HostCartaFrete, EveryKindPrintsAndEachLetterHasItsOwnWordingAndBalance) {
   EXPECT_TRUE(Tem(notas, "9301        1931        5000")) << notas;
   EXPECT_TRUE(Tem(notas, "9302        1932        2400")) << notas;
   EXPECT_TRUE(Tem(notas, "2 rows selected.")) << notas;
+}
+
+// The contracts and declarations against a real opener and lp first on PATH that both fail: each
+// document gets the box that names it (lp's answer with the print's), and the run no
+// "Processo Concluído!".
+TEST_F(HostCartaFrete, ATripDocumentThatDidNotOpenOrPrintIsToldAndTheRunNotConcluded) {
+  const auto programas = dir / "programas";
+  std::filesystem::create_directories(programas);
+  for (const auto& [nome, corpo] : {std::pair<const char*, const char*>{"xdg-open", "exit 3"},
+                                    {"lp", "echo 'lp: Error - No default destination.' >&2; exit 1"}}) {
+    std::ofstream(programas / nome) << "#!/bin/sh\n" << corpo << "\n";
+    std::filesystem::permissions(programas / nome, std::filesystem::perms::owner_all);
+  }
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (programas.string() + ":" + path).c_str(), 1);
+  unsetenv("NORVA_SHELL_RECORD");
+  const std::string soModelos =
+      "tick F_eDoc.cxGridViagem 0\ntick F_eDoc.cxGridViagem 1\ntick F_eDoc.cxGridViagem 2\n"
+      "click F_eDoc.btnDocumentos\nclick F_eDocImpressaoDocumentos.chkCartaFrete\n"
+      "click F_eDocImpressaoDocumentos.chkAbastecimento\n";
+  const std::string previa = RodaGerenciador(
+      dir, "viagem:930", soModelos + "click F_eDocImpressaoDocumentos.B_Visualiza\nclose F_eDocImpressaoDocumentos\nclose F_eDoc\n");
+  const std::string impressao = RodaGerenciador(
+      dir, "viagem:930", soModelos + "click F_eDocImpressaoDocumentos.B_Imprime\nclose F_eDocImpressaoDocumentos\nclose F_eDoc\n");
+  setenv("PATH", path.c_str(), 1);
+  // two contracts and three declarations, each run in a folder of its own
+  int abrir = 0, imprimir = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "tmp")) {
+    const std::string f = e.path().string();
+    abrir += Tem(previa, "MESSAGE warning Aviso: Atenção! Não há programa neste computador para abrir o arquivo " + f + ".");
+    imprimir += Tem(impressao, "MESSAGE error .:: Advertência ::.: Nenhuma impressora aceitou o documento " + f +
+                                   "\\nlp: Error - No default destination.");
+  }
+  EXPECT_EQ(abrir, 5) << previa;
+  EXPECT_EQ(imprimir, 5) << impressao;
+  for (const std::string& out : {previa, impressao}) {
+    EXPECT_FALSE(Tem(out, "Processo Concluído!")) << out;
+    EXPECT_FALSE(Tem(out, "norva-host:")) << out;
+  }
 }
 
 TEST_F(HostCartaFrete, AReprintIsCleanForAnAllowedUserAndADraftForAnother) {

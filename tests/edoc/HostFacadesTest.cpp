@@ -162,7 +162,10 @@ TEST_F(HostFacades, NFeTabPressesEveryActionButton) {
   ASSERT_EQ(impressoes.size(), 2u) << out;
   EXPECT_EQ(impressoes[0], "/ManagerAPIWeb/nfe/imprime?ChaveNota=" + chave +
                                "&Impressora=Expedi%C3%A7%C3%A3o+-+T%C3%A9rreo&ModoImpressao=Impressora&quantidade=1&Url=0 ");
-  EXPECT_TRUE(Tem(out, "MESSAGE information Informação: Documentos impressos na impressora padrão!")) << out;
+  // the box names the printer of the Manager's machine the job went to
+  EXPECT_TRUE(Tem(out, "MESSAGE information Informação: Documentos impressos na impressora Expedição - Térreo!\\n"
+                       "Enviados ao Manager eDoc em " + server->base_url() + ", impressora \"Expedição - Térreo\"."))
+      << out;
   // Preview: the Manager's PDF merged into one file opened through the shell.
   EXPECT_EQ(impressoes[1], "/ManagerAPIWeb/nfe/imprime?ChaveNota=" + chave + "&url=1&ModoImpressao=PDF ");
   AbriuPdf("Danfe", "95001", out);

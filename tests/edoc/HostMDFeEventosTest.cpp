@@ -284,6 +284,36 @@ TEST_F(HostMDFeEventos, PreviewOfAnAuthorisedATypingAndAContingencyManifest) {
   EXPECT_EQ(downloads, 2);
 }
 
+// The merged manifest handed to a real opener first on PATH: one that fails (xdg-open's 3, no
+// viewer) gives the box that names the file; one that opens it gives no box.
+TEST_F(HostMDFeEventos, APreviewNoViewerCanShowIsToldByItsFile) {
+  Envia(4);
+  const auto programas = dir / "programas";
+  std::filesystem::create_directories(programas);
+  const std::string path = std::getenv("PATH");
+  const std::string antes = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  setenv("PATH", (programas.string() + ":" + path).c_str(), 1);
+  setenv("TMPDIR", dir.c_str(), 1);
+  std::string saidas[2];
+  for (int i = 0; i < 2; ++i) {
+    std::ofstream(programas / "xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > '" << (dir / "aberto").string()
+                                          << "'\nexit " << (i == 0 ? 3 : 0) << "\n";
+    std::filesystem::permissions(programas / "xdg-open", std::filesystem::perms::owner_all);
+    saidas[i] = Joga({104}, "click F_eDoc.btnPreview\n");
+  }
+  setenv("PATH", path.c_str(), 1);
+  if (antes.empty()) unsetenv("TMPDIR"); else setenv("TMPDIR", antes.c_str(), 1);
+  const std::string pasta = (dir / ("norva-" + std::to_string(getuid()))).string();
+  EXPECT_TRUE(std::regex_search(saidas[0], std::regex("MESSAGE warning Aviso: Atenção! Não há programa neste computador "
+                                                      "para abrir o arquivo " + pasta + "/MDFe[0-9]{14}\\.pdf\\.")))
+      << saidas[0];
+  EXPECT_EQ(saidas[1].find("Não há programa"), std::string::npos) << saidas[1];
+  std::ifstream lido(dir / "aberto");
+  const std::string aberto((std::istreambuf_iterator<char>(lido)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(std::regex_match(aberto, std::regex(pasta + "/MDFe[0-9]{14}\\.pdf"))) << aberto;
+  for (const std::string& out : saidas) EXPECT_EQ(out.find("norva-host:"), std::string::npos) << out;
+}
+
 }  // namespace
 
 #endif

@@ -95,17 +95,19 @@ TEST_F(Arquivos, WithoutAnOpenerOrPrinterTheBoxNamesTheFile) {
   setenv("PATH", (dir / "vazio").c_str(), 1);
   EXPECT_FALSE(AbreArquivo(pdf));
   EXPECT_FALSE(ImprimeArquivo(pdf));
+  // and an opener that finds no viewer (xdg-open's 3)
   std::ofstream(dir / "bin" / "lp") << "#!/bin/sh\necho 'lp: No destinations added.' >&2\nexit 1\n";
+  std::ofstream(dir / "bin" / "xdg-open") << "#!/bin/sh\nexit 3\n";
   fs::permissions(dir / "bin" / "lp", fs::perms::owner_all);
+  fs::permissions(dir / "bin" / "xdg-open", fs::perms::owner_all);
   setenv("PATH", (dir / "bin").c_str(), 1);
   EXPECT_FALSE(ImprimeArquivo(pdf));
+  EXPECT_FALSE(AbreArquivo(pdf));
   setenv("PATH", salvo.c_str(), 1);
-  EXPECT_EQ(Messages(), (std::vector<std::string>{
-                            "MESSAGE warning Aviso: Atenção! Não há programa neste computador para abrir o arquivo " + pdf + ".",
-                            "MESSAGE warning Aviso: Atenção! Não há impressora disponível neste computador para imprimir "
-                            "o arquivo " + pdf + ".",
-                            "MESSAGE warning Aviso: Atenção! Não há impressora disponível neste computador para imprimir "
-                            "o arquivo " + pdf + "."}));
+  const std::string abrir = "MESSAGE warning Aviso: Atenção! Não há programa neste computador para abrir o arquivo " + pdf + ".";
+  const std::string imprimir =
+      "MESSAGE warning Aviso: Atenção! Não há impressora disponível neste computador para imprimir o arquivo " + pdf + ".";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{abrir, imprimir, imprimir + "\\nlp: No destinations added.", abrir}));
 }
 
 TEST_F(Arquivos, AbreEImprimeArquivoAskTheShellOnlyForExistingFiles) {

@@ -90,6 +90,49 @@ TEST_F(ModelosHost, TheCommitmentTermOfTheTickedNotesIsPrintedWithTheirLoads) {
   EXPECT_EQ(modelos::Texto(modelos::Entrada(pedidos[1].file, "word/header1.xml")), "TRANSPORTADORA — romaneio 602|");
 }
 
+// The commitment term against real programs first on PATH: an opener and an lp that fail give
+// one box per file, by its whole path and with lp's answer, and no "Processo Concluído!"; an
+// opener and an lp that work give neither box.
+TEST_F(ModelosHost, TheCommitmentTermTellsEachFileThatDidNotOpenOrPrint) {
+  const std::filesystem::path programas = dir / "programas";
+  std::filesystem::create_directories(programas);
+  auto programa = [&](const char* nome, const std::string& corpo) {
+    std::ofstream(programas / nome) << "#!/bin/sh\n" << corpo << "\n";
+    std::filesystem::permissions(programas / nome, std::filesystem::perms::owner_all);
+  };
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (programas.string() + ":" + path).c_str(), 1);
+  unsetenv("NORVA_SHELL_RECORD");
+  programa("xdg-open", "exit 3");
+  programa("lp", "echo 'lp: Error - No default destination.' >&2; exit 1");
+  const std::string falha = RodaGerenciador(dir, "termo:5001,5006", "");
+  programa("xdg-open", "exit 0");
+  programa("lp", "echo 'request id is Sala-4 (1 file(s))'");
+  const std::string certo = RodaGerenciador(dir, "termo:5001,5006", "");
+  setenv("PATH", path.c_str(), 1);
+
+  // the two terms, loads 601 and 602, in the folder made for the output
+  std::vector<std::string> documentos, pdfs;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind("termo_compromisso-", 0) == 0)
+      (e.path().extension() == ".pdf" ? pdfs : documentos).push_back(e.path().string());
+  ASSERT_EQ(documentos.size(), 4u) << falha << certo;
+  ASSERT_EQ(pdfs.size(), 4u) << falha << certo;
+  int abrir = 0, imprimir = 0;
+  for (const std::string& d : documentos)
+    abrir += falha.find("Atenção! Não há programa neste computador para abrir o arquivo " + d + ".") != std::string::npos;
+  for (const std::string& p : pdfs)
+    imprimir += falha.find("MESSAGE error .:: Advertência ::.: Nenhuma impressora aceitou o documento " + p +
+                           "\\nlp: Error - No default destination.") != std::string::npos;
+  EXPECT_EQ(abrir, 2) << falha;
+  EXPECT_EQ(imprimir, 2) << falha;
+  EXPECT_EQ(falha.find("Processo Concluído!"), std::string::npos) << falha;
+
+  EXPECT_EQ(certo.find("Não há programa"), std::string::npos) << certo;
+  EXPECT_EQ(certo.find("Nenhuma impressora"), std::string::npos) << certo;
+  EXPECT_NE(certo.find("MESSAGE information .:: Aviso ::.: Processo Concluído!"), std::string::npos) << certo;
+}
+
 // The manager on the demo's loads 601 and 602, "Termo Compromisso" pressed on ticked notes of the
 // load grid (rows 0 and 1 are notes 3001 and 3002 of load 601, row 3 is note 3006 of load 602).
 TEST_F(ModelosHost, TheManagersTermButtonPrintsOneTermPerLoadOfTheTickedNotes) {

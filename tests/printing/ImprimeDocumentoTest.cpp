@@ -379,6 +379,62 @@ TEST_F(Modelos, RefusalsAndMessages) {
   EXPECT_TRUE(Impressoes().empty());
 }
 
+// The model's output against real programs put first on PATH (LibreOffice stays reachable behind
+// them): an opener or lp that fails is told file by file, by its whole path, with lp's own answer,
+// and "Processo Concluído!" follows only an output that went through.
+TEST_F(Modelos, AnOpenerOrPrinterThatFailsIsToldByItsFileAndNoCompletionFollows) {
+  ModeloTexto(3, "contrato.docx", DocxPadrao());
+  const fs::path programas = pasta / "programas";
+  fs::create_directories(programas);
+  auto programa = [&](const char* nome, const std::string& corpo) {
+    std::ofstream(programas / nome) << "#!/bin/sh\n" << corpo << "\n";
+    fs::permissions(programas / nome, fs::perms::owner_all);
+  };
+  const std::string path = std::getenv("PATH");
+  setenv("PATH", (programas.string() + ":" + path).c_str(), 1);
+  unsetenv("NORVA_SHELL_RECORD");
+  struct Caso {
+    const char* abridor;
+    const char* lp;
+    bool imprime;
+    bool falha;
+  };
+  for (const Caso& c : {Caso{"exit 3", "exit 0", false, true}, Caso{"exit 0", "exit 0", false, false},
+                        Caso{"exit 0", "echo 'lp: Error - No default destination.' >&2; exit 1", true, true},
+                        Caso{"exit 0", "echo 'request id is Sala-3 (1 file(s))'", true, false}}) {
+    SCOPED_TRACE(std::string(c.abridor) + " / " + c.lp);
+    programa("xdg-open", c.abridor);
+    programa("lp", c.lp);
+    const size_t vistas = Mensagens().size();
+    Escolhe(3);
+    Lista({"1", "2", "3"});
+    (c.imprime ? f->B_Imprime : f->B_Visualiza)->Click();
+    const std::string mensagens = Mensagens().substr(vistas);
+    std::vector<std::string> arquivos = f->DocumentosPreenchidos();
+    if (c.imprime) {
+      arquivos.clear();
+      for (const auto& e : fs::recursive_directory_iterator(pasta))
+        if (e.path().extension() == ".pdf") arquivos.push_back(e.path().string());
+    }
+    ASSERT_EQ(arquivos.size(), 3u) << mensagens;
+    for (const std::string& a : arquivos) {
+      const std::string caixa =
+          c.imprime ? "Nenhuma impressora aceitou o documento " + a + "\\nlp: Error - No default destination."
+                    : "Atenção! Não há programa neste computador para abrir o arquivo " + a + ".";
+      EXPECT_EQ(mensagens.find(caixa) != std::string::npos, c.falha) << caixa << "\n" << mensagens;
+    }
+    EXPECT_EQ(mensagens.find("Não há programa") == std::string::npos &&
+                  mensagens.find("Nenhuma impressora") == std::string::npos,
+              !c.falha)
+        << mensagens;
+    EXPECT_EQ(mensagens.find("Processo Concluído!") == std::string::npos, c.falha) << mensagens;
+    for (const std::string& a : arquivos)
+      if (c.imprime) fs::remove(a);
+  }
+  setenv("PATH", path.c_str(), 1);
+  setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
+}
+
 // A print server on loopback that answers every job query with `jobs` jobs of printer "Sala" that
 // never end, and counts the queries.
 class FilaParada {
