@@ -10,6 +10,7 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "U_eDoc_Nucleo.h"
+#include "U_eDocTexto.h"
 
 namespace {
 
@@ -419,6 +420,10 @@ TRetornoManager TSAT::ConsultarCFeSAT() {
     throw TRegistroNaoEncontrado("O Cupom Consultado não foi encontrado no SAT.");
   validarExcecaoSAT(retorno);
   interpretarRetornoConsultaSAT(retorno);
+  // an authorisation without its access key is no answer to write into the coupon
+  if (FStat == "06000" && !edoc::ChaveAcessoValida(Trim(FChave)))
+    throw Exception("Problema ao Consultar CFe no SAT: o SAT informou a autorização sem uma chave de acesso válida: \"" +
+                    FChave + "\"");
   TRetornoManager r;
   r.numero_documento = FNumeroCupomConsulta;
   r.chaveAcesso = FChave;

@@ -136,6 +136,8 @@ class TF_eDoc : public TF_Single_Form5 {
   // The service status of the active family.
   void atualizarStatusFacade();
   void atualizarStatusCTe();
+  // "NORMAL" or "CONTINGENCIA" (FS-DA) of the Manager's CT-e configuration.
+  std::string retornaModoCTe();
   void atualizarStatusNFSe();
   void formaEmissaoAtual(TFormaEmissao& Forma);
   void formaEmissaoCTe(TFormaEmissao& Forma);
@@ -276,7 +278,6 @@ class TF_eDoc : public TF_Single_Form5 {
   // when the Manager eDoc did not answer at show.
   void verificarSemControle(const std::string& Operacao);
   void carregarPreferenciasImpressao(); void gravarPreferenciasImpressao(); void preencherImpressoras();
-  std::string retornaModoCTe();
   void solicitarModoEmissao();
   void solicitarModoNFe(const std::string& Modo); void solicitarModoCTe(const std::string& Modo);
   void solicitarModoMDFe(const std::string& Modo);

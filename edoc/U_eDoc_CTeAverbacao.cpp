@@ -1,8 +1,8 @@
 // The cargo-insurance endorsement of CT-e from the manager: after a send, resolve or cancellation
 // and on the "Averbar Seguro" buttons, each CT-e of the selection is endorsed with its insurer (or
 // its endorsement cancelled), the outcome stored in its insurance row and mirrored into the trip
-// orders' insurance rows and the endorsement lists of every manifest that carries it; then the
-// pending cancellations of cancelled CT-e are sent again.
+// orders' insurance rows and into the first manifest insurance row still without it (one a pass);
+// then the pending cancellations of cancelled CT-e are sent again.
 #include <set>
 #include <vector>
 
@@ -173,17 +173,12 @@ void TeDoc_CTe::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancel
   }
   const TDateTime data = DataAverbacao(Retorno);
   if (Cancelamento) {
-    // The endorsement number stays; the manifests' rows of that number go.
-    auto numero = framework::ConsultaAvulsa(
-        "SELECT NUMERO_AVERBACAO FROM NORVA_FIS.CTE_SEGURO WHERE ID_CTE = :ID_CTE AND RESPONSAVEL_SEGURO = 4 "
-        "ORDER BY ID_CTE_SEGURO");
-    numero->ParamByName("ID_CTE")->SetAsFloat(IdCTe);
-    numero->Open();
-    const std::string averbacao = numero->IsEmpty() ? std::string() : numero->Fields(0)->AsString();
     auto q = framework::ConsultaAvulsa(
-        "UPDATE NORVA_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, USUARIO_CANCELAMENTO = USER,\n"
-        "       DATA_CANCELAMENTO = :DATA, SITUACAO_AVERBACAO = :SITUACAO WHERE ID_CTE = :ID_CTE");
+        "UPDATE NORVA_FIS.CTE_SEGURO SET XML_RETORNO_CANCELAMENTO = :XML, NUMERO_AVERBACAO = :NUMERO_AVERBACAO,\n"
+        "       USUARIO_CANCELAMENTO = USER, DATA_CANCELAMENTO = :DATA, SITUACAO_AVERBACAO = :SITUACAO\n"
+        " WHERE ID_CTE = :ID_CTE");
     q->ParamByName("XML")->SetAsMemo(Retorno.XML);
+    q->ParamByName("NUMERO_AVERBACAO")->SetAsString(Retorno.ProtocoloAverbacao);
     q->ParamByName("DATA")->SetAsDateTime(data);
     q->ParamByName("SITUACAO")->SetAsString(situacao);
     q->ParamByName("ID_CTE")->SetAsFloat(IdCTe);
@@ -193,10 +188,10 @@ void TeDoc_CTe::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancel
         "       NORVA_FIS.MDFE_DOCUMENTO T\n"
         " WHERE T.ID_CTE = :ID_CTE AND T.ID_MDFE = S.ID_MDFE AND C.ID_MDFE_SEGURO = S.ID_MDFE_SEGURO\n"
         "   AND C.NUMERO_AVERBACAO = :NUMERO_AVERBACAO ORDER BY C.ID_MDFE_SEGURO_AVERBACAO",
-        IdCTe, averbacao);
-    for (double id : ids) {
+        IdCTe, Retorno.ProtocoloAverbacao);
+    if (!ids.empty()) {
       TQuery* exclui = Consulta(this, Q_ExcluiAverbacao, "Q_ExcluiAverbacao", kExcluiAverbacao);
-      exclui->ParamByName("ID_MDFE_SEGURO_AVERBACAO")->SetAsFloat(id);
+      exclui->ParamByName("ID_MDFE_SEGURO_AVERBACAO")->SetAsFloat(ids.front());
       exclui->ExecSQL();
     }
     return;
@@ -226,9 +221,9 @@ void TeDoc_CTe::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancel
       "                      AND C.NUMERO_AVERBACAO = :NUMERO_AVERBACAO)\n"
       " ORDER BY S.ID_MDFE_SEGURO",
       IdCTe, Retorno.ProtocoloAverbacao);
-  for (double id : ids) {
+  if (!ids.empty()) {
     TQuery* insere = Consulta(this, Q_insereAverbacao, "Q_insereAverbacao", kInsereAverbacao);
-    insere->ParamByName("ID_MDFE_SEGURO")->SetAsFloat(id);
+    insere->ParamByName("ID_MDFE_SEGURO")->SetAsFloat(ids.front());
     insere->ParamByName("NUMERO_AVERBACAO")->SetAsString(Retorno.ProtocoloAverbacao);
     insere->ExecSQL();
   }

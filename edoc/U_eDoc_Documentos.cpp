@@ -20,17 +20,18 @@
 
 void TF_eDoc::btnDocumentosClick(TObject*) {
   const bool notas = !abaMDFeVisivel() && !ladoCTeAtivo();
-  if (notas) {
-    // the invoices' side by the remittance type: "PM" or "PA" hands the titles to the registration
-    // service (never from the NFS-e tab), "SM" prints here, any other does nothing
-    const TServicosBoleto& s = ServicosBoleto();
-    const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string("SM");
-    if (tipo == "PM" || tipo == "PA") {
-      if (PageControl1->ActivePage() != TabSheetNFSe && s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(this);
-      return;
-    }
-    if (tipo != "SM") return;
+  // by the remittance type, on every side: "PM" or "PA" hands the titles to the registration
+  // service and stops, "SM" goes on here, any other does nothing. The service is reached only from
+  // the invoices' side and never from the NFS-e tab: elsewhere the title query has no selection of
+  // its own and would take whatever titles keys 9 and 10 still hold.
+  const TServicosBoleto& s = ServicosBoleto();
+  const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string("SM");
+  if (tipo == "PM" || tipo == "PA") {
+    if (notas && PageControl1->ActivePage() != TabSheetNFSe && s.RegistrarBoletosPlugBoleto)
+      s.RegistrarBoletosPlugBoleto(this);
+    return;
   }
+  if (tipo != "SM") return;
   // the buttons held while it runs: the print-only panel's in country 5860
   const Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
   const bool painelImpressao = !VarIsNull(pais) && pais.AsDouble() == 5860;

@@ -147,8 +147,7 @@ std::string TeDoc_NFCe::ConsultaFormaEmissaoNFE() { return get("/ManagerAPIWeb/n
 void TeDoc_NFCe::SetarModoManagerNFCe(const std::string& modo) {
   const std::string valor = modo == "1" ? "1" : modo == "5" ? "FSDA" : modo == "9" ? "10" : "";
   try {
-    // the Manager refuses a mode it does not know with an exception answer
-    Nucleo->validaException(get("/ManagerAPIWeb/nfce/modo?modo=" + net::FormEncode(valor)));
+    get("/ManagerAPIWeb/nfce/modo?modo=" + net::FormEncode(valor));
   } catch (const std::exception& e) {
     Application->MessageBox("Problemas ao alterar Modo!\r" + std::string(e.what()), Nucleo->titulo(),
                             MB_OK | MB_ICONERROR);
@@ -159,7 +158,7 @@ void TeDoc_NFCe::AlterarModoNFeParametros(const std::string& modo) {
   if (modo.empty()) return;
   const std::string valor = modo == "FS-DA" ? "FSDA" : modo;
   try {
-    Nucleo->validaException(get("/ManagerAPIWeb/nfe/modo?Modo=" + net::FormEncode(valor)));
+    get("/ManagerAPIWeb/nfe/modo?Modo=" + net::FormEncode(valor));
     if (AnsiUpperCase(modo) == "NORMAL")
       Application->MessageBox("Modo de Emissão alterado com sucesso para " + modo, Nucleo->titulo(),
                               MB_OK | MB_ICONINFORMATION);
@@ -269,13 +268,7 @@ void TeDoc_NFCe::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
     Q_Parametros_NFCe_DBE->Open();
     parametros = Q_Parametros_NFCe_DBE;
   }
-  if (parametros->IsEmpty()) {
-    // the previous company's address and cookie must not carry the next coupon
-    Nucleo->ServerURL.clear();
-    Nucleo->IdHTTP1->SetCustomHeader("");
-    throw Exception("Atenção! Parâmetros do eDoc não encontrados para a empresa " + IntToStr(empresa) +
-                    (tipoConexao == tcDBE ? " e o PDV " + NumeroCurto(Sequencial_PDV) : std::string()) + "!");
-  }
+  if (parametros->IsEmpty()) return;
   auto texto = [parametros](const char* c) { return parametros->FieldByName(c)->AsString(); };
   const struct {
     const char* coluna;

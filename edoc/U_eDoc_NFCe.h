@@ -200,6 +200,8 @@ class TeDoc_NFCe : public TComponent {
                           TTipoEnvioNFCe tipo, TRichEdit* mmFita, double idCupom);
   // The Manager's answer to the discard.
   std::string DescartarNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+  // A failure of a send in red; the stand-by exception noted in exceptionStandBy.
+  void logFalhaEnvio(const std::string& mensagem, TRichEdit* mmFita, double idCupom);
   // A line of the coupon's log in `cor` (bold unless black); `id` 0 keeps it in the box only.
   void logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor);
   // The environment's name: the screen's label, else the status the Manager reports (asked once

@@ -20,6 +20,8 @@ inline std::string Raiz(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? "/Manager
 
 // The trimmed key; "Atenção! Chave de acesso inválida: ..." when it is no access key.
 std::string Chave(const std::string& chave);
+// The same, but an empty key stays empty: the Manager is asked with it as the coupon has it.
+std::string ChaveOuVazia(const std::string& chave);
 
 }  // namespace edoc::nfce
 

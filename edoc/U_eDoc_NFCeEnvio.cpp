@@ -64,6 +64,8 @@ std::string Chave(const std::string& chave) {
   return c;
 }
 
+std::string ChaveOuVazia(const std::string& chave) { return Trim(chave).empty() ? std::string() : Chave(chave); }
+
 }  // namespace edoc::nfce
 
 void TeDoc_NFCe::logCor(const std::string& texto, TRichEdit* mmFita, double id, TColor cor) {
@@ -95,6 +97,7 @@ bool TeDoc_NFCe::EnviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmiss
   }
   atualizarDataEmissaoCupom(idCupom);
   if (!ValidarSituacaoNFCe(Q_NFCe, "E", FormaEmissaoSelecionada)) return false;
+  envioComExcecao_ = false;
   TRetornoManager r;
   if (TipoEnvio == TeNFE) {
     TRetornoManager envio;
@@ -103,18 +106,15 @@ bool TeDoc_NFCe::EnviarNFCe(double idCupom, TRichEdit* mmFita, const TFormaEmiss
     r = retornoNFeCupom_;
   } else if (TipoEnvio == teNFCE) {
     r = EnviarNFCeManager(mmFita, FormaEmissaoSelecionada, idCupom);
-  } else {
-    // a CF-e goes through the SAT device, not through this send
-    return false;
   }
+  // a send cut short by an exception issued nothing the terminal can count on, in any form
   if (envioComExcecao_ || Contem(r.descricaoRetorno, "Exception")) return false;
   auto q = consultaPDV("SELECT SITUACAO FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM");
   q->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
   q->Open();
   const std::string situacao = q->IsEmpty() ? std::string() : q->Fields(0)->AsString();
-  if (situacao == "A") return true;
-  if (situacao == "G") return false;
-  return FormaEmissaoSelecionada.codigo != 1 && Registrada(r);
+  if (situacao == "A" || situacao == "G") return true;
+  return FormaEmissaoSelecionada.codigo != 1;
 }
 
 TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmissao& forma, double idCupom) {
@@ -138,7 +138,7 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
     GerarTX2NFCe(nfce, mmFita);
     pedido.insert(pedido.end(), nfce.NFCe.begin(), nfce.NFCe.end());
     const std::string chave = chaveDoCupom(idCupom);
-    if (chave[34] == '9' && forma.codigo != 9) pedido.push_back("ignorarmodo=true");
+    if (!chave.empty() && chave[34] == '9' && forma.codigo != 9) pedido.push_back("ignorarmodo=true");
     nfce.NFCe = pedido;
     GravarTX2NFCe(nfce);
     const std::string envio = enviarTextoCupom("/ManagerAPIWeb/nfce/envia", pedido, mmFita, idCupom);
@@ -154,9 +154,7 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    const std::string mensagem = e.what();
-    logCor("   " + mensagem, mmFita, idCupom, clRed);
-    exceptionStandBy = Contem(AnsiUpperCase(mensagem), "ESPDMANNFCESTANDBYEXCEPTION");
+    logFalhaEnvio(e.what(), mmFita, idCupom);
     envioComExcecao_ = true;
   }
   RegistrarLogNFCe(" ", mmFita, idCupom);
@@ -172,7 +170,7 @@ std::string TeDoc_NFCe::chaveDoCupom(double idCupom) {
     Q_NFCe->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
     Q_NFCe->Open();
   }
-  return edoc::nfce::Chave(Q_NFCe->FieldByName("CHAVE_ACESSO")->AsString());
+  return edoc::nfce::ChaveOuVazia(Q_NFCe->FieldByName("CHAVE_ACESSO")->AsString());
 }
 
 std::string TeDoc_NFCe::enviarTextoCupom(const std::string& caminho, const std::vector<std::string>& pedido,
@@ -188,15 +186,30 @@ std::string TeDoc_NFCe::enviarTextoCupom(const std::string& caminho, const std::
 void TeDoc_NFCe::desfechoEnvioCupom(const TRetornoManager& r, const TFormaEmissao& forma, const std::string& chave,
                                     TTipoEnvioNFCe tipo, TRichEdit* mmFita, double idCupom) {
   if (Trim(r.eMailEnviado) == "Sim") RegistrarLogNFCe("   E-mail enviado para: " + r.destinatariosEmail, mmFita, 0);
+  bool imprime = false;
   if (r.situacao == "A") {
     logCor(tipo == teNFCE ? "   Autorizado o uso da NFCe" : "   Autorizado o uso da NFe", mmFita, idCupom, clGreen);
-    ImprimirNFe_NFCeManagerEdoc("", chave, tipo, "I");
+    imprime = true;
   } else if ((r.situacao == "R" || r.situacao == "ENVIADA" || r.situacao == "REGISTRADA") && forma.codigo != 1) {
     logCor("   " + r.descricaoRetorno, mmFita, idCupom, clGreen);
-    ImprimirNFe_NFCeManagerEdoc("", chave, tipo, "I");
+    imprime = true;
   } else {
     logCor("   " + r.descricaoRetorno, mmFita, idCupom, clRed);
   }
+  if (!imprime) return;
+  // the document is issued whatever its print does: a failed print is a line of its own
+  try {
+    ImprimirNFe_NFCeManagerEdoc("", chave, tipo, "I");
+  } catch (const EAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    logFalhaEnvio(e.what(), mmFita, idCupom);
+  }
+}
+
+void TeDoc_NFCe::logFalhaEnvio(const std::string& mensagem, TRichEdit* mmFita, double idCupom) {
+  logCor("   " + mensagem, mmFita, idCupom, clRed);
+  exceptionStandBy = Contem(AnsiUpperCase(mensagem), "ESPDMANNFCESTANDBYEXCEPTION");
 }
 
 void TeDoc_NFCe::tratarRetornoContingenciaNFCe(const std::string& /*chave*/, const std::string& retorno,
@@ -228,8 +241,7 @@ void TeDoc_NFCe::tratarRetornoContingenciaNFCe(const std::string& /*chave*/, con
     result.serie_documento = w.serie_documento;
     result.numero_documento = w.numero_documento;
     result.xmlDestinatario = w.xmlDestinatario;
-    // a rejection or a denial stays what the authority said, whatever the form
-    if (ajusta && result.situacao != "D" && result.situacao != "G") {
+    if (ajusta) {
       if (forma == "FS-DA") {
         result.codigoRetorno = "999";
       } else if (forma == "DPEC") {
@@ -258,7 +270,7 @@ std::string TeDoc_NFCe::ResolverNFCe(double id_cupom, const std::string& chave_A
   try {
     RegistrarLogNFCe(kSeparador, mmFita, 0);
     RegistrarLogNFCe("Consultando a " + palavra + "...", mmFita, 0);
-    const std::string chave = edoc::nfce::Chave(chave_Acesso);
+    const std::string chave = edoc::nfce::ChaveOuVazia(chave_Acesso);
     TRetornoManager r = ConsultarSituacaoNFCe(chave, TipoEnvio, id_cupom);
     const std::string& s = r.situacao;
     if (s != "P" && s != "REGISTRADA" && s != "ENVIADA" && s != "RECEBIDA" && s != "REJEITADA") {
@@ -310,7 +322,7 @@ std::string TeDoc_NFCe::DescartarNFCeManager(const std::string& chave, TTipoEnvi
   gravarLogPendente();
   try {
     const std::string resposta = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + Caminho(TipoEnvio, "descarta"),
-                                                       {"chaveNota=" + net::FormEncode(edoc::nfce::Chave(chave))});
+                                                       {"chaveNota=" + net::FormEncode(edoc::nfce::ChaveOuVazia(chave))});
     Nucleo->validaException(resposta);
     return resposta;
   } catch (const std::exception& e) {
@@ -397,7 +409,7 @@ void TeDoc_NFCe::TratarRejeicaoManagerNFCe(const std::string& retorno, double id
 
 void TeDoc_NFCe::setarSituacaoCupomCancelado(const std::string& dataCancelamento, const std::string& motivo,
                                              const std::string& usuario, double idCupom) {
-  // only the receipts paid in the store-credit means (code 05) go out again
+  // the coupon's receipts go out again when the store has an active store-credit form (code 05)
   executarBlocoPDV(
       "BEGIN\n"
       "  UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'C',\n"
@@ -406,8 +418,8 @@ void TeDoc_NFCe::setarSituacaoCupomCancelado(const std::string& dataCancelamento
       "   WHERE ID_CUPOM = :P_ID_CUPOM;\n"
       "  UPDATE NORVA_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 0\n"
       "   WHERE ID_CUPOM = :P_ID_CUPOM\n"
-      "     AND ID_FORMA_PAGAMENTO IN (SELECT ID_FORMA_PAGAMENTO FROM NORVA_PDV.FORMA_PAGAMENTO\n"
-      "                                 WHERE CODIGO_FORMA_PGTO_SEFAZ = '05' AND ATIVO = 1);\n"
+      "     AND EXISTS (SELECT 1 FROM NORVA_PDV.FORMA_PAGAMENTO\n"
+      "                  WHERE CODIGO_FORMA_PGTO_SEFAZ = '05' AND ATIVO = 1);\n"
       "END;",
       "",
       {{"CANCELAMENTO_DATA", Variant(dataCancelamento)}, {"MOTIVO", Variant(motivo)}, {"USERNAME", Variant(usuario)},
@@ -485,10 +497,10 @@ void TeDoc_NFCe::interpretarRetornoInutilizacaoNFCe(const std::string& retorno, 
 }
 
 void TeDoc_NFCe::validarRejeicaoInutilizacaoNFCe(const std::string& retorno) {
-  // 102 is the authority's acceptance of the voiding: only exceptions and rejections raise, the
-  // rejection spelt with or without its accents
+  // the acceptance "|102|" is told as a rejection is; a rejection spelt with its accents too
   const std::string up = AnsiUpperCase(retorno);
-  if (!Contem(retorno, "EXCEPTION") && !Contem(up, "REJEICAO") && !Contem(up, "REJEIÇÃO")) return;
+  if (!Contem(retorno, "EXCEPTION") && !Contem(up, "REJEICAO") && !Contem(up, "REJEIÇÃO") && !Contem(up, "|102|"))
+    return;
   std::string resto = retorno;
   Campo(resto, Nucleo->delimitador);
   Campo(resto, Nucleo->delimitador);

@@ -103,11 +103,10 @@ bool TeDoc_NFe::verificarHomologacaoTitulos() {
 
 bool TeDoc_NFe::titulosBaixados() {
   auto q = framework::ConsultaAvulsa(
-      "SELECT COUNT(*) QTDE, NVL(SUM(DECODE(T.DATA_BAIXA, NULL, 1, 0)), 0) ABERTOS\n"
+      "SELECT NVL(SUM(DECODE(T.DATA_BAIXA, NULL, 1, 0)), 0) ABERTOS\n"
       "  FROM NORVA_FIN.TITULO_RECEBER T, NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
       " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER\n"
       "   AND R.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9)");
   q->Open();
-  // without any title nothing is paid
-  return q->FieldByName("QTDE")->AsInteger() > 0 && q->FieldByName("ABERTOS")->AsInteger() == 0;
+  return q->FieldByName("ABERTOS")->AsInteger() == 0;
 }

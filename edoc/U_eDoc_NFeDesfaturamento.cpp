@@ -1,7 +1,8 @@
 // "Desfazer Faturamento" of the load's ticked notes and "Desfazer Manifestação" of the trip's
-// ticked CT-e. Each note is undone in its own transaction; the reclassification webhook hears of
-// each load once, after its notes were committed, so a note rolled back is never announced.
-#include <set>
+// ticked CT-e. Each note's undo starts with the reclassification webhook of its load, posted with
+// no transaction open: a refusal stops before the note is touched; then the note is undone and
+// committed in a transaction of its own. A note the webhook heard of and whose undo then failed
+// is still billed: the next undo posts again and undoes it.
 #include <string>
 
 #include "db/Field.h"
@@ -38,14 +39,10 @@ void TF_eDoc::btnDesfazerClick(TObject*) {
       "BEGIN NORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO(:seq_romaneio, :sequencial_pedido); END;");
   auto controles = framework::ConsultaAvulsa(
       "SELECT ID_CONTROLE_ICMSST_RETIDO FROM NORVA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA");
-  // the loads whose notes were committed, announced once each
-  std::set<std::string> desfeitos;
-  auto anuncia = [this, &desfeitos] {
-    for (const std::string& romaneio : desfeitos) NFe->enviarReclassificacao(romaneio, "D");
-  };
   try {
     for (notas->First(); !notas->Eof(); notas->Next()) {
       if (notas->FieldByName("SEL")->AsInteger() != 1) continue;
+      NFe->enviarReclassificacao(notas->FieldByName("SEQUENCIAL_ROMANEIO")->AsString(), "D");
       edoc::IniciaTransacao();
       desfaz->ParamByName("seq_romaneio")->SetAsFloat(notas->FieldByName("SEQUENCIAL_ROMANEIO")->AsFloat());
       desfaz->ParamByName("sequencial_pedido")->SetAsFloat(notas->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat());
@@ -61,23 +58,9 @@ void TF_eDoc::btnDesfazerClick(TObject*) {
         }
       }
       edoc::ConfirmaTransacao();
-      desfeitos.insert(notas->FieldByName("SEQUENCIAL_ROMANEIO")->AsString());
     }
   } catch (const std::exception&) {
     edoc::DesfazTransacao();
-    habilitarBotoes(true, false);
-    NFe->remarcarSelecao(selecao);
-    // the notes already undone stay undone: their loads are still announced
-    try {
-      anuncia();
-    } catch (const std::exception& e) {
-      Nucleo->exibirLog(e.what(), clRed);
-    }
-    throw;
-  }
-  try {
-    anuncia();
-  } catch (const std::exception&) {
     habilitarBotoes(true, false);
     NFe->remarcarSelecao(selecao);
     throw;

@@ -142,9 +142,7 @@ const std::map<std::string, TLayoutDuplicataCliente>& TeDoc_NFeDocumentos::Layou
 
 void TeDoc_NFeDocumentos::imprimirDocumentosFinanceiros() {
   LimpaChavesDocumentos limpa;
-  // nothing prints for a selection that is not authorised
   TQuery* selecao = NFe->selecionarNFe();
-  NFe->verificaSelecaoAutorizada(selecao);
   LimpaClausulaIn(7);
   for (selecao->First(); !selecao->Eof(); selecao->Next())
     InsereClausulaIn(7, selecao->FieldByName("ID_NOTA_FISCAL")->Value());
@@ -160,20 +158,29 @@ void TeDoc_NFeDocumentos::imprimirDocumentosFinanceiros() {
     (duplicata ? duplicatas : boletos) = true;
   }
   const TServicosBoleto& servicos = ServicosBoleto();
+  std::unique_ptr<TFormularioBoleto> formulario;
   if (servicos.CriarFormularioBoleto && !documentos->IsEmpty()) {
     documentos->First();
-    const auto formulario = servicos.CriarFormularioBoleto(documentos->FieldByName("CODIGO_EMPRESA")->AsFloat(), 0);
-    if (duplicatas) imprimirDuplicatas(formulario.get());
-    if (boletos) {
-      if (NFe->titulosBaixados())
-        MessageDlg("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no "
-                   "programa de Títulos a Receber.",
-                   mtWarning, {mbOK});
-      else if (NFe->verificarHomologacaoTitulos())
-        formulario->GerenciarGeracaoBoleto(opVisualizar, true, false);
-    }
+    formulario = servicos.CriarFormularioBoleto(documentos->FieldByName("CODIGO_EMPRESA")->AsFloat(), 0);
   }
-  imprimirVouchers(selecao);
+  if (formulario && duplicatas) imprimirDuplicatas(formulario.get());
+  // the slips and the voucher need an authorised selection; the trade bills went before
+  selecao = NFe->selecionarNFe();
+  NFe->verificaSelecaoAutorizada(selecao);
+  if (formulario && boletos) {
+    if (NFe->titulosBaixados())
+      MessageDlg("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no "
+                 "programa de Títulos a Receber.",
+                 mtWarning, {mbOK});
+    else if (NFe->verificarHomologacaoTitulos())
+      formulario->GerenciarGeracaoBoleto(opVisualizar, true, false);
+  }
+  // the voucher of the note the selection stands on after its check: its last
+  if (!selecao->IsEmpty()) {
+    selecao->Last();
+    imprimirVoucher(selecao->FieldByName("ID_NOTA_FISCAL")->Value());
+  }
+  formulario.reset();
   try {
     imprimirCanhotosPendentes();
   } catch (const std::exception&) {
@@ -205,13 +212,11 @@ void TeDoc_NFeDocumentos::imprimirDuplicatas(TFormularioBoleto* Formulario) {
   Abort();
 }
 
-void TeDoc_NFeDocumentos::imprimirVouchers(TQuery* Selecao) {
-  for (Selecao->First(); !Selecao->Eof(); Selecao->Next()) {
-    QVoucher->Close();
-    QVoucher->ParamByName("ID_NOTA_FISCAL")->SetValue(Selecao->FieldByName("ID_NOTA_FISCAL")->Value());
-    QVoucher->Open();
-    if (!QVoucher->IsEmpty()) visualizar(ppVoucher);
-  }
+void TeDoc_NFeDocumentos::imprimirVoucher(const Variant& IdNotaFiscal) {
+  QVoucher->Close();
+  QVoucher->ParamByName("ID_NOTA_FISCAL")->SetValue(IdNotaFiscal);
+  QVoucher->Open();
+  if (!QVoucher->IsEmpty()) visualizar(ppVoucher);
 }
 
 void TeDoc_NFeDocumentos::imprimirCanhotosPendentes() {

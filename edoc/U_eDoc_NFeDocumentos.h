@@ -31,13 +31,14 @@ class TeDoc_NFeDocumentos : public TComponent {
   TQuery* Q_Relatorio = nullptr;
   TppReport* ppCanhotosPendentes = nullptr;
 
-  // The whole run over the selection of the active tab: the selection must be authorised before
-  // anything prints; keys 7, 8 and 9 are cleared at the end of every path.
+  // The whole run over the selection of the active tab: the trade bills, then the check that the
+  // selection is authorised before the slips and the voucher; keys 7, 8 and 9 are cleared at the
+  // end of every path.
   void imprimirDocumentosFinanceiros();
   // The trade bills of the notes under key 8 in the layout `imprime_duplicata` names.
   void imprimirDuplicatas(TFormularioBoleto* Formulario);
-  // The voucher of each note of the selection that has one.
-  void imprimirVouchers(TQuery* Selecao);
+  // The voucher of the note, when it is the entry of a return whose bulletin was not used.
+  void imprimirVoucher(const Variant& IdNotaFiscal);
   void imprimirCanhotosPendentes();
 
   // The customer layouts this module can call, by name in upper case: none is linked here.

@@ -1,6 +1,7 @@
 // The receivables-financing steps ("Supplier Pay") around the NF-e send, resolve and cancel: the
 // invoices of customers whose credit analysis form is 2 are revalidated before the batch, billed
-// and given slips after it, and cancelled there once cancelled at the authority.
+// and given slips after it, and cancelled there once cancelled at the authority (a refusal leaves
+// the invoice in processing for the next Resolve).
 #include "U_eDoc_NFe.h"
 
 #include "db/Field.h"
@@ -111,9 +112,10 @@ void TeDoc_NFe::cancelarSupplierPay(double IdNotaFiscal) {
     if (propria) edoc::Conexao()->Commit();
   } catch (const std::exception& e) {
     if (propria && edoc::Conexao()->InTransaction()) edoc::Conexao()->Rollback();
-    // the invoice is already cancelled at the authority: it stays cancelled
-    Nucleo->exibirLog(TraduzMensagem(e.what()), clRed);
-    return;
+    // in processing, the next Resolve finds it cancelled at the Manager and tells the service again
+    const std::string mensagem = TraduzMensagem(e.what());
+    setarSituacaoNFeProcessamento(IdNotaFiscal);
+    throw Exception(mensagem);
   }
   Nucleo->exibirLog("Supplier Pay - Cancelamento Ok", clGreen);
 }

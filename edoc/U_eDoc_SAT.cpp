@@ -47,26 +47,6 @@ TDateTime fDataServidor() {
   }
 }
 
-void setarSituacaoCupomCancelado(const std::string& dataCancelamento, const std::string& motivo,
-                                 const std::string& usuario, double idCupom) {
-  auto q = ConsultaPDV(
-      "BEGIN\n"
-      "  UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'C',\n"
-      "         CANCELAMENTO_DATA = TO_DATE(:CANCELAMENTO_DATA, 'DD/MM/YYYY HH24:MI:ss'),\n"
-      "         CANCELAMENTO_MOTIVO = :MOTIVO, CANCELAMENTO_USER = :USERNAME, SITUACAO_WS_OFFLINE = 'P'\n"
-      "   WHERE ID_CUPOM = :P_ID_CUPOM;\n"
-      "  UPDATE NORVA_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 0\n"
-      "   WHERE ID_CUPOM = :P_ID_CUPOM\n"
-      "     AND EXISTS (SELECT 1 FROM NORVA_PDV.FORMA_PAGAMENTO\n"
-      "                  WHERE CODIGO_FORMA_PGTO_SEFAZ = '05' AND ATIVO = 1);\n"
-      "END;");
-  q->ParamByName("CANCELAMENTO_DATA")->SetAsString(dataCancelamento);
-  q->ParamByName("MOTIVO")->SetAsString(motivo);
-  q->ParamByName("USERNAME")->SetAsString(usuario);
-  q->ParamByName("P_ID_CUPOM")->SetAsFloat(idCupom);
-  q->ExecSQL();
-}
-
 }  // namespace
 
 void TeDoc_SAT::log(const std::string& texto, TRichEdit* mmFita, double id) { NFCe.RegistrarLogNFCe(texto, mmFita, id); }
@@ -90,11 +70,10 @@ TRetornoManager TeDoc_SAT::EnviarCFeSAT(double id_Cupom, TRichEdit* mmFita,
   log("Início do Envio da CFe ao SAT", mmFita, id_Cupom);
   log(" ", mmFita, id_Cupom);
   try {
-    // an authorised or cancelled coupon must not become a second CF-e
+    // a coupon already issued must not become a second CF-e, which the coupon would never record
     const std::string situacao = situacaoCupom(id_Cupom);
-    if (situacao != "D")
-      throw Exception("Somente é permitido enviar um CFe-SAT na situação \"Digitação\"! Situação do cupom: " +
-                      situacao + ".");
+    if (situacao == "A" || situacao == "C")
+      throw Exception("O CFe-SAT deste cupom já foi emitido! Situação do cupom: " + situacao + ".");
     NFCe.SetarNFCeProcessamento(id_Cupom);
     auto q = ConsultaPDV(
         "SELECT MAX(ID_CUPOM) EXISTE FROM NORVA_PDV.CUPOM_ITEM WHERE ID_CUPOM = :P_ID_CUPOM AND ICMS_CST = '900'");
@@ -193,7 +172,7 @@ void TeDoc_SAT::CancelarCFe(double id_Cupom, const std::string& chave_Acesso, co
       const bool propria = !conexao.InTransaction();
       if (propria) conexao.StartTransaction();
       try {
-        setarSituacaoCupomCancelado(data, Justificativa, UserName, id_Cupom);
+        NFCe.setarSituacaoCupomCancelado(data, Justificativa, UserName, id_Cupom);
         if (propria) conexao.Commit();
       } catch (...) {
         if (propria && conexao.InTransaction()) conexao.Rollback();

@@ -101,7 +101,7 @@ std::string TF_eDoc::retornaModoCTe() {
   const bool homologacao = p != std::string::npos && p + 9 < retorno.size() && retorno[p + 9] == '2';
   lblAmbiente->SetCaption(homologacao ? "Homologação" : "Produção");
   comboModo->SetItemIndex(1);
-  GroupBoxMotivoContingencia->SetVisible(true);
+  GroupBoxMotivoContingencia->SetVisible(comboModo->ItemIndex() == 1);
   return "CONTINGENCIA";
 }
 

@@ -92,8 +92,15 @@ TXMLAverbacao InterpretarRetornoAverbacao(const std::string& Retorno, bool Cance
     r.HoraAverbacao = Texto(p, "HORA");
     r.ProtocoloAverbacao = Texto(p, "PROTOCOLONUMERO");
   };
+  // an endorsement without its number is none: the CT-e is sent again on the next pass
+  auto semNumero = [&r] {
+    if (r.tipoRetorno != trAverbado || r.ProtocoloAverbacao.find_first_not_of(" \t\r\n") != std::string::npos) return;
+    r.tipoRetorno = trErroAverbacao;
+    r.DescCompletaErro = "A seguradora respondeu AVERBADO sem o número da averbação (PROTOCOLO/PROTOCOLONUMERO).";
+  };
   if (r.tipoRetorno != trErroAverbacao) {
     protocolo(bloco.child("PROTOCOLO"));
+    semNumero();
     return r;
   }
   pugi::xml_node erro = bloco.child("ERRODETALHE");
@@ -107,6 +114,7 @@ TXMLAverbacao InterpretarRetornoAverbacao(const std::string& Retorno, bool Cance
   if (r.CodigoErro == "001" && !Cancelamento) {
     protocolo(erro.child("PROTOCOLO"));
     r.tipoRetorno = trAverbado;
+    semNumero();
   }
   return r;
 }

@@ -41,7 +41,10 @@ class SqliteCursor final : public Cursor {
     if (home->released) delete home;
   }
 
-  [[gnu::always_inline]] SqliteCursor(SqliteSession& session, Prepared& p) : session_(session), home_(&p), stmt_(p.stmt) {
+  // `ownWrite`: the session began a write transaction for this query alone (it draws a sequence's
+  // next value), committed when the cursor has read its rows or goes.
+  [[gnu::always_inline]] SqliteCursor(SqliteSession& session, Prepared& p, bool ownWrite = false)
+      : session_(session), home_(&p), stmt_(p.stmt), ownWrite_(ownWrite) {
     columns_ = &home_->columns;
     const size_t n = home_->columns.size();
     if (home_->row.size() != n) {
@@ -80,6 +83,12 @@ class SqliteCursor final : public Cursor {
     }
     if (home_->stmt) sqlite3_reset(home_->stmt);
     home_->busy = false;
+    if (ownWrite_ && !orphan_) {
+      try {
+        EndOwnWrite("COMMIT");
+      } catch (const Error&) {
+      }
+    }
   }
   void ReadRestBeforeWrites(std::function<void()> readRest) override {
     if (readRest_ || orphan_ || !pending_) return;
@@ -117,10 +126,24 @@ class SqliteCursor final : public Cursor {
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
+      if (ownWrite_) EndOwnWrite("COMMIT");
     } else {
       pending_ = false;
-      session_.ThrowSqlite(rc, "SELECT");
+      if (!ownWrite_) session_.ThrowSqlite(rc, "SELECT");
+      // the error as the statement left it, before the rollback clears it
+      Error error = MapSqliteError(session_.db_, rc, "SELECT");
+      sqlite3_reset(stmt_);
+      try {
+        EndOwnWrite("ROLLBACK");
+      } catch (const Error&) {
+      }
+      throw error;
     }
+  }
+  void EndOwnWrite(const char* fim) {
+    ownWrite_ = false;
+    if (!session_.explicitTransaction_ && session_.blockDepth_ == 0 && !sqlite3_get_autocommit(session_.db_))
+      session_.Control(fim);
   }
   SqliteSession& session_;
   Prepared* home_;  // busy while the cursor lives, so kept for it
@@ -130,6 +153,7 @@ class SqliteCursor final : public Cursor {
   bool first_ = true, pending_ = false;
   std::function<void()> readRest_;
   bool orphan_ = false;  // the session closed before the cursor went
+  bool ownWrite_ = false;
   friend class SqliteSession;
 };
 
@@ -800,8 +824,24 @@ std::unique_ptr<Cursor> SqliteSession::RunAfterOpenCursors(const std::shared_ptr
   if (query) {
     Prepared* statement = p.get();
     if (!statement->cursorMemory) statement->cursorMemory = ::operator new(sizeof(SqliteCursor));
+    // A query that writes (a sequence's next value) outside a transaction takes the write lock
+    // first, waiting for it as any writer does: a read transaction cannot wait for the upgrade.
+    bool ownWrite = false;
+    if (p->writes && blockDepth_ == 0 && !explicitTransaction_) {
+      try {
+        LeaveSnapshot();
+        if (sqlite3_get_autocommit(db_)) {
+          Control("BEGIN IMMEDIATE");
+          ownWrite = true;
+        }
+      } catch (...) {
+        sqlite3_reset(st);
+        statement->busy = false;
+        throw;
+      }
+    }
     try {
-      return std::unique_ptr<Cursor>(::new (statement->cursorMemory) SqliteCursor(*this, *statement));
+      return std::unique_ptr<Cursor>(::new (statement->cursorMemory) SqliteCursor(*this, *statement, ownWrite));
     } catch (...) {
       sqlite3_reset(st);
       statement->busy = false;

@@ -78,12 +78,12 @@ TEST_F(DocumentosFinanceirosTest, UmaDuplicataUmBoletoEOsCanhotosPendentes) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE IN (7, 8, 9)"), "0");
 }
 
-// The authorisation is checked before anything prints: with 9783 still in typing among the ticked
-// notes no trade bill, slip or list shows, and the buttons come back.
-TEST_F(DocumentosFinanceirosTest, NadaSeImprimeParaUmaNotaNaoAutorizada) {
-  Romaneio({0, 1}, 0);
+// The authorisation is checked after the trade bills: with 9783 still in typing among the ticked
+// notes the trade bill of 9781 shows, then no slip or list, and the buttons come back.
+TEST_F(DocumentosFinanceirosTest, UmaNotaNaoAutorizadaParaDepoisDasDuplicatas) {
+  Romaneio({0, 1}, 1);
   EXPECT_TRUE(Mostrou("Não é permitido a impressão dos Documentos da(s) nota(s) 9783")) << transcript.str();
-  EXPECT_TRUE(vistas.empty());
+  EXPECT_EQ(vistas, std::vector<std::string>{"Duplicata"}) << transcript.str();
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 97821"), "0");
   // the buttons held during the run are given back
   EXPECT_TRUE(F_eDoc->btnEnvia->Enabled());
@@ -131,19 +131,14 @@ TEST_F(DocumentosFinanceirosTest, TituloBaixadoNaoGeraBoleto) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 97821"), "0");
 }
 
-// A selection of both return entries (9784 and 9785): each one's voucher is previewed, with its
-// own entry and the sale it returns; a voucher already used is not.
-TEST_F(DocumentosFinanceirosTest, UmVoucherPorNotaSelecionada) {
+// The vouchers of both return entries (9784 and 9785): each previewed with its own entry and the
+// sale it returns; a voucher already used is not.
+TEST_F(DocumentosFinanceirosTest, OVoucherDeCadaDevolucao) {
   TeDoc_NFeDocumentos documentos(nullptr, F_eDoc->NFe);
   std::vector<std::string> vouchers;
   const auto imprime = [&](int previas) {
     user->QueueAction([&] {
-      LimpaClausulaIn(1);
-      for (int n : {9784, 9785}) InsereClausulaIn(1, Variant(n));
-      TQuery* selecao = F_eDoc->NFe->Q_NFeSelecionada;
-      selecao->Close();
-      selecao->Open();
-      documentos.imprimirVouchers(selecao);
+      for (int n : {9784, 9785}) documentos.imprimirVoucher(Variant(n));
     }, "vouchers");
     for (int i = 0; i < previas; ++i) {
       user->QueueAction([&] {

@@ -2,7 +2,11 @@
 // loopback: an endorsement mirrored into every manifest that carries the CT-e (once, however often
 // it is endorsed), an error reply, the cancellation of the endorsement after the CT-e is cancelled,
 // the pending pass by the insurer's days, and the button refused without the Manager.
+#include <httplib.h>
+
 #include <cstdlib>
+#include <regex>
+#include <thread>
 
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_CTe.h"
@@ -58,7 +62,10 @@ class CTeAverbacao : public EdocTest {
 
 }  // namespace
 
-TEST_F(CTeAverbacao, EndorsedIntoEveryManifestOnceThenCancelledKeepingTheNumber) {
+// Each endorsement of the CT-e goes into the first manifest insurance row still without it; its
+// cancellation stores the insurer's protocol of the cancellation and takes out the first manifest
+// row of that number.
+TEST_F(CTeAverbacao, EndorsedIntoOneManifestAPassThenCancelled) {
   std::string out = Averba({9901});
   const std::string numero = Seguro(9901, "NUMERO_AVERBACAO");
   ASSERT_FALSE(numero.empty()) << out;
@@ -67,23 +74,101 @@ TEST_F(CTeAverbacao, EndorsedIntoEveryManifestOnceThenCancelledKeepingTheNumber)
   EXPECT_EQ(Seguro(9901, "SITUACAO_AVERBACAO || '/' || ORIGEM_AVERBACAO || '/' || USUARIO_AVERBACAO || '/' || "
                          "SIGN(NVL(LENGTH(TO_CHAR(DATA_AVERBACAO)), 0)) || '/' || SIGN(INSTR(XML_RETORNO_AVERBACAO, '<AVERBADO>'))"),
             "A/A/NORVA/1/1");
-  EXPECT_EQ(Manifestos(numero), "2/2") << "one row in each manifest that carries the CT-e";
-  // endorsed again: the insurer answers "001" with the first protocol; nothing more is stored
+  EXPECT_EQ(Manifestos(numero), "1/1") << "the first manifest insurance row found";
+  // endorsed again: the insurer answers "001" with the first protocol; the next manifest gets it
   out = Averba({9901});
   EXPECT_TRUE(Tem(out, "Averbação Seguro. CTe 9901 Averbado com Sucesso! Protocolo Averbação: " + numero)) << out;
   EXPECT_EQ(Manifestos(numero), "2/2");
+  out = Averba({9901});
+  EXPECT_EQ(Manifestos(numero), "2/2") << "never twice in one manifest";
   EXPECT_FALSE(Tem(out, "demo-averba-senha"));
 
-  // the CT-e is cancelled: its cancellation event cancels the endorsement, the number stays
+  // the CT-e is cancelled: its cancellation event cancels the endorsement under a protocol of its own
   Exec("UPDATE NORVA_FIS.CTE SET SITUACAO = 'C', XML_CANCELAMENTO = '<procEventoCTe><eventoCTe><infEvento><tpEvento>"
        "110111</tpEvento><chCTe>' || CHAVE_ACESSO || '</chCTe></infEvento></eventoCTe></procEventoCTe>' WHERE ID_CTE = 9901");
   out = Averba({9901});
   EXPECT_TRUE(Tem(out, "clGreen+bold: Averbação Seguro. CTe 9901 Cancelamento Averbação com Sucesso! Protocolo Averbação: "))
       << out;
-  EXPECT_EQ(Seguro(9901, "SITUACAO_AVERBACAO || '/' || NUMERO_AVERBACAO || '/' || USUARIO_CANCELAMENTO || '/' || "
+  const std::string cancelamento = Seguro(9901, "NUMERO_AVERBACAO");
+  EXPECT_NE(cancelamento, numero);
+  EXPECT_TRUE(Tem(out, "Protocolo Averbação: " + cancelamento)) << out;
+  EXPECT_EQ(Seguro(9901, "SITUACAO_AVERBACAO || '/' || USUARIO_CANCELAMENTO || '/' || "
                          "SIGN(INSTR(XML_RETORNO_CANCELAMENTO, '<AVERBADO>'))"),
-            "C/" + numero + "/NORVA/1");
-  EXPECT_EQ(Manifestos(numero), "0/0") << "the manifests' rows of the endorsement number are gone";
+            "C/NORVA/1");
+  EXPECT_EQ(Manifestos(numero), "2/2") << "no manifest row carries the cancellation's protocol";
+
+  // a cancellation answered with the endorsement's own number takes out the first row of it
+  CriaTela();
+  TXMLAverbacao r;
+  r.tipoRetorno = trAverbado;
+  r.ProtocoloAverbacao = numero;
+  r.XML = "<Averbacao><AVERBADO/></Averbacao>";
+  tela->CTe->gravarRetornoAverbacao(r, true, 9901);
+  EXPECT_EQ(Manifestos(numero), "1/1");
+  EXPECT_EQ(Seguro(9901, "NUMERO_AVERBACAO"), numero);
+}
+
+// An insurer on loopback that answers AVERBADO without the endorsement number: the insurer's own
+// answer with its number taken out (emptied, or the whole PROTOCOLO block).
+class SeguradoraSemNumero {
+ public:
+  SeguradoraSemNumero(int porta, bool semBloco) {
+    server_.Post(".*", [porta, semBloco](const httplib::Request& req, httplib::Response& res) {
+      httplib::Client seguradora("127.0.0.1", porta);
+      const auto r = seguradora.Post(req.path, {{"SOAPAction", req.get_header_value("SOAPAction")}}, req.body,
+                                     req.get_header_value("Content-Type"));
+      if (!r) {
+        res.status = 502;
+        return;
+      }
+      const std::regex numero(semBloco ? "&lt;PROTOCOLO&gt;.*&lt;/PROTOCOLO&gt;"
+                                       : "&lt;PROTOCOLONUMERO&gt;[0-9]*&lt;/PROTOCOLONUMERO&gt;");
+      res.status = r->status;
+      res.set_content(std::regex_replace(r->body, numero, semBloco ? "" : "&lt;PROTOCOLONUMERO&gt; &lt;/PROTOCOLONUMERO&gt;"),
+                      r->get_header_value("Content-Type"));
+    });
+    porta_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  ~SeguradoraSemNumero() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Endereco() const { return "http://127.0.0.1:" + std::to_string(porta_) + "/index.soap"; }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int porta_ = 0;
+};
+
+// AVERBADO without its number is no endorsement: the CT-e stays pending with a red line, nothing
+// reaches the manifests, and the next pass (the insurer answering whole) endorses it.
+TEST_F(CTeAverbacao, AnEndorsementWithoutItsNumberIsTriedAgain) {
+  for (bool semBloco : {false, true}) {
+    SCOPED_TRACE(semBloco ? "no PROTOCOLO" : "empty PROTOCOLONUMERO");
+    TearDown();
+    SetUp();
+    SeguradoraSemNumero falha(seguradora->port(), semBloco);
+    setenv("NORVA_AVERBACAO_URL", falha.Endereco().c_str(), 1);
+    std::string out = Averba({9901});
+    EXPECT_TRUE(Tem(out, "clRed+bold: Averbação Seguro. CTe 9901. Erro:  | A seguradora respondeu AVERBADO sem o "
+                         "número da averbação (PROTOCOLO/PROTOCOLONUMERO)."))
+        << out;
+    EXPECT_FALSE(Tem(out, "Averbado com Sucesso")) << out;
+    EXPECT_EQ(Seguro(9901, "SITUACAO_AVERBACAO || '/' || NVL(NUMERO_AVERBACAO, '-')"), "P/-");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE_SEGURO_AVERBACAO C, NORVA_FIS.MDFE_DOCUMENTO T, "
+                     "NORVA_FIS.MDFE_SEGURO S WHERE T.ID_CTE = 9901 AND S.ID_MDFE = T.ID_MDFE AND "
+                     "C.ID_MDFE_SEGURO = S.ID_MDFE_SEGURO AND C.NUMERO_AVERBACAO IS NULL"),
+              "0");
+    setenv("NORVA_AVERBACAO_URL", (seguradora->base_url() + "/index.soap").c_str(), 1);
+    out = Averba({9901});
+    const std::string numero = Seguro(9901, "NUMERO_AVERBACAO");
+    ASSERT_FALSE(numero.empty()) << out;
+    EXPECT_TRUE(Tem(out, "Averbado com Sucesso! Protocolo Averbação: " + numero)) << out;
+    EXPECT_EQ(Seguro(9901, "SITUACAO_AVERBACAO"), "A");
+  }
 }
 
 TEST_F(CTeAverbacao, AnErrorReplyLeavesItPendingAndOthersLeaveNoTrace) {

@@ -204,3 +204,24 @@ TEST_F(EdocTest, SlowAndDroppedStatusEndInRedWithoutSecrets) {
 }
 
 }  // namespace
+
+// The CT-e mode read at the screen's show: in FS-DA the contingency entry is chosen and the reason
+// box shown only when that entry took.
+TEST_F(EdocTest, CTeModeInContingencyShowsTheReasonOnlyWhenTheEntryTook) {
+  CriaTela(true);
+  Configura(tela->TabSheetNFe);
+  tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/cte/modo?Modo=FSDA");
+  tela->comboModo->Items()->Clear();
+  tela->GroupBoxMotivoContingencia->SetVisible(false);
+  EXPECT_EQ(tela->retornaModoCTe(), "CONTINGENCIA");
+  EXPECT_EQ(tela->comboModo->ItemIndex(), -1);
+  EXPECT_FALSE(tela->GroupBoxMotivoContingencia->Visible());
+  EXPECT_EQ(tela->lblAmbiente->Caption(), "Homologação");
+  tela->comboModo->Items()->Add("Normal");
+  tela->comboModo->Items()->Add("Contingência");
+  EXPECT_EQ(tela->retornaModoCTe(), "CONTINGENCIA");
+  EXPECT_EQ(tela->comboModo->ItemIndex(), 1);
+  EXPECT_TRUE(tela->GroupBoxMotivoContingencia->Visible());
+  tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/cte/modo?Modo=Normal");
+  EXPECT_EQ(tela->retornaModoCTe(), "NORMAL");
+}

@@ -78,7 +78,7 @@ class Desfaturamento : public EdocTest {
 // the re-deliveries finished.
 const std::vector<std::string> kAntes = {"9611:111 F0", "9612:111 F0", "9613:110 F0", "9614:110 F1", "9615:110 F1"};
 
-TEST_F(Desfaturamento, TheTickedNotesAreUndoneAndTheLoadAnnouncedOnceAfterTheCommit) {
+TEST_F(Desfaturamento, EachTickedNoteIsAnnouncedThenUndone) {
   ASSERT_EQ(Notas(), kAntes);
   MarcaRomaneio({9611, 9613});
   EXPECT_EQ(Clica(&TF_eDoc::btnDesfazerClick, {"Yes", "Yes", "OK"}), "");
@@ -96,12 +96,37 @@ TEST_F(Desfaturamento, TheTickedNotesAreUndoneAndTheLoadAnnouncedOnceAfterTheCom
   EXPECT_EQ(Scalar("SELECT UNIDADES_DISPONIVEIS FROM NORVA_VEN.CONTROLE_ICMSST_RETIDO WHERE ID_CONTROLE_ICMSST_RETIDO = 9612"),
             "6");
   const auto posts = webhooks_->requests();
-  ASSERT_EQ(posts.size(), 1u) << "one post for the load, not one per note";
-  EXPECT_EQ(posts[0].target, "/api/reclassificacao");
-  EXPECT_NE(posts[0].body.find(R"("operacao":"delete","id_integracao":96)"), std::string::npos) << posts[0].body;
+  ASSERT_EQ(posts.size(), 2u) << "the load's post is the first step of each note's undo";
+  for (const auto& p : posts) {
+    EXPECT_EQ(p.target, "/api/reclassificacao");
+    EXPECT_NE(p.body.find(R"("operacao":"delete","id_integracao":96)"), std::string::npos) << p.body;
+  }
 }
 
-TEST_F(Desfaturamento, AFailingNoteStopsTheLoopAndOnlyWhatWasCommittedIsAnnounced) {
+// The webhook refuses: the note stays billed, the refusal reaches the error dialog and the
+// integration log, and nothing after it runs. Answering again, a later undo completes both notes.
+TEST_F(Desfaturamento, ARefusedWebhookLeavesTheNoteBilledAndAnotherUndoCompletesIt) {
+  standin::Script recusa;
+  recusa.operation = "reclassificacao";
+  recusa.status = 422;
+  recusa.body = R"({"status":"ERRO","mensagem":"Produto de origem sem estoque para reclassificar."})";
+  webhooks_->script(recusa);
+  MarcaRomaneio({9611, 9613});
+  const std::string erro = Clica(&TF_eDoc::btnDesfazerClick, {"Yes", "Yes"});
+  EXPECT_EQ(erro.rfind("Erro ao comunicar com o WebHooks \r", 0), 0u) << erro;
+  EXPECT_EQ(Notas(), kAntes);
+  EXPECT_EQ(Posts(), 1u) << "the second note is not reached";
+  for (const auto& m : Messages()) EXPECT_EQ(m.find("Processamento Concluído!"), std::string::npos) << m;
+  EXPECT_NE(Scalar("SELECT COUNT(*) FROM NORVA_MAT.INTEGRACAO_LOG"), "0");
+
+  MarcaRomaneio({9611, 9613});
+  EXPECT_EQ(Clica(&TF_eDoc::btnDesfazerClick, {"Yes", "Yes", "OK"}), "");
+  EXPECT_EQ(Notas(), (std::vector<std::string>{"9611:000 A0", "9612:111 F0", "9613:000 A0", "9614:110 F1",
+                                               "9615:110 F1"}));
+  EXPECT_EQ(Posts(), 3u);
+}
+
+TEST_F(Desfaturamento, AFailingNoteStopsTheLoopAndTheNotesDoneStayDone) {
   Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = TRUNC(SYSDATE) WHERE SEQUENCIAL_TITULO_RECEBER = 9612");
   // the second of three fails: the first stays undone, the second rolled back, the third untouched
   MarcaRomaneio({9611, 9612, 9613});
@@ -109,14 +134,14 @@ TEST_F(Desfaturamento, AFailingNoteStopsTheLoopAndOnlyWhatWasCommittedIsAnnounce
             std::string::npos);
   EXPECT_EQ(Notas(), (std::vector<std::string>{"9611:000 A0", "9612:111 F0", "9613:110 F0", "9614:110 F1",
                                                "9615:110 F1"}));
-  EXPECT_EQ(Posts(), 1u) << "the first note's load";
+  EXPECT_EQ(Posts(), 2u) << "the first note's and the second's, before its undo failed";
   for (const auto& m : Messages()) EXPECT_EQ(m.find("Processamento Concluído!"), std::string::npos) << m;
 
-  // alone, the failing note is never announced: the undo was rolled back
+  // alone, the failing note is still billed after its post: a later undo posts again
   webhooks_->clear_requests();
   MarcaRomaneio({9612});
   EXPECT_NE(Clica(&TF_eDoc::btnDesfazerClick, {"Yes", "Yes"}).find("ORA-20303"), std::string::npos);
-  EXPECT_EQ(Posts(), 0u);
+  EXPECT_EQ(Posts(), 1u);
   EXPECT_EQ(Notas()[1], "9612:111 F0");
 }
 

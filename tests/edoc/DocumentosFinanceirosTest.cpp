@@ -8,7 +8,7 @@ namespace {
 
 class DocumentosFinanceiros : public EdocTest {};
 
-TEST_F(DocumentosFinanceiros, TitlesArePaidOnlyWhenThereAreTitlesAndNoneIsOpen) {
+TEST_F(DocumentosFinanceiros, TitlesArePaidWhenNoneIsOpen) {
   CriaTela(true);
   const struct {
     const char* caso;
@@ -16,7 +16,7 @@ TEST_F(DocumentosFinanceiros, TitlesArePaidOnlyWhenThereAreTitlesAndNoneIsOpen) 
     const char* baixados;  // the titles given a settlement date
     bool esperado;
   } casos[] = {
-      {"no title at all", {9613}, "0", false},
+      {"no title at all: none is open", {9613}, "0", true},
       {"an open title", {9611}, "0", false},
       {"its only title paid", {9611}, "9611", true},
       {"one paid, one open", {9611, 9612}, "9611", false},

@@ -2,7 +2,7 @@
 // the module opens the manager on demo load 978 or on return entry 9784, a script presses
 // Documentos and prints what each preview shows; the recorded spool read with pdftotext and
 // norva-sql show what came out. And the cancellation of a Supplier Pay customer's invoice, whose
-// refused financing cancellation leaves it cancelled with a red line.
+// refused financing cancellation leaves it in processing with the refusal shown.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,8 +89,9 @@ TEST_F(HostDocumentosFinanceiros, TheVoucherOfAReturn) {
 
 // Invoices 8001 and 8002, of orders financed through Supplier Pay, authorised and then cancelled:
 // the authority's cancellation lands for both; the package takes 8002's financing cancellation
-// (its call recorded, the invoice stamped, the green line) and refuses 8001's, which stays
-// cancelled with the refusal in red (the refused call goes back with its own transaction).
+// (its call recorded, the invoice stamped, the green line) and refuses 8001's, which goes to
+// processing with the refusal shown, for the next Resolve (the refused call goes back with its
+// own transaction).
 TEST_F(HostDocumentosFinanceiros, TheFinancingCancellationAfterTheAuthoritys) {
   const std::string justificativa = "Pedido desfeito pelo cliente financiado";
   for (const char* nota : {"8001", "8002"}) {
@@ -113,14 +114,13 @@ TEST_F(HostDocumentosFinanceiros, TheFinancingCancellationAfterTheAuthoritys) {
   const std::string recusa = cancela("8001");
   ASSERT_EQ(Pedidos("/ManagerAPIWeb/nfe/cancela").size(), 2u) << recusa;
   EXPECT_TRUE(Tem(recusa, "Supplier Pay - Solicitando Cancelamento ...")) << recusa;
-  EXPECT_TRUE(Tem(recusa, "clRed+bold: ")) << recusa;
   EXPECT_TRUE(Tem(recusa, "Título já liquidado no Supplier Pay.")) << recusa;
   EXPECT_FALSE(Tem(recusa, "Supplier Pay - Cancelamento Ok")) << recusa;
   EXPECT_EQ(Valor("NORVA_NFE.NOTA_FISCAL",
                   "LISTAGG(ID_NOTA_FISCAL || ':' || SITUACAO || '/' || NVL2(SUPPLIER_DATA_CANCELAMENTO, 'financiamento cancelado', '-'), ',') "
                   "WITHIN GROUP (ORDER BY ID_NOTA_FISCAL)",
                   "ID_NOTA_FISCAL IN (8001, 8002)"),
-            "8001:C/-,8002:C/financiamento cancelado");
+            "8001:P/-,8002:C/financiamento cancelado");
   EXPECT_EQ(Valor("NORVA_VEN.SUPPLIER_PAY_CHAMADA",
                   "LISTAGG(OPERACAO || ' ' || ID_NOTA_FISCAL || ' ' || RECUSADA, ',') WITHIN GROUP (ORDER BY ID_SUPPLIER_PAY_CHAMADA)",
                   "1 = 1"),

@@ -52,7 +52,7 @@ TEST_F(NFCeCupomNFeTest, DesfechosDoEnvio) {
       {"autorizada", [] {}, Forma(1, "Normal"), true, "A", true, "green+bold:       Autorizado o uso da NFe", true},
       {"rejeitada", [this] { Regra(Action::Reject, kChave1006, "", 233, "Rejeição: IE do destinatário não cadastrada"); },
        Forma(1, "Normal"), false, "D", false, "red+bold:       Rejeição: IE do destinatário não cadastrada", false},
-      {"denegada", [this] { Regra(Action::Deny, kChave1006); }, Forma(1, "Normal"), false, "G", true,
+      {"denegada", [this] { Regra(Action::Deny, kChave1006); }, Forma(1, "Normal"), true, "G", true,
        "red+bold:       Uso Denegado: Irregularidade fiscal do emitente", false},
       // registered in FS-DA: the contingency's own text in green, and printed
       {"FS-DA", [this] { nfce->AlterarModoNFeParametros("FS-DA"); }, Forma(5, "FS-DA", "Queda da SEFAZ"), true, "D",

@@ -67,15 +67,17 @@ TEST_F(NFCeEnvioTest, DesfechosDoEnvio) {
       {"fora do ar em contingência",
        [this] { Regra(Action::Drop, kChave1001, "envia"); }, Forma(9, "FSDA", "Queda"), false, "P",
        false, ""},
+      // FS-DA takes every answer as still in processing: the coupon stays for the resolve
       {"rejeitado em contingência", [this] { Regra(Action::Reject, kChave1001); },
-       Forma(9, "FSDA", "Queda"), false, "D", false, "red+bold:       Rejeição: Falha no Schema XML"},
+       Forma(9, "FSDA", "Queda"), true, "P", true, "red+bold:       NFCe emitida em Contingência FSDA"},
       {"off line", [this] { nfce->SetarModoManagerNFCe("9"); }, Forma(9, "OFFLINE", "Queda"), true,
        "D", true, "green+bold:       NFCe emitida em Contingência OFFLINE"},
       {"em espera", [this] {
          Regra(Action::Exception, kChave1001, "envia", 0, "Manager em espera", "EspdManNFCeStandByException");
        },
        Forma(1, "Normal"), false, "D", false, "red+bold:       EspdManNFCeStandByException Manager em espera"},
-      {"denegado", [this] { Regra(Action::Deny, kChave1001); }, Forma(1, "Normal"), false, "G", true,
+      // decided by the authority: no contingency document may follow
+      {"denegado", [this] { Regra(Action::Deny, kChave1001); }, Forma(1, "Normal"), true, "G", true,
        "red+bold:       Uso Denegado: Irregularidade fiscal do emitente"},
   };
   for (const Caso& c : casos) {
@@ -93,6 +95,52 @@ TEST_F(NFCeEnvioTest, DesfechosDoEnvio) {
     if (*c.linha) EXPECT_TRUE(Tem(LogGravado(1001), c.linha)) << ::testing::PrintToString(LogGravado(1001));
   }
   EXPECT_TRUE(nfce->exceptionStandBy);
+}
+
+// Authorised at the Manager, its first print refused (terminal 2 prints a PDF the Manager hands
+// out): the sale is authorised, and the print's failure is a red line of its own.
+TEST_F(NFCeEnvioTest, AutorizadoComAImpressaoRecusada) {
+  nfce->setarParametrosEDocNFCe(1, tcDBE, 2, oePDV);
+  Digitando(1001);
+  Regra(Action::Exception, "", "imprime", 0, "Impressora sem papel", "EspdManImpressaoException");
+  EXPECT_TRUE(nfce->EnviarNFCe(1001, fita, Forma(1, "Normal"), teNFCE));
+  EXPECT_EQ(Situacao(1001), "A");
+  EXPECT_EQ(server->document(kChave1001)->situacao, "AUTORIZADA");
+  const auto log = LogGravado(1001);
+  EXPECT_TRUE(Tem(log, "green+bold:       Autorizado o uso da NFCe")) << ::testing::PrintToString(log);
+  EXPECT_TRUE(Tem(log, "red+bold:       EspdManImpressaoException Impressora sem papel")) << ::testing::PrintToString(log);
+  EXPECT_TRUE(Tem(log, "black:    Término do Envio da NFCe a SEFAZ"));
+  EXPECT_FALSE(nfce->exceptionStandBy);
+}
+
+// A coupon without a key yet goes to the Manager as it is; a key that is no access key never does.
+TEST_F(NFCeEnvioTest, CupomSemChave) {
+  Digitando(1001);
+  Exec("UPDATE NORVA_PDV.CUPOM SET CHAVE_ACESSO = NULL WHERE ID_CUPOM = 1001");
+  server->clear_requests();
+  nfce->EnviarNFCe(1001, fita, Forma(1, "Normal"), teNFCE);
+  auto pedidos = [this](const std::string& trecho) {
+    int n = 0;
+    for (const auto& r : server->requests()) n += r.target.find(trecho) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(pedidos("/ManagerAPIWeb/nfce/envia"), 1);
+  EXPECT_EQ(pedidos("/ManagerAPIWeb/nfce/consulta?&Campos=") , 1);
+  for (const auto& l : LogGravado(1001)) EXPECT_EQ(l.find("Chave de acesso inválida"), std::string::npos) << l;
+  fita->Lines()->Clear();
+  nfce->ResolverNFCe(1001, "", fita, teNFCE);
+  bool consultou = false;
+  for (const auto& r : server->requests()) {
+    const std::string fim = "&Filtro=chave=";
+    consultou = consultou || (r.target.size() > fim.size() && r.target.compare(r.target.size() - fim.size(), fim.size(), fim) == 0);
+  }
+  EXPECT_TRUE(consultou) << ::testing::PrintToString(LogDe(fita));
+  for (const auto& l : LogDe(fita)) EXPECT_EQ(l.find("Chave de acesso inválida"), std::string::npos) << l;
+  EXPECT_THROW(nfce->DescartarNFCe(1001, "", fita, teNFCE), std::exception);
+  EXPECT_EQ(pedidos("/ManagerAPIWeb/nfce/descarta"), 1);
+  server->clear_requests();
+  EXPECT_THROW(nfce->DescartarNFCe(1001, "4126' OR 1=1", fita, teNFCE), std::exception);
+  EXPECT_EQ(pedidos("/ManagerAPIWeb/nfce/descarta"), 0);
 }
 
 TEST_F(NFCeEnvioTest, NumeracaoAutomaticaRecusaOEnvio) {
@@ -197,9 +245,11 @@ TEST_F(NFCeEnvioTest, AjusteDeContingencia) {
       {"FSDA", "|41|999|x|REGISTRADA", "REGISTRADA", "999", "NFCe emitida em Contingência FSDA"},
       {"FS-DA", "|41|100|REGISTRADA sem código|ENVIADA", "ENVIADA", "100", "REGISTRADA sem código"},
       {"FS-DA", "|41|1|registrada|999", "999", "999", "NFCe emitida em Contingência FS-DA"},
-      // a rejection or a denial is never turned into a registration
-      {"FSDA", "|41|215|Rejeição: Falha no Schema XML|REJEITADA", "D", "215", "Rejeição: Falha no Schema XML"},
-      {"Contingencia Offline", "1|41|301|Uso Denegado|DENEGADA", "G", "301", "Uso Denegado"},
+      // these two forms take every answer as still in processing, a rejection or a denial too
+      {"FSDA", "|41|215|Rejeição: Falha no Schema XML|REJEITADA", "P", "215", "NFCe emitida em Contingência FSDA"},
+      {"Contingencia Offline", "1|41|301|Uso Denegado|DENEGADA", "P", "301",
+       "NFCe emitida em Contingência Contingencia Offline"},
+      {"OFFLINE", "|41|215|Rejeição: Falha no Schema XML|REJEITADA", "D", "215", "Rejeição: Falha no Schema XML"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.forma) + " " + c.retorno);
@@ -224,7 +274,8 @@ TEST_F(NFCeEnvioTest, RespostasDeCancelamentoEInutilizacao) {
   struct Caso {
     const char* retorno;
     const char* erro;
-  } casos[] = {{"141260000000555|102|Inutilização de número homologado", nullptr},
+  } casos[] = {{"141260000000555|102|Inutilização de número homologado", "Inutilização de número homologado"},
+               {"141260000000556|135|Evento registrado", nullptr},
                {"|241|Rejeicao: Um número da faixa já foi utilizado", "Rejeicao: Um número da faixa já foi utilizado"},
                {"|563|rejeição 563: já existe pedido", "rejeição 563: já existe pedido"},
                {"EXCEPTION|EspdManParametroException|Parâmetro Serie não informado", "Parâmetro Serie não informado"}};
@@ -241,20 +292,24 @@ TEST_F(NFCeEnvioTest, RespostasDeCancelamentoEInutilizacao) {
 }
 
 TEST_F(NFCeEnvioTest, CancelamentoDoCupomNoBanco) {
+  Exec("UPDATE NORVA_PDV.FORMA_PAGAMENTO SET ATIVO = 0 WHERE CODIGO_FORMA_PGTO_SEFAZ = '05'");
   Exec("INSERT INTO NORVA_PDV.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, DESCRICAO, CODIGO_FORMA_PGTO_SEFAZ, ATIVO) "
-       "VALUES (905, 'Crediário', '05', 1)");
+       "VALUES (905, 'Crediário', '05', 0)");
   Exec("UPDATE NORVA_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 1");
-  // no receipt of coupon 1001 is in store credit: all stay sent
+  // no active store-credit form: every receipt stays sent
   nfce->setarSituacaoCupomCancelado("19/12/2026 10:20:30", "Cliente desistiu", "CAIXA1", 1001);
   EXPECT_EQ(Scalar("SELECT SITUACAO || ' ' || TO_CHAR(CANCELAMENTO_DATA, 'DD/MM/YYYY HH24:MI:SS') || ' ' || "
                    "CANCELAMENTO_MOTIVO || ' ' || CANCELAMENTO_USER || ' ' || SITUACAO_WS_OFFLINE FROM NORVA_PDV.CUPOM "
                    "WHERE ID_CUPOM = 1001"),
             "C 19/12/2026 10:20:30 Cliente desistiu CAIXA1 P");
-  EXPECT_EQ(Scalar("SELECT SUM(RECEBIMENTO_ENVIADO) FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 1001"), "3");
-  // its receipt in store credit goes out again, and no other
-  Exec("UPDATE NORVA_PDV.CUPOM_RECEBIMENTO SET ID_FORMA_PAGAMENTO = 905 WHERE ID_CUPOM_RECEBIMENTO = 20011");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE RECEBIMENTO_ENVIADO = 0"), "0");
+  // with one, every receipt of the coupon goes out again, whatever form paid it, and no other coupon's
+  Exec("UPDATE NORVA_PDV.FORMA_PAGAMENTO SET ATIVO = 1 WHERE ID_FORMA_PAGAMENTO = 905");
   nfce->setarSituacaoCupomCancelado("19/12/2026 10:20:30", "Cliente desistiu", "CAIXA1", 1001);
-  EXPECT_EQ(Scalar("SELECT ID_CUPOM_RECEBIMENTO FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE RECEBIMENTO_ENVIADO = 0"), "20011");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE RECEBIMENTO_ENVIADO = 0"),
+            Scalar("SELECT COUNT(*) FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM = 1001"));
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_PDV.CUPOM_RECEBIMENTO WHERE RECEBIMENTO_ENVIADO = 0 AND ID_CUPOM <> 1001"),
+            "0");
   EXPECT_GT(nfce->fDataServidor(), 0);
 }
 
@@ -322,14 +377,22 @@ TEST_F(NFCeEnvioTest, CancelamentoComARespostaPerdida) {
 }
 
 TEST_F(NFCeEnvioTest, InutilizacaoDeFaixa) {
-  const TRetornoManager r = nfce->InutilizarNFCe("1", "2001", "2005", "Falha no sistema do caixa", true, teNFCE);
+  // the acceptance is told as the rejections are, when asked
+  try {
+    nfce->InutilizarNFCe("1", "2001", "2005", "Falha no sistema do caixa", true, teNFCE);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), "Inutilização de número homologado");
+  }
+  server->clear_requests();
+  const TRetornoManager r = nfce->InutilizarNFCe("1", "2020", "2025", "Falha no sistema do caixa", false, teNFCE);
   EXPECT_EQ(r.codigoRetorno, "102");
   EXPECT_EQ(r.descricaoRetorno, "Inutilização de número homologado");
-  ASSERT_EQ(server->voidings().size(), 1u);
+  ASSERT_EQ(server->voidings().size(), 2u);
   const auto v = server->voidings().back();  // the list is a copy: keep the item, not a reference into it
   EXPECT_EQ(v.protocolo, r.protocolo);
   EXPECT_EQ(v.ano + " " + v.serie + " " + std::to_string(v.inicio) + "-" + std::to_string(v.fim) + " " + v.cnpj,
-            FormatDateTime("yy", nfce->ServerDate()) + " 1 2001-2005 " + kCnpjEmpresa1);
+            FormatDateTime("yy", nfce->ServerDate()) + " 1 2020-2025 " + kCnpjEmpresa1);
   // the same range again is rejected, and raised when asked
   EXPECT_EQ(nfce->InutilizarNFCe("1", "2003", "2003", "Falha no sistema do caixa", false, teNFCE).codigoRetorno, "256");
   try {
@@ -339,7 +402,7 @@ TEST_F(NFCeEnvioTest, InutilizacaoDeFaixa) {
     EXPECT_EQ(std::string(e.what()), "Rejeição: Uma numeração da faixa já está inutilizada na base de dados da SEFAZ");
   }
   // a reason that looks like more fields arrives whole
-  nfce->InutilizarNFCe("1", "2010", "2010", "Falha no caixa&NFFin=9999", true, teNFCE);
+  nfce->InutilizarNFCe("1", "2010", "2010", "Falha no caixa&NFFin=9999", false, teNFCE);
   EXPECT_EQ(server->voidings().back().fim, 2010);
   EXPECT_EQ(server->voidings().back().justificativa, "Falha no caixa&NFFin=9999");
 }

@@ -53,18 +53,20 @@ TEST_F(NFCeTest, ParametroFaltando) {
   }
 }
 
-// A company or terminal without a parameter row raises, and no later request goes to the previous
-// company's Manager under its cookie.
+// A company or terminal without a parameter row raises nothing and keeps the settings it found.
 TEST_F(NFCeTest, SemLinhaDeParametros) {
+  nfce->setarParametrosEDocNFCe(1, tcDBE, 1, oePDV);
+  const std::string endereco = tela->Nucleo->ServerURL, cookie = tela->Nucleo->IdHTTP1->CustomHeader();
+  ASSERT_FALSE(endereco.empty());
   for (auto [empresa, pdv] : {std::pair{9, 1.0}, std::pair{1, 7.0}}) {
-    nfce->setarParametrosEDocNFCe(1, tcDBE, 1, oePDV);
-    EXPECT_THROW(nfce->setarParametrosEDocNFCe(empresa, tcDBE, pdv, oePDV), std::exception);
-    EXPECT_EQ(tela->Nucleo->ServerURL, "");
-    EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), "");
+    EXPECT_NO_THROW(nfce->setarParametrosEDocNFCe(empresa, tcDBE, pdv, oeThreadEnvio));
+    EXPECT_EQ(tela->Nucleo->ServerURL, endereco);
+    EXPECT_EQ(tela->Nucleo->IdHTTP1->CustomHeader(), cookie);
+    EXPECT_EQ(nfce->fOrigemEnvioNota, oePDV);
   }
   server->clear_requests();
-  EXPECT_ANY_THROW(nfce->ConsultarStatusNFCe(fita));
-  EXPECT_TRUE(server->requests().empty());
+  nfce->ConsultarStatusNFCe(fita);
+  EXPECT_EQ(server->requests().size(), 1u);
 }
 
 TEST_F(NFCeTest, SemConexaoDoPDV) {
@@ -81,26 +83,29 @@ TEST_F(NFCeTest, SemConexaoDoPDV) {
   EXPECT_EQ(nfce->GerarNFCeNumeroLote(TeNFE), 1);
 }
 
-// The NFC-e switch: the code's value in the request, and a refusal shown, never a success.
+// The switches: the code's value in the request, the answer not examined; only a request that
+// fails shows its box.
 TEST_F(NFCeTest, ModoNFCeNoManager) {
   struct Caso {
     const char* codigo;
     const char* pedido;
     const char* modo;  // at the Manager afterwards
-    bool recusado;
-  } casos[] = {{"9", "/ManagerAPIWeb/nfce/modo?modo=10", "OFFLINE", false},
-               {"5", "/ManagerAPIWeb/nfce/modo?modo=FSDA", "FSDA", false},
-               {"1", "/ManagerAPIWeb/nfce/modo?modo=1", "Normal", false},
-               {"2", "/ManagerAPIWeb/nfce/modo?modo=", "Normal", true}};
+  } casos[] = {{"9", "/ManagerAPIWeb/nfce/modo?modo=10", "OFFLINE"},
+               {"5", "/ManagerAPIWeb/nfce/modo?modo=FSDA", "FSDA"},
+               {"1", "/ManagerAPIWeb/nfce/modo?modo=1", "Normal"},
+               {"2", "/ManagerAPIWeb/nfce/modo?modo=", "Normal"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.codigo);
     const size_t antes = Messages().size();
     nfce->SetarModoManagerNFCe(c.codigo);
     EXPECT_EQ(UltimoPedido(*server), c.pedido);
     EXPECT_EQ(server->mode("SERRAAZUL", manager_edoc::Kind::NFCe), c.modo);
-    EXPECT_EQ(Messages().size() > antes, c.recusado);
-    if (c.recusado) EXPECT_TRUE(Shown("Problemas ao alterar Modo!"));
+    EXPECT_EQ(Messages().size(), antes) << Messages().back();
   }
+  Regra(manager_edoc::Action::Drop, "", "modo");
+  nfce->SetarModoManagerNFCe("9");
+  EXPECT_TRUE(Shown("Problemas ao alterar Modo!"));
+  EXPECT_EQ(server->mode("SERRAAZUL", manager_edoc::Kind::NFCe), "Normal");
 }
 
 TEST_F(NFCeTest, ModoNFeNoManager) {
@@ -112,7 +117,7 @@ TEST_F(NFCeTest, ModoNFeNoManager) {
       {"FS-DA", "/ManagerAPIWeb/nfe/modo?Modo=FSDA", "Modo de Emissão alterado com sucesso para Contingência FS-DA\r"},
       {"normal", "/ManagerAPIWeb/nfe/modo?Modo=normal", "Modo de Emissão alterado com sucesso para normal"},
       {"SVCAN", "/ManagerAPIWeb/nfe/modo?Modo=SVCAN", "Modo de Emissão alterado com sucesso para Contingência SVCAN\r"},
-      {"SVC-XX", "/ManagerAPIWeb/nfe/modo?Modo=SVC-XX", "Problemas ao alterar Modo!\r"},
+      {"SVC-XX", "/ManagerAPIWeb/nfe/modo?Modo=SVC-XX", "Modo de Emissão alterado com sucesso para Contingência SVC-XX\r"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.modo);
@@ -120,6 +125,10 @@ TEST_F(NFCeTest, ModoNFeNoManager) {
     EXPECT_EQ(UltimoPedido(*server), c.pedido);
     EXPECT_NE(Messages().back().find(ui::EscapeLineBreaks(c.mensagem)), std::string::npos) << Messages().back();
   }
+  Regra(manager_edoc::Action::Drop, "", "modo");
+  nfce->AlterarModoNFeParametros("Normal");
+  EXPECT_NE(Messages().back().find(ui::EscapeLineBreaks("Problemas ao alterar Modo!\r")), std::string::npos)
+      << Messages().back();
   server->clear_requests();
   nfce->AlterarModoNFeParametros("");
   EXPECT_TRUE(server->requests().empty());

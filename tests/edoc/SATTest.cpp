@@ -133,7 +133,7 @@ TEST_F(SATTest, EnviaAutorizaEGravaChaveTextoELog) {
   // one sale, one CF-e: the authorised coupon is not sent again
   const TRetornoManager outra = Envia();
   EXPECT_EQ(outra.situacao, "");
-  EXPECT_NE(outra.descricaoRetorno.find("Somente é permitido enviar um CFe-SAT na situação \"Digitação\""),
+  EXPECT_NE(outra.descricaoRetorno.find("O CFe-SAT deste cupom já foi emitido! Situação do cupom: A."),
             std::string::npos)
       << outra.descricaoRetorno;
   EXPECT_EQ(Cupom("SITUACAO"), "A");
@@ -205,6 +205,47 @@ TEST_F(SATTest, ReenvioDepoisDeRespostaPerdida) {
   EXPECT_TRUE(s.ReenviarCFe(1001, fita, TFormaEmissao{}, "CAIXA1", TeCFE));
   EXPECT_EQ(Pedidos("/nfce/envia"), 1);
   EXPECT_EQ(Cupom("SITUACAO"), "A");
+}
+
+// The device's consultation says authorised ("06000") with an empty key or one that is no access
+// key: no authorisation, and nothing of the coupon overwritten.
+TEST_F(SATTest, AutorizacaoSemChaveDeAcesso) {
+  ASSERT_EQ(Envia().situacao, "A");
+  const std::string chave = Cupom("CHAVE_ACESSO"), numero = Cupom("NUMERO_DOCUMENTO");
+  for (const char* falsa : {"", "CHAVE-QUALQUER", "3526124455566600018159900004019000001123456"}) {
+    SCOPED_TRACE(falsa);
+    Exec("UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'P' WHERE ID_CUPOM = 1001");
+    Cenario(manager_edoc::Action::Raw, "consultaoffline", 0,
+            std::string(falsa) + ";1;06000;CFe;2026-12-18;10:15:32;99;80.99;Consumidor;Autorizado");
+    TSAT cliente(1001, tcDBE);
+    try {
+      cliente.ConsultarCFeSAT();
+      ADD_FAILURE() << "taken as authorised";
+    } catch (const TRegistroNaoEncontrado&) {
+      ADD_FAILURE() << "taken as unknown";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("Problema ao Consultar CFe no SAT"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Cupom("SITUACAO"), "P");
+    EXPECT_EQ(Cupom("CHAVE_ACESSO"), chave);
+    EXPECT_EQ(Cupom("NUMERO_DOCUMENTO"), numero);
+  }
+  // the resend raises it to its caller, and sends nothing
+  Cenario(manager_edoc::Action::Raw, "consultaoffline", 0, ";1;06000;CFe;2026-12-18;10:15:32;99;80.99;Consumidor;Ok");
+  TeDoc_SAT s(*nfce);
+  EXPECT_THROW(s.ReenviarCFe(1001, fita, TFormaEmissao{}, "CAIXA1", TeCFE), std::exception);
+  EXPECT_EQ(Pedidos("/nfce/envia"), 1);
+  EXPECT_EQ(Cupom("CHAVE_ACESSO"), chave);
+  // and a send whose consultation says so ends as a failed send, the coupon in processing
+  Exec("UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 1001");
+  IniciaSAT();
+  Cenario(manager_edoc::Action::Raw, "consultaoffline", 0, ";1;06000;CFe;2026-12-18;10:15:32;99;80.99;Consumidor;Ok");
+  const TRetornoManager r = Envia();
+  EXPECT_EQ(r.situacao, "");
+  EXPECT_NE(r.descricaoRetorno.find("Problema ao Consultar CFe no SAT"), std::string::npos) << r.descricaoRetorno;
+  EXPECT_EQ(Cupom("SITUACAO"), "P");
+  EXPECT_EQ(Cupom("CHAVE_ACESSO"), chave);
+  EXPECT_EQ(Pedidos("/nfce/imprime"), 0) << "no empty key printed";
 }
 
 TEST_F(SATTest, Cancelamento) {

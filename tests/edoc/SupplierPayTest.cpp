@@ -7,6 +7,7 @@
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDocApoio.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 
@@ -77,25 +78,55 @@ TEST_F(SupplierPay, ARefusedPreAuthorisationStopsTheSendBeforeTheBatch) {
   for (const auto& c : Chamadas()) EXPECT_EQ(c.rfind("REVALIDARPREAUTORIZACAO", 0), 0u) << c;
 }
 
-// The cancellation of a financed invoice already cancelled at the authority: a refusal is logged in
-// red and the invoice stays cancelled; it commits or rolls back only a transaction it began.
-TEST_F(SupplierPay, TheCancellationKeepsTheInvoiceCancelledAndTheCallersTransaction) {
+// The cancellation of a financed invoice already cancelled at the authority: a refusal puts the
+// invoice in processing and raises the message, so that the next Resolve finds it cancelled at
+// the Manager and tells the service again.
+TEST_F(SupplierPay, ARefusedCancellationLeavesTheInvoiceForTheNextResolve) {
+  Exec("UPDATE NORVA_VEN.PEDIDO SET SUPPLIER_CODIGO_TRANSACAO = 'SP-8001' WHERE SEQUENCIAL_PEDIDO = 8001");
+  Exec("INSERT INTO NORVA_VEN.SUPPLIER_PAY_RECUSA (OPERACAO, ID_NOTA_FISCAL, MENSAGEM) "
+       "VALUES ('CANCELARFATURAMENTO', 8001, 'Título já liquidado no Supplier Pay.')");
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 801)");
+  user->QueueAction([this] { tela->gerenciarRomaneio(); }, "gerenciarRomaneio");
+  user->Queue("click F_eDoc.btnEnvia");
+  ResultadoAcao cancela;
+  QueueAcao([this] {
+    tela->dadosCancelamento("Cancelamento pedido pelo cliente", "", 0, 0, 0, true);
+    tela->NFe->cancelarNFe("", 8001);
+  }, cancela);
+  ResultadoAcao depois;
+  QueueAcao([this] { Exec("DELETE FROM NORVA_VEN.SUPPLIER_PAY_RECUSA"); }, depois);
+  // the Resolve of the invoice left in processing
+  ResultadoAcao resolve;
+  QueueAcao([this] {
+    ASSERT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8001"), "P");
+    LimpaClausulaIn(1);
+    InsereClausulaIn(1, Variant(8001.0));
+    tela->NFe->Q_NFeSelecionada->Close();
+    tela->NFe->Q_NFeSelecionada->Open();
+    tela->NFe->resolverNFeFacade(tela->NFe->Q_NFeSelecionada);
+  }, resolve);
+  user->Queue("close F_eDoc");
+  user->Run();
+  EXPECT_NE(cancela.erro.find("Título já liquidado no Supplier Pay."), std::string::npos) << cancela.erro;
+  EXPECT_FALSE(cancela.emTransacao) << "the refused call rolled back, and recorded nowhere";
+  ASSERT_TRUE(server->document(Scalar("SELECT CHAVE_ACESSO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8001")));
+  EXPECT_EQ(Chamadas(), (std::vector<std::string>{"REVALIDARPREAUTORIZACAO 8003", "ENVIARFATURAMENTO 8003",
+                                                  "SOLICITARBOLETOS 8003", "CANCELARFATURAMENTO 8001"}))
+      << testing::PrintToString(log_);
+  log_ = resolve.log;
+  EXPECT_EQ(resolve.erro, "");
+  EXPECT_TRUE(Logou("Supplier Pay - Cancelamento Ok")) << testing::PrintToString(log_);
+  EXPECT_EQ(Scalar("SELECT SITUACAO || '/' || NVL2(SUPPLIER_DATA_CANCELAMENTO, 'carimbada', '-') FROM "
+                   "NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8001"),
+            "C/carimbada");
+}
+
+// Outside the cancellation: the caller's transaction is left to the caller.
+TEST_F(SupplierPay, TheCancellationCommitsOnlyATransactionItBegan) {
   Exec("UPDATE NORVA_VEN.PEDIDO SET SUPPLIER_CODIGO_TRANSACAO = 'SP-8001' WHERE SEQUENCIAL_PEDIDO = 8001");
   Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 8001");
   CriaTela(true);
-  Exec("INSERT INTO NORVA_VEN.SUPPLIER_PAY_RECUSA (OPERACAO, ID_NOTA_FISCAL, MENSAGEM) "
-       "VALUES ('CANCELARFATURAMENTO', 8001, 'Título já liquidado no Supplier Pay.')");
-  ResultadoAcao r;
-  QueueAcao([this] { tela->NFe->cancelarSupplierPay(8001); }, r);
-  user->Run();
-  EXPECT_EQ(r.erro, "");
-  EXPECT_FALSE(r.emTransacao);
-  EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8001"), "C");
-  bool vermelho = false;
-  for (const auto& l : r.log) vermelho = vermelho || (l.rfind("red", 0) == 0 && l.find("Título já liquidado") != std::string::npos);
-  EXPECT_TRUE(vermelho) << testing::PrintToString(r.log);
-
-  Exec("DELETE FROM NORVA_VEN.SUPPLIER_PAY_RECUSA");
   // inside the caller's transaction: left open, and the caller's rollback undoes the stamp
   ResultadoAcao dentro;
   QueueAcao([this] {
