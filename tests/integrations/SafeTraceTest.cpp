@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "IntegracoesFixture.h"
 #include "integrations/traceability/U_IntegracaoSafeTrace.h"
@@ -472,6 +474,13 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
   using namespace WSIntegracaoSafeTrace;
   std::string todos;
   for (int c = 1; c < 128; ++c) todos += static_cast<char>(c);
+  // what XML 1.0 carries of a text: no control character but tab, line feed and carriage return
+  auto permitido = [](const std::string& texto) {
+    std::string r;
+    for (char ch : texto)
+      if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') r += ch;
+    return r;
+  };
   struct Caso {
     std::string texto;
     const char* escrito;  // worked out by hand; null: against the library only
@@ -480,7 +489,7 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
       {todos, nullptr},
       {"CONTRAFILÉ AÇOUGUE SÃO JOÃO — ½ kg €", "CONTRAFILÉ AÇOUGUE SÃO JOÃO — ½ kg €"},
       {"\xff\xc3(", "\xff\xc3("},
-      {"\x01\t\n\r\x1f\x7f", "&#01;\t\n\r&#31;\x7f"},
+      {"\x01\t\n\r\x1f\x7f", "\t\n\r\x7f"},
       {"a&b<c>d\"e'f]]>", "a&amp;b&lt;c&gt;d\"e'f]]&gt;"},
       {"  ", "  "},
       {"", nullptr},
@@ -492,9 +501,10 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
   for (const Caso& c : casos) {
     loteDesossa lote;
     lote.Setinter(c.texto);
+    const std::string limpo = permitido(c.texto);
     pugi::xml_document biblioteca;
     pugi::xml_node inter = biblioteca.append_child("loteDesossa").append_child("inter");
-    if (!c.texto.empty()) inter.text().set(c.texto.c_str());
+    if (!limpo.empty()) inter.text().set(limpo.c_str());
     Saida elemento;
     biblioteca.first_child().print(elemento, "", pugi::format_raw);
     EXPECT_EQ(GerarXMLSafeTrace(lote, ""), "<?xml version=\"1.0\"?>\r\n" + elemento.s + "\r\n") << c.texto;
@@ -502,11 +512,27 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
       EXPECT_EQ(elemento.s, std::string("<loteDesossa><inter>") + c.escrito + "</inter></loteDesossa>") << c.texto;
     pugi::xml_document no;
     SerializarRemotavelSafeTrace(no.append_child("Body"), lote);
-    EXPECT_EQ(std::string(no.child("Body").child("loteDesossa").child("inter").text().get()), c.texto);
+    EXPECT_EQ(std::string(no.child("Body").child("loteDesossa").child("inter").text().get()), limpo);
     Saida deNovo;
     no.child("Body").first_child().print(deNovo, "", pugi::format_raw);
     EXPECT_EQ(deNovo.s, elemento.s) << c.texto;
   }
+}
+
+// Every byte from 1 to 31 in a text: the saved file is XML that xmllint reads.
+TEST(SafeTraceXML, EveryControlByteLeavesWellFormedXML) {
+  using namespace WSIntegracaoSafeTrace;
+  const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("safetrace-xml-" + std::to_string(getpid()));
+  std::filesystem::create_directories(pasta);
+  for (int b = 1; b < 32; ++b) {
+    SCOPED_TRACE(b);
+    loteDesossa lote;
+    lote.Setinter(std::string("A") + static_cast<char>(b) + "B");
+    const std::string arquivo = (pasta / ("lote" + std::to_string(b) + ".xml")).string();
+    std::ofstream(arquivo, std::ios::binary) << GerarXMLSafeTrace(lote, "");
+    EXPECT_EQ(std::system(("xmllint --noout '" + arquivo + "' 2>/dev/null").c_str()), 0);
+  }
+  std::filesystem::remove_all(pasta);
 }
 
 }  // namespace
