@@ -16,6 +16,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
+#include "rtl/MailHeader.h"
 
 namespace {
 
@@ -211,9 +212,9 @@ void NotificarFalhaSafeTrace(const std::string& Destinatario, const std::string&
         "END;");
     insere->ParamByName("ID")->SetAsFloat(id);
     insere->ParamByName("PROCESSO")->SetValue(modelo->FieldByName("ID_PROCESSO_NOTIFICACAO")->Value());
-    insere->ParamByName("REMETENTE")->SetAsString(modelo->FieldByName("REMETENTE_DEFAULT")->AsString());
-    insere->ParamByName("DESTINATARIO")->SetAsString(Destinatario);
-    insere->ParamByName("ASSUNTO")->SetAsString(assunto);
+    insere->ParamByName("REMETENTE")->SetAsString(MailHeaderText(modelo->FieldByName("REMETENTE_DEFAULT")->AsString()));
+    insere->ParamByName("DESTINATARIO")->SetAsString(MailHeaderText(Destinatario));
+    insere->ParamByName("ASSUNTO")->SetAsString(MailHeaderText(assunto));
     insere->ParamByName("MENSAGEM")->SetAsMemo(mensagem);
     insere->ParamByName("CHAVE")->SetValue(carga->FieldByName("ID_SAFETRACE")->Value());
     insere->ParamByName("EMPRESA")->SetAsFloat(CodigoEmpresa);

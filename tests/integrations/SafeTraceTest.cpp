@@ -176,6 +176,16 @@ TEST_F(SafeTraceTest, OnlyTheServicesSuccessSendsAnOrder) {
             (std::vector<std::string>{"Falha envio/estrutura Integração Safe Trace | Falha ao enviar o XML de Integração "
                                       "Safe Trace para o romanenio 9710.FALHA: Usuário ou senha inválidos"}));
   EXPECT_EQ(Scalar("SELECT CHAVE FROM NORVA.NOTIFICACAO"), Scalar("SELECT ID_SAFETRACE FROM NORVA_VEN.SAFETRACE"));
+  // line breaks of the settings and the template stay out of the queued header fields
+  Exec("DELETE FROM NORVA.NOTIFICACAO");
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET DESTINATARIO_SAFE_TRACE = 'rastreabilidade@serraazul.com.br' || CHR(13) || CHR(10)"
+       " || 'Bcc: x@fora.com'");
+  Exec("UPDATE NORVA.AUTO_TEXTO SET ASSUNTO = 'Safe Trace' || CHR(10) || 'Cc: y@fora.com' WHERE ID_AUTO_TEXTO = 9701");
+  Exec("UPDATE NORVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = REMETENTE_DEFAULT || CHR(13) || 'X: 1'");
+  Integra();
+  EXPECT_EQ(Rows("SELECT REMETENTE, DESTINATARIO, ASSUNTO FROM NORVA.NOTIFICACAO"),
+            (std::vector<std::string>{"nao-responda@serraazul.com.br X: 1 | rastreabilidade@serraazul.com.br Bcc: x@fora.com"
+                                      " | Safe Trace Cc: y@fora.com"}));
   // a later successful run sets the load sent again
   Exec("UPDATE NORVA_VEN.PARAMETROS SET SENHA_SAFE_TRACE = 'demo-safetrace-senha'");
   EXPECT_EQ(Integra(), "");
