@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
 #include "U_IntegracaoMonitoramentoViagens_SQL.h"
@@ -442,11 +443,18 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (vErro) return {};
   openQuerys("MonitoramentoRavex");
   exibirLog("Enviando Notas Fiscais", clBlack);
+  // a send reopens the list: each invoice is posted at most once a run, whatever the answers say
+  std::set<double> postadas;
   for (Q_NotasFiscais->First(); !Q_NotasFiscais->Eof(); Q_NotasFiscais->Next()) {
     const std::string documento = "Nota Fiscal Documento: " + Q_NotasFiscais->FieldByName("numero")->AsString() +
                                   " Série: " + Q_NotasFiscais->FieldByName("serie")->AsString();
     vSequencialNota = Q_NotasFiscais->FieldByName("id_nota_fiscal")->AsFloat();
     if (Q_NotasFiscais->FieldByName("id_monitoramento_nota")->IsNull()) {
+      if (!postadas.insert(vSequencialNota).second) {
+        exibirLog("Atenção! " + documento + " enviada sem o identificador da Ravex gravado, verifique no console de integração",
+                  clRed);
+        return {};
+      }
       exibirLog(documento, clBlack);
       if (!enviarNotasFiscais(AIdAPI, "enviarNotasFiscais")) return {};
       continue;
