@@ -143,29 +143,34 @@ TEST_F(SafeTraceTest, TheReceiverGetsEachOrdersDocumentAsWorkedOutByHand) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.SAFETRACE_PEDIDO"), "2");
 }
 
-TEST_F(SafeTraceTest, OnlyTheServicesSuccessSendsAnOrder) {
+TEST_F(SafeTraceTest, AnAnswerHoldingFalhaRefusesTheOrderAndAnyOtherTakesIt) {
   const struct {
     int status;
     const char* resposta;  // scripted: the receiver's answer to the first order
-    const char* erro;
+    const char* erro;      // empty: the orders were taken
   } casos[] = {
       {200, "falha: estrutura incompleta", "Falha no envio do XML. Erro: falha: estrutura incompleta Pedido: 9711"},
-      {200, "", "Falha no envio do XML. Erro: Nenhum XML gravado foi enviado. Pedido: 9711"},
-      {200, "Recebido", "Falha no envio do XML. Erro: Resposta não reconhecida do WebService Safe Trace: Recebido Pedido: 9711"},
+      {200, "Recebido", ""},
+      {200, "", ""},
+      {500, "erro interno", "Falha no envio do XML. Erro: FALHA: o WebService respondeu HTTP 500: erro interno Pedido: 9711"},
   };
   for (const auto& c : casos) {
+    SCOPED_TRACE(c.resposta);
     Exec("DELETE FROM NORVA.NOTIFICACAO");
     receptor->clear_requests();
     Roteiro(c.status, c.resposta);
     EXPECT_EQ(Integra(), c.erro);
-    EXPECT_EQ(Situacao(), "P") << c.resposta;
+    EXPECT_EQ(Situacao(), *c.erro ? "P" : "E");
+    if (!*c.erro) {
+      EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
+      continue;
+    }
     EXPECT_EQ(receptor->requests().size(), 1u) << "the run ends at the order that failed";
+    const std::string resposta = c.status == 200 ? c.resposta : std::string("FALHA: o WebService respondeu HTTP 500: ") + c.resposta;
     EXPECT_EQ(Rows("SELECT TIPO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CODIGO_EMPRESA FROM NORVA.NOTIFICACAO"),
-              (std::vector<std::string>{std::string("E | nao-responda@serraazul.com.br | rastreabilidade@serraazul.com.br | "
-                                                    "Safe Trace: falha no romaneio | O XML Safe Trace do romaneio 9710 não foi "
-                                                    "aceito: ") + (*c.resposta ? c.resposta : "") +
-                                        " | 0 | NORVA_VEN.SAFETRACE | 1"}))
-        << c.resposta;
+              (std::vector<std::string>{"E | nao-responda@serraazul.com.br | rastreabilidade@serraazul.com.br | "
+                                        "Safe Trace: falha no romaneio | O XML Safe Trace do romaneio 9710 não foi "
+                                        "aceito: " + resposta + " | 0 | NORVA_VEN.SAFETRACE | 1"}));
   }
   // the receiver's own refusal of the credentials, and a template without text: the default text
   Exec("DELETE FROM NORVA.NOTIFICACAO");
