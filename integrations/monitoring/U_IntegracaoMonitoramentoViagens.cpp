@@ -402,13 +402,9 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (AIntegracao == "T") {
     if (!BuscarVeiculoTrafegus(AIdAPI, "BuscarVeiculo") || vErro) return {};
     if (!BuscarMotorista(AIdAPI, "BuscarMotorista") || vErro) return {};
-    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1) {
-      // a helper without a document is not looked up: an empty document would find some other one
-      if (Trim(Q_BuscaAjudanteRomaneio->FieldByName("cpf_cnpj_entregador")->AsString()).empty())
-        exibirLog("Ajudante sem CPF informado, busca do ajudante não realizada", clHighlight);
-      else if (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro)
-        return {};
-    }
+    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1 &&
+        (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro))
+      return {};
     if (!BuscarTransportador(AIdAPI, "BuscarTransportador") || vErro) return {};
     if (!InserirViagem(AIdAPI, "InserirViagem") || vErro) return {};
     AtualizarViagem(AIdAPI, "AtualizarViagem");
