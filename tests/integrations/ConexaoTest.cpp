@@ -2,6 +2,8 @@
 // words, the address, the resolution of earlier failures, the answer rules and the peer down.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -297,6 +299,24 @@ TEST_F(ConexaoTest, ThePeerDown) {
   EXPECT_EQ(UltimaMensagem(), "Não Houve Integração");
   EXPECT_EQ(Scalar("SELECT JSON_RETORNO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '50'"),
             "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"Socket Error # 10061\\r\\nConnection refused.\"}");
+}
+
+// A peer that takes the request and never answers: the call gives up at the one limit with the
+// client's own error, logged as any other failure.
+TEST_F(ConexaoTest, ASilentPeerEndsAtTheTimeLimit) {
+  setenv("NORVA_HTTP_TIMEOUT", "1", 1);
+  Script(200, R"({"status":"OK","message":"tarde"})", 1, false, 4000);
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    Request("51");
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Read timed out.");
+  }
+  unsetenv("NORVA_HTTP_TIMEOUT");
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+  EXPECT_EQ(Rows("SELECT SITUACAO, RESOLVE_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '51'"),
+            std::vector<std::string>{"Integração Pendente (Cliente) | 1"});
 }
 
 TEST_F(ConexaoTest, ThePasswordIsNeverInALogRowALogFileOrAnError) {
