@@ -14,6 +14,7 @@
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
 #include "host/U_RotinasGlobais.h"
+#include "rtl/MailHeader.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -567,9 +568,9 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
       q->ParamByName("ID_NOTIFICACAO")->SetAsFloat(id);
       q->ParamByName("ID_PROCESSO_NOTIFICACAO")->SetValue(n->idProcesso);
       q->ParamByName("USUARIO_CRIACAO")->SetAsString(usuario);
-      q->ParamByName("REMETENTE")->SetAsString(VarToStr(n->remetente));
-      q->ParamByName("DESTINATARIO")->SetAsString(VarToStr(n->destinatario));
-      q->ParamByName("ASSUNTO")->SetAsString(SubstituiVariavelMensagem(tags, VarToStr(n->assunto)));
+      q->ParamByName("REMETENTE")->SetAsString(MailHeaderText(VarToStr(n->remetente)));
+      q->ParamByName("DESTINATARIO")->SetAsString(MailHeaderText(VarToStr(n->destinatario)));
+      q->ParamByName("ASSUNTO")->SetAsString(MailHeaderText(SubstituiVariavelMensagem(tags, VarToStr(n->assunto))));
       q->ParamByName("MENSAGEM")->SetAsString(SubstituiVariavelMensagem(tags, VarToStr(n->mensagem)));
       q->ParamByName("TABELA")->SetAsString(VarToStr(n->tabela));
       q->ParamByName("CHAVE")->SetAsString(VarToStr(n->chave));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
 #include "U_IntegracaoMonitoramentoViagens_SQL.h"
@@ -401,13 +402,9 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (AIntegracao == "T") {
     if (!BuscarVeiculoTrafegus(AIdAPI, "BuscarVeiculo") || vErro) return {};
     if (!BuscarMotorista(AIdAPI, "BuscarMotorista") || vErro) return {};
-    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1) {
-      // a helper without a document is not looked up: an empty document would find some other one
-      if (Trim(Q_BuscaAjudanteRomaneio->FieldByName("cpf_cnpj_entregador")->AsString()).empty())
-        exibirLog("Ajudante sem CPF informado, busca do ajudante não realizada", clHighlight);
-      else if (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro)
-        return {};
-    }
+    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1 &&
+        (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro))
+      return {};
     if (!BuscarTransportador(AIdAPI, "BuscarTransportador") || vErro) return {};
     if (!InserirViagem(AIdAPI, "InserirViagem") || vErro) return {};
     AtualizarViagem(AIdAPI, "AtualizarViagem");
@@ -442,11 +439,18 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (vErro) return {};
   openQuerys("MonitoramentoRavex");
   exibirLog("Enviando Notas Fiscais", clBlack);
+  // a send reopens the list: each invoice is posted at most once a run, whatever the answers say
+  std::set<double> postadas;
   for (Q_NotasFiscais->First(); !Q_NotasFiscais->Eof(); Q_NotasFiscais->Next()) {
     const std::string documento = "Nota Fiscal Documento: " + Q_NotasFiscais->FieldByName("numero")->AsString() +
                                   " Série: " + Q_NotasFiscais->FieldByName("serie")->AsString();
     vSequencialNota = Q_NotasFiscais->FieldByName("id_nota_fiscal")->AsFloat();
     if (Q_NotasFiscais->FieldByName("id_monitoramento_nota")->IsNull()) {
+      if (!postadas.insert(vSequencialNota).second) {
+        exibirLog("Atenção! " + documento + " enviada sem o identificador da Ravex gravado, verifique no console de integração",
+                  clRed);
+        return {};
+      }
       exibirLog(documento, clBlack);
       if (!enviarNotasFiscais(AIdAPI, "enviarNotasFiscais")) return {};
       continue;

@@ -170,6 +170,23 @@ TEST_F(NotificacaoTest, EnfileiraComTagsEAnexos) {
   EXPECT_FALSE(notify->notificar({}));
 }
 
+// Line breaks from the data (a tag's value, the addresses, the template's subject) never reach a
+// header field of the queued mail; the message keeps its own.
+TEST_F(NotificacaoTest, NoLineBreakReachesAHeaderField) {
+  std::vector<std::unique_ptr<TNotificacoes>> lista;
+  lista.push_back(Notificacao("financeiro@serraazul.com.br\r\nBcc: espiao@fora.com"));
+  lista[0]->remetente = Variant(std::string("cobranca@serraazul.com.br\nCc: outro@fora.com"));
+  lista[0]->assunto = Variant(std::string("Boleto <CLIENTE_RAZAO_SOCIAL>\r\n"));
+  lista[0]->mensagem = Variant(std::string("Linha 1\r\nLinha 2 <CLIENTE_RAZAO_SOCIAL>"));
+  lista[0]->Entidade->adicionarTag(Variant(std::string("<CLIENTE_RAZAO_SOCIAL>")),
+                                   Variant(std::string("COOP\r\nBcc: espiao@fora.com")));
+  EXPECT_TRUE(notify->notificar(lista));
+  EXPECT_EQ(Scalar("SELECT REMETENTE || '|' || DESTINATARIO || '|' || ASSUNTO FROM NORVA.NOTIFICACAO"),
+            "cobranca@serraazul.com.br Cc: outro@fora.com|financeiro@serraazul.com.br Bcc: espiao@fora.com|"
+            "Boleto COOP Bcc: espiao@fora.com");
+  EXPECT_EQ(Scalar("SELECT MENSAGEM FROM NORVA.NOTIFICACAO"), "Linha 1\r\nLinha 2 COOP\r\nBcc: espiao@fora.com");
+}
+
 // New addresses go to the entity in lower case under the process's type, once.
 TEST_F(NotificacaoTest, GravaEnderecosNovosDaEntidade) {
   std::vector<std::unique_ptr<TNotificacoes>> lista;
