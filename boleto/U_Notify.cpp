@@ -171,6 +171,8 @@ TF_Notify::TF_Notify(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   edtAssunto->SetBounds(8, 20, 430, 21);
   btnLocalizarAssunto = CriaBotao(this, direita, "btnLocalizarAssunto", "", "Selecionar o Assunto");
   btnLocalizarAssunto->SetBounds(442, 18, 26, 26);
+  btnLocalizarAssunto->Glyph()->LoadFromResourceName("search");  // the hint says what it does
+  btnLocalizarAssunto->SetShowHint(true);
   btnLocalizarAssunto->OnClick = [this](TObject* s) { btnLocalizarAssuntoClick(s); };
   lblMensagem = Cria<TLabel>(this, "lblMensagem", direita);
   lblMensagem->SetCaption("Mensagem");

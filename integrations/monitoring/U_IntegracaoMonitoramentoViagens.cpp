@@ -63,6 +63,36 @@ TDBText* CriaTexto(TComponent* owner, TWinControl* parent, const char* nome, TDa
 
 }  // namespace
 
+// The load's header on top, the row of operations under it, the progress filling the rest.
+void TF_IntegracaoMonitoramentoViagens::Dispoe() {
+  SetBounds(Left(), Top(), 620, 400);
+  SetPosition(poScreenCenter);
+  pnlRomaneio->SetBounds(0, 0, 620, 58);
+  pnlRomaneio->SetAlign(alTop);
+  lblRomaneio->SetBounds(8, 10, 90, 13);
+  dbRomaneio->SetBounds(104, 10, 100, 13);
+  lblPlaca->SetBounds(220, 10, 50, 13);
+  dbPlaca->SetBounds(276, 10, 100, 13);
+  lblTransportador->SetBounds(8, 34, 90, 13);
+  dbCodTransportador->SetBounds(104, 34, 70, 13);
+  dbTransportador->SetBounds(180, 34, 430, 13);
+  pnlOperacoes->SetBounds(0, 58, 620, 42);
+  pnlOperacoes->SetAlign(alTop);
+  lblOperacoes->SetBounds(8, 14, 70, 13);
+  int esquerda = 84;
+  for (TButton* b : {btn_Envia, btnCorrige, btnCancela, btnEnviaCarga, btnProcessaRetorno, btnCancelaRota,
+                     btnEnviaPedidos, Button1}) {
+    b->SetBounds(esquerda, 8, 104, 25);
+    if (b->Visible()) esquerda += 110;
+  }
+  gbProgresso->SetBounds(0, 100, 620, 300);
+  gbProgresso->SetAlign(alClient);
+  memoRetorno->SetBounds(2, 15, 616, 283);
+  memoRetorno->SetAlign(alClient);
+  memoRetorno->SetScrollBars(ssVertical);
+  memoRetorno->SetReadOnly(true);
+}
+
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent* AOwner) : TForm(AOwner) {
   SetName("F_IntegracaoMonitoramentoViagens");
   SetCaption("Integração Monitoramento de Viagens");
@@ -102,6 +132,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent*
   gbProgresso = framework::Cria<TGroupBox>(this, "gbProgresso", this);
   gbProgresso->SetCaption(" Progresso ");
   memoRetorno = framework::Cria<TRichEdit>(this, "memoRetorno", gbProgresso);
+  Dispoe();
 
   btn_Envia->OnClick = [this](TObject* s) { btn_EnviaClick(s); };
   btnCorrige->OnClick = [this](TObject* s) { btnCorrigeClick(s); };
