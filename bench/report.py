@@ -15,6 +15,7 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 # (program, filter, [(benchmark name regex, counter, what it is, goal or None, growth group or None)])
@@ -106,6 +107,30 @@ SUITE = [
     ("bench_startup", ".", [
         (r".", "x_probe", "host start-up / the host with the probe module", None, None),
     ]),
+    ("bench_safetrace", ".", [
+        (r".", "x_sqlite", "traceability document of 40 orders of 250 boxes / plain read", None, None),
+    ]),
+    ("bench_viagem_soap", ".", [
+        (r".", "x_puro", "trip document 40 x 3 x 30 and its envelope / plain read and pugixml", None, None),
+    ]),
+    ("bench_edoc_nfce_envio", ".", [
+        (r".", "x_plano", "20-item coupon sent and logged / plain libcurl and SQLite writes", None, None),
+    ]),
+    ("bench_edoc_expedicao", ".", [
+        (r".", "x_stream", "expedition file of 1 000 boxes / the same bytes by hand", None, None),
+    ]),
+    ("bench_printing", ".", [
+        (r"Receipt", "ratio", "delivery receipt of a 500-item invoice / cairo drawing the same", None, None),
+        (r"Docx", "ratio", "200 records of a .docx model / unzipping and zipping the same file", None, None),
+    ]),
+    ("bench_report", "AgainstDirectCairo", [
+        (r"FiftyInvoices", "ratio", "50 invoices from a template / cairo drawing the same", None, None),
+        (r"Report500Pages", "ratio", "500-page report to PDF / the same texts onto cairo", None, None),
+    ]),
+    ("bench_oracle_functions", ".", [
+        (r".", "ratio", "select of 20 000 rows with the text functions / SQLite's own functions", None, None),
+        (r".", "x_plain", "the same / a plain read without functions", None, None),
+    ]),
 ]
 
 
@@ -119,12 +144,14 @@ def run(build, program, flt):
     exe = os.path.join(build, "bench", program)
     if not os.access(exe, os.X_OK):
         return None
-    p = subprocess.run([exe, "--benchmark_filter=" + flt, "--benchmark_format=json"],
-                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    try:
-        out = json.loads(p.stdout)
-    except ValueError:
-        return None
+    # the results go to a file of their own: some programs print lines of their own on stdout
+    with tempfile.NamedTemporaryFile(suffix=".json") as f:
+        subprocess.run([exe, "--benchmark_filter=" + flt, "--benchmark_out=" + f.name, "--benchmark_out_format=json"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            out = json.load(open(f.name))
+        except ValueError:
+            return None
     found = {}
     for b in out.get("benchmarks", []):
         if b.get("error_occurred"):
