@@ -285,6 +285,27 @@ bool StoresAsIs(const Value& v, const StoreCheck& check, const NumberBinding* nu
 // Error text mapping (SQLite message -> ORA text).
 Error MapSqliteError(sqlite3* db, int rc, const std::string& statementKind);
 
+// The statement texts both sessions look at before the dialect layer.
+namespace statement_text {
+bool IsDdlStart(const std::vector<Token>& t);
+std::string Redacted(std::string_view sql);  // nothing after IDENTIFIED leaves the session
+void CheckStatementText(std::string_view sql);
+bool StartsSetRole(std::string_view sql);
+bool StartsQuery(std::string_view sql);
+// SET ROLE NORVA_USER IDENTIFIED BY ...: raises the ORA error of a wrong role or password.
+void CheckSetRole(std::string_view sql, const std::string& rolePassword);
+// ALTER SESSION SET NLS_xxx = '...' [...]: into the session's settings.
+void AlterSession(const std::vector<Token>& t, Nls& nls, std::string& timeZone);
+}  // namespace statement_text
+// The steps of a schema file: (version, text from its "-- version N" line to the next one).
+std::vector<std::pair<int, std::string_view>> SchemaSteps(std::string_view text);
+struct SchemaFile {
+  const char* name;
+  const char* text;
+};
+extern const SchemaFile kSchemaFiles[];
+extern const size_t kSchemaFileCount;
+
 void RegisterSqlFunctions(SqliteSession& session);
 // DDL statements (CREATE TABLE, CREATE SEQUENCE, ...), committed on their own as Oracle does.
 void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens);
