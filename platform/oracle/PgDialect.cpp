@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "Routines.h"
 #include "Session.h"
 
 namespace oracle::pg {
@@ -23,6 +24,11 @@ bool IsPlainName(const std::string& s) {
   for (char c : s)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#')) return false;
   return true;
+}
+
+Value NumberLiteral(const std::string& text) {
+  if (text.find_first_of(".eE") == std::string::npos && text.size() <= 18) return Value::FromInteger(std::stoll(text));
+  return Value::FromDecimal(text);
 }
 
 std::string Lower(std::string s) {
@@ -207,6 +213,7 @@ class Writer {
     CloseLimits(-1);
     st.sql = Joined();
     st.parameters = parameters_;
+    st.calls = calls_;
     st.writes = st.writes || writes_;
     return st;
   }
@@ -251,6 +258,18 @@ class Writer {
     }
   }
 
+  // Whether an alias follows the subquery closing at `i`.
+  bool AliasFollows(size_t i) const {
+    if (i + 1 >= t_.size()) return false;
+    const Token& n = t_[i + 1];
+    if (n.kind == TokenKind::QuotedName) return true;
+    if (n.kind != TokenKind::Word) return false;
+    static const std::set<std::string> clauses = {"WHERE", "GROUP", "ORDER", "UNION", "MINUS", "INTERSECT", "JOIN", "LEFT",
+                                                  "RIGHT", "INNER", "FULL", "CROSS", "ON", "CONNECT", "START", "FOR",
+                                                  "HAVING", "NATURAL", "OUTER"};
+    return n.Is("AS") || !clauses.count(n.upper);
+  }
+
   bool BlockBoundary(size_t i) const {
     if (i >= t_.size()) return true;
     const Token& x = t_[i];
@@ -282,6 +301,79 @@ class Writer {
     return true;
   }
 
+  // A server routine's name at `i` ([schema .] [package .] name), its registered routine or null.
+  const Routine* RoutineAt(size_t i, size_t& end, std::string& qualified) const {
+    std::string name = t_[i].upper;
+    end = i + 1;
+    const Routine* found = nullptr;
+    auto look = [&](const std::string& n) -> const Routine* {
+      for (const std::string& candidate : {n, user_ + "." + n, std::string("NORVA.") + n})
+        if (const Routine* r = Routines::Instance().Find(candidate); r && r->function) {
+          qualified = candidate;
+          return r;
+        }
+      return nullptr;
+    };
+    size_t k = i + 1;
+    while (true) {
+      if (const Routine* r = look(name)) found = r, end = k;
+      if (k + 1 < t_.size() && t_[k].IsSymbol(".") && t_[k + 1].kind == TokenKind::Word) {
+        name += "." + t_[k + 1].upper;
+        k += 2;
+      } else {
+        break;
+      }
+    }
+    if (found) look(UpperName(i, end));
+    return found;
+  }
+  std::string UpperName(size_t b, size_t e) const {
+    std::string n;
+    for (size_t k = b; k < e; ++k) n += t_[k].IsSymbol(".") ? "." : t_[k].upper;
+    return n;
+  }
+
+  // A call of a server routine whose arguments are binds and literals: a parameter the session
+  // fills by calling it.
+  bool RoutineCall(size_t& i) {
+    size_t end = 0;
+    std::string qualified;
+    const Routine* r = RoutineAt(i, end, qualified);
+    if (!r || (end < t_.size() && t_[end].IsSymbol("."))) return false;
+    RoutineCallSite call;
+    call.routine = qualified;
+    size_t last = end - 1;
+    if (end < t_.size() && t_[end].IsSymbol("(")) {
+      const size_t close = Closing(t_, end);
+      size_t k = end + 1;
+      while (k < close) {
+        RoutineArgument a;
+        bool negative = false;
+        if (t_[k].IsSymbol("-") && k + 1 < close && t_[k + 1].kind == TokenKind::Number) negative = true, ++k;
+        const Token& x = t_[k];
+        if (x.kind == TokenKind::Bind) a.kind = RoutineArgument::Kind::Bind, a.bind = x.upper;
+        else if (x.kind == TokenKind::String) a.literal = Value::FromText(x.StringValue());
+        else if (x.kind == TokenKind::Number) a.literal = NumberLiteral((negative ? "-" : "") + x.text);
+        else if (x.Is("NULL")) a.literal = Value::Null();
+        else if (x.Is("SYSDATE")) a.kind = RoutineArgument::Kind::Sysdate;
+        else return false;
+        call.arguments.push_back(std::move(a));
+        ++k;
+        if (k < close && !t_[k].IsSymbol(",")) return false;
+        ++k;
+      }
+      last = close;
+    } else if (r->minArgs > 0) {
+      return false;
+    }
+    if (call.arguments.size() < r->minArgs || call.arguments.size() > r->maxArgs) return false;
+    call.parameter = "ORA$CALL" + std::to_string(calls_.size() + 1);
+    out_.push_back("$" + std::to_string(Parameter(call.parameter)));
+    calls_.push_back(std::move(call));
+    i = last;
+    return true;
+  }
+
   void Emit(size_t& i) {
     const Token& x = t_[i];
     switch (x.kind) {
@@ -296,10 +388,20 @@ class Writer {
         return;
       case TokenKind::Symbol:
         if (x.text == "(") {
+          const bool inFrom = fromAt_.count(depth_) > 0 && i > 0 &&
+                              (Prev(i, "FROM") || Prev(i, ",") || Prev(i, "JOIN")) && Next(i, "SELECT");
           ++depth_;
+          if (inFrom) derived_.insert(depth_);
         } else if (x.text == ")") {
           CloseLimits(depth_ - 1 < 0 ? 0 : depth_ - 1);
+          fromAt_.erase(depth_);
+          const bool derived = derived_.erase(depth_) > 0;
           --depth_;
+          if (derived && !AliasFollows(i)) {  // the server names every subquery in FROM
+            out_.push_back(")");
+            out_.push_back("\"ora$q" + std::to_string(++derivedCount_) + "\"");
+            return;
+          }
         } else if (x.text == "@") {
           Unsupported("the database link " + (i + 1 < t_.size() ? t_[i + 1].upper : std::string()));
         }
@@ -325,6 +427,7 @@ class Writer {
       if (Rownum(i)) return;
       Unsupported("ROWNUM outside a WHERE ROWNUM <= n condition");
     }
+    if (!dotted && RoutineCall(i)) return;
     if (dotted && (w == "NEXTVAL" || w == "CURRVAL")) {
       // [schema .] sequence . NEXTVAL
       std::string name;
@@ -357,6 +460,10 @@ class Writer {
       return;
     }
     if (!dotted && (w == "UNION" || w == "INTERSECT" || w == "FOR")) CloseLimitAt(depth_);
+    if (!dotted && w == "FROM") fromAt_.insert(depth_);
+    if (!dotted && (w == "WHERE" || w == "GROUP" || w == "ORDER" || w == "UNION" || w == "MINUS" || w == "INTERSECT" ||
+                    w == "HAVING" || w == "CONNECT" || w == "START"))
+      fromAt_.erase(depth_);
     if (w == "DELETE" && i == 0 && !Next(i, "FROM")) {
       out_.push_back("DELETE FROM");
       return;
@@ -389,6 +496,10 @@ class Writer {
   std::vector<std::string> out_;
   std::vector<std::string> parameters_;
   std::vector<std::pair<int, std::string>> limits_;
+  std::vector<RoutineCallSite> calls_;
+  std::set<int> fromAt_;    // depths whose block is in its FROM clause
+  std::set<int> derived_;   // depths of the subqueries in FROM being written
+  int derivedCount_ = 0;
   int depth_ = 0;
   bool writes_ = false;
 };

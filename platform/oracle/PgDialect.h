@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Session.h"
 #include "Tokenizer.h"
 
 namespace oracle::pg {
@@ -12,9 +13,24 @@ namespace oracle::pg {
 // The name of the parameter that carries the session clock's SYSDATE.
 inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
 
+// A server routine (a package function of platform/oracle) called in the statement with arguments
+// that are binds or literals only: the session calls it before the statement runs and sends its
+// result as the parameter `parameter`.
+struct RoutineArgument {
+  enum class Kind { Bind, Literal, Sysdate } kind = Kind::Literal;
+  std::string bind;  // Bind: the upper-case name
+  Value literal;     // Literal
+};
+struct RoutineCallSite {
+  std::string routine;  // qualified, as registered
+  std::string parameter;
+  std::vector<RoutineArgument> arguments;
+};
+
 struct Statement {
   std::string sql;
   std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, or kSysdateParameter
+  std::vector<RoutineCallSite> calls;
   bool query = false;
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
 };

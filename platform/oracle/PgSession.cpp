@@ -3,6 +3,8 @@
 // table per session.
 #include "PgSession.h"
 
+#include "PgLibrary.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +25,7 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText
               kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
 std::string Field(const PGresult* r, int code) {
-  const char* f = PQresultErrorField(r, code);
+  const char* f = Pq().PQresultErrorField(r, code);
   return f ? f : "";
 }
 
@@ -104,17 +106,17 @@ Value NumberValue(const char* s) {
 
 class PgCursor final : public Cursor {
  public:
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids) : r_(r), rows_(PQntuples(r)) {
-    const int n = PQnfields(r);
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids) : r_(r), rows_(Pq().PQntuples(r)) {
+    const int n = Pq().PQnfields(r);
     types_.resize(static_cast<size_t>(n));
     row_.resize(static_cast<size_t>(n));
     pending_.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
       Column c;
-      c.name = OracleName(PQfname(r, i));
-      Oid t = PQftype(r, i);
-      const int mod = PQfmod(r, i);
-      const bool tableColumn = PQftable(r, i) != InvalidOid;
+      c.name = OracleName(Pq().PQfname(r, i));
+      Oid t = Pq().PQftype(r, i);
+      const int mod = Pq().PQfmod(r, i);
+      const bool tableColumn = Pq().PQftable(r, i) != InvalidOid;
       if (t == dateOid) t = kTimestamp;
       for (Oid o : textOids)
         if (t == o) t = kVarchar;
@@ -165,7 +167,7 @@ class PgCursor final : public Cursor {
     textPending_ = pending_.data();
     width_ = row_.size();
   }
-  ~PgCursor() override { PQclear(r_); }
+  ~PgCursor() override { Pq().PQclear(r_); }
 
   const std::vector<Column>& Columns() const override { return columns_; }
 
@@ -187,11 +189,11 @@ class PgCursor final : public Cursor {
 
  private:
   void Read(int i, Value& v) const {
-    if (PQgetisnull(r_, at_, i)) {
+    if (Pq().PQgetisnull(r_, at_, i)) {
       v = Value::Null();
       return;
     }
-    const char* s = PQgetvalue(r_, at_, i);
+    const char* s = Pq().PQgetvalue(r_, at_, i);
     switch (types_[static_cast<size_t>(i)]) {
       case kInt2: case kInt4: case kInt8:
         v = Value::FromInteger(std::strtoll(s, nullptr, 10));
@@ -210,9 +212,9 @@ class PgCursor final : public Cursor {
         return;
       case kBytea: {
         size_t n = 0;
-        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+        unsigned char* bytes = Pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
         v = Value::FromBlob(std::string(reinterpret_cast<char*>(bytes), n));
-        PQfreemem(bytes);
+        Pq().PQfreemem(bytes);
         if (n == 0) v = Value::Null();
         return;
       }
@@ -234,16 +236,16 @@ class PgCursor final : public Cursor {
 // server's peer authentication stands in for it.
 void RefusePassword(const std::string& uri) {
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+  PQconninfoOption* options = Pq().PQconninfoParse(uri.c_str(), &error);
   if (!options) {
     const std::string text = error ? error : "invalid connection URI";
-    PQfreemem(error);
+    Pq().PQfreemem(error);
     throw Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + text + ")");
   }
   bool password = false;
   for (PQconninfoOption* o = options; o->keyword; ++o)
     if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
-  PQconninfoFree(options);
+  Pq().PQconninfoFree(options);
   if (password)
     throw Error(1017, "ORA-01017: invalid username/password; logon denied (a password is never taken in the connection "
                       "URI: use the password file or peer authentication)");
@@ -251,11 +253,11 @@ void RefusePassword(const std::string& uri) {
 
 std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
   std::vector<std::string> out{user};
-  PGresult* r = PQexec(conn, "SELECT upper(nspname) FROM pg_catalog.pg_namespace WHERE nspname LIKE 'norva%' "
+  PGresult* r = Pq().PQexec(conn, "SELECT upper(nspname) FROM pg_catalog.pg_namespace WHERE nspname LIKE 'norva%' "
                              "AND nspname <> 'norva_pg' ORDER BY nspname");
-  for (int i = 0; i < PQntuples(r); ++i)
-    if (PQgetvalue(r, i, 0) != user) out.emplace_back(PQgetvalue(r, i, 0));
-  PQclear(r);
+  for (int i = 0; i < Pq().PQntuples(r); ++i)
+    if (Pq().PQgetvalue(r, i, 0) != user) out.emplace_back(Pq().PQgetvalue(r, i, 0));
+  Pq().PQclear(r);
   return out;
 }
 
@@ -265,15 +267,15 @@ PgSession::PgSession(const std::string& uri, const OpenOptions& options) : uri_(
   RefusePassword(uri);
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(std::string());
-  conn_ = PQconnectdb(uri.c_str());
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    std::string text = PQerrorMessage(conn_);
+  conn_ = Pq().PQconnectdb(uri.c_str());
+  if (Pq().PQstatus(conn_) != CONNECTION_OK) {
+    std::string text = Pq().PQerrorMessage(conn_);
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    PQfinish(conn_);
+    Pq().PQfinish(conn_);
     conn_ = nullptr;
     throw Error(12541, "ORA-12541: TNS:no listener (" + text + ")");
   }
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  Pq().PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   Exec("SET DateStyle = 'ISO, DMY'; SET client_encoding = 'UTF8'; SET norva.oracle_user = '" + user_ + "'");
   if (options.createSchema) CreateSchema();
   LoadSessionState();
@@ -281,22 +283,24 @@ PgSession::PgSession(const std::string& uri, const OpenOptions& options) : uri_(
 
 PgSession::~PgSession() { Close(); }
 
+bool PgSession::Connected() const { return conn_ != nullptr && Pq().PQstatus(conn_) == CONNECTION_OK; }
+
 void PgSession::Close() {
-  if (conn_) PQfinish(conn_);
+  if (conn_) Pq().PQfinish(conn_);
   conn_ = nullptr;
   cache_.clear();
 }
 
 void PgSession::Exec(const std::string& sql) {
-  PGresult* r = PQexec(conn_, sql.c_str());
-  const ExecStatusType s = PQresultStatus(r);
+  PGresult* r = Pq().PQexec(conn_, sql.c_str());
+  const ExecStatusType s = Pq().PQresultStatus(r);
   if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) Throw(r, "");
-  PQclear(r);
+  Pq().PQclear(r);
 }
 
 void PgSession::Throw(PGresult* r, const std::string& kind) {
   Error e = r ? MapError(r, kind) : Error(3113, "ORA-03113: end-of-file on communication channel");
-  PQclear(r);
+  Pq().PQclear(r);
   throw e;
 }
 
@@ -305,14 +309,14 @@ void PgSession::Throw(PGresult* r, const std::string& kind) {
 void PgSession::CreateSchema() {
   Exec("BEGIN; SELECT pg_advisory_xact_lock(72720001)");
   try {
-    PGresult* r = PQexec(conn_, "SELECT to_regnamespace('norva_pg') IS NULL");
-    const bool empty = PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
-    PQclear(r);
+    PGresult* r = Pq().PQexec(conn_, "SELECT to_regnamespace('norva_pg') IS NULL");
+    const bool empty = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
+    Pq().PQclear(r);
     if (empty) Exec(pg::CompatibilitySql());
     std::map<std::string, int> stored;
-    r = PQexec(conn_, "SELECT file, version FROM norva_pg.schema_version");
-    for (int i = 0; i < PQntuples(r); ++i) stored[PQgetvalue(r, i, 0)] = std::atoi(PQgetvalue(r, i, 1));
-    PQclear(r);
+    r = Pq().PQexec(conn_, "SELECT file, version FROM norva_pg.schema_version");
+    for (int i = 0; i < Pq().PQntuples(r); ++i) stored[Pq().PQgetvalue(r, i, 0)] = std::atoi(Pq().PQgetvalue(r, i, 1));
+    Pq().PQclear(r);
     for (size_t f = 0; f < kSchemaFileCount; ++f) {
       const std::string file = kSchemaFiles[f].name;
       int version = stored.count(file) ? stored[file] : 0;
@@ -359,30 +363,30 @@ void PgSession::CreateSchema() {
     }
     Exec("COMMIT");
   } catch (...) {
-    PGresult* r = PQexec(conn_, "ROLLBACK");
-    PQclear(r);
+    PGresult* r = Pq().PQexec(conn_, "ROLLBACK");
+    Pq().PQclear(r);
     throw;
   }
 }
 
 void PgSession::LoadSessionState() {
   Exec("SET search_path = " + pg::SearchPath(NorvaSchemas(conn_, user_)));
-  PGresult* r = PQexec(conn_, "SELECT 'oracle.date'::regtype::oid, 'oracle.varchar2'::regtype::oid, 'oracle.nvarchar2'::regtype::oid");
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
-    dateOid_ = static_cast<Oid>(std::strtoul(PQgetvalue(r, 0, 0), nullptr, 10));
-    textOids_ = {static_cast<Oid>(std::strtoul(PQgetvalue(r, 0, 1), nullptr, 10)),
-                 static_cast<Oid>(std::strtoul(PQgetvalue(r, 0, 2), nullptr, 10))};
+  PGresult* r = Pq().PQexec(conn_, "SELECT 'oracle.date'::regtype::oid, 'oracle.varchar2'::regtype::oid, 'oracle.nvarchar2'::regtype::oid");
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1) {
+    dateOid_ = static_cast<Oid>(std::strtoul(Pq().PQgetvalue(r, 0, 0), nullptr, 10));
+    textOids_ = {static_cast<Oid>(std::strtoul(Pq().PQgetvalue(r, 0, 1), nullptr, 10)),
+                 static_cast<Oid>(std::strtoul(Pq().PQgetvalue(r, 0, 2), nullptr, 10))};
   }
-  PQclear(r);
+  Pq().PQclear(r);
   schemaVersion_ = 0;
-  r = PQexec(conn_, "SELECT COALESCE(sum(version), 0) FROM norva_pg.schema_version");
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) schemaVersion_ = std::atoi(PQgetvalue(r, 0, 0));
-  PQclear(r);
-  r = PQexec(conn_, "SELECT ddl FROM norva_pg.temporary_table ORDER BY name");
+  r = Pq().PQexec(conn_, "SELECT COALESCE(sum(version), 0) FROM norva_pg.schema_version");
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1) schemaVersion_ = std::atoi(Pq().PQgetvalue(r, 0, 0));
+  Pq().PQclear(r);
+  r = Pq().PQexec(conn_, "SELECT ddl FROM norva_pg.temporary_table ORDER BY name");
   std::vector<std::string> ddl;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK)
-    for (int i = 0; i < PQntuples(r); ++i) ddl.emplace_back(PQgetvalue(r, i, 0));
-  PQclear(r);
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK)
+    for (int i = 0; i < Pq().PQntuples(r); ++i) ddl.emplace_back(Pq().PQgetvalue(r, i, 0));
+  Pq().PQclear(r);
   for (const std::string& s : ddl) Exec(s);
 }
 
@@ -446,8 +450,10 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   }
   std::vector<Token> tokens = SignificantTokens(sql);
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
-  if (tokens[0].Is("BEGIN") || tokens[0].Is("DECLARE"))
-    throw Error(600, "ORA-00600: internal error code, arguments: [PL/SQL blocks are not supported by the server target]");
+  if (tokens[0].Is("BEGIN") || tokens[0].Is("DECLARE")) {
+    ExecuteBlock(*this, tokens, binds);
+    return nullptr;
+  }
   while (!tokens.empty() && (tokens.back().IsSymbol(";") || tokens.back().IsSymbol("/"))) tokens.pop_back();
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   const Token& first = tokens[0];
@@ -489,8 +495,68 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   return Run(it->second, binds);
 }
 
+std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                                std::vector<Bind>& binds) {
+  const std::string key(sql);
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    std::vector<Token> t = tokens;
+    while (!t.empty() && (t.back().IsSymbol(";") || t.back().IsSymbol("/"))) t.pop_back();
+    it = cache_.emplace(key, Translated{pg::Translate(t, user_), {}}).first;
+  }
+  return Run(it->second, binds);
+}
+
+// A block outside a transaction is one transaction; inside one, a savepoint.
+void PgSession::BlockBegin() {
+  if (blockDepth_++ > 0) return;
+  Exec(explicitTransaction_ ? "SAVEPOINT \"ora$block\"" : "BEGIN");
+}
+
+void PgSession::BlockEnd(bool ok) {
+  if (--blockDepth_ > 0) return;
+  if (explicitTransaction_) {
+    if (!ok) Exec("ROLLBACK TO SAVEPOINT \"ora$block\"");
+    Exec("RELEASE SAVEPOINT \"ora$block\"");
+  } else {
+    Exec(ok ? "COMMIT" : "ROLLBACK");
+  }
+}
+
+// COMMIT or ROLLBACK in a block: the block goes on in the next transaction.
+void PgSession::CommitWork() {
+  Exec("COMMIT; BEGIN");
+  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
+}
+
+void PgSession::RollbackWork() {
+  Exec("ROLLBACK; BEGIN");
+  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
+}
+
 std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) {
   const pg::Statement& st = t.statement;
+  // the server routines called with binds and literals, called here
+  std::vector<Value> results;
+  for (const pg::RoutineCallSite& call : st.calls) {
+    std::vector<Value> args;
+    for (const pg::RoutineArgument& a : call.arguments) {
+      if (a.kind == pg::RoutineArgument::Kind::Sysdate) {
+        args.push_back(Value::FromDate(dt::RoundToSecond(clock_->Now())));
+      } else if (a.kind == pg::RoutineArgument::Kind::Bind) {
+        const Bind* found = nullptr;
+        for (const Bind& b : binds)
+          if (UpperAscii(b.name) == a.bind) found = &b;
+        if (!found) throw Error(1008, "ORA-01008: not all variables bound");
+        args.push_back(found->value);
+      } else {
+        args.push_back(a.literal);
+      }
+    }
+    const Routine* routine = Routines::Instance().Find(call.routine);
+    RoutineCall rc{*this, args, packageState_, ""};
+    results.push_back(routine->body(rc));
+  }
   const size_t n = st.parameters.size();
   std::vector<std::string> texts(n);
   std::vector<const char*> values(n, nullptr);
@@ -504,11 +570,13 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       values[k] = texts[k].c_str();
       continue;
     }
-    const Bind* found = nullptr;
+    const Value* value = nullptr;
+    for (size_t c = 0; c < st.calls.size(); ++c)
+      if (st.calls[c].parameter == name) value = &results[c];
     for (const Bind& b : binds)
-      if (UpperAscii(b.name) == name) found = &b;
-    if (!found) throw Error(1008, "ORA-01008: not all variables bound");
-    const Value& v = found->value;
+      if (!value && UpperAscii(b.name) == name) value = &b.value;
+    if (!value) throw Error(1008, "ORA-01008: not all variables bound");
+    const Value& v = *value;
     switch (v.type) {
       case ValueType::Null:
         break;
@@ -538,18 +606,18 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     if (!v.IsNull()) values[k] = texts[k].c_str();
     if (k < t.types.size() && types[k] == 0) types[k] = t.types[k];
   }
-  const bool savepoint = explicitTransaction_;
+  const bool savepoint = explicitTransaction_ || blockDepth_ > 0;
   if (savepoint) Exec("SAVEPOINT \"ora$statement\"");
   for (int attempt = 0;; ++attempt) {
-    PGresult* r = PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
+    PGresult* r = Pq().PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
                                formats.data(), 0);
-    const ExecStatusType s = PQresultStatus(r);
+    const ExecStatusType s = Pq().PQresultStatus(r);
     if (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK) {
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
-      const char* tuples = PQcmdTuples(r);
+      const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
       if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_);
-      PQclear(r);
+      Pq().PQclear(r);
       return nullptr;
     }
     const std::string state = Field(r, PG_DIAG_SQLSTATE);
@@ -562,9 +630,14 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     }
     if (!retry) {
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
+      const bool sequence = st.sql.find("nextval('") != std::string::npos || st.sql.find("currval('") != std::string::npos;
+      const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
+      if (sequence && state == "42P01") Pq().PQclear(r), throw Error(2289, "ORA-02289: sequence does not exist");
+      if (sequence && state == "55000" && message.find("currval") != std::string::npos)
+        Pq().PQclear(r), throw Error(8002, "ORA-08002: sequence CURRVAL is not yet defined in this session");
       Throw(r, st.query ? "SELECT" : UpperAscii(st.sql.substr(0, st.sql.find(' '))));
     }
-    PQclear(r);
+    Pq().PQclear(r);
     t.types = types;
     if (savepoint) Exec("SAVEPOINT \"ora$statement\"");
   }

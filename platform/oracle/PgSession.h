@@ -8,13 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BlockHost.h"
 #include "Database.h"
 #include "Nls.h"
 #include "PgDialect.h"
 
 namespace oracle {
 
-class PgSession final : public Session {
+class PgSession final : public Session, public BlockHost {
  public:
   PgSession(const std::string& uri, const OpenOptions& options);
   ~PgSession() override;
@@ -27,7 +28,7 @@ class PgSession final : public Session {
   void Rollback() override;
   bool InTransaction() const override { return explicitTransaction_; }
   std::string UserName() const override { return user_; }
-  bool Connected() const override { return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK; }
+  bool Connected() const override;
 
   ServerClock& Clock() override { return *clock_; }
   const std::string& Path() const override { return uri_; }
@@ -35,6 +36,17 @@ class PgSession final : public Session {
   void AttachLink(const std::string& name, const std::string& path) override;
   void SetTrace(std::function<void(const std::string&)> trace) override { trace_ = std::move(trace); }
   void Close() override;
+
+  // BlockHost
+  Session& Self() override { return *this; }
+  std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                       std::vector<Bind>& binds) override;
+  void CommitWork() override;
+  void RollbackWork() override;
+  void BlockBegin() override;
+  void BlockEnd(bool ok) override;
+  bool HasLink(const std::string&) const override { return false; }
+  std::map<std::string, Value>& PackageState(const std::string&) override { return packageState_; }
 
  private:
   struct Translated {
@@ -60,6 +72,8 @@ class PgSession final : public Session {
   std::function<void(const std::string&)> trace_;
   int64_t rowsAffected_ = 0;
   bool explicitTransaction_ = false;
+  int blockDepth_ = 0;
+  std::map<std::string, Value> packageState_;
   int schemaVersion_ = 0;
   Oid dateOid_ = 0;  // orafce's oracle.date
   std::vector<Oid> textOids_;  // orafce's varchar2 and nvarchar2

@@ -2,6 +2,8 @@
 // never wait, sequences outside transactions, a temporary table per session). These run on the
 // server configuration (NORVA_TEST_DB) only.
 #include <chrono>
+#include <set>
+#include <thread>
 
 #include "ServerDatabase.h"
 #include "TestSupport.h"
@@ -69,6 +71,37 @@ TEST_F(ServerSessionTest, AFailedStatementInATransactionLeavesTheRestOfIt) {
   EXPECT_EQ(1, ErrorCode(*a_, "INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (3, 31)"));
   a_->Commit();
   EXPECT_EQ("30", One(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 3"));
+}
+
+TEST_F(ServerSessionTest, TerminalsDrawingNumbersAtOnceGetEachItsOwn) {
+  constexpr int kTerminals = 3, kDraws = 40;
+  std::vector<std::vector<std::string>> drawn(kTerminals);
+  std::vector<std::string> errors(kTerminals);
+  std::vector<std::thread> terminals;
+  for (int t = 0; t < kTerminals; ++t)
+    terminals.emplace_back([&, t] {
+      try {
+        auto s = OpenSession(uri_);
+        for (int k = 0; k < kDraws; ++k) {
+          s->StartTransaction();
+          const std::string n = One(*s, "SELECT NORVA.SQ_ESTACAO.NEXTVAL FROM DUAL");
+          std::vector<Bind> b{{"ID", Value::FromDecimal(n)}};
+          s->Execute("INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (:ID + 1000, 0)", b);
+          s->Commit();
+          drawn[t].push_back(n);
+        }
+      } catch (const std::exception& e) {
+        errors[t] = e.what();
+      }
+    });
+  for (auto& t : terminals) t.join();
+  std::set<std::string> all;
+  for (int t = 0; t < kTerminals; ++t) {
+    EXPECT_EQ("", errors[t]);
+    all.insert(drawn[t].begin(), drawn[t].end());
+  }
+  EXPECT_EQ(static_cast<size_t>(kTerminals * kDraws), all.size());
+  EXPECT_EQ(std::to_string(kTerminals * kDraws + 1), One(*a_, "SELECT COUNT(*) FROM NORVA.T_ESTACAO"));
 }
 
 TEST(ServerUriTest, APasswordInTheUriIsRefusedAndNotRepeated) {
