@@ -504,6 +504,55 @@ class Writer {
   bool writes_ = false;
 };
 
+// DECODE(e, s1, r1, ..., [d]) as the CASE that gives the same: a NULL search matches a NULL e.
+std::vector<Token> DecodeAsCase(std::vector<Token> t) {
+  for (size_t i = t.size(); i-- > 0;) {  // innermost first
+    if (!t[i].Is("DECODE") || i + 1 >= t.size() || !t[i + 1].IsSymbol("(") || (i > 0 && t[i - 1].IsSymbol("."))) continue;
+    const size_t close = Closing(t, i + 1);
+    auto commas = AtTop(t, i + 2, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+    if (commas.size() < 2) continue;
+    std::vector<std::vector<Token>> args;
+    size_t b = i + 2;
+    commas.push_back(close);
+    for (size_t c : commas) {
+      args.emplace_back(t.begin() + static_cast<long>(b), t.begin() + static_cast<long>(c));
+      b = c + 1;
+    }
+    std::vector<Token> out{Word("CASE")};
+    auto paren = [&](const std::vector<Token>& x) {
+      out.push_back(Symbol("("));
+      out.insert(out.end(), x.begin(), x.end());
+      out.push_back(Symbol(")"));
+    };
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2) {
+      out.push_back(Word("WHEN"));
+      paren(args[0]);
+      out.push_back(Word("IS"));
+      out.push_back(Word("NOT"));
+      out.push_back(Word("DISTINCT"));
+      out.push_back(Word("FROM"));
+      paren(args[k]);
+      out.push_back(Word("THEN"));
+      paren(args[k + 1]);
+    }
+    if (k < args.size()) {
+      out.push_back(Word("ELSE"));
+      paren(args[k]);
+    }
+    out.push_back(Word("END"));
+    t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(close + 1));
+    t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
+  }
+  return t;
+}
+
+bool HasDecode(const std::vector<Token>& t) {
+  for (const Token& x : t)
+    if (x.Is("DECODE")) return true;
+  return false;
+}
+
 bool HasOuterMark(const std::vector<Token>& t) {
   for (size_t i = 0; i < t.size(); ++i)
     if (IsOuterMark(t, i)) return true;
@@ -840,11 +889,10 @@ std::string TemporaryTableOf(const std::string& qualified) {
 
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
-  if (HasOuterMark(tokens)) {
-    const std::vector<Token> joined = OuterJoins(tokens).Run();
-    return Writer(joined, user).Run();
-  }
-  return Writer(tokens, user).Run();
+  if (!HasOuterMark(tokens) && !HasDecode(tokens)) return Writer(tokens, user).Run();
+  std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
+  if (HasDecode(t)) t = DecodeAsCase(std::move(t));
+  return Writer(t, user).Run();
 }
 
 Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user) { return DdlWriter(tokens, user).Run(); }
