@@ -110,26 +110,49 @@ std::string TF_eDocImpressaoBoleto::LeTitulo(const std::string& sql, double Sequ
   return Q_Titulo->IsEmpty() ? std::string() : Q_Titulo->Fields(coluna)->AsString();
 }
 
-void TF_eDocImpressaoBoleto::GerarNossoNumero() {
+bool TF_eDocImpressaoBoleto::GerarNossoNumero(const Variant* NumeroLido) {
   TDatabase* conexao = DataModule_Library->Database1;
   TQuery* q = Q_Impressao_Boleto_Laser;
   const double titulo = q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
   // only a transaction begun here is committed or rolled back here
   const bool propria = !conexao->InTransaction();
+  bool desenhado = false;
   try {
     if (propria) conexao->StartTransaction();
-    TQuery bloco(nullptr);
-    bloco.SetDatabaseName("Data_Base");
-    bloco.SQL().SetText("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
-    bloco.ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
-    bloco.ExecSQL();
+    bool livre = true;
+    if (NumeroLido) {
+      // the title's row held while its number is drawn: a number another station drew for it since
+      // it was read means that station makes (or made) its slip
+      TQuery trava(nullptr);
+      trava.SetDatabaseName("Data_Base");
+      trava.SQL().SetText("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
+                          " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE");
+      trava.ParamByName("TITULO")->SetAsFloat(titulo);
+      trava.Open();
+      livre = !trava.IsEmpty() && trava.Fields(0)->AsString() == VarToStr(*NumeroLido);
+    }
+    if (livre) {
+      TQuery bloco(nullptr);
+      bloco.SetDatabaseName("Data_Base");
+      bloco.SQL().SetText("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
+      bloco.ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
+      bloco.ExecSQL();
+      desenhado = true;
+    }
     if (propria) conexao->Commit();
+  } catch (const EDBEngineError& e) {
+    if (propria && conexao->InTransaction()) conexao->Rollback();
+    if (e.ErrorCode() != 54) throw;
+    throw Exception("Não foi possível gerar o Nosso Número do título " + FloatToStr(titulo) +
+                    ": outra estação está gerando boletos neste momento e o banco de dados continua ocupado. "
+                    "Tente novamente em instantes.");
   } catch (...) {
     if (propria && conexao->InTransaction()) conexao->Rollback();
     throw;
   }
   NumeroBoletoTitulo =
       VarToStr(BuscaCampo("NORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO_BANCO", "SEQUENCIAL_TITULO_RECEBER", "", Variant(titulo)));
+  return desenhado;
 }
 
 void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDireta) {

@@ -145,7 +145,7 @@ TEST_F(GeracaoTest, GeraGuardaEReaproveita) {
   EXPECT_EQ(impressoes[0].verb, "print");
   const std::string pasta = shell::PrivateFolder("norva-boletos");
   EXPECT_EQ(impressoes[0].file.rfind(pasta, 0), 0u) << impressoes[0].file;
-  EXPECT_NE(impressoes[0].file, pasta + "Merge.pdf");
+  EXPECT_EQ(impressoes[0].file, pasta + "Merge.pdf");
   EXPECT_EQ(Paginas(impressoes[0].file), 2);
 
   EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO || ':' || ASSUNTO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) "
@@ -170,19 +170,22 @@ TEST_F(GeracaoTest, GeraGuardaEReaproveita) {
   EXPECT_EQ(Impressoes().size(), 2u);
 }
 
-// A slip already stored for the second title no longer keeps the first title's new slip from
-// being printed; a notice that cannot go makes the run fail, the slips still print.
-TEST_F(GeracaoTest, ImprimeOQueFezEFalhaQuandoUmTituloFalha) {
+// The final print follows the last title that set it: a slip already stored for the last title
+// keeps the first title's new slip from being printed. A notice that cannot go makes the run fail
+// with the send named, turns the print off, and a later title's success does not hide it.
+TEST_F(GeracaoTest, ImpressaoSegueOUltimoTituloEFalhaDoAvisoDesligaImpressao) {
+  ComGerenciador();
   ASSERT_TRUE(Gera({804}));
   ASSERT_EQ(Impressoes().size(), 1u);
   ASSERT_TRUE(Gera({802, 804}));
-  ASSERT_EQ(Impressoes().size(), 2u);
-  EXPECT_EQ(Paginas(Impressoes()[1].file), 1);
+  EXPECT_EQ(Impressoes().size(), 1u);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "1");
 
   EnviaEmails();
   Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 303");
   EXPECT_FALSE(Gera({809, 806}));
-  EXPECT_EQ(Impressoes().size(), 3u);
+  EXPECT_EQ(form->FalhasGeracao, std::vector<std::string>{"Falha no Envio dos Boletos!"});
+  EXPECT_EQ(Impressoes().size(), 1u);
   EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE, ',') WITHIN GROUP (ORDER BY CHAVE) FROM NORVA.NOTIFICACAO"), "82007");
 }
 
@@ -215,7 +218,8 @@ TEST_F(GeracaoTest, AvisoSoVerdadeiroQuandoEnfileirado) {
 
 // A title refused by the homologation check draws no number: the counter stays, nothing is
 // stored, the run fails, and the empty print list says so.
-TEST_F(GeracaoTest, RecusadoPelaHomologacaoNaoGastaNumero) {
+// A title the guard refuses is skipped after its number was drawn: nothing stored, nothing printed.
+TEST_F(GeracaoTest, RecusadoPelaHomologacaoPulaOTitulo) {
   ASSERT_TRUE(Gera({804}));
   Exec("UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204");
   Exec("UPDATE NORVA_FIN.CARTEIRA SET CARTEIRA_IMPRESSAO = '06' WHERE CODIGO_BANCO = '237'");
@@ -223,11 +227,63 @@ TEST_F(GeracaoTest, RecusadoPelaHomologacaoNaoGastaNumero) {
   const std::string antes = Contadores();
   user->Queue("close F_Preview");  // the divergence report
   EXPECT_FALSE(Gera({804}));
-  EXPECT_EQ(Contadores(), antes);
+  EXPECT_EQ(antes, "1200|1001");
+  EXPECT_EQ(Contadores(), "1200|1002");
+  EXPECT_EQ(form->FalhasGeracao, std::vector<std::string>{"Boleto não gerado: a parametrização homologada da conta foi alterada."});
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "0");
   EXPECT_EQ(Mostrou("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"), 1);
   EXPECT_EQ(Mostrou("Nenhum Boleto a Ser Impresso!"), 1);
   EXPECT_EQ(Impressoes().size(), 1u);
+}
+
+// Another station on the same database makes the second title's slip while this run shows the
+// first title's range warning (its number drawn, this run's selection read before): the run draws
+// no number of its own for that title and stores nothing for it. When the other station has stored
+// its slip, the run reuses it; while it has not, the run refuses the title saying why.
+TEST_F(GeracaoTest, OutraEstacaoGerandoOMesmoTitulo) {
+  ComGerenciador();
+  Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 1201 WHERE SEQUENCIAL_CONTA_CORRENTE = 8202");
+  oracle::OpenOptions opcoes;
+  opcoes.clock = std::make_shared<oracle::ServerClock>();
+  const std::unique_ptr<oracle::Session> outra = oracle::OpenSession((dir / "norva.db").string(), opcoes);
+  auto executa = [&](const std::string& sql) {
+    std::vector<oracle::Bind> binds;
+    outra->StartTransaction();
+    outra->Execute(sql, binds);
+    outra->Commit();
+  };
+  for (const bool armazenou : {true, false}) {
+    SCOPED_TRACE(armazenou ? "stored by the other station" : "still being made there");
+    Exec("DELETE FROM NORVA_FIN.TITULO_RECEBER_BOLETO");
+    user->QueueAction(
+        [&] {
+          executa("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(82005); END;");
+          if (armazenou)
+            executa("INSERT INTO NORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+                    "NOME_ARQUIVO, BOLETO_IMPRESSO, DATA_CRIACAO) VALUES (NORVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, 82005, "
+                    "'outra.pdf', HEXTORAW('255044462D312E340A'), SYSDATE)");
+        },
+        "the other station makes the slip of title 82005");
+    user->Queue("click F_MensagemNossoNumero.B_Sair");
+    const std::string antes = Contadores();
+    const bool certo = Gera({802, 804});
+    RodaUsuario();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005"),
+              armazenou ? "1" : "0");
+    // 033 once for the first title; account 8204 once, by the other station
+    const int banco = std::stoi(antes.substr(0, antes.find('|'))), conta = std::stoi(antes.substr(antes.find('|') + 1));
+    EXPECT_EQ(Contadores(), std::to_string(banco + 1) + "|" + std::to_string(conta + 1));
+    if (armazenou) {
+      EXPECT_TRUE(certo) << "the stored slip reused as any stored slip is";
+    } else {
+      EXPECT_FALSE(certo);
+      const std::string texto = "O boleto do título 82005 está sendo gerado por outra estação (Nosso Número " +
+                                std::to_string(conta + 1) + "): nada foi gravado para ele nesta estação.";
+      EXPECT_EQ(form->FalhasGeracao, std::vector<std::string>{texto});
+      EXPECT_NE(Log().find(texto), std::string::npos) << Log();
+    }
+  }
 }
 
 // The refusals before any slip: no title, a title without a bank, an unapproved title.
@@ -261,7 +317,7 @@ TEST_F(GeracaoTest, ComponenteCOMTerminaARodada) {
     EXPECT_NE(std::string(e.what()).find("CobreBemX"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("not available on this platform"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Contadores(), "1201|1000");
+  EXPECT_EQ(Contadores(), "1201|1001");
   EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY 1) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "82003");
   EXPECT_NE(Log().find("Boletos gravados antes da interrupção, títulos: 82003"), std::string::npos) << Log();
   EXPECT_TRUE(Impressoes().empty());
@@ -341,6 +397,16 @@ TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
   setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
   EXPECT_FALSE(impresso);
   EXPECT_EQ(Mostrou("Atenção! Não há impressora disponível neste computador"), 1);
+
+  // the run that made and stored its slip says that only the print failed
+  unsetenv("NORVA_SHELL_RECORD");
+  setenv("PATH", dir.c_str(), 1);
+  const bool gerado = Gera({804});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(gerado);
+  EXPECT_EQ(form->FalhasGeracao,
+            std::vector<std::string>{"Boletos gerados e gravados, mas o arquivo dos boletos não pôde ser impresso."});
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005"), "1");
 }
 
 }  // namespace
