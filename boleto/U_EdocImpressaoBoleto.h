@@ -2,10 +2,12 @@
 // The slip form of the receivables: selects the titles of the notes, fills the bank slips, and
 // previews, prints or sends them. It is never shown: callers create it, set its fields and call
 // its routines. The slip object bolBoleto is made anew for every title.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "U_CamposConsulta.h"
+#include "U_CobreBemX.h"
 #include "U_ErroCarregandoDll.h"
 #include "framework/C_Filter.h"
 #include "db/DataSource.h"
@@ -73,8 +75,15 @@ class TF_eDocImpressaoBoleto : public TFilter {
   bool ImprimeBoletosGerados(const TStringList& Boletos);
   // What made the last run answer false, in the user's words (empty when it succeeded).
   std::vector<std::string> FalhasGeracao;
-  // The COM slip component of the accounts set to use it; raises: it does not exist on this platform.
-  [[noreturn]] void ImprimirBoletoCobreBemX();
+  // The current title's slip through the COM slip component of the accounts set to use it: the
+  // component made, its account configured, the title's charge document added and printed.
+  void ImprimirBoletoCobreBemX();
+  void ConfigurarContaCobreBemX();
+  void PreencherDocumentoCobreBemX();
+  // The bank's HTML receipt layout for the component, '' when it has none.
+  std::string RetornaHtmlBoletoCobreBemX(double CodigoBanco);
+  // The component of the last slip printed through it (kept for the caller).
+  TCobreBemXContaCorrente* ComponenteCobreBemX() const { return CobreBemX.get(); }
 
   // ---- the e-mail notice ----
   bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho, bool Enviar);
@@ -128,7 +137,8 @@ class TF_eDocImpressaoBoleto : public TFilter {
  private:
   int FEnviaBoletoApenasSeNaoExistir = 0;
   std::string ObservacaoTitulo;
-  Variant CobreBemX, CaminhoExe;
+  std::unique_ptr<TCobreBemXContaCorrente> CobreBemX;
+  std::string CaminhoExe;
 
   // the fields of the datasets read for every title
   TCamposConsulta CampoSelecao{nullptr}, CampoAgencia{nullptr}, CampoObservacao{nullptr}, CampoCedente{nullptr};
@@ -161,6 +171,10 @@ class TF_eDocImpressaoBoleto : public TFilter {
   bool AvisoEnderecoNotificacao = false;
   void CriaDuplicata();
   void MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta);
+  // Q_Observacao_Banco opened for the current title; whether it has an observation.
+  bool AbreObservacao();
+  // The observation of the current title (Q_Observacao_Banco open) with its placeholders replaced.
+  std::string ObservacaoComValores(int OpcaoValor);
   // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
   void AbreSelecaoImpressaoDireta();
   // The first row's bank and account, else the error and abort.

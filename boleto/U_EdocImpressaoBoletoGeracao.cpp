@@ -427,7 +427,3 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const TStringList& Boletos) {
     return false;
   }
 }
-
-void TF_eDocImpressaoBoleto::ImprimirBoletoCobreBemX() {
-  shell::NotAvailable("CobreBemX.ContaCorrente (the CobreBemX COM slip component, ImprimirBoletoCobreBemX)");
-}

@@ -303,6 +303,32 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
         Q_ParametrosFinanceiro->FieldByName("IMPRIME_COMPROVANTE_ENTREGA")->AsInteger() == 1 ? aSim : aNao;
 }
 
+bool TF_eDocImpressaoBoleto::AbreObservacao() {
+  const std::string correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->AsString();
+  Reabre(Q_Observacao_Banco, {{"BANCO", correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente)},
+                              {"SEQUENCIAL_CONTA_CORRENTE", CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat()}});
+  return !Q_Observacao_Banco->IsEmpty() && !CampoObservacao("OBSERVACAO_BOLETO")->IsNull();
+}
+
+std::string TF_eDocImpressaoBoleto::ObservacaoComValores(int OpcaoValor) {
+  auto F = [this](const char* nome) { return CampoSelecao(nome); };
+  auto N = [&](const char* nome) { return F(nome)->AsFloat(); };
+  const int padrao = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
+  const double titulo = N("SEQUENCIAL_TITULO_RECEBER");
+  std::string t = CampoObservacao("OBSERVACAO_BOLETO")->AsString();
+  t = SubstituirNumeroNota(t, titulo);
+  t = SubstituirNumeroPedido(t, titulo);
+  t = SubstituirCodigoClienteAgente(t, titulo);
+  t = SubstituirValorAbatimento(t, N("DESCONTO_ABATIMENTO"), padrao, OpcaoValor);
+  t = SubstituirValorMulta(t, N("VALOR_MULTA"));
+  t = SubstituirDiasProtesto(t, N("DIAS_PROTESTO"), padrao);
+  t = SubstituirMulta(t, N("VALOR_MULTA"), N("MULTA"));
+  t = SubstituirMoraDiaria(t, N("MORA_DIARIA"), N("PERCENTUAL_MORA_DIARIA"));
+  t = SubstituirDesconto(t, N("VALOR_DESCONTO"), N("DESCONTO"));
+  t = SubstituirDataDesconto(t, F("DATA_DESCONTO")->Value());
+  return SubstituirDataProtesto(t, F("DATA_PROTESTO")->Value());
+}
+
 void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta) {
   auto F = [this](const char* nome) { return CampoSelecao(nome); };
   auto N = [&](const char* nome) { return F(nome)->AsFloat(); };
@@ -314,26 +340,11 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
   ObservacaoDiasProtesto = 0;
   ObservacaoTitulo.clear();
   const std::string correspondente = F("BANCO_CORRESPONDENTE")->AsString();
-  Reabre(Q_Observacao_Banco, {{"BANCO", correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente)},
-                              {"SEQUENCIAL_CONTA_CORRENTE", N("SEQ_CONTA_CORRENTE_DEFAULT")}});
-  const bool temObservacao = !Q_Observacao_Banco->IsEmpty() && !CampoObservacao("OBSERVACAO_BOLETO")->IsNull();
+  const bool temObservacao = AbreObservacao();
   if (temObservacao) {
     if (correspondente != "320") linhas.Add("  ");
-    const int padrao = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
-    b.GeraObsevacaoPadraoVariaveis = padrao;
-    const double titulo = N("SEQUENCIAL_TITULO_RECEBER");
-    std::string t = CampoObservacao("OBSERVACAO_BOLETO")->AsString();
-    t = SubstituirNumeroNota(t, titulo);
-    t = SubstituirNumeroPedido(t, titulo);
-    t = SubstituirCodigoClienteAgente(t, titulo);
-    t = SubstituirValorAbatimento(t, N("DESCONTO_ABATIMENTO"), padrao, OpcaoValor);
-    t = SubstituirValorMulta(t, N("VALOR_MULTA"));
-    t = SubstituirDiasProtesto(t, N("DIAS_PROTESTO"), padrao);
-    t = SubstituirMulta(t, N("VALOR_MULTA"), N("MULTA"));
-    t = SubstituirMoraDiaria(t, N("MORA_DIARIA"), N("PERCENTUAL_MORA_DIARIA"));
-    t = SubstituirDesconto(t, N("VALOR_DESCONTO"), N("DESCONTO"));
-    t = SubstituirDataDesconto(t, F("DATA_DESCONTO")->Value());
-    t = SubstituirDataProtesto(t, F("DATA_PROTESTO")->Value());
+    b.GeraObsevacaoPadraoVariaveis = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
+    const std::string t = ObservacaoComValores(OpcaoValor);
     linhas.Add(t);
     ObservacaoTitulo = t;
   }

@@ -304,23 +304,92 @@ TEST_F(GeracaoTest, RecusasDaSelecao) {
   EXPECT_EQ(Contadores(), "1200|1000");
 }
 
-// An account set to the COM slip component ends the run at its title with the error naming the
-// component and the platform: nothing of it stored, no number drawn; the log names the titles
-// stored before.
-TEST_F(GeracaoTest, ComponenteCOMTerminaARodada) {
+// An account set to the COM slip component: at its title the run draws the number, hands the
+// component the account, the layouts and the charge document (read back from what the component
+// recorded), prints through it and ends there; nothing of that title stored. The SMTP password comes
+// from its setting and is shown nowhere.
+TEST_F(GeracaoTest, ComponenteCOMImprimeETerminaARodada) {
   ComGerenciador();
+  setenv("NORVA_COBREBEMX_SMTP_SENHA", "senha-do-smtp-9", 1);
+  setenv("NORVA_COBREBEMX_SMTP_USUARIO", "boletos", 1);
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204");
-  try {
-    Gera({802, 804});
-    ADD_FAILURE() << "the run went on";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("CobreBemX"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("not available on this platform"), std::string::npos) << e.what();
+  struct Caso {
+    const char* caminho;
+    const char* html;
+  } casos[] = {{"C:\\CobreBemX\\Imagens", nullptr}, {"C:\\CobreBemX\\Imagens\\", "<html><body>Recibo</body></html>"}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.caminho);
+    Exec("DELETE FROM NORVA_FIN.TITULO_RECEBER_BOLETO");
+    Exec(std::string("UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '") + caso.caminho + "' WHERE CODIGO_EMPRESA = 1");
+    Exec(std::string("UPDATE NORVA_FIN.BANCO SET HTML_BOLETO_COBREBEMX = ") + (caso.html ? "'" + std::string(caso.html) + "'" : "NULL") +
+         " WHERE CODIGO_BANCO = '237'");
+    const size_t impressos = CobreBemXImpressos().size();
+    EXPECT_THROW(Gera({802, 804}), EAbort);
+    ASSERT_EQ(CobreBemXImpressos().size(), impressos + 1);
+    const TCobreBemXContaCorrente& c = CobreBemXImpressos().back();
+    EXPECT_EQ(c.CodigoBanco(), "237");
+    EXPECT_EQ(c.CodigoAgencia, Scalar("SELECT A.CODIGO_AGENCIA || NVL2(TRIM(A.DIGITO), '-' || A.DIGITO, '') FROM NORVA_FIN.AGENCIA A, "
+                                      "NORVA_FIN.CONTA_CORRENTE C WHERE C.SEQUENCIAL_AGENCIA = A.SEQUENCIAL_AGENCIA "
+                                      "AND C.SEQUENCIAL_CONTA_CORRENTE = 8204"));
+    EXPECT_EQ(c.NumeroContaCorrente, Scalar("SELECT NUMERO_CONTA || '-' || DIGITO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 8204"));
+    EXPECT_EQ(c.CodigoCedente, "123456");  // the account's code 12345 and its digit 6
+    EXPECT_EQ(c.InicioNossoNumero + c.FimNossoNumero + c.ProximoNossoNumero, "142");
+    const TCobreBemXPadroesBoletoImpresso& impresso = c.PadroesBoleto.PadroesBoletoImpresso;
+    EXPECT_EQ(impresso.CaminhoImagensCodigoBarras, "C:\\CobreBemX\\Imagens\\");
+    EXPECT_EQ(impresso.ArquivoLogotipo, "C:\\CobreBemX\\Imagens\\BannerCBX.gif");
+    EXPECT_EQ(impresso.MargemSuperior, 3);
+    EXPECT_EQ(impresso.LayoutBoleto, caso.html ? "PadraoReciboPersonalizado" : "CarnetReciboTopo");
+    EXPECT_EQ(impresso.HTMLReciboPersonalizado, caso.html ? caso.html : "");
+    const TCobreBemXPadroesBoletoEmail& email = c.PadroesBoleto.PadroesBoletoEmail;
+    EXPECT_EQ(email.SMTP.Servidor, "localhost");
+    EXPECT_EQ(email.SMTP.Porta, 25);
+    EXPECT_EQ(email.SMTP.Usuario, "boletos");
+    EXPECT_EQ(email.SMTP.Senha, "senha-do-smtp-9");
+    EXPECT_EQ(email.PadroesEmail.Assunto, "Boleto de Cobrança");
+    EXPECT_EQ(email.PadroesEmail.FormaEnvio, 0);
+    ASSERT_EQ(c.DocumentosCobranca.Count(), 1);
+    const TCobreBemXDocumento& d = c.DocumentosCobranca.Items(0);
+    EXPECT_EQ(d.NossoNumero, Scalar("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82005"));
+    EXPECT_TRUE(d.CalculaDacNossoNumero);
+    EXPECT_EQ(d.ValorDocumento, 12345.67);
+    EXPECT_EQ(d.DataVencimento, "15/01/2027");
+    EXPECT_EQ(d.NomeSacado, Scalar("SELECT RAZAO_SOCIAL FROM NORVA_FIN.CLIENTE C, NORVA_FIN.TITULO_RECEBER T "
+                                   "WHERE T.CODIGO_CLIENTE = C.CODIGO_CLIENTE AND T.SEQUENCIAL_TITULO_RECEBER = 82005"));
+    EXPECT_TRUE(d.CPFSacado.empty() && !d.CNPJSacado.empty()) << "a company: its CNPJ";
+    EXPECT_EQ(d.ControleProcessamentoDocumento.Imprime + d.ControleProcessamentoDocumento.EnviaEmail +
+                  d.ControleProcessamentoDocumento.GravaRemessa, 0);
+    ASSERT_EQ(d.EnderecosEmailSacado.Itens.size(), 1u);
+    EXPECT_EQ(d.EnderecosEmailSacado.Itens[0].Nome, d.NomeSacado);
+    EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY 1) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "82003");
   }
-  EXPECT_EQ(Contadores(), "1201|1001");
-  EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY 1) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "82003");
-  EXPECT_NE(Log().find("Boletos gravados antes da interrupção, títulos: 82003"), std::string::npos) << Log();
-  EXPECT_TRUE(Impressoes().empty());
+  const auto impressoes = Impressoes();
+  ASSERT_FALSE(impressoes.empty());
+  EXPECT_EQ(impressoes.back().file.substr(impressoes.back().file.size() - 5), ".html") << "the bank's layout printed";
+  EXPECT_EQ(transcript.str().find("senha-do-smtp-9"), std::string::npos);
+  EXPECT_EQ(Log().find("senha-do-smtp-9"), std::string::npos);
+  unsetenv("NORVA_COBREBEMX_SMTP_SENHA");
+  unsetenv("NORVA_COBREBEMX_SMTP_USUARIO");
+}
+
+// The component's two refusals: no image folder in the financial parameters, and a slip number
+// that is blank or zero; nothing is printed.
+TEST_F(GeracaoTest, ComponenteCOMRecusas) {
+  Seleciona({804});
+  const size_t impressos = CobreBemXImpressos().size();
+  form->Codigo_Banco = 237;
+  form->NumeroBoletoTitulo = "1001";
+  EXPECT_THROW(form->ImprimirBoletoCobreBemX(), EAbort);
+  EXPECT_EQ(Mostrou("MESSAGE error Erro: É necessário informar o caminho das imagens nos Parâmetros Financeiro! "), 1)
+      << transcript.str();
+  Exec("UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '/srv/cbx' WHERE CODIGO_EMPRESA = 1");
+  Seleciona({804});
+  for (const char* numero : {"0", ""}) {
+    form->NumeroBoletoTitulo = numero;
+    EXPECT_THROW(form->ImprimirBoletoCobreBemX(), EAbort);
+    EXPECT_EQ(Mostrou(std::string("Nosso Número em branco ou Inválido (") + numero + ")"), 1) << transcript.str();
+  }
+  EXPECT_EQ(form->ComponenteCobreBemX()->PadroesBoleto.PadroesBoletoImpresso.CaminhoImagensCodigoBarras, "/srv/cbx\\");
+  EXPECT_EQ(CobreBemXImpressos().size(), impressos);
 }
 
 // The slip row and the title's typeable line are one change: when the second fails, the first is

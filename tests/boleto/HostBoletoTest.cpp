@@ -264,13 +264,21 @@ TEST_F(HostBoletoTest, DuasEstacoesGerandoAsMesmasNotas) {
   EXPECT_EQ(n, 2);
 }
 
-// The account set to the COM slip component: the run ends with the error naming it.
+// The account set to the COM slip component: without the image folder the run stops with the
+// component's message; with it the slip goes out through the component and the run ends there.
 TEST_F(HostBoletoTest, ComponenteCOMPelaEntradaDeTeste) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
   RodaSql(host, "UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204;\nCOMMIT;\n");
-  const std::string out = RodaGerenciador(host, "geraboleto:804", "");
-  EXPECT_NE(out.find("CobreBemX"), std::string::npos) << out;
-  EXPECT_NE(out.find("not available on this platform"), std::string::npos) << out;
+  std::string out = RodaGerenciador(host, "geraboleto:804", "");
+  EXPECT_NE(out.find("É necessário informar o caminho das imagens nos Parâmetros Financeiro!"), std::string::npos) << out;
   EXPECT_EQ(out.find("Falha no Envio dos Boletos!"), std::string::npos) << "the run said why it stopped\n" << out;
+  RodaSql(host, "UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '/srv/cobrebemx' WHERE CODIGO_EMPRESA = 1;\nCOMMIT;\n");
+  out = RodaGerenciador(host, "geraboleto:804", "");
+  EXPECT_EQ(out.find("MESSAGE error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Falha no Envio dos Boletos!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Geração dos Boletos Concluída..."), std::string::npos) << "the run ends at the component\n" << out;
+  EXPECT_NE(RodaSql(host, "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO;\n").find("B0"), std::string::npos);
 }
 
 }  // namespace
