@@ -179,6 +179,8 @@ class TF_eDocImpressaoBoleto : public TFilter {
   void AbreSelecaoImpressaoDireta();
   // The first row's bank and account, else the error and abort.
   void ConfereBancoConta();
+  // The PDF libraries' check: the merge library loads, else the message; the run goes on.
+  void ConfereBibliotecasPdf();
   // The financial, commercial and assignor parameters of the first row's company, for the run.
   void AbreParametrosRodada();
   void ImprimeBoletoTitulo();

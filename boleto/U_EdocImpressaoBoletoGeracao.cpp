@@ -123,13 +123,17 @@ void TF_eDocImpressaoBoleto::AbreSelecaoGeracao(const std::string& Origem, int O
     Abort();
   }
   if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty()) ConfereBancoConta();
+  ConfereBibliotecasPdf();
+  AbreParametrosRodada();
+}
+
+void TF_eDocImpressaoBoleto::ConfereBibliotecasPdf() {
   // the PDF component Windows needed: here the merge library, which loads or not
   try {
     if (!shell::MergeLibraryLoads()) InstalaDllsPDF(false);
   } catch (const std::exception&) {
     Erro("É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, contacte o Setor de T.I. ");
   }
-  AbreParametrosRodada();
 }
 
 bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor,
