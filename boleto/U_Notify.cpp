@@ -557,7 +557,7 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
         break;
       }
     tentou = true;
-    // the message and its attachments go in together: the sender never mails one without the others
+    // the message is committed at once, then each attachment; a transaction of the caller's is the caller's
     TDatabase* banco = DataModule_Library->Database1;
     const bool propria = !banco->InTransaction();
     if (propria) banco->StartTransaction();
@@ -578,14 +578,16 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
       q->ParamByName("CHAVE")->SetAsString(VarToStr(n->chave));
       q->ParamByName("CODIGO_EMPRESA")->SetValue(n->codigoEmpresa);
       q->ExecSQL();
+      if (propria) banco->Commit();
     } catch (const std::exception& e) {
       falhou = true;
       if (propria && banco->InTransaction()) banco->Rollback();
       Erro(std::string("Erro ao gerar Notificação. Erro: ") + e.what());
       continue;
     }
-    bool anexosGravados = true;
     for (const auto& a : anexos) {
+      const bool propriaAnexo = !banco->InTransaction();
+      if (propriaAnexo) banco->StartTransaction();
       try {
         auto q = framework::ConsultaAvulsa(
             "INSERT INTO NORVA.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)\n"
@@ -594,18 +596,12 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
         q->ParamByName("ANEXO")->SetAsBlob(LeArquivo(a->caminhoArquivo));
         q->ParamByName("NOME_ARQUIVO")->SetAsString(VarToStr(a->nomeArquivo));
         q->ExecSQL();
+        if (propriaAnexo) banco->Commit();
       } catch (const std::exception& e) {
         falhou = true;
-        anexosGravados = false;
+        if (propriaAnexo && banco->InTransaction()) banco->Rollback();
         Erro(std::string("Erro ao gerar Anexo Notificação. Erro: ") + e.what());
-        break;
       }
-    }
-    if (propria && banco->InTransaction()) {
-      if (anexosGravados)
-        banco->Commit();
-      else
-        banco->Rollback();
     }
   }
   return tentou && !falhou;

@@ -164,9 +164,10 @@ TEST_F(NotificacaoTest, EnfileiraComTagsEAnexos) {
   lista[0]->ListaAnexos = {anexo("sumiu.pdf", (dir / "sumiu.pdf").string(), 0), anexo("nota.xml", Arquivo("nota.xml", "<nfe/>"), 0)};
   EXPECT_FALSE(notify->notificar(lista));
   EXPECT_EQ(Mostrou("Erro ao gerar Anexo Notificação. Erro: "), 1);
-  // a message whose attachment cannot be read is not queued, nor its other attachments
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "1");
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO"), "2");
+  // the message stays queued and the next attachment goes with it; the failure is the answer
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "2");
+  EXPECT_EQ(Scalar("SELECT LISTAGG(NOME_ARQUIVO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO_ANEXO) FROM NORVA.NOTIFICACAO_ANEXO"),
+            "boleto.pdf,nota.xml,nota.xml");
   EXPECT_FALSE(notify->notificar({}));
 }
 
