@@ -112,7 +112,8 @@ fs::path Database(int manifests) {
       folder / ("mdfe-" + std::to_string(manifests) + "-" + std::to_string(std::hash<std::string>()(identity)) + ".db");
   if (fs::exists(file)) return file;
   fs::create_directories(folder);
-  const fs::path draft = file.string() + ".new";
+  // a draft of this process's own: two runs building the same database at once must not write one file
+  const fs::path draft = file.string() + ".new-" + std::to_string(getpid());
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
   {
     auto s = oracle::OpenSession(draft.string());
