@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
@@ -157,6 +160,17 @@ inline void WalkTabs(QWidget* window, const std::string& where, std::vector<std:
   }
 }
 
+// Clicks the tab `text` of the page or tab control `owner` of `window`.
+inline void ClickTab(QWidget* window, const char* owner, const QString& text) {
+  QWidget* control = window->findChild<QWidget*>(owner);
+  ASSERT_NE(control, nullptr) << owner;
+  QTabBar* bar = control->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(bar, nullptr) << owner;
+  for (int i = 0; i < bar->count(); ++i)
+    if (bar->tabText(i) == text) QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+  QApplication::processEvents();
+}
+
 // The visible top-level windows.
 inline std::set<QWidget*> Shown() {
   std::set<QWidget*> out;
@@ -165,14 +179,16 @@ inline std::set<QWidget*> Shown() {
   return out;
 }
 
-// Answers every message box as a person who wants out: No, else Cancel, else its only button;
-// each box's text is kept in `boxes`.
+// Answers every message box as a person who wants out (No, else Cancel, else its only button),
+// or as one who goes on (the box's default button); each box's text is kept in `boxes`.
 class BoxAnswerer {
  public:
+  enum Choice { kOut, kDefault };
   explicit BoxAnswerer(std::vector<std::string>& boxes) : boxes_(boxes) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
     timer_.start(30);
   }
+  void Answer(Choice choice) { choice_ = choice; }
 
  private:
   void Tick() {
@@ -180,9 +196,9 @@ class BoxAnswerer {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible()) continue;
       boxes_.push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
-      QAbstractButton* choice = nullptr;
+      QAbstractButton* choice = choice_ == kDefault ? box->defaultButton() : nullptr;
       for (QAbstractButton* b : box->buttons())
-        if (box->buttonRole(b) == QMessageBox::NoRole) choice = b;
+        if (choice_ == kOut && box->buttonRole(b) == QMessageBox::NoRole) choice = b;
       if (!choice) choice = box->escapeButton();
       if (!choice && !box->buttons().isEmpty()) choice = box->buttons().last();
       if (choice) choice->click();
@@ -191,19 +207,22 @@ class BoxAnswerer {
   }
   std::vector<std::string>& boxes_;
   QTimer timer_;
+  Choice choice_ = kOut;
 };
 
 // Runs `open`, which shows a window and returns once it is closed (a modal form); the first new
 // window that shows meanwhile is handed to `inside` and then closed as a person closes it.
-// False when no window showed.
-inline bool WhileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& inside) {
+// False when no window showed. `leftOpen`, when given, tells whether the window still showed
+// once its own loop had its turn after `inside` (a window that `inside` meant to close).
+inline bool WhileShown(const std::function<void()>& open, const std::function<void(QWidget*)>& inside,
+                       bool* leftOpen = nullptr) {
   const std::set<QWidget*> before = Shown();
   bool seen = false;
   QTimer timer;
   int closing = 0;
-  QWidget* window = nullptr;
+  QPointer<QWidget> window;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!window) {
+    if (!seen) {
       for (QWidget* w : Shown())
         if (!before.count(w) && !qobject_cast<QMessageBox*>(w) && !w->objectName().isEmpty()) window = w;
       if (!window) return;
@@ -212,8 +231,10 @@ inline bool WhileShown(const std::function<void()>& open, const std::function<vo
       QApplication::processEvents();
       inside(window);
       timer.start(50);
+      return;
     }
-    if (!window->isVisible()) {
+    if (leftOpen && closing == 0) *leftOpen = window && window->isVisible();
+    if (!window || !window->isVisible()) {
       timer.stop();
       return;
     }
@@ -228,6 +249,8 @@ inline bool WhileShown(const std::function<void()>& open, const std::function<vo
   timer.start(30);
   open();
   timer.stop();
+  // a modal window that closed by itself has ended `open` before the next tick
+  if (leftOpen && seen && closing == 0) *leftOpen = window && window->isVisible();
   return seen;
 }
 
