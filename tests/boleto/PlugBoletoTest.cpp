@@ -457,6 +457,24 @@ TEST_F(PlugBoletoTest, SituacoesELotesDeImpressao) {
   EXPECT_FALSE(std::filesystem::exists(dir / "shell.log"));
 }
 
+// A batch whose titles the service holds none printable still asks for a list, an empty one; the
+// service refuses it, the warning is shown and the operation ends.
+TEST_F(PlugBoletoTest, LoteSemTituloImprimivelPedeListaVazia) {
+  Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'pbfalha1' WHERE SEQUENCIAL_TITULO_RECEBER = 90001");
+  Exec("COMMIT");
+  service.api->script({"consultar", 200, R"({"_status":"sucesso","_dados":[{"idintegracao":"pbfalha1","situacao":"FALHA"}]})"});
+  auto titulos = framework::ConsultaAvulsa("SELECT SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO\n"
+                                           "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 90001");
+  EXPECT_THROW(ImprimirLotePlugBoleto(titulos.get(), "Print", nullptr, ""), EAbort);
+  const auto lote = Pedidos("imprimir");
+  ASSERT_EQ(lote.size(), 1u);
+  EXPECT_EQ(json::parse(lote[0].body)["Boletos"], json::array());
+  EXPECT_EQ(lote[0].status, 400);
+  EXPECT_TRUE(Mostrou("Ocorreu algum Erro ao Solicitar o Processo de Geração de Boletos. "));
+  EXPECT_TRUE(downloads->requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "shell.log"));
+}
+
 // A payer's name with characters JSON escapes or the code page lacks travels as itself.
 TEST_F(PlugBoletoTest, CaracteresDoSacadoChegamComoSao) {
   Exec("UPDATE NORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'AÇÃO • \"CARGAS\" \\ LTDA' WHERE CODIGO_CLIENTE = 302");
