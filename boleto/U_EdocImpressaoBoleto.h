@@ -184,6 +184,12 @@ class TF_eDocImpressaoBoleto : public TFilter {
   // The financial, commercial and assignor parameters of the first row's company, for the run.
   void AbreParametrosRodada();
   void ImprimeBoletoTitulo();
+  // The range warning of the current title's bank and account (the correspondent ones when it has
+  // a correspondent bank).
+  void VerificaFaixaNossoNumeroTitulo();
+  // An account that uses the COM slip component: the component prints the current title's slip
+  // (the number without its first character for bank 104) and the run ends (silent abort).
+  void ImprimeNoComponenteCOM();
   // The homologation guard for the current title; false (after the divergence report) when the
   // approved parameters changed and the slip must not be made.
   bool HomologacaoConfere();

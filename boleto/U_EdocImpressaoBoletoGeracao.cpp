@@ -23,6 +23,8 @@
 #include "ui/Dialogs.h"
 #include "U_EdocImpressaoBoleto.h"
 #include "U_MensagemNossoNumero.h"
+#include "U_Rel_DivergenciaHomologacao.h"
+#include "U_ValidacaoHomologacaoBoleto.h"
 
 namespace {
 
@@ -235,19 +237,8 @@ TF_eDocImpressaoBoleto::TResultadoTitulo TF_eDocImpressaoBoleto::GerarBoletoTitu
   const Variant lido = CampoSelecao("NUMERO_TITULO_BANCO")->Value();
   if (!GerarNossoNumero(&lido)) return OutraEstacao(titulo, Caminho);
   NumeroDesenhado = NumeroBoletoTitulo;
-  if (!Banco_Correspondente.IsNull()) {
-    banco_NN = StrToFloat(Banco_Correspondente.AsString());
-    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
-  } else {
-    banco_NN = Codigo_Banco;
-    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
-  }
-  VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
-  if (CampoSelecao("UTILIZA_COBREBEMX")->AsInteger() == 1) {
-    if (Codigo_Banco == 104) NumeroBoletoTitulo = Copy(NumeroBoletoTitulo, 2, NumeroBoletoTitulo.size());
-    ImprimirBoletoCobreBemX();
-    Abort();
-  }
+  VerificaFaixaNossoNumeroTitulo();
+  ImprimeNoComponenteCOM();
   PreencherBoleto(OpcaoValor, false);
   bolBoleto->NossoNumero = NumeroBoletoTitulo;
 
@@ -269,6 +260,45 @@ TF_eDocImpressaoBoleto::TResultadoTitulo TF_eDocImpressaoBoleto::GerarBoletoTitu
   }
   return GerarNotificacaoEnvioBoleto(titulo, Enviar) ? TResultadoTitulo::Gerado : TResultadoTitulo::AvisoNaoEnfileirado;
 }
+
+void TF_eDocImpressaoBoleto::VerificaFaixaNossoNumeroTitulo() {
+  if (!Banco_Correspondente.IsNull()) {
+    banco_NN = StrToFloat(Banco_Correspondente.AsString());
+    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
+  } else {
+    banco_NN = Codigo_Banco;
+    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
+  }
+  VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
+}
+
+void TF_eDocImpressaoBoleto::ImprimeNoComponenteCOM() {
+  if (CampoSelecao("UTILIZA_COBREBEMX")->AsInteger() != 1) return;
+  if (Codigo_Banco == 104) NumeroBoletoTitulo = Copy(NumeroBoletoTitulo, 2, NumeroBoletoTitulo.size());
+  ImprimirBoletoCobreBemX();
+  Abort();
+}
+
+bool TF_eDocImpressaoBoleto::HomologacaoConfere() {
+  VDivergenciaHomologacao = false;
+  // the report of what changed, also when the validation failed on the way
+  auto divergencias = [this] {
+    if (!ExisteDivergenciaHomologacao()) return;
+    std::unique_ptr<TF_Rel_DivergenciaHomologacao> relatorio(new TF_Rel_DivergenciaHomologacao(this));
+    Erro("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!");
+    relatorio->Pr_ImprimeDivergenciaHomologacao();
+    VDivergenciaHomologacao = true;
+  };
+  try {
+    ValidarHomologacaoBoleto(this);
+  } catch (...) {
+    divergencias();
+    throw;
+  }
+  divergencias();
+  return !VDivergenciaHomologacao;
+}
+
 
 TF_eDocImpressaoBoleto::TResultadoTitulo TF_eDocImpressaoBoleto::OutraEstacao(double SequencialTitulo,
                                                                              std::string& Caminho) {

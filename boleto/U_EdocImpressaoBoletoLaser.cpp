@@ -1,13 +1,9 @@
 // The direct print loop: a slip for each title of the notes in key 9, filled and sent straight to
-// the slip engine's printer or preview, without PDF, storage or notice.
-#include <memory>
+// the slip engine's printer or preview, without PDF, storage, notice or homologation.
 
 #include "ui/Dialogs.h"
 #include "db/Field.h"
 #include "U_EdocImpressaoBoleto.h"
-#include "U_MensagemNossoNumero.h"
-#include "U_Rel_DivergenciaHomologacao.h"
-#include "U_ValidacaoHomologacaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
 #include "edoc/U_eDoc.h"
 
@@ -38,7 +34,7 @@ void TF_eDocImpressaoBoleto::AbreSelecaoImpressaoDireta() {
     Abort();
   }
   ConfereBancoConta();
-  // PDF merging needs no component library here: there is nothing to check or install
+  ConfereBibliotecasPdf();
   AbreParametrosRodada();
 }
 
@@ -71,42 +67,7 @@ void TF_eDocImpressaoBoleto::AbreParametrosRodada() {
 void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(TObject*) {
   AbreSelecaoImpressaoDireta();
   TQuery* q = Q_Impressao_Boleto_Laser;
-  for (q->First(); !q->Eof(); q->Next()) {
-    // the checks of the generation: only approved titles, only homologated accounts
-    if (CampoSelecao("SITUACAO_APROVACAO")->AsString() != "A") {
-      Erro("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!");
-      Abort();
-    }
-    const bool correspondente = !CampoSelecao("BANCO_CORRESPONDENTE")->IsNull();
-    const double conta = correspondente ? CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat()
-                                        : CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
-    if (Trim(CampoSelecao("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty() &&
-        !VerificaHomologacaoConta(
-            CampoSelecao("CONTA_CORRENTE_DEFAULT")->AsString() + "-" + CampoSelecao("DIGITO_CONTA_CORRENTE_DEFAULT")->AsString(),
-            conta, CampoSelecao("ID_ESPECIE_COBRANCA")->AsFloat()))
-      continue;
-    ImprimeBoletoTitulo();
-  }
-}
-
-bool TF_eDocImpressaoBoleto::HomologacaoConfere() {
-  VDivergenciaHomologacao = false;
-  // the report of what changed, also when the validation failed on the way
-  auto divergencias = [this] {
-    if (!ExisteDivergenciaHomologacao()) return;
-    std::unique_ptr<TF_Rel_DivergenciaHomologacao> relatorio(new TF_Rel_DivergenciaHomologacao(this));
-    Erro("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!");
-    relatorio->Pr_ImprimeDivergenciaHomologacao();
-    VDivergenciaHomologacao = true;
-  };
-  try {
-    ValidarHomologacaoBoleto(this);
-  } catch (...) {
-    divergencias();
-    throw;
-  }
-  divergencias();
-  return !VDivergenciaHomologacao;
+  for (q->First(); !q->Eof(); q->Next()) ImprimeBoletoTitulo();
 }
 
 void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
@@ -114,16 +75,9 @@ void TF_eDocImpressaoBoleto::ImprimeBoletoTitulo() {
   Banco_Correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->Value();
   conta_correspondente = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->Value();
   GerarNossoNumero();
-  if (!Banco_Correspondente.IsNull()) {
-    banco_NN = StrToFloat(Banco_Correspondente.AsString());
-    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
-  } else {
-    banco_NN = Codigo_Banco;
-    sequencial_conta = CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
-  }
-  VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
+  VerificaFaixaNossoNumeroTitulo();
+  ImprimeNoComponenteCOM();
   PreencherBoleto(0, true);
-  if (!HomologacaoConfere()) return;
   if (Imprimir != 0)
     bolBoleto->Imprimir();
   else

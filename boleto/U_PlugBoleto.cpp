@@ -399,7 +399,6 @@ void ImprimirLotePlugBoleto(TDataSet* Titulos, const std::string& Acao, TCustomR
     std::vector<std::string> imprimiveis;
     for (const json& s : situacoes)
       if (situacaoPermiteImpressao(Texto(Membro(s, "situacao")))) imprimiveis.push_back(Texto(Membro(s, "idintegracao")));
-    if (imprimiveis.empty()) return;
     const std::string protocolo =
         Protocolo(Resposta(http->Post(cfg.Url + "/api/v1/boletos/impressao/lote", Ansi(PedidoImpressao(Titulos, imprimiveis)))));
     if (!protocolo.empty()) pdf = BaixaLote(*http, cfg, protocolo);

@@ -73,14 +73,14 @@ void TeDoc_PlugBoleto::Visi(TDataSet*) {
 }
 
 void TeDoc_PlugBoleto::Q_NotasPlugBoletoBeforeOpen(TDataSet*) {
-  // only the invoices ticked in the load grid; the statement keeps the authorised ones
+  // the loads of every row of the load grid
   LimpaClausulaIn(13);
   TQuery* grade = gerenciador_.Q_Romaneio;
   if (!grade || !grade->Active()) return;
   if (grade->State() == dsEdit || grade->State() == dsInsert) grade->Post();
   const TBookmark marca = grade->GetBookmark();
   for (grade->First(); !grade->Eof(); grade->Next())
-    if (grade->FieldByName("SEL")->AsInteger() == 1) InsereClausulaIn(13, grade->FieldByName("ID_NOTA_FISCAL")->Value());
+    InsereClausulaIn(13, Variant(grade->FieldByName("SEQUENCIAL_ROMANEIO")->AsInteger()));
   if (grade->BookmarkValid(marca)) grade->GotoBookmark(marca);
 }
 
@@ -162,19 +162,15 @@ void TeDoc_PlugBoleto::gerarNossoNumero(int SequencialTituloReceber) {
 void TeDoc_PlugBoleto::registrarBoletosPlugBoleto() {
   reabrirNotasPlugBoleto();
   restaurarSQLParametrosPlugBoleto();
-  // each title without a bank number gets one, whatever the others have
-  bool gerados = false;
-  std::vector<int> semNumero;
-  for (Q_ParametrosPlugBoleto->First(); !Q_ParametrosPlugBoleto->Eof(); Q_ParametrosPlugBoleto->Next()) {
-    TField* numero = Q_ParametrosPlugBoleto->FieldByName("NUMERO_TITULO_BANCO");
-    if (numero->IsNull() || numero->AsString() == ".")
-      semNumero.push_back(Q_ParametrosPlugBoleto->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger());
+  // the numbers are drawn when the first title has none; gerarNossoNumero keeps a title's number
+  TField* numero = Q_ParametrosPlugBoleto->FieldByName("NUMERO_TITULO_BANCO");
+  if (!Q_ParametrosPlugBoleto->IsEmpty() && (numero->IsNull() || numero->AsString() == ".")) {
+    std::vector<int> titulos;
+    for (Q_ParametrosPlugBoleto->First(); !Q_ParametrosPlugBoleto->Eof(); Q_ParametrosPlugBoleto->Next())
+      titulos.push_back(Q_ParametrosPlugBoleto->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsInteger());
+    for (int titulo : titulos) gerarNossoNumero(titulo);
+    restaurarSQLParametrosPlugBoleto();
   }
-  for (int titulo : semNumero) {
-    gerarNossoNumero(titulo);
-    gerados = true;
-  }
-  if (gerados) restaurarSQLParametrosPlugBoleto();
   if (gerenciador_.exibirLog) gerenciador_.exibirLog("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...", clBlack);
   if (Screen) Screen->SetCursor(crHourGlass);
   struct Cursor {

@@ -1,7 +1,7 @@
 #pragma once
 // The manager's side of slip registration through PlugBoleto: the titles of the current selection
-// (the ticked, authorised invoices of the load tab, or the current invoice of the NF-e tab), their
-// missing bank numbers, and the calls into the registration client. The manager lends its grids,
+// (the exit notes of the load tab's loads, or the current invoice of the NF-e tab), their missing
+// bank numbers, and the calls into the registration client. The manager lends its grids,
 // which tab is showing and its progress log; it makes one of these and calls its operations.
 #include <functional>
 #include <string>
@@ -14,7 +14,7 @@ class TF_eDoc;
 
 // What the manager lends the hooks.
 struct TGerenciadorPlugBoleto {
-  TQuery* Q_Romaneio = nullptr;  // the load grid: ID_NOTA_FISCAL, SITUACAO and the tick SEL
+  TQuery* Q_Romaneio = nullptr;  // the load grid: SEQUENCIAL_ROMANEIO of its rows
   TQuery* Q_NFe = nullptr;       // the NF-e grid: ID_NOTA_FISCAL of the current row
   std::function<bool()> abaRomaneioVisivel;
   std::function<bool()> abaNFeVisivel;

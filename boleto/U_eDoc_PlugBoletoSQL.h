@@ -57,13 +57,14 @@ inline const char* const kParametrosPlugBoleto =
     "   /*CRITERIO-00(I)*/ AND T.SEQUENCIAL_TITULO_RECEBER IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 10) /*CRITERIO-00(F)*/\n"
     "   /*CRITERIO-01(I)*/ AND T.SEQUENCIAL_NOTA_SAIDA IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 9) /*CRITERIO-01(F)*/\n";
 
-// The exit notes of the invoices in key 13 that are authorised.
+// The exit notes of the loads in key 13: a load's own, and those of the transhipment loads whose
+// master load it is.
 inline const char* const kNotasPlugBoleto =
     "SELECT S.ID_NOTA_FISCAL, S.SEQUENCIAL_NOTA_SAIDA\n"
-    "  FROM NORVA_MAT.NOTA_SAIDA S, NORVA_NFE.NOTA_FISCAL N\n"
-    " WHERE N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL\n"
-    "   AND N.SITUACAO = 'A'\n"
-    "   AND S.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 13)\n"
+    "  FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.ROMANEIO R\n"
+    " WHERE R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO\n"
+    "   AND (R.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 13)\n"
+    "        OR R.SEQUENCIAL_ROMANEIO_MESTRE IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 13))\n"
     " ORDER BY S.SEQUENCIAL_NOTA_SAIDA";
 
 // The titles of one invoice's exit notes.

@@ -216,9 +216,8 @@ TEST_F(GeracaoTest, AvisoSoVerdadeiroQuandoEnfileirado) {
   EXPECT_EQ(form->RetornaEmailsFinanceiros(303), "");
 }
 
-// A title refused by the homologation check draws no number: the counter stays, nothing is
-// stored, the run fails, and the empty print list says so.
-// A title the guard refuses is skipped after its number was drawn: nothing stored, nothing printed.
+// A title the guard refuses is skipped after its number was drawn: nothing stored, nothing printed,
+// the run fails, and the empty print list says so.
 TEST_F(GeracaoTest, RecusadoPelaHomologacaoPulaOTitulo) {
   ASSERT_TRUE(Gera({804}));
   Exec("UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204");

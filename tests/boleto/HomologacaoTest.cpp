@@ -1,6 +1,6 @@
 // The homologation guard: the reference key stored while an account is in homologation, the
 // field-by-field comparison once it is approved, the divergences of one validation apart from any
-// other's, and the direct print refusing a slip whose approved parameters changed.
+// other's, and the generation refusing a slip whose approved parameters changed.
 #include "BoletoFixture.h"
 
 #include "db/Field.h"
@@ -202,27 +202,38 @@ TEST_F(HomologacaoTest, DivergenciasDeOutroEscrivaoFicamDeFora) {
   EXPECT_EQ(conta("ID_VALIDACAO = 999"), "1");
 }
 
-// The direct print refuses the slip of a changed approved account with the error and the report,
-// and prints the others.
-TEST_F(HomologacaoTest, ImpressaoDiretaRecusaBoletoDivergente) {
+// The generation refuses the slip of a changed approved account with the error and the report,
+// and makes, stores and prints the others.
+TEST_F(HomologacaoTest, GeracaoRecusaBoletoDivergente) {
   Valida();
   Aprova();
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NOME = 'OUTRO CEDENTE' WHERE SEQUENCIAL_CONTA_CORRENTE = 8204");
+  setenv("TMPDIR", dir.c_str(), 1);
+  form->Empresa = 1;
+  form->SetEnviaBoletoApenasSeNaoExistir(1);
   LimpaClausulaIn(9);
   for (int n : {802, 804}) InsereClausulaIn(9, Variant(n));
   user->Queue("click F_Preview.B_Imprime");
   user->Queue("close F_Preview");
-  form->B_ImpressaoLaserClick(nullptr);
+  const bool certo = form->GerenciarGeracaoBoleto(opEnviar, false, false);
+  unsetenv("TMPDIR");
+  EXPECT_FALSE(certo);
   EXPECT_EQ(Mostrou("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"), 1);
   EXPECT_TRUE(form->VDivergenciaHomologacao);
+  EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY SEQUENCIAL_TITULO_RECEBER)"
+                   " FROM NORVA_FIN.TITULO_RECEBER_BOLETO"),
+            "82003");
   const auto trabalhos = shell::ReadRecordFile((dir / "shell.log").string());
-  // the Santander slip, then the report printed from its preview
+  // the report printed from its preview, then the merged file with the Santander slip alone
   ASSERT_EQ(trabalhos.size(), 2u);
-  const std::string relatorio = Saida("pdftotext -layout '" + trabalhos[1].file + "' - 2>/dev/null");
+  const std::string relatorio = Saida("pdftotext -layout '" + trabalhos[0].file + "' - 2>/dev/null");
   for (const char* s : {"Divergências Homologação Boleto", "Nome Cedente", "BRADESCO COBRANÇA", "OUTRO CEDENTE",
                         "237 - ", "1234 - CURITIBA XV", "0012345-6 - OUTRO CEDENTE", "8204 - COBRANÇA 237",
                         "VENDRALI Software", "NORVA"})
     EXPECT_NE(relatorio.find(s), std::string::npos) << s << "\n" << relatorio;
+  const std::string boletos = Saida("pdftotext -layout '" + trabalhos[1].file + "' - 2>/dev/null");
+  EXPECT_NE(boletos.find("4002-1"), std::string::npos) << boletos;
+  EXPECT_EQ(boletos.find("4004-1"), std::string::npos) << boletos;
 }
 
 }  // namespace

@@ -115,35 +115,41 @@ TEST_F(HostBoletoTest, ImprimeBoletosEDuplicatasPelaEntradaDeTeste) {
     EXPECT_NE(duplicata.find(s), std::string::npos) << s << "\n" << duplicata;
 }
 
-// The demo accounts are in homologation: a slip stores its reference with the warning. Approved
-// through norva-sql and changed, the same slip is refused with the error and the divergence report.
+// The demo accounts are in homologation: a slip the generation makes stores its reference with the
+// warning. Approved through norva-sql and changed, the same slip (its stored one removed) is refused
+// with the error and the divergence report, and nothing is printed.
 TEST_F(HostBoletoTest, HomologacaoPelaEntradaDeTeste) {
   std::filesystem::create_directories(host / "tmp");
   setenv("TMPDIR", (host / "tmp").c_str(), 1);
   const std::string registro = (host / "shell.log").string();
   setenv("NORVA_SHELL_RECORD", registro.c_str(), 1);
-  std::string out = RodaGerenciador(host, "boleto:804", "");
+  std::string out = RodaGerenciador(host, "geraboleto:804", "");
   EXPECT_NE(out.find("MESSAGE warning .:: Advertência ::.: ATENÇÃO! Conta Corrente em Homologação!"), std::string::npos) << out;
+  EXPECT_NE(out.find("Geração dos Boletos Concluída..."), std::string::npos) << out;
   const std::string sql = RodaSql(host,
       "SELECT 'H' || HOMOLOGADO || '|' || VERSAO_CHAVE_BOLETO || '|' || NVL2(CHAVE_BOLETO, 'chave', '-') LINHA\n"
       "  FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
       "UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
       "UPDATE NORVA_FIN.CARTEIRA SET CARTEIRA_IMPRESSAO = '06' WHERE CODIGO_BANCO = '237';\n"
+      "DELETE NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005;\n"
       "COMMIT;\n");
   EXPECT_NE(sql.find("H0|1|chave"), std::string::npos) << sql;
-  out = RodaGerenciador(host, "boleto:804", "dump F_Preview\nclose F_Preview\n");
+  out = RodaGerenciador(host, "geraboleto:804", "dump F_Preview\nclose F_Preview\n");
   setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
   EXPECT_NE(out.find("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"),
             std::string::npos) << out;
   EXPECT_NE(out.find("F_Preview"), std::string::npos) << out;
-  // the first run printed the slip and the trade bill, the second only the trade bill
-  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 3u) << out;
-  const std::string divergencias = RodaSql(host,
-      "SELECT 'D' || CAMPO_ALTERADO || '=' || VALOR_ANTIGO || '>' || VALOR_NOVO LINHA FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO;\n");
-  EXPECT_NE(divergencias.find("DCarteira Boleto=09>06"), std::string::npos) << divergencias;
+  EXPECT_NE(out.find("Boleto não gerado: a parametrização homologada da conta foi alterada."), std::string::npos) << out;
+  // the first run printed the merged slip, the second nothing
+  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 1u) << out;
+  const std::string depois = RodaSql(host,
+      "SELECT 'D' || CAMPO_ALTERADO || '=' || VALOR_ANTIGO || '>' || VALOR_NOVO LINHA FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO;\n"
+      "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005;\n");
+  EXPECT_NE(depois.find("DCarteira Boleto=09>06"), std::string::npos) << depois;
+  EXPECT_NE(depois.find("B0"), std::string::npos) << depois;
 }
 
-// An approved account whose observation holds characters above code 255 keeps printing: its key
+// An approved account whose observation holds characters above code 255 keeps making slips: its key
 // (here longer than 4000 characters scrambled) compares equal to the reference stored before.
 TEST_F(HostBoletoTest, ObservacaoComEuroContinuaImprimindo) {
   std::filesystem::create_directories(host / "tmp");
@@ -153,22 +159,27 @@ TEST_F(HostBoletoTest, ObservacaoComEuroContinuaImprimindo) {
   RodaSql(host,
           "UPDATE NORVA_FIN.CONTA_CORRENTE SET OBSERVACAO_BOLETO = 'Multa de 2 € – “após” o vencimento. ' || RPAD('-', 1900, '-')\n"
           " WHERE SEQUENCIAL_CONTA_CORRENTE = 8204;\nCOMMIT;\n");
-  std::string out = RodaGerenciador(host, "boleto:804", "");
+  std::string out = RodaGerenciador(host, "geraboleto:804", "");
   EXPECT_NE(out.find("ATENÇÃO! Conta Corrente em Homologação!"), std::string::npos) << out;
   const std::string sql = RodaSql(host,
       "SELECT 'L' || CASE WHEN LENGTH(CHAVE_BOLETO) > 4000 THEN 'longa' ELSE 'curta' END LINHA\n"
       "  FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
       "UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204;\n"
+      "DELETE NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005;\n"
       "COMMIT;\n");
   EXPECT_NE(sql.find("Llonga"), std::string::npos) << sql;
-  out = RodaGerenciador(host, "boleto:804", "");
+  out = RodaGerenciador(host, "geraboleto:804", "");
   setenv("NORVA_SHELL_RECORD", (dir / "shell.log").string().c_str(), 1);
   EXPECT_EQ(out.find("Chave inválida!"), std::string::npos) << out;
   EXPECT_EQ(out.find("Conta Corrente em Homologação"), std::string::npos) << out;
-  // both runs printed the slip and the trade bill
-  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 4u) << out;
-  EXPECT_NE(RodaSql(host, "SELECT 'N' || COUNT(*) LINHA FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO;\n").find("N0"),
-            std::string::npos);
+  EXPECT_NE(out.find("Geração dos Boletos Concluída..."), std::string::npos) << out;
+  // both runs made, stored and printed the slip
+  EXPECT_EQ(shell::ReadRecordFile(registro).size(), 2u) << out;
+  const std::string depois = RodaSql(host,
+      "SELECT 'N' || COUNT(*) LINHA FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO;\n"
+      "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005;\n");
+  EXPECT_NE(depois.find("N0\n"), std::string::npos) << depois;
+  EXPECT_NE(depois.find("B1\n"), std::string::npos) << depois;
 }
 
 // The generation run through the test build's entry on the notes of invoices 4002 and 4004: one

@@ -65,7 +65,7 @@ TEST_F(HostPlugBoletoTest, RegistraImprimeENaoRegistraDeNovo) {
   EXPECT_NE(out.find("Tipo de remessa: PM"), std::string::npos) << out;
   EXPECT_NE(out.find("Boleto com título nosso número 7001 foi incluído."), std::string::npos) << out;
   const auto incluir = Incluir();
-  ASSERT_EQ(incluir.size(), 2u) << out;
+  ASSERT_EQ(incluir.size(), 4u) << out;
   for (const auto& r : incluir) {
     EXPECT_EQ(r.Header("cnpj-sh"), kSH);
     EXPECT_EQ(r.Header("token-sh"), "***");
@@ -81,24 +81,24 @@ TEST_F(HostPlugBoletoTest, RegistraImprimeENaoRegistraDeNovo) {
       "       || '|' || TIPO_REMESSA || '|' || (SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO B\n"
       "                                           WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER) LINHA\n"
       "  FROM NORVA_FIN.TITULO_RECEBER T WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004 ORDER BY 1;\n");
-  for (const char* linha : {"T90001|7001|id|PM|1", "T90002|5001|id|PM|1", "T90003||-||0", "T90004||-||0"})
+  for (const char* linha : {"T90001|7001|id|PM|1", "T90002|5001|id|PM|1", "T90003|7002|id|PM|1", "T90004|7003|id|PM|1"})
     EXPECT_NE(sql.find(linha), std::string::npos) << linha << "\n" << sql;
   const auto trabalhos = shell::ReadRecordFile((host / "shell.log").string());
   ASSERT_EQ(trabalhos.size(), 1u) << out;
   EXPECT_EQ(trabalhos[0].verb, "print");
   EXPECT_EQ(std::filesystem::path(trabalhos[0].file).filename(), "VENDRALIPlugBoleto.pdf");
 
-  // the second run finds both registered and stored
+  // the second run finds them all registered and stored
   out = RodaGerenciador(host, "plugboleto:9001", "");
-  EXPECT_EQ(Incluir().size(), 2u) << out;
-  EXPECT_NE(RodaSql(host, "SELECT 'N' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002);\n")
-                .find("N2"),
+  EXPECT_EQ(Incluir().size(), 4u) << out;
+  EXPECT_NE(RodaSql(host, "SELECT 'N' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004;\n")
+                .find("N4"),
             std::string::npos);
 }
 
 // Two stations registering the same load at once, two processes on one database: each title is
 // registered once at the service (one id a title, both titles with the same id at both stations),
-// the title without a number drawn once.
+// the titles without a number drawn once.
 TEST_F(HostPlugBoletoTest, DuasEstacoesRegistramUmaVezCadaTitulo) {
   auto roda = [&] { return RodaGerenciador(host, "plugboleto:9001", ""); };
   auto primeira = std::async(std::launch::async, roda);
@@ -114,36 +114,37 @@ TEST_F(HostPlugBoletoTest, DuasEstacoesRegistramUmaVezCadaTitulo) {
       ids.insert(s["idintegracao"].get<std::string>());
     }
   }
-  EXPECT_EQ(registros, 2);
+  EXPECT_EQ(registros, 4);
   const std::string sql = RodaSql(host,
       "SELECT 'T' || SEQUENCIAL_TITULO_RECEBER || '|' || NUMERO_TITULO_BANCO || '|' || ID_INTEGRACAO_PLUGBOLETO LINHA\n"
-      "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002) ORDER BY 1;\n"
-      "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002);\n");
-  EXPECT_NE(sql.find("T90001|7001|"), std::string::npos) << sql;
-  EXPECT_NE(sql.find("T90002|5001|"), std::string::npos) << sql;
+      "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004 ORDER BY 1;\n"
+      "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004;\n"
+      "SELECT 'C' || NUMERO_BOLETO LINHA FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 9001;\n");
+  for (const char* t : {"T90001|7001|", "T90002|5001|", "T90003|7002|", "T90004|7003|", "C7003\n"})
+    EXPECT_NE(sql.find(t), std::string::npos) << t << "\n" << sql;
   for (const std::string& id : ids) EXPECT_NE(sql.find("|" + id + "\n"), std::string::npos) << id << "\n" << sql;
-  EXPECT_NE(sql.find("B2\n"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("B4\n"), std::string::npos) << sql;
 }
 
-// "Documentos" on the load tab of the "PM" account's load registers the ticked authorised invoice's
-// two titles with the service instead of printing them; on the trip tab of the same account the
+// "Documentos" on the load tab of the "PM" account's load registers the titles of the load's notes
+// with the service instead of printing them; on the trip tab of the same account the
 // trip documents open and nothing is registered.
 TEST_F(HostPlugBoletoTest, DocumentosRegistraNaAbaDoRomaneioEAbreOsDocumentosDaViagem) {
   std::string out = RodaGerenciador(host, "romaneio:9001", "tick F_eDoc.cxGrid2 0\nclick F_eDoc.btnDocumentos\nclose F_eDoc\n");
   EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
-  EXPECT_EQ(Incluir().size(), 2u) << out;
+  EXPECT_EQ(Incluir().size(), 4u) << out;
   EXPECT_EQ(out.find("F_Preview"), std::string::npos) << out;
   const std::string sql = RodaSql(host,
       "SELECT 'T' || SEQUENCIAL_TITULO_RECEBER || '|' || NVL2(ID_INTEGRACAO_PLUGBOLETO, 'id', '-') LINHA\n"
       "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004 ORDER BY 1;\n");
-  for (const char* linha : {"T90001|id", "T90002|id", "T90003|-", "T90004|-"})
+  for (const char* linha : {"T90001|id", "T90002|id", "T90003|id", "T90004|id"})
     EXPECT_NE(sql.find(linha), std::string::npos) << linha << "\n" << sql;
 
   out = RodaGerenciador(host, "viagem:930",
                         "tick F_eDoc.cxGridViagem 0\nclick F_eDoc.btnDocumentos\ndump F_eDocImpressaoDocumentos\n"
                         "close F_eDocImpressaoDocumentos\nclose F_eDoc\n");
   EXPECT_NE(out.find("Impressão de Documentos"), std::string::npos) << out;
-  EXPECT_EQ(Incluir().size(), 2u) << out;
+  EXPECT_EQ(Incluir().size(), 4u) << out;
 }
 
 TEST_F(HostPlugBoletoTest, ContaSMNaoFazPedido) {

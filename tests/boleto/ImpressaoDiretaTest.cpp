@@ -1,5 +1,5 @@
-// The direct print loop: one print job a title in invoice order, the checks of the generation,
-// and the trade bill of an invoice and of a title tied to its order.
+// The direct print loop: one print job a title in invoice order, without approval or homologation,
+// the COM slip component, and the trade bill of an invoice and of a title tied to its order.
 #include "BoletoFixture.h"
 
 #include "db/Field.h"
@@ -44,21 +44,52 @@ TEST_F(ImpressaoDiretaTest, UmTrabalhoPorTituloNaOrdemDasNotas) {
   EXPECT_TRUE(user->Pending() == false);
 }
 
-// The direct print makes the checks of the generation: an unapproved title stops the run, an
-// account not homologated for the species is skipped with the warning.
-TEST_F(ImpressaoDiretaTest, RecusaTituloNaoAprovadoEContaNaoHomologada) {
-  Notas({805});
-  EXPECT_THROW(form->B_ImpressaoLaserClick(nullptr), EAbort);
-  EXPECT_TRUE(Mostrou("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas de Saída não autorizada!"));
-  // the approved title before it was printed
-  EXPECT_EQ(Trabalhos().size(), 1u);
-
+// The direct print checks neither approval nor homologation: a title waiting for approval, an
+// account not homologated for its species and an approved account whose key was never stored all
+// print, and nothing of the guard is written or shown.
+TEST_F(ImpressaoDiretaTest, SemAprovacaoNemHomologacao) {
   Exec("DELETE FROM NORVA_FIN.HOMOLOGACAO_BOLETO WHERE ID_ESPECIE_COBRANCA = 8202");
-  Notas({802, 806});
+  Exec("UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204");
+  const char* const homologacao =
+      "SELECT LISTAGG(ID_HOMOLOGACAO_BOLETO || ':' || HOMOLOGADO || ':' || NVL2(CHAVE_BOLETO, 'chave', '-') || ':' ||"
+      " NVL2(DATA_CHAVE_BOLETO, 'data', '-'), ',') WITHIN GROUP (ORDER BY ID_HOMOLOGACAO_BOLETO) FROM NORVA_FIN.HOMOLOGACAO_BOLETO";
+  const std::string antes = Scalar(homologacao);
+  Notas({802, 804, 805});
   form->B_ImpressaoLaserClick(nullptr);
-  EXPECT_TRUE(Mostrou("ATENÇÃO: Não está homologada a impressão de boleto para a conta 13000123-4, espécie de cobrança 08202"));
-  EXPECT_EQ(Trabalhos().size(), 2u);
-  EXPECT_EQ(Scalar("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "");
+  // 82003 (4002), 82005 (4004), then 82006 and 82012 of 4005, the second waiting for approval
+  const auto trabalhos = Trabalhos();
+  ASSERT_EQ(trabalhos.size(), 4u);
+  const char* marcas[] = {"4002-1", "4004-1", "15/01/2027", "15/02/2027"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NE(Texto(trabalhos[i].file).find(marcas[i]), std::string::npos) << i;
+  EXPECT_NE(Texto(trabalhos[3].file).find("350,00"), std::string::npos);
+  EXPECT_NE(Scalar("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82012"), "");
+  EXPECT_EQ(Scalar(homologacao), antes);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.HISTORICO_HOMOLOGACAO"), "0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO"), "0");
+  for (const char* m : {"não autorizada", "homologada", "Homologação", "Chave inválida"}) EXPECT_FALSE(Mostrou(m)) << m;
+  EXPECT_FALSE(form->VDivergenciaHomologacao);
+}
+
+// An account that uses the COM slip component: its slip goes to the component and the loop ends
+// there.
+TEST_F(ImpressaoDiretaTest, ComponenteCOMTerminaOLaco) {
+  Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8202");
+  Exec("UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = 'C:\\CobreBemX' WHERE CODIGO_EMPRESA = 1");
+  const size_t impressos = CobreBemXImpressos().size();
+  Notas({802, 803, 804});
+  EXPECT_THROW(form->B_ImpressaoLaserClick(nullptr), EAbort);
+  ASSERT_EQ(CobreBemXImpressos().size(), impressos + 1);
+  const TCobreBemXContaCorrente& c = CobreBemXImpressos().back();
+  EXPECT_EQ(c.CodigoBanco(), "033");
+  ASSERT_EQ(c.DocumentosCobranca.Count(), 1);
+  EXPECT_EQ(c.DocumentosCobranca.Items(0).NossoNumero, "1201");
+  // the first title went to the component: the others are neither numbered nor printed here
+  EXPECT_EQ(Scalar("SELECT COUNT(NUMERO_TITULO_BANCO) FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (82004, 82005)"), "0");
+  for (const auto& t : Trabalhos()) {
+    const std::string texto = Texto(t.file);
+    EXPECT_EQ(texto.find("4003-1"), std::string::npos);
+    EXPECT_EQ(texto.find("4004-1"), std::string::npos);
+  }
 }
 
 TEST_F(ImpressaoDiretaTest, SemTitulosOuSemBanco) {

@@ -78,6 +78,28 @@ class PlugBoletoTest : public BoletoTest {
       q->Post();
     }
   }
+  // Load 9001 with only the exit notes given (the others leave it), its grid read again.
+  void NotasDaCarga(std::initializer_list<int> notas) {
+    std::string lista;
+    for (int n : notas) lista += (lista.empty() ? "" : ", ") + std::to_string(n);
+    Exec("UPDATE NORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = NULL WHERE SEQUENCIAL_ROMANEIO = 9001"
+         " AND SEQUENCIAL_NOTA_SAIDA NOT IN (" + lista + ")");
+    Exec("COMMIT");
+    F_eDoc->NFe->Q_Romaneio->Close();
+    F_eDoc->NFe->Q_Romaneio->Open();
+  }
+  // The slip numbers the service was sent, in the order of the requests.
+  std::vector<std::string> NumerosEnviados() const {
+    std::vector<std::string> numeros;
+    for (const auto& r : Pedidos("incluir"))
+      numeros.push_back(json::parse(plugboleto_standin::cp1252_to_utf8(r.body))[0].value("TituloNossoNumero", "?"));
+    return numeros;
+  }
+  std::string Numeros() {
+    return Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER || '=' || NUMERO_TITULO_BANCO, ',') WITHIN GROUP "
+                  "(ORDER BY SEQUENCIAL_TITULO_RECEBER) FROM NORVA_FIN.TITULO_RECEBER "
+                  "WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004");
+  }
   std::vector<standin::Recorded> Pedidos(const std::string& operacao) const {
     std::vector<standin::Recorded> lista;
     for (const auto& r : service.api->requests())
@@ -125,16 +147,17 @@ TEST_F(PlugBoletoTest, DepoisDoEnvioDoRomaneioOsTitulosSaoRegistrados) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Id(82001 + i), boletos[i]["idintegracao"].get<std::string>());
 }
 
-TEST_F(PlugBoletoTest, RegistraOsMarcadosAutorizadosComOsTresCabecalhosEImprime) {
-  Marca({9001, 9003});  // 9003 is still being typed; 9002 is authorised but not ticked
+// Every exit note of the grid's load, whatever is ticked or authorised: the four titles of
+// invoices 4901 to 4903, one request each.
+TEST_F(PlugBoletoTest, RegistraOsTitulosDasNotasDoRomaneioComOsTresCabecalhosEImprime) {
+  Marca({9001});  // the ticks choose nothing here
   std::string tipo;
   hooks->retornarTipoRemessa(tipo);
   EXPECT_EQ(tipo, "PM");
   hooks->registrarBoletosPlugBoleto();
 
-  // the two titles of invoice 4901 only, one request each, with the body's 58 keys and messages
   const auto incluir = Pedidos("incluir");
-  ASSERT_EQ(incluir.size(), 2u) << Log();
+  ASSERT_EQ(incluir.size(), 4u) << Log();
   for (const auto& r : incluir) {
     EXPECT_EQ(r.Header("cnpj-sh"), kSH);
     EXPECT_EQ(r.Header("token-sh"), "***");  // the stand-in's record masks the token
@@ -149,8 +172,6 @@ TEST_F(PlugBoletoTest, RegistraOsMarcadosAutorizadosComOsTresCabecalhosEImprime)
     EXPECT_EQ(chaves, 58);
   }
   const json primeiro = json::parse(plugboleto_standin::cp1252_to_utf8(incluir[0].body))[0];
-  // the title without a bank number drew one from account 9001 (7000 used); 90002 kept its 5001
-  EXPECT_EQ(primeiro["TituloNossoNumero"], "7001");
   EXPECT_EQ(primeiro["TituloValor"], "1.500,00");
   EXPECT_EQ(primeiro["TituloDataVencimento"], "15/01/2027");
   EXPECT_EQ(primeiro["SacadoCPFCNPJ"], "98765432000198");
@@ -158,26 +179,27 @@ TEST_F(PlugBoletoTest, RegistraOsMarcadosAutorizadosComOsTresCabecalhosEImprime)
   EXPECT_EQ(primeiro["CedenteContaNumero"], "0054321");
   EXPECT_EQ(primeiro["CedenteContaCodigoBanco"], "237");
   EXPECT_EQ(primeiro["TituloMensagem01"], "Referente a NF 4901.");
-  EXPECT_EQ(json::parse(plugboleto_standin::cp1252_to_utf8(incluir[1].body))[0]["TituloNossoNumero"], "5001");
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO_BANCO IS NULL AND SEQUENCIAL_TITULO_RECEBER IN (90003, 90004)"), "2");
+  // the first title had no bank number: each title without one drew it from account 9001 (7000
+  // used), in the titles' order; 90002 kept its 5001
+  EXPECT_EQ(NumerosEnviados(), (std::vector<std::string>{"7001", "5001", "7002", "7003"}));
+  EXPECT_EQ(Numeros(), "90001=7001,90002=5001,90003=7002,90004=7003");
 
   // the ids the service gave, stored with the account's remittance type
   const json boletos = Controle("GET", "boletos");
-  ASSERT_EQ(boletos.size(), 2u);
-  EXPECT_EQ(Id(90001), boletos[0]["idintegracao"].get<std::string>());
-  EXPECT_EQ(Id(90002), boletos[1]["idintegracao"].get<std::string>());
-  EXPECT_EQ(Scalar("SELECT TIPO_REMESSA FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 90001"), "PM");
+  ASSERT_EQ(boletos.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Id(90001 + i), boletos[i]["idintegracao"].get<std::string>());
+  EXPECT_EQ(Scalar("SELECT TIPO_REMESSA FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 90004"), "PM");
   EXPECT_NE(Log().find("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde..."), std::string::npos);
-  EXPECT_NE(Log().find("Boleto com título nosso número 7001 foi incluído."), std::string::npos) << Log();
-  EXPECT_NE(Log().find("Boleto com título nosso número 5001 foi incluído."), std::string::npos) << Log();
+  for (const char* n : {"7001", "5001", "7002", "7003"})
+    EXPECT_NE(Log().find(std::string("Boleto com título nosso número ") + n + " foi incluído."), std::string::npos) << Log();
 
   // situations read, one print request per title and one for the batch, PDFs from the other port
-  EXPECT_EQ(Pedidos("consultar").size(), 3u);
-  EXPECT_EQ(Pedidos("imprimir").size(), 3u);
-  EXPECT_EQ(downloads->requests().size(), 3u);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002)"
+  EXPECT_EQ(Pedidos("consultar").size(), 5u);
+  EXPECT_EQ(Pedidos("imprimir").size(), 5u);
+  EXPECT_EQ(downloads->requests().size(), 5u);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004"
                    " AND ORIGEM = 'A'"),
-            "2");
+            "4");
   EXPECT_EQ(Scalar("SELECT BOLETO_IMPRESSO FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 90002").rfind("%PDF-", 0), 0u);
   EXPECT_EQ(Scalar("SELECT NOME_ARQUIVO FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 90001"),
             "pb_" + FormatDateTime("dd-mm-yyyy", Date()) + "_" + Id(90001) + ".pdf");
@@ -190,15 +212,72 @@ TEST_F(PlugBoletoTest, RegistraOsMarcadosAutorizadosComOsTresCabecalhosEImprime)
   // the keys of the selection are cleared
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE IN (9, 10, 12, 13)"), "0");
 
-  // a second run registers nothing again and stores no slip twice
+  // a second run registers nothing again, draws no number and stores no slip twice
   hooks->registrarBoletosPlugBoleto();
-  EXPECT_EQ(Pedidos("incluir").size(), 2u);
-  EXPECT_EQ(Controle("GET", "boletos").size(), 2u);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002)"), "2");
+  EXPECT_EQ(Pedidos("incluir").size(), 4u);
+  EXPECT_EQ(Controle("GET", "boletos").size(), 4u);
+  EXPECT_EQ(Numeros(), "90001=7001,90002=5001,90003=7002,90004=7003");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER BETWEEN 90001 AND 90004"), "4");
+}
+
+// The numbers are drawn only when the first title has none ("." is none), and then only for the
+// titles still without one: a number a title carries may be registered at the bank already.
+TEST_F(PlugBoletoTest, NumerosSoQuandoOPrimeiroTituloNaoTem) {
+  struct Caso {
+    const char* primeiro;  // the first title's bank number before the run (null: none)
+    const char* numeros;   // the four titles' numbers after it
+    const char* contador;  // account 9001's counter after it
+  };
+  const Caso casos[] = {
+      {nullptr, "90001=7001,90002=5001,90003=7002,90004=7003", "7003"},
+      {".", "90001=7001,90002=5001,90003=7002,90004=7003", "7003"},
+      {"6001", "90001=6001,90002=5001,90003=,90004=", "7000"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.primeiro ? c.primeiro : "null");
+    Exec(std::string("UPDATE NORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL, NUMERO_TITULO_BANCO = ") +
+         (c.primeiro ? std::string("'") + c.primeiro + "'" : "NULL") + " WHERE SEQUENCIAL_TITULO_RECEBER = 90001");
+    Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = NULL, NUMERO_TITULO_BANCO = NULL"
+         " WHERE SEQUENCIAL_TITULO_RECEBER IN (90003, 90004)");
+    Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 7000 WHERE SEQUENCIAL_CONTA_CORRENTE = 9001");
+    Exec("COMMIT");
+    hooks->registrarBoletosPlugBoleto();
+    EXPECT_EQ(Numeros(), c.numeros);
+    EXPECT_EQ(Scalar("SELECT NUMERO_BOLETO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 9001"), c.contador);
+  }
+}
+
+// The load tab takes the exit notes of the grid's loads and of the transhipment loads whose master
+// load is one of them; the NF-e tab takes the titles of the current invoice only.
+TEST_F(PlugBoletoTest, NotasDasCargasPeloMestreEDaNFeCorrente) {
+  // invoice 4903 travels on load 9002, a transhipment load of 9001, and is not in the grid
+  Exec("INSERT INTO NORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, DATA, PLACA_VEICULO, CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA,"
+       " SEQUENCIAL_ROMANEIO_MESTRE) VALUES (9002, TRUNC(SYSDATE), 'SAZ9P02', 1, 106, 9001)");
+  Exec("UPDATE NORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 9002 WHERE SEQUENCIAL_NOTA_SAIDA = 9003");
+  Exec("COMMIT");
+  F_eDoc->NFe->Q_Romaneio->Close();
+  F_eDoc->NFe->Q_Romaneio->Open();
+  ASSERT_EQ(F_eDoc->NFe->Q_Romaneio->RecordCount(), 2);
+  hooks->reabrirNotasPlugBoleto();
+  std::vector<int> notas;
+  for (TQuery* q = hooks->Q_NotasPlugBoleto; !q->Eof(); q->Next()) notas.push_back(q->FieldByName("ID_NOTA_FISCAL")->AsInteger());
+  EXPECT_EQ(notas, (std::vector<int>{9001, 9002, 9003}));
+  EXPECT_EQ(Scalar("SELECT LISTAGG(NUMERO, ',') WITHIN GROUP (ORDER BY NUMERO) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 13"), "9001,9001");  // one a grid row
+
+  LimpaClausulaIn(14);
+  F_eDoc->NFe->Q_Romaneio->Close();
+  F_eDoc->NFe->Q_Romaneio->Open();
+  F_eDoc->PageControl1->SetActivePage(F_eDoc->TabSheetNFe);
+  F_eDoc->NFe->Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(9002);
+  F_eDoc->NFe->Q_NFe->Open();
+  hooks->registrarBoletosPlugBoleto();
+  EXPECT_EQ(NumerosEnviados(), std::vector<std::string>{"7001"}) << Log();
+  EXPECT_EQ(Numeros(), "90001=,90002=5001,90003=7001,90004=");
+  EXPECT_FALSE(Id(90003).empty());
 }
 
 // "Documentos" hands the titles to the service from the note tabs only: the NFS-e tab of the same
-// screen sends nothing, the load tab registers the ticked authorised invoice's two titles.
+// screen sends nothing, the load tab registers the four titles of the load's notes.
 TEST_F(PlugBoletoTest, DocumentosRegistraSomenteDasAbasDeNotas) {
   IniciaManager();
   Marca({9001, 9003});
@@ -211,12 +290,11 @@ TEST_F(PlugBoletoTest, DocumentosRegistraSomenteDasAbasDeNotas) {
   EXPECT_TRUE(Pedidos("incluir").empty()) << Log();
   F_eDoc->PageControl1->SetActivePage(F_eDoc->TabSheetRomaneio);
   F_eDoc->btnDocumentosClick(nullptr);
-  EXPECT_EQ(Pedidos("incluir").size(), 2u) << Log();
+  EXPECT_EQ(Pedidos("incluir").size(), 4u) << Log();
 }
 
 TEST_F(PlugBoletoTest, ContaSMNaoUsaOServico) {
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = NULL WHERE SEQUENCIAL_CONTA_CORRENTE = 9001");
-  Marca({9001});
   std::string tipo;
   hooks->retornarTipoRemessa(tipo);
   EXPECT_EQ(tipo, "SM");
@@ -250,6 +328,7 @@ TEST_F(PlugBoletoTest, RecusasDoServico) {
       {"CNPJ do sacado inválido", "UPDATE NORVA_FIN.CLIENTE SET CGC = '123' WHERE CODIGO_CLIENTE = 302", kCedente, kToken, 200,
        {"Ocorreu um erro:\"SacadoCPFCNPJ\":\"CPF/CNPJ do sacado inválido: 123\""}, nullptr},
   };
+  NotasDaCarga({9001});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     if (*c.preparo) Exec(c.preparo);
@@ -257,7 +336,6 @@ TEST_F(PlugBoletoTest, RecusasDoServico) {
     setenv("NORVA_PLUGBOLETO_TOKEN_SH", c.token, 1);
     service.api->clear_requests();
     F_eDoc->RichProgresso->Lines()->Clear();
-    Marca({9001});
     Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '7001' WHERE SEQUENCIAL_TITULO_RECEBER = 90001");
     Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '5001' WHERE SEQUENCIAL_TITULO_RECEBER = 90002");
     Exec("COMMIT");
@@ -292,7 +370,7 @@ TEST_F(PlugBoletoTest, RecusasDoServico) {
 // leaves the title registered at the bank and without id here: the next run is told so by the
 // service, stores that id and registers nothing twice.
 TEST_F(PlugBoletoTest, RodadaInterrompidaNaoRegistraDuasVezes) {
-  Marca({9001});
+  NotasDaCarga({9001});
   hooks->registrarBoletosPlugBoleto();
   const std::string id = Id(90001);
   ASSERT_FALSE(id.empty()) << Log();
@@ -314,7 +392,7 @@ TEST_F(PlugBoletoTest, ErroAoGravarOIdNaoPerdeOsAnteriores) {
   service.api->script({"incluir", 200, R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":"pbscript1"}],"_falha":[]}})"});
   service.api->script({"incluir", 200,
                        R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":")" + longo + R"("}],"_falha":[]}})"});
-  Marca({9001});
+  NotasDaCarga({9001});
   EXPECT_THROW(hooks->registrarBoletosPlugBoleto(), std::exception);
   EXPECT_EQ(Id(90001), "pbscript1");
   EXPECT_EQ(Id(90002), "");
@@ -328,7 +406,7 @@ TEST_F(PlugBoletoTest, ErroAoGravarOIdNaoPerdeOsAnteriores) {
 // Ids travel encoded in the query; a protocol that is not a plain name never reaches a path.
 TEST_F(PlugBoletoTest, IdsCodificadosEProtocoloConferido) {
   service.api->script({"incluir", 200, R"({"_status":"sucesso","_dados":{"_sucesso":[{"idintegracao":"a b&c/d"}],"_falha":[]}})"});
-  Marca({9001});
+  NotasDaCarga({9001});
   hooks->registrarBoletosPlugBoleto();
   EXPECT_EQ(Id(90001), "a b&c/d");
   bool codificado = false;
@@ -348,7 +426,7 @@ TEST_F(PlugBoletoTest, SituacoesELotesDeImpressao) {
   Exec("UPDATE NORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'FALHAUER TRANSPORTES' WHERE CODIGO_CLIENTE = 302");
   Exec("COMMIT");
   Controle("POST", "impressao", R"({"pendentes": 2})");
-  Marca({9001});
+  NotasDaCarga({9001});
   hooks->registrarBoletosPlugBoleto();
   // a payer whose name holds "FALHA" is printed like any other; each batch answered twice "not ready"
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002)"), "2");
@@ -379,11 +457,29 @@ TEST_F(PlugBoletoTest, SituacoesELotesDeImpressao) {
   EXPECT_FALSE(std::filesystem::exists(dir / "shell.log"));
 }
 
+// A batch whose titles the service holds none printable still asks for a list, an empty one; the
+// service refuses it, the warning is shown and the operation ends.
+TEST_F(PlugBoletoTest, LoteSemTituloImprimivelPedeListaVazia) {
+  Exec("UPDATE NORVA_FIN.TITULO_RECEBER SET ID_INTEGRACAO_PLUGBOLETO = 'pbfalha1' WHERE SEQUENCIAL_TITULO_RECEBER = 90001");
+  Exec("COMMIT");
+  service.api->script({"consultar", 200, R"({"_status":"sucesso","_dados":[{"idintegracao":"pbfalha1","situacao":"FALHA"}]})"});
+  auto titulos = framework::ConsultaAvulsa("SELECT SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO\n"
+                                           "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 90001");
+  EXPECT_THROW(ImprimirLotePlugBoleto(titulos.get(), "Print", nullptr, ""), EAbort);
+  const auto lote = Pedidos("imprimir");
+  ASSERT_EQ(lote.size(), 1u);
+  EXPECT_EQ(json::parse(lote[0].body)["Boletos"], json::array());
+  EXPECT_EQ(lote[0].status, 400);
+  EXPECT_TRUE(Mostrou("Ocorreu algum Erro ao Solicitar o Processo de Geração de Boletos. "));
+  EXPECT_TRUE(downloads->requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "shell.log"));
+}
+
 // A payer's name with characters JSON escapes or the code page lacks travels as itself.
 TEST_F(PlugBoletoTest, CaracteresDoSacadoChegamComoSao) {
   Exec("UPDATE NORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'AÇÃO • \"CARGAS\" \\ LTDA' WHERE CODIGO_CLIENTE = 302");
   Exec("COMMIT");
-  Marca({9001});
+  NotasDaCarga({9001});
   hooks->registrarBoletosPlugBoleto();
   const json boletos = Controle("GET", "boletos");
   ASSERT_EQ(boletos.size(), 2u) << Log();

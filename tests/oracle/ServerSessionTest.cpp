@@ -104,6 +104,35 @@ TEST_F(ServerSessionTest, TerminalsDrawingNumbersAtOnceGetEachItsOwn) {
   EXPECT_EQ(std::to_string(kTerminals * kDraws + 1), One(*a_, "SELECT COUNT(*) FROM NORVA.T_ESTACAO"));
 }
 
+// Two stations drawing slip numbers from one bank's counter: the second waits for the first's
+// transaction and draws the number after it.
+TEST_F(ServerSessionTest, StationsDrawingSlipNumbersOfOneBankGetEachTheirOwn) {
+  a_->Execute("INSERT INTO NORVA_FIN.BANCO (CODIGO_BANCO, NOME, NUMERO_BOLETO) VALUES ('237', 'BRADESCO', 1000)");
+  for (const char* titulo : {"1", "2"})
+    a_->Execute(std::string("INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_BANCO) VALUES (") +
+                titulo + ", '237')");
+  a_->StartTransaction();
+  a_->Execute("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(1); END;");
+  std::string error;
+  std::thread other([&] {
+    try {
+      b_->StartTransaction();
+      b_->Execute("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(2); END;");
+      b_->Commit();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  });
+  // the other station reaches its draw while this one's is not committed yet
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  a_->Commit();
+  other.join();
+  EXPECT_EQ("", error);
+  EXPECT_EQ("1001", One(*a_, "SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1"));
+  EXPECT_EQ("1002", One(*a_, "SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 2"));
+  EXPECT_EQ("1002", One(*a_, "SELECT NUMERO_BOLETO FROM NORVA_FIN.BANCO WHERE CODIGO_BANCO = '237'"));
+}
+
 TEST(ServerUriTest, APasswordInTheUriIsRefusedAndNotRepeated) {
   std::string text;
   try {

@@ -56,8 +56,7 @@ void RegisterPkgBoleto() {
            const Value banco = t->Get(0), conta = t->Get(1);
            if (banco.IsNull()) RaiseApplicationError(20002, "Título a receber " + c.Text(0) + " sem banco!");
            auto b = Linha(c,
-                          "SELECT NVL(B.TIPO_NUMERACAO_BOLETO, 'B'), NVL(B.NUMERO_BOLETO, 0), "
-                          "       (SELECT NVL(CC.NUMERO_BOLETO, 0) FROM NORVA_FIN.CONTA_CORRENTE CC WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA), "
+                          "SELECT NVL(B.TIPO_NUMERACAO_BOLETO, 'B'), "
                           "       (SELECT NVL(CC.NOSSO_NUMERO_INI, 0) FROM NORVA_FIN.CONTA_CORRENTE CC WHERE CC.SEQUENCIAL_CONTA_CORRENTE = :CONTA) "
                           "  FROM NORVA_FIN.BANCO B WHERE B.CODIGO_BANCO = :BANCO",
                           {{"BANCO", banco}, {"CONTA", conta}});
@@ -65,8 +64,15 @@ void RegisterPkgBoleto() {
            const bool porConta = b->Get(0).text == "C";
            if (porConta && conta.IsNull())
              RaiseApplicationError(20003, "Título a receber " + c.Text(0) + " sem conta corrente!");
-           const double ultimo = porConta ? b->Get(2).number : b->Get(1).number;
-           const double inicio = b->Get(3).IsNull() ? 0 : b->Get(3).number;
+           const double inicio = b->Get(1).IsNull() ? 0 : b->Get(1).number;
+           // the counter's row held until the caller ends its transaction: another session drawing
+           // from the same counter waits, then reads the number this one wrote
+           auto contador = Linha(c,
+                                 porConta ? "SELECT NVL(NUMERO_BOLETO, 0) FROM NORVA_FIN.CONTA_CORRENTE "
+                                            " WHERE SEQUENCIAL_CONTA_CORRENTE = :CHAVE FOR UPDATE"
+                                          : "SELECT NVL(NUMERO_BOLETO, 0) FROM NORVA_FIN.BANCO WHERE CODIGO_BANCO = :CHAVE FOR UPDATE",
+                                 {{"CHAVE", porConta ? conta : banco}});
+           const double ultimo = contador && !contador->Get(0).IsNull() ? contador->Get(0).number : 0;
            const Value proximo = Value::FromNumber(std::max(ultimo + 1, inicio));
            std::vector<Bind> grava{{"NUMERO", proximo}, {"CHAVE", porConta ? conta : banco}};
            c.session.Execute(porConta ? "UPDATE NORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = :NUMERO WHERE SEQUENCIAL_CONTA_CORRENTE = :CHAVE"
