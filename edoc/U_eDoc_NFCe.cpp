@@ -67,8 +67,8 @@ std::string NumeroCurto(double v) {
 
 }  // namespace
 
-TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   auto fd = [this](const char* nome, const std::string& sql) {
     auto* q = new TFDQuery(this);
     q->SetName(nome);

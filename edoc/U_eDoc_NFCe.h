@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/FDQuery.h"
 #include "ui/ComCtrls.h"
@@ -43,11 +44,13 @@ struct TStatusNFCe {
 class TeDoc_NFCe : public TComponent {
  public:
   // `tela` may be null; with a screen, its environment label names the environment.
-  TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela);
+  TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFCe"; }
 
   TNucleoEDoc* const Nucleo;
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   TTipoConexao FtipoConexao = tcDBE;
   TOrigemEnvio_Log fOrigemEnvioNota = oePDV;

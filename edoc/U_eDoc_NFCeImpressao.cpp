@@ -20,7 +20,7 @@
 using edoc::nfce::kSeparador;
 using edoc::nfce::Raiz;
 
-std::string TeDoc_NFCe::pastaTemporaria() { return Tela ? Tela->GetNomeDiretorioTemp() : RetornaPastaTemporaria(); }
+std::string TeDoc_NFCe::pastaTemporaria() { return Vista->GetNomeDiretorioTemp(); }
 
 std::string TeDoc_NFCe::baixarPDFNFCe(const std::string& pedido, const std::string& chave) {
   const std::string endereco = Trim(get(pedido));

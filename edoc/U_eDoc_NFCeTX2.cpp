@@ -42,7 +42,7 @@ void TeDoc_NFCe::CriaConsultasTX2() {
 }
 
 std::string TeDoc_NFCe::ambienteNFCe() {
-  const std::string rotulo = Tela ? Tela->lblAmbiente->Caption() : std::string();
+  const std::string rotulo = Vista->ambiente();
   if (!rotulo.empty()) return rotulo;
   // one text is built for one environment: the Manager is asked once for it
   if (!ambienteDoTexto_.empty()) return ambienteDoTexto_;
