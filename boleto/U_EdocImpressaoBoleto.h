@@ -2,10 +2,12 @@
 // The slip form of the receivables: selects the titles of the notes, fills the bank slips, and
 // previews, prints or sends them. It is never shown: callers create it, set its fields and call
 // its routines. The slip object bolBoleto is made anew for every title.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "U_CamposConsulta.h"
+#include "U_CobreBemX.h"
 #include "U_ErroCarregandoDll.h"
 #include "framework/C_Filter.h"
 #include "db/DataSource.h"
@@ -60,8 +62,9 @@ class TF_eDocImpressaoBoleto : public TFilter {
   bool GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor, TDateTime DataBase,
                    const std::string& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
   // Stores the slip of the current title (its PDF, typeable line and instruction lines) and the
-  // title's typeable line in one transaction.
-  void GravarBoletoGerado(const std::string& Arquivo, const std::string& LinhaDigitavel,
+  // title's typeable line in one transaction; false, storing nothing, when the title's number is no
+  // longer the one this run drew (another station drew again for it).
+  bool GravarBoletoGerado(const std::string& Arquivo, const std::string& LinhaDigitavel,
                           const std::vector<std::string>& LinhasInstrucao, const std::string& LocalPagamento,
                           const std::string& Origem, const std::string& Justificativa, const TStrings& MensagemInstrucao);
   bool ExisteBoletoGerado(double SequencialTitulo);
@@ -70,8 +73,17 @@ class TF_eDocImpressaoBoleto : public TFilter {
   std::string carregarBoleto(double SequencialTitulo);
   bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
   bool ImprimeBoletosGerados(const TStringList& Boletos);
-  // The COM slip component of the accounts set to use it; raises: it does not exist on this platform.
-  [[noreturn]] void ImprimirBoletoCobreBemX();
+  // What made the last run answer false, in the user's words (empty when it succeeded).
+  std::vector<std::string> FalhasGeracao;
+  // The current title's slip through the COM slip component of the accounts set to use it: the
+  // component made, its account configured, the title's charge document added and printed.
+  void ImprimirBoletoCobreBemX();
+  void ConfigurarContaCobreBemX();
+  void PreencherDocumentoCobreBemX();
+  // The bank's HTML receipt layout for the component, '' when it has none.
+  std::string RetornaHtmlBoletoCobreBemX(double CodigoBanco);
+  // The component of the last slip printed through it (kept for the caller).
+  TCobreBemXContaCorrente* ComponenteCobreBemX() const { return CobreBemX.get(); }
 
   // ---- the e-mail notice ----
   bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho, bool Enviar);
@@ -84,8 +96,11 @@ class TF_eDocImpressaoBoleto : public TFilter {
   virtual void b_SairClick(TObject* Sender);
 
   // Draws the current title's slip number on the server into NumeroBoletoTitulo, committed at once
-  // unless the caller holds a transaction (the caller then ends it).
-  void GerarNossoNumero();
+  // unless the caller holds a transaction (the caller then ends it). With `NumeroLido` (the number the
+  // run read for the title) nothing is drawn, and false answered, when another station has drawn one
+  // for the title since; NumeroBoletoTitulo then holds that station's number. A database still busy
+  // after its wait raises a message saying so.
+  bool GerarNossoNumero(const Variant* NumeroLido = nullptr);
   // The slip object of the current title, made anew with its design-time values.
   TbolTitulo& NovoBoleto();
   // Fills bolBoleto from the selection's current row; `ImpressaoDireta` follows the direct print
@@ -122,7 +137,8 @@ class TF_eDocImpressaoBoleto : public TFilter {
  private:
   int FEnviaBoletoApenasSeNaoExistir = 0;
   std::string ObservacaoTitulo;
-  Variant CobreBemX, CaminhoExe;
+  std::unique_ptr<TCobreBemXContaCorrente> CobreBemX;
+  std::string CaminhoExe;
 
   // the fields of the datasets read for every title
   TCamposConsulta CampoSelecao{nullptr}, CampoAgencia{nullptr}, CampoObservacao{nullptr}, CampoCedente{nullptr};
@@ -133,10 +149,20 @@ class TF_eDocImpressaoBoleto : public TFilter {
   void CriaComponentes();
   // The run's selection opened on its criteria, with the first row's checks and parameters.
   void AbreSelecaoGeracao(const std::string& Origem, int OpcaoValor, TDateTime DataBase);
-  // Steps of one title that has to be made; true when its slip was stored (and, for the automatic
-  // run, its notice queued). `Caminho` gets the new file.
-  bool GerarBoletoTitulo(const std::string& Origem, int OpcaoValor, const std::string& Justificativa,
-                         bool Enviar, TStrings& MensagemInstrucao, std::string& Caminho);
+  enum class TResultadoTitulo { Gerado, AvisoNaoEnfileirado, Recusado, DeOutraEstacao };
+  // Steps of one title that has to be made. `Caminho` gets the new file, or the stored slip another
+  // station made meanwhile.
+  TResultadoTitulo GerarBoletoTitulo(const std::string& Origem, int OpcaoValor, const std::string& Justificativa,
+                                     bool Enviar, TStrings& MensagemInstrucao, std::string& Caminho);
+  // The title met another station's slip in the making: its stored slip reused, else refused.
+  TResultadoTitulo OutraEstacao(double SequencialTitulo, std::string& Caminho);
+  // Under the title's row lock: whether its number is still the one this run drew.
+  bool NumeroAindaDoTitulo();
+  std::string NumeroDesenhado;
+  static bool GeradoNestaRodada(const std::vector<std::string>& Gravados, double SequencialTitulo);
+  void Falha(const std::string& Texto);
+  // The user's MODO_EMISSAO_DOCUMENTO_EDOC ('V' opens the merged slips).
+  std::string LeModoEmissao();
   // The eight instruction lines stored with the current slip.
   std::vector<std::string> LinhasInstrucaoGravadas();
   // A line of the manager's progress log, when the manager is there.
@@ -145,10 +171,16 @@ class TF_eDocImpressaoBoleto : public TFilter {
   bool AvisoEnderecoNotificacao = false;
   void CriaDuplicata();
   void MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta);
+  // Q_Observacao_Banco opened for the current title; whether it has an observation.
+  bool AbreObservacao();
+  // The observation of the current title (Q_Observacao_Banco open) with its placeholders replaced.
+  std::string ObservacaoComValores(int OpcaoValor);
   // The selection of the direct print loop opened on the notes in key 9, with the first-row checks.
   void AbreSelecaoImpressaoDireta();
   // The first row's bank and account, else the error and abort.
   void ConfereBancoConta();
+  // The PDF libraries' check: the merge library loads, else the message; the run goes on.
+  void ConfereBibliotecasPdf();
   // The financial, commercial and assignor parameters of the first row's company, for the run.
   void AbreParametrosRodada();
   void ImprimeBoletoTitulo();

@@ -123,13 +123,17 @@ void TF_eDocImpressaoBoleto::AbreSelecaoGeracao(const std::string& Origem, int O
     Abort();
   }
   if (Trim(q->FieldByName("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty()) ConfereBancoConta();
+  ConfereBibliotecasPdf();
+  AbreParametrosRodada();
+}
+
+void TF_eDocImpressaoBoleto::ConfereBibliotecasPdf() {
   // the PDF component Windows needed: here the merge library, which loads or not
   try {
     if (!shell::MergeLibraryLoads()) InstalaDllsPDF(false);
   } catch (const std::exception&) {
     Erro("É necessário Registrar as Dlls PDFSplitMerge.DLL e pdfkit.dll! Por favor, contacte o Setor de T.I. ");
   }
-  AbreParametrosRodada();
 }
 
 bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor,
@@ -138,10 +142,9 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
   bool resultado = true;
   TStringList boletos;
   TStringList mensagemInstrucao;
-  bool listar = false, enviar = false;
-  // a title listed asks for the merged output, whatever the later titles are
-  bool imprimir = false;
+  bool listar = false, enviar = false, imprimir = false;
   std::vector<std::string> gravados;
+  FalhasGeracao.clear();
   AbreSelecaoGeracao(Origem, OpcaoValor, DataBase);
   TQuery* q = Q_Impressao_Boleto_Laser;
   try {
@@ -156,27 +159,46 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
         listar = false;
       } else if (FEnviaBoletoApenasSeNaoExistir == 1) {
         listar = !ExisteBoletoGerado(titulo);
+        imprimir = listar;
         enviar = Enviar;
       } else if (FEnviaBoletoApenasSeNaoExistir == 0) {
         listar = true;
+        imprimir = true;
         enviar = Enviar;
       }
-      imprimir = imprimir || listar;
       V_DadosAgenciaBoleto.clear();
       V_PostoAgencia.clear();
       V_ObservacaoBoleto.clear();
       if (!Trim(CampoSelecao("SUPPLIER_CODIGO_AUTORIZACAO")->AsString()).empty()) regerar = false;
 
       std::string caminho;
-      bool certo = true;
       if (!regerar) caminho = carregarBoleto(titulo);
-      if (!regerar && !caminho.empty()) {
-        if (Operacao == "N") certo = GerarNotificacaoEnvioBoleto(titulo, enviar);
-      } else {
-        certo = GerarBoletoTitulo(Origem, OpcaoValor, Justificativa, enviar, mensagemInstrucao, caminho);
-        if (!caminho.empty()) gravados.push_back(Inteiro(titulo));
+      if (regerar || caminho.empty()) {
+        switch (GerarBoletoTitulo(Origem, OpcaoValor, Justificativa, enviar, mensagemInstrucao, caminho)) {
+          case TResultadoTitulo::Gerado:
+            gravados.push_back(Inteiro(titulo));
+            break;
+          case TResultadoTitulo::AvisoNaoEnfileirado:
+            gravados.push_back(Inteiro(titulo));
+            imprimir = false;
+            resultado = false;
+            Falha("Falha no Envio dos Boletos!");
+            break;
+          case TResultadoTitulo::Recusado:
+            resultado = false;
+            break;
+          case TResultadoTitulo::DeOutraEstacao:
+            // stored meanwhile by another station: reused as a stored slip is
+            if (FEnviaBoletoApenasSeNaoExistir == 1) listar = false;
+            break;
+        }
       }
-      resultado = resultado && certo;
+      if (!caminho.empty() && !GeradoNestaRodada(gravados, titulo) && Operacao == "N" &&
+          !GerarNotificacaoEnvioBoleto(titulo, enviar)) {
+        imprimir = false;
+        resultado = false;
+        Falha("Falha no Envio dos Boletos!");
+      }
       if (listar && !caminho.empty()) boletos.Add(caminho);
     }
   } catch (...) {
@@ -187,24 +209,32 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
     }
     throw;
   }
-  if (imprimir && Faturamento == 0) resultado = ImprimeBoletosGerados(boletos) && resultado;
+  if (imprimir && Faturamento == 0 && !ImprimeBoletosGerados(boletos)) {
+    resultado = false;
+    Falha("Boletos gerados e gravados, mas o arquivo dos boletos não pôde ser " +
+          std::string(LeModoEmissao() == "V" || Imprimir == 0 ? "aberto." : "impresso."));
+  }
   return resultado;
 }
 
-bool TF_eDocImpressaoBoleto::GerarBoletoTitulo(const std::string& Origem, int OpcaoValor,
-                                               const std::string& Justificativa, bool Enviar,
-                                               TStrings& MensagemInstrucao, std::string& Caminho) {
+bool TF_eDocImpressaoBoleto::GeradoNestaRodada(const std::vector<std::string>& Gravados, double SequencialTitulo) {
+  return std::find(Gravados.begin(), Gravados.end(), Inteiro(SequencialTitulo)) != Gravados.end();
+}
+
+void TF_eDocImpressaoBoleto::Falha(const std::string& Texto) {
+  if (std::find(FalhasGeracao.begin(), FalhasGeracao.end(), Texto) == FalhasGeracao.end()) FalhasGeracao.push_back(Texto);
+}
+
+TF_eDocImpressaoBoleto::TResultadoTitulo TF_eDocImpressaoBoleto::GerarBoletoTitulo(
+    const std::string& Origem, int OpcaoValor, const std::string& Justificativa, bool Enviar,
+    TStrings& MensagemInstrucao, std::string& Caminho) {
+  const double titulo = CampoSelecao("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
   Codigo_Banco = CampoSelecao("CODIGO_BANCO")->AsFloat();
   Banco_Correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->Value();
   conta_correspondente = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->Value();
-  if (CampoSelecao("UTILIZA_COBREBEMX")->AsInteger() == 1) ImprimirBoletoCobreBemX();
-  // the slip is filled and checked before its number is drawn: a refused title keeps the counter
-  NumeroBoletoTitulo.clear();
-  PreencherBoleto(OpcaoValor, false);
-  if (!HomologacaoConfere()) return false;
-
-  GerarNossoNumero();
-  bolBoleto->NossoNumero = NumeroBoletoTitulo;
+  const Variant lido = CampoSelecao("NUMERO_TITULO_BANCO")->Value();
+  if (!GerarNossoNumero(&lido)) return OutraEstacao(titulo, Caminho);
+  NumeroDesenhado = NumeroBoletoTitulo;
   if (!Banco_Correspondente.IsNull()) {
     banco_NN = StrToFloat(Banco_Correspondente.AsString());
     sequencial_conta = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->AsFloat();
@@ -213,20 +243,47 @@ bool TF_eDocImpressaoBoleto::GerarBoletoTitulo(const std::string& Origem, int Op
     sequencial_conta = CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat();
   }
   VerificaFaixaNossoNumero(Variant(banco_NN), Variant(sequencial_conta));
+  if (CampoSelecao("UTILIZA_COBREBEMX")->AsInteger() == 1) {
+    if (Codigo_Banco == 104) NumeroBoletoTitulo = Copy(NumeroBoletoTitulo, 2, NumeroBoletoTitulo.size());
+    ImprimirBoletoCobreBemX();
+    Abort();
+  }
+  PreencherBoleto(OpcaoValor, false);
+  bolBoleto->NossoNumero = NumeroBoletoTitulo;
 
   const std::string linhaDigitavel = bolBoleto->CodigoBarra()->LinhaDigitavel();
   const std::string localPagamento = Copy(bolBoleto->LocalPagamento, 1, 70);
   const std::vector<std::string> linhas = LinhasInstrucaoGravadas();
+  if (!HomologacaoConfere()) {
+    Falha("Boleto não gerado: a parametrização homologada da conta foi alterada.");
+    return TResultadoTitulo::Recusado;
+  }
 
   Caminho = bolBoleto->GerarPDF("X", Origem, MensagemInstrucao);
-  GravarBoletoGerado(Caminho, linhaDigitavel, linhas, localPagamento, Origem, Justificativa, MensagemInstrucao);
+  if (!GravarBoletoGerado(Caminho, linhaDigitavel, linhas, localPagamento, Origem, Justificativa, MensagemInstrucao))
+    return OutraEstacao(titulo, Caminho);
 
-  const double titulo = CampoSelecao("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
   if (Origem != "A") {
     GerarNotificacaoEnvioBoleto(titulo, Caminho, Enviar);
-    return true;
+    return TResultadoTitulo::Gerado;
   }
-  return GerarNotificacaoEnvioBoleto(titulo, Enviar);
+  return GerarNotificacaoEnvioBoleto(titulo, Enviar) ? TResultadoTitulo::Gerado : TResultadoTitulo::AvisoNaoEnfileirado;
+}
+
+TF_eDocImpressaoBoleto::TResultadoTitulo TF_eDocImpressaoBoleto::OutraEstacao(double SequencialTitulo,
+                                                                             std::string& Caminho) {
+  Caminho = carregarBoleto(SequencialTitulo);
+  if (!Caminho.empty()) {
+    LogGerenciador("O boleto do título " + Inteiro(SequencialTitulo) + " foi gerado por outra estação e foi reaproveitado.",
+                   clBlack);
+    return TResultadoTitulo::DeOutraEstacao;
+  }
+  const std::string texto = "O boleto do título " + Inteiro(SequencialTitulo) +
+                            " está sendo gerado por outra estação (Nosso Número " + NumeroBoletoTitulo +
+                            "): nada foi gravado para ele nesta estação.";
+  LogGerenciador(texto, clRed);
+  Falha(texto);
+  return TResultadoTitulo::Recusado;
 }
 
 std::vector<std::string> TF_eDocImpressaoBoleto::LinhasInstrucaoGravadas() {
@@ -237,7 +294,7 @@ std::vector<std::string> TF_eDocImpressaoBoleto::LinhasInstrucaoGravadas() {
   return linhas;
 }
 
-void TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, const std::string& LinhaDigitavel,
+bool TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, const std::string& LinhaDigitavel,
                                                 const std::vector<std::string>& LinhasInstrucao,
                                                 const std::string& LocalPagamento, const std::string& Origem,
                                                 const std::string& Justificativa, const TStrings& MensagemInstrucao) {
@@ -281,6 +338,10 @@ void TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, cons
   const bool propria = !conexao->InTransaction();
   try {
     if (propria) conexao->StartTransaction();
+    if (!NumeroAindaDoTitulo()) {
+      if (propria) conexao->Rollback();
+      return false;
+    }
     grava->ExecSQL();
     if (ID_SERASA_PEFIN_ITEM == 0) {
       auto linha = Comando("UPDATE NORVA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = :LINHA\n"
@@ -294,6 +355,21 @@ void TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, cons
     if (propria && conexao->InTransaction()) conexao->Rollback();
     throw;
   }
+  return true;
+}
+
+bool TF_eDocImpressaoBoleto::NumeroAindaDoTitulo() {
+  auto trava = Comando("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
+                       " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE");
+  const double titulo = CampoSelecao("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
+  trava->ParamByName("TITULO")->SetAsFloat(titulo);
+  trava->Open();
+  const std::string atual = trava->IsEmpty() ? std::string() : trava->Fields(0)->AsString();
+  if (atual != NumeroDesenhado) {
+    NumeroBoletoTitulo = atual;
+    return false;
+  }
+  return true;
 }
 
 bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo) {
@@ -330,31 +406,28 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
   }
 }
 
+std::string TF_eDocImpressaoBoleto::LeModoEmissao() {
+  auto q = Comando("SELECT MODO_EMISSAO_DOCUMENTO_EDOC FROM NORVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(:USUARIO)");
+  q->ParamByName("USUARIO")->SetAsString(RetornaUsuarioOracle());
+  q->Open();
+  return q->IsEmpty() ? std::string() : q->Fields(0)->AsString();
+}
+
 bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const TStringList& Boletos) {
   try {
-    auto q = Comando("SELECT MODO_EMISSAO_DOCUMENTO_EDOC FROM NORVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(:USUARIO)");
-    q->ParamByName("USUARIO")->SetAsString(RetornaUsuarioOracle());
-    q->Open();
-    const std::string modo = q->IsEmpty() ? std::string() : q->Fields(0)->AsString();
+    const std::string modo = LeModoEmissao();
     if (Boletos.Count() == 0) {
       MessageDlg("Nenhum Boleto a Ser Impresso!", mtInformation, {mbOK});
       return true;
     }
     std::string entrada;
     for (int i = 0; i < Boletos.Count(); ++i) entrada += (i > 0 ? "|" : "") + Boletos[i];
-    // the merged file under a name of its own in this user's folder
-    std::string mesclado = shell::PrivateFolder("norva-boletos") + "Merge-XXXXXX.pdf";
-    const int fd = mkstemps(mesclado.data(), 4);
-    if (fd < 0) throw EInOutError("Não foi possível criar o arquivo " + mesclado + ": " + std::strerror(errno));
-    close(fd);
+    // "Merge.pdf" in this user's own folder, not in the shared temporary folder
+    const std::string mesclado = shell::PrivateFolder("norva-boletos") + "Merge.pdf";
     shell::MergePdfs(entrada, mesclado);
     if (modo == "V" || Imprimir == 0) return AbreArquivo(mesclado);
     return ImprimeArquivo(mesclado);
   } catch (const std::exception&) {
     return false;
   }
-}
-
-void TF_eDocImpressaoBoleto::ImprimirBoletoCobreBemX() {
-  shell::NotAvailable("CobreBemX.ContaCorrente (the CobreBemX COM slip component, ImprimirBoletoCobreBemX)");
 }

@@ -110,26 +110,49 @@ std::string TF_eDocImpressaoBoleto::LeTitulo(const std::string& sql, double Sequ
   return Q_Titulo->IsEmpty() ? std::string() : Q_Titulo->Fields(coluna)->AsString();
 }
 
-void TF_eDocImpressaoBoleto::GerarNossoNumero() {
+bool TF_eDocImpressaoBoleto::GerarNossoNumero(const Variant* NumeroLido) {
   TDatabase* conexao = DataModule_Library->Database1;
   TQuery* q = Q_Impressao_Boleto_Laser;
   const double titulo = q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
   // only a transaction begun here is committed or rolled back here
   const bool propria = !conexao->InTransaction();
+  bool desenhado = false;
   try {
     if (propria) conexao->StartTransaction();
-    TQuery bloco(nullptr);
-    bloco.SetDatabaseName("Data_Base");
-    bloco.SQL().SetText("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
-    bloco.ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
-    bloco.ExecSQL();
+    bool livre = true;
+    if (NumeroLido) {
+      // the title's row held while its number is drawn: a number another station drew for it since
+      // it was read means that station makes (or made) its slip
+      TQuery trava(nullptr);
+      trava.SetDatabaseName("Data_Base");
+      trava.SQL().SetText("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
+                          " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE");
+      trava.ParamByName("TITULO")->SetAsFloat(titulo);
+      trava.Open();
+      livre = !trava.IsEmpty() && trava.Fields(0)->AsString() == VarToStr(*NumeroLido);
+    }
+    if (livre) {
+      TQuery bloco(nullptr);
+      bloco.SetDatabaseName("Data_Base");
+      bloco.SQL().SetText("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
+      bloco.ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
+      bloco.ExecSQL();
+      desenhado = true;
+    }
     if (propria) conexao->Commit();
+  } catch (const EDBEngineError& e) {
+    if (propria && conexao->InTransaction()) conexao->Rollback();
+    if (e.ErrorCode() != 54) throw;
+    throw Exception("Não foi possível gerar o Nosso Número do título " + FloatToStr(titulo) +
+                    ": outra estação está gerando boletos neste momento e o banco de dados continua ocupado. "
+                    "Tente novamente em instantes.");
   } catch (...) {
     if (propria && conexao->InTransaction()) conexao->Rollback();
     throw;
   }
   NumeroBoletoTitulo =
       VarToStr(BuscaCampo("NORVA_FIN.TITULO_RECEBER", "NUMERO_TITULO_BANCO", "SEQUENCIAL_TITULO_RECEBER", "", Variant(titulo)));
+  return desenhado;
 }
 
 void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDireta) {
@@ -280,6 +303,32 @@ void TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool ImpressaoDiret
         Q_ParametrosFinanceiro->FieldByName("IMPRIME_COMPROVANTE_ENTREGA")->AsInteger() == 1 ? aSim : aNao;
 }
 
+bool TF_eDocImpressaoBoleto::AbreObservacao() {
+  const std::string correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->AsString();
+  Reabre(Q_Observacao_Banco, {{"BANCO", correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente)},
+                              {"SEQUENCIAL_CONTA_CORRENTE", CampoSelecao("SEQ_CONTA_CORRENTE_DEFAULT")->AsFloat()}});
+  return !Q_Observacao_Banco->IsEmpty() && !CampoObservacao("OBSERVACAO_BOLETO")->IsNull();
+}
+
+std::string TF_eDocImpressaoBoleto::ObservacaoComValores(int OpcaoValor) {
+  auto F = [this](const char* nome) { return CampoSelecao(nome); };
+  auto N = [&](const char* nome) { return F(nome)->AsFloat(); };
+  const int padrao = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
+  const double titulo = N("SEQUENCIAL_TITULO_RECEBER");
+  std::string t = CampoObservacao("OBSERVACAO_BOLETO")->AsString();
+  t = SubstituirNumeroNota(t, titulo);
+  t = SubstituirNumeroPedido(t, titulo);
+  t = SubstituirCodigoClienteAgente(t, titulo);
+  t = SubstituirValorAbatimento(t, N("DESCONTO_ABATIMENTO"), padrao, OpcaoValor);
+  t = SubstituirValorMulta(t, N("VALOR_MULTA"));
+  t = SubstituirDiasProtesto(t, N("DIAS_PROTESTO"), padrao);
+  t = SubstituirMulta(t, N("VALOR_MULTA"), N("MULTA"));
+  t = SubstituirMoraDiaria(t, N("MORA_DIARIA"), N("PERCENTUAL_MORA_DIARIA"));
+  t = SubstituirDesconto(t, N("VALOR_DESCONTO"), N("DESCONTO"));
+  t = SubstituirDataDesconto(t, F("DATA_DESCONTO")->Value());
+  return SubstituirDataProtesto(t, F("DATA_PROTESTO")->Value());
+}
+
 void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, bool ImpressaoDireta) {
   auto F = [this](const char* nome) { return CampoSelecao(nome); };
   auto N = [&](const char* nome) { return F(nome)->AsFloat(); };
@@ -291,26 +340,11 @@ void TF_eDocImpressaoBoleto::MontarInstrucoes(TbolTitulo& b, int OpcaoValor, boo
   ObservacaoDiasProtesto = 0;
   ObservacaoTitulo.clear();
   const std::string correspondente = F("BANCO_CORRESPONDENTE")->AsString();
-  Reabre(Q_Observacao_Banco, {{"BANCO", correspondente.empty() ? Codigo_Banco : StrToFloat(correspondente)},
-                              {"SEQUENCIAL_CONTA_CORRENTE", N("SEQ_CONTA_CORRENTE_DEFAULT")}});
-  const bool temObservacao = !Q_Observacao_Banco->IsEmpty() && !CampoObservacao("OBSERVACAO_BOLETO")->IsNull();
+  const bool temObservacao = AbreObservacao();
   if (temObservacao) {
     if (correspondente != "320") linhas.Add("  ");
-    const int padrao = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
-    b.GeraObsevacaoPadraoVariaveis = padrao;
-    const double titulo = N("SEQUENCIAL_TITULO_RECEBER");
-    std::string t = CampoObservacao("OBSERVACAO_BOLETO")->AsString();
-    t = SubstituirNumeroNota(t, titulo);
-    t = SubstituirNumeroPedido(t, titulo);
-    t = SubstituirCodigoClienteAgente(t, titulo);
-    t = SubstituirValorAbatimento(t, N("DESCONTO_ABATIMENTO"), padrao, OpcaoValor);
-    t = SubstituirValorMulta(t, N("VALOR_MULTA"));
-    t = SubstituirDiasProtesto(t, N("DIAS_PROTESTO"), padrao);
-    t = SubstituirMulta(t, N("VALOR_MULTA"), N("MULTA"));
-    t = SubstituirMoraDiaria(t, N("MORA_DIARIA"), N("PERCENTUAL_MORA_DIARIA"));
-    t = SubstituirDesconto(t, N("VALOR_DESCONTO"), N("DESCONTO"));
-    t = SubstituirDataDesconto(t, F("DATA_DESCONTO")->Value());
-    t = SubstituirDataProtesto(t, F("DATA_PROTESTO")->Value());
+    b.GeraObsevacaoPadraoVariaveis = CampoObservacao("GERAR_OBS_PADRAO_VARIAVEIS")->AsInteger();
+    const std::string t = ObservacaoComValores(OpcaoValor);
     linhas.Add(t);
     ObservacaoTitulo = t;
   }

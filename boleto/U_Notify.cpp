@@ -14,6 +14,7 @@
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
 #include "host/U_RotinasGlobais.h"
+#include "rtl/MailHeader.h"
 
 using framework::Cria;
 using framework::CriaBotao;
@@ -170,6 +171,8 @@ TF_Notify::TF_Notify(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   edtAssunto->SetBounds(8, 20, 430, 21);
   btnLocalizarAssunto = CriaBotao(this, direita, "btnLocalizarAssunto", "", "Selecionar o Assunto");
   btnLocalizarAssunto->SetBounds(442, 18, 26, 26);
+  btnLocalizarAssunto->Glyph()->LoadFromResourceName("search");  // the hint says what it does
+  btnLocalizarAssunto->SetShowHint(true);
   btnLocalizarAssunto->OnClick = [this](TObject* s) { btnLocalizarAssuntoClick(s); };
   lblMensagem = Cria<TLabel>(this, "lblMensagem", direita);
   lblMensagem->SetCaption("Mensagem");
@@ -554,7 +557,7 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
         break;
       }
     tentou = true;
-    // the message and its attachments go in together: the sender never mails one without the others
+    // the message is committed at once, then each attachment; a transaction of the caller's is the caller's
     TDatabase* banco = DataModule_Library->Database1;
     const bool propria = !banco->InTransaction();
     if (propria) banco->StartTransaction();
@@ -567,22 +570,24 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
       q->ParamByName("ID_NOTIFICACAO")->SetAsFloat(id);
       q->ParamByName("ID_PROCESSO_NOTIFICACAO")->SetValue(n->idProcesso);
       q->ParamByName("USUARIO_CRIACAO")->SetAsString(usuario);
-      q->ParamByName("REMETENTE")->SetAsString(VarToStr(n->remetente));
-      q->ParamByName("DESTINATARIO")->SetAsString(VarToStr(n->destinatario));
-      q->ParamByName("ASSUNTO")->SetAsString(SubstituiVariavelMensagem(tags, VarToStr(n->assunto)));
+      q->ParamByName("REMETENTE")->SetAsString(MailHeaderText(VarToStr(n->remetente)));
+      q->ParamByName("DESTINATARIO")->SetAsString(MailHeaderText(VarToStr(n->destinatario)));
+      q->ParamByName("ASSUNTO")->SetAsString(MailHeaderText(SubstituiVariavelMensagem(tags, VarToStr(n->assunto))));
       q->ParamByName("MENSAGEM")->SetAsString(SubstituiVariavelMensagem(tags, VarToStr(n->mensagem)));
       q->ParamByName("TABELA")->SetAsString(VarToStr(n->tabela));
       q->ParamByName("CHAVE")->SetAsString(VarToStr(n->chave));
       q->ParamByName("CODIGO_EMPRESA")->SetValue(n->codigoEmpresa);
       q->ExecSQL();
+      if (propria) banco->Commit();
     } catch (const std::exception& e) {
       falhou = true;
       if (propria && banco->InTransaction()) banco->Rollback();
       Erro(std::string("Erro ao gerar Notificação. Erro: ") + e.what());
       continue;
     }
-    bool anexosGravados = true;
     for (const auto& a : anexos) {
+      const bool propriaAnexo = !banco->InTransaction();
+      if (propriaAnexo) banco->StartTransaction();
       try {
         auto q = framework::ConsultaAvulsa(
             "INSERT INTO NORVA.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)\n"
@@ -591,18 +596,12 @@ bool TF_Notify::notificar(const std::vector<std::unique_ptr<TNotificacoes>>& pLi
         q->ParamByName("ANEXO")->SetAsBlob(LeArquivo(a->caminhoArquivo));
         q->ParamByName("NOME_ARQUIVO")->SetAsString(VarToStr(a->nomeArquivo));
         q->ExecSQL();
+        if (propriaAnexo) banco->Commit();
       } catch (const std::exception& e) {
         falhou = true;
-        anexosGravados = false;
+        if (propriaAnexo && banco->InTransaction()) banco->Rollback();
         Erro(std::string("Erro ao gerar Anexo Notificação. Erro: ") + e.what());
-        break;
       }
-    }
-    if (propria && banco->InTransaction()) {
-      if (anexosGravados)
-        banco->Commit();
-      else
-        banco->Rollback();
     }
   }
   return tentou && !falhou;

@@ -360,9 +360,23 @@ void ConsultarBoletosPlugBoleto(TDataSet* Titulos, const std::string& Modulo, co
     boleto.valorBoleto = Titulos->FieldByName("VALOR")->AsFloat();
     boleto.nomeArquivo = "pb_" + FormatDateTime("dd-mm-yyyy", Date()) + "_" +
                          (plugboleto::IdentificadorSeguro(id) ? id : std::string("boleto")) + ".pdf";
+    TDatabase* conexao = DataModule_Library->Database1;
     try {
+      if (Tela == "E-DOC") {
+        // the title's row held: a slip another station stored meanwhile stays the title's only one
+        if (!conexao->InTransaction()) conexao->StartTransaction();
+        auto trava = framework::ConsultaAvulsa(
+            "SELECT 1 FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :SEQ FOR UPDATE");
+        trava->ParamByName("SEQ")->SetAsFloat(boleto.sequencialTitulo);
+        trava->Open();
+        if (TemBoletoGravado(titulo)) {
+          conexao->Rollback();
+          continue;
+        }
+      }
       gravarBoletoPlugBoleto(boleto, Modulo, Justificativa);
     } catch (const std::exception& e) {
+      if (conexao->InTransaction()) conexao->Rollback();
       Application->MessageBox(e.what(), kCaixaAviso, MB_ICONERROR | MB_OK);
     }
   }

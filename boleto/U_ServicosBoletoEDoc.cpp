@@ -44,6 +44,7 @@ class FormularioBoleto : public TFormularioBoleto {
   bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) override {
     return form_->GerenciarGeracaoBoleto(Operacao, Enviar, SomenteLinhaDigitavel);
   }
+  std::vector<std::string> FalhasGeracao() const override { return form_->FalhasGeracao; }
 
  private:
   TF_eDocImpressaoBoleto* anterior_;

@@ -139,10 +139,19 @@ void TeDoc_PlugBoleto::gerarNossoNumero(int SequencialTituloReceber) {
   const bool propria = !conexao->InTransaction();
   try {
     if (propria) conexao->StartTransaction();
-    auto bloco = framework::ConsultaAvulsa(
-        "BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
-    bloco->ParamByName("p_sequencial_titulo_receber")->SetAsInteger(SequencialTituloReceber);
-    bloco->ExecSQL();
+    // the title's row held: a number another station drew for it meanwhile is kept, so that both
+    // stations register the one slip number and the service answers the second with the first's id
+    auto trava = framework::ConsultaAvulsa("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
+                                           " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE");
+    trava->ParamByName("TITULO")->SetAsInteger(SequencialTituloReceber);
+    trava->Open();
+    const std::string atual = trava->IsEmpty() ? std::string() : trava->Fields(0)->AsString();
+    if (atual.empty() || atual == ".") {
+      auto bloco = framework::ConsultaAvulsa(
+          "BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
+      bloco->ParamByName("p_sequencial_titulo_receber")->SetAsInteger(SequencialTituloReceber);
+      bloco->ExecSQL();
+    }
     if (propria) conexao->Commit();
   } catch (const std::exception&) {
     // the title goes to the service without a number

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TF_eDoc;
 
@@ -19,6 +20,8 @@ class TFormularioBoleto {
   // The slips of the titles of the notes listed under key 9 (of the titles under key 10 when the
   // NFS-e tab previews): true when every title succeeded.
   virtual bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) = 0;
+  // What made the last run answer false, in the user's words.
+  virtual std::vector<std::string> FalhasGeracao() const { return {}; }
 };
 
 struct TServicosBoleto {

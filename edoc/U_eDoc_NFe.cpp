@@ -215,7 +215,9 @@ TQuery* TeDoc_NFe::SecaoNFe(const std::string& nome) {
 }
 
 void TeDoc_NFe::Q_NFeAfterOpen(TDataSet* DataSet) {
-  if (TField* f = DataSet->FindField("VALOR_TOTAL")) f->SetDisplayFormat("#,0.00");
+  // the grid's total and the single invoice's "Valor" show as money alike
+  for (const char* c : {"VALOR_TOTAL", "VALOR_TOTAL_NOTA"})
+    if (TField* f = DataSet->FindField(c)) f->SetDisplayFormat("#,0.00");
 }
 
 void TeDoc_NFe::abrirParametrosVendas() {

@@ -62,10 +62,13 @@ void TeDoc_NFe::gerarBoletosNotas(TQuery* Notas, TOperacaoBoleto Operacao) {
     Nucleo->exibirLog("", clBlack);
     if (!verificarHomologacaoTitulos()) return;
     Nucleo->exibirLog("Iniciando geração e envio dos Boletos...", clBlack);
-    if (form->GerenciarGeracaoBoleto(Operacao, true, false))
+    if (form->GerenciarGeracaoBoleto(Operacao, true, false)) {
       Nucleo->exibirLog("Geração dos Boletos Concluída...", clGreen);
-    else
-      Nucleo->exibirLog("Falha no Envio dos Boletos!", clRed);
+    } else {
+      std::vector<std::string> falhas = form->FalhasGeracao();
+      if (falhas.empty()) falhas.push_back("Falha no Envio dos Boletos!");
+      for (const std::string& falha : falhas) Nucleo->exibirLog(falha, clRed);
+    }
   } catch (const std::exception& e) {
     Nucleo->exibirLog(e.what(), clRed);
   }

@@ -16,6 +16,7 @@
 #include "host/U_Datamodule_Library.h"
 #include "host/U_RotinasGlobais.h"
 #include "rtl/SysUtils.h"
+#include "rtl/MailHeader.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ std::string ColunaDosDados(const std::string& campo) {
   q->ParamByName("CAMPO")->SetAsString(campo);
   q->Open();
   return q->Fields(0)->AsString();
-}
-
-std::string SemQuebras(std::string s) {
-  s = StringReplace(s, "\r", "", rfReplaceAll);
-  return StringReplace(s, "\n", "", rfReplaceAll);
 }
 
 std::string LeArquivo(const std::string& caminho) {
@@ -256,7 +252,7 @@ void TeDoc_NFe::enfileirarEmailExpedicao(const std::string& Arquivo, const std::
   pedido->ParamByName("ID_NOTA_FISCAL")->SetAsString(Chave);
   pedido->Open();
   const std::string numeroPedido = pedido->Fields(0)->AsString();
-  const std::string assunto = SemQuebras(StringReplace(texto->FieldByName("ASSUNTO")->AsString(), "<NUMERO_PEDIDO>",
+  const std::string assunto = MailHeaderText(StringReplace(texto->FieldByName("ASSUNTO")->AsString(), "<NUMERO_PEDIDO>",
                                                        numeroPedido, rfReplaceAll | rfIgnoreCase));
   const std::string mensagem =
       StringReplace(texto->FieldByName("MENSAGEM")->AsString(), "<NUMERO_PEDIDO>", numeroPedido, rfReplaceAll | rfIgnoreCase);
@@ -272,8 +268,8 @@ void TeDoc_NFe::enfileirarEmailExpedicao(const std::string& Arquivo, const std::
         "  0, 'NORVA_NFE.NOTA_FISCAL', :CHAVE, :CODIGO_EMPRESA)");
     notificacao->ParamByName("ID_NOTIFICACAO")->SetAsFloat(id);
     notificacao->ParamByName("USUARIO_CRIACAO")->SetAsString(Trim(RetornaUsuarioOracle()));
-    notificacao->ParamByName("REMETENTE")->SetAsString(texto->FieldByName("REMETENTE_DEFAULT")->AsString());
-    notificacao->ParamByName("DESTINATARIO")->SetAsString(Email);
+    notificacao->ParamByName("REMETENTE")->SetAsString(MailHeaderText(texto->FieldByName("REMETENTE_DEFAULT")->AsString()));
+    notificacao->ParamByName("DESTINATARIO")->SetAsString(MailHeaderText(Email));
     notificacao->ParamByName("ASSUNTO")->SetAsString(assunto);
     notificacao->ParamByName("MENSAGEM")->SetAsString(mensagem);
     notificacao->ParamByName("CHAVE")->SetAsString(Chave);

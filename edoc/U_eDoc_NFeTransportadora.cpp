@@ -6,6 +6,7 @@
 #include "db/Field.h"
 #include "host/U_RotinasGlobais.h"
 #include "rtl/SysUtils.h"
+#include "rtl/MailHeader.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ constexpr int kNotasPorMensagem = 10;
 
 std::string Substitui(const std::string& texto, const std::string& marca, const std::string& valor) {
   return StringReplace(texto, marca, valor, rfReplaceAll | rfIgnoreCase);
-}
-
-// A subject is one header line: the line breaks of the template and of the names go.
-std::string SemQuebras(std::string s) {
-  s = StringReplace(s, "\r", "", rfReplaceAll);
-  return StringReplace(s, "\n", "", rfReplaceAll);
 }
 
 }  // namespace
@@ -88,9 +83,9 @@ void TeDoc_NFe::EnviarEmailTransportadora(TQuery* query) {
           Q_InserirNotificacao->ParamByName("id_notificacao")->SetAsFloat(RetornaSequence("NORVA.SQ_NOTIFICACAO"));
           Q_InserirNotificacao->ParamByName("id_processo_notificacao")
               ->SetValue(qryAutoTexto->FieldByName("ID_PROCESSO_NOTIFICACAO")->Value());
-          Q_InserirNotificacao->ParamByName("remetente")->SetAsString(Q_DadosEmailTransp->FieldByName("REMETENTE")->AsString());
-          Q_InserirNotificacao->ParamByName("destinatario")->SetAsString(Q_DadosEmailTransp->FieldByName("DESTINO")->AsString());
-          Q_InserirNotificacao->ParamByName("assunto")->SetAsString(SemQuebras(assunto));
+          Q_InserirNotificacao->ParamByName("remetente")->SetAsString(MailHeaderText(Q_DadosEmailTransp->FieldByName("REMETENTE")->AsString()));
+          Q_InserirNotificacao->ParamByName("destinatario")->SetAsString(MailHeaderText(Q_DadosEmailTransp->FieldByName("DESTINO")->AsString()));
+          Q_InserirNotificacao->ParamByName("assunto")->SetAsString(MailHeaderText(assunto));
           Q_InserirNotificacao->ParamByName("mensagem")->SetAsString(texto);
           Q_InserirNotificacao->ParamByName("chave")->SetAsString(FloatToStr(nota));
           Q_InserirNotificacao->ParamByName("codigo_empresa")->SetAsFloat(empresaNota);

@@ -6,14 +6,17 @@
 
 namespace {
 
-constexpr char32_t KeyBack = 8, KeyCopy = 3, KeyPaste = 22, KeyCut = 24;
+constexpr char32_t KeyBack = 8, KeyCopy = 3, KeyPaste = 22, KeyCut = 24, KeySelectAll = 1;
 
 // The key being filtered, shared by every instance as in the original unit.
 char32_t FilterKey = 0;
 
 char32_t DecimalSeparator() { return static_cast<unsigned char>(FormatSettings.DecimalSeparator); }
 
-bool IsClipboardOrBack(char32_t k) { return k == KeyBack || k == KeyCopy || k == KeyPaste || k == KeyCut; }
+// Ctrl+A passes too, so that the edit selects its whole text, as every other edit box does.
+bool IsClipboardOrBack(char32_t k) {
+  return k == KeyBack || k == KeyCopy || k == KeyPaste || k == KeyCut || k == KeySelectAll;
+}
 
 }  // namespace
 

@@ -233,16 +233,22 @@ void GeraBoletos(TF_eDoc* manager, const std::vector<double>& chaves) {
   F_eDocImpressaoBoleto = TCustomForm::Create<TF_eDocImpressaoBoleto>(Application);
   F_eDocImpressaoBoleto->Empresa = RetornaEmpresa().AsDouble();
   F_eDocImpressaoBoleto->SetEnviaBoletoApenasSeNaoExistir(1);
-  bool certo = false;
+  bool certo = false, interrompida = false;
   try {
     certo = F_eDocImpressaoBoleto->GerenciarGeracaoBoleto(opEnviar, true, false);
   } catch (const EAbort&) {
+    interrompida = true;
   } catch (const std::exception& e) {
+    interrompida = true;
     MessageDlg(e.what(), mtError, TMsgDlgButtons{mbOK});
   }
   const std::string log = manager->Nucleo->RichProgresso()->Lines()->Text();
   if (!Trim(log).empty()) ShowMessage(log);
-  ShowMessage(certo ? "Geração dos Boletos Concluída..." : "Falha no Envio dos Boletos!");
+  // a run stopped by an error has said why; a failed run says what failed
+  if (certo) ShowMessage("Geração dos Boletos Concluída...");
+  else if (!interrompida && F_eDocImpressaoBoleto->FalhasGeracao.empty()) ShowMessage("Falha no Envio dos Boletos!");
+  else if (!interrompida)
+    for (const std::string& falha : F_eDocImpressaoBoleto->FalhasGeracao) ShowMessage(falha);
 }
 
 // The invoices' slips through the registration service, as the manager's slip step runs it on the

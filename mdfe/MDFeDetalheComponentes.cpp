@@ -130,7 +130,7 @@ void LigaControles(TWinControl* Parent, TDataSource* Source) {
 
 TDBEdit* CaixaRotulada(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
                        const std::string& Field, int Left, int Top, int Width, TSpeedButton** Busca) {
-  Rotulo(Owner, Parent, "lbl" + Name.substr(3), Caption, Left, Top);
+  Rotulo(Owner, Parent, "lbl" + Name.substr(3), Caption, Left, Top, Width);  // the caption over its box
   TDBEdit* e = Caixa(Owner, Parent, Name, Field, Left, Top + 15, Width);
   if (Busca) *Busca = Pesquisa(Owner, Parent, "btn" + Name.substr(3), Left + Width + 2, Top + 14);
   return e;

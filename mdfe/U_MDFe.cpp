@@ -30,10 +30,11 @@ const char* const kListaMDFe = R"SQL(SELECT /*PRG# 9100*/ 0 SELECAO,
        MDFE.USUARIO_CRIACAO, MDFE.CHAVE_ACESSO, MDFE.CHAVE_ACESSO_DIGITO, MDFE.MODALIDADE_TRANSPORTE,
        MDFE.TIPO_AMBIENTE, MDFE.PROCESSO_EMISSAO, MDFE.PROCESSO_EMISSAO_VERSAO, MDFE.UF_CARREGAMENTO_INICIAL_CODIGO,
        MDFE.UF_CARREGAMENTO_INICIAL, MDFE.UF_DESCARREGAMENTO_FINAL_COD, MDFE.UF_DESCARREGAMENTO_FINAL,
-       NVL(MDFE.EMITENTE_INSCRICAO_ESTADUAL, ETD.RG_INSCRICAO) EMITENTE_INSCRICAO_ESTADUAL,
+       NVL(MDFE.EMITENTE_INSCRICAO_ESTADUAL, NORVA.SO_NUMERO(ETD.RG_INSCRICAO)) EMITENTE_INSCRICAO_ESTADUAL,
        NVL(MDFE.EMITENTE_CNPJ, ETD.CPF_CNPJ) EMITENTE_CNPJ, MDFE.EMITENTE_UF_CODIGO_IBGE,
        NVL(MDFE.EMITENTE_RAZAO_SOCIAL, ETD.NOME) EMITENTE_RAZAO_SOCIAL,
-       NVL(MDFE.EMITENTE_NOME_FANTASIA, ETD.FANTASIA) EMITENTE_NOME_FANTASIA, NVL(MDFE.EMITENTE_CEP, ETD.CEP) EMITENTE_CEP,
+       NVL(MDFE.EMITENTE_NOME_FANTASIA, ETD.FANTASIA) EMITENTE_NOME_FANTASIA,
+       NVL(MDFE.EMITENTE_CEP, NORVA.SO_NUMERO(ETD.CEP)) EMITENTE_CEP,
        NVL(MDFE.EMITENTE_ENDERECO, ETD.ENDERECO) EMITENTE_ENDERECO,
        NVL(MDFE.EMITENTE_ENDERECO_NUMERO, ETD.NUMERO) EMITENTE_ENDERECO_NUMERO,
        NVL(MDFE.EMITENTE_COMPLEMENTO, ETD.COMPLEMENTO) EMITENTE_COMPLEMENTO,
@@ -66,7 +67,7 @@ const char* const kListaMDFe = R"SQL(SELECT /*PRG# 9100*/ 0 SELECAO,
        NVL(MDFE.TIPO_TRANSPORTADOR, 'SC') TIPO_TRANSPORTADOR,
        DECODE(MDFE.TIPO_TRANSPORTADOR, 'NS', 'Não selecionado', 'ETC', 'ETC', 'TAC', 'TAC', 'CTC', 'CTC')
          DESC_TIPO_TRANSPORTADOR,
-       CF.CODIGO_CLASSIFICACAO, CF.CODIGO_NCM, SUBSTR(CF.DESCRICAO, 1, 100) DESCRICAO_CLASSIFICACAO_FISCAL,
+       CF.CODIGO_CLASSIFICACAO, CF.CODIGO_NCM, SUBSTR(UPPER(CF.DESCRICAO), 1, 100) DESCRICAO_CLASSIFICACAO_FISCAL,
        PRD.CODIGO_PRODUTO
   FROM NORVA_FIS.V_MDFE MDFE, NORVA_VEN.ENTIDADE ETD,
        NORVA_FRO.EQUIPAMENTO EQ1, NORVA_FRO.PROPRIETARIO PR1, NORVA_FRO.EQUIPAMENTO EQ2, NORVA_FRO.PROPRIETARIO PR2,
@@ -293,18 +294,18 @@ void TF_MDFe::CriaFiltros() {
 
   gbSituacao = Cria<TGroupBox>(this, "gbSituacao", pnlPesquisa);
   gbSituacao->SetCaption("Situação");
-  gbSituacao->SetBounds(660, 4, 150, 120);
+  gbSituacao->SetBounds(720, 4, 150, 120);  // clear of the longest emitter name
   ckbAbertos = CriaCaixa(this, gbSituacao, "ckbAbertos", "Abertos", 8, 18);
   ckbEmitidos = CriaCaixa(this, gbSituacao, "ckbEmitidos", "Emitidos", 8, 38);
   ckbDenegados = CriaCaixa(this, gbSituacao, "ckbDenegados", "Denegados", 8, 58);
   ckbCancelados = CriaCaixa(this, gbSituacao, "ckbCancelados", "Cancelados", 8, 78);
   ckbEncerrados = CriaCaixa(this, gbSituacao, "ckbEncerrados", "Encerrados", 8, 98);
 
-  ckbPeriodo = CriaCaixa(this, pnlPesquisa, "ckbPeriodo", "Período Emissão", 820, 6);
+  ckbPeriodo = CriaCaixa(this, pnlPesquisa, "ckbPeriodo", "Período Emissão", 880, 6);
   edtDataInicial = Cria<TcxDateEdit>(this, "edtDataInicial", pnlPesquisa);
-  edtDataInicial->SetBounds(820, 26, 90, 21);
+  edtDataInicial->SetBounds(880, 26, 90, 21);
   edtDataFinal = Cria<TcxDateEdit>(this, "edtDataFinal", pnlPesquisa);
-  edtDataFinal->SetBounds(820, 52, 90, 21);
+  edtDataFinal->SetBounds(880, 52, 90, 21);
   // the period's defaults from the start: the base's show opens the list before this screen's show
   // sets them again
   edtDataInicial->SetDate(Date() - 20);
@@ -550,6 +551,8 @@ void TF_MDFe::MainTableAfterOpen(TDataSet* DataSet) {
   MainTable->FieldByName("CNPJ_RESPONSAVEL_CIOT")->SetEditMask(VarToStr(RetornaConfiguracao("MASCARA_CNPJ")));
   MainTable->FieldByName("CEP_INICIAL")->SetEditMask("00000-000");
   MainTable->FieldByName("CEP_FINAL")->SetEditMask("00000-000");
+  // the emitter's postal code shows one way, stored as digits or as the register writes it
+  MainTable->FieldByName("EMITENTE_CEP")->SetEditMask("00000-000;0;_");
 }
 
 void TF_MDFe::ckbAbertosClick(TObject*) { B_Localiza->Click(); }

@@ -162,18 +162,23 @@ void TF_MDFeDetalhe::CriaCabecalho() {
        "EMITENTE_INSCRICAO_ESTADUAL", 180, 88, 100},
       {&txtEmitenteCEP, "txtEmitenteCEP", "lblEmitenteCEP", "CEP", "EMITENTE_CEP", 380, 88, 70},
       {&txtEmitenteEndereco, "txtEmitenteEndereco", "lblEmitenteEndereco", "Endereço", "EMITENTE_ENDERECO", 8, 104,
-       200},
-      {&txtEmitenteNumero, "txtEmitenteNumero", "lblEmitenteNumero", "Número", "EMITENTE_ENDERECO_NUMERO", 280, 104,
+       180},
+      {&txtEmitenteNumero, "txtEmitenteNumero", "lblEmitenteNumero", "Número", "EMITENTE_ENDERECO_NUMERO", 265, 104,
        50},
-      {&txtEmitenteBairro, "txtEmitenteBairro", "lblEmitenteBairro", "Bairro", "EMITENTE_BAIRRO", 380, 104, 150},
-      {&txtEmitenteCidade, "txtEmitenteCidade", "lblEmitenteCidade", "Cidade", "EMITENTE_MUNICIPIO_NOME", 580, 104,
-       150},
-      {&txtEmitenteUF, "txtEmitenteUF", "lblEmitenteUF", "UF", "EMITENTE_UF", 760, 104, 30},
-      {&txtEmitentePais, "txtEmitentePais", "lblEmitentePais", "Pais", "EMITENTE_PAIS", 830, 104, 120},
+      {&txtEmitenteBairro, "txtEmitenteBairro", "lblEmitenteBairro", "Bairro", "EMITENTE_BAIRRO", 378, 104, 130},
+      {&txtEmitenteCidade, "txtEmitenteCidade", "lblEmitenteCidade", "Cidade", "EMITENTE_MUNICIPIO_NOME", 564, 104,
+       130},
+      {&txtEmitenteUF, "txtEmitenteUF", "lblEmitenteUF", "UF", "EMITENTE_UF", 750, 104, 30},
+      {&txtEmitentePais, "txtEmitentePais", "lblEmitentePais", "Pais", "EMITENTE_PAIS", 808, 104, 120},
   };
+  // each caption and its text after the one before it on the row
+  int fimLinha = 0, linha = -1;
   for (const Dado& d : dados) {
-    TLabel* l = Rotulo(this, p, d.rotulo, d.titulo, d.esquerda, d.topo);
-    *d.texto = Texto(this, p, d.nome, d.campo, d.esquerda + l->Width() + 4, d.topo, d.largura);
+    const int esquerda = d.topo == linha ? std::max(d.esquerda, fimLinha + 6) : d.esquerda;
+    TLabel* l = Rotulo(this, p, d.rotulo, d.titulo, esquerda, d.topo);
+    *d.texto = Texto(this, p, d.nome, d.campo, esquerda + l->Width() + 4, d.topo, d.largura);
+    linha = d.topo;
+    fimLinha = (*d.texto)->Left() + d.largura;
   }
   pnlTopo->SetHeight(124);
 }
@@ -237,6 +242,8 @@ void TF_MDFeDetalhe::CriaDados() {
   Rotulo(this, pnlCEPCarregamento, "lblCEPInicial", "CEP Inicial", 80, 4);
   edtCEPInicial = Caixa(this, pnlCEPCarregamento, "edtCEPInicial", "CEP_INICIAL", 80, 19, 80);
   btnCEP_INICIAL = Pesquisa(this, pnlCEPCarregamento, "btnCEP_INICIAL", 162, 18);
+  // on the first row, beside the modality: Tab goes on from the loading state to the exit date
+  pnlCEPCarregamento->SetTabOrder(lcbModalidade->TabOrder() + 1);
 }
 
 void TF_MDFeDetalhe::CriaObservacoes() {

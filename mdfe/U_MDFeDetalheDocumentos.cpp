@@ -136,7 +136,7 @@ void TF_MDFeDetalhe::CriaDocumentos() {
                          {"VALOR_TOTAL_CARGA", "Valor", 100},
                          {"PESO_TOTAL_CARGA", "Peso", 100}},
                         false);
-  grdDocumentos->SetBounds(4, 58, 950, 420);
+  grdDocumentos->SetBounds(4, 58, 950, 408);
   tvDocumentos->OptionsView().Footer = true;
   tvDocumentos->DataController()->Summary()->AddFooterSummaryItem(skSum, tvDocumentos->Columns(10),
                                                                    "###,###,###,##0.00");

@@ -189,7 +189,7 @@ void TF_MDFeDetalhe::CriaVeiculos(TWinControl* p) {
     s.txtPlaca = Texto(this, p, "txtVeiculo" + n + "Placa", "VEICULO" + n + "_PLACA", 378, topo + 18, 70);
     s.lblRenavam = Rotulo(this, p, "lblVeiculo" + n + "Renavam", "Renavan", 456, topo + 18);
     s.txtRenavam = Texto(this, p, "txtVeiculo" + n + "Renavam", "VEICULO" + n + "_RENAVAM", 514, topo + 18, 90);
-    s.lblProprietario = Rotulo(this, p, "lblVeiculo" + n + "Proprietario", "Proprietário", 612, topo + 18);
+    s.lblProprietario = Rotulo(this, p, "lblVeiculo" + n + "Proprietario", "Proprietário", 612, topo + 18, 84);
     s.txtProprietario =
         Texto(this, p, "txtVeiculo" + n + "Proprietario", "VEICULO" + n + "_PROPRIETARIO", 700, topo + 18, 250);
   }
@@ -201,7 +201,7 @@ void TF_MDFeDetalhe::CriaVeiculos(TWinControl* p) {
   btnVeiculo2 = Slots[1].btn;
   btnVeiculo3 = Slots[2].btn;
   btnVeiculo4 = Slots[3].btn;
-  Rotulo(this, p, "lblTxtRNTRC", "RNTRC do Veículo:", 8, 184);
+  Rotulo(this, p, "lblTxtRNTRC", "RNTRC do Veículo:", 8, 184, 118);
   txtRNTRC = Cria<TLabel>(this, "txtRNTRC", p);
   txtRNTRC->SetBounds(130, 184, 120, 13);
   txtRNTRC->SetCaption("");
@@ -456,14 +456,16 @@ bool TF_MDFeDetalhe::VeiculoEmOutroSlot(int Slot) {
 
 void TF_MDFeDetalhe::PreencheSlot(int Slot) {
   const std::string n = "VEICULO" + std::to_string(Slot + 1) + "_";
-  // The snapshot of a vehicle the user did not change stays as it was saved.
-  TField* codigo = Campo(n + "CODIGO");
-  const bool mudou = Main()->State() == dsInsert || VarToStr(codigo->NewValue()) != VarToStr(codigo->OldValue());
-  if (EmEdicao() && mudou) {
-    Campo(n + "NOME")->SetValue(Q_BuscaVeiculo->FieldByName("DESCRICAO_VEICULO")->Value());
-    Campo(n + "PLACA")->SetValue(Q_BuscaVeiculo->FieldByName("PLACA")->Value());
-    Campo(n + "RENAVAM")->SetValue(Q_BuscaVeiculo->FieldByName("RENAVAM")->Value());
-    Campo(n + "PROPRIETARIO")->SetValue(Q_BuscaVeiculo->FieldByName("DESC_PROPRITARIO")->Value());
+  // At every exit, also over a manifest saved before or a vehicle an import set: a value already
+  // shown is left as it is, so that a row nobody changed stays unmodified.
+  if (EmEdicao()) {
+    const std::pair<const char*, const char*> campos[] = {
+        {"NOME", "DESCRICAO_VEICULO"}, {"PLACA", "PLACA"}, {"RENAVAM", "RENAVAM"}, {"PROPRIETARIO", "DESC_PROPRITARIO"}};
+    for (const auto& [campo, origem] : campos) {
+      TField* f = Campo(n + campo);
+      const Variant valor = Q_BuscaVeiculo->FieldByName(origem)->Value();
+      if (VarToStr(f->Value()) != VarToStr(valor) || f->IsNull() != VarIsNull(valor)) f->SetValue(valor);
+    }
   }
   MostraRotulos(Slot, true);
 }

@@ -55,6 +55,13 @@ bool ParteComMarcadores(const std::string& nome, bool word) {
   return false;
 }
 
+// XML 1.0 carries no control character but tab, line feed and carriage return: the others of a
+// field's value are left out.
+void AcrescentaTextoXML(std::string& saida, const std::string& valor) {
+  for (const char c : valor)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') saida += c;
+}
+
 const char* NomeLocal(const pugi::xml_node& n) {
   const char* nome = n.name();
   const char* dois = std::strchr(nome, ':');
@@ -129,7 +136,7 @@ class Paragrafos {
       for (size_t g = de; g < ate;) {
         while (k < achados.size() && achados[k].ate <= g) ++k;
         if (k < achados.size() && achados[k].de <= g) {
-          if (g == achados[k].de) novo += *achados[k].valor;
+          if (g == achados[k].de) AcrescentaTextoXML(novo, *achados[k].valor);
           g = std::min(ate, achados[k].ate);
         } else {
           const size_t fim = k < achados.size() ? std::min(ate, achados[k].de) : ate;

@@ -110,6 +110,11 @@ TF_ImprimeDocumento::TF_ImprimeDocumento(TComponent* AOwner) : TF_Print_Form5(AO
   pp_Reports->SetUserName("_Reports");
   pp_Reports->OpenDataSource = false;
   ImageList = Cria<TImageList>(this, "ImageList");
+  // the search buttons' picture: the model's own and its parameters'
+  TPicture lupa;
+  lupa.LoadFromResourceName("search");
+  ImageList->Add(lupa);
+  btnDocumento->Glyph()->Assign(lupa);
 
   B_Imprime->OnClick = [this](TObject* s) { B_VisualizaClick(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };

@@ -78,7 +78,7 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(TComponent* AOwner) : TF_
 
   ppQ_Reports = Consulta(this, "ppQ_Reports");
   ppQ_Reports->SQL().Add("SELECT * FROM NORVA_FIS.LAYOUT_NOTA_FISCAL L");
-  ppQ_Reports->SQL().Add("WHERE L.ID_LAYOUT_NOTA_FISCAL = :ID_LAYOUT_NOTA_FISCAL");
+  ppQ_Reports->SQL().Add("WHERE L.DESCRICAO = :NOME");
   ppUpd_Reports = Cria<TUpdateSQL>(this, "ppUpd_Reports");
   ppUpd_Reports->ModifySQL().Add(
       "UPDATE NORVA_FIS.LAYOUT_NOTA_FISCAL SET LAYOUT = :LAYOUT WHERE ID_LAYOUT_NOTA_FISCAL = :OLD_ID_LAYOUT_NOTA_FISCAL");
@@ -144,7 +144,7 @@ void TF_LayoutNotaFiscalDetalhe::LoadReport() {
   DestroiFonteDados();
   AtualizaQuerysReport();
   ppQ_Reports->Close();
-  ppQ_Reports->ParamByName("ID_LAYOUT_NOTA_FISCAL")->SetAsFloat(MainTable->FieldByName("ID_LAYOUT_NOTA_FISCAL")->AsFloat());
+  ppQ_Reports->ParamByName("NOME")->SetAsString(MainTable->FieldByName("DESCRICAO")->AsString());
   ppQ_Reports->Open();
   CurrentReport->Template().DatabaseSettings.Name = MainTable->FieldByName("DESCRICAO")->AsString();
   if (!ppQ_Reports->Eof() && !ppQ_Reports->FieldByName("LAYOUT")->IsNull()) CurrentReport->Template().LoadFromDatabase();

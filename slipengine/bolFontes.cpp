@@ -1,6 +1,7 @@
 #include "bolFontes.h"
 
 #include "bolRotinas.h"
+#include "rtl/Utf8.h"
 
 namespace bolFontes {
 
@@ -114,13 +115,21 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
   const int n = Retorno.Count();
   for (int i = 0; i < n; ++i) {
     const std::string& linha = Retorno[i];
-    const std::string tipo(Posicoes(linha, 1, 1));
+    // the line looked at once: an ASCII line's positions are its bytes
+    const bool ascii = rtl::detail::IsAscii(linha);
+    auto posicoes = [&](int inicio, int fim) {
+      if (!ascii) return Posicoes(linha, inicio, fim);
+      const std::size_t de = static_cast<std::size_t>(inicio - 1);
+      return de < linha.size() ? std::string_view(linha).substr(de, static_cast<std::size_t>(fim - inicio + 1))
+                               : std::string_view();
+    };
+    const std::string tipo(posicoes(1, 1));
     if (i > 0 && i < n - 1 && tipo != "1")
       NaoConfere(ACobranca, i + 1,
                  "o registro é do tipo \"" + tipo + "\", e entre o header e o trailer só há detalhes (tipo 1)");
     // a line of another width is refused for its width when it is read
-    if (Length(linha) != Header.Tamanho) continue;
-    const std::string sequencia(Posicoes(linha, 395, 400));
+    if ((ascii ? static_cast<int>(linha.size()) : Length(linha)) != Header.Tamanho) continue;
+    const std::string sequencia(posicoes(395, 400));
     if (sequencia == Zerado(i + 1, 6)) continue;
     if (i == n - 1)
       NaoConfere(ACobranca, i + 1,

@@ -68,18 +68,16 @@ std::string Ocorrencia(TTipoOcorrencia t) {
   return std::string("Tipo ocorrência  : ") + texto;
 }
 
-// CPF with 11 digit positions, CNPJ with 14, CEP with 8.
-const char* const MascaraCPF = "!###\\.###\\.###\\-##;0; ";
-const char* const MascaraCNPJ = "!##\\.###\\.###\\/####\\-##;0; ";
+// CEP with 8 digit positions.
 const char* const MascaraCEP = "#####\\-###;0; ";
 
 void Pessoa(TStringList& r, const TbolPessoa& p, const TbolCedente* cedente) {
   switch (p.TipoInscricao) {
     case tiPessoaFisica:
-      r.Add(" Nome / CPF      : " + p.Nome + " / " + FormatarComMascara(MascaraCPF, p.NumeroCPFCGC));
+      r.Add(" Nome / CPF      : " + p.Nome + " / " + FormatarCPF(p.NumeroCPFCGC));
       break;
     case tiPessoaJuridica:
-      r.Add(" Nome / CNPJ     : " + p.Nome + " / " + FormatarComMascara(MascaraCNPJ, p.NumeroCPFCGC));
+      r.Add(" Nome / CNPJ     : " + p.Nome + " / " + FormatarCNPJ(p.NumeroCPFCGC));
       break;
     default: r.Add(" Nome / Inscrição: " + p.Nome + " / " + p.NumeroCPFCGC); break;
   }

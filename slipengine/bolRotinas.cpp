@@ -1,6 +1,8 @@
 #include "bolRotinas.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "rtl/Utf8.h"
@@ -133,6 +135,71 @@ std::string FormatarCampo(std::string_view Texto, int Tamanho, bool AlinharEsque
   std::string preenchimento(tamanho - texto.size(), fill);
   return AlinharEsquerda ? texto + preenchimento : preenchimento + texto;
 }
+
+namespace {
+
+// The digits of a tax number in `largura` places; '' when more significant digits than that.
+std::string DigitosInscricao(std::string_view numero, size_t largura) {
+  std::string d;
+  for (char c : numero)
+    if (c >= '0' && c <= '9') d += c;
+  size_t zeros = 0;
+  while (d.size() - zeros > largura && d[zeros] == '0') ++zeros;
+  d.erase(0, zeros);
+  if (d.size() > largura) return "";
+  return std::string(largura - d.size(), '0') + d;
+}
+
+std::string Pontua(const std::string& d, std::initializer_list<std::pair<size_t, char>> sinais) {
+  std::string r;
+  size_t de = 0;
+  for (const auto& [ate, sinal] : sinais) {
+    r += d.substr(de, ate - de);
+    r += sinal;
+    de = ate;
+  }
+  return r + d.substr(de);
+}
+
+// Check digit of the first `n` digits with weights cycling from 2 up to `maximo`, right to left.
+int DigitoInscricao(const std::string& d, size_t n, int maximo) {
+  int soma = 0, peso = 2;
+  for (size_t i = n; i-- > 0;) {
+    soma += (d[i] - '0') * peso;
+    peso = peso == maximo ? 2 : peso + 1;
+  }
+  const int resto = soma % 11;
+  return resto < 2 ? 0 : 11 - resto;
+}
+
+bool Confere(std::string_view numero, size_t largura, int maximo) {
+  const std::string d = DigitosInscricao(numero, largura);
+  if (d.empty() || d.find_first_not_of('0') == std::string::npos) return false;
+  return DigitoInscricao(d, largura - 2, maximo) == d[largura - 2] - '0' &&
+         DigitoInscricao(d, largura - 1, maximo) == d[largura - 1] - '0';
+}
+
+std::string ApenasDigitos(std::string_view numero) {
+  std::string d;
+  for (char c : numero)
+    if (c >= '0' && c <= '9') d += c;
+  return d;
+}
+
+}  // namespace
+
+std::string FormatarCPF(std::string_view Numero) {
+  const std::string d = DigitosInscricao(Numero, 11);
+  return d.empty() ? ApenasDigitos(Numero) : Pontua(d, {{3, '.'}, {6, '.'}, {9, '-'}});
+}
+
+std::string FormatarCNPJ(std::string_view Numero) {
+  const std::string d = DigitosInscricao(Numero, 14);
+  return d.empty() ? ApenasDigitos(Numero) : Pontua(d, {{2, '.'}, {5, '.'}, {8, '/'}, {12, '-'}});
+}
+
+bool CPFValido(std::string_view Numero) { return Confere(Numero, 11, 11); }
+bool CNPJValido(std::string_view Numero) { return Confere(Numero, 14, 9); }
 
 std::string FormatarComMascara(std::string_view Mascara, std::string_view Texto) {
   std::string_view mascara = Mascara;

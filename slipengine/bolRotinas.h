@@ -29,5 +29,15 @@ std::string FormatarCampo(std::string_view Texto, int Tamanho, bool AlinharEsque
 // Places the characters of Texto into the input positions of an edit mask
 // ("999.999.999-99;0;_", "!##\.###\.###\/####\-##;0; ").
 std::string FormatarComMascara(std::string_view Mascara, std::string_view Texto);
+// A CPF (11 digits) or CNPJ (14 digits) as the registration office writes it ("999.999.999-99",
+// "99.999.999/9999-99"), from the number's digits with leading zeros beyond the width dropped
+// (the 15-digit form of the collection files prints as the 14 digits of the CNPJ). A number with
+// more significant digits than the width is written as its digits.
+std::string FormatarCPF(std::string_view Numero);
+std::string FormatarCNPJ(std::string_view Numero);
+// Whether the digits carry the check digits of a CPF, resp. a CNPJ (leading zeros beyond the width
+// dropped first).
+bool CPFValido(std::string_view Numero);
+bool CNPJValido(std::string_view Numero);
 // From the first '-' or digit 1-9 to the end; empty when there is none.
 std::string RemoverZerosEsquerda(std::string_view Texto);

@@ -17,8 +17,6 @@ namespace {
 
 enum class Forma { Geral, B021, B104, SemRegistro };
 
-const char* const kMascaraCPF = "999.999.999-99;0;_";
-const char* const kMascaraCNPJ = "99.999.999/9999-99;0;_";
 const char* const kMascaraCEP = "99999-999;0;_";
 
 // Band suffixes: delivery, payer's receipt, registration, compensation.
@@ -219,10 +217,8 @@ class Preenchimento {
     EnderecoCedente(s);
     const TbolPessoa& sac = t_.Sacado;
     switch (sac.TipoInscricao) {
-      case tiPessoaFisica: Rotulo("txtSacadoCPFCGC" + s, "CPF: " + FormatarComMascara(kMascaraCPF, sac.NumeroCPFCGC)); break;
-      case tiPessoaJuridica:
-        Rotulo("txtSacadoCPFCGC" + s, "CNPJ: " + FormatarComMascara(kMascaraCNPJ, sac.NumeroCPFCGC));
-        break;
+      case tiPessoaFisica: Rotulo("txtSacadoCPFCGC" + s, "CPF: " + FormatarCPF(sac.NumeroCPFCGC)); break;
+      case tiPessoaJuridica: Rotulo("txtSacadoCPFCGC" + s, "CNPJ: " + FormatarCNPJ(sac.NumeroCPFCGC)); break;
       default: Rotulo("txtSacadoCPFCGC" + s, sac.NumeroCPFCGC); break;
     }
     const TbolEndereco& e = sac.Endereco;
@@ -338,7 +334,10 @@ class Preenchimento {
       return;
     }
     Rotulo("txtSacadoAvalistaNome" + s, AnsiUpperCase(a.Nome));
-    Rotulo("txtSacadoAvalistaCPFCGC" + s, "CNPJ: " + FormatarComMascara(kMascaraCNPJ, a.NumeroCPFCGC));
+    // the guarantor's kind is not filled in: its number tells a CPF from a CNPJ
+    const bool cpf = CPFValido(a.NumeroCPFCGC) && !CNPJValido(a.NumeroCPFCGC);
+    Rotulo("txtSacadoAvalistaCPFCGC" + s,
+           cpf ? "CPF: " + FormatarCPF(a.NumeroCPFCGC) : "CNPJ: " + FormatarCNPJ(a.NumeroCPFCGC));
   }
 
   // Every logo slot of the band is emptied; the bank's own picture is put back where it has one.

@@ -57,7 +57,7 @@ std::string CriaArquivo(const std::string& pasta, const std::string& base) {
 void TbolTitulo::Visualizar() {
   std::unique_ptr<TBoleto> form = CriarFormulario();
   Preencher(*form);
-  report::ShowPreview(form->Prepare(), form->ReportTitle);
+  report::ShowPreview(form->Prepare(), form->ReportTitle, {form->PrinterName, 1});
 }
 
 void TbolTitulo::Imprimir() {
@@ -86,7 +86,7 @@ std::string TbolTitulo::GerarPDF(const std::string& Operacao, const std::string&
   // The file just written is what goes to the printer: no second copy in a shared spool folder. A
   // job the print system does not take raises, naming the file, which stays.
   if (operacao == 'I') report::Spool::PrintFile(caminho, {form->PrinterName, 1});
-  else if (operacao == 'V') report::ShowPreview(std::move(doc), form->ReportTitle);
+  else if (operacao == 'V') report::ShowPreview(std::move(doc), form->ReportTitle, {form->PrinterName, 1});
   return caminho;
 }
 

@@ -1,10 +1,11 @@
 // The direct print's selection of 20 000 titles (each of a note of its own, copies of the demo's
 // Bradesco title with its observation, abatement and protest days) and the filling of each slip,
-// against a plain SQLite read of the same title rows with the tables the selection joins, from the
-// database file in the same run; "x_sqlite" is the ratio of the two sums.
-#include <chrono>
+// against a plain SQLite read of the same title rows with the tables the selection joins, on a
+// kept connection, interleaved; "x_sqlite" is the ratio of the two sums.
+#include <memory>
 
 #include "BoletoBenchApoio.h"
+#include "bench/support/Interleave.h"
 #include "db/Field.h"
 #include "boleto/U_EdocImpressaoBoleto.h"
 #include "host/U_RotinasGlobais.h"
@@ -63,9 +64,9 @@ int64_t SelecionaEPreenche(TF_eDocImpressaoBoleto& f) {
 }
 
 // Every table the selection joins, each row's columns read as text.
-int64_t LeituraSqliteTitulos(const fs::path& file) {
-  return LeituraSqlite(
-      file, {"SELECT TR.*, E.*, B.*, CT.*, CC.*, CTC.*, BC.*, CA.*, C.*, EM.*, ECT.*, CP.*, CI.*, CPC.*, CIC.*, NS.*, P.*, "
+std::unique_ptr<LeituraSqlite> LeituraTitulos(const fs::path& file) {
+  return std::make_unique<LeituraSqlite>(
+      file, std::initializer_list<std::string>{"SELECT TR.*, E.*, B.*, CT.*, CC.*, CTC.*, BC.*, CA.*, C.*, EM.*, ECT.*, CP.*, CI.*, CPC.*, CIC.*, NS.*, P.*, "
              "(SELECT SUM(IT.COMPLEMENTO) FROM \"NORVA_FIN.INSTRUCAO_TITULO\" IT "
              "  JOIN \"NORVA_FIN.INSTRUCAO_COBRANCA\" IC ON IC.ID_INSTRUCAO_COBRANCA = IT.ID_INSTRUCAO_COBRANCA "
              "  WHERE IT.SEQUENCIAL_TITULO_RECEBER = TR.SEQUENCIAL_TITULO_RECEBER) ABATIMENTO "
@@ -92,20 +93,13 @@ int64_t LeituraSqliteTitulos(const fs::path& file) {
 
 void BM_SelecaoEPreenchimento20000(benchmark::State& state) {
   static Ambiente a;
-  double boletos = 0, sqlite = 0;
-  int64_t linhas = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    linhas = SelecionaEPreenche(*a.form);
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(LeituraSqliteTitulos(a.file));
-    auto t2 = std::chrono::steady_clock::now();
-    boletos += std::chrono::duration<double>(t1 - t0).count();
-    sqlite += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["x_sqlite"] = boletos / sqlite;
-  state.counters["ms_boletos"] = boletos * 1000 / state.iterations();
-  state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
+  auto leitura = LeituraTitulos(a.file);
+  int64_t linhas = SelecionaEPreenche(*a.form);
+  (*leitura)();
+  const auto t = bench::Interleave(state, [&] { linhas = SelecionaEPreenche(*a.form); }, [&] { return (*leitura)(); });
+  state.counters["ms_boletos"] = t.Ms(0);
+  state.counters["ms_sqlite"] = t.Ms(1);
+  state.counters["x_sqlite"] = t.Ratio(0, 1);
   state.counters["titulos"] = static_cast<double>(linhas);
 }
 BENCHMARK(BM_SelecaoEPreenchimento20000)->Unit(benchmark::kMillisecond)->Iterations(3);

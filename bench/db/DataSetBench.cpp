@@ -1,19 +1,20 @@
 // Datasets against raw SQLite on the same database file: opening and walking a 100 000-row
-// query, Locate on it, and applying 10 000 cached updates. Each dataset benchmark also times the
-// same work through the SQLite API and reports the ratio as "x_sqlite" (opening and walking runs
-// the two one after the other in every iteration, and prints the bytes the open dataset holds per
-// row beside the bytes a row takes in the SQLite file).
+// query, Locate on it, and applying 10 000 cached updates. The raw arms are what a plain program
+// would do on the same file: one connection kept open with the session's settings (64 MB page
+// cache, synchronous NORMAL on the write-ahead log), each statement prepared once, the same
+// values read into the same C++ types. Each arm pair runs interleaved, the first arm turning
+// (bench/support/Interleave.h), and prints the ratio as "x_sqlite".
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
+#include "bench/support/Interleave.h"
 #include "oracle/Database.h"
+#include "oracle/DateTime.h"
 #include "oracle/Translator.h"
 #include "db/DBTables.h"
 
@@ -54,7 +55,7 @@ struct BenchDb {
   ~BenchDb() {
     db.reset();
     session.reset();
-    std::filesystem::remove(path);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
   }
 };
 
@@ -65,45 +66,44 @@ BenchDb& Db() {
 
 std::string SqliteTable() { return oracle::SqliteTableName("NORVA.DB_BENCH"); }
 
-// Seconds one run of f takes (the best of three).
-double Time(const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
-
+// A plain program's connection to the file: opened once, with the settings the session uses.
 struct RawDb {
   sqlite3* db = nullptr;
   explicit RawDb(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot open " + path);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr);
   }
   ~RawDb() { sqlite3_close(db); }
   sqlite3_stmt* Prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db));
     return st;
   }
 };
 
-// The raw twin of opening and walking: every column of every row read once.
-void RawWalk() {
-  RawDb raw(Db().path);
-  sqlite3_stmt* st = raw.Prepare("SELECT ID, NOME, VALOR, DATA FROM " + SqliteTable() + " ORDER BY ID");
+RawDb& Raw() {
+  static RawDb raw(Db().path);
+  return raw;
+}
+
+// The raw twin of opening and walking: every column of every row read once into what the
+// dataset arm reads (the id and the value as doubles, the name's text, the date decoded from
+// its stored form into days).
+void RawWalk(sqlite3_stmt* st) {
   double sum = 0;
   size_t chars = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    sum += sqlite3_column_double(st, 0);
-    chars += static_cast<size_t>(sqlite3_column_bytes(st, 1));
-    const unsigned char* v = sqlite3_column_text(st, 2);
-    chars += v ? 1 : 0;
-    sum += sqlite3_column_double(st, 3);
+    sum += static_cast<double>(sqlite3_column_int64(st, 0));
+    const unsigned char* nome = sqlite3_column_text(st, 1);
+    chars += nome ? static_cast<size_t>(sqlite3_column_bytes(st, 1)) : 0;
+    sum += sqlite3_column_double(st, 2);
+    const void* data = sqlite3_column_blob(st, 3);
+    const int size = sqlite3_column_bytes(st, 3);
+    if (oracle::dt::IsEncoded(data, size)) sum += oracle::dt::Decode(data);
   }
-  sqlite3_finalize(st);
+  sqlite3_reset(st);
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
 }
@@ -113,14 +113,14 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// Walks the query through a dataset; gives the heap bytes the open dataset held.
+// Walks the query through a dataset; gives the heap bytes the open dataset held once every row
+// was fetched.
 size_t DataSetWalk() {
   const size_t before = HeapInUse();
   TQuery q(nullptr);
   q.SetDatabaseName("Data_Base");
   q.SQL().SetText("select id, nome, valor, data from norva.db_bench order by id");
   q.Open();
-  const size_t held = HeapInUse() - before;
   TField* id = q.FieldByName("ID");
   TField* nome = q.FieldByName("NOME");
   TField* valor = q.FieldByName("VALOR");
@@ -135,6 +135,7 @@ size_t DataSetWalk() {
     sum += data->AsDateTime();
     q.Next();
   }
+  const size_t held = HeapInUse() - before;
   q.EnableControls();
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
@@ -143,9 +144,10 @@ size_t DataSetWalk() {
 
 // Bytes a row of the table takes in the SQLite file (its pages over its rows).
 double SqliteBytesPerRow() {
-  RawDb raw(Db().path);
-  sqlite3_stmt* st = raw.Prepare("SELECT SUM(pgsize) * 1.0 / " + std::to_string(kRows) +
-                                 " FROM dbstat WHERE name = 'NORVA.DB_BENCH'");
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(Raw().db,
+                     ("SELECT SUM(pgsize) * 1.0 / " + std::to_string(kRows) + " FROM dbstat WHERE name = 'NORVA.DB_BENCH'").c_str(),
+                     -1, &st, nullptr);
   double bytes = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : 0;
   sqlite3_finalize(st);
   return bytes;
@@ -153,29 +155,19 @@ double SqliteBytesPerRow() {
 
 void BM_OpenAndWalk(benchmark::State& state) {
   Db();
-  double dataset = 0, raw = 0;
+  sqlite3_stmt* st = Raw().Prepare("SELECT ID, NOME, VALOR, DATA FROM " + SqliteTable() + " ORDER BY ID");
   size_t held = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    held = DataSetWalk();
-    auto t1 = std::chrono::steady_clock::now();
-    RawWalk();
-    auto t2 = std::chrono::steady_clock::now();
-    dataset += std::chrono::duration<double>(t1 - t0).count();
-    raw += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["x_sqlite"] = dataset / raw;
+  // both read every page once before the timing
+  DataSetWalk();
+  RawWalk(st);
+  const auto t = bench::Interleave(state, [&] { held = DataSetWalk(); }, [&] { RawWalk(st); });
+  sqlite3_finalize(st);
+  bench::CountersUs(state, t, "dataset_us", "sqlite_us", "x_sqlite");
   state.counters["rows"] = kRows;
   state.counters["B_row"] = static_cast<double>(held) / kRows;
   state.counters["sqlite_B_row"] = SqliteBytesPerRow();
 }
-BENCHMARK(BM_OpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_RawSqliteWalk(benchmark::State& state) {
-  Db();
-  for (auto _ : state) RawWalk();
-}
-BENCHMARK(BM_RawSqliteWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAndWalk)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_Locate(benchmark::State& state) {
   Db();
@@ -220,34 +212,46 @@ void DataSetApply(int round) {
   q.EnableControls();
 }
 
-void RawApply(int round) {
-  RawDb raw(Db().path);
-  sqlite3_exec(raw.db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = raw.Prepare("UPDATE " + SqliteTable() + " SET NOME = ?1 WHERE ID = ?2");
-  std::string text = "Nome " + std::to_string(round);
-  for (int i = 1; i <= kUpdates; ++i) {
-    sqlite3_bind_text(st, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(st, 2, i);
-    if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(raw.db));
-    sqlite3_reset(st);
+// The raw twin: the same rows read (id and name), each row's new name made and kept, then the
+// updates by key in one transaction on the kept connection, statements prepared once.
+struct RawApply {
+  sqlite3_stmt* select = Raw().Prepare("SELECT ID, NOME FROM " + SqliteTable() + " WHERE ID <= ?1 ORDER BY ID");
+  sqlite3_stmt* update = Raw().Prepare("UPDATE " + SqliteTable() + " SET NOME = ?1 WHERE ID = ?2");
+  std::vector<std::pair<int64_t, std::string>> rows;
+  ~RawApply() {
+    sqlite3_finalize(select);
+    sqlite3_finalize(update);
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
-}
+  void operator()(int round) {
+    rows.clear();
+    sqlite3_bind_int(select, 1, kUpdates);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      const unsigned char* old = sqlite3_column_text(select, 1);
+      benchmark::DoNotOptimize(old);
+      rows.emplace_back(sqlite3_column_int64(select, 0), "Nome " + std::to_string(round));
+    }
+    sqlite3_reset(select);
+    sqlite3_exec(Raw().db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const auto& [id, text] : rows) {
+      sqlite3_bind_text(update, 1, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+      sqlite3_bind_int64(update, 2, id);
+      if (sqlite3_step(update) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(Raw().db));
+      sqlite3_reset(update);
+    }
+    sqlite3_exec(Raw().db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+};
 
 void BM_ApplyCachedUpdates(benchmark::State& state) {
   Db();
+  RawApply raw;
   int round = 0;
-  double raw = Time([&] { RawApply(++round); });
-  double total = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    DataSetApply(++round);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  }
-  state.counters["x_sqlite"] = total / static_cast<double>(state.iterations()) / raw;
+  DataSetApply(++round);
+  raw(++round);
+  const auto t = bench::Interleave(state, [&] { DataSetApply(++round); }, [&] { raw(++round); });
+  bench::CountersUs(state, t, "dataset_us", "sqlite_us", "x_sqlite");
   state.counters["updates"] = kUpdates;
 }
-BENCHMARK(BM_ApplyCachedUpdates)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApplyCachedUpdates)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

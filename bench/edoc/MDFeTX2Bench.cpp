@@ -1,13 +1,14 @@
 // The TX2 text of 1 000 manifests with 20 documents each (the manager's gerarTX2MDFe, each text
 // also stored in ARQUIVO_TX2), against a plain SQLite read of the same manifest and document rows
-// from the database file in the same run; "x_sqlite" is the ratio of the two sums. The texts are
+// on a kept connection, interleaved; "x_sqlite" is the ratio of the two sums. The texts are
 // stored as the send stores them (all in one transaction) and, in the second benchmark, each
 // committed by itself.
-#include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "TX2BenchApoio.h"
+#include "bench/support/Interleave.h"
 #include "edoc/U_eDoc_MDFe.h"
 
 namespace {
@@ -42,46 +43,48 @@ struct Ambiente : Tela {
   Ambiente() : Tela(Database()) {}
 };
 
-int64_t LeituraSqlite(const fs::path& file) {
-  return tx2bench::LeituraSqlite(
-      file, {"SELECT * FROM \"NORVA_FIS.MDFE\" WHERE ID_MDFE > 1000 ORDER BY ID_MDFE",
-             "SELECT D.*, C.CODIGO_MUNICIPIO_IBGE, C.DESCRICAO FROM \"NORVA_FIS.MDFE_DOCUMENTO\" D "
-             "JOIN \"NORVA_FIN.CIDADE\" C ON C.ID_CIDADE = D.MUNICIPIO_DESCARREGAMENTO_ID "
-             "WHERE D.ID_MDFE > 1000 ORDER BY D.ID_MDFE, C.CODIGO_MUNICIPIO_IBGE"});
+// The manifests and their documents with each unloading city: the rows the texts are made of.
+std::unique_ptr<LeituraSqlite> Leitura(const fs::path& file) {
+  return std::make_unique<LeituraSqlite>(
+      file, std::initializer_list<std::string>{
+                "SELECT * FROM \"NORVA_FIS.MDFE\" WHERE ID_MDFE > 1000 ORDER BY ID_MDFE",
+                "SELECT D.*, C.CODIGO_MUNICIPIO_IBGE, C.DESCRICAO FROM \"NORVA_FIS.MDFE_DOCUMENTO\" D "
+                "JOIN \"NORVA_FIN.CIDADE\" C ON C.ID_CIDADE = D.MUNICIPIO_DESCARREGAMENTO_ID "
+                "WHERE D.ID_MDFE > 1000 ORDER BY D.ID_MDFE, C.CODIGO_MUNICIPIO_IBGE"});
 }
 
 // The texts of 1 000 manifests, built and stored as the send does (`juntos`: built as one batch,
 // stored all in one transaction once built) or each committed as it is built, as gerarTX2MDFe
-// alone does.
+// alone does; gives their lines.
+size_t Textos(Ambiente& a, bool juntos) {
+  size_t linhas = 0;
+  std::vector<TMDFe> registros;
+  {
+    std::optional<TNucleoEDoc::LoteTX2> lote;
+    if (juntos) lote.emplace(*a.tela->Nucleo);
+    for (int i = 1; i <= kManifestos; ++i) {
+      TMDFe rec;
+      rec.id_mdfe = 1000 + i;
+      a.tela->MDFe->gerarTX2MDFe(rec, 1, !juntos);
+      linhas += rec.MDFe.size();
+      if (juntos) registros.push_back(std::move(rec));
+    }
+  }
+  a.tela->MDFe->gravarTX2MDFe(registros);
+  return linhas;
+}
+
+// The texts against the plain read, interleaved, after a first round of each, untimed.
 void TX2MilManifestos(benchmark::State& state, bool juntos) {
   static Ambiente a;
-  double tx2 = 0, sqlite = 0;
-  size_t linhas = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    std::vector<TMDFe> registros;
-    {
-      std::optional<TNucleoEDoc::LoteTX2> lote;
-      if (juntos) lote.emplace(*a.tela->Nucleo);
-      for (int i = 1; i <= kManifestos; ++i) {
-        TMDFe rec;
-        rec.id_mdfe = 1000 + i;
-        a.tela->MDFe->gerarTX2MDFe(rec, 1, !juntos);
-        linhas += rec.MDFe.size();
-        if (juntos) registros.push_back(std::move(rec));
-      }
-    }
-    a.tela->MDFe->gravarTX2MDFe(registros);
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(LeituraSqlite(a.file));
-    auto t2 = std::chrono::steady_clock::now();
-    tx2 += std::chrono::duration<double>(t1 - t0).count();
-    sqlite += std::chrono::duration<double>(t2 - t1).count();
-  }
-  state.counters["x_sqlite"] = tx2 / sqlite;
-  state.counters["ms_tx2"] = tx2 * 1000 / state.iterations();
-  state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
-  state.counters["tx2_lines"] = static_cast<double>(linhas) / state.iterations();
+  auto leitura = Leitura(a.file);
+  size_t linhas = Textos(a, juntos);
+  (*leitura)();
+  const auto t = bench::Interleave(state, [&] { linhas = Textos(a, juntos); }, [&] { return (*leitura)(); });
+  state.counters["ms_tx2"] = t.Ms(0);
+  state.counters["ms_sqlite"] = t.Ms(1);
+  state.counters["x_sqlite"] = t.Ratio(0, 1);
+  state.counters["tx2_lines"] = static_cast<double>(linhas);
 }
 
 void BM_TX2MilManifestos(benchmark::State& state) { TX2MilManifestos(state, true); }

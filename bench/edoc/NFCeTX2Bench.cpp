@@ -1,11 +1,11 @@
 // The NFC-e text of a coupon of 200 items (the point of sale's GerarTX2NFCe and GravarTX2NFCe on
 // the point-of-sale connection), against a plain SQLite read of the same coupon, item, product
-// and payment rows from the database file in the same run, one after the other in each
-// iteration; "x_sqlite" is the ratio of the two sums.
-#include <chrono>
+// and payment rows on a kept connection, interleaved; "x_sqlite" is the ratio of the two sums.
+#include <memory>
 #include <utility>
 
 #include "TX2BenchApoio.h"
+#include "bench/support/Interleave.h"
 #include "db/FDConnection.h"
 #include "db/PDVConexao.h"
 #include "edoc/U_eDoc_NFCe.h"
@@ -44,11 +44,12 @@ struct Ambiente : Tela {
   ~Ambiente() { DBXConnection = nullptr; }
 };
 
-int64_t LeituraSqlite(const fs::path& file) {
+// The coupon with its company and parameters, its items with product and fiscal class, and its
+// payments: the rows the text is made of.
+std::unique_ptr<LeituraSqlite> Leitura(const fs::path& file) {
   const std::string cupom = std::to_string(kCupom);
-  return tx2bench::LeituraSqlite(
-      file,
-      {"SELECT C.*, E.*, P.* FROM \"NORVA_PDV.CUPOM\" C JOIN \"NORVA_PDV.EMPRESA\" E ON E.CODIGO_EMPRESA = "
+  return std::make_unique<LeituraSqlite>(
+      file, std::initializer_list<std::string>{"SELECT C.*, E.*, P.* FROM \"NORVA_PDV.CUPOM\" C JOIN \"NORVA_PDV.EMPRESA\" E ON E.CODIGO_EMPRESA = "
        "C.CODIGO_EMPRESA JOIN \"NORVA_PDV.PARAMETROS\" P ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA WHERE C.ID_CUPOM = " + cupom,
        "SELECT I.*, PR.*, CF.* FROM \"NORVA_PDV.CUPOM_ITEM\" I LEFT JOIN \"NORVA_PDV.PRODUTO\" PR ON PR.CODIGO_PRODUTO = "
        "I.CODIGO_PRODUTO LEFT JOIN \"NORVA_PDV.CLASSIFICACAO_FISCAL\" CF ON CF.SEQUENCIAL_CLASSIFICACAO_FISCAL = "
@@ -57,35 +58,27 @@ int64_t LeituraSqlite(const fs::path& file) {
        "F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO WHERE R.ID_CUPOM = " + cupom});
 }
 
-// One coupon: the text built and stored as the send does, then the plain read; the two times.
-std::pair<double, double> Cupom(Ambiente& a, size_t& linhas) {
-  auto t0 = std::chrono::steady_clock::now();
+// One coupon: the text built and stored as the send does; gives its lines.
+size_t Cupom(Ambiente& a) {
   TNFCe r;
   r.id_NFCe = kCupom;
   a.tela->NFCe->GerarTX2NFCe(r, nullptr);
   a.tela->NFCe->GravarTX2NFCe(r);
-  linhas += r.NFCe.size();
-  auto t1 = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(LeituraSqlite(a.file));
-  auto t2 = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()};
+  return r.NFCe.size();
 }
 
+// The text against the plain read, interleaved, after a first round of each (which fills the
+// sessions' caches), untimed.
 void BM_TX2CupomDe200Itens(benchmark::State& state) {
   static Ambiente a;
-  size_t linhas = 0;
-  Cupom(a, linhas);  // the first, which fills the sessions' caches, is not counted
-  linhas = 0;
-  double tx2 = 0, sqlite = 0;
-  for (auto _ : state) {
-    const auto [t, s] = Cupom(a, linhas);
-    tx2 += t;
-    sqlite += s;
-  }
-  state.counters["x_sqlite"] = tx2 / sqlite;
-  state.counters["ms_tx2"] = tx2 * 1000 / state.iterations();
-  state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
-  state.counters["tx2_lines"] = static_cast<double>(linhas) / state.iterations();
+  auto leitura = Leitura(a.file);
+  size_t linhas = Cupom(a);
+  (*leitura)();
+  const auto t = bench::Interleave(state, [&] { linhas = Cupom(a); }, [&] { return (*leitura)(); });
+  state.counters["ms_tx2"] = t.Ms(0);
+  state.counters["ms_sqlite"] = t.Ms(1);
+  state.counters["x_sqlite"] = t.Ratio(0, 1);
+  state.counters["tx2_lines"] = static_cast<double>(linhas);
 }
 BENCHMARK(BM_TX2CupomDe200Itens)->Unit(benchmark::kMillisecond)->Iterations(10);
 

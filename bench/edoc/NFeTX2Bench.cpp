@@ -1,18 +1,19 @@
-// The TX2 text of a load of 500 invoices with 20 items each (the manager's gerarTX2NFe, the texts
-// stored in ARQUIVO_TX2 together as the batch stores them), against a plain SQLite read of the
-// same invoice and item rows from the database file in the same run; "x_sqlite" is the ratio of
-// the two sums.
-#include <chrono>
+// The TX2 text of a load of 125, 500 and 2 000 invoices with 20 items each (the manager's
+// gerarTX2NFe, the texts stored in ARQUIVO_TX2 together as the batch stores them), against a
+// plain SQLite read of the same invoice and item rows on a kept connection, interleaved;
+// "x_sqlite" is the ratio of the two sums, "us_nota" the text's time per invoice.
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "TX2BenchApoio.h"
+#include "bench/support/Interleave.h"
 #include "edoc/U_eDoc_NFe.h"
 
 namespace {
 
 using namespace tx2bench;
-constexpr int kNotas = 500;
+constexpr int kNotas = 2000;  // in the database; a load takes the first of them
 constexpr int kItens = 20;
 constexpr int kPrimeira = 100001;
 
@@ -42,61 +43,58 @@ struct Ambiente : Tela {
   Ambiente() : Tela(Database()) { tela->NFe->vCodigoEmpresa = 1; }
 };
 
-int64_t LeituraSqlite(const fs::path& file) {
-  const std::string primeira = std::to_string(kPrimeira);
-  return tx2bench::LeituraSqlite(
-      file,
-      {"SELECT N.*, E.*, D.*, C.* FROM \"NORVA_NFE.NOTA_FISCAL\" N JOIN \"NORVA_VEN.PARAMETROS\" P ON "
-       "P.CODIGO_EMPRESA = N.CODIGO_EMPRESA JOIN \"NORVA_VEN.ENTIDADE\" E ON E.ID_ENTIDADE = P.EMITENTE_ID_ENTIDADE "
-       "JOIN \"NORVA_VEN.ENTIDADE\" D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST LEFT JOIN \"NORVA_FIN.CIDADE\" C ON "
-       "C.ID_CIDADE = D.ID_CIDADE WHERE N.ID_NOTA_FISCAL >= " + primeira + " ORDER BY N.ID_NOTA_FISCAL",
-       "SELECT I.*, M.CODIGO_BARRA FROM \"NORVA_NFE.ITEM_NOTA\" I LEFT JOIN \"NORVA_MAT.MATERIAL\" M ON "
-       "M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.ID_NOTA_FISCAL >= " + primeira +
-           " ORDER BY I.ID_NOTA_FISCAL, I.NUMERO_ITEM"});
+// The invoices of the load with their emitter, addressee and city, and their items with each
+// material's bar code: the rows the text is made of.
+std::unique_ptr<LeituraSqlite> Leitura(const fs::path& file, int notas) {
+  const std::string faixa = " BETWEEN " + std::to_string(kPrimeira) + " AND " + std::to_string(kPrimeira + notas - 1);
+  return std::make_unique<LeituraSqlite>(
+      file, std::initializer_list<std::string>{
+                "SELECT N.*, E.*, D.*, C.* FROM \"NORVA_NFE.NOTA_FISCAL\" N JOIN \"NORVA_VEN.PARAMETROS\" P ON "
+                "P.CODIGO_EMPRESA = N.CODIGO_EMPRESA JOIN \"NORVA_VEN.ENTIDADE\" E ON E.ID_ENTIDADE = P.EMITENTE_ID_ENTIDADE "
+                "JOIN \"NORVA_VEN.ENTIDADE\" D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST LEFT JOIN \"NORVA_FIN.CIDADE\" C ON "
+                "C.ID_CIDADE = D.ID_CIDADE WHERE N.ID_NOTA_FISCAL" + faixa + " ORDER BY N.ID_NOTA_FISCAL",
+                "SELECT I.*, M.CODIGO_BARRA FROM \"NORVA_NFE.ITEM_NOTA\" I LEFT JOIN \"NORVA_MAT.MATERIAL\" M ON "
+                "M.CODIGO_MATERIAL = I.CODIGO_MATERIAL WHERE I.ID_NOTA_FISCAL" + faixa +
+                    " ORDER BY I.ID_NOTA_FISCAL, I.NUMERO_ITEM"});
 }
 
-// One load: the texts built and stored as the send does, then the plain read; the two times.
-std::pair<double, double> Carga(Ambiente& a, size_t& linhas) {
-  auto t0 = std::chrono::steady_clock::now();
-  std::vector<TNFe> notas;
+// One load of `notas` invoices: the texts built and stored as the send does; gives their lines.
+size_t Carga(Ambiente& a, int notas) {
+  size_t linhas = 0;
+  std::vector<TNFe> lista;
   std::optional<TNucleoEDoc::LoteTX2> lote(std::in_place, *a.tela->Nucleo);  // as the send builds them: one batch
-  for (int i = 0; i < kNotas; ++i) {
+  for (int i = 0; i < notas; ++i) {
     TNFe nfe;
     nfe.id_nota = kPrimeira + i;
     a.tela->NFe->gerarTX2NFe(nfe, false);
     linhas += nfe.NFe.size();
-    notas.push_back(std::move(nfe));
+    lista.push_back(std::move(nfe));
   }
   lote.reset();
-  a.tela->NFe->gravarTX2NFe(notas);  // as the batch stores them: together
-  auto t1 = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(LeituraSqlite(a.file));
-  auto t2 = std::chrono::steady_clock::now();
-  return {std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()};
+  a.tela->NFe->gravarTX2NFe(lista);  // as the batch stores them: together
+  return linhas;
 }
 
-// The screen's session is long-lived: the process's first load (which also fills the session's
-// page cache and heap for the first time) is reported apart, as x_sqlite_first; x_sqlite is the
-// loads after it.
-void BM_TX2CargaDe500Notas(benchmark::State& state) {
+// The screen's session is long-lived: a first load, untimed, fills its statement cache, its page
+// cache and the heap before the arms run.
+void BM_TX2CargaDeNotas(benchmark::State& state) {
   static Ambiente a;
-  static std::optional<std::pair<double, double>> primeira;
-  size_t linhas = 0;
-  if (!primeira) primeira = Carga(a, linhas);
-  linhas = 0;
-  double tx2 = 0, sqlite = 0;
-  for (auto _ : state) {
-    const auto [t, s] = Carga(a, linhas);
-    tx2 += t;
-    sqlite += s;
+  const int notas = static_cast<int>(state.range(0));
+  auto leitura = Leitura(a.file, notas);
+  if (!leitura->erro.empty()) {
+    state.SkipWithError(leitura->erro.c_str());
+    return;
   }
-  state.counters["x_sqlite"] = tx2 / sqlite;
-  state.counters["x_sqlite_first"] = primeira->first / primeira->second;
-  state.counters["ms_tx2"] = tx2 * 1000 / state.iterations();
-  state.counters["ms_sqlite"] = sqlite * 1000 / state.iterations();
-  state.counters["tx2_lines"] = static_cast<double>(linhas) / state.iterations();
+  size_t linhas = Carga(a, notas);
+  (*leitura)();
+  const auto t = bench::Interleave(state, [&] { linhas = Carga(a, notas); }, [&] { return (*leitura)(); });
+  state.counters["ms_tx2"] = t.Ms(0);
+  state.counters["ms_sqlite"] = t.Ms(1);
+  state.counters["x_sqlite"] = t.Ratio(0, 1);
+  state.counters["us_nota"] = t.Us(0) / notas;
+  state.counters["tx2_lines"] = static_cast<double>(linhas);
 }
-BENCHMARK(BM_TX2CargaDe500Notas)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TX2CargaDeNotas)->Arg(125)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 

@@ -82,22 +82,43 @@ struct Tela {
   }
 };
 
-// The rows of the plain SQLite read of `sqls` from `file`, each column of each row read as text.
-inline int64_t LeituraSqlite(const fs::path& file, std::initializer_list<std::string> sqls) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  int64_t linhas = 0;
-  for (const std::string& sql : sqls) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-      ++linhas;
+// A plain program's read of the same rows: a connection to `file` kept open with the session's
+// page cache, each statement of `sqls` prepared once; Read steps each to its end, every column of
+// every row read as text, and gives the rows read.
+class LeituraSqlite {
+ public:
+  LeituraSqlite(const fs::path& file, std::initializer_list<std::string> sqls) {
+    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    for (const std::string& sql : sqls) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        erro = sqlite3_errmsg(db_);
+      sts_.push_back(st);
     }
-    sqlite3_finalize(st);
   }
-  sqlite3_close(db);
-  return linhas;
-}
+  ~LeituraSqlite() {
+    for (sqlite3_stmt* st : sts_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+  LeituraSqlite(const LeituraSqlite&) = delete;
+  LeituraSqlite& operator=(const LeituraSqlite&) = delete;
+  int64_t operator()() {
+    int64_t linhas = 0;
+    for (sqlite3_stmt* st : sts_) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++linhas;
+      }
+      sqlite3_reset(st);
+    }
+    return linhas;
+  }
+  std::string erro;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::vector<sqlite3_stmt*> sts_;
+};
 
 }  // namespace tx2bench

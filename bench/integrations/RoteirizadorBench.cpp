@@ -1,10 +1,11 @@
 // The routing return of 100 routes of 20 orders each from the Ravex stand-in on loopback (token,
 // routes, each route's orders, the checks, a load, an import row and the order links per route,
-// the log rows), against plain SQLite inserts of the same rows (a load, an import row, 20 order rows
-// and 20 order updates per route, one transaction per route, prepared statements) in the same run;
-// "x_sqlite" is the routing return's time over the plain inserts'. "x_sqlite_log" is its time over
-// the same plain inserts with the log rows the routing return writes as well: one per order, with
-// the request, its route's answer and the answer's first 2000 characters.
+// the log rows), against a plain program writing the same rows with SQLite, interleaved: a load,
+// an import row, 20 order rows and 20 order updates per route, and the log row the routing return
+// writes for each order (the request, its route's answer and the answer's first 2000 characters),
+// one transaction per route, prepared statements, the module's journal settings. "x_sqlite" is the
+// routing return's time over the plain program's; the routing return's time holds its HTTP calls to
+// the stand-in on loopback, the plain program's only the writes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -104,12 +105,12 @@ std::string RespostaItens(int r) {
   return json{{"success", true}, {"data", data}}.dump();
 }
 
-// The same rows through the SQLite C interface on a database file of its own, beside the module's;
-// with `log`, each order's log row too.
+// The same rows through the SQLite C interface on a database file of its own, beside the module's,
+// each order's log row with them.
 class Puro {
  public:
-  explicit Puro(bool log) : log_(log) {
-    file_ += log ? "-log.db" : ".db";
+  Puro() {
+    file_ += ".db";
     fs::remove(file_);
     for (int r = 0; r < kRotas; ++r) respostas_.push_back(RespostaItens(r));
     sqlite3_open(file_.c_str(), &db_);
@@ -161,16 +162,14 @@ class Puro {
         Passo(pedido_, {r * kPedidos + p + 1, r + 1, p + 1, pedido});
         Passo(vincula_, {9100 + r, pedido});
         linhas += 2;
-        if (log_) {
-          const std::string& resposta = respostas_[r];
-          sqlite3_reset(log_stmt_);
-          sqlite3_bind_text(log_stmt_, 1, std::to_string((80000 + r) * 100).c_str(), -1, SQLITE_TRANSIENT);
-          sqlite3_bind_text(log_stmt_, 2, resposta.data(), static_cast<int>(resposta.size()), SQLITE_STATIC);
-          sqlite3_bind_text(log_stmt_, 3, resposta.data(), static_cast<int>(std::min<size_t>(resposta.size(), 2000)),
-                            SQLITE_STATIC);
-          sqlite3_step(log_stmt_);
-          ++linhas;
-        }
+        const std::string& resposta = respostas_[r];
+        sqlite3_reset(log_stmt_);
+        sqlite3_bind_text(log_stmt_, 1, std::to_string((80000 + r) * 100).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(log_stmt_, 2, resposta.data(), static_cast<int>(resposta.size()), SQLITE_STATIC);
+        sqlite3_bind_text(log_stmt_, 3, resposta.data(), static_cast<int>(std::min<size_t>(resposta.size(), 2000)),
+                          SQLITE_STATIC);
+        sqlite3_step(log_stmt_);
+        ++linhas;
       }
       sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       linhas += 2;
@@ -189,7 +188,6 @@ class Puro {
     for (int v : valores) sqlite3_bind_int(s, i++, v);
     sqlite3_step(s);
   }
-  bool log_;
   std::vector<std::string> respostas_;
   std::string file_ = (fs::temp_directory_path() / ("norva-bench-roteirizador-puro-" + std::to_string(getpid()))).string();
   sqlite3* db_ = nullptr;
@@ -198,7 +196,7 @@ class Puro {
 
 void BM_RetornoRoteirizador100x20(benchmark::State& state) {
   Ambiente ambiente;
-  Puro puro(false), comLog(true);
+  Puro puro;
   ambiente.tela->btnProcessaRetornoClick(nullptr);
   auto ligados = ambiente.session->Execute("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO");
   if (!ligados->Next() || ligados->Get(0).text != std::to_string(kRotas * kPedidos)) {
@@ -211,19 +209,16 @@ void BM_RetornoRoteirizador100x20(benchmark::State& state) {
       [&] {
         ambiente.Desfaz();
         puro.Desfaz();
-        comLog.Desfaz();
       },
       [&] {
         ambiente.tela->btnProcessaRetornoClick(nullptr);
         return ambiente.tela->vSequencialRomaneio;
       },
-      [&] { return puro.Importa(); }, [&] { return comLog.Importa(); });
+      [&] { return puro.Importa(); });
   state.counters["retorno_ms"] = totais.Ms(0);
   state.counters["sqlite_ms"] = totais.Ms(1);
-  state.counters["sqlite_log_ms"] = totais.Ms(2);
   state.counters["x_sqlite"] = totais.Ratio(0, 1);
-  state.counters["x_sqlite_log"] = totais.Ratio(0, 2);
 }
-BENCHMARK(BM_RetornoRoteirizador100x20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RetornoRoteirizador100x20)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

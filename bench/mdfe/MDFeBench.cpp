@@ -1,13 +1,13 @@
 // The MDF-e list over 10 000, 100 000 and 1 000 000 manifests, a fifth of them of the emitter the
-// list opens on. Each iteration times the first screen (the form created, shown, its search run
-// and the rows of the window painted), then the grid's count of every listed row ("ms_count", a
-// statement of its own), and a plain SQLite read of every listed row from the database file;
-// "x_sqlite" is the ratio of the first screen to that read. The memory the open list holds
-// and the peak the open reaches (above what the process held before) are printed per listed row,
-// beside the size of a manifest row in the SQLite file. BM_HostPeak runs norva-host on the same
-// database and prints its peak memory; BM_FunctionsPerRow times the server functions the list
-// calls once a row; BM_ListFirstScreenLargeAgainstSmall sets the first screen of the largest list
-// against that of the smallest, interleaved.
+// list opens on. BM_ListFirstScreen times the first screen (the form created, shown, its search
+// run and the rows of the window painted) against a plain SQLite read of the first rows of the
+// same listed manifests on a kept connection, interleaved; "x_sqlite" is the ratio. Then, once,
+// the grid's count of every listed row ("ms_count", a statement of its own) and the memory each
+// row fetched after the first screen adds, heap and resident peak, beside the size of a manifest
+// row in the SQLite file. BM_HostPeak runs norva-host on the same database and prints its peak
+// memory; BM_FunctionsPerRow times the server functions the list calls once a row;
+// BM_ListFirstScreenLargeAgainstSmall sets the first screen of the largest list against that of
+// the smallest, interleaved.
 //
 // The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
 // manifest count and a hash of the schema files (names and texts) and the demo rows; delete the
@@ -30,6 +30,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/support/Interleave.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "db/DBDatabase.h"
 #include "oracle/Database.h"
@@ -111,7 +112,8 @@ fs::path Database(int manifests) {
       folder / ("mdfe-" + std::to_string(manifests) + "-" + std::to_string(std::hash<std::string>()(identity)) + ".db");
   if (fs::exists(file)) return file;
   fs::create_directories(folder);
-  const fs::path draft = file.string() + ".new";
+  // a draft of this process's own: two runs building the same database at once must not write one file
+  const fs::path draft = file.string() + ".new-" + std::to_string(getpid());
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
   {
     auto s = oracle::OpenSession(draft.string());
@@ -191,37 +193,50 @@ double CountMs(TF_MDFe* screen, int& rows) {
   return Ms(std::chrono::steady_clock::now() - t0);
 }
 
-// The same rows and columns straight from the database file, with SQLite's own C interface.
-int64_t PlainSqliteRead(const fs::path& file, std::string& error) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  const char* sql =
-      "SELECT 0, M.ID_MDFE, M.MODELO_CODIGO_DOCUMENTO, 'MDF', M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, "
-      "M.FORMA_EMISSAO, M.DATA_EMISSAO, M.EMITENTE_RAZAO_SOCIAL, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
-      "M.TOTAL_PESO_BRUTO_CARGA, substr(E1.DESCRICAO || ' - ' || E1.NUMERO_PLACA, 1, 30), E1.RENAVAM, P1.DESCRICAO, "
-      "substr(E2.DESCRICAO || ' - ' || E2.NUMERO_PLACA, 1, 30), CF.CODIGO_NCM, PR.CODIGO_PRODUTO "
-      "FROM \"NORVA_FIS.MDFE\" M JOIN \"NORVA_VEN.ENTIDADE\" ETD ON ETD.ID_ENTIDADE = M.EMITENTE_ID_ENTIDADE "
-      "LEFT JOIN \"NORVA_FRO.EQUIPAMENTO\" E1 ON E1.CODIGO_EQUIPAMENTO = M.VEICULO1_CODIGO "
-      "LEFT JOIN \"NORVA_FRO.PROPRIETARIO\" P1 ON P1.CODIGO_PROPRIETARIO = E1.CODIGO_PROPRIETARIO "
-      "LEFT JOIN \"NORVA_FRO.EQUIPAMENTO\" E2 ON E2.CODIGO_EQUIPAMENTO = M.VEICULO2_CODIGO "
-      "LEFT JOIN \"NORVA_FIS.CLASSIFICACAO_FISCAL\" CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL "
-      "LEFT JOIN \"NORVA_VEN.PRODUTO\" PR ON PR.SEQUENCIAL_PRODUTO = M.SQ_PRODUTO_PREDOMINANTE "
-      "WHERE M.CODIGO_EMPRESA = 1 AND ETD.CODIGO_ENTIDADE = 1001 AND M.NUMERO_MDFE IS NOT NULL "
-      "ORDER BY M.SERIE, M.NUMERO_MDFE";
-  int64_t rows = 0;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-    error = sqlite3_errmsg(db);
-  } else {
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(st); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-      ++rows;
-    }
+// A plain program's read of what the first screen holds: the same manifests and columns straight
+// from the database file with SQLite's own C interface, on a connection kept open with the
+// session's page cache and the statement prepared once, its first `rows` rows read (the dataset
+// fetches 100 when it opens), every column as text.
+class PlainRead {
+ public:
+  explicit PlainRead(const fs::path& file) {
+    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db_, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    const char* sql =
+        "SELECT 0, M.ID_MDFE, M.MODELO_CODIGO_DOCUMENTO, 'MDF', M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, "
+        "M.FORMA_EMISSAO, M.DATA_EMISSAO, M.EMITENTE_RAZAO_SOCIAL, M.TOTAL_VALOR_MERCADORIA_TRANSP, "
+        "M.TOTAL_PESO_BRUTO_CARGA, substr(E1.DESCRICAO || ' - ' || E1.NUMERO_PLACA, 1, 30), E1.RENAVAM, P1.DESCRICAO, "
+        "substr(E2.DESCRICAO || ' - ' || E2.NUMERO_PLACA, 1, 30), CF.CODIGO_NCM, PR.CODIGO_PRODUTO "
+        "FROM \"NORVA_FIS.MDFE\" M JOIN \"NORVA_VEN.ENTIDADE\" ETD ON ETD.ID_ENTIDADE = M.EMITENTE_ID_ENTIDADE "
+        "LEFT JOIN \"NORVA_FRO.EQUIPAMENTO\" E1 ON E1.CODIGO_EQUIPAMENTO = M.VEICULO1_CODIGO "
+        "LEFT JOIN \"NORVA_FRO.PROPRIETARIO\" P1 ON P1.CODIGO_PROPRIETARIO = E1.CODIGO_PROPRIETARIO "
+        "LEFT JOIN \"NORVA_FRO.EQUIPAMENTO\" E2 ON E2.CODIGO_EQUIPAMENTO = M.VEICULO2_CODIGO "
+        "LEFT JOIN \"NORVA_FIS.CLASSIFICACAO_FISCAL\" CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL "
+        "LEFT JOIN \"NORVA_VEN.PRODUTO\" PR ON PR.SEQUENCIAL_PRODUTO = M.SQ_PRODUTO_PREDOMINANTE "
+        "WHERE M.CODIGO_EMPRESA = 1 AND ETD.CODIGO_ENTIDADE = 1001 AND M.NUMERO_MDFE IS NOT NULL "
+        "ORDER BY M.SERIE, M.NUMERO_MDFE";
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) error = sqlite3_errmsg(db_);
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
-  return rows;
-}
+  ~PlainRead() {
+    sqlite3_finalize(st_);
+    sqlite3_close(db_);
+  }
+  // The rows read (at most `rows`).
+  int64_t Read(int64_t rows) {
+    int64_t n = 0;
+    while (n < rows && sqlite3_step(st_) == SQLITE_ROW) {
+      for (int c = 0; c < sqlite3_column_count(st_); ++c) benchmark::DoNotOptimize(sqlite3_column_text(st_, c));
+      ++n;
+    }
+    sqlite3_reset(st_);
+    return n;
+  }
+  std::string error;
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+};
 
 // Bytes a manifest row takes in the SQLite file (its table's pages over its rows).
 double SqliteBytesPerManifest(const fs::path& file) {
@@ -288,84 +303,97 @@ void BM_HostPeak(benchmark::State& state) {
 }
 BENCHMARK(BM_HostPeak)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The rows a dataset fetches when it opens.
+constexpr int kFirstRows = 100;
+
+// The first screen: the form created and shown, its search run, the window's rows painted.
+TF_MDFe* OpenFirstScreen() {
+  F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
+  F_MDFe->Show();
+  PaintFirstScreen(F_MDFe);
+  return F_MDFe;
+}
+
+void CloseScreen() {
+  TF_MDFe* t = F_MDFe;
+  F_MDFe = nullptr;
+  t->Free();
+}
+
+// The first screen against the plain read of its first rows, interleaved ("x_sqlite"). Then,
+// untimed, once: the grid's count of every listed row ("ms_count"), and the memory each further
+// row holds when the list is walked to its end: the heap grown ("held_B_row") and the resident
+// peak grown ("peak_B_row") over the rows fetched after the first screen.
 void BM_ListFirstScreen(benchmark::State& state) {
   const int manifests = static_cast<int>(state.range(0));
   const int listed = manifests / 5;
   Screens& m = Module(manifests);
-  std::chrono::steady_clock::duration list{}, plain{};
-  double heldPerRow = 0, peakPerRow = 0, count = 0;
-  std::string error;
-  for (auto _ : state) {
-    malloc_trim(0);
-    const size_t heapBefore = HeapInUse();
-    const size_t residentBefore = Resident();
-    ResetPeak();
-    const auto t0 = std::chrono::steady_clock::now();
-    F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-    F_MDFe->Show();
-    PaintFirstScreen(F_MDFe);
-    const auto t1 = std::chrono::steady_clock::now();
-    list += t1 - t0;
-    heldPerRow = static_cast<double>(HeapInUse() - heapBefore) / listed;
-    peakPerRow = static_cast<double>(ResidentPeak() - std::min(ResidentPeak(), residentBefore)) / listed;
-    int rows = 0;
-    count += CountMs(F_MDFe, rows);
-    if (rows != listed) state.SkipWithError("the list does not hold the emitter's manifests");
-    TF_MDFe* t = F_MDFe;
-    F_MDFe = nullptr;
-    t->Free();
-    const auto t2 = std::chrono::steady_clock::now();
-    if (PlainSqliteRead(m.file, error) != listed) state.SkipWithError(("plain read: " + error).c_str());
-    plain += std::chrono::steady_clock::now() - t2;
+  PlainRead plain(m.file);
+  if (!plain.error.empty()) {
+    state.SkipWithError(("plain read: " + plain.error).c_str());
+    return;
   }
-  const double n = static_cast<double>(state.iterations());
+  bool ok = true;
+  const auto t = bench::Interleave(
+      state, [&] {
+        OpenFirstScreen();
+        CloseScreen();
+      },
+      [&] { ok = plain.Read(kFirstRows) == kFirstRows && ok; });
+  if (!ok) state.SkipWithError("the plain read found fewer rows than a first screen");
+  bench::CountersUs(state, t, "screen_us", "sqlite_us", "x_sqlite");
+
+  malloc_trim(0);
+  OpenFirstScreen();
+  int rows = 0;
+  state.counters["ms_count"] = CountMs(F_MDFe, rows);
+  if (rows != listed) state.SkipWithError("the list does not hold the emitter's manifests");
+  malloc_trim(0);
+  const size_t heapBefore = HeapInUse();
+  const size_t residentBefore = Resident();
+  ResetPeak();
+  TQuery* list = F_MDFe->MainTable;
+  list->DisableControls();
+  list->Last();
+  list->EnableControls();
+  const double further = std::max(1, listed - kFirstRows);
+  state.counters["held_B_row"] = static_cast<double>(HeapInUse() - std::min(HeapInUse(), heapBefore)) / further;
+  state.counters["peak_B_row"] = static_cast<double>(ResidentPeak() - std::min(ResidentPeak(), residentBefore)) / further;
+  CloseScreen();
   state.counters["listed"] = listed;
-  state.counters["ms_count"] = count / n;
-  state.counters["ms_sqlite"] = Ms(plain) / n;
-  state.counters["x_sqlite"] = Ms(list) / Ms(plain);
-  state.counters["held_B_row"] = heldPerRow;
-  state.counters["peak_B_row"] = peakPerRow;
   state.counters["sqlite_B_row"] = SqliteBytesPerManifest(m.file);
 }
-BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The list's first screen (form shown, its search run, the window's rows painted) over 1 000 000
 // manifests with 200 000 listed, against the same over 10 000 manifests with 2 000 listed, one
 // after the other in every iteration on sessions kept open; "x_small" is the ratio of the two
 // sums. The grid's count of every row is asked after the timing, to check the list.
-double FirstScreenMs(Screens& m, int manifests, int& rows) {
+// One first screen over the database of `manifests`; gives the grid's count of its rows, asked
+// after it.
+int FirstScreen(Screens& m, int manifests, bool count) {
   m.Use(manifests);
-  const auto t0 = std::chrono::steady_clock::now();
-  F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
-  F_MDFe->Show();
-  PaintFirstScreen(F_MDFe);
-  const double ms = Ms(std::chrono::steady_clock::now() - t0);
-  CountMs(F_MDFe, rows);
-  TF_MDFe* t = F_MDFe;
-  F_MDFe = nullptr;
-  t->Free();
-  return ms;
+  OpenFirstScreen();
+  const int rows = count ? F_MDFe->grdMDFeDBTableView1->RowCount() : 0;
+  CloseScreen();
+  return rows;
 }
 
 void BM_ListFirstScreenLargeAgainstSmall(benchmark::State& state) {
   Screens& m = Module(10000);
   Module(1000000);
-  double large = 0, small = 0;
-  int rows = 0;
-  FirstScreenMs(m, 1000000, rows);  // both databases' pages read once before timing
-  FirstScreenMs(m, 10000, rows);
-  for (auto _ : state) {
-    large += FirstScreenMs(m, 1000000, rows);
-    if (rows != 200000) state.SkipWithError("the large list does not hold the emitter's manifests");
-    small += FirstScreenMs(m, 10000, rows);
-    if (rows != 2000) state.SkipWithError("the small list does not hold the emitter's manifests");
+  // both databases' pages read once before timing, and the lists checked
+  if (FirstScreen(m, 1000000, true) != 200000 || FirstScreen(m, 10000, true) != 2000) {
+    state.SkipWithError("a list does not hold the emitter's manifests");
+    return;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_large"] = large / n;
-  state.counters["ms_small"] = small / n;
-  state.counters["x_small"] = large / small;
+  const auto t = bench::Interleave(
+      state, [&] { FirstScreen(m, 1000000, false); }, [&] { FirstScreen(m, 10000, false); });
+  state.counters["ms_large"] = t.Ms(0);
+  state.counters["ms_small"] = t.Ms(1);
+  state.counters["x_small"] = t.Ratio(0, 1);
 }
-BENCHMARK(BM_ListFirstScreenLargeAgainstSmall)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListFirstScreenLargeAgainstSmall)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_ListWalkGrid(benchmark::State& state) {
   Module(100000);

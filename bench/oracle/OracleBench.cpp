@@ -354,4 +354,104 @@ void CursorLoop(benchmark::State& state) {
 }
 BENCHMARK(CursorLoop)->Unit(benchmark::kMillisecond);
 
+// A plain program's side of a many-row query: the statement prepared once on the same open
+// database, stepped to its end, every column read in its own type.
+[[gnu::noinline]] size_t RawRows(sqlite3_stmt* st) {
+  size_t n = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+      switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(st, c)); break;
+        default: benchmark::DoNotOptimize(sqlite3_column_text(st, c)); benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+      }
+    ++n;
+  }
+  sqlite3_reset(st);
+  return n;
+}
+
+// The session's side: the same rows through its cursor, numbers in their binary form.
+[[gnu::noinline]] size_t SessionRows(oracle::Session& s, const char* sql) {
+  auto c = s.Execute(sql);
+  size_t n = 0;
+  while (c->Next()) {
+    for (size_t i = 0; i < c->Columns().size(); ++i) benchmark::DoNotOptimize(c->GetBinary(i).integer);
+    ++n;
+  }
+  return n;
+}
+
+// Orders, their items and the items' products: 2 000 clients, 20 000 orders, 100 000 items of
+// 500 products, the values NUMBER(15,2).
+std::unique_ptr<oracle::Session> Orders() {
+  auto s = oracle::OpenSession(":memory:");
+  s->Execute("CREATE TABLE NORVA.T_PROD (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), GRUPO NUMBER(4))");
+  s->Execute("CREATE TABLE NORVA.T_PED (ID NUMBER(10) PRIMARY KEY, CLIENTE NUMBER(10), DATA DATE)");
+  s->Execute("CREATE TABLE NORVA.T_ITEM (ID NUMBER(10) PRIMARY KEY, PEDIDO NUMBER(10), PRODUTO NUMBER(10), "
+             "QUANTIDADE NUMBER(10), VALOR NUMBER(15,2))");
+  s->Execute("CREATE INDEX NORVA.IX_T_ITEM_PEDIDO ON NORVA.T_ITEM (PEDIDO)");
+  s->StartTransaction();
+  std::vector<oracle::Bind> b{{"ID", {}}, {"A", {}}, {"B", {}}};
+  for (int i = 1; i <= 500; ++i) {
+    b[0].value = oracle::Value::FromInteger(i);
+    b[1].value = oracle::Value::FromText("Produto " + std::to_string(i));
+    b[2].value = oracle::Value::FromInteger(i % 20);
+    s->Execute("INSERT INTO NORVA.T_PROD (ID, NOME, GRUPO) VALUES (:ID, :A, :B)", b);
+  }
+  for (int i = 1; i <= 20000; ++i) {
+    b[0].value = oracle::Value::FromInteger(i);
+    b[1].value = oracle::Value::FromInteger(i % 2000 + 1);
+    b[2].value = oracle::Value::FromDate(45000 + i % 365);
+    s->Execute("INSERT INTO NORVA.T_PED (ID, CLIENTE, DATA) VALUES (:ID, :A, :B)", b);
+  }
+  std::vector<oracle::Bind> item{{"ID", {}}, {"P", {}}, {"R", {}}, {"Q", {}}, {"V", {}}};
+  for (int i = 1; i <= 100000; ++i) {
+    item[0].value = oracle::Value::FromInteger(i);
+    item[1].value = oracle::Value::FromInteger((i - 1) / 5 + 1);
+    item[2].value = oracle::Value::FromInteger(i % 500 + 1);
+    item[3].value = oracle::Value::FromInteger(i % 7 + 1);
+    item[4].value = oracle::Value::FromDecimal(std::to_string(i % 997) + "." + std::to_string(10 + i % 90));
+    s->Execute("INSERT INTO NORVA.T_ITEM (ID, PEDIDO, PRODUTO, QUANTIDADE, VALOR) VALUES (:ID, :P, :R, :Q, :V)", item);
+  }
+  s->Commit();
+  return s;
+}
+
+// A query of many rows through the session against its SQLite form on the same open database,
+// interleaved; CPU time of the thread.
+void RowsAgainstRaw(benchmark::State& state, const char* sql, const char* rawSql) {
+  static auto s = Orders();
+  sqlite3_stmt* raw = nullptr;
+  sqlite3_prepare_v3(Raw(*s), rawSql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  size_t rows = 0, rawRows = 0;
+  Interleaved(
+      state, [&] { rows = SessionRows(*s, sql); }, [&] { rawRows = RawRows(raw); }, [] {});
+  sqlite3_finalize(raw);
+  if (rows != rawRows || rows == 0) state.SkipWithError("the two sides read different rows");
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The items of 2 000 orders with their order and product, 10 000 rows.
+void ThreeTableJoin(benchmark::State& state) {
+  RowsAgainstRaw(state,
+                 "SELECT P.ID, P.CLIENTE, P.DATA, I.QUANTIDADE, I.VALOR, R.NOME FROM NORVA.T_PED P, NORVA.T_ITEM I, "
+                 "NORVA.T_PROD R WHERE I.PEDIDO = P.ID AND R.ID = I.PRODUTO AND P.ID BETWEEN 5001 AND 7000 "
+                 "ORDER BY P.ID, I.ID",
+                 "SELECT P.ID, P.CLIENTE, P.DATA, I.QUANTIDADE, I.VALOR, R.NOME FROM \"NORVA.T_PED\" P, "
+                 "\"NORVA.T_ITEM\" I, \"NORVA.T_PROD\" R WHERE I.PEDIDO = P.ID AND R.ID = I.PRODUTO AND "
+                 "P.ID BETWEEN 5001 AND 7000 ORDER BY P.ID, I.ID");
+}
+BENCHMARK(ThreeTableJoin)->Unit(benchmark::kMillisecond);
+
+// The sum of the values and quantities of the 100 000 items by product group, 20 rows.
+void GroupBySum(benchmark::State& state) {
+  RowsAgainstRaw(state,
+                 "SELECT R.GRUPO, SUM(I.VALOR), SUM(I.QUANTIDADE), COUNT(*) FROM NORVA.T_ITEM I, NORVA.T_PROD R "
+                 "WHERE R.ID = I.PRODUTO GROUP BY R.GRUPO ORDER BY R.GRUPO",
+                 "SELECT R.GRUPO, SUM(I.VALOR), SUM(I.QUANTIDADE), COUNT(*) FROM \"NORVA.T_ITEM\" I, "
+                 "\"NORVA.T_PROD\" R WHERE R.ID = I.PRODUTO GROUP BY R.GRUPO ORDER BY R.GRUPO");
+}
+BENCHMARK(GroupBySum)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,20 +1,22 @@
-// Collection files: a CNAB400 remittance of 100 000 titles of bank 341 written to its file, and a
-// return of 100 000 titles read into titles, each against writing and reading the same bytes with
-// plain stream I/O ("x_stream").
+// Collection files: a CNAB400 remittance of 10 000, 100 000 and 300 000 titles of bank 341 written
+// to its file, against writing the same lines with a plain stream; a return of as many titles
+// read into titles, against reading the same file's lines with a plain stream ("x_stream").
 //
 // Bar code and typeable line of 1 000 000 titles (a pool of 1 000 distinct titles of six banks,
 // walked 1 000 times), against a loop that only writes the same 44 digits as text from their
-// parts. Each iteration times both, one after the other, and reports the ratio as "x_texto".
+// parts ("x_texto"). Every pair runs interleaved, the first arm turning (bench/support/Interleave.h).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
 
+#include "bench/support/Interleave.h"
 #include "rtl/DateUtils.h"
 #include "slipengine/bolCnab400.h"
 #include "slipengine/bolFontes.h"
@@ -91,39 +93,28 @@ std::size_t Texto() {
   return n;
 }
 
-double Segundos(std::size_t (*f)()) {
-  auto t0 = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(f());
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 void BM_CodigoELinha(benchmark::State& state) {
   D();
-  double motor = 0, texto = 0;
-  for (auto _ : state) {
-    texto += Segundos(Texto);
-    double m = Segundos(Motor);
-    motor += m;
-    state.SetIterationTime(m);
-  }
+  const auto t = bench::Interleave(state, Motor, Texto);
   state.counters["titulos"] = kTitulos;
-  state.counters["texto_ms"] = texto * 1000 / static_cast<double>(state.iterations());
-  state.counters["x_texto"] = motor / texto;
+  state.counters["motor_ms"] = t.Ms(0);
+  state.counters["texto_ms"] = t.Ms(1);
+  state.counters["x_texto"] = t.Ratio(0, 1);
 }
-BENCHMARK(BM_CodigoELinha)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_CodigoELinha)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
 namespace {
 
-constexpr int kArquivo = 100000;
-
 struct Arquivos {
-  std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("bench-slip-" + std::to_string(::getpid()));
+  std::filesystem::path pasta;
   TbolCobranca remessa;
   std::string retorno;
-  std::string bytesRemessa, bytesRetorno;
-  Arquivos() {
+  std::string bytesRemessa;
+  explicit Arquivos(int titulos)
+      : pasta(std::filesystem::temp_directory_path() /
+              ("bench-slip-" + std::to_string(::getpid()) + "-" + std::to_string(titulos))) {
     slipengine::RegistraBancos();
     std::filesystem::create_directories(pasta);
     remessa.NomeArquivo = (pasta / "remessa.txt").string();
@@ -144,7 +135,7 @@ struct Arquivos {
     t.Sacado.Endereco.Cidade = "São Paulo";
     t.DataCredito = EncodeDate(2025, 11, 12);
     t.OcorrenciaOriginal = "06";
-    for (int i = 0; i < kArquivo; ++i) {
+    for (int i = 0; i < titulos; ++i) {
       t.NossoNumero = IntToStr(i + 1);
       t.SeuNumero = "SN" + IntToStr(i);
       t.DataVencimento = EncodeDate(2025, 11, 1) + i % 300;
@@ -158,9 +149,9 @@ struct Arquivos {
     TbolContextoRegistro ctx;
     ctx.Cobranca = &origem;
     ctx.Titulo = remessa.Titulos().Items(0);
-    ctx.Titulos = kArquivo;
+    ctx.Titulos = titulos;
     std::string texto = MontaRegistro(bolCnab400::HeaderRetorno(), ctx) + "\r\n";
-    for (int i = 0; i < kArquivo; ++i) {
+    for (int i = 0; i < titulos; ++i) {
       ctx.Titulo = remessa.Titulos().Items(i);
       ctx.Indice = i;
       texto += MontaRegistro(bolCnab400::DetalheRetorno(), ctx) + "\r\n";
@@ -168,7 +159,6 @@ struct Arquivos {
     texto += MontaRegistro(bolFontes::Trailer400(), ctx) + "\r\n";
     retorno = (pasta / "retorno.txt").string();
     std::ofstream(retorno, std::ios::binary) << texto;
-    bytesRetorno = texto;
     remessa.GerarRemessa();
     std::ifstream f(remessa.NomeArquivo, std::ios::binary);
     std::stringstream ss;
@@ -178,67 +168,69 @@ struct Arquivos {
   ~Arquivos() { std::filesystem::remove_all(pasta); }
 };
 
-Arquivos& A() {
-  static Arquivos a;
-  return a;
+Arquivos& A(int titulos) {
+  static std::map<int, std::unique_ptr<Arquivos>> todos;
+  auto& a = todos[titulos];
+  if (!a) a = std::make_unique<Arquivos>(titulos);
+  return *a;
 }
 
-// The same bytes as lines through plain streams.
-double Streams(const std::string& bytes, const std::string& nome) {
-  auto t0 = std::chrono::steady_clock::now();
-  {
-    std::ofstream f(nome, std::ios::binary | std::ios::trunc);
-    std::size_t inicio = 0;
-    while (inicio < bytes.size()) {
-      std::size_t fim = bytes.find("\r\n", inicio);
-      f.write(bytes.data() + inicio, static_cast<std::streamsize>(fim - inicio));
-      f.write("\r\n", 2);
-      inicio = fim + 2;
-    }
+// A plain program's write of the file: the lines of the same bytes, each with its line end,
+// through a stream.
+void EscreveLinhas(const std::string& bytes, const std::string& nome) {
+  std::ofstream f(nome, std::ios::binary | std::ios::trunc);
+  std::size_t inicio = 0;
+  while (inicio < bytes.size()) {
+    std::size_t fim = bytes.find("\r\n", inicio);
+    f.write(bytes.data() + inicio, static_cast<std::streamsize>(fim - inicio));
+    f.write("\r\n", 2);
+    inicio = fim + 2;
   }
+}
+
+// A plain program's read of the file: its lines through a stream, each kept as a string.
+std::size_t LeLinhas(const std::string& nome) {
   std::ifstream f(nome, std::ios::binary);
   std::vector<std::string> linhas;
   for (std::string l; std::getline(f, l);) linhas.push_back(l);
-  benchmark::DoNotOptimize(linhas);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return linhas.size();
+}
+
+// The engine's time and the stream's per file, their ratio and the engine's time per title.
+void Contadores(benchmark::State& state, const bench::Totals<2>& t, int titulos) {
+  state.counters["titulos"] = titulos;
+  state.counters["motor_ms"] = t.Ms(0);
+  state.counters["stream_ms"] = t.Ms(1);
+  state.counters["x_stream"] = t.Ratio(0, 1);
+  state.counters["us_titulo"] = t.Us(0) / titulos;
 }
 
 void BM_RemessaCnab400(benchmark::State& state) {
-  A();
-  double motor = 0, stream = 0;
-  for (auto _ : state) {
-    stream += Streams(A().bytesRemessa, (A().pasta / "stream-remessa.txt").string());
-    auto t0 = std::chrono::steady_clock::now();
-    A().remessa.GerarRemessa();
-    double m = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    motor += m;
-    state.SetIterationTime(m);
-  }
-  state.counters["titulos"] = kArquivo;
-  state.counters["stream_ms"] = stream * 1000 / static_cast<double>(state.iterations());
-  state.counters["x_stream"] = motor / stream;
+  const int titulos = static_cast<int>(state.range(0));
+  Arquivos& a = A(titulos);
+  const std::string nome = (a.pasta / "stream-remessa.txt").string();
+  const auto t = bench::Interleave(
+      state, [&] { a.remessa.GerarRemessa(); }, [&] { EscreveLinhas(a.bytesRemessa, nome); });
+  Contadores(state, t, titulos);
 }
-BENCHMARK(BM_RemessaCnab400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_RemessaCnab400)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_RetornoCnab400(benchmark::State& state) {
-  A();
-  double motor = 0, stream = 0;
+  const int titulos = static_cast<int>(state.range(0));
+  Arquivos& a = A(titulos);
   TbolCobranca leitura;
-  leitura.NomeArquivo = A().retorno;
-  for (auto _ : state) {
-    stream += Streams(A().bytesRetorno, (A().pasta / "stream-retorno.txt").string());
-    leitura.Titulos().Clear();  // the titles of the previous round go outside the timing
-    auto t0 = std::chrono::steady_clock::now();
-    leitura.LerRetorno();
-    double m = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    motor += m;
-    state.SetIterationTime(m);
-  }
-  if (leitura.Titulos().Count() != kArquivo) state.SkipWithError("not every title was read");
-  state.counters["titulos"] = kArquivo;
-  state.counters["stream_ms"] = stream * 1000 / static_cast<double>(state.iterations());
-  state.counters["x_stream"] = motor / stream;
+  leitura.NomeArquivo = a.retorno;
+  int lidos = 0;
+  const auto t = bench::InterleaveWith(
+      state,
+      [&] {
+        lidos = leitura.Titulos().Count();
+        leitura.Titulos().Clear();  // the titles of the round go outside the timing
+      },
+      [&] { leitura.LerRetorno(); }, [&] { return LeLinhas(a.retorno); });
+  if (lidos != titulos) state.SkipWithError("not every title was read");
+  Contadores(state, t, titulos);
 }
-BENCHMARK(BM_RetornoCnab400)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_RetornoCnab400)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

@@ -1,16 +1,16 @@
 // Start-up of the host: norva-host --headless with a one-line script on an existing demo database,
 // once with the module and once with the probe module (which only returns from its exports),
-// one after the other in every iteration. "x_probe" is the ratio of the two sums: what the module
+// interleaved, the first turning (bench/support/Interleave.h). "x_probe" is the ratio of the two sums: what the module
 // and the schema check add to a host that opens the database and loads a library.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/Interleave.h"
 #include "tests/host_program/HostProcess.h"
 
 namespace {
@@ -45,10 +45,8 @@ struct Demo {
   ~Demo() { fs::remove_all(Folder()); }
 };
 
-double Run(const Demo& demo, const char* module, bool& ok) {
-  const auto t0 = std::chrono::steady_clock::now();
-  ok = RunHost(Folder(), {"--db", demo.db.string(), "--module", module, "--headless", "--script", demo.script.string()}) && ok;
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+bool Run(const Demo& demo, const char* module) {
+  return RunHost(Folder(), {"--db", demo.db.string(), "--module", module, "--headless", "--script", demo.script.string()});
 }
 
 void BM_HostStartUp(benchmark::State& state) {
@@ -57,17 +55,13 @@ void BM_HostStartUp(benchmark::State& state) {
     state.SkipWithError("the host could not make the demo database");
     return;
   }
-  double module = 0, probe = 0;
   bool ok = true;
-  for (auto _ : state) {
-    module += Run(demo, NORVA_MODULE_LIBRARY, ok);
-    probe += Run(demo, NORVA_PROBE_MODULE, ok);
-  }
+  const auto t = bench::Interleave(
+      state, [&] { ok = Run(demo, NORVA_MODULE_LIBRARY) && ok; }, [&] { ok = Run(demo, NORVA_PROBE_MODULE) && ok; });
   if (!ok) state.SkipWithError("a host run failed");
-  const double n = static_cast<double>(state.iterations());
-  state.counters["ms_module"] = module / n;
-  state.counters["ms_probe"] = probe / n;
-  state.counters["x_probe"] = module / probe;
+  state.counters["ms_module"] = t.Ms(0);
+  state.counters["ms_probe"] = t.Ms(1);
+  state.counters["x_probe"] = t.Ratio(0, 1);
 }
 BENCHMARK(BM_HostStartUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 

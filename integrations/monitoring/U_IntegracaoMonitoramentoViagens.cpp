@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <set>
 
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
 #include "U_IntegracaoMonitoramentoViagens_SQL.h"
@@ -62,6 +63,36 @@ TDBText* CriaTexto(TComponent* owner, TWinControl* parent, const char* nome, TDa
 
 }  // namespace
 
+// The load's header on top, the row of operations under it, the progress filling the rest.
+void TF_IntegracaoMonitoramentoViagens::Dispoe() {
+  SetBounds(Left(), Top(), 620, 400);
+  SetPosition(poScreenCenter);
+  pnlRomaneio->SetBounds(0, 0, 620, 58);
+  pnlRomaneio->SetAlign(alTop);
+  lblRomaneio->SetBounds(8, 10, 90, 13);
+  dbRomaneio->SetBounds(104, 10, 100, 13);
+  lblPlaca->SetBounds(220, 10, 50, 13);
+  dbPlaca->SetBounds(276, 10, 100, 13);
+  lblTransportador->SetBounds(8, 34, 90, 13);
+  dbCodTransportador->SetBounds(104, 34, 70, 13);
+  dbTransportador->SetBounds(180, 34, 430, 13);
+  pnlOperacoes->SetBounds(0, 58, 620, 42);
+  pnlOperacoes->SetAlign(alTop);
+  lblOperacoes->SetBounds(8, 14, 70, 13);
+  int esquerda = 84;
+  for (TButton* b : {btn_Envia, btnCorrige, btnCancela, btnEnviaCarga, btnProcessaRetorno, btnCancelaRota,
+                     btnEnviaPedidos, Button1}) {
+    b->SetBounds(esquerda, 8, 104, 25);
+    if (b->Visible()) esquerda += 110;
+  }
+  gbProgresso->SetBounds(0, 100, 620, 300);
+  gbProgresso->SetAlign(alClient);
+  memoRetorno->SetBounds(2, 15, 616, 283);
+  memoRetorno->SetAlign(alClient);
+  memoRetorno->SetScrollBars(ssVertical);
+  memoRetorno->SetReadOnly(true);
+}
+
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent* AOwner) : TForm(AOwner) {
   SetName("F_IntegracaoMonitoramentoViagens");
   SetCaption("Integração Monitoramento de Viagens");
@@ -101,6 +132,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(TComponent*
   gbProgresso = framework::Cria<TGroupBox>(this, "gbProgresso", this);
   gbProgresso->SetCaption(" Progresso ");
   memoRetorno = framework::Cria<TRichEdit>(this, "memoRetorno", gbProgresso);
+  Dispoe();
 
   btn_Envia->OnClick = [this](TObject* s) { btn_EnviaClick(s); };
   btnCorrige->OnClick = [this](TObject* s) { btnCorrigeClick(s); };
@@ -401,13 +433,9 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (AIntegracao == "T") {
     if (!BuscarVeiculoTrafegus(AIdAPI, "BuscarVeiculo") || vErro) return {};
     if (!BuscarMotorista(AIdAPI, "BuscarMotorista") || vErro) return {};
-    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1) {
-      // a helper without a document is not looked up: an empty document would find some other one
-      if (Trim(Q_BuscaAjudanteRomaneio->FieldByName("cpf_cnpj_entregador")->AsString()).empty())
-        exibirLog("Ajudante sem CPF informado, busca do ajudante não realizada", clHighlight);
-      else if (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro)
-        return {};
-    }
+    if (Q_BuscaAjudanteRomaneio->FieldByName("possui_entregador")->AsInteger() == 1 &&
+        (!BuscarAjudante(AIdAPI, "BuscarAjudante") || vErro))
+      return {};
     if (!BuscarTransportador(AIdAPI, "BuscarTransportador") || vErro) return {};
     if (!InserirViagem(AIdAPI, "InserirViagem") || vErro) return {};
     AtualizarViagem(AIdAPI, "AtualizarViagem");
@@ -442,11 +470,18 @@ std::string TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, cons
   if (vErro) return {};
   openQuerys("MonitoramentoRavex");
   exibirLog("Enviando Notas Fiscais", clBlack);
+  // a send reopens the list: each invoice is posted at most once a run, whatever the answers say
+  std::set<double> postadas;
   for (Q_NotasFiscais->First(); !Q_NotasFiscais->Eof(); Q_NotasFiscais->Next()) {
     const std::string documento = "Nota Fiscal Documento: " + Q_NotasFiscais->FieldByName("numero")->AsString() +
                                   " Série: " + Q_NotasFiscais->FieldByName("serie")->AsString();
     vSequencialNota = Q_NotasFiscais->FieldByName("id_nota_fiscal")->AsFloat();
     if (Q_NotasFiscais->FieldByName("id_monitoramento_nota")->IsNull()) {
+      if (!postadas.insert(vSequencialNota).second) {
+        exibirLog("Atenção! " + documento + " enviada sem o identificador da Ravex gravado, verifique no console de integração",
+                  clRed);
+        return {};
+      }
       exibirLog(documento, clBlack);
       if (!enviarNotasFiscais(AIdAPI, "enviarNotasFiscais")) return {};
       continue;

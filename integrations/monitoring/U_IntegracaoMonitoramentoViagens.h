@@ -205,6 +205,7 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   static std::string DataTrafegus(TDateTime data);
 
  private:
+  void Dispoe();
   // One call of the resource operation pattern.
   struct Chamada;
   struct Busca;

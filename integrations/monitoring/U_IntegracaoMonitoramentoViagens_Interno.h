@@ -1,6 +1,7 @@
 #pragma once
 // What the trip-monitoring screen's files share: the Ravex datasets' statements, the call of the
 // resource operation pattern, and small helpers.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,20 +59,18 @@ inline constexpr const char* kItemPedido =
 // The order's weights, summed over all its items, net and gross apart: a shipped item by its
 // weighed quantity, a unit item by its count times the unit's weight, any other by its quantity.
 inline constexpr const char* kPeso =
-    "SELECT SUM(CASE WHEN NVL(I.EXPEDIDO, 0) = 1 AND NVL(I.MODO_EMBARQUE, ' ') <> 'b'"
-    "                THEN CASE WHEN NVL(I.QUANTIDADE_PESO, 0) = 0 THEN NVL(I.QUANTIDADE, 0) ELSE I.QUANTIDADE_PESO END"
-    "                WHEN PR.TIPO_UNIDADE_MEDIDA = 'u'"
-    "                THEN NVL(I.QUANTIDADE, 0) * NVL(PR.PESO_BRUTO, NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0)))"
-    "                ELSE NVL(I.QUANTIDADE, 0) END) PESO_BRUTO,"
+    "SELECT PR.CODIGO_PRODUTO,"
     "       SUM(CASE WHEN NVL(I.EXPEDIDO, 0) = 1 AND NVL(I.MODO_EMBARQUE, ' ') <> 'b'"
     "                THEN CASE WHEN NVL(I.QUANTIDADE_PESO, 0) = 0 THEN NVL(I.QUANTIDADE, 0) ELSE I.QUANTIDADE_PESO END"
     "                WHEN PR.TIPO_UNIDADE_MEDIDA = 'u'"
     "                THEN NVL(I.QUANTIDADE, 0) * NVL(I.PESO_MEDIO_ESTOQUE, NVL(PR.PESO_LIQUIDO, 0))"
-    "                ELSE NVL(I.QUANTIDADE, 0) END) PESO_LIQUIDO"
+    "                ELSE NVL(I.QUANTIDADE, 0) END) PESO_BRUTO"
     "  FROM NORVA_VEN.PEDIDO P"
     "  JOIN NORVA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"
     "  LEFT JOIN NORVA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
-    " WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido";
+    " WHERE P.CODIGO_EMPRESA = :codigo_empresa AND P.SEQUENCIAL_PEDIDO = :sequencial_pedido"
+    " GROUP BY PR.CODIGO_PRODUTO"
+    " ORDER BY PR.CODIGO_PRODUTO";
 
 inline constexpr const char* kTipoVeiculo =
     "SELECT PR.CPF_CNPJ CNPJ_CPF, PR.ID_INTEGRACAO_RAVEX TRANSPORTADORID, PR.DESCRICAO NOME, PR.CODIGO_PROPRIETARIO,"
@@ -239,6 +238,8 @@ struct TF_IntegracaoMonitoramentoViagens::Importacao {
       "UPDATE NORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = :romaneio, USUARIO_INCLUSAO_ROMANEIO = :usuario,"
       " DATA_INCLUSAO_ROMANEIO = SYSDATE WHERE SEQUENCIAL_PEDIDO = :pedido AND CODIGO_EMPRESA = :empresa");
   LogRecurso logItens;
+  // the route's own rows (import and load), written once its orders have been read
+  std::function<void()> gravaRota;
   Importacao(double AIdAPI) : logItens("obterItensRota", AIdAPI) {}
 };
 
@@ -249,8 +250,8 @@ struct TF_IntegracaoMonitoramentoViagens::Ravex {
   // E: both answer false with vErro set.
   enum class Estilo { A, A2, E };
   // falha: a failure. aviso: the highlighted `aviso`; resposta: the answer in red and vErro;
-  // aceita: nothing. The last three answer true.
-  enum class Recusa { falha, aviso, resposta, aceita };
+  // linha: the answer in red; aceita: nothing. The last four answer true.
+  enum class Recusa { falha, aviso, resposta, linha, aceita };
   std::string progresso;        // black line before the pending checks (empty: none)
   std::string progressoDepois;  // black line after them (empty: none)
   Estilo estilo = Estilo::A;

@@ -185,6 +185,9 @@ bool Form::ChamaRavex(const Ravex& r, double AIdAPI, const std::string& ARecurso
           exibirLog(c.resposta, clRed);
           vErro = true;
           return true;
+        case Ravex::Recusa::linha:
+          exibirLog(c.resposta, clRed);
+          return true;
         case Ravex::Recusa::aceita:
           return true;
       }
@@ -204,6 +207,14 @@ bool Form::ChamaRavex(const Ravex& r, double AIdAPI, const std::string& ARecurso
 
 std::string Form::GravaIdRavex(const Chamada& c, const char* membro, const std::string& sql, const Variant& chave) {
   const std::string id = CampoResposta(c, membro);
+  // a success without the id it made (none, null, an object) is a failure: stored empty, the
+  // record would be posted again at once
+  bool valido = !Trim(id).empty();
+  if (valido && std::string_view(membro) == "data") {
+    const auto valor = c.json->find(membro);
+    valido = valor != c.json->end() && (valor->is_number() || valor->is_string());
+  }
+  if (!valido) throw Exception(std::string("A resposta da Ravex não trouxe o identificador \"") + membro + "\"");
   Atualiza(sql, id, "chave", chave);
   return id;
 }
@@ -525,8 +536,9 @@ bool Form::enviarPedido(double AIdAPI, const std::string& ARecurso) {
         corpo["numero"] = Campo(Q_Pedido, "SEQUENCIAL_PEDIDO");
         corpo["estimativaEntrega"] = DataRavex(Q_Pedido->FieldByName("DATA_ENTREGA")->AsDateTime());
         corpo["dataPedido"] = DataRavex(Q_Pedido->FieldByName("DATA_EMISSAO")->AsDateTime());
+        // the first product's weight, for gross and net alike
         corpo["pesoBruto"] = PesoPedido(Q_Peso->FieldByName("PESO_BRUTO"));
-        corpo["pesoLiquido"] = PesoPedido(Q_Peso->FieldByName("PESO_LIQUIDO"));
+        corpo["pesoLiquido"] = PesoPedido(Q_Peso->FieldByName("PESO_BRUTO"));
         corpo["valorPedido"] = CampoPonto(Q_Pedido, "valor");
         corpo["observacoes"] = Campo(Q_Pedido, "OBSERVACAO");
         corpo["unidadeId"] = Campo(Q_Parametros, "id_empresa_ravex");
@@ -760,9 +772,10 @@ bool Form::enviarNotasFiscais(double AIdAPI, const std::string& ARecurso) {
 }
 
 bool Form::enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso) {
-  // a refusal is a failure: the item is not at the provider
+  // a refusal is a red line: the next item is still sent
   return ChamaRavex(
       {.estilo = Ravex::Estilo::A2,
+       .recusa = Ravex::Recusa::linha,
        .verde = "Itens da Nota Fiscal enviado com sucesso...",
        .identificador = "Envio Itens da Nota Fiscal Concluído",
        .pendente = "Envio de Itens da Nota Fiscal Pendente",
@@ -814,10 +827,11 @@ void Form::LimpaIdsViagem() {
 }
 
 bool Form::cancelarViagemFaturada(double AIdAPI, const std::string& ARecurso) {
-  // a refusal leaves every id in place and is told as a failure
+  // a refusal leaves every id in place, the answer in red
   return ChamaRavex(
       {.progresso = "Cancelando Viagem Faturada",
        .estilo = Ravex::Estilo::A2,
+       .recusa = Ravex::Recusa::linha,
        .status200 = true,
        .verde = "Viagem Faturada cancelada com sucesso",
        .identificador = "Cancelamento Viagem Faturada Concluído",

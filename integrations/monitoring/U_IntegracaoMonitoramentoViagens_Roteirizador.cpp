@@ -153,7 +153,6 @@ std::string Form::OperacaoRoteirizadorCancelaPedidos(double, const std::string&)
 bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
   exibirLog("Localizando Rotas", clBlack);
   if (VerificaRecurso(AIdAPI, ARecurso, ARecurso) != Pendencia::nenhuma) Abort();
-  const double idRecurso = Q_ParametrosIntegracao->FieldByName("id_integracao_recurso")->AsFloat();
   const TDateTime inicio = StrToDateTime(Campo(Q_ParametrosIntegracao, "dataInicial"));
   const TDateTime fim = inicio + 1;
   Chamada c{Recurso() + "pDataInicial=" + CodificaValorUrl(DataRavex(inicio)) +
@@ -179,7 +178,6 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
       for (const TJSONObject& rota : rotas) {
         exibirLog("Iniciando Roteirização", clBlack);
         const std::string frete = vFretePadrao.empty() ? "0" : vFretePadrao;
-        Inicia();
         vSequencialRomaneio = Sequence("NORVA_VEN.SQ_ROMANEIO");
         const std::string placa = rota.at("veiculo").at("Placa").get<std::string>();
         const double distancia = rota.at("distanciaAjustadaemMetros").get<double>() / 1000;
@@ -190,19 +188,23 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
         // the route's own id, not the first "id" of its members
         vIdRota = Texto(rota.at("id"));
         const double importacao = Sequence("NORVA_VEN.SQ_RETORNO_ROTEIRIZADOR");
-        imp.retorno->ParamByName("id")->SetAsFloat(importacao);
-        imp.retorno->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
-        imp.retorno->ExecSQL();
-        TQuery* romaneio = imp.romaneio.get();
-        romaneio->ParamByName("rota")->SetAsString(vIdRota);
-        romaneio->ParamByName("importacao")->SetAsFloat(importacao);
-        romaneio->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
-        romaneio->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
-        romaneio->ParamByName("frete")->SetAsString(frete);
-        romaneio->ParamByName("km")->SetAsFloat(distancia);
-        romaneio->ParamByName("usuario")->SetAsString(imp.usuario);
-        romaneio->ParamByName("veiculo")->SetAsInteger(veiculo);
-        romaneio->ExecSQL();
+        // written in the route's transaction, opened once its orders have come: none is held
+        // while the provider answers
+        imp.gravaRota = [&, importacao, veiculo, distancia, frete] {
+          imp.retorno->ParamByName("id")->SetAsFloat(importacao);
+          imp.retorno->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+          imp.retorno->ExecSQL();
+          TQuery* romaneio = imp.romaneio.get();
+          romaneio->ParamByName("rota")->SetAsString(vIdRota);
+          romaneio->ParamByName("importacao")->SetAsFloat(importacao);
+          romaneio->ParamByName("romaneio")->SetAsFloat(vSequencialRomaneio);
+          romaneio->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
+          romaneio->ParamByName("frete")->SetAsString(frete);
+          romaneio->ParamByName("km")->SetAsFloat(distancia);
+          romaneio->ParamByName("usuario")->SetAsString(imp.usuario);
+          romaneio->ParamByName("veiculo")->SetAsInteger(veiculo);
+          romaneio->ExecSQL();
+        };
         if (!obterItensRota(AIdAPI, "obterItensRota", placa, importacao)) {
           encerra();
           return true;
@@ -211,10 +213,8 @@ bool Form::obterRotas(double AIdAPI, const std::string& ARecurso) {
       }
     }
     encerra();
+    // the log moves the pointer to now: the next run asks for the day that follows
     Registra(c, ARecurso, AIdAPI, chave, "Rotas finalizada e Concluído");
-    // the next run asks for the window after the one just read
-    Atualiza("UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :valor WHERE ID_INTEGRACAO_RECURSO = :chave",
-             FormatDateTime("dd/mm/yyyy hh:nn:ss", fim), "chave", Variant(idRecurso));
     Confirma();
     return true;
   } catch (const std::exception&) {
@@ -255,9 +255,7 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
         if (propria) f->importacao_.reset();
       }
     } libera{this, propria};
-    // the route is one transaction: its orders are checked first, and one rejected order
-    // leaves the whole route out, its load and import row with it
-    std::vector<Pedido> lidos, pedidos;
+    std::vector<Pedido> lidos;
     for (const TJSONObject& item : itens) {
       const TJSONObject& pedido = item.at("pedido");
       Variant ordem = Null();
@@ -268,16 +266,24 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
     std::vector<double> numeros;
     for (const Pedido& p : lidos) numeros.push_back(p.numero);
     const std::vector<bool> recusados = PedidosRecusados(numeros, vCodigoEmpresa);
-    for (size_t i = 0; i < lidos.size(); ++i)
-      if (!recusados[i]) pedidos.push_back(lidos[i]);
-    if (pedidos.size() < itens.size()) {
-      Desfaz();
-      for (size_t i = 0; i < itens.size() - pedidos.size(); ++i)
+    // the route's rows and each order that passes are committed one order at a time; a rejected
+    // order rolls back what is still open, and once that took the route's load the orders after
+    // it are not linked to a load that no longer exists
+    Inicia();
+    if (imp.gravaRota) imp.gravaRota();
+    bool todos = true, rotaDesfeita = false;
+    for (size_t i = 0; i < lidos.size(); ++i) {
+      const Pedido& p = lidos[i];
+      if (recusados[i]) {
+        todos = false;
+        if (Conexao().InTransaction()) {
+          Desfaz();
+          rotaDesfeita = true;
+        }
         imp.logItens.Grava(0, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Pendente");
-      if (propria) imp.logItens.MovePonteiro();
-      return false;
-    }
-    for (const Pedido& p : pedidos) {
+        continue;
+      }
+      if (rotaDesfeita) continue;
       imp.insere->ParamByName("importacao")->SetAsFloat(idRetornoRoterizador);
       imp.insere->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
       imp.insere->ParamByName("placa")->SetAsString(APlaca);
@@ -289,11 +295,12 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
       imp.vincula->ParamByName("pedido")->SetAsFloat(p.numero);
       imp.vincula->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
       imp.vincula->ExecSQL();
+      Confirma();
       imp.logItens.Grava(0, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Concluído");
     }
     if (propria) imp.logItens.MovePonteiro();
     Confirma();
-    return true;
+    return todos;
   } catch (const EAbort&) {
     if (c.status != 200 || !Sucesso(c))
       exibirLog("Atenção! Falha na Atualização de Ítens Rotas - " + c.resposta + ", verifique no console de integração",

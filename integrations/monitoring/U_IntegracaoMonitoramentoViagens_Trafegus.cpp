@@ -185,6 +185,7 @@ struct Form::Inclusao {
   bool logaResposta;   // the answer is logged before its id is looked at
   bool chaveCarga;     // a refusal's row is keyed "Romaneio: " + load
   const char* falha;
+  bool paraViagem = true;  // a party the provider did not take stops the trip (vErro)
 };
 
 bool Form::Incluir(const Inclusao& i, double AIdAPI, const std::string& ARecurso) {
@@ -208,8 +209,7 @@ bool Form::Incluir(const Inclusao& i, double AIdAPI, const std::string& ARecurso
     }
     if (i.erroLista && !erros) throw Exception("A resposta não traz o código nem os erros");
     exibirLog("Falha! " + (erros ? erros->dump() : getCamposJsonString(c.resposta, "error")), clRed);
-    // a party the provider did not take stops the trip
-    vErro = true;
+    if (i.paraViagem) vErro = true;
     Registra(c, ARecurso, AIdAPI, i.chaveCarga ? "Romaneio: " + FloatToStr(vSequencialRomaneio) : chave, identificador,
              0, 999, c.corpo);
     return true;
@@ -262,7 +262,8 @@ bool Form::EnviarAjudante(double AIdAPI, const std::string& ARecurso) {
       [](Form& f, const std::string& id) {
         GravaId(kIdFuncionario, id, f.Q_BuscaAjudanteRomaneio->FieldByName("id_entidade_entregador")->Value());
       },
-      "Ajudante enviado com sucesso!", false, false, true, false, "Atenção! Falha no Envio do Ajudante - "};
+      "Ajudante enviado com sucesso!", false, false, true, false, "Atenção! Falha no Envio do Ajudante - ",
+      false};
   return Incluir(i, AIdAPI, ARecurso);
 }
 

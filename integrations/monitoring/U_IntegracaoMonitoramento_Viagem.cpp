@@ -61,8 +61,8 @@ const char* const kEntregas =
     "               ELSE TO_CHAR(PD.SEQUENCIAL_LOCAL_ENTREGA) END\n"
     " ORDER BY 1";
 
-// The invoices of one delivery; an order without a representative keeps its invoice. The client's
-// own address gathers the orders of that client without a delivery place only.
+// The invoices of one delivery, of orders with a sales representative. The client's own address
+// gathers the orders of that client without a delivery place only.
 const char* const kNotasFiscais =
     "SELECT PD.ORDEM_CARREGAMENTO, NS.NOTA_SAIDA, NS.SERIE, CL.RAZAO_SOCIAL, NS.PESO_BRUTO, NS.PESO_LIQUIDO,\n"
     "       NS.VALOR_TOTAL, NS.OBSERVACOES_CORPO, NS.OBSERVACOES_ADICIONAIS, PD.CODIGO_REPRESENTANTE,\n"
@@ -71,7 +71,7 @@ const char* const kNotasFiscais =
     "  FROM NORVA_MAT.NOTA_SAIDA NS\n"
     "  JOIN NORVA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO\n"
     "  JOIN NORVA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = PD.CODIGO_CLIENTE\n"
-    "  LEFT JOIN NORVA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PD.CODIGO_REPRESENTANTE\n"
+    "  JOIN NORVA_FIN.REPRESENTANTE RP ON RP.CODIGO_REPRESENTANTE = PD.CODIGO_REPRESENTANTE\n"
     " WHERE NS.SITUACAO = 'I'\n"
     "   AND NS.SEQUENCIAL_ROMANEIO IN " NORVA_CONJUNTO_ROMANEIOS "\n"
     "   AND (NVL(PD.SEQUENCIAL_LOCAL_ENTREGA, -1) = :SEQUENCIAL_LOCAL_ENTREGA\n"
@@ -158,7 +158,8 @@ ArrayOfItem MontarItens(TQuery* q, double notaSaida, double pedido, TDateTime ag
   int sequencia = 0;
   for (; !q->Eof(); q->Next()) {
     auto item = std::make_unique<Item>();
-    item->SetSequencia(++sequencia);
+    // the provider's type is a byte: the 256th line wraps to 0
+    item->SetSequencia(static_cast<std::uint8_t>(++sequencia));
     item->SetCodigo(Texto(q, "CODIGO_PRODUTO"));
     item->SetDescricao(Texto(q, "DESCRICAO"));
     item->SetUnidade(Texto(q, "UNIDADE"));

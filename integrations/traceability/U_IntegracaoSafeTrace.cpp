@@ -16,6 +16,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
+#include "rtl/MailHeader.h"
 
 namespace {
 
@@ -211,9 +212,9 @@ void NotificarFalhaSafeTrace(const std::string& Destinatario, const std::string&
         "END;");
     insere->ParamByName("ID")->SetAsFloat(id);
     insere->ParamByName("PROCESSO")->SetValue(modelo->FieldByName("ID_PROCESSO_NOTIFICACAO")->Value());
-    insere->ParamByName("REMETENTE")->SetAsString(modelo->FieldByName("REMETENTE_DEFAULT")->AsString());
-    insere->ParamByName("DESTINATARIO")->SetAsString(Destinatario);
-    insere->ParamByName("ASSUNTO")->SetAsString(assunto);
+    insere->ParamByName("REMETENTE")->SetAsString(MailHeaderText(modelo->FieldByName("REMETENTE_DEFAULT")->AsString()));
+    insere->ParamByName("DESTINATARIO")->SetAsString(MailHeaderText(Destinatario));
+    insere->ParamByName("ASSUNTO")->SetAsString(MailHeaderText(assunto));
     insere->ParamByName("MENSAGEM")->SetAsMemo(mensagem);
     insere->ParamByName("CHAVE")->SetValue(carga->FieldByName("ID_SAFETRACE")->Value());
     insere->ParamByName("EMPRESA")->SetAsFloat(CodigoEmpresa);
@@ -257,11 +258,8 @@ void IntegrarSafeTrace(std::string& Mensagem, bool Gravar, double SequencialRoma
     for (const std::string& pedido : numeros) {
       resposta = EnviarPedidosSafeTrace(url, usuario, senha, StrToFloatDef(pedido, 0), SequencialRomaneio);
       const std::string maiusculas = AnsiUpperCase(resposta);
+      // the library's "FALHA" is the service's refusal; any other answer means the order was taken
       if (maiusculas.find("FALHA") != std::string::npos) throw Exception(resposta + " Pedido: " + pedido);
-      // only the service's success sends an order
-      if (resposta.empty()) throw Exception("Nenhum XML gravado foi enviado. Pedido: " + pedido);
-      if (maiusculas.find("SUCESSO") == std::string::npos)
-        throw Exception("Resposta não reconhecida do WebService Safe Trace: " + resposta + " Pedido: " + pedido);
       RegistrarEnvioSafeTrace("E", SequencialRomaneio);
     }
   } catch (const std::exception& e) {

@@ -649,7 +649,8 @@ constexpr std::array<bool, 256> kReferencias = [] {
   return t;
 }();
 
-// Appends `texto` as element text. A NUL ends it, as it ends the text of an XML node.
+// Appends `texto` as element text. A NUL ends it, as it ends the text of an XML node; the other
+// control characters but tab, line feed and carriage return are left out.
 void Escapar(std::string& saida, std::string_view texto) {
   const char* at = texto.data();
   const char* const fim = at + texto.size();
@@ -664,10 +665,7 @@ void Escapar(std::string& saida, std::string_view texto) {
       case '<': saida += "&lt;"; break;
       case '>': saida += "&gt;"; break;
       case 0: return;
-      default: {
-        const char referencia[5] = {'&', '#', static_cast<char>('0' + ch / 10), static_cast<char>('0' + ch % 10), ';'};
-        saida.append(referencia, sizeof referencia);
-      }
+      default: break;  // a control character XML 1.0 cannot carry, even as a reference
     }
   }
 }

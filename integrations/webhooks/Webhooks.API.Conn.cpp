@@ -160,19 +160,19 @@ void TConexao::GravaLogIntegracao(const std::string& ANomeApi, const std::string
   const std::string mensagem = OcultaSegredos(AMensagem.empty() ? AJsonRetorno : AMensagem, segredos_);
 
   GravaNaConexao([&] {
-    // only a call that succeeded resolves the earlier failures of the same resource, identifier and key
-    if (IntegracaoConcluida(AStatusCode)) {
-      TIntegracaoLog->Close();
-      TIntegracaoLog->SQL().SetText(
-          "UPDATE NORVA_MAT.INTEGRACAO_LOG SET ID_RESOLVE_INTEGRACAO = :id, RESOLVE_INTEGRACAO = 0"
-          " WHERE ID_INTEGRACAO_RECURSO = :recurso AND IDENTIFICADOR = :identificador AND CHAVE = :chave"
-          "   AND RESOLVE_INTEGRACAO = 1 AND ID_INTEGRACAO_LOG < :id");
-      TIntegracaoLog->ParamByName("id")->SetAsFloat(id);
-      TIntegracaoLog->ParamByName("recurso")->SetAsFloat(idRecurso);
-      TIntegracaoLog->ParamByName("identificador")->SetAsString(identificador);
-      TIntegracaoLog->ParamByName("chave")->SetAsString(AChave);
-      TIntegracaoLog->ExecSQL();
-    }
+    // the new call resolves the earlier pending rows of the same resource, identifier and key,
+    // whatever its outcome: each failure is resolved by the call that came after it
+    TIntegracaoLog->Close();
+    TIntegracaoLog->SQL().SetText(
+        "UPDATE NORVA_MAT.INTEGRACAO_LOG SET ID_RESOLVE_INTEGRACAO = :id, RESOLVE_INTEGRACAO = 0"
+        " WHERE ID_INTEGRACAO_RECURSO = :recurso AND IDENTIFICADOR = :identificador AND CHAVE = :chave"
+        "   AND RESOLVE_INTEGRACAO = 1 AND ID_INTEGRACAO_LOG < :id");
+    TIntegracaoLog->ParamByName("id")->SetAsFloat(id);
+    TIntegracaoLog->ParamByName("recurso")->SetAsFloat(idRecurso);
+    TIntegracaoLog->ParamByName("identificador")->SetAsString(identificador);
+    TIntegracaoLog->ParamByName("chave")->SetAsString(AChave);
+    TIntegracaoLog->ExecSQL();
+    const bool resolveu = TIntegracaoLog->RowsAffected() > 0;
     TIntegracaoLog->SQL().SetText(
         "INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR,"
         " CHAVE, SITUACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO)"
@@ -188,7 +188,8 @@ void TConexao::GravaLogIntegracao(const std::string& ANomeApi, const std::string
     TIntegracaoLog->ParamByName("mensagem")->SetAsMemo(mensagem);
     TIntegracaoLog->ParamByName("resolve")->SetAsInteger(situacao.resolve);
     TIntegracaoLog->ExecSQL();
-    // the resource always tells of its last call
+    // the resource moves only with a call that resolved nothing
+    if (resolveu) return;
     TIntegracaoRecurso->SQL().SetText(
         "UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = :ponteiro, ULTIMA_MENSAGEM = :mensagem"
         " WHERE ID_INTEGRACAO_RECURSO = :recurso");

@@ -2,6 +2,7 @@
 // envioXML posts a traceability XML to the service address with Basic authentication and hands back
 // the service's answer. Texts cross the entry point in Windows-1252; the post is UTF-8. It refuses
 // an address that is not on this machine.
+#include <cctype>
 #include <curl/curl.h>
 #include <iconv.h>
 #include <netdb.h>
@@ -93,7 +94,11 @@ std::string Envia(const std::string& url, const std::string& xml, const std::str
   curl_slist_free_all(cabecalhos);
   curl_easy_cleanup(c);
   if (r != CURLE_OK) return std::string("FALHA na comunicação com o WebService: ") + curl_easy_strerror(r);
-  if (resposta.empty() && (status < 200 || status > 299)) return "FALHA: o WebService respondeu HTTP " + std::to_string(status);
+  // the caller takes every answer without "FALHA" as accepted: an error status is a failure here
+  std::string maiusculas = resposta;
+  for (char& ch : maiusculas) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  if ((status < 200 || status > 299) && maiusculas.find("FALHA") == std::string::npos)
+    return "FALHA: o WebService respondeu HTTP " + std::to_string(status) + (resposta.empty() ? "" : ": " + resposta);
   return resposta;
 }
 

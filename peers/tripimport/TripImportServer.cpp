@@ -129,7 +129,7 @@ const Exigido kEntrega[] = {{"Sequencia", Tipo::Short}, {"EstimativaInicio", Tip
 const Exigido kNotaFiscal[] = {{"Sequencia", Tipo::Short}, {"EstimativaInicio", Tipo::DateTime},
                                {"EstimativaFim", Tipo::DateTime}, {"QtdCaixas", Tipo::Int},
                                {"OrdemEspecial", Tipo::Boolean}};
-const Exigido kItem[] = {{"Sequencia", Tipo::Int},          {"Quantidade", Tipo::Decimal},
+const Exigido kItem[] = {{"Sequencia", Tipo::Byte},           {"Quantidade", Tipo::Decimal},
                          {"ValorUnitario", Tipo::Decimal},   {"PesoUnitario", Tipo::Decimal},
                          {"PesoTotalBruto", Tipo::Decimal},  {"PesoTotalLiquido", Tipo::Decimal},
                          {"PesoLiquidoUnitario", Tipo::Decimal}, {"CubagemUnitaria", Tipo::Decimal},

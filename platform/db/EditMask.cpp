@@ -63,7 +63,7 @@ std::string FormatMaskText(const std::string& editMask, const std::string& value
     }
   }
 
-  if (saveLiterals && value.size() == elements.size()) {
+  if (value.size() == elements.size()) {
     bool laidOut = true;
     for (size_t i = 0; i < elements.size() && laidOut; ++i)
       if (!elements[i].input && value[i] != elements[i].literal) laidOut = false;

@@ -249,3 +249,15 @@ void TField::WriteCell(oracle::Value value) {
   if (!dataSet_) DatabaseError("Field '" + fieldName_ + "' has no dataset");
   dataSet_->WriteField(this, std::move(value));
 }
+
+void TField::SetDisplayFormat(std::string format) {
+  if (format == displayFormat_) return;
+  displayFormat_ = std::move(format);
+  if (dataSet_ && dataSet_->Active()) dataSet_->DataEvent(deDataSetChange);
+}
+
+void TField::SetEditMask(std::string mask) {
+  if (mask == editMask_) return;
+  editMask_ = std::move(mask);
+  if (dataSet_ && dataSet_->Active()) dataSet_->DataEvent(deDataSetChange);
+}

@@ -54,11 +54,13 @@ class TField : public TComponent {
   // Formats: DisplayFormat for DisplayText (",0.00" gives "1.234,50"; dates "dd/mm/yyyy"),
   // EditFormat for Text of numbers, EditMask for the text of string fields ("00000-000").
   const std::string& DisplayFormat() const { return displayFormat_; }
-  void SetDisplayFormat(std::string format) { displayFormat_ = std::move(format); }
+  // A new display format or edit mask of an open dataset's field reaches its data-aware
+  // controls, as a changed record would.
+  void SetDisplayFormat(std::string format);
   const std::string& EditFormat() const { return editFormat_; }
   void SetEditFormat(std::string format) { editFormat_ = std::move(format); }
   const std::string& EditMask() const { return editMask_; }
-  void SetEditMask(std::string mask) { editMask_ = std::move(mask); }
+  void SetEditMask(std::string mask);
   bool Currency() const { return currency_; }  // floats shown as money when no DisplayFormat
   void SetCurrency(bool currency) { currency_ = currency; }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "rtl/Encoding.h"
 #include "rtl/SysUtils.h"
 
 namespace net {
@@ -100,6 +101,40 @@ size_t DefaultMaxAnswerBytes() {
   return size_t{64} * 1024 * 1024;
 }
 
+long DefaultTimeoutMs() {
+  if (const char* env = std::getenv("NORVA_HTTP_TIMEOUT"); env && *env) {
+    char* end = nullptr;
+    double seconds = std::strtod(env, &end);
+    if (end && *end == '\0' && seconds > 0) return static_cast<long>(seconds * 1000);
+  }
+  return 120000;
+}
+
+long LimitMs(long ownMs) {
+  const long limit = DefaultTimeoutMs();
+  return ownMs > 0 && ownMs < limit ? ownMs : limit;
+}
+
+std::string CharsetOf(const std::string& contentType) {
+  std::string lower = contentType;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  const size_t at = lower.find("charset=");
+  if (at == std::string::npos) return {};
+  std::string value = lower.substr(at + 8);
+  if (const size_t end = value.find(';'); end != std::string::npos) value.erase(end);
+  std::erase_if(value, [](char ch) { return ch == '"' || ch == '\'' || ch == ' ' || ch == '\t'; });
+  return value;
+}
+
+std::string DecodeText(const std::string& bytes, const std::string& charset) {
+  if (charset == "iso-8859-1" || charset == "iso8859-1" || charset == "iso_8859-1" || charset == "latin1" ||
+      charset == "l1")
+    return TEncoding::Latin1().GetString(bytes);
+  if (charset == "windows-1252" || charset == "cp1252" || charset == "x-cp1252")
+    return TEncoding::ANSI().GetString(bytes);
+  return TEncoding::UTF8().GetString(bytes);
+}
+
 std::string CurlAnswer::Header(const std::string& name) const {
   for (const auto& [k, v] : headers)
     if (SameText(k, name)) return v;
@@ -151,8 +186,10 @@ CurlAnswer CurlHandle::Perform(const CurlExchange& x) {
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &answer);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(x.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
-  if (x.timeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, x.timeoutMs);
-  if (x.connectTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, x.connectTimeoutMs);
+  // no exchange waits past the one limit of the module's clients
+  const long limit = LimitMs(x.timeoutMs);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limit);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, LimitMs(x.connectTimeoutMs > 0 ? std::min(x.connectTimeoutMs, limit) : limit));
   if (!x.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, x.caFile.c_str());
   if (x.basic) {
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));

@@ -14,6 +14,21 @@ namespace net {
 // holds a positive number, else 64 MB. A larger answer is a transport failure, read no further.
 size_t DefaultMaxAnswerBytes();
 
+// The time-out of a whole request, in milliseconds: the setting NORVA_HTTP_TIMEOUT (seconds) when
+// it holds a positive number, else 120 seconds.
+long DefaultTimeoutMs();
+
+// The limit an exchange runs under: its own when shorter, never past DefaultTimeoutMs().
+long LimitMs(long ownMs);
+
+// The charset named by a Content-Type value ("text/xml; charset=ISO-8859-1"), lower-cased,
+// without quotes; empty when it names none.
+std::string CharsetOf(const std::string& contentType);
+
+// An answer's bytes as UTF-8: ISO-8859-1 and Windows-1252 converted, anything else (no charset,
+// UTF-8, a charset we do not know) read as UTF-8 with what is not UTF-8 replaced by U+FFFD.
+std::string DecodeText(const std::string& bytes, const std::string& charset);
+
 struct CurlExchange {
   std::string method = "GET";
   std::string url;
@@ -22,7 +37,7 @@ struct CurlExchange {
   std::string body;
   bool basic = false;          // Basic authentication with user and password, sent with the first request
   std::string user, password;
-  long timeoutMs = 0;          // of the whole exchange; 0 none
+  long timeoutMs = 0;          // of the whole exchange; 0: DefaultTimeoutMs(), never longer
   long connectTimeoutMs = 0;
   std::string caFile;          // certificate authorities for HTTPS; empty: the system's
   bool cookies = true;         // cookies the server sets are kept and sent back

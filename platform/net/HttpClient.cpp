@@ -20,15 +20,6 @@ EHttpStatusError::EHttpStatusError(int status, const std::string& statusLine, st
       status_(status),
       body_(std::move(body)) {}
 
-long DefaultTimeoutMs() {
-  if (const char* env = std::getenv("NORVA_HTTP_TIMEOUT"); env && *env) {
-    char* end = nullptr;
-    double seconds = std::strtod(env, &end);
-    if (end && *end == '\0' && seconds > 0) return static_cast<long>(seconds * 1000);
-  }
-  return 120000;
-}
-
 HttpClient::HttpClient() : timeoutMs_(DefaultTimeoutMs()), maxAnswerBytes_(DefaultMaxAnswerBytes()) {}
 
 const std::vector<std::string>& HttpClient::FixedHeaders() {
@@ -68,7 +59,7 @@ std::string HttpClient::Perform(const std::string& url, std::optional<std::strin
   CurlAnswer answer = handle_.Perform(x);
   lastStatus_ = answer.failure == CurlAnswer::Failure::None ? answer.status : 0;
   if (answer.failure != CurlAnswer::Failure::None)
-    throw EHttpTransportError(TransportFailureText(answer, x.url, timeoutMs_));
+    throw EHttpTransportError(TransportFailureText(answer, x.url, LimitMs(timeoutMs_)));
   if (answer.status >= 400) throw EHttpStatusError(answer.status, answer.statusLine, std::move(answer.body));
   return std::move(answer.body);
 }

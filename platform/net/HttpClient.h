@@ -32,10 +32,6 @@ class EHttpStatusError : public Exception {
 // No answer: refused, resolved nowhere, dropped, past the time-out, or larger than the limit.
 NORVA_RTL_EXCEPTION(EHttpTransportError, Exception);
 
-// The time-out of a whole request, in milliseconds: the setting NORVA_HTTP_TIMEOUT (seconds) when
-// it holds a positive number, else 120 seconds.
-long DefaultTimeoutMs();
-
 class HttpClient {
  public:
   HttpClient();

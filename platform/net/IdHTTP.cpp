@@ -43,6 +43,7 @@ std::string TIdHTTP::Send(const std::string& method, const std::string& url, con
   if (answer.failure != net::CurlAnswer::Failure::None) RaiseTransport(answer);
   responseCode_ = answer.status;
   responseText_ = answer.statusLine;
-  if (answer.status >= 400) throw EIdHTTPProtocolException(answer.status, answer.statusLine, std::move(answer.body));
-  return std::move(answer.body);
+  std::string text = net::DecodeText(answer.body, net::CharsetOf(answer.Header("Content-Type")));
+  if (answer.status >= 400) throw EIdHTTPProtocolException(answer.status, answer.statusLine, std::move(text));
+  return text;
 }

@@ -3,7 +3,9 @@
 // GET without a body, POST, PUT and DELETE with one; Basic authentication sent with the first
 // request; the request headers set by the caller go out as written. An answer of 400 or above is raised as EIdHTTPProtocolException with
 // its status and body; a connection that cannot be made or breaks is raised as EIdSocketError with
-// the socket layer's text ("Socket Error # 10061\r\nConnection refused.").
+// the socket layer's text ("Socket Error # 10061\r\nConnection refused."), one that waits past its
+// time-out (ReadTimeout, else the module's one limit, net::DefaultTimeoutMs) as EIdReadTimeout. The
+// answer's text comes back as UTF-8, decoded by the charset its Content-Type declares.
 #include <string>
 #include <vector>
 

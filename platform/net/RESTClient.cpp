@@ -106,7 +106,7 @@ void TRESTRequest::Execute() {
   x.url = Address();
   x.caFile = Client->CAFile;
   x.connectTimeoutMs = Timeout > 0 ? Timeout : Client->ConnectTimeout;
-  x.timeoutMs = Timeout > 0 ? Timeout : Client->ConnectTimeout + Client->ReadTimeout;
+  x.timeoutMs = net::LimitMs(Timeout > 0 ? Timeout : Client->ConnectTimeout + Client->ReadTimeout);
   x.headers.push_back("Accept: " + Client->Accept);
   x.headers.push_back("User-Agent: " + Client->UserAgent);
 
@@ -133,14 +133,19 @@ void TRESTRequest::Execute() {
   }
 
   const std::string home = net::OriginOf(x.url);
+  const size_t ownHeaders = 2;  // Accept and User-Agent; the rest are the caller's
   net::CurlAnswer answer;
   for (int hop = 0;; ++hop) {
     net::CurlExchange sent = x;
     if (net::OriginOf(sent.url) == home) {
       if (Client->Authenticator) Client->Authenticator->Authenticate(sent);
     } else {
-      // another server: nothing that authenticates goes there
-      std::erase_if(sent.headers, [](const std::string& h) { return SameName(h, "Authorization") || SameName(h, "Cookie"); });
+      // another server: only the client's own headers and the content type go there, no cookie
+      std::vector<std::string> kept(sent.headers.begin(), sent.headers.begin() + ownHeaders);
+      for (size_t i = ownHeaders; i < sent.headers.size(); ++i)
+        if (SameName(sent.headers[i], "Content-Type")) kept.push_back(sent.headers[i]);
+      sent.headers = std::move(kept);
+      sent.cookies = false;
     }
     answer = Client->handle_.Perform(sent);
     if (answer.failure != net::CurlAnswer::Failure::None) {
@@ -151,8 +156,14 @@ void TRESTRequest::Execute() {
     response.uri_ = sent.url;
     const bool redirect = answer.status >= 300 && answer.status < 400 && !answer.redirectUrl.empty();
     if (!redirect || !Client->HandleRedirects || hop >= kMaxRedirects) break;
+    const bool keepsBody = !(answer.status == 303 || ((answer.status == 301 || answer.status == 302) && x.method == "POST"));
+    // a body may carry a secret (a password, a key): it never goes to a server other than the one asked
+    if (keepsBody && x.hasBody && net::OriginOf(answer.redirectUrl) != home)
+      throw ERESTException("O servidor " + net::ServerOf(sent.url) + " redirecionou a requisição " + x.method +
+                           " para outro servidor (" + net::ServerOf(answer.redirectUrl) +
+                           "); ela não foi repetida lá.");
     x.url = answer.redirectUrl;
-    if (answer.status == 303 || ((answer.status == 301 || answer.status == 302) && x.method == "POST")) {
+    if (!keepsBody) {
       x.method = "GET";
       x.hasBody = false;
       x.body.clear();
@@ -163,6 +174,6 @@ void TRESTRequest::Execute() {
   const size_t sp1 = answer.statusLine.find(' ');
   const size_t sp2 = sp1 == std::string::npos ? sp1 : answer.statusLine.find(' ', sp1 + 1);
   response.statusText_ = sp2 == std::string::npos ? std::string() : answer.statusLine.substr(sp2 + 1);
-  response.content_ = std::move(answer.body);
+  response.content_ = net::DecodeText(answer.body, net::CharsetOf(answer.Header("Content-Type")));
   response.headers_ = std::move(answer.headers);
 }

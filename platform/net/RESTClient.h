@@ -2,9 +2,10 @@
 // The REST client trio on libcurl: TRESTClient (base address, authenticator, time-out),
 // TRESTRequest (method, resource, parameters, body) and TRESTResponse (status, headers, content).
 // Any answer, 4xx and 5xx included, is a response and raises nothing; only a request that gets no
-// answer (refused, dropped, past the time-out) raises ERESTException. Redirects are followed; one
-// to another host carries no credentials (neither the authenticator's nor header parameters
-// named Authorization).
+// answer (refused, dropped, past the time-out, never past net::DefaultTimeoutMs) raises
+// ERESTException. Redirects are followed; one to another scheme, host or port carries none of the
+// caller's headers, no cookie and no credentials, and one there that would repeat the body (307,
+// 308) raises ERESTException instead. The content is UTF-8, decoded by the declared charset.
 #include <memory>
 #include <string>
 #include <utility>

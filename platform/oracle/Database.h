@@ -86,7 +86,14 @@ int BuiltSchemaVersion();
 // built from them and kept for later is named by.
 std::string BuiltSchemaIdentity();
 
-// Opens (and on a new file creates) a database. Throws Error on failure.
+// Whether a database name is a PostgreSQL server's connection URI ("postgresql://...").
+bool IsServerUri(const std::string& path);
+// A session on the server database named by a libpq URI (never holding a password: the password
+// file or peer authentication gives it); on an empty database the NORVA schemas are made.
+std::unique_ptr<Session> OpenServerSession(const std::string& uri, const OpenOptions& options = {});
+
+// Opens (and on a new file creates) a database, or the server database of a connection URI.
+// Throws Error on failure.
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});
 
 // A session on another program's SQLite file, in auto-commit mode: statements run as written

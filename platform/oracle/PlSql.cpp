@@ -329,7 +329,7 @@ int ExceptionCode(const std::string& name) {
 
 class Executor {
  public:
-  Executor(SqliteSession& s, const std::vector<Token>& t, std::vector<Bind>& binds) : s_(s), t_(t), binds_(binds) {}
+  Executor(BlockHost& s, const std::vector<Token>& t, std::vector<Bind>& binds) : s_(s), t_(t), binds_(binds) {}
 
   void Run(const Block& b) {
     // variables and exceptions live in nested scopes; inner declarations hide outer ones
@@ -390,7 +390,7 @@ class Executor {
     std::vector<Value> values;
   };
 
-  SqliteSession& s_;
+  BlockHost& s_;
   const std::vector<Token>& t_;
   std::vector<Bind>& binds_;
   std::map<std::string, Value> vars_;
@@ -445,7 +445,7 @@ class Executor {
       case Kind::Sql: {
         std::vector<Bind> binds;
         RunSql(st.range, 0, binds);
-        rowCount_ = s_.RowsAffected();
+        rowCount_ = s_.Self().RowsAffected();
         return;
       }
       case Kind::SelectInto:
@@ -649,7 +649,7 @@ class Executor {
     std::string link;  // proc@LINK runs with the package state of the linked database's session
     if (k + 1 < r.second && t_[k].IsSymbol("@") && t_[k + 1].kind == TokenKind::Word) {
       link = t_[k + 1].upper;
-      if (!s_.links.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found");
+      if (!s_.HasLink(link)) throw Error(2019, "ORA-02019: connection description for remote database not found");
       k += 2;
     }
     std::vector<Range> args;
@@ -679,13 +679,13 @@ class Executor {
     const Routine* routine = Routines::Instance().Find(name);
     for (const char* prefix : {"", "NORVA."}) {
       if (routine) break;
-      routine = Routines::Instance().Find(std::string(prefix) + (prefix[0] ? name : s_.UserName() + "." + name));
+      routine = Routines::Instance().Find(std::string(prefix) + (prefix[0] ? name : s_.Self().UserName() + "." + name));
     }
     if (!routine)
       throw Error(6550, "ORA-06550: PLS-00201: identifier '" + name + "' must be declared");
     if (values.size() < routine->minArgs || values.size() > routine->maxArgs)
       throw Error(6550, "ORA-06550: PLS-00306: wrong number or types of arguments in call to '" + name + "'");
-    RoutineCall call{s_, values, link.empty() ? s_.packageState : s_.linkState[link], link};
+    RoutineCall call{s_.Self(), values, s_.PackageState(link), link};
     routine->body(call);
     for (size_t out : routine->outArgs) {
       if (out >= args.size() || args[out].second != args[out].first + 1) continue;
@@ -698,7 +698,7 @@ class Executor {
 
 }  // namespace
 
-void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std::vector<Bind>& binds) {
+void ExecuteBlock(BlockHost& session, const std::vector<Token>& tokens, std::vector<Bind>& binds) {
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Bind) continue;
     bool bound = false;

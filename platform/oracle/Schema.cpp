@@ -18,12 +18,6 @@
 
 namespace oracle {
 
-struct SchemaFile {
-  const char* name;
-  const char* text;
-};
-extern const SchemaFile kSchemaFiles[];
-extern const size_t kSchemaFileCount;
 extern const int kSchemaFileVersions[];
 extern const int kSchemaVersion;
 
@@ -106,6 +100,19 @@ std::vector<std::string> SplitScript(std::string_view script) {
   return out;
 }
 
+// The steps of a schema file: (version, text from its "-- version N" line to the next one).
+std::vector<std::pair<int, std::string_view>> SchemaSteps(std::string_view text) {
+  std::vector<size_t> markers;
+  for (size_t m = text.find("-- version "); m != std::string_view::npos; m = text.find("-- version ", m + 1))
+    if (m == 0 || text[m - 1] == '\n') markers.push_back(m);
+  std::vector<std::pair<int, std::string_view>> steps;
+  for (size_t k = 0; k < markers.size(); ++k) {
+    const size_t end = k + 1 < markers.size() ? markers[k + 1] : text.size();
+    steps.emplace_back(std::atoi(std::string(text.substr(markers[k] + 11, 8)).c_str()), text.substr(markers[k], end - markers[k]));
+  }
+  return steps;
+}
+
 namespace {
 
 void CreateInternalTables(SqliteSession& s) {
@@ -129,19 +136,6 @@ int StoredVersion(SqliteSession& s, const std::string& file) {
   if (sqlite3_step(st) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
   sqlite3_finalize(st);
   return v;
-}
-
-// The steps of a schema file: (version, text from its "-- version N" line to the next one).
-std::vector<std::pair<int, std::string_view>> Steps(std::string_view text) {
-  std::vector<size_t> markers;
-  for (size_t m = text.find("-- version "); m != std::string_view::npos; m = text.find("-- version ", m + 1))
-    if (m == 0 || text[m - 1] == '\n') markers.push_back(m);
-  std::vector<std::pair<int, std::string_view>> steps;
-  for (size_t k = 0; k < markers.size(); ++k) {
-    const size_t end = k + 1 < markers.size() ? markers[k + 1] : text.size();
-    steps.emplace_back(std::atoi(std::string(text.substr(markers[k] + 11, 8)).c_str()), text.substr(markers[k], end - markers[k]));
-  }
-  return steps;
 }
 
 bool SchemaTableExists(SqliteSession& s) {
@@ -322,7 +316,7 @@ static int BuildSchemas(SqliteSession& s) {
       const std::string name = kSchemaFiles[f].name;
       const int stored = StoredVersion(s, name);
       int applied = stored;
-      for (const auto& [version, step] : Steps(kSchemaFiles[f].text)) {
+      for (const auto& [version, step] : SchemaSteps(kSchemaFiles[f].text)) {
         if (version <= stored) continue;
         for (const std::string& stmt : SplitScript(step)) {
           try {

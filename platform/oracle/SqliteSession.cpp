@@ -157,7 +157,7 @@ class SqliteCursor final : public Cursor {
   friend class SqliteSession;
 };
 
-namespace {
+namespace statement_text {
 
 bool IsDdlStart(const std::vector<Token>& t) {
   if (t.empty()) return false;
@@ -229,7 +229,9 @@ bool SameSecret(std::string_view given, std::string_view expected) {
   return diff == 0;
 }
 
-}  // namespace
+}  // namespace statement_text
+
+using namespace statement_text;
 
 Sidecars Sidecars::Of(const std::string& path) {
   std::error_code ec;
@@ -944,7 +946,7 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
   return RunStatement(sql, tokens, binds);
 }
 
-void SqliteSession::SetRole(std::string_view sql) {
+void statement_text::CheckSetRole(std::string_view sql, const std::string& rolePassword) {
   // SET ROLE NORVA_USER IDENTIFIED BY <password>: the password is the text up to the end of the
   // statement exactly as typed (or what stands inside double quotes), letter case included
   size_t i = 0;
@@ -977,9 +979,11 @@ void SqliteSession::SetRole(std::string_view sql) {
   if (!TakeWord(rest, k, "IDENTIFIED") || !TakeWord(rest, k, "BY") || k >= rest.size()) throw refused;
   std::string_view given = rest.substr(k);
   if (given.size() >= 2 && given.front() == '"' && given.back() == '"') given = given.substr(1, given.size() - 2);
-  const bool same = SameSecret(given, rolePassword_);
-  if (rolePassword_.empty() || !same) throw refused;
+  const bool same = SameSecret(given, rolePassword);
+  if (rolePassword.empty() || !same) throw refused;
 }
+
+void SqliteSession::SetRole(std::string_view sql) { CheckSetRole(sql, rolePassword_); }
 
 // SAVEPOINT name: a savepoint opens the transaction when none is open.
 void SqliteSession::Savepoint(const std::vector<Token>& t) {
@@ -1004,7 +1008,7 @@ void SqliteSession::RollbackTo(const std::vector<Token>& t) {
   if (rc != SQLITE_DONE) throw Error(1086, "ORA-01086: savepoint '" + name + "' never established in this session or is invalid");
 }
 
-void SqliteSession::AlterSession(const std::vector<Token>& t) {
+void statement_text::AlterSession(const std::vector<Token>& t, Nls& nls, std::string& timeZone) {
   // ALTER SESSION SET NLS_xxx = 'value' [NLS_yyy = 'value' ...]
   size_t i = 2;
   if (i >= t.size() || !t[i].Is("SET")) throw Error(922, "ORA-00922: missing or invalid option");
@@ -1015,11 +1019,13 @@ void SqliteSession::AlterSession(const std::vector<Token>& t) {
     if (name == "NLS_DATE_FORMAT") nls.dateFormat = value;
     else if (name == "NLS_NUMERIC_CHARACTERS" && value.size() >= 2) nls.decimal = value[0], nls.group = value[1];
     else if (name == "NLS_CURRENCY") nls.currency = value;
-    else if (name == "TIME_ZONE") timeZone_ = value == "LOCAL" ? std::string() : value;
+    else if (name == "TIME_ZONE") timeZone = value == "LOCAL" ? std::string() : value;
     i += 3;
   }
   if (i != t.size()) throw Error(922, "ORA-00922: missing or invalid option");
 }
+
+void SqliteSession::AlterSession(const std::vector<Token>& t) { statement_text::AlterSession(t, nls, timeZone_); }
 
 void SqliteSession::EnsureTempTables() {
   sqlite3_stmt* st = nullptr;
@@ -1041,6 +1047,7 @@ std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions&
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     RegisterServerPackages();
   });
+  if (IsServerUri(path)) return OpenServerSession(path, options);
   return std::make_unique<SqliteSession>(path, options);
 }
 

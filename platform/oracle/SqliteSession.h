@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BlockHost.h"
 #include "Database.h"
 #include "DateTime.h"
 #include "Nls.h"
@@ -92,7 +93,7 @@ struct Sidecars {
   void RemoveNewOnes(const std::string& path) const;
 };
 
-class SqliteSession final : public Session {
+class SqliteSession final : public Session, public BlockHost {
  public:
   SqliteSession(const std::string& path, const OpenOptions& options);
   ~SqliteSession() override;
@@ -135,16 +136,22 @@ class SqliteSession final : public Session {
   // BEGIN, COMMIT, SAVEPOINT ... of the session's own transactions: prepared once and kept.
   void Control(const char* sqliteSql);
   // Runs one translated statement with binds (used by Execute and by the block executor).
-  std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens, std::vector<Bind>& binds);
+  std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                       std::vector<Bind>& binds) override;
+  Session& Self() override { return *this; }
+  bool HasLink(const std::string& name) const override { return links.count(name) > 0; }
+  std::map<std::string, Value>& PackageState(const std::string& link) override {
+    return link.empty() ? packageState : linkState[link];
+  }
   [[noreturn]] void ThrowSqlite(int rc, const std::string& context = {}) const;
   // Commits the open transaction and, inside an explicit transaction, opens the next one.
-  void CommitWork();
-  void RollbackWork();  // ROLLBACK inside a block: the whole open transaction
+  void CommitWork() override;
+  void RollbackWork() override;  // ROLLBACK inside a block: the whole open transaction
   // An anonymous block runs atomically: what it did since its start (or its last COMMIT) is
   // undone when it fails. Outside an explicit transaction it takes the write lock at its first
   // statement that may write (BlockWrites); until then it only reads, as any query does.
-  void BlockBegin();
-  void BlockEnd(bool ok);
+  void BlockBegin() override;
+  void BlockEnd(bool ok) override;
   void BlockWrites() {
     if (blockDepth_ > 0 && !blockWriting_) TakeBlockWriteLock();
   }
@@ -285,11 +292,30 @@ bool StoresAsIs(const Value& v, const StoreCheck& check, const NumberBinding* nu
 // Error text mapping (SQLite message -> ORA text).
 Error MapSqliteError(sqlite3* db, int rc, const std::string& statementKind);
 
+// The statement texts both sessions look at before the dialect layer.
+namespace statement_text {
+bool IsDdlStart(const std::vector<Token>& t);
+std::string Redacted(std::string_view sql);  // nothing after IDENTIFIED leaves the session
+void CheckStatementText(std::string_view sql);
+bool StartsSetRole(std::string_view sql);
+bool StartsQuery(std::string_view sql);
+// SET ROLE NORVA_USER IDENTIFIED BY ...: raises the ORA error of a wrong role or password.
+void CheckSetRole(std::string_view sql, const std::string& rolePassword);
+// ALTER SESSION SET NLS_xxx = '...' [...]: into the session's settings.
+void AlterSession(const std::vector<Token>& t, Nls& nls, std::string& timeZone);
+}  // namespace statement_text
+// The steps of a schema file: (version, text from its "-- version N" line to the next one).
+std::vector<std::pair<int, std::string_view>> SchemaSteps(std::string_view text);
+struct SchemaFile {
+  const char* name;
+  const char* text;
+};
+extern const SchemaFile kSchemaFiles[];
+extern const size_t kSchemaFileCount;
+
 void RegisterSqlFunctions(SqliteSession& session);
 // DDL statements (CREATE TABLE, CREATE SEQUENCE, ...), committed on their own as Oracle does.
 void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens);
-// Anonymous blocks: BEGIN ... END; and DECLARE ... BEGIN ... END;
-void ExecuteBlock(SqliteSession& session, const std::vector<Token>& tokens, std::vector<Bind>& binds);
 // Creates or upgrades the NORVA schemas of the database; returns the sum of the files' versions.
 int ApplySchemaFiles(SqliteSession& session);
 int StoredSchemaVersion(SqliteSession& session);  // as the database holds it, nothing applied

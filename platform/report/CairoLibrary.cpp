@@ -69,6 +69,9 @@ cairo_surface_t* cairo_image_surface_create_from_png_stream(cairo_read_func_t re
 unsigned char* cairo_image_surface_get_data(cairo_surface_t* surface) {
   return NORVA_CAIRO(cairo_image_surface_get_data)(surface);
 }
+cairo_format_t cairo_image_surface_get_format(cairo_surface_t* surface) {
+  return NORVA_CAIRO(cairo_image_surface_get_format)(surface);
+}
 int cairo_image_surface_get_height(cairo_surface_t* surface) {
   return NORVA_CAIRO(cairo_image_surface_get_height)(surface);
 }

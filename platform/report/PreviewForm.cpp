@@ -28,8 +28,8 @@ TSpeedButton* Button(PreviewForm* f, TWinControl* parent, const std::string& nam
 
 }  // namespace
 
-PreviewForm::PreviewForm(TComponent* AOwner, Document doc, std::string title)
-    : TForm(AOwner), model_(std::move(doc)), title_(std::move(title)) {
+PreviewForm::PreviewForm(TComponent* AOwner, Document doc, std::string title, PrintSettings settings)
+    : TForm(AOwner), model_(std::move(doc)), title_(std::move(title)), settings_(std::move(settings)) {
   SetName("QRStandardPreview");
   SetCaption(title_);
   SetPosition(poScreenCenter);
@@ -44,7 +44,7 @@ PreviewForm::PreviewForm(TComponent* AOwner, Document doc, std::string title)
   ZoomPagina = Button(this, Botoes, "ZoomPagina", "Página inteira", [this] { model_.SetZoomMode(ZoomMode::FitPage); });
   ZoomLargura = Button(this, Botoes, "ZoomLargura", "Largura", [this] { model_.SetZoomMode(ZoomMode::FitWidth); });
   Zoom100 = Button(this, Botoes, "Zoom100", "100%", [this] { model_.SetZoomPercent(100); });
-  Imprimir = Button(this, Botoes, "Imprimir", "Imprimir", [this] { Spool::Print(model_.Doc(), title_); });
+  Imprimir = Button(this, Botoes, "Imprimir", "Imprimir", [this] { Spool::Print(model_.Doc(), title_, settings_); });
   Fechar = Make<TSpeedButton>(this, Botoes, "Fechar");
   Fechar->SetCaption("Fechar");
   Fechar->OnClick = [this](TObject*) { Close(); };
@@ -68,8 +68,8 @@ void PreviewForm::Refresh() {
   Imagem->Picture()->SetData(RenderPagePng(model_.Doc(), model_.PageNumber() - 1, model_.ZoomPercent() / 100.0));
 }
 
-void ShowPreview(Document doc, const std::string& title) {
-  auto* form = TCustomForm::Create<PreviewForm>(Application, std::move(doc), title);
+void ShowPreview(Document doc, const std::string& title, const PrintSettings& settings) {
+  auto* form = TCustomForm::Create<PreviewForm>(Application, std::move(doc), title, settings);
   try {
     form->ShowModal();
   } catch (...) {

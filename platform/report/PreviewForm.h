@@ -8,13 +8,15 @@
 #include "ui/ExtCtrls.h"
 #include "ui/Forms.h"
 #include "Preview.h"
+#include "Spool.h"
 #include "ui/StdCtrls.h"
 
 namespace report {
 
 class PreviewForm : public TForm {
  public:
-  PreviewForm(TComponent* AOwner, Document doc, std::string title);
+  // `settings`: the printer, copies and paper the job chose, which "Imprimir" prints with.
+  PreviewForm(TComponent* AOwner, Document doc, std::string title, PrintSettings settings = {});
   std::string ClassName() const override { return "TQRStandardPreview"; }
 
   Preview& Model() { return model_; }
@@ -37,9 +39,10 @@ class PreviewForm : public TForm {
  private:
   Preview model_;
   std::string title_;
+  PrintSettings settings_;
 };
 
 // Shows the document modally in a preview window owned by the application.
-void ShowPreview(Document doc, const std::string& title);
+void ShowPreview(Document doc, const std::string& title, const PrintSettings& settings = {});
 
 }  // namespace report

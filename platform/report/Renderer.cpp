@@ -349,7 +349,12 @@ void Draw(cairo_t* cr, const ImageOp& op, Drawn& drawn) {
   }
   cairo_translate(cr, op.x, op.y);
   if (op.stretch) cairo_scale(cr, op.width / iw, op.height / ih);
-  cairo_set_source_surface(cr, img, 0, 0);
+  // A surface of its own for each paint, over the same pixels: cairo names a picture painted twice
+  // on one PDF page twice in the page's resources (a duplicated key).
+  SurfacePtr uso(cairo_image_surface_create_for_data(cairo_image_surface_get_data(img), cairo_image_surface_get_format(img),
+                                                     static_cast<int>(iw), static_cast<int>(ih),
+                                                     cairo_image_surface_get_stride(img)));
+  cairo_set_source_surface(cr, cairo_surface_status(uso.get()) == CAIRO_STATUS_SUCCESS ? uso.get() : img, 0, 0);
   if (op.nearest) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_restore(cr);

@@ -21,11 +21,13 @@ std::mutex mutex;
 std::string folder;
 std::atomic<unsigned> jobCounter{0};
 
+// Letters (accented ones too: the bytes of a UTF-8 letter), digits, '-' and '_' stay; path
+// separators, dots, blanks and controls become '_'.
 std::string SafeJobName(const std::string& name) {
   std::string out;
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
-    out += (std::isalnum(u) || c == '-' || c == '_') ? c : '_';
+    out += (std::isalnum(u) || u >= 0x80 || c == '-' || c == '_') ? c : '_';
   }
   return out.empty() ? "report" : out;
 }

@@ -112,8 +112,9 @@ void TppDesigner::DoShow() {
 }
 
 void TppDesigner::Mostra() {
-  aplicado_ = report_ ? report_->Template().Text() : std::string();
-  MemoModelo->SetText(aplicado_);
+  // the memo's own text is what an unchanged report shows (its lines end as the memo ends them)
+  MemoModelo->SetText(report_ ? report_->Template().Text() : std::string());
+  aplicado_ = MemoModelo->Text();
   ListaFontes->Clear();
   if (report_ && report_->Owner()) {
     TComponent* dono = report_->Owner();
@@ -192,8 +193,8 @@ void TppDesigner::InserirCampo() {
   t.height = report::MmToUnits(5);
   b->height = std::max(b->height, t.top + t.height);
   report_->Modified = true;
-  aplicado_ = report_->Template().Text();
-  MemoModelo->SetText(aplicado_);
+  MemoModelo->SetText(report_->Template().Text());
+  aplicado_ = MemoModelo->Text();
 }
 
 void TppDesigner::DoClose(TCloseAction& action) {

@@ -273,7 +273,8 @@ void TppReport::PrintTo(const std::string& device, int currentPage, const TppPri
     if (viewer_)
       viewer_->ShowPages(pages_);
     else
-      report::ShowPreview(*pages_, job.DocumentName);
+      report::ShowPreview(*pages_, job.DocumentName,
+                          {job.PrinterName, job.Copies, report::Printer().MediaFor(job.PrinterName)});
   } else if (device == dtPrinter) {
     SendToPrinter(currentPage, job);
   } else if (device == dtPDFFile) {

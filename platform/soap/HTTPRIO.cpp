@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "SOAPReader.h"
+#include "net/CurlTransfer.h"
 #include "SOAPWriter.h"
 #include "XMLNames.h"
 
@@ -99,10 +100,10 @@ std::string THTTPRIO::BuildRequest(const TInterfaceEntry& port, const std::strin
 }
 
 void THTTPRIO::ReadReply(const TInterfaceEntry& port, const std::string& method,
-                         const std::string& reply, std::vector<TParam>& params) {
+                         const std::string& reply, std::vector<TParam>& params, const std::string& charset) {
   const TMethodEntry* m = port.FindMethod(method);
   pugi::xml_document doc;
-  ParseXML(doc, reply);
+  ParseXML(doc, reply, charset);
   pugi::xml_node body = ReplyBody(doc);
   RaiseFault(body);
   const std::string operation = m ? m->WireName() : method;
@@ -137,7 +138,7 @@ void THTTPRIO::Invoke(const TIntfInfo& intf, const std::string& method,
     pugi::xml_document doc;
     bool parsed = true;
     try {
-      ParseXML(doc, reply.Body);
+      ParseXML(doc, reply.Body, net::CharsetOf(reply.ContentType));
     } catch (const ESOAPMessageError&) {
       parsed = false;
     }
@@ -149,7 +150,7 @@ void THTTPRIO::Invoke(const TIntfInfo& intf, const std::string& method,
     throw ESOAPHTTPException("O serviço respondeu com o status HTTP %d à chamada %s.%s.",
                              {static_cast<int>(reply.Status), intf.Name, method});
   }
-  ReadReply(*port, method, reply.Body, params);
+  ReadReply(*port, method, reply.Body, params, net::CharsetOf(reply.ContentType));
 }
 
 }  // namespace soap

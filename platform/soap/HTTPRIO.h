@@ -49,7 +49,8 @@ public:
   static std::string BuildRequest(const TInterfaceEntry& port, const std::string& method,
                                   const std::vector<TParam>& params);
   static void ReadReply(const TInterfaceEntry& port, const std::string& method,
-                        const std::string& reply, std::vector<TParam>& params);
+                        const std::string& reply, std::vector<TParam>& params,
+                        const std::string& charset = {});
 };
 
 }  // namespace soap

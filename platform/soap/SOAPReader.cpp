@@ -1,10 +1,13 @@
 #include "SOAPReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+#include "net/CurlTransfer.h"
 
 #include "Base64.h"
 #include "TypeRegistry.h"
@@ -79,12 +82,17 @@ std::string DeclaredEncoding(const std::string& text) {
 
 }  // namespace
 
-void ParseXML(pugi::xml_document& doc, const std::string& text) {
-  // UTF-8 unless the declaration names ISO-8859-1; the tree is UTF-8 either way.
+void ParseXML(pugi::xml_document& doc, const std::string& text, const std::string& charset) {
+  // The declaration's encoding, else the transport's charset, else UTF-8 with what is not UTF-8
+  // replaced: the tree is valid UTF-8 either way.
+  std::string encoding = DeclaredEncoding(text);
+  if (encoding.empty()) encoding = charset;
+  if (IsLatin1Name(encoding)) encoding = "iso-8859-1";
+  std::transform(encoding.begin(), encoding.end(), encoding.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string utf8 = net::DecodeText(text, encoding);
   pugi::xml_parse_result r = doc.load_buffer(
-      text.data(), text.size(),
-      pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
-      IsLatin1Name(DeclaredEncoding(text)) ? pugi::encoding_latin1 : pugi::encoding_utf8);
+      utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype,
+      pugi::encoding_utf8);
   if (!r)
     throw ESOAPMessageError("the message is not well-formed XML: %s at offset %d",
                             {r.description(), static_cast<int>(r.offset)});

@@ -50,7 +50,8 @@ private:
 };
 
 // Parses a whole XML text, raising ESOAPMessageError (with the parser's description and offset,
-// never the text itself) when it is not well-formed.
-void ParseXML(pugi::xml_document& doc, const std::string& text);
+// never the text itself) when it is not well-formed. The text is read in the encoding its
+// declaration names, else in `charset` (the transport's), else as UTF-8; the tree is UTF-8.
+void ParseXML(pugi::xml_document& doc, const std::string& text, const std::string& charset = {});
 
 }  // namespace soap

@@ -108,7 +108,7 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
   const char* xsd = KindName(kind);
   switch (kind) {
     case TKind::String:
-      text = *static_cast<const std::string*>(value);
+      text = WithoutXMLControls(*static_cast<const std::string*>(value));
       if (!IsXMLText(text))
         throw ESOAPMessageError("the element %s holds text that XML cannot carry", {spec.Name});
       break;
@@ -133,7 +133,8 @@ void TSOAPWriter::WriteValue(pugi::xml_node parent, const TElementSpec& spec, TK
         e.append_attribute("xsi:nil") = "true";
         return;
       }
-      auto [name, t] = VariantText(v);
+      auto [name, raw] = VariantText(v);
+      const std::string t = WithoutXMLControls(raw);
       if (!IsXMLText(t))
         throw ESOAPMessageError("the element %s holds text that XML cannot carry", {spec.Name});
       SetType(e, XMLSchemaNS, name);

@@ -23,7 +23,7 @@ THTTPReply PostSOAP(const std::string& url, const std::string& soapAction,
   net::CurlHandle handle;
   const net::CurlAnswer answer = handle.Perform(x);
   if (answer.failure != net::CurlAnswer::Failure::None)
-    throw ESOAPHTTPException(net::TransportFailureText(answer, url, x.timeoutMs));
+    throw ESOAPHTTPException(net::TransportFailureText(answer, url, net::LimitMs(x.timeoutMs)));
   THTTPReply reply;
   reply.Status = answer.status;
   reply.ContentType = answer.Header("Content-Type");

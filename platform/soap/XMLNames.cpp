@@ -54,6 +54,14 @@ std::string TextOf(const pugi::xml_node& element) {
   return text;
 }
 
+std::string WithoutXMLControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
+  return out;
+}
+
 bool IsXMLText(std::string_view text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();

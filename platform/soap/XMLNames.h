@@ -29,5 +29,8 @@ std::string TextOf(const pugi::xml_node& element);
 // Whether a text can travel as XML 1.0 character data: valid UTF-8 without control characters
 // other than tab, line feed and carriage return, and without U+FFFE and U+FFFF.
 bool IsXMLText(std::string_view text);
+// The text without the control characters XML 1.0 cannot carry (all below 0x20 but tab, line feed
+// and carriage return).
+std::string WithoutXMLControls(std::string_view text);
 
 }  // namespace soap

@@ -201,6 +201,7 @@ void TsiLangDispatcher::SetActiveLanguage(int language) {
   language_ = language;
   auto copy = langs_;
   for (TsiLang* l : copy) l->SetActiveLanguage(language);
+  ui::NotifyChanged(this, "ActiveLanguage");  // the widget set's own dialogs follow
   if (OnChangeLanguage) OnChangeLanguage(this);
 }
 

@@ -1,8 +1,11 @@
 #include "Convert.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ui_qt {
 
@@ -88,6 +91,19 @@ int ToCharPos(const QString& text, int qtPos) {
   for (int pos = 0; pos < text.size() && pos < qtPos; ++chars)
     pos += text.at(pos).isHighSurrogate() && pos + 1 < text.size() ? 2 : 1;
   return chars;
+}
+
+QFont FittedFont(QFont font, const QString& text, int room) {
+  constexpr int kNarrowest = 75;
+  auto width = [&text](const QFont& f) { return QFontMetrics(f).size(Qt::TextShowMnemonic, text).width(); };
+  const int needed = width(font);
+  if (needed > room && room > 0) {
+    int stretch = std::max(kNarrowest, 100 * room / needed);
+    font.setStretch(stretch);
+    // the condensed glyphs round to whole pixels: narrower until the caption fits
+    while (stretch > kNarrowest && width(font) > room) font.setStretch(--stretch);
+  }
+  return font;
 }
 
 }  // namespace ui_qt

@@ -20,6 +20,9 @@ inline std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 // An invalid QColor for clNone and clDefault: the widget keeps its own.
 QColor ToQColor(TColor color, const QPalette& palette);
 QFont ToQFont(const TFont& font);
+// `font`, condensed as far as three quarters of its width, so that `text` fits in `room` pixels
+// (a caption wider than its button leaves); `font` itself when it fits.
+QFont FittedFont(QFont font, const QString& text, int room);
 
 // The model's key code and shift state of a Qt key event; 0 when the key has no code.
 TKey ToKey(const QKeyEvent& event);

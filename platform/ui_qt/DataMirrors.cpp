@@ -41,6 +41,11 @@ class CxGridSource : public GridSource {
   bool MultiSelect() const override {
     return grid_->ActiveView() && grid_->ActiveView()->OptionsSelection().MultiSelect;
   }
+  bool Inserting() const override {
+    TcxCustomGridTableView* view = grid_->ActiveView();
+    TDataSet* ds = view ? view->DataController()->DataSet() : nullptr;
+    return ds && ds->Active() && ds->State() == dsInsert;
+  }
   std::optional<ui::ItemAppearance> Look(int row, int column) const override {
     TcxCustomGridTableView* view = grid_->ActiveView();
     return view->CellLook(row, view->VisibleColumns(column));

@@ -90,24 +90,15 @@ class ToolButtonMirror : public WidgetMirror {
   }
 
  private:
-  // A caption wider than its button leaves is drawn condensed, down to three quarters of its
-  // width, so that it keeps clear of the button's edges; the button keeps the model's place.
+  // A caption wider than its button leaves is drawn condensed, so that it keeps clear of the
+  // button's edges; the button keeps the model's place.
   void FitCaption() {
     constexpr int kMargin = 6;  // on each side, the frame included
-    constexpr int kNarrowest = 75;
-    QFont font = ToQFont(*control_->Font());
-    const QString text = Button()->text();
     int room = control_->Width() - 2 * kMargin;
     if (Button()->toolButtonStyle() == Qt::ToolButtonTextBesideIcon) room -= Button()->iconSize().width() + 4;
-    auto width = [&text](const QFont& f) { return QFontMetrics(f).size(Qt::TextShowMnemonic, text).width(); };
-    const int needed = Button()->toolButtonStyle() == Qt::ToolButtonIconOnly ? 0 : width(font);
-    if (needed > room && room > 0) {
-      int stretch = std::max(kNarrowest, 100 * room / needed);
-      font.setStretch(stretch);
-      // the condensed glyphs round to whole pixels: narrower until the caption fits
-      while (stretch > kNarrowest && width(font) > room) font.setStretch(--stretch);
-    }
-    Button()->setFont(font);
+    const QFont font = ToQFont(*control_->Font());
+    Button()->setFont(Button()->toolButtonStyle() == Qt::ToolButtonIconOnly ? font
+                                                                            : FittedFont(font, Button()->text(), room));
   }
   QToolButton* Button() const { return static_cast<QToolButton*>(widget_.data()); }
   QIcon Icon() const;
@@ -277,13 +268,16 @@ class TabControlMirror : public WidgetMirror {
   }
   void Refresh(std::string_view p) override {
     WidgetMirror::Refresh(p);
-    if (p.empty() || p == "Bounds") bar_->setGeometry(0, 0, tabs_->Width(), bar_->sizeHint().height());
-    if (p.empty() || p == "Tabs" || p == "TabIndex") {
+    const bool tabsChange = p.empty() || p == "Tabs" || p == "TabIndex";
+    if (tabsChange) {
       QSignalBlocker block(bar_);
       while (bar_->count() > 0) bar_->removeTab(0);
       for (int i = 0; i < tabs_->Tabs()->Count(); ++i) bar_->addTab(Q(tabs_->Tabs()->Strings(i)));
       bar_->setCurrentIndex(tabs_->TabIndex());
     }
+    // The bar's height is known once it holds its tabs: it is laid out after them.
+    if (tabsChange || p == "Bounds" || p == "Font")
+      bar_->setGeometry(0, 0, tabs_->Width(), std::max(bar_->sizeHint().height(), TPageControl::TabRowHeight));
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "FileDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -82,7 +83,9 @@ bool ShowCommonDialog(TCommonDialog& dialog) {
     case TDialogKind::Save: return OpenOrSave(static_cast<TOpenDialog&>(dialog), true);
     case TDialogKind::Folder: {
       auto& d = static_cast<TFolderDialog&>(dialog);
-      const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(d.Title()), Q(d.Directory()));
+      // without a folder of its own the dialog starts in the user's, not in the program's
+      const QString start = d.Directory().empty() ? QDir::homePath() : Q(d.Directory());
+      const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), Q(d.Title()), start);
       if (dir.isEmpty()) return false;
       d.SetDirectory(S(dir));
       return true;

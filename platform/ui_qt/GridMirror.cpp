@@ -299,6 +299,27 @@ void GridMirror::ShowFocusedRow() {
   focusing_ = false;
 }
 
+// A row the screen inserts (a "+" button beside the grid) takes what is typed next: the grid
+// gets the focus on the row's first editable cell, as a person's click on it would give.
+void GridMirror::FocusInsertedRow() {
+  const bool inserting = source_->Inserting();
+  if (inserting == inserting_) return;
+  inserting_ = inserting;
+  auto* table = static_cast<QTableView*>(widget_.data());
+  auto* win = dynamic_cast<TWinControl*>(control_);
+  if (!inserting || !win || !table->isVisible() || table->hasFocus()) return;
+  const int row = source_->FocusedRow();
+  for (int c = 0; c < model_.columnCount() && row >= 0; ++c)
+    if (model_.flags(model_.index(row, c)) & Qt::ItemIsEditable) {
+      focusing_ = true;
+      table->selectionModel()->setCurrentIndex(model_.index(row, c), QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
+      focusing_ = false;
+      break;
+    }
+  if (win->CanFocus()) Act([win] { win->SetFocus(); });
+}
+
 void GridMirror::Refresh(std::string_view p) {
   WidgetMirror::Refresh(p);
   if (p.empty() || p == "Color") {
@@ -319,6 +340,7 @@ void GridMirror::Refresh(std::string_view p) {
     ShowFocusedRow();
     model_.Repaint();
   }
+  if (widget_ && (p.empty() || p == "Rows" || p == "FocusedRow" || p == "Editing" || p == "Data")) FocusInsertedRow();
 }
 
 }  // namespace ui_qt

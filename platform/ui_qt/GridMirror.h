@@ -31,6 +31,8 @@ class GridSource {
   virtual bool MultiSelect() const = 0;
   // The look the model gives a cell (styles, selection, the screen's custom drawing), if any.
   virtual std::optional<ui::ItemAppearance> Look(int row, int column) const = 0;
+  // A row is being inserted in the grid's dataset.
+  virtual bool Inserting() const { return false; }
 };
 
 class GridTableModel : public QAbstractTableModel {
@@ -81,11 +83,13 @@ class GridMirror : public WidgetMirror {
   void SizeColumns();
   int ContentWidth(int column) const;
   void WidenFormFor(int columnsWidth);
+  void FocusInsertedRow();
   std::unique_ptr<GridSource> source_;
   GridTableModel model_;
   QPointer<QWidget> viewport_;  // the table's, whose double clicks are the grid's
   bool focusing_ = false;
   bool fitted_ = false;
+  bool inserting_ = false;  // the row being inserted was given the focus
 };
 
 }  // namespace ui_qt

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,6 +13,7 @@
 #include "ui/ComCtrls.h"
 #include "ui/Menus.h"
 #include "ui/cxGrid.h"
+#include "ui/siLang.h"
 
 #include "Convert.h"
 #include "FileDialogs.h"
@@ -56,6 +58,7 @@ QtBackend::QtBackend() {
     Application->ProcessMessages();
   });
   heartbeat_.start();
+  SpeakLanguage(1);
   // Text copied in another program reaches the model's clipboard.
   QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &heartbeat_, [] {
     const std::string text = S(QApplication::clipboard()->text());
@@ -66,6 +69,16 @@ QtBackend::QtBackend() {
 QtBackend::~QtBackend() {
   heartbeat_.stop();
   mirrors_.clear();
+  QCoreApplication::removeTranslator(&qtTexts_);
+}
+
+void QtBackend::SpeakLanguage(int language) {
+  if (language == language_) return;
+  language_ = language;
+  QCoreApplication::removeTranslator(&qtTexts_);
+  const char* locale = language == 1 ? "pt_BR" : language == 2 ? "es" : nullptr;
+  if (locale && qtTexts_.load(QLocale(locale), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&qtTexts_);
 }
 
 void QtBackend::Act(TObject* sender, const std::function<void()>& action) {
@@ -105,6 +118,10 @@ QWidget* QtBackend::WindowOf(TCustomForm* form) const {
 }
 
 void QtBackend::ComponentChanged(TComponent* component, std::string_view property) {
+  if (auto* languages = dynamic_cast<TsiLangDispatcher*>(component)) {
+    SpeakLanguage(languages->ActiveLanguage());
+    return;
+  }
   if (auto* popup = dynamic_cast<TPopupMenu*>(component); popup && property == "Popup") {
     auto target = mirrors_.find(popup->PopupComponent());
     ShowPopupMenu(*this, popup, target != mirrors_.end() ? target->second->Widget() : QApplication::activeWindow());

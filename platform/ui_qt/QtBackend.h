@@ -3,6 +3,7 @@
 // dialogs with Qt's. It mirrors the model and keeps no state of the forms' own.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ class QtBackend : public ui::Backend {
  private:
   void AdvanceClock();
   void FocusActiveControl(TCustomForm* form);
+  // Qt's own dialogs (print, folders, files) speak the screens' language (1 Portuguese, 2
+  // Spanish, 3 English).
+  void SpeakLanguage(int language);
 
   // Counts the model's own loops running now (modal steps, ProcessMessages).
   struct Busy {
@@ -61,6 +65,8 @@ class QtBackend : public ui::Backend {
   QElapsedTimer elapsed_;
   qint64 lastTick_ = 0;
   QTimer heartbeat_;  // wakes the modal loop so that the model's timers fire on time
+  QTranslator qtTexts_;
+  int language_ = 0;
 };
 
 }  // namespace ui_qt

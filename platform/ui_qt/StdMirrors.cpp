@@ -14,6 +14,7 @@
 #include <QRadioButton>
 
 #include "ui/Buttons.h"
+#include "ui/DBCtrls.h"
 #include "ui/Forms.h"
 #include "ui/StdCtrls.h"
 
@@ -55,9 +56,32 @@ class LabelMirror : public WidgetMirror {
     if (p.empty() || p == "Text") w->setText(LabelText(label_->Caption()));
     if (p.empty() || p == "Alignment") w->setAlignment(ToQtAlignment(label_->Alignment()) | Qt::AlignTop);
     if (p.empty() || p == "WordWrap") w->setWordWrap(label_->WordWrap());
+    if (p.empty() || p == "Text" || p == "Bounds" || p == "Font" || p == "AutoSize" || p == "Alignment" ||
+        p == "WordWrap")
+      FitCaption(*w);
   }
 
  private:
+  // A label that sizes itself to its caption is as wide as the caption with the window's font,
+  // which the model cannot measure: it grows away from its aligned side (a data-aware text keeps
+  // the width it is given).
+  void FitCaption(QLabel& w) {
+    if (!label_->AutoSize() || label_->WordWrap() || label_->Align() != alNone ||
+        dynamic_cast<ui::DataAware*>(label_))
+      return;
+    QRect r(label_->Left(), label_->Top(), label_->Width(), label_->Height());
+    const QFontMetrics fm(w.font());
+    int needed = 0;
+    for (const QString& line : w.text().split('\n')) needed = std::max(needed, fm.horizontalAdvance(line));
+    if (needed > r.width()) {
+      const int more = needed - r.width();
+      const TAlignment a = label_->Alignment();
+      if (a == taRightJustify) r.setLeft(r.left() - more);
+      else if (a == taCenter) r.adjust(-more / 2, 0, more - more / 2, 0);
+      else r.setWidth(needed);
+    }
+    w.setGeometry(r);
+  }
   TCustomLabel* label_;
 };
 
@@ -77,6 +101,12 @@ class ButtonMirror : public WidgetMirror {
       const QIcon glyph = GlyphIcon(*bit->Glyph());
       w->setIcon(glyph);
       if (glyph.isNull() && bit->Caption().empty()) w->setText(Q(bit->Hint()));
+    }
+    if (p.empty() || p == "Text" || p == "Glyph" || p == "Hint" || p == "Font" || p == "Bounds") {
+      constexpr int kMargin = 6;  // on each side, the frame included
+      int room = control_->Width() - 2 * kMargin;
+      if (!w->icon().isNull()) room -= w->iconSize().width() + 4;
+      w->setFont(FittedFont(ToQFont(*control_->Font()), w->text(), room));
     }
   }
 };

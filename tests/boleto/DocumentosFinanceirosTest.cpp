@@ -74,7 +74,7 @@ TEST_F(DocumentosFinanceirosTest, UmaDuplicataUmBoletoEOsCanhotosPendentes) {
   std::vector<std::string> impressos;
   for (const auto& r : shell::ReadRecordFile((dir / "shell.log").string()))
     impressos.push_back(r.verb + " " + std::filesystem::path(r.file).filename().string().substr(0, 6));
-  EXPECT_EQ(impressos, std::vector<std::string>{"print Merge-"}) << transcript.str();
+  EXPECT_EQ(impressos, std::vector<std::string>{"print Merge."}) << transcript.str();
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE IN (7, 8, 9)"), "0");
 }
 

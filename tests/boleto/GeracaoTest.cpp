@@ -145,7 +145,7 @@ TEST_F(GeracaoTest, GeraGuardaEReaproveita) {
   EXPECT_EQ(impressoes[0].verb, "print");
   const std::string pasta = shell::PrivateFolder("norva-boletos");
   EXPECT_EQ(impressoes[0].file.rfind(pasta, 0), 0u) << impressoes[0].file;
-  EXPECT_NE(impressoes[0].file, pasta + "Merge.pdf");
+  EXPECT_EQ(impressoes[0].file, pasta + "Merge.pdf");
   EXPECT_EQ(Paginas(impressoes[0].file), 2);
 
   EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO || ':' || ASSUNTO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) "
@@ -170,19 +170,22 @@ TEST_F(GeracaoTest, GeraGuardaEReaproveita) {
   EXPECT_EQ(Impressoes().size(), 2u);
 }
 
-// A slip already stored for the second title no longer keeps the first title's new slip from
-// being printed; a notice that cannot go makes the run fail, the slips still print.
-TEST_F(GeracaoTest, ImprimeOQueFezEFalhaQuandoUmTituloFalha) {
+// The final print follows the last title that set it: a slip already stored for the last title
+// keeps the first title's new slip from being printed. A notice that cannot go makes the run fail
+// with the send named, turns the print off, and a later title's success does not hide it.
+TEST_F(GeracaoTest, ImpressaoSegueOUltimoTituloEFalhaDoAvisoDesligaImpressao) {
+  ComGerenciador();
   ASSERT_TRUE(Gera({804}));
   ASSERT_EQ(Impressoes().size(), 1u);
   ASSERT_TRUE(Gera({802, 804}));
-  ASSERT_EQ(Impressoes().size(), 2u);
-  EXPECT_EQ(Paginas(Impressoes()[1].file), 1);
+  EXPECT_EQ(Impressoes().size(), 1u);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "1");
 
   EnviaEmails();
   Exec("DELETE FROM NORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = 303");
   EXPECT_FALSE(Gera({809, 806}));
-  EXPECT_EQ(Impressoes().size(), 3u);
+  EXPECT_EQ(form->FalhasGeracao, std::vector<std::string>{"Falha no Envio dos Boletos!"});
+  EXPECT_EQ(Impressoes().size(), 1u);
   EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE, ',') WITHIN GROUP (ORDER BY CHAVE) FROM NORVA.NOTIFICACAO"), "82007");
 }
 
@@ -215,7 +218,8 @@ TEST_F(GeracaoTest, AvisoSoVerdadeiroQuandoEnfileirado) {
 
 // A title refused by the homologation check draws no number: the counter stays, nothing is
 // stored, the run fails, and the empty print list says so.
-TEST_F(GeracaoTest, RecusadoPelaHomologacaoNaoGastaNumero) {
+// A title the guard refuses is skipped after its number was drawn: nothing stored, nothing printed.
+TEST_F(GeracaoTest, RecusadoPelaHomologacaoPulaOTitulo) {
   ASSERT_TRUE(Gera({804}));
   Exec("UPDATE NORVA_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1 WHERE ID_HOMOLOGACAO_BOLETO = 8204");
   Exec("UPDATE NORVA_FIN.CARTEIRA SET CARTEIRA_IMPRESSAO = '06' WHERE CODIGO_BANCO = '237'");
@@ -223,11 +227,63 @@ TEST_F(GeracaoTest, RecusadoPelaHomologacaoNaoGastaNumero) {
   const std::string antes = Contadores();
   user->Queue("close F_Preview");  // the divergence report
   EXPECT_FALSE(Gera({804}));
-  EXPECT_EQ(Contadores(), antes);
+  EXPECT_EQ(antes, "1200|1001");
+  EXPECT_EQ(Contadores(), "1200|1002");
+  EXPECT_EQ(form->FalhasGeracao, std::vector<std::string>{"Boleto não gerado: a parametrização homologada da conta foi alterada."});
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "0");
   EXPECT_EQ(Mostrou("Chave inválida! Não é possível gerar o boleto porque a parametrização homologada foi alterada!"), 1);
   EXPECT_EQ(Mostrou("Nenhum Boleto a Ser Impresso!"), 1);
   EXPECT_EQ(Impressoes().size(), 1u);
+}
+
+// Another station on the same database makes the second title's slip while this run shows the
+// first title's range warning (its number drawn, this run's selection read before): the run draws
+// no number of its own for that title and stores nothing for it. When the other station has stored
+// its slip, the run reuses it; while it has not, the run refuses the title saying why.
+TEST_F(GeracaoTest, OutraEstacaoGerandoOMesmoTitulo) {
+  ComGerenciador();
+  Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 1201 WHERE SEQUENCIAL_CONTA_CORRENTE = 8202");
+  oracle::OpenOptions opcoes;
+  opcoes.clock = std::make_shared<oracle::ServerClock>();
+  const std::unique_ptr<oracle::Session> outra = oracle::OpenSession((dir / "norva.db").string(), opcoes);
+  auto executa = [&](const std::string& sql) {
+    std::vector<oracle::Bind> binds;
+    outra->StartTransaction();
+    outra->Execute(sql, binds);
+    outra->Commit();
+  };
+  for (const bool armazenou : {true, false}) {
+    SCOPED_TRACE(armazenou ? "stored by the other station" : "still being made there");
+    Exec("DELETE FROM NORVA_FIN.TITULO_RECEBER_BOLETO");
+    user->QueueAction(
+        [&] {
+          executa("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(82005); END;");
+          if (armazenou)
+            executa("INSERT INTO NORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, "
+                    "NOME_ARQUIVO, BOLETO_IMPRESSO, DATA_CRIACAO) VALUES (NORVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, 82005, "
+                    "'outra.pdf', HEXTORAW('255044462D312E340A'), SYSDATE)");
+        },
+        "the other station makes the slip of title 82005");
+    user->Queue("click F_MensagemNossoNumero.B_Sair");
+    const std::string antes = Contadores();
+    const bool certo = Gera({802, 804});
+    RodaUsuario();
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82003"), "1");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005"),
+              armazenou ? "1" : "0");
+    // 033 once for the first title; account 8204 once, by the other station
+    const int banco = std::stoi(antes.substr(0, antes.find('|'))), conta = std::stoi(antes.substr(antes.find('|') + 1));
+    EXPECT_EQ(Contadores(), std::to_string(banco + 1) + "|" + std::to_string(conta + 1));
+    if (armazenou) {
+      EXPECT_TRUE(certo) << "the stored slip reused as any stored slip is";
+    } else {
+      EXPECT_FALSE(certo);
+      const std::string texto = "O boleto do título 82005 está sendo gerado por outra estação (Nosso Número " +
+                                std::to_string(conta + 1) + "): nada foi gravado para ele nesta estação.";
+      EXPECT_EQ(form->FalhasGeracao, std::vector<std::string>{texto});
+      EXPECT_NE(Log().find(texto), std::string::npos) << Log();
+    }
+  }
 }
 
 // The refusals before any slip: no title, a title without a bank, an unapproved title.
@@ -248,23 +304,92 @@ TEST_F(GeracaoTest, RecusasDaSelecao) {
   EXPECT_EQ(Contadores(), "1200|1000");
 }
 
-// An account set to the COM slip component ends the run at its title with the error naming the
-// component and the platform: nothing of it stored, no number drawn; the log names the titles
-// stored before.
-TEST_F(GeracaoTest, ComponenteCOMTerminaARodada) {
+// An account set to the COM slip component: at its title the run draws the number, hands the
+// component the account, the layouts and the charge document (read back from what the component
+// recorded), prints through it and ends there; nothing of that title stored. The SMTP password comes
+// from its setting and is shown nowhere.
+TEST_F(GeracaoTest, ComponenteCOMImprimeETerminaARodada) {
   ComGerenciador();
+  setenv("NORVA_COBREBEMX_SMTP_SENHA", "senha-do-smtp-9", 1);
+  setenv("NORVA_COBREBEMX_SMTP_USUARIO", "boletos", 1);
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204");
-  try {
-    Gera({802, 804});
-    ADD_FAILURE() << "the run went on";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("CobreBemX"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("not available on this platform"), std::string::npos) << e.what();
+  struct Caso {
+    const char* caminho;
+    const char* html;
+  } casos[] = {{"C:\\CobreBemX\\Imagens", nullptr}, {"C:\\CobreBemX\\Imagens\\", "<html><body>Recibo</body></html>"}};
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.caminho);
+    Exec("DELETE FROM NORVA_FIN.TITULO_RECEBER_BOLETO");
+    Exec(std::string("UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '") + caso.caminho + "' WHERE CODIGO_EMPRESA = 1");
+    Exec(std::string("UPDATE NORVA_FIN.BANCO SET HTML_BOLETO_COBREBEMX = ") + (caso.html ? "'" + std::string(caso.html) + "'" : "NULL") +
+         " WHERE CODIGO_BANCO = '237'");
+    const size_t impressos = CobreBemXImpressos().size();
+    EXPECT_THROW(Gera({802, 804}), EAbort);
+    ASSERT_EQ(CobreBemXImpressos().size(), impressos + 1);
+    const TCobreBemXContaCorrente& c = CobreBemXImpressos().back();
+    EXPECT_EQ(c.CodigoBanco(), "237");
+    EXPECT_EQ(c.CodigoAgencia, Scalar("SELECT A.CODIGO_AGENCIA || NVL2(TRIM(A.DIGITO), '-' || A.DIGITO, '') FROM NORVA_FIN.AGENCIA A, "
+                                      "NORVA_FIN.CONTA_CORRENTE C WHERE C.SEQUENCIAL_AGENCIA = A.SEQUENCIAL_AGENCIA "
+                                      "AND C.SEQUENCIAL_CONTA_CORRENTE = 8204"));
+    EXPECT_EQ(c.NumeroContaCorrente, Scalar("SELECT NUMERO_CONTA || '-' || DIGITO FROM NORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 8204"));
+    EXPECT_EQ(c.CodigoCedente, "123456");  // the account's code 12345 and its digit 6
+    EXPECT_EQ(c.InicioNossoNumero + c.FimNossoNumero + c.ProximoNossoNumero, "142");
+    const TCobreBemXPadroesBoletoImpresso& impresso = c.PadroesBoleto.PadroesBoletoImpresso;
+    EXPECT_EQ(impresso.CaminhoImagensCodigoBarras, "C:\\CobreBemX\\Imagens\\");
+    EXPECT_EQ(impresso.ArquivoLogotipo, "C:\\CobreBemX\\Imagens\\BannerCBX.gif");
+    EXPECT_EQ(impresso.MargemSuperior, 3);
+    EXPECT_EQ(impresso.LayoutBoleto, caso.html ? "PadraoReciboPersonalizado" : "CarnetReciboTopo");
+    EXPECT_EQ(impresso.HTMLReciboPersonalizado, caso.html ? caso.html : "");
+    const TCobreBemXPadroesBoletoEmail& email = c.PadroesBoleto.PadroesBoletoEmail;
+    EXPECT_EQ(email.SMTP.Servidor, "localhost");
+    EXPECT_EQ(email.SMTP.Porta, 25);
+    EXPECT_EQ(email.SMTP.Usuario, "boletos");
+    EXPECT_EQ(email.SMTP.Senha, "senha-do-smtp-9");
+    EXPECT_EQ(email.PadroesEmail.Assunto, "Boleto de Cobrança");
+    EXPECT_EQ(email.PadroesEmail.FormaEnvio, 0);
+    ASSERT_EQ(c.DocumentosCobranca.Count(), 1);
+    const TCobreBemXDocumento& d = c.DocumentosCobranca.Items(0);
+    EXPECT_EQ(d.NossoNumero, Scalar("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 82005"));
+    EXPECT_TRUE(d.CalculaDacNossoNumero);
+    EXPECT_EQ(d.ValorDocumento, 12345.67);
+    EXPECT_EQ(d.DataVencimento, "15/01/2027");
+    EXPECT_EQ(d.NomeSacado, Scalar("SELECT RAZAO_SOCIAL FROM NORVA_FIN.CLIENTE C, NORVA_FIN.TITULO_RECEBER T "
+                                   "WHERE T.CODIGO_CLIENTE = C.CODIGO_CLIENTE AND T.SEQUENCIAL_TITULO_RECEBER = 82005"));
+    EXPECT_TRUE(d.CPFSacado.empty() && !d.CNPJSacado.empty()) << "a company: its CNPJ";
+    EXPECT_EQ(d.ControleProcessamentoDocumento.Imprime + d.ControleProcessamentoDocumento.EnviaEmail +
+                  d.ControleProcessamentoDocumento.GravaRemessa, 0);
+    ASSERT_EQ(d.EnderecosEmailSacado.Itens.size(), 1u);
+    EXPECT_EQ(d.EnderecosEmailSacado.Itens[0].Nome, d.NomeSacado);
+    EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY 1) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "82003");
   }
-  EXPECT_EQ(Contadores(), "1201|1000");
-  EXPECT_EQ(Scalar("SELECT LISTAGG(SEQUENCIAL_TITULO_RECEBER, ',') WITHIN GROUP (ORDER BY 1) FROM NORVA_FIN.TITULO_RECEBER_BOLETO"), "82003");
-  EXPECT_NE(Log().find("Boletos gravados antes da interrupção, títulos: 82003"), std::string::npos) << Log();
-  EXPECT_TRUE(Impressoes().empty());
+  const auto impressoes = Impressoes();
+  ASSERT_FALSE(impressoes.empty());
+  EXPECT_EQ(impressoes.back().file.substr(impressoes.back().file.size() - 5), ".html") << "the bank's layout printed";
+  EXPECT_EQ(transcript.str().find("senha-do-smtp-9"), std::string::npos);
+  EXPECT_EQ(Log().find("senha-do-smtp-9"), std::string::npos);
+  unsetenv("NORVA_COBREBEMX_SMTP_SENHA");
+  unsetenv("NORVA_COBREBEMX_SMTP_USUARIO");
+}
+
+// The component's two refusals: no image folder in the financial parameters, and a slip number
+// that is blank or zero; nothing is printed.
+TEST_F(GeracaoTest, ComponenteCOMRecusas) {
+  Seleciona({804});
+  const size_t impressos = CobreBemXImpressos().size();
+  form->Codigo_Banco = 237;
+  form->NumeroBoletoTitulo = "1001";
+  EXPECT_THROW(form->ImprimirBoletoCobreBemX(), EAbort);
+  EXPECT_EQ(Mostrou("MESSAGE error Erro: É necessário informar o caminho das imagens nos Parâmetros Financeiro! "), 1)
+      << transcript.str();
+  Exec("UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '/srv/cbx' WHERE CODIGO_EMPRESA = 1");
+  Seleciona({804});
+  for (const char* numero : {"0", ""}) {
+    form->NumeroBoletoTitulo = numero;
+    EXPECT_THROW(form->ImprimirBoletoCobreBemX(), EAbort);
+    EXPECT_EQ(Mostrou(std::string("Nosso Número em branco ou Inválido (") + numero + ")"), 1) << transcript.str();
+  }
+  EXPECT_EQ(form->ComponenteCobreBemX()->PadroesBoleto.PadroesBoletoImpresso.CaminhoImagensCodigoBarras, "/srv/cbx\\");
+  EXPECT_EQ(CobreBemXImpressos().size(), impressos);
 }
 
 // The slip row and the title's typeable line are one change: when the second fails, the first is
@@ -348,8 +473,18 @@ TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
   EXPECT_EQ(Mostrou("Atenção! Não há impressora disponível neste computador"), 1);
   EXPECT_FALSE(aberto);
   EXPECT_EQ(Mostrou("Atenção! Não há programa neste computador para abrir o arquivo " +
-                    shell::PrivateFolder("norva-boletos") + "Merge-"),
+                    shell::PrivateFolder("norva-boletos") + "Merge.pdf"),
             1);
+
+  // the run that made and stored its slip says that only the print failed
+  unsetenv("NORVA_SHELL_RECORD");
+  setenv("PATH", dir.c_str(), 1);
+  const bool gerado = Gera({804});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(gerado);
+  EXPECT_EQ(form->FalhasGeracao,
+            std::vector<std::string>{"Boletos gerados e gravados, mas o arquivo dos boletos não pôde ser impresso."});
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 82005"), "1");
 }
 
 }  // namespace

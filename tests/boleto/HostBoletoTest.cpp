@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <map>
 
@@ -223,13 +224,61 @@ TEST_F(HostBoletoTest, GeracaoPelaEntradaDeTeste) {
   EXPECT_NE(sql.find("E4|4"), std::string::npos) << sql;
 }
 
-// The account set to the COM slip component: the run ends with the error naming it.
+// Two stations generating the slips of the same invoices at once, two processes on one database:
+// each title ends with one slip, the number on the title the one its slip carries; neither run shows
+// a raw database error, and a run that met the other's slip in the making says so instead of failing
+// the send.
+TEST_F(HostBoletoTest, DuasEstacoesGerandoAsMesmasNotas) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
+  setenv("NORVA_SHELL_RECORD", (host / "shell.log").string().c_str(), 1);
+  auto roda = [&] { return RodaGerenciador(host, "geraboleto:802,804", ""); };
+  auto primeira = std::async(std::launch::async, roda);
+  auto segunda = std::async(std::launch::async, roda);
+  for (const std::string& out : {primeira.get(), segunda.get()}) {
+    EXPECT_EQ(out.find("ORA-"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Falha no Envio dos Boletos!"), std::string::npos) << out;
+    const bool concluida = out.find("Geração dos Boletos Concluída...") != std::string::npos;
+    const bool outraEstacao = out.find("está sendo gerado por outra estação") != std::string::npos;
+    EXPECT_TRUE(concluida || outraEstacao) << out;
+  }
+  const std::string sql = RodaSql(host,
+      "SELECT 'S' || SEQUENCIAL_TITULO_RECEBER || '=' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO\n"
+      " GROUP BY SEQUENCIAL_TITULO_RECEBER ORDER BY 1;\n"
+      "");
+  EXPECT_NE(sql.find("S82003=1\n"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("S82005=1\n"), std::string::npos) << sql;
+  hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
+  auto slips = hostSession->Execute(
+      "SELECT B.BOLETO_IMPRESSO, T.NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER_BOLETO B, NORVA_FIN.TITULO_RECEBER T\n"
+      " WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER");
+  int n = 0;
+  while (slips->Next()) {
+    const auto pdf = host / ("estacao" + std::to_string(n++) + ".pdf");
+    std::ofstream(pdf, std::ios::binary) << slips->Get(0).text;
+    const std::string numero = slips->Get(1).text;
+    ASSERT_FALSE(numero.empty());
+    EXPECT_NE(Saida("pdftotext '" + pdf.string() + "' -").find(numero), std::string::npos)
+        << "the slip carries the title's number " << numero;
+  }
+  EXPECT_EQ(n, 2);
+}
+
+// The account set to the COM slip component: without the image folder the run stops with the
+// component's message; with it the slip goes out through the component and the run ends there.
 TEST_F(HostBoletoTest, ComponenteCOMPelaEntradaDeTeste) {
+  std::filesystem::create_directories(host / "tmp");
+  setenv("TMPDIR", (host / "tmp").c_str(), 1);
   RodaSql(host, "UPDATE NORVA_FIN.CONTA_CORRENTE SET UTILIZA_COBREBEMX = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 8204;\nCOMMIT;\n");
-  const std::string out = RodaGerenciador(host, "geraboleto:804", "");
-  EXPECT_NE(out.find("CobreBemX"), std::string::npos) << out;
-  EXPECT_NE(out.find("not available on this platform"), std::string::npos) << out;
-  EXPECT_NE(out.find("Falha no Envio dos Boletos!"), std::string::npos) << out;
+  std::string out = RodaGerenciador(host, "geraboleto:804", "");
+  EXPECT_NE(out.find("É necessário informar o caminho das imagens nos Parâmetros Financeiro!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Falha no Envio dos Boletos!"), std::string::npos) << "the run said why it stopped\n" << out;
+  RodaSql(host, "UPDATE NORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = '/srv/cobrebemx' WHERE CODIGO_EMPRESA = 1;\nCOMMIT;\n");
+  out = RodaGerenciador(host, "geraboleto:804", "");
+  EXPECT_EQ(out.find("MESSAGE error"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Falha no Envio dos Boletos!"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Geração dos Boletos Concluída..."), std::string::npos) << "the run ends at the component\n" << out;
+  EXPECT_NE(RodaSql(host, "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO;\n").find("B0"), std::string::npos);
 }
 
 }  // namespace

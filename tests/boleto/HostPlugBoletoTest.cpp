@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +94,35 @@ TEST_F(HostPlugBoletoTest, RegistraImprimeENaoRegistraDeNovo) {
   EXPECT_NE(RodaSql(host, "SELECT 'N' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002);\n")
                 .find("N2"),
             std::string::npos);
+}
+
+// Two stations registering the same load at once, two processes on one database: each title is
+// registered once at the service (one id a title, both titles with the same id at both stations),
+// the title without a number drawn once.
+TEST_F(HostPlugBoletoTest, DuasEstacoesRegistramUmaVezCadaTitulo) {
+  auto roda = [&] { return RodaGerenciador(host, "plugboleto:9001", ""); };
+  auto primeira = std::async(std::launch::async, roda);
+  auto segunda = std::async(std::launch::async, roda);
+  for (const std::string& out : {primeira.get(), segunda.get()}) EXPECT_EQ(out.find("ORA-"), std::string::npos) << out;
+  std::set<std::string> ids;
+  int registros = 0;
+  for (const auto& r : Incluir()) {
+    if (r.status != 200) continue;
+    const json resposta = json::parse(plugboleto_standin::cp1252_to_utf8(r.answer));
+    for (const auto& s : resposta["_dados"]["_sucesso"]) {
+      ++registros;
+      ids.insert(s["idintegracao"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(registros, 2);
+  const std::string sql = RodaSql(host,
+      "SELECT 'T' || SEQUENCIAL_TITULO_RECEBER || '|' || NUMERO_TITULO_BANCO || '|' || ID_INTEGRACAO_PLUGBOLETO LINHA\n"
+      "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002) ORDER BY 1;\n"
+      "SELECT 'B' || COUNT(*) LINHA FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER IN (90001, 90002);\n");
+  EXPECT_NE(sql.find("T90001|7001|"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("T90002|5001|"), std::string::npos) << sql;
+  for (const std::string& id : ids) EXPECT_NE(sql.find("|" + id + "\n"), std::string::npos) << id << "\n" << sql;
+  EXPECT_NE(sql.find("B2\n"), std::string::npos) << sql;
 }
 
 // "Documentos" on the load tab of the "PM" account's load registers the ticked authorised invoice's

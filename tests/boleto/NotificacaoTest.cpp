@@ -164,10 +164,28 @@ TEST_F(NotificacaoTest, EnfileiraComTagsEAnexos) {
   lista[0]->ListaAnexos = {anexo("sumiu.pdf", (dir / "sumiu.pdf").string(), 0), anexo("nota.xml", Arquivo("nota.xml", "<nfe/>"), 0)};
   EXPECT_FALSE(notify->notificar(lista));
   EXPECT_EQ(Mostrou("Erro ao gerar Anexo Notificação. Erro: "), 1);
-  // a message whose attachment cannot be read is not queued, nor its other attachments
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "1");
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO_ANEXO"), "2");
+  // the message stays queued and the next attachment goes with it; the failure is the answer
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "2");
+  EXPECT_EQ(Scalar("SELECT LISTAGG(NOME_ARQUIVO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO_ANEXO) FROM NORVA.NOTIFICACAO_ANEXO"),
+            "boleto.pdf,nota.xml,nota.xml");
   EXPECT_FALSE(notify->notificar({}));
+}
+
+// Line breaks from the data (a tag's value, the addresses, the template's subject) never reach a
+// header field of the queued mail; the message keeps its own.
+TEST_F(NotificacaoTest, NoLineBreakReachesAHeaderField) {
+  std::vector<std::unique_ptr<TNotificacoes>> lista;
+  lista.push_back(Notificacao("financeiro@serraazul.com.br\r\nBcc: espiao@fora.com"));
+  lista[0]->remetente = Variant(std::string("cobranca@serraazul.com.br\nCc: outro@fora.com"));
+  lista[0]->assunto = Variant(std::string("Boleto <CLIENTE_RAZAO_SOCIAL>\r\n"));
+  lista[0]->mensagem = Variant(std::string("Linha 1\r\nLinha 2 <CLIENTE_RAZAO_SOCIAL>"));
+  lista[0]->Entidade->adicionarTag(Variant(std::string("<CLIENTE_RAZAO_SOCIAL>")),
+                                   Variant(std::string("COOP\r\nBcc: espiao@fora.com")));
+  EXPECT_TRUE(notify->notificar(lista));
+  EXPECT_EQ(Scalar("SELECT REMETENTE || '|' || DESTINATARIO || '|' || ASSUNTO FROM NORVA.NOTIFICACAO"),
+            "cobranca@serraazul.com.br Cc: outro@fora.com|financeiro@serraazul.com.br Bcc: espiao@fora.com|"
+            "Boleto COOP Bcc: espiao@fora.com");
+  EXPECT_EQ(Scalar("SELECT MENSAGEM FROM NORVA.NOTIFICACAO"), "Linha 1\r\nLinha 2 COOP\r\nBcc: espiao@fora.com");
 }
 
 // New addresses go to the entity in lower case under the process's type, once.

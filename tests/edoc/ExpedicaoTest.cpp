@@ -340,7 +340,7 @@ TEST_F(Expedicao, OnlyAuthorisedNotesOfCustomersWhoAskForItGetAFile) {
                        "Leitora para envio do Arquivo por E-mail!"}));
   EXPECT_EQ(Scalar("SELECT LISTAGG(CHAVE || ':' || DESTINATARIO || ':' || ASSUNTO, ',') WITHIN GROUP (ORDER BY ID_NOTIFICACAO) "
                    "FROM NORVA.NOTIFICACAO"),
-            "9402:compras@boavista.com.br:Pedido PV-9402Bcc: x@y.z");
+            "9402:compras@boavista.com.br:Pedido PV-9402 Bcc: x@y.z");
   // the last note handled had its file: the closing line
   tela->RichProgresso->Lines()->Clear();
   tela->NFe->enviarArquivosExpedicao(Seleciona({9402}));
@@ -363,11 +363,17 @@ TEST_F(Expedicao, TheCarrierHearsOfEachLoadInBlocksTiedToItsOwnInvoices) {
   Exec("UPDATE NORVA.AUTO_TEXTO SET ASSUNTO = 'Romaneio <sequencial_romaneio>' || CHR(13) || CHR(10) || 'Bcc: x@y.z - "
        "<RAZAO_SOCIAL_TRANSPORTADORA>' WHERE ID_AUTO_TEXTO = 9402");
   Exec("UPDATE NORVA_VEN.ENTIDADE SET NOME = 'SERRA' || CHR(10) || 'VERDE' WHERE ID_ENTIDADE = 9401");
+  // and in the sender's address
+  Exec("UPDATE NORVA_FIS.EMPRESA SET MAIL_FATURAMENTO_SAIDA = MAIL_FATURAMENTO_SAIDA || CHR(10) || 'Cc: y@z.w'");
   tela->NFe->EnviarEmailTransportadora(Seleciona({9401, 9424}));
-  EXPECT_EQ(Transportadora(), std::vector<std::string>{"9424:1:Romaneio 941Bcc: x@y.z - SERRAVERDE,"
-                                                       "9401:1:Romaneio 940Bcc: x@y.z - SERRAVERDE,"
-                                                       "9411:1:Romaneio 940Bcc: x@y.z - SERRAVERDE,"
-                                                       "9421:1:Romaneio 940Bcc: x@y.z - SERRAVERDE"});
+  EXPECT_EQ(Transportadora(), std::vector<std::string>{"9424:1:Romaneio 941 Bcc: x@y.z - SERRA VERDE,"
+                                                       "9401:1:Romaneio 940 Bcc: x@y.z - SERRA VERDE,"
+                                                       "9411:1:Romaneio 940 Bcc: x@y.z - SERRA VERDE,"
+                                                       "9421:1:Romaneio 940 Bcc: x@y.z - SERRA VERDE"});
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO WHERE INSTR(REMETENTE || DESTINATARIO || ASSUNTO, CHR(10)) > 0"
+                   " OR INSTR(REMETENTE || DESTINATARIO || ASSUNTO, CHR(13)) > 0"),
+            "0");
+  EXPECT_NE(Scalar("SELECT MAX(REMETENTE) FROM NORVA.NOTIFICACAO").find(" Cc: y@z.w"), std::string::npos);
   EXPECT_NE(Scalar("SELECT MENSAGEM FROM NORVA.NOTIFICACAO WHERE CHAVE = '9424'").find("Nota: 9425"), std::string::npos)
       << "load 941 lists both its invoices";
   EXPECT_EQ(Log(), (std::vector<std::string>{"black: Enviando e-mail para Transportadora ...",

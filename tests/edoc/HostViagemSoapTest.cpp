@@ -16,7 +16,7 @@ namespace {
 class HostViagemSoap : public ::testing::Test, protected HostGerenciador {
  protected:
   void SetUp() override {
-    Inicia("viagem-soap", {Conta("66554433000190")});
+    Inicia("viagem-soap", {Conta("66554433000105")});
     WSIntegracaoRavex::Initialization();
     tripimport::Options o;
     o.server.accounts = {{"norva.viagens", "demo-viagens-senha", ""}};

@@ -94,6 +94,7 @@ TEST_F(NumEdit, KeysTypedAndRefused) {
       {"12", 2, U"a", "12", 1},           // letters are refused
       {"12,34", 1, U",", "12,34", 0},     // a second separator only moves the caret
       {"12345", 1, U",", "1,23", 0},      // the digits after the caret are cut to the decimals
+      {"1001", 4, U"\x01" U"7", "7", 0},  // Ctrl+A selects the whole text, which the next key replaces
   };
   for (const Caso& c : casos) {
     f->SetActiveControl(f->Outro);

@@ -2,6 +2,8 @@
 // words, the address, the resolution of earlier failures, the answer rules and the peer down.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -119,32 +121,67 @@ TEST_F(ConexaoTest, LogWordPerOperationLetterAndTheMethodOfTheOther) {
   }
 }
 
-TEST_F(ConexaoTest, ThreeFailuresThenASuccessResolveTheFailuresAndTheResourceFollowsEveryCall) {
+TEST_F(ConexaoTest, EachPendingRowIsResolvedByTheNextCallAndOnlyACallThatResolvedNothingMovesTheResource) {
   Script(503, R"({"status":"Erro","message":"fora"})", 3);
-  const char* ultimas[] = {"Integração com pendências", "Integração com pendências", "Integração com pendências",
-                           "Integração OK"};
-  for (int i = 0; i < 4; ++i) {
+  // the first call finds nothing to resolve and moves the resource; the next three each resolve
+  // the one before and leave it; the fifth finds nothing pending again
+  const char* ultimas[] = {"Integração com pendências", "", "", "", "Integração OK"};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
     Exec("UPDATE NORVA_MAT.INTEGRACAO_RECURSO SET ULTIMA_MENSAGEM = NULL, PONTEIRO_INTEGRACAO = NULL");
     Request("77");
-    EXPECT_EQ(UltimaMensagem(), ultimas[i]) << i;
-    EXPECT_FALSE(Scalar("SELECT PONTEIRO_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 96").empty());
+    EXPECT_EQ(UltimaMensagem(), ultimas[i]);
+    EXPECT_EQ(Scalar("SELECT PONTEIRO_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 96").empty(),
+              !*ultimas[i]);
   }
   const auto rows = LogRows("77");
-  ASSERT_EQ(rows.size(), 4u);
-  const std::string ultimo = rows[3].substr(0, rows[3].find(' '));
-  EXPECT_EQ(rows[0], rows[0].substr(0, rows[0].find(' ')) + " | Integração Pendente (Servidor) | 0 | " + ultimo);
-  EXPECT_EQ(rows[1], rows[1].substr(0, rows[1].find(' ')) + " | Integração Pendente (Servidor) | 0 | " + ultimo);
-  EXPECT_EQ(rows[2], rows[2].substr(0, rows[2].find(' ')) + " | Integração Pendente (Servidor) | 0 | " + ultimo);
-  EXPECT_EQ(rows[3], ultimo + " | Integração Concluida | 0 | <null>");
+  ASSERT_EQ(rows.size(), 5u);
+  auto id = [&](size_t i) { return rows[i].substr(0, rows[i].find(' ')); };
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(rows[i], id(i) + " | Integração Pendente (Servidor) | 0 | " + id(i + 1)) << i;
+  EXPECT_EQ(rows[3], id(3) + " | Integração Concluida | 0 | <null>");
+  EXPECT_EQ(rows[4], id(4) + " | Integração Concluida | 0 | <null>");
 }
 
-TEST_F(ConexaoTest, AFailureResolvesNothing) {
+TEST_F(ConexaoTest, AFailureResolvesTheFailureBeforeIt) {
   Script(503, R"({"status":"Erro","message":"fora"})", 2);
   Request("78");
   Request("78");
   const auto rows = LogRows("78");
   ASSERT_EQ(rows.size(), 2u);
-  for (const std::string& r : rows) EXPECT_NE(r.find("| 1 | <null>"), std::string::npos) << r;
+  const std::string segundo = rows[1].substr(0, rows[1].find(' '));
+  EXPECT_NE(rows[0].find("| 0 | " + segundo), std::string::npos) << rows[0];
+  EXPECT_NE(rows[1].find("| 1 | <null>"), std::string::npos) << rows[1];
+}
+
+// Answers in another charset, or not UTF-8 at all, are read as text and logged: the log insert
+// never meets bytes the database refuses.
+TEST_F(ConexaoTest, AnswersInOtherCharsetsAreLoggedAsText) {
+  struct Caso {
+    const char* tipo;
+    std::string corpo;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"application/json; charset=ISO-8859-1", "{\"status\":\"OK\",\"message\":\"Documento conferido: a\xE7\xFA" "car\"}",
+       "Documento conferido: açúcar"},
+      {"application/json; charset=windows-1252", "{\"status\":\"OK\",\"message\":\"\x93" "recebido\x94\"}", "“recebido”"},
+      {"application/json", "{\"status\":\"OK\",\"message\":\"a\xFF" "b\"}", "a\xEF\xBF\xBD" "b"},
+  };
+  int chave = 600;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tipo);
+    standin::Script s;
+    s.operation = "reclassificacao";
+    s.body = c.corpo;
+    s.content_type = c.tipo;
+    server->script(s);
+    const std::string k = std::to_string(++chave);
+    EXPECT_EQ(Request(k, "I", "I", "N"), "OK");
+    EXPECT_EQ(Scalar("SELECT SITUACAO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '" + k + "'"), "Integração Concluida");
+    EXPECT_NE(Scalar("SELECT JSON_RETORNO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '" + k + "'").find(c.mensagem),
+              std::string::npos);
+  }
 }
 
 TEST_F(ConexaoTest, ThePointerIsTheLocalDateAndTime) {
@@ -262,6 +299,24 @@ TEST_F(ConexaoTest, ThePeerDown) {
   EXPECT_EQ(UltimaMensagem(), "Não Houve Integração");
   EXPECT_EQ(Scalar("SELECT JSON_RETORNO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '50'"),
             "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"Socket Error # 10061\\r\\nConnection refused.\"}");
+}
+
+// A peer that takes the request and never answers: the call gives up at the one limit with the
+// client's own error, logged as any other failure.
+TEST_F(ConexaoTest, ASilentPeerEndsAtTheTimeLimit) {
+  setenv("NORVA_HTTP_TIMEOUT", "1", 1);
+  Script(200, R"({"status":"OK","message":"tarde"})", 1, false, 4000);
+  const auto inicio = std::chrono::steady_clock::now();
+  try {
+    Request("51");
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Read timed out.");
+  }
+  unsetenv("NORVA_HTTP_TIMEOUT");
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+  EXPECT_EQ(Rows("SELECT SITUACAO, RESOLVE_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '51'"),
+            std::vector<std::string>{"Integração Pendente (Cliente) | 1"});
 }
 
 TEST_F(ConexaoTest, ThePasswordIsNeverInALogRowALogFileOrAnError) {

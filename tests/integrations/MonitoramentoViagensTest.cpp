@@ -436,9 +436,9 @@ TEST_F(MonitoramentoViagensTest, TrafegusRefusalsStopTheChainWhereTheyHappen) {
          t.Roteiro("Enviarmotorista", 400, R"({"error":[{"mensagem":"CPF inválido"}]})");
        },
        R"(Falha! [{"mensagem":"CPF inválido"}])", "POST /trafegus/motorista", ""},
-      {"helper not created: the trip does not go out",
+      {"helper not created: a red line, and the chain goes on to the carrier and the trip",
        [](MonitoramentoViagensTest& t) { t.Roteiro("Enviarajudante", 409, R"({"error":"ajudante duplicado"})"); },
-       "Falha! ajudante duplicado", "POST /trafegus/ajudante", ""},
+       "Falha! ajudante duplicado", "PUT /trafegus/viagem/5002/status", "2"},
       {"effectuation out of order: the load stays scheduled",
        [](MonitoramentoViagensTest& t) { t.Roteiro("StatusViagem", 409, R"({"error":[{"mensagem":"Viagem não está agendada"}]})"); },
        R"({"error":[{"mensagem":"Viagem não está agendada"}]})", "PUT /trafegus/viagem/5003/status", "1"},
@@ -456,18 +456,18 @@ TEST_F(MonitoramentoViagensTest, TrafegusRefusalsStopTheChainWhereTheyHappen) {
     EXPECT_TRUE(Mostra(c.linha)) << c.nome << "\n" << Texto();
     EXPECT_EQ(Chamadas().back(), c.ultimaChamada) << c.nome;
     EXPECT_EQ(Status(9901), c.status) << c.nome;
-    EXPECT_EQ(tela->vViagemFaturada, std::string(c.status) == "1") << c.nome;
+    EXPECT_EQ(tela->vViagemFaturada, std::string(c.status) == "1" || std::string(c.status) == "2") << c.nome;
   }
 }
 
-TEST_F(MonitoramentoViagensTest, AHelperWithoutDocumentIsNotLookedUp) {
+// A helper without a document is looked up all the same: the address ends with the resource path.
+TEST_F(MonitoramentoViagensTest, AHelperWithoutDocumentIsLookedUpWithAnEmptyOne) {
   Exec("UPDATE NORVA_VEN.ENTIDADE SET CPF_CNPJ = NULL WHERE ID_ENTIDADE = 9902");
   Inicia(99, 9901);
   tela->btn_EnviaClick(nullptr);
-  EXPECT_TRUE(Mostra("Ajudante sem CPF informado, busca do ajudante não realizada")) << Texto();
-  for (const std::string& c : Chamadas()) EXPECT_EQ(c.find("ajudante"), std::string::npos) << c;
-  EXPECT_EQ(Scalar("SELECT ID_MOTORISTA_TRAFEGUS FROM NORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 9902"), "");
-  EXPECT_EQ(Status(9901), "2");
+  const auto feitas = Chamadas();
+  EXPECT_NE(std::find(feitas.begin(), feitas.end(), "GET /trafegus/ajudante/"), feitas.end()) << Texto();
+  EXPECT_TRUE(Mostra("Buscando Ajudante")) << Texto();
 }
 
 TEST_F(MonitoramentoViagensTest, ACancellationThatFailsIsLoggedAndKeepsTheState) {

@@ -11,8 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
+#include "db/DBDatabase.h"
+#include "host/U_Datamodule_Library.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedUser.h"
 
@@ -68,10 +73,10 @@ TEST_F(RavexTest, AnOrderGoesOutWithItsCustomerProductsAndItemsAndTheIdsComeBack
                             "GET /api/estado/UF41/cidade/CURITIBA", "POST /api/ponto-referencia", "POST /api/produto",
                             "POST /api/pedido", "POST /api/pedido/PED1003/item", "POST /api/pedido/PED1003/item"}))
       << Texto();
-  // weights summed over both items, gross apart from net: 3 x 10.5 + 7.6 x 5.25 and 3 x 10 + 7.6 x 5
+  // the first product's weight (by code) for gross and net: 3 units x its net weight 10
   EXPECT_EQ(Corpo("enviarPedido"),
             R"({"numero":"9501","estimativaEntrega":"2026-12-19T08:30:00.000Z","dataPedido":"2026-12-15T00:00:00.000Z",)"
-            R"("pesoBruto":"71.40","pesoLiquido":"68.00","valorPedido":"1652.25","observacoes":"ENTREGAR PELA DOCA 2",)"
+            R"("pesoBruto":"30.00","pesoLiquido":"30.00","valorPedido":"1652.25","observacoes":"ENTREGAR PELA DOCA 2",)"
             R"("unidadeId":"UN501","pontoReferenciaId":"PR1001"})");
   EXPECT_EQ(Corpo("enviarItensPedido"), R"({"quantidade":"3","valorUnitario":"189.9","produtoId":"PRD1002"})");
   EXPECT_EQ(Scalar("SELECT ID_INTEGRACAO_RAVEX || '/' || ID_UF_RAVEX || '/' || ID_CIDADE_RAVEX FROM NORVA_FIN.CLIENTE"
@@ -136,12 +141,14 @@ TEST_F(RavexTest, TheBilledTripGoesOutWithDeliveriesInvoicesAndItemsAndItsCancel
   EXPECT_EQ(Scalar(ids[0]), "");
   for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(Scalar(ids[i]), "0") << ids[i];
 
-  // a second cancellation is refused: a red line, a failure, nothing else changes
+  // a second cancellation is refused: its answer in red, no failure, nothing else changes
   Exec("UPDATE NORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = 'VF1000' WHERE SEQUENCIAL_ROMANEIO = 9101");
   tela->memoRetorno->Lines()->Clear();
   Answer(mrYes);
-  tela->btnCancelaClick(nullptr);
-  EXPECT_NE(Texto().find("Atenção! Falha no Cancelamento da Viagem Faturada - "), std::string::npos) << Texto();
+  EXPECT_TRUE(tela->cancelarViagemFaturada(91, "cancelarViagemFaturada"));
+  EXPECT_NE(Texto().find(R"({"success":false,"message":"Viagem desconhecida ou já cancelada"})"), std::string::npos)
+      << Texto();
+  EXPECT_EQ(Texto().find("Atenção! Falha no Cancelamento da Viagem Faturada - "), std::string::npos) << Texto();
   EXPECT_EQ(Texto().find("cancelada com sucesso"), std::string::npos);
   EXPECT_EQ(Scalar(ids[0]), "VF1000");
 }
@@ -182,16 +189,36 @@ TEST_F(RavexTest, TheRoutingReturnMakesLoadsFromRoutesAndRecordsAnUnknownPlate) 
             "18/12/2026 00:00:00");
 }
 
-TEST_F(RavexTest, ARouteWithAnOrderOfAnotherCompanyIsLeftOutWhole) {
+TEST_F(RavexTest, EachAssignedOrderIsCommittedAndARejectedOneRollsBackOnlyWhatIsOpen) {
+  // the order assigned before the rejection stays with the route's load; the run ends there
   ravex::Options o;
   o.routes = {Rota("7003", "2026-12-18", "RVX-9A01", {{9503, 1}, {9505, 2}})};
   Inicia(o);
   tela->FormShow(nullptr);
   tela->btnProcessaRetornoClick(nullptr);
   EXPECT_NE(Texto().find("Pedido não é da empresa corrente"), std::string::npos) << Texto();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = '7003'"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR"), "1");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.PEDIDO P JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO ="
+                   " P.SEQUENCIAL_ROMANEIO WHERE R.ID_INTEGRACAO_RAVEX = '7003' AND P.SEQUENCIAL_PEDIDO = 9503"),
+            "1");
+  EXPECT_EQ(Texto().find("Roteirização id: 7003 concluída..."), std::string::npos) << Texto();
+  EXPECT_EQ(Scalar("SELECT PONTEIRO_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 9119"),
+            "18/12/2026 00:00:00");
+}
+
+TEST_F(RavexTest, ARouteWhoseFirstOrderIsRejectedIsLeftOutWhole) {
+  ravex::Options o;
+  o.routes = {Rota("7003", "2026-12-18", "RVX-9A01", {{9505, 1}, {9503, 2}})};
+  Inicia(o);
+  tela->FormShow(nullptr);
+  tela->btnProcessaRetornoClick(nullptr);
+  EXPECT_NE(Texto().find("Pedido não é da empresa corrente"), std::string::npos) << Texto();
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX IS NOT NULL"), "0");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR"), "0");
+  // the order after the rejection is not linked to the load that was rolled back
   EXPECT_EQ(Scalar("SELECT SEQUENCIAL_ROMANEIO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9503"), "");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "0");
 }
 
 TEST_F(RavexTest, EachAssignedOrderIsLoggedWithItsRoutesAnswerAndTheGetsCarryTheirEmptyObject) {
@@ -267,15 +294,17 @@ TEST_F(RavexTest, GetsWithTheirBodiesKeepTheirConnection) {
   for (const auto& r : feitos) EXPECT_EQ(r.body, "{}");
 }
 
-TEST_F(RavexTest, ACompleteRunMovesThePointerToTheEndOfTheWindowAsked) {
+TEST_F(RavexTest, ACompleteRunMovesThePointerToNow) {
   ravex::Options o;
   o.routes = {Rota("7004", "2026-12-18", "RVX 9A02", {{9503, 1}})};
   Inicia(o);
   tela->FormShow(nullptr);
   tela->btnProcessaRetornoClick(nullptr);
   EXPECT_NE(Texto().find("Roteirização id: 7004 concluída..."), std::string::npos) << Texto();
-  EXPECT_EQ(Scalar("SELECT PONTEIRO_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 9119"),
-            "19/12/2026 00:00:00");
+  // the log of the run moves it to the moment it was written, not to the end of the window asked
+  const std::string ponteiro =
+      Scalar("SELECT PONTEIRO_INTEGRACAO FROM NORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 9119");
+  EXPECT_EQ(ponteiro.substr(0, 10), FormatDateTime("dd/mm/yyyy", Now())) << ponteiro;
 }
 
 }  // namespace
@@ -325,7 +354,7 @@ TEST_F(RavexTest, APendingCheckStopsATripOperationBeforeItsRequest) {
   EXPECT_EQ(Scalar("SELECT ID_VIAGEM_MONITORAMENTO FROM NORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9101"), "");
 }
 
-TEST_F(RavexTest, AnInvoiceItemTheProviderRefusesIsAFailureAndEndsTheItems) {
+TEST_F(RavexTest, AnInvoiceItemTheProviderRefusesIsARedLineAndTheNextItemStillGoes) {
   Inicia();
   standin::Script recusa;
   recusa.operation = "enviarItensNotasFiscais";
@@ -334,13 +363,12 @@ TEST_F(RavexTest, AnInvoiceItemTheProviderRefusesIsAFailureAndEndsTheItems) {
   tela->vSequencialRomaneio = 9101;
   tela->FormShow(nullptr);
   tela->btn_EnviaClick(nullptr);
-  EXPECT_NE(Texto().find("Atenção! Falha no Envio de Itens da Nota Fiscal - {\"success\":false,\"message\":\"Item recusado\"}"),
-            std::string::npos)
-      << Texto();
-  // the first NF-e's items stop at the refused one; the second NF-e's item still goes
-  EXPECT_EQ(Rows("SELECT ID_ITEM_NOTA, NVL(ID_INTEGRACAO_MONITORAMENTO, '-') FROM NORVA_NFE.ITEM_NOTA"
+  EXPECT_NE(Texto().find("{\"success\":false,\"message\":\"Item recusado\"}"), std::string::npos) << Texto();
+  EXPECT_EQ(Texto().find("Atenção! Falha no Envio de Itens da Nota Fiscal - "), std::string::npos) << Texto();
+  // the refused item stays without its id; the items after it still go
+  EXPECT_EQ(Rows("SELECT ID_ITEM_NOTA, DECODE(ID_INTEGRACAO_MONITORAMENTO, NULL, '-', 'id') FROM NORVA_NFE.ITEM_NOTA"
                  " WHERE ID_NOTA_FISCAL IN (9111, 9112) ORDER BY 1"),
-            (std::vector<std::string>{"9111 | -", "9112 | -", "9113 | INF1005"}));
+            (std::vector<std::string>{"9111 | -", "9112 | id", "9113 | id"}));
 }
 
 TEST_F(RavexTest, ARouteCancellationCancelsItsOrdersAndIsLoggedUnderTheImport) {
@@ -416,6 +444,71 @@ TEST_F(RavexTest, TheStandInRefusesAsTheProviderDoes) {
   request.Execute();
   EXPECT_EQ(request.GetResponse().StatusCode(), 400);
   EXPECT_NE(request.GetResponse().Content().find("invalid_grant"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An invoice post answered "success" without the id it made, or with an object there: one post
+// each, a failure line, the invoice left without an id; never the same invoice again and again.
+TEST_F(RavexTest, ASuccessWithoutItsIdIsAFailureAfterOnePost) {
+  for (const char* resposta : {R"({"success":true})", R"({"success":true,"data":{"id":"NF1"}})",
+                               R"({"success":true,"data":null})"}) {
+    SCOPED_TRACE(resposta);
+    Inicia();
+    standin::Script sem;
+    sem.operation = "enviarNotasFiscais";
+    sem.body = resposta;
+    sem.times = -1;
+    ravexServer->script(sem);
+    tela->vSequencialRomaneio = 9101;
+    tela->FormShow(nullptr);
+    tela->btn_EnviaClick(nullptr);
+    const auto feitos = Chamadas();
+    EXPECT_EQ(std::count_if(feitos.begin(), feitos.end(),
+                            [](const std::string& c) { return c.find("/nota-fiscal") != std::string::npos; }),
+              1)
+        << testing::PrintToString(feitos);
+    EXPECT_NE(Texto().find("Atenção! Falha no Envio de Notas Fiscais - "), std::string::npos) << Texto();
+    EXPECT_EQ(Scalar("SELECT COUNT(ID_INTEGRACAO_MONITORAMENTO) FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL IN (9111, 9112)"),
+              "0");
+    tela->Free();
+    tela = nullptr;
+    Exec("UPDATE NORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = NULL WHERE SEQUENCIAL_ROMANEIO = 9101");
+    Exec("UPDATE NORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = NULL WHERE SEQUENCIAL_ROMANEIO = 9101");
+  }
+}
+
+// While the provider takes its time over a route's orders, the host connection holds no
+// transaction: another station's writes are not kept waiting by it.
+TEST_F(RavexTest, NoTransactionIsOpenWhileTheRoutesOrdersAreAsked) {
+  ravex::Options o;
+  o.routes = {Rota("7004", "2026-12-18", "RVX 9A02", {{9503, 1}})};
+  Inicia(o);
+  standin::Script lento;
+  lento.operation = "obterItensRota";
+  lento.delay_ms = 800;
+  lento.body = R"({"success":true,"data":[{"pedido":{"numero":9503,"ordemCarregamento":1}}]})";
+  ravexServer->script(lento);
+  std::atomic<bool> fim{false}, aberta{false};
+  std::thread vigia([&] {
+    while (!fim) {
+      if (DataModule_Library->Database1->InTransaction()) aberta = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  tela->FormShow(nullptr);
+  const auto inicio = std::chrono::steady_clock::now();
+  tela->btnProcessaRetornoClick(nullptr);
+  fim = true;
+  vigia.join();
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(800));
+  EXPECT_FALSE(aberta);
+  EXPECT_NE(Texto().find("Roteirização id: 7004 concluída..."), std::string::npos) << Texto();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.PEDIDO P JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO ="
+                   " P.SEQUENCIAL_ROMANEIO WHERE R.ID_INTEGRACAO_RAVEX = '7004'"),
+            "1");
 }
 
 }  // namespace

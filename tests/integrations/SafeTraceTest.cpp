@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <cstdlib>
+#include <unistd.h>
 
 #include "IntegracoesFixture.h"
 #include "integrations/traceability/U_IntegracaoSafeTrace.h"
@@ -141,29 +143,34 @@ TEST_F(SafeTraceTest, TheReceiverGetsEachOrdersDocumentAsWorkedOutByHand) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.SAFETRACE_PEDIDO"), "2");
 }
 
-TEST_F(SafeTraceTest, OnlyTheServicesSuccessSendsAnOrder) {
+TEST_F(SafeTraceTest, AnAnswerHoldingFalhaRefusesTheOrderAndAnyOtherTakesIt) {
   const struct {
     int status;
     const char* resposta;  // scripted: the receiver's answer to the first order
-    const char* erro;
+    const char* erro;      // empty: the orders were taken
   } casos[] = {
       {200, "falha: estrutura incompleta", "Falha no envio do XML. Erro: falha: estrutura incompleta Pedido: 9711"},
-      {200, "", "Falha no envio do XML. Erro: Nenhum XML gravado foi enviado. Pedido: 9711"},
-      {200, "Recebido", "Falha no envio do XML. Erro: Resposta não reconhecida do WebService Safe Trace: Recebido Pedido: 9711"},
+      {200, "Recebido", ""},
+      {200, "", ""},
+      {500, "erro interno", "Falha no envio do XML. Erro: FALHA: o WebService respondeu HTTP 500: erro interno Pedido: 9711"},
   };
   for (const auto& c : casos) {
+    SCOPED_TRACE(c.resposta);
     Exec("DELETE FROM NORVA.NOTIFICACAO");
     receptor->clear_requests();
     Roteiro(c.status, c.resposta);
     EXPECT_EQ(Integra(), c.erro);
-    EXPECT_EQ(Situacao(), "P") << c.resposta;
+    EXPECT_EQ(Situacao(), *c.erro ? "P" : "E");
+    if (!*c.erro) {
+      EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA.NOTIFICACAO"), "0");
+      continue;
+    }
     EXPECT_EQ(receptor->requests().size(), 1u) << "the run ends at the order that failed";
+    const std::string resposta = c.status == 200 ? c.resposta : std::string("FALHA: o WebService respondeu HTTP 500: ") + c.resposta;
     EXPECT_EQ(Rows("SELECT TIPO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CODIGO_EMPRESA FROM NORVA.NOTIFICACAO"),
-              (std::vector<std::string>{std::string("E | nao-responda@serraazul.com.br | rastreabilidade@serraazul.com.br | "
-                                                    "Safe Trace: falha no romaneio | O XML Safe Trace do romaneio 9710 não foi "
-                                                    "aceito: ") + (*c.resposta ? c.resposta : "") +
-                                        " | 0 | NORVA_VEN.SAFETRACE | 1"}))
-        << c.resposta;
+              (std::vector<std::string>{"E | nao-responda@serraazul.com.br | rastreabilidade@serraazul.com.br | "
+                                        "Safe Trace: falha no romaneio | O XML Safe Trace do romaneio 9710 não foi "
+                                        "aceito: " + resposta + " | 0 | NORVA_VEN.SAFETRACE | 1"}));
   }
   // the receiver's own refusal of the credentials, and a template without text: the default text
   Exec("DELETE FROM NORVA.NOTIFICACAO");
@@ -174,6 +181,16 @@ TEST_F(SafeTraceTest, OnlyTheServicesSuccessSendsAnOrder) {
             (std::vector<std::string>{"Falha envio/estrutura Integração Safe Trace | Falha ao enviar o XML de Integração "
                                       "Safe Trace para o romanenio 9710.FALHA: Usuário ou senha inválidos"}));
   EXPECT_EQ(Scalar("SELECT CHAVE FROM NORVA.NOTIFICACAO"), Scalar("SELECT ID_SAFETRACE FROM NORVA_VEN.SAFETRACE"));
+  // line breaks of the settings and the template stay out of the queued header fields
+  Exec("DELETE FROM NORVA.NOTIFICACAO");
+  Exec("UPDATE NORVA_VEN.PARAMETROS SET DESTINATARIO_SAFE_TRACE = 'rastreabilidade@serraazul.com.br' || CHR(13) || CHR(10)"
+       " || 'Bcc: x@fora.com'");
+  Exec("UPDATE NORVA.AUTO_TEXTO SET ASSUNTO = 'Safe Trace' || CHR(10) || 'Cc: y@fora.com' WHERE ID_AUTO_TEXTO = 9701");
+  Exec("UPDATE NORVA.PROCESSO_NOTIFICACAO SET REMETENTE_DEFAULT = REMETENTE_DEFAULT || CHR(13) || 'X: 1'");
+  Integra();
+  EXPECT_EQ(Rows("SELECT REMETENTE, DESTINATARIO, ASSUNTO FROM NORVA.NOTIFICACAO"),
+            (std::vector<std::string>{"nao-responda@serraazul.com.br X: 1 | rastreabilidade@serraazul.com.br Bcc: x@fora.com"
+                                      " | Safe Trace Cc: y@fora.com"}));
   // a later successful run sets the load sent again
   Exec("UPDATE NORVA_VEN.PARAMETROS SET SENHA_SAFE_TRACE = 'demo-safetrace-senha'");
   EXPECT_EQ(Integra(), "");
@@ -472,6 +489,13 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
   using namespace WSIntegracaoSafeTrace;
   std::string todos;
   for (int c = 1; c < 128; ++c) todos += static_cast<char>(c);
+  // what XML 1.0 carries of a text: no control character but tab, line feed and carriage return
+  auto permitido = [](const std::string& texto) {
+    std::string r;
+    for (char ch : texto)
+      if (static_cast<unsigned char>(ch) >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') r += ch;
+    return r;
+  };
   struct Caso {
     std::string texto;
     const char* escrito;  // worked out by hand; null: against the library only
@@ -480,7 +504,7 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
       {todos, nullptr},
       {"CONTRAFILÉ AÇOUGUE SÃO JOÃO — ½ kg €", "CONTRAFILÉ AÇOUGUE SÃO JOÃO — ½ kg €"},
       {"\xff\xc3(", "\xff\xc3("},
-      {"\x01\t\n\r\x1f\x7f", "&#01;\t\n\r&#31;\x7f"},
+      {"\x01\t\n\r\x1f\x7f", "\t\n\r\x7f"},
       {"a&b<c>d\"e'f]]>", "a&amp;b&lt;c&gt;d\"e'f]]&gt;"},
       {"  ", "  "},
       {"", nullptr},
@@ -492,9 +516,10 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
   for (const Caso& c : casos) {
     loteDesossa lote;
     lote.Setinter(c.texto);
+    const std::string limpo = permitido(c.texto);
     pugi::xml_document biblioteca;
     pugi::xml_node inter = biblioteca.append_child("loteDesossa").append_child("inter");
-    if (!c.texto.empty()) inter.text().set(c.texto.c_str());
+    if (!limpo.empty()) inter.text().set(limpo.c_str());
     Saida elemento;
     biblioteca.first_child().print(elemento, "", pugi::format_raw);
     EXPECT_EQ(GerarXMLSafeTrace(lote, ""), "<?xml version=\"1.0\"?>\r\n" + elemento.s + "\r\n") << c.texto;
@@ -502,11 +527,27 @@ TEST(SafeTraceXML, TextsAreWrittenAsTheXMLLibraryWritesThem) {
       EXPECT_EQ(elemento.s, std::string("<loteDesossa><inter>") + c.escrito + "</inter></loteDesossa>") << c.texto;
     pugi::xml_document no;
     SerializarRemotavelSafeTrace(no.append_child("Body"), lote);
-    EXPECT_EQ(std::string(no.child("Body").child("loteDesossa").child("inter").text().get()), c.texto);
+    EXPECT_EQ(std::string(no.child("Body").child("loteDesossa").child("inter").text().get()), limpo);
     Saida deNovo;
     no.child("Body").first_child().print(deNovo, "", pugi::format_raw);
     EXPECT_EQ(deNovo.s, elemento.s) << c.texto;
   }
+}
+
+// Every byte from 1 to 31 in a text: the saved file is XML that xmllint reads.
+TEST(SafeTraceXML, EveryControlByteLeavesWellFormedXML) {
+  using namespace WSIntegracaoSafeTrace;
+  const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("safetrace-xml-" + std::to_string(getpid()));
+  std::filesystem::create_directories(pasta);
+  for (int b = 1; b < 32; ++b) {
+    SCOPED_TRACE(b);
+    loteDesossa lote;
+    lote.Setinter(std::string("A") + static_cast<char>(b) + "B");
+    const std::string arquivo = (pasta / ("lote" + std::to_string(b) + ".xml")).string();
+    std::ofstream(arquivo, std::ios::binary) << GerarXMLSafeTrace(lote, "");
+    EXPECT_EQ(std::system(("xmllint --noout '" + arquivo + "' 2>/dev/null").c_str()), 0);
+  }
+  std::filesystem::remove_all(pasta);
 }
 
 }  // namespace

@@ -34,6 +34,24 @@ std::string Importa(const std::string& login, const std::string& senha, const st
          "</Viagem></ImportarViagem>";
 }
 
+// The same trip with one delivery, one invoice and one item numbered `sequencia`.
+std::string ImportaItem(const std::string& sequencia) {
+  const std::string d = "<EstimativaInicio>2026-12-21T14:30:00.000Z</EstimativaInicio>"
+                        "<EstimativaFim>2026-12-21T14:30:00.000Z</EstimativaFim>";
+  std::string item = "<Item><Sequencia>" + sequencia + "</Sequencia>";
+  for (const char* k : {"Quantidade", "ValorUnitario", "PesoUnitario", "PesoTotalBruto", "PesoTotalLiquido",
+                        "PesoLiquidoUnitario", "CubagemUnitaria"})
+    item += std::string("<") + k + ">1</" + k + ">";
+  item += "<DiasValidade>0</DiasValidade></Item>";
+  const std::string entregas = "<Entregas><Entrega><Sequencia>1</Sequencia>" + d +
+                               "<NotasFiscais><NotaFiscal><Sequencia>1</Sequencia>" + d + "<Itens>" + item +
+                               "</Itens><QtdCaixas>0</QtdCaixas><OrdemEspecial>false</OrdemEspecial></NotaFiscal>"
+                               "</NotasFiscais><QtdCaixas>0</QtdCaixas></Entrega></Entregas>";
+  std::string corpo = Importa("viagens", "senha-certa", "2");
+  corpo.insert(corpo.find("<ViagemPrioritaria>"), entregas);
+  return corpo;
+}
+
 class TripImportStandInTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,6 +125,9 @@ TEST_F(TripImportStandInTest, FaultsForWhatItCannotRead) {
        Envelope(Importa("viagens", "senha-certa", "1")).replace(
            Envelope(Importa("viagens", "senha-certa", "1")).find("2026-12-21T14:30:00.000Z"), 24, "21/12/2026"),
        "'21/12/2026' is not a valid dateTime of EstimativaInicio."},
+      // an item's sequence is the service's byte
+      {"item past a byte", kNs + "/ImportarViagem", Envelope(ImportaItem("256")), "'256' is not a valid value of Sequencia."},
+      {"negative item", kNs + "/ImportarViagem", Envelope(ImportaItem("-1")), "'-1' is not a valid value of Sequencia."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -119,6 +140,7 @@ TEST_F(TripImportStandInTest, FaultsForWhatItCannotRead) {
                 std::string::npos,
             true)
       << "nothing of the above was imported";
+  EXPECT_NE(Post("ImportarViagem", Envelope(ImportaItem("255"))).Body.find("<Id>4712</Id>"), std::string::npos);
 }
 
 TEST_F(TripImportStandInTest, OnlyPost) {

@@ -125,12 +125,12 @@ std::string ViagemEsperada(const std::string& ns) {
                     "2027-06-01T00:00:00.000Z", "2026-12-01T00:00:00.000Z", 163));
   const std::string sarandi =
       nota(2, "5002", "DISTRIBUIDORA MARINGÁ S.A.", "2026-12-21T14:30:00.000Z", "320.75", "310.75", "2000.04",
-           "MANTER A -18 GRAUS ", vendedor("", "", "", ""),
+           "MANTER A -18 GRAUS ", vendedor("990", "ANA PAULA REPRESENTAÇÕES", "(43) 3322-1100", "ana@representacoes.com.br"),
            item(1, "9951", coxa, "CX", "6", "333.34", "120", "132", zero, zero, 0));
   return "<ImportarViagem xmlns=\"" + ns + "\"><Login>norva.viagens</Login><Senha>***</Senha><Viagem>"
          "<Identificador>9951</Identificador><EstimativaInicio>2026-12-21T14:30:00.000Z</EstimativaInicio>"
          "<EstimativaFim>2026-12-21T14:30:00.000Z</EstimativaFim><IdCliente>0</IdCliente><IdEmbarcador>0"
-         "</IdEmbarcador><IdUnidade>0</IdUnidade><CNPJUnidade>66.554.433/0001-90</CNPJUnidade><IdCooperativa>0"
+         "</IdEmbarcador><IdUnidade>0</IdUnidade><CNPJUnidade>66.554.433/0001-05</CNPJUnidade><IdCooperativa>0"
          "</IdCooperativa><IdTransportadora>991</IdTransportadora><CodigoOrigem>4106902</CodigoOrigem>"
          "<Origem> </Origem><CodigoDestino>990</CodigoDestino><Destino>NORTE DO PARANÁ</Destino>"
          "<TemperaturaMinima>-18</TemperaturaMinima><TemperaturaMaxima>-12</TemperaturaMaxima><Produto> </Produto>"
@@ -333,8 +333,8 @@ TEST_F(ViagemSoapTest, TheCancellationOfAnAcceptedTrip) {
   EXPECT_EQ(Romaneio("STATUS_MONITORAMENTO"), "C");
 }
 
-// The binding's trip with more than 255 lines: the sequence counts on past 255.
-TEST_F(ViagemSoapTest, AnInvoiceOfManyLinesNumbersThemAll) {
+// An invoice of more than 255 lines: the sequence is the provider's byte, the 256th line is 0.
+TEST_F(ViagemSoapTest, AnInvoiceOfManyLinesNumbersThemAsTheProvidersByte) {
   for (int i = 1; i <= 300; ++i)
     Exec("INSERT INTO NORVA_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, "
          "QUANTIDADE, VALOR_UNITARIO, PESO) VALUES (" + std::to_string(200000 + i) + ", 9952, 9951, 1, 1, 1)");
@@ -342,16 +342,30 @@ TEST_F(ViagemSoapTest, AnInvoiceOfManyLinesNumbersThemAll) {
   ASSERT_TRUE(MontarViagem(viagem, 9951));
   const auto& itens = viagem.Entregas()[1]->NotasFiscais()[0]->Itens();
   ASSERT_EQ(itens.size(), 301u);
-  EXPECT_EQ(itens[255]->Sequencia(), 256);
-  EXPECT_EQ(itens[300]->Sequencia(), 301);
+  EXPECT_EQ(itens[254]->Sequencia(), 255);
+  EXPECT_EQ(itens[255]->Sequencia(), 0);
+  EXPECT_EQ(itens[300]->Sequencia(), 45);
+}
+
+// An invoice whose order has no sales representative does not travel: its delivery goes without
+// invoices, its totals and the trip's without its value.
+TEST_F(ViagemSoapTest, AnInvoiceWithoutARepresentativeIsLeftOut) {
+  Exec("UPDATE NORVA_VEN.PEDIDO SET CODIGO_REPRESENTANTE = NULL WHERE SEQUENCIAL_PEDIDO = 9952");
+  WSIntegracaoRavex::Viagem viagem;
+  ASSERT_TRUE(MontarViagem(viagem, 9951));
+  ASSERT_EQ(viagem.Entregas().size(), 2u);
+  EXPECT_EQ(viagem.Entregas()[0]->NotasFiscais().size(), 1u);
+  EXPECT_EQ(viagem.Entregas()[1]->NotasFiscais().size(), 0u);
+  EXPECT_EQ(viagem.Entregas()[1]->Valor()->DecimalString(), "0.0");
+  EXPECT_EQ(viagem.Valor()->DecimalString(), "1234.6");
 }
 
 // A client with an order to its delivery place and one to its own address: two deliveries, each
 // invoice in its own, counted once in the trip's value.
 TEST_F(ViagemSoapTest, AnInvoiceStandsInOneDeliveryOnly) {
   Exec("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, SITUACAO, "
-       "SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO, DATA_ENTREGA) VALUES (9904, '9904', 9, 9952, 'F', 9951, 3, "
-       "TO_DATE('21/12/2026 10:00', 'DD/MM/YYYY HH24:MI'))");
+       "SEQUENCIAL_ROMANEIO, ORDEM_CARREGAMENTO, DATA_ENTREGA, CODIGO_REPRESENTANTE) VALUES (9904, '9904', 9, 9952, 'F', 9951, 3, "
+       "TO_DATE('21/12/2026 10:00', 'DD/MM/YYYY HH24:MI'), 990)");
   Exec("INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO, NOTA_SAIDA, SERIE, "
        "CODIGO_EMPRESA, CODIGO_CLIENTE, VALOR_TOTAL, PESO_BRUTO, SITUACAO) VALUES (9904, 9951, 9904, 5004, '1', 9, 9952, "
        "100, 10, 'I')");

@@ -18,6 +18,20 @@ int Modulo11(const std::string& s) {
   return sum % 11 < 2 ? 0 : 11 - sum % 11;
 }
 
+// Check digits of a CNPJ (12 digits, modulo 11 with weights 2 to 9 from the right, twice) and of a
+// CPF (9 digits, weights 2 to 10 from the right, then 2 to 11).
+bool CNPJValido(const std::string& c) {
+  return c.size() == 14 && c[12] - '0' == Modulo11(c.substr(0, 12)) && c[13] - '0' == Modulo11(c.substr(0, 13));
+}
+bool CPFValido(const std::string& c) {
+  auto digito = [&](size_t n) {
+    int sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += (c[i] - '0') * static_cast<int>(n + 1 - i);
+    return sum % 11 < 2 ? 0 : 11 - sum % 11;
+  };
+  return c.size() == 11 && c[9] - '0' == digito(9) && c[10] - '0' == digito(10);
+}
+
 std::string SemPontuacao(const std::string& s) {
   std::string r;
   for (char c : s)
@@ -87,6 +101,7 @@ TEST_F(MDFeTest, EveryAccessKeyOfTheDemoIsValid) {
       EXPECT_TRUE(mes >= 1 && mes <= 12 && ano >= 6 && ano <= hoje.tm_year % 100) << "year and month";
       if (!c->Get(3).IsNull()) EXPECT_EQ(chave.substr(2, 4), c->Get(3).text) << "the document's year and month";
       const std::string cnpj = chave.substr(6, 14);
+      EXPECT_TRUE(CNPJValido(cnpj) || (cnpj.rfind("000", 0) == 0 && CPFValido(cnpj.substr(3)))) << "the emitter's check digits";
       auto emitente = emitentes.find(cnpj);
       ASSERT_NE(emitente, emitentes.end()) << "the CNPJ of a party of the demo";
       EXPECT_EQ(chave.substr(0, 2), emitente->second) << "the emitter's state";

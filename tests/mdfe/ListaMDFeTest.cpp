@@ -264,7 +264,8 @@ TEST_F(MDFeTest, DerivedFieldsOfTheList) {
       {2, "DESC_TIPO_TRANSPORTADOR", "ETC"},
       {1, "CODIGO_CLASSIFICACAO", "1201.90.00"},
       {1, "CODIGO_NCM", "12019000"},
-      {1, "DESCRICAO_CLASSIFICACAO_FISCAL", "Soja, mesmo triturada, exceto para semeadura"},
+      // in capitals, as the editor's product exit gives it
+      {1, "DESCRICAO_CLASSIFICACAO_FISCAL", "SOJA, MESMO TRITURADA, EXCETO PARA SEMEADURA"},
       {2, "CODIGO_PRODUTO", "200"},
   };
   for (const auto& c : cases) {
@@ -282,7 +283,7 @@ TEST_F(MDFeTest, DerivedFieldsOfTheList) {
 // the data its release wrote.
 TEST_F(MDFeTest, TheEmittersDataComeFromTheRegisterUntilTheReleaseWritesThem) {
   Exec("UPDATE NORVA_FIS.MDFE SET EMITENTE_RAZAO_SOCIAL = NULL, EMITENTE_CNPJ = NULL, EMITENTE_INSCRICAO_ESTADUAL = NULL, "
-       "EMITENTE_ENDERECO = NULL, EMITENTE_MUNICIPIO_NOME = NULL WHERE ID_MDFE = 1");
+       "EMITENTE_ENDERECO = NULL, EMITENTE_MUNICIPIO_NOME = NULL, EMITENTE_CEP = NULL WHERE ID_MDFE = 1");
   Exec("UPDATE NORVA_FIS.MDFE SET EMITENTE_RAZAO_SOCIAL = 'SERRA AZUL (NOME NA EMISSÃO)', "
        "EMITENTE_MUNICIPIO_NOME = 'CURITIBA' WHERE ID_MDFE = 4");
   AbreLista();
@@ -292,7 +293,14 @@ TEST_F(MDFeTest, TheEmittersDataComeFromTheRegisterUntilTheReleaseWritesThem) {
   };
   EXPECT_EQ(campo(1, "EMITENTE_RAZAO_SOCIAL"), "TRANSPORTES SERRA AZUL LTDA");
   EXPECT_EQ(campo(1, "EMITENTE_CNPJ"), "44.555.666/0001-81");
+  // in the form a new manifest takes them (the digits), as the editor shows them both ways
   EXPECT_EQ(campo(1, "EMITENTE_INSCRICAO_ESTADUAL"), "9012345678");
+  EXPECT_EQ(campo(1, "EMITENTE_CEP"), "81290000");
+  EXPECT_EQ(tela->MainTable->FieldByName("EMITENTE_CEP")->DisplayText(), "81290-000");
+  campo(2, "EMITENTE_CEP");
+  EXPECT_EQ(tela->MainTable->FieldByName("EMITENTE_CEP")->DisplayText(), "81290-000");
+  const std::string ncm = campo(1, "DESCRICAO_CLASSIFICACAO_FISCAL");
+  EXPECT_EQ(ncm, AnsiUpperCase(ncm));
   EXPECT_EQ(campo(1, "EMITENTE_ENDERECO"), "RUA DAS ARAUCÁRIAS");
   EXPECT_EQ(campo(1, "EMITENTE_MUNICIPIO_NOME"), "CURITIBA");
   EXPECT_EQ(campo(4, "EMITENTE_RAZAO_SOCIAL"), "SERRA AZUL (NOME NA EMISSÃO)");

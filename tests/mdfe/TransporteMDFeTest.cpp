@@ -211,3 +211,39 @@ TEST_F(EditorTest, AVehicleWhoseDriverIsAnInactiveEntityKeepsTheListedDrivers) {
   EXPECT_EQ(nomes, "JOÃO CARLOS DA SILVA");
   EXPECT_EQ(Linhas("SELECT NOME FROM NORVA_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 1"), "JOÃO CARLOS DA SILVA");
 }
+
+// Every vehicle exit shows the slot's description, plate, Renavam and owner: over a manifest
+// saved without its plates, and over a new one whose vehicles a load brought.
+TEST_F(EditorTest, EveryVehicleExitShowsTheSlotsPlateAndOwner) {
+  Exec("UPDATE NORVA_FIS.MDFE SET VEICULO1_PLACA = NULL, VEICULO2_PLACA = NULL WHERE ID_MDFE = 1");
+  std::string salvo;
+  Edita(1, [&] {
+    Passos("choose F_MDFeDetalhe.pgcPrincipal Transporte\n");
+    Check([&] { salvo = Campo("VEICULO1_PLACA") + " " + Campo("VEICULO2_PLACA") + " " + Campo("VEICULO1_PROPRIETARIO"); });
+  });
+  EXPECT_EQ(salvo.substr(0, 15), "BAZ1A23 BAZ2B34");
+  EXPECT_GT(salvo.size(), 16u) << "the owner";
+  std::string novo, nome;
+  Edita(0, [&] {
+    Passos("choose F_MDFeDetalhe.lcbUFInicial PR\n"
+           "type F_MDFeDetalhe.edtCEPInicial 80010-000\n"
+           "choose F_MDFeDetalhe.lcbUFFinal SC\n"
+           "type F_MDFeDetalhe.edtCEPFinal 88301-000\n"
+           "choose F_MDFeDetalhe.lcbTipoCarga Granel sólido\n"
+           "type F_MDFeDetalhe.edtProdutoPredominante 100\n"
+           "choose F_MDFeDetalhe.pgcPrincipal Documentos\n"
+           "choose F_MDFeDetalhe.tbcDocumentos NFe\n"
+           "click F_MDFeDetalhe.btnIncluirRomaneioViagem\n"
+           "type F_PesquisaGlobal5.Word_Search BAZ1A23\n"
+           "click F_PesquisaGlobal5.B_Localiza\n"
+           "choose F_MDFeDetalhe.pgcPrincipal Transporte\n");
+    Check([&] {
+      novo = Campo("VEICULO1_PLACA") + " " + Campo("VEICULO1_RENAVAM");
+      nome = Campo("VEICULO1_NOME");
+      EXPECT_TRUE(ed()->Slots[0].lblPlaca->Visible());
+    });
+  });
+  EXPECT_EQ(novo.substr(0, 8), "BAZ1A23 ");
+  EXPECT_GT(novo.size(), 8u) << "the Renavam";
+  EXPECT_FALSE(nome.empty());
+}

@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Binds, TextColumnBindTest, ::testing::ValuesIn(kTextCol
 TEST(TextColumnBindTranslation, WrapsTheColumnOnlyForANumber) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_CONV_I (CODIGO VARCHAR2(20))");
+  if (!dynamic_cast<SqliteSession*>(s.get())) GTEST_SKIP() << "the embedded file's own translation";
   auto& names = static_cast<SqliteSession&>(*s).Names();
   const auto tokens = SignificantTokens("SELECT 1 FROM NORVA.T_CONV_I WHERE CODIGO = :B");
   const Translation text = Translate(tokens, names);

@@ -207,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, DialectTest, ::testing::ValuesIn(kStatement
 
 TEST(DialectLiterals, NothingIsRewrittenInsideLiteralsOrComments) {
   auto s = NewSession();
+  if (!dynamic_cast<SqliteSession*>(s.get())) GTEST_SKIP() << "the embedded file's own translation";
   auto& names = static_cast<SqliteSession&>(*s).Names();
   const struct {
     const char* sql;

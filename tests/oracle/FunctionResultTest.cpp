@@ -194,6 +194,7 @@ TEST(NumberModelKept, FollowsTheBoundModelOfEachRun) {
 TEST(DecodeAsCase, OnlyWhereTheResultIsTheSame) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_FUNC_D (ID NUMBER(10), T VARCHAR2(10), N NUMBER(10))");
+  if (!dynamic_cast<SqliteSession*>(s.get())) GTEST_SKIP() << "the embedded file's own translation";
   auto& names = static_cast<SqliteSession&>(*s).Names();
   const struct {
     const char* expression;

@@ -166,6 +166,24 @@ TEST(PkgRplTest, ReplicationModeIsASessionFlag) {
 }
 
 
+// The payment link's e-mail: its header fields come out on one line whatever the rows hold.
+TEST(PkgPedidoTest, TheLinksMailHasNoLineBreakInItsHeaderFields) {
+  auto s = NewSession();
+  s->Execute("INSERT INTO NORVA.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, REMETENTE_DEFAULT)"
+             " VALUES (1, 'cobranca@serra.com.br' || CHR(13) || CHR(10) || 'Bcc: x@y.z')");
+  s->Execute("INSERT INTO NORVA.AUTO_TEXTO (ID_AUTO_TEXTO, ID_PROCESSO_NOTIFICACAO, ASSUNTO, MENSAGEM)"
+             " VALUES (5, 1, 'Pedido' || CHR(10) || 'Bcc: x@y.z', 'Pague em <URL_LINK>' || CHR(10) || 'Pedido <NUMERO_PEDIDO>')");
+  s->Execute("INSERT INTO NORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, ID_AUTO_TEXTO_INTEGRACAO) VALUES (3, 5)");
+  s->Execute("INSERT INTO NORVA_FIN.CLIENTE (CODIGO_CLIENTE, E_MAIL) VALUES (7, 'a@b.c' || CHR(13) || 'Cc: x@y.z')");
+  s->Execute("INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE, ID_ESPECIE_COBRANCA,"
+             " URL_LINK, NUMERO_PEDIDO) VALUES (11, 1, 7, 3, 'https://l/1', 901)");
+  s->Execute("BEGIN NORVA_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO(11); END;");
+  EXPECT_EQ(One(*s, "SELECT REMETENTE || '|' || DESTINATARIO || '|' || ASSUNTO FROM NORVA.NOTIFICACAO"),
+            "cobranca@serra.com.br  Bcc: x@y.z|a@b.c Cc: x@y.z|Pedido Bcc: x@y.z");
+  EXPECT_EQ(One(*s, "SELECT MENSAGEM FROM NORVA.NOTIFICACAO"), "Pague em https://l/1\nPedido 901");
+}
+
+
 // NORVA_FRO.DESCRICAO_EQUIPAMENTO: the description and the plate of a vehicle, null for no vehicle.
 TEST(DescricaoEquipamentoTest, NamesTheVehicleByItsCode) {
   auto s = NewSession();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "oracle/DateTime.h"
+#include "ServerDatabase.h"
 
 namespace oracle::test {
 
@@ -15,6 +16,7 @@ std::unique_ptr<Session> NewSession(const std::string& path, OpenOptions options
     options.clock = std::make_shared<ServerClock>();
     options.clock->SetFixed(FixedNow());
   }
+  if (path == ":memory:" && !ServerUnderTest().empty()) return OpenSession(FreshServerDatabase(), options);
   return OpenSession(path, options);
 }
 

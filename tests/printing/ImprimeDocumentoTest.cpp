@@ -15,6 +15,7 @@
 #include "ModeloDocumentos.h"
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
+#include "printing/ModeloTexto.h"
 #include "printing/U_ImprimeDocumento.h"
 #include "printing/U_Preview.h"
 #include "rtl/Exception.h"
@@ -497,6 +498,48 @@ TEST_F(Modelos, TheJobsOfThePrinterAreCountedAndTheWaitForTheQueueEndsAtItsBound
   EXPECT_EQ(Impressoes(), std::vector<std::string>(2, "print contrato.pdf Sala"));
   EXPECT_GE(fila.consultas - antes, 2) << "the queue was asked after each document";
   EXPECT_NE(Mensagens().find("Processo Concluído!"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A field's value with every control byte: the filled model is XML that xmllint reads and that
+// LibreOffice opens, in both word-processor formats.
+TEST(ModeloTextoControles, EveryControlByteOfAValueLeavesAModelLibreOfficeOpens) {
+  std::string valor = "A";
+  for (int b = 1; b < 32; ++b) valor += static_cast<char>(b);
+  valor += "B";
+  const fs::path pasta = fs::temp_directory_path() / ("modelo-controles-" + std::to_string(getpid()));
+  fs::create_directories(pasta);
+  struct Caso {
+    const char* nome;
+    std::string bytes;
+    const char* parte;
+  };
+  const Caso casos[] = {{"controles.odt", modelos::Odt("<text:p>Obs: &lt;&lt;OBS&gt;&gt;</text:p>", "<text:p/>"), "content.xml"},
+                        {"controles.docx",
+                         modelos::Docx("<w:p><w:r><w:t xml:space=\"preserve\">Obs: &lt;&lt;OBS&gt;&gt;</w:t></w:r></w:p>",
+                                       "<w:p/>", "<w:p/>", "<w:footnote w:id=\"1\"><w:p/></w:footnote>"),
+                         "word/document.xml"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const fs::path modelo = pasta / (std::string("modelo-") + c.nome);
+    std::ofstream(modelo, std::ios::binary) << c.bytes;
+    const fs::path cheio = pasta / c.nome;
+    printing::ModeloTexto(modelo.string()).Preenche({{"OBS", valor}}, cheio.string());
+    const std::string parte = modelos::Entrada(cheio.string(), c.parte);
+    EXPECT_NE(parte.find("Obs: A\t\n"), std::string::npos) << parte;
+    EXPECT_EQ(parte.find("&#"), std::string::npos) << parte;
+    const fs::path xml = pasta / (std::string(c.nome) + ".xml");
+    std::ofstream(xml, std::ios::binary) << parte;
+    EXPECT_EQ(std::system(("xmllint --noout '" + xml.string() + "' 2>/dev/null").c_str()), 0);
+    fs::create_directories(pasta / "pdf");
+    const auto pdfs = shell::ConvertWithLibreOffice({cheio.string()}, "pdf", (pasta / "pdf").string());
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_GT(fs::file_size(pdfs[0]), 0u);
+  }
+  fs::remove_all(pasta);
 }
 
 }  // namespace

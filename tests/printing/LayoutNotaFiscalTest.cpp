@@ -280,7 +280,7 @@ TEST_F(LayoutNota, ThePanelsButtonsFollowTheOperationAndTheTab) {
   painel->Free();
 }
 
-TEST_F(LayoutNota, TheRegisterInsertsALayoutAndItsDesignerSavesTheTemplateIntoTheRowOfItsId) {
+TEST_F(LayoutNota, TheRegisterInsertsALayoutAndItsDesignerSavesTheTemplateIntoTheRowOfItsDescription) {
   // one line of template typed into the designer
   const std::string modelo =
       "<norva-report pipeline=\"RBpp_NotaFiscal\"><page width=\"180\" height=\"180\"/><band kind=\"detail\" "
@@ -334,6 +334,28 @@ TEST_F(LayoutNota, ADuplicateDescriptionIsRefused) {
             std::string::npos)
       << Mensagens();
   EXPECT_EQ(Valor("SELECT COUNT(1) FROM NORVA_FIS.LAYOUT_NOTA_FISCAL"), "2");
+}
+
+// The designer finds the template by the layout's description; closed without a change it asks
+// nothing and writes nothing.
+TEST_F(LayoutNota, TheDesignerClosedWithoutAChangeAsksNothingAndWritesNothing) {
+  const std::string antes = Valor("SELECT LAYOUT FROM NORVA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 1");
+  auto* editor = TCustomForm::Create<TF_LayoutNotaFiscalDetalhe>(Application);
+  auto layouts = std::make_unique<TQuery>(nullptr);
+  layouts->SetDatabaseName("Data_Base");
+  layouts->SQL().Add("SELECT L.* FROM NORVA_FIS.LAYOUT_NOTA_FISCAL L WHERE L.ID_LAYOUT_NOTA_FISCAL = 1");
+  layouts->Open();
+  editor->MainTable = layouts.get();
+  std::string lido;
+  user->QueueAction([&] { lido = editor->RB_Designer->MemoModelo->Text(); }, "the template the designer shows");
+  Roteiro("click RB_Designer.B_Visualizar\nclick RB_Designer.B_Fechar\n");
+  editor->DesignReport();
+  editor->Free();
+  ASSERT_FALSE(antes.empty());
+  EXPECT_NE(lido.find("<norva-report"), std::string::npos) << lido;
+  EXPECT_EQ(Mensagens(), "") << "closed without a change: nothing asked";
+  EXPECT_EQ(Valor("SELECT LAYOUT FROM NORVA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 1"), antes)
+      << "and nothing written";
 }
 
 TEST_F(LayoutNota, ATemplateMadeInTheDesignerPrintsTheSameTextAsTheSameTemplateLoadedFromTheFile) {

@@ -117,4 +117,19 @@ TEST_F(RDprint, WithThePreviewOnThePagesGoToThePreviewAndItsPrintSpoolsThem) {
   EXPECT_EQ(Impressoes().size(), 1u);
 }
 
+// The preview's "Imprimir" prints on the printer and with the copies the job chose.
+TEST_F(RDprint, ThePreviewsPrintGoesToThePrinterTheJobChose) {
+  Forma(8, 20, 6, 17);
+  rd.OpcoesPreview.Preview = true;
+  rd.PrinterName = "Matricial";
+  rd.Copias = 2;
+  Roteiro("click QRStandardPreview.Imprimir\nclose QRStandardPreview\n");
+  rd.Abrir();
+  rd.ImpF(1, 1, "A", comp17);
+  rd.Fechar();
+  const std::vector<std::string> impressoes = Impressoes();
+  ASSERT_EQ(impressoes.size(), 1u);
+  EXPECT_NE(impressoes[0].find(" Matricial x2"), std::string::npos) << impressoes[0];
+}
+
 }  // namespace

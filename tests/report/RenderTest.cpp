@@ -208,6 +208,12 @@ TEST(ReportSpool, PrintWritesThePdfAndHandsItToTheShell) {
   EXPECT_EQ(fs::path(a).parent_path(), dir);
   EXPECT_TRUE(fs::exists(a));
   EXPECT_NE(RunCommand("pdftotext " + a + " -").find("Página: 2"), std::string::npos);
+  EXPECT_EQ(fs::path(a).filename().string().rfind("Listagem_de_MDF-e____x-", 0), 0u) << a;
+  // the job's accents stay in the file's name
+  shell::SetRecordFile(record.string());
+  const std::string c = Spool::Print(TwoPages(Orientation::Portrait), "Divergências Homologação Boleto");
+  shell::SetRecordFile("");
+  EXPECT_EQ(fs::path(c).filename().string().rfind("Divergências_Homologação_Boleto-", 0), 0u) << c;
 }
 
 // The default spool folder, in the temporary folder all users share, is this user's own: made with

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <cairo.h>
+#include <qpdf/QPDFJob.hh>
 
 #include <cstdint>
 
@@ -183,6 +184,54 @@ TEST_F(BoletoTest, PdfEPngDeCadaFormulario) {
     std::string png = (pasta_ / (std::string(f.banco) + ".png")).string();
     report::WritePng(form->Prepare(), 0, 2.0, png);
     EXPECT_EQ(Barras(png), codigo);
+  }
+}
+
+// qpdf's --check of a file: 0 when sound, 3 when it only warns, 2 on an error.
+int QpdfCheck(const std::string& pdf) {
+  QPDFJob job;
+  const char* argv[] = {"qpdf", "--check", pdf.c_str(), nullptr};
+  job.initializeFromArgv(argv);
+  std::ostringstream saida;
+  job.setOutputStreams(&saida, &saida);
+  job.run();
+  return job.getExitCode();
+}
+
+// The payer's and the guarantor's numbers print as the registration office writes them, on every
+// form: the payer's CNPJ comes in the 15-digit form of the collection files, the guarantor's number
+// in 14 digits whatever it is. Worked by hand: 098765432000198 is CNPJ 98.765.432/0001-98;
+// 00012345678909 is CPF 123.456.789-09 (its digits 0 and 9 check, as a CNPJ they do not);
+// 12345678000195 is CNPJ 12.345.678/0001-95. Every PDF passes qpdf's check without a warning.
+TEST_F(BoletoTest, InscricoesDoSacadoEDoAvalistaComoAReceitaEscreve) {
+  struct Caso {
+    TTipoInscricao tipo;
+    const char* sacado;
+    const char* avalista;
+    const char* sacadoImpresso;
+    const char* avalistaImpresso;
+  } casos[] = {
+      {tiPessoaJuridica, "098765432000198", "00012345678909", "CNPJ: 98.765.432/0001-98", "CPF: 123.456.789-09"},
+      {tiPessoaFisica, "12345678909", "12345678000195", "CPF: 123.456.789-09", "CNPJ: 12.345.678/0001-95"},
+  };
+  for (const Forma& f : kFormas) {
+    for (const Caso& caso : casos) {
+      SCOPED_TRACE(std::string(f.classe) + " " + caso.sacado);
+      auto t = Titulo(f.banco, f.registrada);
+      t->ImprimeComprovanteEntrega = aSim;
+      t->ImprimeFichaRegistro = tSim;
+      t->Sacado.TipoInscricao = caso.tipo;
+      t->Sacado.NumeroCPFCGC = caso.sacado;
+      t->SacadoAvalista.Nome = "Garantidora Sul";
+      t->SacadoAvalista.NumeroCPFCGC = caso.avalista;
+      TStringList mensagens;
+      const std::string pdf = t->GerarPDF("X", "A", mensagens);
+      const std::string texto = UmEspaco(Saida("pdftotext -layout '" + pdf + "' -"));
+      EXPECT_NE(texto.find(caso.sacadoImpresso), std::string::npos) << texto;
+      if (std::string(f.classe) != "TBoletoSemRegistro")
+        EXPECT_NE(texto.find(caso.avalistaImpresso), std::string::npos) << texto;
+      EXPECT_EQ(QpdfCheck(pdf), 0) << "qpdf --check warns (3) or fails (2)";
+    }
   }
 }
 

@@ -343,16 +343,15 @@ TEST_F(PortsOnTheWire, TextMembersTravelEscapedAndComeBackWhole) {
   }
 }
 
-TEST_F(PortsOnTheWire, TextThatXMLCannotCarryIsRefusedUnsent) {
+TEST_F(PortsOnTheWire, TextThatXMLCannotCarryIsRefusedUnsentAndControlsAreLeftOut) {
   ServiceStandIn service;
   service.Offer({Service + "IMDFe/SolicitarEncerramentoMDFePorChaveCTe", Service,
                  "SolicitarEncerramentoMDFePorChaveCTe",
                  PlatformReply("SolicitarEncerramentoMDFePorChaveCTe", "<a:Objeto>true</a:Objeto>")});
   soap::THTTPRIO rio(service.URL());
   auto port = rio.As<WSMDFe::IMDFe>();
-  for (const std::string& text : {std::string("senha\x01"), std::string("\x1F"), std::string("a\0b", 3),
-                                  std::string("\xC3("), std::string("\xED\xA0\x80"),
-                                  std::string("\xEF\xBF\xBF"), std::string("\xC0\xAF")}) {
+  for (const std::string& text : {std::string("\xC3("), std::string("\xED\xA0\x80"), std::string("\xEF\xBF\xBF"),
+                                  std::string("\xC0\xAF")}) {
     SCOPED_TRACE(testing::PrintToString(text));
     try {
       port->SolicitarEncerramentoMDFePorChaveCTe(text);
@@ -363,8 +362,17 @@ TEST_F(PortsOnTheWire, TextThatXMLCannotCarryIsRefusedUnsent) {
     }
   }
   EXPECT_EQ(service.Accepted() + service.Refused(), 0);
-  port->SolicitarEncerramentoMDFePorChaveCTe("ação \xF0\x9F\x9A\x9A\r\n");
+  // every control character XML 1.0 forbids goes, even as a reference; tab, line feed and
+  // carriage return stay
+  std::string controles;
+  for (int b = 0; b < 32; ++b) controles += static_cast<char>(b);
+  port->SolicitarEncerramentoMDFePorChaveCTe("a" + controles + "b");
   EXPECT_EQ(service.Accepted(), 1);
+  const std::string body = service.LastBody();
+  EXPECT_NE(body.find("a\t\n&#13;b"), std::string::npos) << testing::PrintToString(body);
+  EXPECT_EQ(body.find("&#1;"), std::string::npos);
+  port->SolicitarEncerramentoMDFePorChaveCTe("ação \xF0\x9F\x9A\x9A\r\n");
+  EXPECT_EQ(service.Accepted(), 2);
 }
 
 // A SOAP-encoded reply may write each object apart, as an independent element of the body with an

@@ -1,6 +1,7 @@
 // The server functions of bank slips: the slip number drawn for a receivable title
 // (NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO), a title's open and updated value, its
 // installment, the assignor code as the bank writes it, and two text helpers.
+#include <functional>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -98,35 +99,49 @@ void RegisterPkgBoleto() {
   // its order when it relates to no note), by due date and key, as three digits; "001" for a title
   // without one. Selections call it once a row: its counts are prepared once per session.
   r.Add({"NORVA_FIN.PARCELA", true, 1, 1, {}, [](RoutineCall& c) {
-           static const std::string relacao = SqliteTableName("NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER");
-           static const std::string titulo = SqliteTableName("NORVA_FIN.TITULO_RECEBER");
-           // the titles related to the same note (or order) as ?1, due before it or on the same day
-           // with a key not above its own
-           auto anteriores = [](const std::string& mesmo) {
-             return "SELECT COUNT(*) FROM " + relacao + " RX, " + titulo + " X, " + titulo + " T WHERE T.SEQUENCIAL_TITULO_RECEBER = ?1 AND " +
-                    mesmo +
-                    " AND X.SEQUENCIAL_TITULO_RECEBER = RX.SEQUENCIAL_TITULO_RECEBER"
-                    " AND (X.DATA_VENCIMENTO < T.DATA_VENCIMENTO OR (X.DATA_VENCIMENTO = T.DATA_VENCIMENTO"
-                    " AND X.SEQUENCIAL_TITULO_RECEBER <= T.SEQUENCIAL_TITULO_RECEBER))";
+           // the titles related to the same note (or order) as the title, due before it or on the same
+           // day with a key not above its own; `relacao` and `titulo` name the tables, `p` the title
+           auto contagens = [](const std::string& relacao, const std::string& titulo, const std::string& p) {
+             auto anteriores = [&](const std::string& mesmo) {
+               return "SELECT COUNT(*) FROM " + relacao + " RX, " + titulo + " X, " + titulo +
+                      " T WHERE T.SEQUENCIAL_TITULO_RECEBER = " + p + " AND " + mesmo +
+                      " AND X.SEQUENCIAL_TITULO_RECEBER = RX.SEQUENCIAL_TITULO_RECEBER"
+                      " AND (X.DATA_VENCIMENTO < T.DATA_VENCIMENTO OR (X.DATA_VENCIMENTO = T.DATA_VENCIMENTO"
+                      " AND X.SEQUENCIAL_TITULO_RECEBER <= T.SEQUENCIAL_TITULO_RECEBER))";
+             };
+             return std::pair{anteriores("RX.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(R.SEQUENCIAL_NOTA_SAIDA) FROM " + relacao +
+                                         " R WHERE R.SEQUENCIAL_TITULO_RECEBER = " + p + ")"),
+                              anteriores("RX.SEQUENCIAL_NOTA_SAIDA IS NULL AND RX.SEQUENCIAL_PEDIDO = (SELECT "
+                                         "MIN(R.SEQUENCIAL_PEDIDO) FROM " + relacao + " R WHERE R.SEQUENCIAL_TITULO_RECEBER = " +
+                                         p + " AND R.SEQUENCIAL_NOTA_SAIDA IS NULL)")};
            };
-           static const std::string daNota = anteriores(
-               "RX.SEQUENCIAL_NOTA_SAIDA = (SELECT MIN(R.SEQUENCIAL_NOTA_SAIDA) FROM " + relacao +
-               " R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1)");
-           static const std::string doPedido = anteriores(
-               "RX.SEQUENCIAL_NOTA_SAIDA IS NULL AND RX.SEQUENCIAL_PEDIDO = (SELECT MIN(R.SEQUENCIAL_PEDIDO) FROM " + relacao +
-               " R WHERE R.SEQUENCIAL_TITULO_RECEBER = ?1 AND R.SEQUENCIAL_NOTA_SAIDA IS NULL)");
-           auto& session = static_cast<SqliteSession&>(c.session);
-           auto conta = [&](const std::string& sql) {
-             // kept by the session: reset for the next call however this one ends
-             std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> st(session.RoutineStatement(sql), [](sqlite3_stmt* s) {
-               sqlite3_reset(s);
-               sqlite3_clear_bindings(s);
-             });
-             BindValue(st.get(), 1, c.Arg(0), BindTarget::Number, session.nls);
-             const int rc = sqlite3_step(st.get());
-             if (rc != SQLITE_ROW) session.ThrowSqlite(rc, "SELECT");
-             return sqlite3_column_int64(st.get(), 0);
-           };
+           std::function<int64_t(const std::string&)> conta;
+           static const auto embutida = contagens(SqliteTableName("NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER"),
+                                                  SqliteTableName("NORVA_FIN.TITULO_RECEBER"), "?1");
+           static const auto servidor =
+               contagens("NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER", "NORVA_FIN.TITULO_RECEBER", ":TITULO");
+           auto* sqlite = dynamic_cast<SqliteSession*>(&c.session);
+           const auto& [daNota, doPedido] = sqlite ? embutida : servidor;
+           if (sqlite) {
+             conta = [&](const std::string& sql) {
+               // kept by the session: reset for the next call however this one ends
+               std::unique_ptr<sqlite3_stmt, void (*)(sqlite3_stmt*)> st(sqlite->RoutineStatement(sql), [](sqlite3_stmt* s) {
+                 sqlite3_reset(s);
+                 sqlite3_clear_bindings(s);
+               });
+               BindValue(st.get(), 1, c.Arg(0), BindTarget::Number, sqlite->nls);
+               const int rc = sqlite3_step(st.get());
+               if (rc != SQLITE_ROW) sqlite->ThrowSqlite(rc, "SELECT");
+               return static_cast<int64_t>(sqlite3_column_int64(st.get(), 0));
+             };
+           } else {  // the server's session: the same counts in Oracle SQL
+             conta = [&](const std::string& sql) {
+               std::vector<Bind> titulo{{"TITULO", c.Arg(0)}};
+               auto row = c.session.Execute(sql, titulo);
+               row->Next();
+               return row->Get(0).integer;
+             };
+           }
            int64_t n = conta(daNota);
            if (n == 0) n = conta(doPedido);
            return Value::FromText(ZerosEsquerda(std::to_string(n > 0 ? n : 1), 3));

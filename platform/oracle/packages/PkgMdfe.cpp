@@ -239,7 +239,17 @@ void RegisterPkgMdfe() {
            if (c.Arg(0).IsNull()) return Value::Null();  // no equipment has a null code
            static const std::string sql = "SELECT DESCRICAO, NUMERO_PLACA FROM " + SqliteTableName("NORVA_FRO.EQUIPAMENTO") +
                                           " WHERE CODIGO_EQUIPAMENTO = ?1";
-           auto& session = static_cast<SqliteSession&>(c.session);
+           auto* sqlite = dynamic_cast<SqliteSession*>(&c.session);
+           if (!sqlite) {  // the server's session: the same query in Oracle SQL
+             std::vector<Bind> code{{"CODIGO", c.Arg(0)}};
+             auto row = c.session.Execute(
+                 "SELECT DESCRICAO, NUMERO_PLACA FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = :CODIGO", code);
+             if (!row->Next()) return Value::Null();
+             std::string description = row->Get(0).text;
+             if (!row->Get(1).IsNull()) description += " - " + row->Get(1).text;
+             return Value::FromText(std::move(description));
+           }
+           auto& session = *sqlite;
            sqlite3_stmt* st = session.RoutineStatement(sql);
            struct Reset {
              sqlite3_stmt* st;

@@ -7,7 +7,8 @@
 //   INSERIR_NOTIFICACAO_LINK_PGTO(p_sequencial_pedido): queues the e-mail that sends the customer
 //     the order's payment link, from the species' text (ID_AUTO_TEXTO_INTEGRACAO) with
 //     "<URL_LINK>" and "<NUMERO_PEDIDO>" replaced; nothing without a text, a link or a customer
-//     e-mail.
+//     e-mail. The sender, the address and the subject are header fields of the mail: their line
+//     breaks become blanks, so that no text of the database adds a header line.
 #include "oracle/Database.h"
 #include "Packages.h"
 
@@ -39,7 +40,8 @@ void RegisterPkgPedido() {
                "INSERT INTO NORVA.NOTIFICACAO (ID_NOTIFICACAO, ID_PROCESSO_NOTIFICACAO, DATA_CRIACAO, USUARIO_CRIACAO,"
                " TIPO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE, CODIGO_EMPRESA)"
                " SELECT NORVA.SQ_NOTIFICACAO.NEXTVAL, T.ID_PROCESSO_NOTIFICACAO, TRUNC(SYSDATE), TRIM(USER), 'E',"
-               "        N.REMETENTE_DEFAULT, C.E_MAIL, T.ASSUNTO,"
+               "        TRANSLATE(N.REMETENTE_DEFAULT, CHR(13) || CHR(10), '  '), TRANSLATE(C.E_MAIL, CHR(13) || CHR(10), '  '),"
+               "        TRANSLATE(T.ASSUNTO, CHR(13) || CHR(10), '  '),"
                "        REPLACE(REPLACE(T.MENSAGEM, '<URL_LINK>', P.URL_LINK), '<NUMERO_PEDIDO>', P.NUMERO_PEDIDO),"
                "        0, 'NORVA_VEN.PEDIDO', P.SEQUENCIAL_PEDIDO, P.CODIGO_EMPRESA"
                "   FROM NORVA_VEN.PEDIDO P, NORVA_FIN.ESPECIE_COBRANCA E, NORVA.AUTO_TEXTO T,"

@@ -1,0 +1,111 @@
+// What a module's database on the server holds beside the NORVA schemas: Oracle's semantics that
+// PostgreSQL and orafce lack, in a schema of their own that every session searches before
+// pg_catalog, and the data dictionary views.
+#include "PgDialect.h"
+
+namespace oracle::pg {
+
+const char* CompatibilitySql() {
+  return R"SQL(
+CREATE EXTENSION IF NOT EXISTS orafce;
+CREATE SCHEMA norva_pg;
+
+-- Concatenation: a NULL operand is the empty text, and an empty result is NULL.
+CREATE FUNCTION norva_pg.concat(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(a, ''), COALESCE(b, '')), '') $$;
+CREATE FUNCTION norva_pg.concat(a text, b anynonarray) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(a, ''), COALESCE(b::text, '')), '') $$;
+CREATE FUNCTION norva_pg.concat(a anynonarray, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(a::text, ''), COALESCE(b, '')), '') $$;
+CREATE OPERATOR norva_pg.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = norva_pg.concat);
+CREATE OPERATOR norva_pg.|| (LEFTARG = text, RIGHTARG = anynonarray, FUNCTION = norva_pg.concat);
+CREATE OPERATOR norva_pg.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = norva_pg.concat);
+
+-- NVL of two texts of no declared type (literals, text binds).
+CREATE FUNCTION norva_pg.nvl(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT COALESCE(a, b) $$;
+
+-- Division in decimal to 38 significant digits, integers included (1/24 is not 0).
+CREATE FUNCTION norva_pg.divide(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN q = 0 THEN 0 ELSE pg_catalog.trim_scale(pg_catalog.round(q, 37 - pg_catalog.floor(pg_catalog.log(pg_catalog.abs(q)))::int)) END
+    FROM (SELECT (a + 0.00000000000000000000000000000000000000000000000000) OPERATOR(pg_catalog./) b AS q) d $$;
+CREATE OPERATOR norva_pg./ (LEFTARG = numeric, RIGHTARG = numeric, FUNCTION = norva_pg.divide);
+CREATE FUNCTION norva_pg.divide(a int4, b int4) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.divide(a::numeric, b::numeric) $$;
+CREATE OPERATOR norva_pg./ (LEFTARG = int4, RIGHTARG = int4, FUNCTION = norva_pg.divide);
+CREATE FUNCTION norva_pg.divide(a int8, b int8) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.divide(a::numeric, b::numeric) $$;
+CREATE OPERATOR norva_pg./ (LEFTARG = int8, RIGHTARG = int8, FUNCTION = norva_pg.divide);
+CREATE FUNCTION norva_pg.divide(a int4, b int8) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.divide(a::numeric, b::numeric) $$;
+CREATE OPERATOR norva_pg./ (LEFTARG = int4, RIGHTARG = int8, FUNCTION = norva_pg.divide);
+CREATE FUNCTION norva_pg.divide(a int8, b int4) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.divide(a::numeric, b::numeric) $$;
+CREATE OPERATOR norva_pg./ (LEFTARG = int8, RIGHTARG = int4, FUNCTION = norva_pg.divide);
+
+-- A text meeting a number compares as a number, as on Oracle.
+DO $$
+DECLARE
+  op text;
+  fn text;
+  ops text[] := ARRAY['=', '<>', '<', '>', '<=', '>='];
+  names text[] := ARRAY['eq', 'ne', 'lt', 'gt', 'le', 'ge'];
+BEGIN
+  FOR k IN 1 .. 6 LOOP
+    op := ops[k];
+    fn := 'text_number_' || names[k];
+    EXECUTE format('CREATE FUNCTION norva_pg.%s(a text, b numeric) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                   'AS $f$ SELECT a::numeric OPERATOR(pg_catalog.%s) b $f$', fn, op);
+    EXECUTE format('CREATE OPERATOR norva_pg.%s (LEFTARG = text, RIGHTARG = numeric, FUNCTION = norva_pg.%s)', op, fn);
+    fn := 'number_text_' || names[k];
+    EXECUTE format('CREATE FUNCTION norva_pg.%s(a numeric, b text) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                   'AS $f$ SELECT a OPERATOR(pg_catalog.%s) b::numeric $f$', fn, op);
+    EXECUTE format('CREATE OPERATOR norva_pg.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.%s)', op, fn);
+  END LOOP;
+END $$;
+
+-- The schemas' versions, by schema file.
+CREATE TABLE norva_pg.schema_version (file text PRIMARY KEY, version integer NOT NULL);
+-- The session tables (global temporary tables), made by every session that opens.
+CREATE TABLE norva_pg.temporary_table (name text PRIMARY KEY, ddl text NOT NULL);
+
+-- The data dictionary.
+CREATE VIEW norva_pg.all_tables AS
+  SELECT upper(table_schema)::varchar(128) AS owner, upper(table_name)::varchar(128) AS table_name, 'N'::varchar(1) AS temporary
+    FROM information_schema.tables
+   WHERE table_type = 'BASE TABLE' AND table_schema LIKE 'norva%' AND table_schema <> 'norva_pg'
+  UNION ALL
+  SELECT split_part(name, '.', 1)::varchar(128), split_part(name, '.', 2)::varchar(128), 'Y' FROM norva_pg.temporary_table;
+CREATE VIEW norva_pg.user_tables AS
+  SELECT table_name, temporary FROM norva_pg.all_tables WHERE owner = current_setting('norva.oracle_user', true);
+CREATE VIEW norva_pg.all_tab_columns AS
+  SELECT upper(c.table_schema)::varchar(128) AS owner, upper(c.table_name)::varchar(128) AS table_name,
+         upper(c.column_name)::varchar(128) AS column_name,
+         (CASE WHEN c.data_type = 'character varying' THEN 'VARCHAR2' WHEN c.data_type = 'numeric' THEN 'NUMBER'
+               WHEN c.domain_name = 'date' OR c.data_type LIKE 'timestamp%' THEN 'DATE' WHEN c.data_type = 'text' THEN 'CLOB'
+               WHEN c.data_type = 'bytea' THEN 'BLOB' WHEN c.data_type = 'character' THEN 'CHAR'
+               ELSE upper(c.data_type) END)::varchar(128) AS data_type,
+         (CASE WHEN c.character_maximum_length IS NOT NULL THEN c.character_maximum_length
+               WHEN c.data_type = 'numeric' THEN 22 WHEN c.domain_name = 'date' THEN 7 ELSE 4000 END)::numeric AS data_length,
+         c.numeric_precision::numeric AS data_precision, c.numeric_scale::numeric AS data_scale,
+         (CASE WHEN c.is_nullable = 'YES' THEN 'Y' ELSE 'N' END)::varchar(1) AS nullable,
+         c.ordinal_position::numeric AS column_id
+    FROM information_schema.columns c
+   WHERE c.table_schema LIKE 'norva%' AND c.table_schema <> 'norva_pg';
+CREATE VIEW norva_pg.all_objects AS
+  SELECT upper(n.nspname)::varchar(128) AS owner, upper(c.relname)::varchar(128) AS object_name,
+         (CASE c.relkind WHEN 'r' THEN 'TABLE' WHEN 'v' THEN 'VIEW' WHEN 'i' THEN 'INDEX' WHEN 'S' THEN 'SEQUENCE' END)::varchar(23) AS object_type,
+         'VALID'::varchar(7) AS status
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+   WHERE n.nspname LIKE 'norva%' AND n.nspname <> 'norva_pg' AND c.relkind IN ('r', 'v', 'i', 'S')
+  UNION ALL
+  SELECT split_part(name, '.', 1)::varchar(128), split_part(name, '.', 2)::varchar(128), 'TABLE', 'VALID' FROM norva_pg.temporary_table;
+CREATE VIEW norva_pg.user_sequences AS
+  SELECT upper(sequencename)::varchar(128) AS sequence_name, min_value::numeric, max_value::numeric,
+         increment_by::numeric, (CASE WHEN cycle THEN 'Y' ELSE 'N' END)::varchar(1) AS cycle_flag,
+         COALESCE(last_value + increment_by, start_value)::numeric AS last_number
+    FROM pg_catalog.pg_sequences WHERE upper(schemaname) = current_setting('norva.oracle_user', true);
+)SQL";
+}
+
+}  // namespace oracle::pg

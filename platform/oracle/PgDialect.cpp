@@ -1,0 +1,906 @@
+// The PostgreSQL target of the dialect layer.
+#include "PgDialect.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "Routines.h"
+#include "Session.h"
+
+namespace oracle::pg {
+
+namespace {
+
+[[noreturn]] void Unsupported(const std::string& what) {
+  throw Error(600, "ORA-00600: internal error code, arguments: [" + what + " is not supported by the server target]");
+}
+
+Token Word(const std::string& text) { return Token{TokenKind::Word, text, UpperAscii(text), 0}; }
+Token Symbol(const std::string& text) { return Token{TokenKind::Symbol, text, text, 0}; }
+
+bool IsPlainName(const std::string& s) {
+  if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+  for (char c : s)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '#')) return false;
+  return true;
+}
+
+Value NumberLiteral(const std::string& text) {
+  if (text.find_first_of(".eE") == std::string::npos && text.size() <= 18) return Value::FromInteger(std::stoll(text));
+  return Value::FromDecimal(text);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// Index of the token closing the parenthesis opened at `open`.
+size_t Closing(const std::vector<Token>& t, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < t.size(); ++i) {
+    if (t[i].IsSymbol("(")) ++depth;
+    if (t[i].IsSymbol(")") && --depth == 0) return i;
+  }
+  throw Error(907, "ORA-00907: missing right parenthesis");
+}
+
+// Positions in [b, e) at parenthesis depth 0 where `pred` holds.
+template <class Pred>
+std::vector<size_t> AtTop(const std::vector<Token>& t, size_t b, size_t e, Pred pred) {
+  std::vector<size_t> out;
+  int depth = 0;
+  for (size_t i = b; i < e; ++i) {
+    if (t[i].IsSymbol("(")) ++depth;
+    else if (t[i].IsSymbol(")")) --depth;
+    else if (depth == 0 && pred(t[i], i)) out.push_back(i);
+  }
+  return out;
+}
+
+bool IsOuterMark(const std::vector<Token>& t, size_t i) {
+  return i + 2 < t.size() && t[i].IsSymbol("(") && t[i + 1].IsSymbol("+") && t[i + 2].IsSymbol(")");
+}
+
+// ---- Oracle's (+) outer joins, as LEFT JOINs ----
+// In a block `SELECT ... FROM a A, b B ... WHERE ... B.x (+) = A.y AND ...`, every table marked
+// with (+) becomes `LEFT JOIN b B ON <its marked conditions>`, in the order its conditions come.
+class OuterJoins {
+ public:
+  explicit OuterJoins(std::vector<Token> t) : t_(std::move(t)) {}
+
+  std::vector<Token> Run() {
+    for (size_t i = 0; i < t_.size(); ++i)
+      if (t_[i].Is("SELECT")) i = Block(i);
+    return t_;
+  }
+
+ private:
+  // The end of the block starting at SELECT `s` (exclusive): its closing parenthesis or the end.
+  size_t BlockEnd(size_t s) const {
+    int depth = 0;
+    for (size_t i = s; i < t_.size(); ++i) {
+      if (t_[i].IsSymbol("(")) ++depth;
+      if (t_[i].IsSymbol(")") && --depth < 0) return i;
+      if (depth == 0 && (t_[i].Is("UNION") || t_[i].Is("MINUS") || t_[i].Is("INTERSECT") || t_[i].Is("EXCEPT")))
+        return i;
+    }
+    return t_.size();
+  }
+
+  size_t Block(size_t s) {
+    const size_t e = BlockEnd(s);
+    auto find = [&](const char* w) {
+      auto at = AtTop(t_, s + 1, e, [&](const Token& x, size_t) { return x.Is(w); });
+      return at.empty() ? e : at.front();
+    };
+    const size_t from = find("FROM"), where = find("WHERE");
+    if (from == e || where == e) return s;
+    size_t whereEnd = e;
+    for (const char* w : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(w));
+    bool marked = false;
+    for (size_t i = where; i < whereEnd; ++i) marked = marked || IsOuterMark(t_, i);
+    if (!marked) return s;
+    // FROM items: `table [alias]`, split at top-level commas
+    struct Item {
+      std::vector<Token> tokens;
+      std::string alias;
+    };
+    std::vector<Item> items;
+    size_t b = from + 1;
+    auto commas = AtTop(t_, from + 1, where, [](const Token& x, size_t) { return x.IsSymbol(","); });
+    commas.push_back(where);
+    for (size_t c : commas) {
+      Item it;
+      it.tokens.assign(t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(c));
+      if (it.tokens.empty()) throw Error(903, "ORA-00903: invalid table name");
+      const Token& last = it.tokens.back();
+      it.alias = last.kind == TokenKind::QuotedName ? last.upper : last.upper;
+      if (it.tokens.size() >= 2 && it.tokens[it.tokens.size() - 2].IsSymbol(".")) {
+        it.alias = last.upper;  // no alias: the table's own name
+      }
+      items.push_back(std::move(it));
+      b = c + 1;
+    }
+    // WHERE conditions split at top-level ANDs
+    std::vector<std::vector<Token>> conditions;
+    auto ands = AtTop(t_, where + 1, whereEnd, [](const Token& x, size_t) { return x.Is("AND"); });
+    ands.push_back(whereEnd);
+    b = where + 1;
+    for (size_t a : ands) {
+      conditions.emplace_back(t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(a));
+      b = a + 1;
+    }
+    std::vector<std::string> outerOrder;
+    std::map<std::string, std::vector<std::vector<Token>>> joinConditions;
+    std::vector<std::vector<Token>> rest;
+    for (auto& c : conditions) {
+      std::string table;
+      std::vector<Token> clean;
+      for (size_t i = 0; i < c.size(); ++i) {
+        if (IsOuterMark(c, i)) {
+          // the qualifier of the column just before the mark
+          if (clean.size() >= 3 && clean[clean.size() - 2].IsSymbol(".")) table = clean[clean.size() - 3].upper;
+          else if (items.size() == 2) table = "";
+          i += 2;
+          continue;
+        }
+        clean.push_back(c[i]);
+      }
+      if (table.empty()) {
+        rest.push_back(std::move(clean));
+        continue;
+      }
+      if (!joinConditions.count(table)) outerOrder.push_back(table);
+      joinConditions[table].push_back(std::move(clean));
+    }
+    std::vector<Token> out;
+    bool first = true;
+    for (const Item& it : items) {
+      if (joinConditions.count(it.alias)) continue;
+      if (!first) out.push_back(Word("CROSS")), out.push_back(Word("JOIN"));
+      out.insert(out.end(), it.tokens.begin(), it.tokens.end());
+      first = false;
+    }
+    for (const std::string& alias : outerOrder) {
+      const auto item = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.alias == alias; });
+      if (item == items.end()) throw Error(904, "ORA-00904: \"" + alias + "\": invalid identifier");
+      out.push_back(Word("LEFT"));
+      out.push_back(Word("JOIN"));
+      out.insert(out.end(), item->tokens.begin(), item->tokens.end());
+      out.push_back(Word("ON"));
+      bool firstCondition = true;
+      for (const auto& c : joinConditions[alias]) {
+        if (!firstCondition) out.push_back(Word("AND"));
+        out.push_back(Symbol("("));
+        out.insert(out.end(), c.begin(), c.end());
+        out.push_back(Symbol(")"));
+        firstCondition = false;
+      }
+    }
+    if (!rest.empty()) {
+      out.push_back(Word("WHERE"));
+      bool firstCondition = true;
+      for (const auto& c : rest) {
+        if (!firstCondition) out.push_back(Word("AND"));
+        out.insert(out.end(), c.begin(), c.end());
+        firstCondition = false;
+      }
+    }
+    std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(from + 1));
+    rebuilt.insert(rebuilt.end(), out.begin(), out.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(whereEnd), t_.end());
+    t_ = std::move(rebuilt);
+    return s;
+  }
+
+  std::vector<Token> t_;
+};
+
+// ---- statements ----
+class Writer {
+ public:
+  Writer(const std::vector<Token>& t, const std::string& user) : t_(t), user_(user) {}
+
+  Statement Run() {
+    Statement st;
+    const Token& first = t_[0];
+    st.query = first.Is("SELECT") || first.Is("WITH") || (first.IsSymbol("(") && t_.size() > 1 && t_[1].Is("SELECT"));
+    st.writes = !st.query;
+    for (size_t i = 0; i < t_.size(); ++i) Emit(i);
+    CloseLimits(-1);
+    st.sql = Joined();
+    st.parameters = parameters_;
+    st.calls = calls_;
+    st.writes = st.writes || writes_;
+    return st;
+  }
+
+ private:
+  std::string Joined() const {
+    std::string s;
+    for (const std::string& p : out_) {
+      if (p.empty()) continue;
+      if (!s.empty()) s += ' ';
+      s += p;
+    }
+    return s;
+  }
+
+  size_t Parameter(const std::string& name) {
+    for (size_t k = 0; k < parameters_.size(); ++k)
+      if (parameters_[k] == name) return k + 1;
+    parameters_.push_back(name);
+    return parameters_.size();
+  }
+
+  bool Prev(size_t i, const char* symbolOrWord) const {
+    if (i == 0) return false;
+    return t_[i - 1].IsSymbol(symbolOrWord) || t_[i - 1].Is(symbolOrWord);
+  }
+  bool Next(size_t i, const char* symbolOrWord) const {
+    return i + 1 < t_.size() && (t_[i + 1].IsSymbol(symbolOrWord) || t_[i + 1].Is(symbolOrWord));
+  }
+
+  // LIMITs for ROWNUM conditions, by parenthesis depth of their block
+  void CloseLimits(int depth) {
+    while (!limits_.empty() && limits_.back().first > depth) {
+      out_.push_back("LIMIT " + limits_.back().second);
+      limits_.pop_back();
+    }
+  }
+  void CloseLimitAt(int depth) {
+    if (!limits_.empty() && limits_.back().first == depth) {
+      out_.push_back("LIMIT " + limits_.back().second);
+      limits_.pop_back();
+    }
+  }
+
+  // Whether an alias follows the subquery closing at `i`.
+  bool AliasFollows(size_t i) const {
+    if (i + 1 >= t_.size()) return false;
+    const Token& n = t_[i + 1];
+    if (n.kind == TokenKind::QuotedName) return true;
+    if (n.kind != TokenKind::Word) return false;
+    static const std::set<std::string> clauses = {"WHERE", "GROUP", "ORDER", "UNION", "MINUS", "INTERSECT", "JOIN", "LEFT",
+                                                  "RIGHT", "INNER", "FULL", "CROSS", "ON", "CONNECT", "START", "FOR",
+                                                  "HAVING", "NATURAL", "OUTER"};
+    return n.Is("AS") || !clauses.count(n.upper);
+  }
+
+  bool BlockBoundary(size_t i) const {
+    if (i >= t_.size()) return true;
+    const Token& x = t_[i];
+    return x.IsSymbol(")") || x.Is("ORDER") || x.Is("GROUP") || x.Is("UNION") || x.Is("MINUS") || x.Is("INTERSECT") ||
+           x.Is("FOR") || x.Is("HAVING");
+  }
+
+  // WHERE ROWNUM <= n / < n / = 1 (AND-ed at the top of its block): a LIMIT at the block's end.
+  bool Rownum(size_t& i) {
+    if (!(Prev(i, "WHERE") || Prev(i, "AND")) || i + 2 >= t_.size() + 0) return false;
+    const Token& op = t_[i + 1];
+    const Token& v = t_[i + 2];
+    if (!(v.kind == TokenKind::Number || v.kind == TokenKind::Bind)) return false;
+    std::string value = v.kind == TokenKind::Bind ? "$" + std::to_string(Parameter(v.upper)) : v.text;
+    std::string limit;
+    if (op.IsSymbol("<=")) limit = value;
+    else if (op.IsSymbol("<")) limit = "(" + value + ") - 1";
+    else if (op.IsSymbol("=")) limit = v.kind == TokenKind::Number && v.text == "1" ? "1" : "0";
+    else return false;
+    limits_.emplace_back(depth_, "GREATEST(0, TRUNC(" + limit + "))::bigint");
+    const bool afterWhere = Prev(i, "WHERE");
+    i += 2;
+    if (afterWhere) {
+      if (Next(i, "AND")) ++i;  // WHERE ROWNUM = 1 AND x: WHERE x
+      else if (BlockBoundary(i + 1)) out_.back().clear();  // nothing else: no WHERE
+    } else {
+      out_.back().clear();  // the AND before it
+    }
+    return true;
+  }
+
+  // A server routine's name at `i` ([schema .] [package .] name), its registered routine or null.
+  const Routine* RoutineAt(size_t i, size_t& end, std::string& qualified) const {
+    std::string name = t_[i].upper;
+    end = i + 1;
+    const Routine* found = nullptr;
+    auto look = [&](const std::string& n) -> const Routine* {
+      for (const std::string& candidate : {n, user_ + "." + n, std::string("NORVA.") + n})
+        if (const Routine* r = Routines::Instance().Find(candidate); r && r->function) {
+          qualified = candidate;
+          return r;
+        }
+      return nullptr;
+    };
+    size_t k = i + 1;
+    while (true) {
+      if (const Routine* r = look(name)) found = r, end = k;
+      if (k + 1 < t_.size() && t_[k].IsSymbol(".") && t_[k + 1].kind == TokenKind::Word) {
+        name += "." + t_[k + 1].upper;
+        k += 2;
+      } else {
+        break;
+      }
+    }
+    if (found) look(UpperName(i, end));
+    return found;
+  }
+  std::string UpperName(size_t b, size_t e) const {
+    std::string n;
+    for (size_t k = b; k < e; ++k) n += t_[k].IsSymbol(".") ? "." : t_[k].upper;
+    return n;
+  }
+
+  // A call of a server routine whose arguments are binds and literals: a parameter the session
+  // fills by calling it.
+  bool RoutineCall(size_t& i) {
+    size_t end = 0;
+    std::string qualified;
+    const Routine* r = RoutineAt(i, end, qualified);
+    if (!r || (end < t_.size() && t_[end].IsSymbol("."))) return false;
+    RoutineCallSite call;
+    call.routine = qualified;
+    size_t last = end - 1;
+    if (end < t_.size() && t_[end].IsSymbol("(")) {
+      const size_t close = Closing(t_, end);
+      size_t k = end + 1;
+      while (k < close) {
+        RoutineArgument a;
+        bool negative = false;
+        if (t_[k].IsSymbol("-") && k + 1 < close && t_[k + 1].kind == TokenKind::Number) negative = true, ++k;
+        const Token& x = t_[k];
+        if (x.kind == TokenKind::Bind) a.kind = RoutineArgument::Kind::Bind, a.bind = x.upper;
+        else if (x.kind == TokenKind::String) a.literal = Value::FromText(x.StringValue());
+        else if (x.kind == TokenKind::Number) a.literal = NumberLiteral((negative ? "-" : "") + x.text);
+        else if (x.Is("NULL")) a.literal = Value::Null();
+        else if (x.Is("SYSDATE")) a.kind = RoutineArgument::Kind::Sysdate;
+        else return false;
+        call.arguments.push_back(std::move(a));
+        ++k;
+        if (k < close && !t_[k].IsSymbol(",")) return false;
+        ++k;
+      }
+      last = close;
+    } else if (r->minArgs > 0) {
+      return false;
+    }
+    if (call.arguments.size() < r->minArgs || call.arguments.size() > r->maxArgs) return false;
+    call.parameter = "ORA$CALL" + std::to_string(calls_.size() + 1);
+    out_.push_back("$" + std::to_string(Parameter(call.parameter)));
+    calls_.push_back(std::move(call));
+    i = last;
+    return true;
+  }
+
+  void Emit(size_t& i) {
+    const Token& x = t_[i];
+    switch (x.kind) {
+      case TokenKind::String:
+        out_.push_back(x.StringValue().empty() ? "NULL" : x.text);
+        return;
+      case TokenKind::QuotedName:
+        out_.push_back(IsPlainName(x.upper) ? "\"" + Lower(x.upper) + "\"" : x.text);
+        return;
+      case TokenKind::Bind:
+        out_.push_back("$" + std::to_string(Parameter(x.upper)));
+        return;
+      case TokenKind::Symbol:
+        if (x.text == "(") {
+          const bool inFrom = fromAt_.count(depth_) > 0 && i > 0 &&
+                              (Prev(i, "FROM") || Prev(i, ",") || Prev(i, "JOIN")) && Next(i, "SELECT");
+          ++depth_;
+          if (inFrom) derived_.insert(depth_);
+        } else if (x.text == ")") {
+          CloseLimits(depth_ - 1 < 0 ? 0 : depth_ - 1);
+          fromAt_.erase(depth_);
+          const bool derived = derived_.erase(depth_) > 0;
+          --depth_;
+          if (derived && !AliasFollows(i)) {  // the server names every subquery in FROM
+            out_.push_back(")");
+            out_.push_back("\"ora$q" + std::to_string(++derivedCount_) + "\"");
+            return;
+          }
+        } else if (x.text == "@") {
+          Unsupported("the database link " + (i + 1 < t_.size() ? t_[i + 1].upper : std::string()));
+        }
+        out_.push_back(x.text);
+        return;
+      case TokenKind::Word:
+        break;
+      default:
+        out_.push_back(x.text);
+        return;
+    }
+    const bool dotted = Prev(i, ".");
+    const std::string& w = x.upper;
+    if (!dotted && !Next(i, "(") && (w == "SYSDATE" || w == "SYSTIMESTAMP")) {
+      out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (w == "SYSDATE" ? "::oracle.date" : "::timestamp"));
+      return;
+    }
+    if (!dotted && w == "USER" && !Next(i, ".") && !Next(i, "(")) {
+      out_.push_back("'" + user_ + "'");
+      return;
+    }
+    if (!dotted && w == "ROWNUM") {
+      if (Rownum(i)) return;
+      Unsupported("ROWNUM outside a WHERE ROWNUM <= n condition");
+    }
+    if (!dotted && RoutineCall(i)) return;
+    if (dotted && (w == "NEXTVAL" || w == "CURRVAL")) {
+      // [schema .] sequence . NEXTVAL
+      std::string name;
+      size_t k = i - 1;
+      std::vector<std::string> parts;
+      while (k >= 1 && t_[k].IsSymbol(".") && (t_[k - 1].kind == TokenKind::Word || t_[k - 1].kind == TokenKind::QuotedName)) {
+        parts.insert(parts.begin(), Lower(t_[k - 1].upper));
+        out_.pop_back();
+        out_.pop_back();
+        if (k < 2 || !t_[k - 2].IsSymbol(".")) break;
+        k -= 2;
+      }
+      for (const std::string& p : parts) name += (name.empty() ? "" : ".") + p;
+      if (w == "NEXTVAL") writes_ = true;
+      out_.push_back(std::string(w == "NEXTVAL" ? "nextval" : "currval") + "('" + name + "')");
+      if (Next(i, "@")) Unsupported("the database link " + (i + 2 < t_.size() ? t_[i + 2].upper : std::string()));
+      return;
+    }
+    if (!dotted && Next(i, ".") && i + 2 < t_.size()) {
+      const std::string temp = TemporaryTableOf(w + "." + t_[i + 2].upper);
+      if (!temp.empty() && !(i + 3 < t_.size() && t_[i + 3].IsSymbol("."))) {
+        out_.push_back(temp);
+        i += 2;
+        return;
+      }
+    }
+    if (w == "MINUS" && !dotted) {
+      CloseLimitAt(depth_);
+      out_.push_back("EXCEPT");
+      return;
+    }
+    if (!dotted && (w == "UNION" || w == "INTERSECT" || w == "FOR")) CloseLimitAt(depth_);
+    if (!dotted && w == "FROM") fromAt_.insert(depth_);
+    if (!dotted && (w == "WHERE" || w == "GROUP" || w == "ORDER" || w == "UNION" || w == "MINUS" || w == "INTERSECT" ||
+                    w == "HAVING" || w == "CONNECT" || w == "START"))
+      fromAt_.erase(depth_);
+    if (w == "DELETE" && i == 0 && !Next(i, "FROM")) {
+      out_.push_back("DELETE FROM");
+      return;
+    }
+    if (w == "FOR" && Next(i, "UPDATE")) {
+      writes_ = true;
+      out_.push_back("FOR UPDATE");
+      ++i;
+      if (Next(i, "OF")) {  // FOR UPDATE OF columns: the rows of every table of the block
+        ++i;
+        while (i + 1 < t_.size() && !t_[i + 1].Is("NOWAIT") && !t_[i + 1].Is("WAIT") && !t_[i + 1].Is("SKIP")) ++i;
+      }
+      if (Next(i, "WAIT") && i + 2 < t_.size()) i += 2;  // waits for the lock, as without WAIT
+      return;
+    }
+    // words the server reserves that Oracle names may be (an alias TO, a column LIMIT)
+    static const std::set<std::string> reserved = {"TO", "LIMIT", "OFFSET", "ANALYSE", "ANALYZE", "DO", "LATERAL",
+                                                   "WINDOW", "VARIADIC", "PLACING", "SYMMETRIC", "ASYMMETRIC", "ARRAY",
+                                                   "FREEZE", "VERBOSE", "ILIKE", "SIMILAR", "CONCURRENTLY",
+                                                   "TABLESAMPLE", "OVERLAPS", "NOTNULL", "ISNULL", "COLLATION"};
+    if (reserved.count(w)) {
+      out_.push_back("\"" + Lower(w) + "\"");
+      return;
+    }
+    out_.push_back(x.text);
+  }
+
+  const std::vector<Token>& t_;
+  const std::string& user_;
+  std::vector<std::string> out_;
+  std::vector<std::string> parameters_;
+  std::vector<std::pair<int, std::string>> limits_;
+  std::vector<RoutineCallSite> calls_;
+  std::set<int> fromAt_;    // depths whose block is in its FROM clause
+  std::set<int> derived_;   // depths of the subqueries in FROM being written
+  int derivedCount_ = 0;
+  int depth_ = 0;
+  bool writes_ = false;
+};
+
+// DECODE(e, s1, r1, ..., [d]) as the CASE that gives the same: a NULL search matches a NULL e.
+std::vector<Token> DecodeAsCase(std::vector<Token> t) {
+  for (size_t i = t.size(); i-- > 0;) {  // innermost first
+    if (!t[i].Is("DECODE") || i + 1 >= t.size() || !t[i + 1].IsSymbol("(") || (i > 0 && t[i - 1].IsSymbol("."))) continue;
+    const size_t close = Closing(t, i + 1);
+    auto commas = AtTop(t, i + 2, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+    if (commas.size() < 2) continue;
+    std::vector<std::vector<Token>> args;
+    size_t b = i + 2;
+    commas.push_back(close);
+    for (size_t c : commas) {
+      args.emplace_back(t.begin() + static_cast<long>(b), t.begin() + static_cast<long>(c));
+      b = c + 1;
+    }
+    std::vector<Token> out{Word("CASE")};
+    auto paren = [&](const std::vector<Token>& x) {
+      out.push_back(Symbol("("));
+      out.insert(out.end(), x.begin(), x.end());
+      out.push_back(Symbol(")"));
+    };
+    size_t k = 1;
+    for (; k + 1 < args.size(); k += 2) {
+      out.push_back(Word("WHEN"));
+      paren(args[0]);
+      out.push_back(Word("IS"));
+      out.push_back(Word("NOT"));
+      out.push_back(Word("DISTINCT"));
+      out.push_back(Word("FROM"));
+      paren(args[k]);
+      out.push_back(Word("THEN"));
+      paren(args[k + 1]);
+    }
+    if (k < args.size()) {
+      out.push_back(Word("ELSE"));
+      paren(args[k]);
+    }
+    out.push_back(Word("END"));
+    t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(close + 1));
+    t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
+  }
+  return t;
+}
+
+bool HasDecode(const std::vector<Token>& t) {
+  for (const Token& x : t)
+    if (x.Is("DECODE")) return true;
+  return false;
+}
+
+bool HasOuterMark(const std::vector<Token>& t) {
+  for (size_t i = 0; i < t.size(); ++i)
+    if (IsOuterMark(t, i)) return true;
+  return false;
+}
+
+// ---- DDL ----
+// A column's Oracle type and the text after it, as the server declares them.
+void WriteTypes(const std::vector<Token>& t, size_t b, size_t e, std::vector<Token>& out) {
+  for (size_t i = b; i < e; ++i) {
+    const Token& x = t[i];
+    const bool dotted = i > 0 && t[i - 1].IsSymbol(".");
+    if (x.kind == TokenKind::Word && !dotted) {
+      const std::string& w = x.upper;
+      if (w == "VARCHAR2" || w == "NVARCHAR2" || w == "VARCHAR") {
+        out.push_back(Word("varchar"));
+        continue;
+      }
+      if (w == "NUMBER" || w == "DECIMAL" || w == "NUMERIC") {
+        out.push_back(Word("numeric"));
+        if (i + 3 < e && t[i + 1].IsSymbol("(") && t[i + 2].IsSymbol("*")) {  // NUMBER(*, s)
+          out.push_back(Symbol("("));
+          out.push_back(Token{TokenKind::Number, "38", "38", 0});
+          i += 2;
+        }
+        continue;
+      }
+      if (w == "INTEGER" || w == "INT" || w == "SMALLINT") {
+        out.push_back(Word("numeric(38)"));
+        continue;
+      }
+      if (w == "DATE") {
+        out.push_back(Word("oracle.date"));
+        continue;
+      }
+      if (w == "CLOB" || w == "NCLOB" || w == "LONG") {
+        out.push_back(Word("text"));
+        continue;
+      }
+      if (w == "BLOB" || w == "RAW") {
+        out.push_back(Word("bytea"));
+        if (w == "RAW" && i + 1 < e && t[i + 1].IsSymbol("(")) i = Closing(t, i + 1);
+        continue;
+      }
+      if (w == "FLOAT" || w == "BINARY_DOUBLE") {
+        out.push_back(Word("float8"));
+        if (i + 1 < e && t[i + 1].IsSymbol("(")) i = Closing(t, i + 1);
+        continue;
+      }
+      if ((w == "BYTE" || w == "CHAR") && i + 1 < e && t[i + 1].IsSymbol(")") && i > 0 && t[i - 1].kind == TokenKind::Number)
+        continue;  // VARCHAR2(10 CHAR)
+      if (w == "SYSDATE") {
+        out.push_back(Word("(LOCALTIMESTAMP(0)::oracle.date)"));
+        continue;
+      }
+      if (w == "ENABLE" || w == "NOVALIDATE" || w == "VALIDATE") continue;
+    }
+    out.push_back(x);
+  }
+}
+
+std::string Text(const std::vector<Token>& t) {
+  std::string s;
+  for (const Token& x : t) {
+    if (!s.empty()) s += ' ';
+    if (x.kind == TokenKind::QuotedName && IsPlainName(x.upper)) s += "\"" + Lower(x.upper) + "\"";
+    else s += x.text;
+  }
+  return s;
+}
+
+std::string Name(const std::vector<Token>& t, size_t& i) {
+  std::string name;
+  while (i < t.size() && (t[i].kind == TokenKind::Word || t[i].kind == TokenKind::QuotedName)) {
+    name += (name.empty() ? "" : ".") + t[i].upper;
+    ++i;
+    if (i < t.size() && t[i].IsSymbol(".")) ++i;
+    else break;
+  }
+  if (name.empty()) throw Error(903, "ORA-00903: invalid table name");
+  return name;
+}
+
+std::string PgName(const std::string& qualified) { return Lower(qualified); }
+
+class DdlWriter {
+ public:
+  DdlWriter(const std::vector<Token>& t, const std::string& user) : t_(t), user_(user) {}
+
+  Ddl Run() {
+    if (Accept("CREATE")) {
+      const bool orReplace = Accept("OR") && Expect("REPLACE");
+      if (Accept("GLOBAL")) {
+        Expect("TEMPORARY");
+        Expect("TABLE");
+        return CreateTable(true);
+      }
+      if (Accept("TABLE")) return CreateTable(false);
+      if (Accept("SEQUENCE")) return CreateSequence();
+      const bool unique = Accept("UNIQUE");
+      if (Accept("INDEX")) return CreateIndex(unique);
+      if (!Accept("FORCE")) Accept("NOFORCE");
+      if (Accept("VIEW")) return CreateView(orReplace);
+      Accept("PUBLIC");
+      if (Accept("SYNONYM")) return {};
+      Unsupported("stored PL/SQL (" + (i_ < t_.size() ? t_[i_].upper : std::string()) + ")");
+    }
+    if (Accept("DROP")) {
+      if (Accept("TABLE")) {
+        const std::string name = Name(t_, i_);
+        Ddl d;
+        if (!TemporaryTableOf(name).empty()) {
+          d.statements.push_back("DROP TABLE IF EXISTS " + TemporaryTableOf(name));
+          d.temporaryName = name;
+          return d;
+        }
+        d.statements.push_back("DROP TABLE " + PgName(name) + (Accept("CASCADE") ? " CASCADE" : ""));
+        return d;
+      }
+      for (const char* kind : {"SEQUENCE", "INDEX", "VIEW"})
+        if (Accept(kind)) return Single(std::string("DROP ") + kind + " " + PgName(Name(t_, i_)));
+      if (Accept("PUBLIC") || Accept("SYNONYM")) return {};
+    }
+    if (Accept("ALTER")) {
+      Expect("TABLE");
+      return AlterTable();
+    }
+    if (Accept("TRUNCATE")) {
+      Accept("TABLE");
+      const std::string name = Name(t_, i_);
+      const std::string temp = TemporaryTableOf(name);
+      return Single("TRUNCATE TABLE " + (temp.empty() ? PgName(name) : temp));
+    }
+    if (Accept("COMMENT")) return Single(Text(t_));
+    if (Accept("GRANT") || Accept("REVOKE")) return {};
+    Unsupported(t_.empty() ? std::string("an empty statement") : t_[0].upper);
+  }
+
+ private:
+  bool Accept(const char* w) {
+    if (i_ < t_.size() && t_[i_].Is(w)) {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  bool Expect(const char* w) {
+    if (!Accept(w)) throw Error(905, "ORA-00905: missing keyword");
+    return true;
+  }
+  // The schema of a new object, made with its first one.
+  static void Schema(Ddl& d, const std::string& qualified) {
+    if (const size_t dot = qualified.find('.'); dot != std::string::npos)
+      d.statements.push_back("CREATE SCHEMA IF NOT EXISTS " + PgName(qualified.substr(0, dot)));
+  }
+  static Ddl Single(std::string sql) {
+    Ddl d;
+    d.statements.push_back(std::move(sql));
+    return d;
+  }
+
+  Ddl CreateTable(bool temporary) {
+    const std::string name = Name(t_, i_);
+    if (i_ >= t_.size() || !t_[i_].IsSymbol("(")) Unsupported("CREATE TABLE without its columns");
+    const size_t close = Closing(t_, i_);
+    std::vector<Token> body;
+    WriteTypes(t_, i_, close + 1, body);
+    Ddl d;
+    if (temporary) {
+      const std::string temp = TemporaryTableOf(name);
+      if (temp.empty()) Unsupported("a temporary table other than the session tables");
+      d.temporaryName = name;
+      d.temporaryTable = "CREATE TEMP TABLE IF NOT EXISTS " + temp.substr(temp.find('.') + 1) + " " + Text(body) +
+                         " ON COMMIT PRESERVE ROWS";
+      return d;
+    }
+    Schema(d, name);
+    d.statements.push_back("CREATE TABLE " + PgName(name) + " " + Text(body));
+    return d;
+  }
+
+  Ddl CreateSequence() {
+    const std::string name = Name(t_, i_);
+    Ddl d;
+    Schema(d, name);
+    std::string sql = "CREATE SEQUENCE " + PgName(name);
+    for (; i_ < t_.size(); ++i_) {
+      const Token& x = t_[i_];
+      if (x.Is("NOCACHE") || x.Is("NOORDER") || x.Is("ORDER")) continue;
+      if (x.Is("NOCYCLE")) sql += " NO CYCLE";
+      else if (x.Is("NOMAXVALUE")) sql += " NO MAXVALUE";
+      else if (x.Is("NOMINVALUE")) sql += " NO MINVALUE";
+      else sql += " " + x.text;
+    }
+    d.statements.push_back(sql);
+    return d;
+  }
+
+  Ddl CreateIndex(bool unique) {
+    std::string name = Name(t_, i_);
+    name = name.substr(name.rfind('.') + 1);  // the server keeps an index in its table's schema
+    Expect("ON");
+    const std::string table = Name(t_, i_);
+    std::vector<Token> rest(t_.begin() + static_cast<long>(i_), t_.end());
+    return Single(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + PgName(name) + " ON " + PgName(table) +
+                  " " + Text(rest));
+  }
+
+  Ddl CreateView(bool orReplace) {
+    const std::string name = Name(t_, i_);
+    std::vector<Token> columns;
+    if (i_ < t_.size() && t_[i_].IsSymbol("(")) {
+      const size_t close = Closing(t_, i_);
+      columns.assign(t_.begin() + static_cast<long>(i_), t_.begin() + static_cast<long>(close + 1));
+      i_ = close + 1;
+    }
+    Expect("AS");
+    std::vector<Token> query(t_.begin() + static_cast<long>(i_), t_.end());
+    while (!query.empty() && (query.back().Is("READ") || query.back().Is("ONLY") || query.back().Is("WITH"))) query.pop_back();
+    Ddl d;
+    Schema(d, name);
+    if (orReplace) d.statements.push_back("DROP VIEW IF EXISTS " + PgName(name));
+    d.statements.push_back("CREATE VIEW " + PgName(name) + (columns.empty() ? "" : " " + Text(columns)) + " AS " +
+                           Translate(query, user_).sql);
+    return d;
+  }
+
+  Ddl AlterTable() {
+    const std::string name = Name(t_, i_);
+    const std::string table = "ALTER TABLE " + PgName(name) + " ";
+    Ddl d;
+    auto columnList = [&](const char* action, bool types) {
+      std::vector<std::string> parts;
+      if (i_ < t_.size() && t_[i_].IsSymbol("(")) {
+        const size_t close = Closing(t_, i_);
+        auto commas = AtTop(t_, i_ + 1, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+        commas.push_back(close);
+        size_t b = i_ + 1;
+        for (size_t c : commas) {
+          std::vector<Token> def;
+          if (types) WriteTypes(t_, b, c, def);
+          else def.assign(t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(c));
+          parts.push_back(std::string(action) + Text(def));
+          b = c + 1;
+        }
+        i_ = close + 1;
+      } else {
+        std::vector<Token> def;
+        if (types) WriteTypes(t_, i_, t_.size(), def);
+        else def.assign(t_.begin() + static_cast<long>(i_), t_.end());
+        parts.push_back(std::string(action) + Text(def));
+        i_ = t_.size();
+      }
+      std::string sql = table;
+      for (size_t k = 0; k < parts.size(); ++k) sql += (k ? ", " : "") + parts[k];
+      d.statements.push_back(sql);
+    };
+    if (Accept("ADD")) {
+      if (i_ < t_.size() && (t_[i_].Is("CONSTRAINT") || t_[i_].Is("PRIMARY") || t_[i_].Is("UNIQUE") || t_[i_].Is("FOREIGN") ||
+                             t_[i_].Is("CHECK"))) {
+        std::vector<Token> rest(t_.begin() + static_cast<long>(i_), t_.end());
+        d.statements.push_back(table + "ADD " + Text(rest));
+        return d;
+      }
+      columnList("ADD COLUMN ", true);
+      return d;
+    }
+    if (Accept("DROP")) {
+      if (Accept("COLUMN")) {
+        d.statements.push_back(table + "DROP COLUMN " + Lower(t_[i_].upper));
+        return d;
+      }
+      if (i_ < t_.size() && t_[i_].IsSymbol("(")) {
+        columnList("DROP COLUMN ", false);
+        return d;
+      }
+      std::vector<Token> rest(t_.begin() + static_cast<long>(i_), t_.end());
+      d.statements.push_back(table + "DROP " + Text(rest));
+      return d;
+    }
+    if (Accept("MODIFY")) {
+      // MODIFY (col type [NULL | NOT NULL]) / MODIFY col type
+      std::vector<std::pair<size_t, size_t>> defs;
+      if (i_ < t_.size() && t_[i_].IsSymbol("(")) {
+        const size_t close = Closing(t_, i_);
+        auto commas = AtTop(t_, i_ + 1, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+        commas.push_back(close);
+        size_t b = i_ + 1;
+        for (size_t c : commas) defs.emplace_back(b, c), b = c + 1;
+      } else {
+        defs.emplace_back(i_, t_.size());
+      }
+      std::string sql = table;
+      bool first = true;
+      for (auto [b, e] : defs) {
+        const std::string column = Lower(t_[b].upper);
+        size_t typeEnd = e;
+        std::string nullity;
+        if (e >= b + 2 && t_[e - 1].Is("NULL")) {
+          nullity = t_[e - 2].Is("NOT") ? "SET NOT NULL" : "DROP NOT NULL";
+          typeEnd = t_[e - 2].Is("NOT") ? e - 2 : e - 1;
+        }
+        std::vector<Token> type;
+        WriteTypes(t_, b + 1, typeEnd, type);
+        if (!type.empty()) {
+          sql += std::string(first ? "" : ", ") + "ALTER COLUMN " + column + " TYPE " + Text(type);
+          first = false;
+        }
+        if (!nullity.empty()) {
+          sql += std::string(first ? "" : ", ") + "ALTER COLUMN " + column + " " + nullity;
+          first = false;
+        }
+      }
+      d.statements.push_back(sql);
+      return d;
+    }
+    std::vector<Token> rest(t_.begin() + static_cast<long>(i_), t_.end());
+    d.statements.push_back(table + Text(rest));
+    return d;
+  }
+
+  const std::vector<Token>& t_;
+  const std::string& user_;
+  size_t i_ = 0;
+};
+
+}  // namespace
+
+std::string TemporaryTableOf(const std::string& qualified) {
+  if (qualified == "NORVA.CLAUSULA_IN") return "pg_temp.clausula_in";
+  if (qualified == "NORVA.NORVA_SESSION") return "pg_temp.norva_session";
+  return {};
+}
+
+Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
+  if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
+  if (!HasOuterMark(tokens) && !HasDecode(tokens)) return Writer(tokens, user).Run();
+  std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
+  if (HasDecode(t)) t = DecodeAsCase(std::move(t));
+  return Writer(t, user).Run();
+}
+
+Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user) { return DdlWriter(tokens, user).Run(); }
+
+std::string SearchPath(const std::vector<std::string>& schemas) {
+  std::string path = "norva_pg, oracle";
+  for (const std::string& s : schemas) path += ", " + Lower(s);
+  return path + ", pg_catalog, public";
+}
+
+}  // namespace oracle::pg

@@ -1,0 +1,61 @@
+#pragma once
+// The dialect layer's PostgreSQL target: one Oracle statement rewritten for a PostgreSQL 15 server
+// with orafce. What the server gives itself (schemas, sequences, NUMERIC, DUAL, NVL, DECODE,
+// TO_CHAR ...) is left to it; the rest is rewritten here, on tokens, never inside literals.
+#include <string>
+#include <vector>
+
+#include "Session.h"
+#include "Tokenizer.h"
+
+namespace oracle::pg {
+
+// The name of the parameter that carries the session clock's SYSDATE.
+inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
+
+// A server routine (a package function of platform/oracle) called in the statement with arguments
+// that are binds or literals only: the session calls it before the statement runs and sends its
+// result as the parameter `parameter`.
+struct RoutineArgument {
+  enum class Kind { Bind, Literal, Sysdate } kind = Kind::Literal;
+  std::string bind;  // Bind: the upper-case name
+  Value literal;     // Literal
+};
+struct RoutineCallSite {
+  std::string routine;  // qualified, as registered
+  std::string parameter;
+  std::vector<RoutineArgument> arguments;
+};
+
+struct Statement {
+  std::string sql;
+  std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, or kSysdateParameter
+  std::vector<RoutineCallSite> calls;
+  bool query = false;
+  bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
+};
+
+// SELECT, WITH, INSERT, UPDATE, DELETE, MERGE. `user` stands for a bare USER.
+Statement Translate(const std::vector<Token>& tokens, const std::string& user);
+
+// DDL: the statements the server runs for it, in order. A global temporary table gives none
+// here: its CREATE TEMP TABLE is returned in `temporaryTable` (name in `temporaryName`), to be
+// run by every session that opens.
+struct Ddl {
+  std::vector<std::string> statements;
+  std::string temporaryName, temporaryTable;
+};
+Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user);
+
+// Where a qualified Oracle table name stands on the server ("NORVA.CLAUSULA_IN" is the session's
+// own temporary table); empty when it is an ordinary schema.table.
+std::string TemporaryTableOf(const std::string& qualified);
+
+// The server-side objects every database of the module holds beside its schemas: the Oracle
+// semantics PostgreSQL lacks (concatenation over NULL, decimal division, date arithmetic) and the
+// dictionary views. Run once on an empty database.
+const char* CompatibilitySql();
+// The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
+std::string SearchPath(const std::vector<std::string>& schemas);
+
+}  // namespace oracle::pg

@@ -1,0 +1,654 @@
+// The server session over libpq. The server keeps what the embedded file imitates: its own
+// sequences, row locks (FOR UPDATE NOWAIT answers ORA-00054), MVCC readers, NUMERIC, a temporary
+// table per session.
+#include "PgSession.h"
+
+#include "PgLibrary.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "DateTime.h"
+#include "Routines.h"
+#include "SqliteSession.h"
+#include "Text.h"
+#include "Tokenizer.h"
+
+namespace oracle {
+
+using namespace statement_text;
+
+namespace {
+
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
+              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
+
+std::string Field(const PGresult* r, int code) {
+  const char* f = Pq().PQresultErrorField(r, code);
+  return f ? f : "";
+}
+
+std::string Upper(const std::string& s) { return UpperAscii(s); }
+
+// The ORA error of a server error.
+Error MapError(const PGresult* r, const std::string& kind) {
+  const std::string state = Field(r, PG_DIAG_SQLSTATE);
+  const std::string schema = Upper(Field(r, PG_DIAG_SCHEMA_NAME)), table = Upper(Field(r, PG_DIAG_TABLE_NAME)),
+                    column = Upper(Field(r, PG_DIAG_COLUMN_NAME)), constraint = Upper(Field(r, PG_DIAG_CONSTRAINT_NAME));
+  const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
+  const std::string owner = schema.empty() ? std::string("NORVA") : schema;
+  if (state == "23505") return Error(1, "ORA-00001: unique constraint (" + owner + "." + constraint + ") violated");
+  if (state == "23502")
+    return Error(1400, "ORA-01400: cannot insert NULL into (\"" + owner + "\".\"" + table + "\".\"" + column + "\")");
+  if (state == "23503") {
+    if (kind == "DELETE" || message.find("is still referenced") != std::string::npos)
+      return Error(2292, "ORA-02292: integrity constraint (" + owner + "." + constraint + ") violated - child record found");
+    return Error(2291, "ORA-02291: integrity constraint (" + owner + "." + constraint + ") violated - parent key not found");
+  }
+  if (state == "23514") return Error(2290, "ORA-02290: check constraint (" + owner + "." + constraint + ") violated");
+  if (state == "55P03")
+    return Error(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
+  if (state == "40P01") return Error(60, "ORA-00060: deadlock detected while waiting for resource");
+  if (state == "40001") return Error(8177, "ORA-08177: can't serialize access for this transaction");
+  if (state == "22012") return Error(1476, "ORA-01476: divisor is equal to zero");
+  if (state == "22001") return Error(12899, "ORA-12899: value too large for column");
+  if (state == "22003") return Error(1438, "ORA-01438: value larger than specified precision allowed for this column");
+  if (state == "22P02") return Error(1722, "ORA-01722: invalid number");
+  if (state == "22008") return Error(1843, "ORA-01843: not a valid month");
+  if (state == "22007") return Error(1858, "ORA-01858: a non-numeric character was found where a numeric was expected");
+  if (state == "42P01") return Error(942, "ORA-00942: table or view does not exist");
+  if (state == "42703") return Error(904, "ORA-00904: invalid identifier");
+  if (state == "42883") return Error(904, "ORA-00904: invalid identifier (" + message + ")");
+  if (state == "42601") return Error(900, "ORA-00900: invalid SQL statement (" + message + ")");
+  if (state == "42P07") return Error(955, "ORA-00955: name is already used by an existing object");
+  if (state == "21000") return Error(1427, "ORA-01427: single-row subquery returns more than one row");
+  if (state.rfind("08", 0) == 0) return Error(3113, "ORA-03113: end-of-file on communication channel");
+  if (state == "P0001" && message.rfind("ORA-", 0) == 0) return Error(std::atoi(message.c_str() + 4), message);
+  return Error(600, "ORA-00600: internal error code, arguments: [" + state + "], [" + message + "]");
+}
+
+// A column name as Oracle gives it: the server's folded lower case back to upper case.
+std::string OracleName(const char* name) {
+  std::string s = name;
+  bool folded = true;
+  for (char c : s)
+    if ((c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80) folded = false;
+  return folded ? UpperAscii(s) : s;
+}
+
+std::string DateText(double days) {
+  const dt::Civil c = dt::ToCivil(dt::RoundToSecond(days));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", c.year, c.month, c.day, c.hour, c.minute, c.second);
+  return buf;
+}
+
+double ParseDate(const char* s) {
+  dt::Civil c{};
+  double seconds = 0;
+  std::sscanf(s, "%d-%d-%d %d:%d:%lf", &c.year, &c.month, &c.day, &c.hour, &c.minute, &seconds);
+  c.second = static_cast<int>(seconds);
+  return dt::FromCivil(c) + (seconds - c.second) / 86400.0;
+}
+
+// A NUMERIC's text without the zeros its scale adds: "1.50" is 1.5, "2.00" is the integer 2.
+Value NumberValue(const char* s) {
+  std::string t = s;
+  if (t == "NaN") return Value::FromNumber(0);
+  if (const size_t dot = t.find('.'); dot != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t.pop_back();
+  }
+  if (t.find('.') == std::string::npos && t.size() <= 18) return Value::FromInteger(std::strtoll(t.c_str(), nullptr, 10));
+  return Value::FromDecimal(t);
+}
+
+class PgCursor final : public Cursor {
+ public:
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids) : r_(r), rows_(Pq().PQntuples(r)) {
+    const int n = Pq().PQnfields(r);
+    types_.resize(static_cast<size_t>(n));
+    row_.resize(static_cast<size_t>(n));
+    pending_.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+      Column c;
+      c.name = OracleName(Pq().PQfname(r, i));
+      Oid t = Pq().PQftype(r, i);
+      const int mod = Pq().PQfmod(r, i);
+      const bool tableColumn = Pq().PQftable(r, i) != InvalidOid;
+      if (t == dateOid) t = kTimestamp;
+      for (Oid o : textOids)
+        if (t == o) t = kVarchar;
+      types_[static_cast<size_t>(i)] = t;
+      switch (t) {
+        case kNumeric:
+          if (mod >= 4) {
+            c.precision = ((mod - 4) >> 16) & 0xffff;
+            c.scale = (mod - 4) & 0xffff;
+            c.kind = c.scale == 0 ? ColumnKind::Integer : ColumnKind::Number;
+            c.declType = "NUMBER(" + std::to_string(c.precision) + (c.scale ? "," + std::to_string(c.scale) : "") + ")";
+          } else {
+            c.kind = ColumnKind::Number;
+            if (tableColumn) c.declType = "NUMBER";
+          }
+          break;
+        case kInt2: case kInt4: case kInt8: case kBool:
+          c.kind = ColumnKind::Integer;
+          break;
+        case kFloat4: case kFloat8:
+          c.kind = ColumnKind::Number;
+          break;
+        case kVarchar: case kBpchar:
+          c.kind = ColumnKind::String;
+          if (mod >= 4) {
+            c.size = mod - 4;
+            c.declType = std::string(t == kBpchar ? "CHAR(" : "VARCHAR2(") + std::to_string(c.size) + ")";
+          }
+          break;
+        case kText:
+          c.kind = tableColumn ? ColumnKind::Clob : ColumnKind::String;
+          if (tableColumn) c.declType = "CLOB";
+          break;
+        case kTimestamp: case kTimestampTz: case kDate:
+          c.kind = ColumnKind::Date;
+          c.declType = "DATE";
+          break;
+        case kBytea:
+          c.kind = ColumnKind::Blob;
+          c.declType = "BLOB";
+          break;
+        default:
+          c.kind = ColumnKind::String;
+      }
+      columns_.push_back(std::move(c));
+    }
+    cells_ = row_.data();
+    textPending_ = pending_.data();
+    width_ = row_.size();
+  }
+  ~PgCursor() override { Pq().PQclear(r_); }
+
+  const std::vector<Column>& Columns() const override { return columns_; }
+
+  bool Next() override {
+    if (at_ + 1 >= rows_) {
+      at_ = rows_;
+      return false;
+    }
+    ++at_;
+    for (size_t i = 0; i < row_.size(); ++i) Read(static_cast<int>(i), row_[i]);
+    return true;
+  }
+
+ protected:
+  const Value& Cell(size_t column) const override {
+    static const Value null;
+    return column < row_.size() ? row_[column] : null;
+  }
+
+ private:
+  void Read(int i, Value& v) const {
+    if (Pq().PQgetisnull(r_, at_, i)) {
+      v = Value::Null();
+      return;
+    }
+    const char* s = Pq().PQgetvalue(r_, at_, i);
+    switch (types_[static_cast<size_t>(i)]) {
+      case kInt2: case kInt4: case kInt8:
+        v = Value::FromInteger(std::strtoll(s, nullptr, 10));
+        return;
+      case kBool:
+        v = Value::FromInteger(s[0] == 't' ? 1 : 0);
+        return;
+      case kNumeric:
+        v = NumberValue(s);
+        return;
+      case kFloat4: case kFloat8:
+        v = Value::FromNumber(std::strtod(s, nullptr));
+        return;
+      case kTimestamp: case kTimestampTz: case kDate:
+        v = Value::FromDate(ParseDate(s));
+        return;
+      case kBytea: {
+        size_t n = 0;
+        unsigned char* bytes = Pq().PQunescapeBytea(reinterpret_cast<const unsigned char*>(s), &n);
+        v = Value::FromBlob(std::string(reinterpret_cast<char*>(bytes), n));
+        Pq().PQfreemem(bytes);
+        if (n == 0) v = Value::Null();
+        return;
+      }
+      default:
+        v = Value::FromText(s);
+    }
+  }
+
+  PGresult* r_;
+  int rows_;
+  int at_ = -1;
+  std::vector<Column> columns_;
+  std::vector<Oid> types_;
+  std::vector<Value> row_;
+  std::vector<char> pending_;
+};
+
+// A URI holding a password would show it in process lists and logs: the password file or the
+// server's peer authentication stands in for it.
+void RefusePassword(const std::string& uri) {
+  char* error = nullptr;
+  PQconninfoOption* options = Pq().PQconninfoParse(uri.c_str(), &error);
+  if (!options) {
+    const std::string text = error ? error : "invalid connection URI";
+    Pq().PQfreemem(error);
+    throw Error(12154, "ORA-12154: TNS:could not resolve the connect identifier specified (" + text + ")");
+  }
+  bool password = false;
+  for (PQconninfoOption* o = options; o->keyword; ++o)
+    if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val) password = true;
+  Pq().PQconninfoFree(options);
+  if (password)
+    throw Error(1017, "ORA-01017: invalid username/password; logon denied (a password is never taken in the connection "
+                      "URI: use the password file or peer authentication)");
+}
+
+std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
+  std::vector<std::string> out{user};
+  PGresult* r = Pq().PQexec(conn, "SELECT upper(nspname) FROM pg_catalog.pg_namespace WHERE nspname LIKE 'norva%' "
+                             "AND nspname <> 'norva_pg' ORDER BY nspname");
+  for (int i = 0; i < Pq().PQntuples(r); ++i)
+    if (Pq().PQgetvalue(r, i, 0) != user) out.emplace_back(Pq().PQgetvalue(r, i, 0));
+  Pq().PQclear(r);
+  return out;
+}
+
+}  // namespace
+
+PgSession::PgSession(const std::string& uri, const OpenOptions& options) : uri_(uri), user_(UpperAscii(options.user)) {
+  RefusePassword(uri);
+  clock_ = options.clock ? options.clock : ServerClock::Default();
+  rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(std::string());
+  conn_ = Pq().PQconnectdb(uri.c_str());
+  if (Pq().PQstatus(conn_) != CONNECTION_OK) {
+    std::string text = Pq().PQerrorMessage(conn_);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    Pq().PQfinish(conn_);
+    conn_ = nullptr;
+    throw Error(12541, "ORA-12541: TNS:no listener (" + text + ")");
+  }
+  Pq().PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  Exec("SET DateStyle = 'ISO, DMY'; SET client_encoding = 'UTF8'; SET norva.oracle_user = '" + user_ + "'");
+  if (options.createSchema) CreateSchema();
+  LoadSessionState();
+}
+
+PgSession::~PgSession() { Close(); }
+
+bool PgSession::Connected() const { return conn_ != nullptr && Pq().PQstatus(conn_) == CONNECTION_OK; }
+
+void PgSession::Close() {
+  if (conn_) Pq().PQfinish(conn_);
+  conn_ = nullptr;
+  cache_.clear();
+}
+
+void PgSession::Exec(const std::string& sql) {
+  PGresult* r = Pq().PQexec(conn_, sql.c_str());
+  const ExecStatusType s = Pq().PQresultStatus(r);
+  if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) Throw(r, "");
+  Pq().PQclear(r);
+}
+
+void PgSession::Throw(PGresult* r, const std::string& kind) {
+  Error e = r ? MapError(r, kind) : Error(3113, "ORA-03113: end-of-file on communication channel");
+  Pq().PQclear(r);
+  throw e;
+}
+
+// On an empty database: the compatibility schema, then every schema file's steps the database has
+// not run, in one transaction that other stations opening at the same time wait for.
+void PgSession::CreateSchema() {
+  Exec("BEGIN; SELECT pg_advisory_xact_lock(72720001)");
+  try {
+    PGresult* r = Pq().PQexec(conn_, "SELECT to_regnamespace('norva_pg') IS NULL");
+    const bool empty = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
+    Pq().PQclear(r);
+    if (empty) Exec(pg::CompatibilitySql());
+    std::map<std::string, int> stored;
+    r = Pq().PQexec(conn_, "SELECT file, version FROM norva_pg.schema_version");
+    for (int i = 0; i < Pq().PQntuples(r); ++i) stored[Pq().PQgetvalue(r, i, 0)] = std::atoi(Pq().PQgetvalue(r, i, 1));
+    Pq().PQclear(r);
+    for (size_t f = 0; f < kSchemaFileCount; ++f) {
+      const std::string file = kSchemaFiles[f].name;
+      int version = stored.count(file) ? stored[file] : 0;
+      const int before = version;
+      for (const auto& [step, text] : SchemaSteps(kSchemaFiles[f].text)) {
+        if (step <= version) continue;
+        Exec("SET search_path = " + pg::SearchPath(NorvaSchemas(conn_, user_)));
+        for (const std::string& statement : SplitScript(text)) {
+          std::vector<Token> tokens = SignificantTokens(statement);
+          while (!tokens.empty() && (tokens.back().IsSymbol(";") || tokens.back().IsSymbol("/"))) tokens.pop_back();
+          if (tokens.empty()) continue;
+          try {
+            if (IsDdlStart(tokens)) {
+              const pg::Ddl d = pg::TranslateDdl(tokens, user_);
+              // a view over a server routine the server does not hold yet is left out
+              const bool view = tokens.size() > 2 && (tokens[1].Is("VIEW") || tokens[3].Is("VIEW"));
+              if (view) Exec("SAVEPOINT \"ora$view\"");
+              try {
+                for (const std::string& s : d.statements) Exec(s);
+              } catch (const Error& e) {
+                if (!view || e.Code() != 904 || std::string(e.what()).find("function") == std::string::npos) throw;
+                Exec("ROLLBACK TO SAVEPOINT \"ora$view\"");
+              }
+              if (view) Exec("RELEASE SAVEPOINT \"ora$view\"");
+              if (!d.temporaryTable.empty()) {
+                Exec("INSERT INTO norva_pg.temporary_table VALUES (" + SqlLiteral(d.temporaryName) + ", " +
+                     SqlLiteral(d.temporaryTable) + ") ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl");
+              }
+            } else {
+              Translated st{pg::Translate(tokens, user_), {}};
+              std::vector<Bind> none;
+              Run(st, none);
+            }
+          } catch (const Error& e) {
+            throw Error(e.Code(), std::string(e.what()) + " in " + file + ": " + statement.substr(0, 200));
+          }
+        }
+        version = step;
+      }
+      if (version != before) {
+        Exec("INSERT INTO norva_pg.schema_version VALUES (" + SqlLiteral(file) + ", " + std::to_string(version) +
+             ") ON CONFLICT (file) DO UPDATE SET version = EXCLUDED.version");
+      }
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    PGresult* r = Pq().PQexec(conn_, "ROLLBACK");
+    Pq().PQclear(r);
+    throw;
+  }
+}
+
+void PgSession::LoadSessionState() {
+  Exec("SET search_path = " + pg::SearchPath(NorvaSchemas(conn_, user_)));
+  PGresult* r = Pq().PQexec(conn_, "SELECT 'oracle.date'::regtype::oid, 'oracle.varchar2'::regtype::oid, 'oracle.nvarchar2'::regtype::oid");
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1) {
+    dateOid_ = static_cast<Oid>(std::strtoul(Pq().PQgetvalue(r, 0, 0), nullptr, 10));
+    textOids_ = {static_cast<Oid>(std::strtoul(Pq().PQgetvalue(r, 0, 1), nullptr, 10)),
+                 static_cast<Oid>(std::strtoul(Pq().PQgetvalue(r, 0, 2), nullptr, 10))};
+  }
+  Pq().PQclear(r);
+  schemaVersion_ = 0;
+  r = Pq().PQexec(conn_, "SELECT COALESCE(sum(version), 0) FROM norva_pg.schema_version");
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1) schemaVersion_ = std::atoi(Pq().PQgetvalue(r, 0, 0));
+  Pq().PQclear(r);
+  r = Pq().PQexec(conn_, "SELECT ddl FROM norva_pg.temporary_table ORDER BY name");
+  std::vector<std::string> ddl;
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK)
+    for (int i = 0; i < Pq().PQntuples(r); ++i) ddl.emplace_back(Pq().PQgetvalue(r, i, 0));
+  Pq().PQclear(r);
+  for (const std::string& s : ddl) Exec(s);
+}
+
+void PgSession::AttachLink(const std::string& name, const std::string&) {
+  throw Error(2019, "ORA-02019: connection description for remote database not found (" + name + ")");
+}
+
+void PgSession::StartTransaction() {
+  if (explicitTransaction_) return;
+  Exec("BEGIN");
+  explicitTransaction_ = true;
+}
+
+void PgSession::Commit() {
+  if (!explicitTransaction_) return;
+  explicitTransaction_ = false;
+  Exec("COMMIT");
+}
+
+void PgSession::Rollback() {
+  if (!explicitTransaction_) return;
+  explicitTransaction_ = false;
+  Exec("ROLLBACK");
+}
+
+// DDL commits what came before it and itself, as on Oracle.
+void PgSession::RunDdl(const std::vector<Token>& tokens) {
+  const pg::Ddl d = pg::TranslateDdl(tokens, user_);
+  if (explicitTransaction_) Exec("COMMIT");
+  std::string sql;
+  for (const std::string& s : d.statements) sql += s + ";\n";
+  if (!d.temporaryTable.empty()) {
+    const std::string name = d.temporaryName, ddl = d.temporaryTable;
+    sql += "INSERT INTO norva_pg.temporary_table VALUES (" + SqlLiteral(name) + ", " + SqlLiteral(ddl) +
+           ") ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl;\n" + ddl + ";\n";
+  } else if (!d.temporaryName.empty()) {
+    sql += "DELETE FROM norva_pg.temporary_table WHERE name = " + SqlLiteral(d.temporaryName) + ";\n";
+  }
+  if (!sql.empty()) {
+    try {
+      Exec(sql);
+    } catch (...) {
+      if (explicitTransaction_) Exec("BEGIN");
+      throw;
+    }
+    Exec("SET search_path = " + pg::SearchPath(NorvaSchemas(conn_, user_)));
+  }
+  cache_.clear();
+  if (explicitTransaction_) Exec("BEGIN");
+}
+
+std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
+  if (!conn_) throw Error(3114, "ORA-03114: not connected to ORACLE");
+  if (trace_) trace_(Redacted(sql));
+  const std::string key(sql);
+  if (auto it = cache_.find(key); it != cache_.end()) return Run(it->second, binds);
+  CheckStatementText(sql);
+  if (StartsSetRole(sql)) {
+    CheckSetRole(sql, rolePassword_);
+    return nullptr;
+  }
+  std::vector<Token> tokens = SignificantTokens(sql);
+  if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
+  if (tokens[0].Is("BEGIN") || tokens[0].Is("DECLARE")) {
+    ExecuteBlock(*this, tokens, binds);
+    return nullptr;
+  }
+  while (!tokens.empty() && (tokens.back().IsSymbol(";") || tokens.back().IsSymbol("/"))) tokens.pop_back();
+  if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
+  const Token& first = tokens[0];
+  if (first.Is("COMMIT")) {
+    Commit();
+    return nullptr;
+  }
+  if (first.Is("ROLLBACK") && tokens.size() > 2 && (tokens[1].Is("TO") || (tokens[1].Is("WORK") && tokens[2].Is("TO")))) {
+    size_t i = tokens[1].Is("WORK") ? 3 : 2;
+    if (i < tokens.size() && tokens[i].Is("SAVEPOINT")) ++i;
+    if (i + 1 != tokens.size()) throw Error(905, "ORA-00905: missing keyword");
+    try {
+      Exec("ROLLBACK TO SAVEPOINT \"ora$sp " + tokens[i].upper + "\"");
+    } catch (const Error&) {
+      throw Error(1086, "ORA-01086: savepoint '" + tokens[i].upper + "' never established in this session or is invalid");
+    }
+    return nullptr;
+  }
+  if (first.Is("ROLLBACK")) {
+    Rollback();
+    return nullptr;
+  }
+  if (first.Is("SAVEPOINT")) {
+    if (tokens.size() != 2) throw Error(905, "ORA-00905: missing keyword");
+    StartTransaction();
+    Exec("SAVEPOINT \"ora$sp " + tokens[1].upper + "\"");
+    return nullptr;
+  }
+  if (first.Is("ALTER") && tokens.size() > 1 && tokens[1].Is("SESSION")) {
+    statement_text::AlterSession(tokens, nls_, timeZone_);
+    return nullptr;
+  }
+  if (IsDdlStart(tokens)) {
+    RunDdl(tokens);
+    return nullptr;
+  }
+  Translated t{pg::Translate(tokens, user_), {}};
+  auto [it, added] = cache_.emplace(key, std::move(t));
+  return Run(it->second, binds);
+}
+
+std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                                std::vector<Bind>& binds) {
+  const std::string key(sql);
+  auto it = cache_.find(key);
+  if (it == cache_.end()) {
+    std::vector<Token> t = tokens;
+    while (!t.empty() && (t.back().IsSymbol(";") || t.back().IsSymbol("/"))) t.pop_back();
+    it = cache_.emplace(key, Translated{pg::Translate(t, user_), {}}).first;
+  }
+  return Run(it->second, binds);
+}
+
+// A block outside a transaction is one transaction; inside one, a savepoint.
+void PgSession::BlockBegin() {
+  if (blockDepth_++ > 0) return;
+  Exec(explicitTransaction_ ? "SAVEPOINT \"ora$block\"" : "BEGIN");
+}
+
+void PgSession::BlockEnd(bool ok) {
+  if (--blockDepth_ > 0) return;
+  if (explicitTransaction_) {
+    if (!ok) Exec("ROLLBACK TO SAVEPOINT \"ora$block\"");
+    Exec("RELEASE SAVEPOINT \"ora$block\"");
+  } else {
+    Exec(ok ? "COMMIT" : "ROLLBACK");
+  }
+}
+
+// COMMIT or ROLLBACK in a block: the block goes on in the next transaction.
+void PgSession::CommitWork() {
+  Exec("COMMIT; BEGIN");
+  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
+}
+
+void PgSession::RollbackWork() {
+  Exec("ROLLBACK; BEGIN");
+  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
+}
+
+std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) {
+  const pg::Statement& st = t.statement;
+  // the server routines called with binds and literals, called here
+  std::vector<Value> results;
+  for (const pg::RoutineCallSite& call : st.calls) {
+    std::vector<Value> args;
+    for (const pg::RoutineArgument& a : call.arguments) {
+      if (a.kind == pg::RoutineArgument::Kind::Sysdate) {
+        args.push_back(Value::FromDate(dt::RoundToSecond(clock_->Now())));
+      } else if (a.kind == pg::RoutineArgument::Kind::Bind) {
+        const Bind* found = nullptr;
+        for (const Bind& b : binds)
+          if (UpperAscii(b.name) == a.bind) found = &b;
+        if (!found) throw Error(1008, "ORA-01008: not all variables bound");
+        args.push_back(found->value);
+      } else {
+        args.push_back(a.literal);
+      }
+    }
+    const Routine* routine = Routines::Instance().Find(call.routine);
+    RoutineCall rc{*this, args, packageState_, ""};
+    results.push_back(routine->body(rc));
+  }
+  const size_t n = st.parameters.size();
+  std::vector<std::string> texts(n);
+  std::vector<const char*> values(n, nullptr);
+  std::vector<int> lengths(n, 0), formats(n, 0);
+  std::vector<Oid> types(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    const std::string& name = st.parameters[k];
+    if (name == pg::kSysdateParameter) {
+      texts[k] = DateText(clock_->Now());
+      types[k] = kTimestamp;
+      values[k] = texts[k].c_str();
+      continue;
+    }
+    const Value* value = nullptr;
+    for (size_t c = 0; c < st.calls.size(); ++c)
+      if (st.calls[c].parameter == name) value = &results[c];
+    for (const Bind& b : binds)
+      if (!value && UpperAscii(b.name) == name) value = &b.value;
+    if (!value) throw Error(1008, "ORA-01008: not all variables bound");
+    const Value& v = *value;
+    switch (v.type) {
+      case ValueType::Null:
+        break;
+      case ValueType::Integer:
+        texts[k] = std::to_string(v.integer);
+        types[k] = kNumeric;
+        break;
+      case ValueType::Number:
+        texts[k] = v.text.empty() ? Value::FromNumber(v.number).text : v.text;
+        types[k] = kNumeric;
+        break;
+      case ValueType::Date:
+        texts[k] = DateText(v.date);
+        types[k] = kTimestamp;
+        break;
+      case ValueType::Text:
+        if (!text::ValidUtf8(v.text)) throw Error(29275, "ORA-29275: partial multibyte character");
+        texts[k] = v.text;
+        break;
+      case ValueType::Blob:
+        texts[k] = v.text;
+        types[k] = kBytea;
+        formats[k] = 1;
+        lengths[k] = static_cast<int>(v.text.size());
+        break;
+    }
+    if (!v.IsNull()) values[k] = texts[k].c_str();
+    if (k < t.types.size() && types[k] == 0) types[k] = t.types[k];
+  }
+  const bool savepoint = explicitTransaction_ || blockDepth_ > 0;
+  if (savepoint) Exec("SAVEPOINT \"ora$statement\"");
+  for (int attempt = 0;; ++attempt) {
+    PGresult* r = Pq().PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
+                               formats.data(), 0);
+    const ExecStatusType s = Pq().PQresultStatus(r);
+    if (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK) {
+      if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
+      const char* tuples = Pq().PQcmdTuples(r);
+      rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
+      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_);
+      Pq().PQclear(r);
+      return nullptr;
+    }
+    const std::string state = Field(r, PG_DIAG_SQLSTATE);
+    if (savepoint) Exec("ROLLBACK TO SAVEPOINT \"ora$statement\"");
+    // a parameter whose type the statement does not tell: the next run sends it as text
+    bool retry = false;
+    if (attempt == 0 && (state == "42P18" || state == "42725" || state == "42883" || state == "42804")) {
+      for (size_t k = 0; k < n; ++k)
+        if (types[k] == 0) types[k] = kText, retry = true;
+    }
+    if (!retry) {
+      if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
+      const bool sequence = st.sql.find("nextval('") != std::string::npos || st.sql.find("currval('") != std::string::npos;
+      const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
+      if (sequence && state == "42P01") Pq().PQclear(r), throw Error(2289, "ORA-02289: sequence does not exist");
+      if (sequence && state == "55000" && message.find("currval") != std::string::npos)
+        Pq().PQclear(r), throw Error(8002, "ORA-08002: sequence CURRVAL is not yet defined in this session");
+      Throw(r, st.query ? "SELECT" : UpperAscii(st.sql.substr(0, st.sql.find(' '))));
+    }
+    Pq().PQclear(r);
+    t.types = types;
+    if (savepoint) Exec("SAVEPOINT \"ora$statement\"");
+  }
+}
+
+std::unique_ptr<Session> OpenServerSession(const std::string& uri, const OpenOptions& options) {
+  return std::make_unique<PgSession>(uri, options);
+}
+
+bool IsServerUri(const std::string& path) {
+  return path.rfind("postgresql://", 0) == 0 || path.rfind("postgres://", 0) == 0;
+}
+
+}  // namespace oracle

@@ -1,0 +1,82 @@
+#pragma once
+// The server session over a PostgreSQL connection (libpq), for many stations on one database.
+#include <libpq-fe.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "BlockHost.h"
+#include "Database.h"
+#include "Nls.h"
+#include "PgDialect.h"
+
+namespace oracle {
+
+class PgSession final : public Session, public BlockHost {
+ public:
+  PgSession(const std::string& uri, const OpenOptions& options);
+  ~PgSession() override;
+
+  using ISession::Execute;
+  std::unique_ptr<Cursor> Execute(std::string_view sql, std::vector<Bind>& binds) override;
+  int64_t RowsAffected() const override { return rowsAffected_; }
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override { return explicitTransaction_; }
+  std::string UserName() const override { return user_; }
+  bool Connected() const override;
+
+  ServerClock& Clock() override { return *clock_; }
+  const std::string& Path() const override { return uri_; }
+  int SchemaVersion() const override { return schemaVersion_; }
+  void AttachLink(const std::string& name, const std::string& path) override;
+  void SetTrace(std::function<void(const std::string&)> trace) override { trace_ = std::move(trace); }
+  void Close() override;
+
+  // BlockHost
+  Session& Self() override { return *this; }
+  std::unique_ptr<Cursor> RunStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                       std::vector<Bind>& binds) override;
+  void CommitWork() override;
+  void RollbackWork() override;
+  void BlockBegin() override;
+  void BlockEnd(bool ok) override;
+  bool HasLink(const std::string&) const override { return false; }
+  std::map<std::string, Value>& PackageState(const std::string&) override { return packageState_; }
+
+ private:
+  struct Translated {
+    pg::Statement statement;
+    std::vector<Oid> types;  // by parameter, once a run has settled them
+  };
+  // Runs SQL of ours (no translation, no binds); throws the mapped ORA error.
+  void Exec(const std::string& sql);
+  std::unique_ptr<Cursor> Run(Translated& t, std::vector<Bind>& binds);
+  void RunDdl(const std::vector<Token>& tokens);
+  void CreateSchema();
+  void LoadSessionState();
+  [[noreturn]] void Throw(PGresult* result, const std::string& kind);
+
+  std::string uri_;
+  std::string user_;
+  std::string rolePassword_;
+  std::shared_ptr<ServerClock> clock_;
+  PGconn* conn_ = nullptr;
+  Nls nls_;
+  std::string timeZone_;
+  std::unordered_map<std::string, Translated> cache_;
+  std::function<void(const std::string&)> trace_;
+  int64_t rowsAffected_ = 0;
+  bool explicitTransaction_ = false;
+  int blockDepth_ = 0;
+  std::map<std::string, Value> packageState_;
+  int schemaVersion_ = 0;
+  Oid dateOid_ = 0;  // orafce's oracle.date
+  std::vector<Oid> textOids_;  // orafce's varchar2 and nvarchar2
+};
+
+}  // namespace oracle

@@ -1,0 +1,13 @@
+#pragma once
+// The server configuration of the database tests: with NORVA_TEST_DB set to a PostgreSQL URI
+// (postgresql:///postgres?host=/socket/folder), every fresh database is a new database on that
+// server, copied from one holding the NORVA schemas, and dropped when the test program ends.
+#include <string>
+
+namespace oracle::test {
+
+std::string ServerUnderTest();      // NORVA_TEST_DB, empty for the embedded database
+std::string FreshServerDatabase();  // the URI of a new database with the schemas
+std::string WithDatabase(const std::string& uri, const std::string& database);
+
+}  // namespace oracle::test

@@ -1,0 +1,120 @@
+// Stations sharing one server database: what the server itself gives (row locks, readers that
+// never wait, sequences outside transactions, a temporary table per session). These run on the
+// server configuration (NORVA_TEST_DB) only.
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "ServerDatabase.h"
+#include "TestSupport.h"
+
+namespace oracle::test {
+namespace {
+
+class ServerSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (ServerUnderTest().empty()) GTEST_SKIP() << "NORVA_TEST_DB names no server";
+    uri_ = FreshServerDatabase();
+    a_ = OpenSession(uri_);
+    b_ = OpenSession(uri_);
+    a_->Execute("CREATE TABLE NORVA.T_ESTACAO (ID NUMBER(10) NOT NULL, VALOR NUMBER(15,2), "
+                "CONSTRAINT PK_T_ESTACAO PRIMARY KEY (ID))");
+    a_->Execute("INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (1, 10)");
+    a_->Execute("CREATE SEQUENCE NORVA.SQ_ESTACAO START WITH 1 NOCACHE");
+  }
+  std::string uri_;
+  std::unique_ptr<Session> a_, b_;
+};
+
+TEST_F(ServerSessionTest, ALockedRowAnswersNowaitAndReadersSeeTheCommittedValue) {
+  a_->StartTransaction();
+  a_->Execute("UPDATE NORVA.T_ESTACAO SET VALOR = 99 WHERE ID = 1");
+  std::string text;
+  EXPECT_EQ(54, ErrorCode(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 1 FOR UPDATE NOWAIT", {}, &text));
+  EXPECT_EQ("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired", text);
+  EXPECT_EQ("10", One(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 1"));
+  a_->Commit();
+  EXPECT_EQ("99", One(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 1 FOR UPDATE NOWAIT"));
+}
+
+TEST_F(ServerSessionTest, AStationOpensWhileAnotherHoldsUncommittedChanges) {
+  a_->StartTransaction();
+  a_->Execute("INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (2, 20)");
+  const auto start = std::chrono::steady_clock::now();
+  auto c = OpenSession(uri_);
+  EXPECT_EQ("1", One(*c, "SELECT COUNT(*) FROM NORVA.T_ESTACAO"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  a_->Rollback();
+}
+
+TEST_F(ServerSessionTest, ARolledBackDrawIsNotHandedOutAgain) {
+  EXPECT_EQ("1", One(*a_, "SELECT NORVA.SQ_ESTACAO.NEXTVAL FROM DUAL"));
+  b_->StartTransaction();
+  EXPECT_EQ("2", One(*b_, "SELECT NORVA.SQ_ESTACAO.NEXTVAL FROM DUAL"));
+  b_->Rollback();
+  EXPECT_EQ("3", One(*a_, "SELECT NORVA.SQ_ESTACAO.NEXTVAL FROM DUAL"));
+  EXPECT_EQ("3", One(*a_, "SELECT NORVA.SQ_ESTACAO.CURRVAL FROM DUAL"));
+}
+
+TEST_F(ServerSessionTest, EachSessionHasItsOwnSessionTablesKeptAcrossCommits) {
+  a_->StartTransaction();
+  a_->Execute("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (7, 1)");
+  a_->Commit();
+  EXPECT_EQ("1", One(*a_, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 7"));
+  EXPECT_EQ("0", One(*b_, "SELECT COUNT(*) FROM NORVA.CLAUSULA_IN WHERE CHAVE = 7"));
+}
+
+TEST_F(ServerSessionTest, AFailedStatementInATransactionLeavesTheRestOfIt) {
+  a_->StartTransaction();
+  a_->Execute("INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (3, 30)");
+  EXPECT_EQ(1, ErrorCode(*a_, "INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (3, 31)"));
+  a_->Commit();
+  EXPECT_EQ("30", One(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 3"));
+}
+
+TEST_F(ServerSessionTest, TerminalsDrawingNumbersAtOnceGetEachItsOwn) {
+  constexpr int kTerminals = 3, kDraws = 40;
+  std::vector<std::vector<std::string>> drawn(kTerminals);
+  std::vector<std::string> errors(kTerminals);
+  std::vector<std::thread> terminals;
+  for (int t = 0; t < kTerminals; ++t)
+    terminals.emplace_back([&, t] {
+      try {
+        auto s = OpenSession(uri_);
+        for (int k = 0; k < kDraws; ++k) {
+          s->StartTransaction();
+          const std::string n = One(*s, "SELECT NORVA.SQ_ESTACAO.NEXTVAL FROM DUAL");
+          std::vector<Bind> b{{"ID", Value::FromDecimal(n)}};
+          s->Execute("INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (:ID + 1000, 0)", b);
+          s->Commit();
+          drawn[t].push_back(n);
+        }
+      } catch (const std::exception& e) {
+        errors[t] = e.what();
+      }
+    });
+  for (auto& t : terminals) t.join();
+  std::set<std::string> all;
+  for (int t = 0; t < kTerminals; ++t) {
+    EXPECT_EQ("", errors[t]);
+    all.insert(drawn[t].begin(), drawn[t].end());
+  }
+  EXPECT_EQ(static_cast<size_t>(kTerminals * kDraws), all.size());
+  EXPECT_EQ(std::to_string(kTerminals * kDraws + 1), One(*a_, "SELECT COUNT(*) FROM NORVA.T_ESTACAO"));
+}
+
+TEST(ServerUriTest, APasswordInTheUriIsRefusedAndNotRepeated) {
+  std::string text;
+  try {
+    OpenSession("postgresql://norva:s3cr3t@localhost/norva");
+  } catch (const Error& e) {
+    text = e.what();
+    EXPECT_EQ(1017, e.Code());
+  }
+  EXPECT_NE(std::string::npos, text.find("password file"));
+  EXPECT_EQ(std::string::npos, text.find("s3cr3t"));
+}
+
+}  // namespace
+}  // namespace oracle::test

@@ -1,0 +1,280 @@
+// Every screen the module and its test build open, in a real window (the display of xvfb-run, or
+// Qt's offscreen platform without one), walked as a person looks at it: each tab and sub-tab
+// clicked, each sub-editor and dialog opened from its button. On every page reached each visible
+// control has a size, lies inside its parent and is not covered by a sibling, and its caption
+// fits. With NORVA_WINDOW_PICTURES naming a folder, each family's screen is saved there.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "oracle/Database.h"
+#include "oracle/Session.h"
+#include "peers/manager_edoc/ManagerServer.h"
+#include "tests/support/DemoFiles.h"
+#include "Walk.h"
+
+#if defined(NORVA_MODULE_TESTE) && defined(NORVA_DEMO_DIR)
+
+namespace {
+
+// The test build of the module as the host loads it, once for the whole process.
+struct Module {
+  void* handle = nullptr;
+  void (*DORude)(intptr_t, void*, intptr_t) = nullptr;
+  void (*Ex_F_MDFe)(intptr_t, bool) = nullptr;
+  void (*Ex_eDoc_Teste)(const char*, const char*) = nullptr;
+  void (*LibExit)() = nullptr;
+};
+
+class WalkTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "ui_walk_tests";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    dir = std::filesystem::temp_directory_path() / ("norva-walk-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    oracle::OpenOptions options;
+    options.clock = std::make_shared<oracle::ServerClock>();
+    session = oracle::OpenSession((dir / "norva.db").string(), options).release();
+    LoadDemoFiles(*session, NORVA_DEMO_DIR);
+    // the Manager eDoc stand-in with the demo's accounts, where the demo companies point
+    manager_edoc::Options standIn;
+    std::ifstream accounts(std::string(NORVA_DEMO_DIR) + "/manager-edoc-accounts.json");
+    for (const auto& a : nlohmann::json::parse(accounts)) {
+      manager_edoc::Account account;
+      account.cnpj = a.at("cnpj").get<std::string>();
+      account.grupo = a.at("grupo").get<std::string>();
+      account.usuario = a.at("usuario").get<std::string>();
+      account.senha = a.at("senha").get<std::string>();
+      account.rejeicao_mdfe = a.value("rejeicao_mdfe", 0);
+      account.respostas_nfe = a.value("respostas_nfe", std::map<std::string, std::string>());
+      standIn.accounts.push_back(account);
+    }
+    manager = new manager_edoc::ManagerServer(standIn);
+    session->Execute("UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(manager->start()));
+    session->Execute("BEGIN NORVA.SET_NLS_PARAMETERS; END;");
+    session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
+    int order = 0;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"SERVER NAME", "norva.db"}, {"USER NAME", session->UserName()}, {"LANGUAGE", "1"}, {"DEFAULT COMPANY", "1"}}) {
+      std::vector<oracle::Bind> binds = {{"NAME", oracle::Value::FromText("*BDE*" + key)},
+                                         {"C_VALUE", oracle::Value::FromText(value)},
+                                         {"N_VALUE", oracle::Value::FromInteger(++order)}};
+      session->Execute("INSERT INTO NORVA.NORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:NAME, :C_VALUE, :N_VALUE)", binds);
+    }
+    module.handle = dlopen(NORVA_MODULE_TESTE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    module.DORude = reinterpret_cast<decltype(module.DORude)>(dlsym(module.handle, "DORude"));
+    module.Ex_F_MDFe = reinterpret_cast<decltype(module.Ex_F_MDFe)>(dlsym(module.handle, "Ex_F_MDFe"));
+    module.Ex_eDoc_Teste = reinterpret_cast<decltype(module.Ex_eDoc_Teste)>(dlsym(module.handle, "Ex_eDoc_Teste"));
+    module.LibExit = reinterpret_cast<decltype(module.LibExit)>(dlsym(module.handle, "LibExit"));
+    module.DORude(0, static_cast<oracle::ISession*>(session), 0);
+  }
+  static void TearDownTestSuite() {
+    if (module.LibExit) module.LibExit();
+    // unloaded while its windows' Qt is still there, as the host unloads it
+    if (module.handle) dlclose(module.handle);
+    module = {};
+    delete session;
+    session = nullptr;
+    delete manager;
+    manager = nullptr;
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir);
+  }
+
+  static QWidget* Window(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+  }
+  template <class W = QWidget>
+  static W* Control(QWidget* window, const char* name) {
+    return window->findChild<W*>(name);
+  }
+  // Saves the window as NAME.png in the pictures' folder, when one is named.
+  static void Picture(QWidget* window, const std::string& name) {
+    if (const char* folder = std::getenv("NORVA_WINDOW_PICTURES"))
+      window->grab().save(QString::fromStdString(std::string(folder) + "/" + name + ".png"));
+  }
+  // Clicks the tab `text` of the page or tab control `owner`.
+  static void ClickTab(QWidget* window, const char* owner, const QString& text) {
+    QWidget* control = Control(window, owner);
+    ASSERT_NE(control, nullptr) << owner;
+    QTabBar* bar = control->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr) << owner;
+    for (int i = 0; i < bar->count(); ++i)
+      if (bar->tabText(i) == text) QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+    QApplication::processEvents();
+  }
+  // Walks a window that a click on `button` opens and closes it (a button on another page is
+  // clicked as its accelerator would).
+  void Opens(QAbstractButton* button, const std::string& where) {
+    ASSERT_NE(button, nullptr) << where;
+    const bool shown = walk::WhileShown([button] { button->click(); },
+                                        [&](QWidget* w) { walk::WalkTabs(w, where + " > " + walk::Name(w), faults); });
+    if (!shown) opened.push_back(where + " opened no window");
+  }
+  // Walks the screen of a test-build entry.
+  void Entry(const char* family, const char* ids, const std::string& picture = {},
+             const std::function<void(QWidget*)>& more = {}) {
+    const bool shown = walk::WhileShown([&] { module.Ex_eDoc_Teste(family, ids); },
+                                        [&](QWidget* w) {
+                                          walk::WalkTabs(w, std::string(family) + " " + walk::Name(w), faults);
+                                          if (!picture.empty()) Picture(w, picture);
+                                          if (more) more(w);
+                                        });
+    EXPECT_TRUE(shown) << family;
+  }
+  void TearDown() override {
+    // each fault once, where it was first met
+    std::string all;
+    std::set<std::string> seen;
+    for (const std::string& f : faults)
+      if (seen.insert(f.substr(f.find(": ") + 2)).second) all += "\n  " + f;
+    EXPECT_EQ(all, "");
+    for (const std::string& b : boxes) std::printf("box shown: %s\n", b.c_str());
+  }
+
+  static inline QApplication* app = nullptr;
+  static inline std::filesystem::path dir;
+  static inline oracle::Session* session = nullptr;
+  static inline Module module;
+  static inline manager_edoc::ManagerServer* manager = nullptr;
+  std::vector<std::string> faults, boxes, opened;
+  walk::BoxAnswerer answerer{boxes};
+};
+
+TEST_F(WalkTest, TheListTheEditorAndItsSubEditors) {
+  module.Ex_F_MDFe(0, false);
+  QApplication::processEvents();
+  QWidget* list = Window("F_MDFe");
+  ASSERT_NE(list, nullptr);
+  walk::WalkTabs(list, "list", faults);
+  Picture(list, "mdfe-list");
+  // Ctrl+A in a filter box selects its number, which the next keys replace: the list of
+  // company 2's emitter, whose longer name shows whole beside the situation box
+  auto digita = [](QWidget* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+  };
+  QWidget* emitente = Control(list, "edtEmitente");
+  ASSERT_NE(emitente, nullptr);
+  digita(emitente, "1002");
+  EXPECT_EQ(Control<QLabel>(list, "lblEmitenteNome")->text(), QString::fromUtf8("SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA"));
+  for (const std::string& f : walk::Faults(list, "list of emitter 1002")) faults.push_back(f);
+  digita(emitente, "1001");
+  EXPECT_EQ(Control<QLabel>(list, "lblEmitenteNome")->text(), "TRANSPORTES SERRA AZUL LTDA");
+  auto* grid = Control<QTableView>(list, "grdMDFe");
+  ASSERT_NE(grid, nullptr);
+  auto* altera = Control<QAbstractButton>(list, "B_Altera");
+  ASSERT_NE(altera, nullptr);
+  // the editor over the first manifest, its tabs and every sub-editor its buttons open
+  const bool shown = walk::WhileShown([&] { QTest::mouseClick(altera, Qt::LeftButton); }, [&](QWidget* editor) {
+    walk::WalkTabs(editor, "editor", faults);
+    // Tab goes on from the loading state's postal code to the exit date
+    ClickTab(editor, "pgcPrincipal", "Dados");
+    QTest::mouseClick(Control(editor, "edtCEPInicial"), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(walk::Name(QApplication::focusWidget()), "edtDataSaida");
+    ClickTab(editor, "pgcPrincipal", "Documentos");
+    for (const char* tipo : {"CTe", "CT Papel", "NFe"}) {
+      ClickTab(editor, "tbcDocumentos", tipo);
+      for (const char* button : {"btnInserirDoc", "btnIncluirRomaneioViagem"})
+        Opens(Control<QAbstractButton>(editor, button), std::string("editor ") + tipo + " " + button);
+    }
+    ClickTab(editor, "pgcPrincipal", "Transporte");
+    for (const char* button : {"btnNovoMotorista", "btnNovoValePedagio", "btnNovoSeguro", "B_AddPagFrete", "btnNovoLacre"})
+      Opens(Control<QAbstractButton>(editor, button), std::string("editor ") + button);
+  });
+  EXPECT_TRUE(shown);
+  list->close();
+  QApplication::processEvents();
+}
+
+// A person clicks "+" beside the endorsements and types: the new row takes the number at once.
+TEST_F(WalkTest, ANewEndorsementRowTakesWhatIsTyped) {
+  module.Ex_F_MDFe(0, false);
+  QApplication::processEvents();
+  QWidget* list = Window("F_MDFe");
+  ASSERT_NE(list, nullptr);
+  std::string typed;
+  walk::WhileShown([&] { QTest::mouseClick(Control<QAbstractButton>(list, "B_Altera"), Qt::LeftButton); },
+                   [&](QWidget* editor) {
+                     ClickTab(editor, "pgcPrincipal", "Transporte");
+                     ClickTab(editor, "pgcTransporte", "Seguro");
+                     walk::WhileShown([&] { Control<QAbstractButton>(editor, "btnNovoSeguro")->click(); },
+                                      [&](QWidget* seguro) {
+                                        QTest::mouseClick(Control<QAbstractButton>(seguro, "SpeedButton4"), Qt::LeftButton);
+                                        QApplication::processEvents();
+                                        QWidget* focused = QApplication::focusWidget();
+                                        ASSERT_NE(focused, nullptr);
+                                        // each key to where the focus is, as a keyboard sends it
+                                        for (const char c : std::string("0009990001")) {
+                                          QTest::keyClick(QApplication::focusWidget(), c);
+                                          QApplication::processEvents();
+                                        }
+                                        QApplication::processEvents();
+                                        auto* grid = Control<QTableView>(seguro, "cxGridAverbacao");
+                                        ASSERT_NE(grid, nullptr);
+                                        if (QWidget* editorBox = QApplication::focusWidget(); auto* line = qobject_cast<QLineEdit*>(editorBox))
+                                          typed = line->text().toStdString();
+                                        else if (grid->model()->rowCount() > 0)
+                                          typed = grid->model()->index(grid->model()->rowCount() - 1, 0).data().toString().toStdString();
+                                      });
+                   });
+  EXPECT_EQ(typed, "0009990001");
+  list->close();
+  QApplication::processEvents();
+}
+
+TEST_F(WalkTest, TheManagerOnEveryFamily) {
+  Entry("mdfe", "2,4,9", "window-edoc-mdfe");
+  Entry("nfe", "8012", "window-edoc-nfe", [](QWidget* w) {
+    auto* valor = Control<QLabel>(w, "DBText8");
+    ASSERT_NE(valor, nullptr);
+    EXPECT_EQ(valor->text(), "10.400,00");  // money shown as money
+  });
+  Entry("cte", "1105", "window-edoc-cte");
+  Entry("viagem", "930", "window-edoc-viagem");
+  Entry("romaneio", "801", "window-edoc-romaneio");
+  Entry("ordemcompra", "901", "window-edoc-ordemcompra");
+  Entry("nfse", "7201", "window-edoc-nfse");
+}
+
+TEST_F(WalkTest, TheOtherScreensOfTheTestBuild) {
+  Entry("documento", "852", "window-documento");
+  Entry("notificacao", "1,301,302", "window-notificacao");
+  Entry("monitoramento", "9101", "window-monitoramento");
+  Entry("layout", "", "window-layout-nota-fiscal");
+}
+
+}  // namespace
+
+#endif
