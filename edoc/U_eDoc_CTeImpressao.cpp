@@ -2,7 +2,6 @@
 // DACTE conference reports of issued and of manual CT-e (`DacteConferencia`, `ppRCT`).
 #include "framework/C_Componentes.h"
 #include "net/FormEncoding.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_Impressao.h"
 #include "U_eDocCaminhos.h"

@@ -11,7 +11,6 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "ui/Forms.h"
-#include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"

@@ -11,7 +11,6 @@
 #include "rtl/SysUtils.h"
 #include "shell/Shell.h"
 #include "ui/Dialogs.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
 #include "U_eDocTexto.h"

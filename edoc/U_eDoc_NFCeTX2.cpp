@@ -7,7 +7,6 @@
 #include "host/U_RotinasGlobais.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDoc_NFCeTX2SQL.h"

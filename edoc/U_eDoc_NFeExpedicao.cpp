@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "U_eDoc.h"
 #include "U_eDoc_ArquivoExpedicao.h"
 #include "U_eDoc_NFe.h"
 #include "db/DBDatabase.h"
