@@ -97,6 +97,12 @@ TF_EntryGrid5::~TF_EntryGrid5() = default;
 void TF_EntryGrid5::FormCreate(TObject*) { FormularioLista = true; }
 
 void TF_EntryGrid5::FormShow(TObject*) {
+  FormShowSemLista();
+  MainTable->Open();
+  Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::FormShowSemLista() {
   NomeTelaAtual = Name();
   Q_Criterio_Filtro2->Close();
   Q_Criterio_Filtro2->Open();
@@ -105,8 +111,6 @@ void TF_EntryGrid5::FormShow(TObject*) {
   NO_Insert = d.NO_Insert;
   NO_Update = d.NO_Update;
   NO_Delete = d.NO_Delete;
-  MainTable->Open();
-  Ativa_Desativa_Botoes();
 }
 
 void TF_EntryGrid5::FormClose(TObject*, TCloseAction&) { Q_Criterio_Filtro2->Close(); }

@@ -60,6 +60,8 @@ class TF_EntryGrid5 : public TF_Global_Form5 {
 
   virtual void FormCreate(TObject* Sender);
   virtual void FormShow(TObject* Sender);
+  // The show without opening the list: a heir whose own show ends by searching opens it once there.
+  void FormShowSemLista();
   virtual void FormClose(TObject* Sender, TCloseAction& Action);
   virtual void FormDestroy(TObject* Sender);
   virtual void FormKeyPress(TObject* Sender, char32_t& Key);

@@ -491,8 +491,11 @@ void TF_MDFe::SituacaoTela(const std::string& Situacao, TCheckBox* Caixa) {
   Caixa->Font()->SetColor(StringToColor(SP_DESCRICAO_SITUACAO_TELAS->ParamByName("COR_LABEL")->AsString()));
 }
 
-void TF_MDFe::FormShow(TObject* Sender) {
-  TF_EntryGrid5::FormShow(Sender);
+void TF_MDFe::FormShow(TObject*) {
+  // the search at the end opens the list: opened by the base's show as well, its first rows
+  // would be read only to be read again
+  FormShowSemLista();
+  Ativa_Desativa_Botoes();
   grdMDFeDBTableView1->Styles()->SetStyleSheet(Default2);
   ckbPeriodoClick(ckbPeriodo);
   SituacaoTela("D", ckbAbertos);

@@ -1,10 +1,12 @@
 #include "bolArquivos.h"
 
-#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "rtl/Utf8.h"
+#include "bolLayout.h"
 #include "bolRegraBanco.h"
 #include "bolRotinas.h"
 
@@ -21,7 +23,7 @@ void Grava(const TStringList& linhas, const std::string& nome) {
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
   for (int i = 0; i < linhas.Count(); ++i) {
     const std::string& linha = linhas[i];
-    if (rtl::detail::IsAscii(linha)) {
+    if (TextoAscii(linha)) {
       f.write(linha.data(), static_cast<std::streamsize>(linha.size()));
     } else {
       std::string bytes = TEncoding::ANSI().GetBytes(linha);
@@ -34,31 +36,68 @@ void Grava(const TStringList& linhas, const std::string& nome) {
 }
 
 // The lines of a return: Windows-1252 unless the file starts with a UTF-8 byte-order mark; lines
-// end at CR LF, LF or CR; blank lines at the end are dropped. Read here in one pass, since large
-// returns are common.
+// end at CR LF, LF or CR; blank lines at the end are dropped. Read block by block through one
+// buffer, since large returns are common; a line is decoded by itself (Windows-1252 maps byte
+// by byte, so a line decoded alone reads as in the decoded file).
 void Carrega(const std::string& nome, TStringList& linhas) {
+  constexpr std::size_t kBloco = 1 << 17;
   std::ifstream f(nome, std::ios::binary);
   if (!f) throw EFOpenError("Cannot open file \"%s\"", {nome});
   f.seekg(0, std::ios::end);
-  std::string bytes(static_cast<std::size_t>(f.tellg()), '\0');
+  const auto tamanho = static_cast<std::size_t>(f.tellg());
   f.seekg(0);
-  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!f) throw EFOpenError("Cannot open file \"%s\"", {nome});
-  std::string texto = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3)
-                      : rtl::detail::IsAscii(bytes)       ? std::move(bytes)
-                                                          : TEncoding::ANSI().GetString(bytes);
+  std::unique_ptr<char[]> bloco(new char[kBloco]);
+  std::string parcial;  // a line begun in the block before
+  bool primeiro = true, utf8 = false, depoisDeCR = false, reservado = false;
+  auto acrescenta = [&](std::string linha) {
+    if (!reservado) {  // room for lines as long as the first, when it is a record
+      if (linha.size() >= 80) linhas.SetCapacity(linhas.Count() + static_cast<int>(tamanho / (linha.size() + 1)) + 1);
+      reservado = true;
+    }
+    if (!utf8 && !TextoAscii(linha)) linha = TEncoding::ANSI().GetString(linha);
+    linhas.Add(std::move(linha));
+  };
   linhas.BeginUpdate();
-  std::size_t inicio = 0, n = texto.size();
-  const char* p = texto.data();
-  linhas.SetCapacity(linhas.Count() + static_cast<int>(std::count(p, p + n, '\n')) + 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (c != '\r' && c != '\n') continue;
-    linhas.Add(std::string(p + inicio, i - inicio));
-    if (c == '\r' && i + 1 < n && texto[i + 1] == '\n') ++i;
-    inicio = i + 1;
+  while (f) {
+    f.read(bloco.get(), static_cast<std::streamsize>(kBloco));
+    const auto n = static_cast<std::size_t>(f.gcount());
+    if (f.bad()) throw EFOpenError("Cannot open file \"%s\"", {nome});
+    if (n == 0) break;
+    const char* p = bloco.get();
+    std::size_t i = 0;
+    if (primeiro) {
+      primeiro = false;
+      if (std::string_view(p, n).substr(0, 3) == "\xEF\xBB\xBF") {
+        utf8 = true;
+        i = 3;
+      }
+    }
+    if (depoisDeCR && i < n && p[i] == '\n') ++i;  // the LF of a CR LF split by the blocks
+    depoisDeCR = false;
+    while (i < n) {
+      const char* fimDe = static_cast<const char*>(std::memchr(p + i, '\n', n - i));
+      const std::size_t lf = fimDe ? static_cast<std::size_t>(fimDe - p) : n;
+      const char* cr = static_cast<const char*>(std::memchr(p + i, '\r', lf - i));
+      const std::size_t fim = cr ? static_cast<std::size_t>(cr - p) : lf;
+      if (fim == n) {
+        parcial.append(p + i, n - i);
+        break;
+      }
+      if (parcial.empty()) {
+        acrescenta(std::string(p + i, fim - i));
+      } else {
+        parcial.append(p + i, fim - i);
+        acrescenta(std::move(parcial));
+        parcial.clear();
+      }
+      i = fim + 1;
+      if (p[fim] == '\r') {
+        if (i < n && p[i] == '\n') ++i;
+        else if (i == n) depoisDeCR = true;
+      }
+    }
   }
-  if (inicio < n) linhas.Add(texto.substr(inicio));
+  if (!parcial.empty()) acrescenta(std::move(parcial));
   // Empty lines, blanks or the end-of-file character after the last record are no record.
   while (linhas.Count() > 0 && Trim(linhas[linhas.Count() - 1]).empty()) linhas.Delete(linhas.Count() - 1);
   linhas.EndUpdate();

@@ -41,6 +41,19 @@ std::string CodigoEspecie(TEspecieDocumento e) {
   }
 }
 
+// StrToInt(Trim(texto)), without the copies for a code of digits alone.
+int Codigo(const std::string& texto) {
+  if (!texto.empty() && texto.size() <= 4) {
+    int n = 0;
+    for (char c : texto) {
+      if (c < '0' || c > '9') return StrToInt(Trim(texto));
+      n = n * 10 + (c - '0');
+    }
+    return n;
+  }
+  return StrToInt(Trim(texto));
+}
+
 TTipoOcorrencia OcorrenciaRetorno(int codigo) {
   switch (codigo) {
     case 2: return toRetornoRegistroConfirmado;
@@ -67,7 +80,7 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo) {
 
 TEspecieDocumento EspecieRetorno(const std::string& texto) {
   if (Trim(texto).empty()) return edOutros;
-  switch (StrToInt(Trim(texto))) {
+  switch (Codigo(texto)) {
     case 1: return edDuplicataMercantil;
     case 2: return edNotaPromissoria;
     case 3: return edNotaSeguro;
@@ -175,7 +188,7 @@ const TbolRegistro& DetalheRetorno() {
       {109, 2, F::Numero, "Ocorrencia", [](const C& c, V& v) { v.Texto = T(c).OcorrenciaOriginal; },
        [](C& c, const V& v) {
          T(c).OcorrenciaOriginal = v.Texto;
-         T(c).TipoOcorrencia = OcorrenciaRetorno(StrToInt(Trim(v.Texto)));
+         T(c).TipoOcorrencia = OcorrenciaRetorno(Codigo(v.Texto));
        }},
       {153, 13, F::Valor, "ValorDocumento", [](const C& c, V& v) { v.Valor = T(c).ValorDocumento; },
        [](C& c, const V& v) { T(c).ValorDocumento = v.Valor; }},

@@ -110,13 +110,31 @@ TbolCampo Sequencia400() {
   return {395, 6, TbolFormato::Numero, "Sequencia", [](const C& c, V& v) { v.Texto = IntToStr(c.Indice + 2); }};
 }
 
+namespace {
+
+// s is Zerado(numero, 6), without making it.
+bool Sequencia(std::string_view s, int numero) {
+  char texto[16];
+  char* fim = texto + sizeof texto;
+  char* p = fim;
+  unsigned n = static_cast<unsigned>(numero);
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (fim - p < 6) *--p = '0';
+  return numero >= 0 && s == std::string_view(p, static_cast<std::size_t>(fim - p));
+}
+
+}  // namespace
+
 void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRegistro& Header,
                   const TbolRegistro& Detalhe, const char* CodigoBanco) {
   const int n = Retorno.Count();
   for (int i = 0; i < n; ++i) {
     const std::string& linha = Retorno[i];
     // the line looked at once: an ASCII line's positions are its bytes
-    const bool ascii = rtl::detail::IsAscii(linha);
+    const bool ascii = TextoAscii(linha);
     auto posicoes = [&](int inicio, int fim) {
       if (!ascii) return Posicoes(linha, inicio, fim);
       const std::size_t de = static_cast<std::size_t>(inicio - 1);
@@ -129,13 +147,13 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
                  "o registro é do tipo \"" + tipo + "\", e entre o header e o trailer só há detalhes (tipo 1)");
     // a line of another width is refused for its width when it is read
     if ((ascii ? static_cast<int>(linha.size()) : Length(linha)) != Header.Tamanho) continue;
-    const std::string sequencia(posicoes(395, 400));
-    if (sequencia == Zerado(i + 1, 6)) continue;
+    const std::string_view sequencia = posicoes(395, 400);
+    if (Sequencia(sequencia, i + 1)) continue;
     if (i == n - 1)
       NaoConfere(ACobranca, i + 1,
-                 Format("o trailer conta \"%s\" registros e o arquivo tem %d", {sequencia, n}));
+                 Format("o trailer conta \"%s\" registros e o arquivo tem %d", {std::string(sequencia), n}));
     NaoConfere(ACobranca, i + 1,
-               "o número sequencial do registro é \"" + sequencia + "\" e devia ser " + Zerado(i + 1, 6));
+               "o número sequencial do registro é \"" + std::string(sequencia) + "\" e devia ser " + Zerado(i + 1, 6));
   }
   TbolTitulo modelo;
   C c;

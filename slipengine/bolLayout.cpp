@@ -1,5 +1,9 @@
 #include "bolLayout.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "rtl/DateUtils.h"
 #include "rtl/Utf8.h"
 #include "bolArquivos.h"
@@ -74,6 +78,116 @@ std::string Formata(const TbolRegistro& r, const TbolCampo& f, const TbolValor& 
   return "";
 }
 
+// The ASCII fields written straight into the line, as Formata would write them; false where
+// Formata must (texts outside ASCII, a field whose text would not be its width).
+char Permitida(char32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  return c < 0x20 || c > 0x7E || c == '?' ? ' ' : static_cast<char>(c);
+}
+
+// A text of ASCII and two-byte letters folded as the file writes it (upper case, accents
+// dropped, one character each), into `dobrado`; false for any other text.
+bool Dobra(std::string_view texto, std::string& dobrado) {
+  dobrado.clear();
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const auto b = static_cast<unsigned char>(texto[i]);
+    if (b < 0x80) {
+      dobrado += Permitida(b);
+      continue;
+    }
+    if (b < 0xC2 || b > 0xDF || i + 1 >= texto.size()) return false;
+    const auto b1 = static_cast<unsigned char>(texto[++i]);
+    if ((b1 & 0xC0) != 0x80) return false;
+    const char32_t u = rtl::detail::ToUpper(static_cast<char32_t>((b & 0x1F) << 6 | (b1 & 0x3F)));
+    dobrado += u < 0x80 ? Permitida(u) : Dobrado(u);
+  }
+  return true;
+}
+
+bool Ajusta(char* at, std::string_view texto, std::size_t w, bool esquerda, char fill) {
+  while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') texto.remove_prefix(1);
+  while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') texto.remove_suffix(1);
+  if (!TextoAscii(texto)) {
+    thread_local std::string dobrado;
+    if (!Dobra(texto, dobrado)) return false;
+    const std::size_t n = std::min(dobrado.size(), w);
+    if (esquerda) {
+      std::memcpy(at, dobrado.data(), n);
+      std::memset(at + n, fill, w - n);
+    } else {
+      std::memset(at, fill, w - n);
+      std::memcpy(at + w - n, dobrado.data() + dobrado.size() - n, n);
+    }
+    return true;
+  }
+  const std::size_t n = std::min(texto.size(), w);
+  const std::string_view parte = esquerda ? texto.substr(0, n) : texto.substr(texto.size() - n);
+  if (!esquerda) {
+    std::memset(at, fill, w - n);
+    at += w - n;
+  }
+  for (char c : parte) *at++ = Permitida(static_cast<unsigned char>(c));
+  if (esquerda) std::memset(at, fill, w - n);
+  return true;
+}
+
+bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v, char* at) {
+  const std::size_t w = static_cast<std::size_t>(f.Tamanho);
+  switch (f.Formato) {
+    case TbolFormato::Fixo:
+      if (std::char_traits<char>::length(f.Fixo) != w) return false;
+      std::memcpy(at, f.Fixo, w);
+      return true;
+    case TbolFormato::Numero: {
+      std::string_view t = v.Texto;
+      while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+      while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+      while (t.size() > w && t.front() == '0') t.remove_prefix(1);
+      if (t.size() > w) return false;
+      return Ajusta(at, t, w, false, '0');
+    }
+    case TbolFormato::Texto: return Ajusta(at, v.Texto, w, true, ' ');
+    case TbolFormato::TextoZeros: return Ajusta(at, v.Texto, w, true, '0');
+    case TbolFormato::TextoBranco: return Ajusta(at, v.Texto, w, false, ' ');
+    case TbolFormato::Brancos: std::memset(at, ' ', w); return true;
+    case TbolFormato::Zeros: std::memset(at, '0', w); return true;
+    case TbolFormato::Valor: {
+      std::int64_t c = Centavos(v.Valor);
+      if (c < 0) Largo(r, f, FormatCurr("#,##0.00", v.Valor));
+      char* fim = at + w;
+      do {
+        if (fim == at) Largo(r, f, FormatCurr("#,##0.00", v.Valor));
+        *--fim = static_cast<char>('0' + c % 10);
+        c /= 10;
+      } while (c > 0);
+      std::memset(at, '0', static_cast<std::size_t>(fim - at));
+      return true;
+    }
+    case TbolFormato::Data6:
+    case TbolFormato::Data8: {
+      const bool seis = f.Formato == TbolFormato::Data6;
+      if (w != (seis ? 6u : 8u)) return false;
+      if (v.Data == 0) {
+        std::memset(at, '0', w);
+        return true;
+      }
+      Word a, m, d;
+      DecodeDate(v.Data, a, m, d);
+      DoisDigitos(at, d);
+      DoisDigitos(at + 2, m);
+      if (seis) {
+        DoisDigitos(at + 4, a % 100);
+      } else {
+        DoisDigitos(at + 4, a / 100);
+        DoisDigitos(at + 6, a % 100);
+      }
+      return true;
+    }
+    case TbolFormato::Hora6: return false;
+  }
+  return false;
+}
+
 // The digits of s as a number; -1 when s is empty or holds anything else.
 std::int64_t NumeroLido(std::string_view s) {
   if (s.empty() || s.size() > 17) return -1;
@@ -123,8 +237,26 @@ std::string_view Trecho(std::string_view linha, bool ascii, int inicio, int fim)
 
 }  // namespace
 
+bool TextoAscii(std::string_view Texto) {
+  const char* p = Texto.data();
+  std::size_t n = Texto.size();
+  std::uint64_t bits = 0;
+  for (; n >= 32; p += 32, n -= 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) return false;
+  }
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    bits |= w;
+  }
+  for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+  return (bits & 0x8080808080808080ull) == 0;
+}
+
 std::string_view Posicoes(std::string_view Linha, int Inicio, int Fim) {
-  return Trecho(Linha, rtl::detail::IsAscii(Linha), Inicio, Fim);
+  return Trecho(Linha, TextoAscii(Linha), Inicio, Fim);
 }
 
 void ConfereRegistro(const TbolRegistro& Registro) {
@@ -140,33 +272,42 @@ void ConfereRegistro(const TbolRegistro& Registro) {
 }
 
 std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegistro& Contexto) {
-  std::string linha(static_cast<std::size_t>(Registro.Tamanho), ' ');
+  const std::size_t tamanho = static_cast<std::size_t>(Registro.Tamanho);
+  std::string linha(tamanho, ' ');
+  TbolValor v;  // one for every field, its text's memory kept
   for (const TbolCampo& f : Registro.Campos) {
-    TbolValor v;
+    v.Texto.clear();
+    v.Valor = Currency();
+    v.Data = 0;
     if (f.Escreve) f.Escreve(Contexto, v);
-    std::string texto = Formata(Registro, f, v);
-    linha.replace(static_cast<std::size_t>(f.Inicio - 1), static_cast<std::size_t>(f.Tamanho), texto);
+    const std::size_t inicio = static_cast<std::size_t>(f.Inicio - 1), largura = static_cast<std::size_t>(f.Tamanho);
+    if (linha.size() == tamanho && inicio + largura <= tamanho && EscreveCampo(Registro, f, v, linha.data() + inicio))
+      continue;
+    linha.replace(inicio, largura, Formata(Registro, f, v));
   }
   return linha;
 }
 
 void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto) {
   auto arquivo = [&] { return Contexto.Cobranca ? Contexto.Cobranca->NomeArquivo : std::string(); };
-  const bool ascii = rtl::detail::IsAscii(Linha);
+  const bool ascii = TextoAscii(Linha);
   const int tamanho = ascii ? static_cast<int>(Linha.size()) : static_cast<int>(rtl::detail::CharCount(Linha));
   if (tamanho != Registro.Tamanho)
     throw Exception("O arquivo %s, linha %d (%s): o registro tem %d posições em vez de %d",
                     {arquivo(), Contexto.LinhaLida, Registro.Nome, tamanho, Registro.Tamanho});
+  thread_local TbolValor v;  // one for every field of every line, its text's memory kept
   for (const TbolCampo& f : Registro.Campos) {
     if (!f.Le) continue;
     std::string_view texto = Trecho(Linha, ascii, f.Inicio, f.Inicio + f.Tamanho - 1);
     try {
-      TbolValor v;
+      v.Texto.clear();
+      v.Valor = Currency();
+      v.Data = 0;
       switch (f.Formato) {
         case TbolFormato::Valor: v.Valor = LeValor(texto); break;
         case TbolFormato::Data6: v.Data = LeData(texto, true); break;
         case TbolFormato::Data8: v.Data = LeData(texto, false); break;
-        default: v.Texto = std::string(texto); break;
+        default: v.Texto.assign(texto); break;
       }
       f.Le(Contexto, v);
     } catch (const EConvertError& e) {

@@ -73,5 +73,8 @@ void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContex
 // Fields must lie inside the record, in order and without overlapping; raises otherwise.
 void ConfereRegistro(const TbolRegistro& Registro);
 
+// No byte above 0x7F: positions are bytes. Eight bytes a step, since returns are long.
+bool TextoAscii(std::string_view Texto);
+
 // Positions 1-based characters, as the layouts write them; empty past the end of the line.
 std::string_view Posicoes(std::string_view Linha, int Inicio, int Fim);

@@ -42,6 +42,10 @@ int Resto11(std::string_view valor, int base) {
 
 bool Permitido(unsigned char c) { return c >= 0x20 && c <= 0x7E && c != '?'; }
 
+char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+}  // namespace
+
 char Dobrado(char32_t c) {
   switch (c) {
     case U'À': case U'Á': case U'Â': case U'Ã': case U'Ä': return 'A';
@@ -54,10 +58,6 @@ char Dobrado(char32_t c) {
     default: return ' ';
   }
 }
-
-char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-}  // namespace
 
 std::string CalcularFatorVencimento(TDateTime Data) {
   if (Data == 0) throw Exception("A data de vencimento não foi informada: o título não tem fator de vencimento");

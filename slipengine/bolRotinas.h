@@ -26,6 +26,8 @@ std::string Modulo10Pesos(std::string_view Valor);
 // right-aligned keeps the last characters, left-aligned the first.
 std::string FormatarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda = false,
                           char Preenchimento = ' ');
+// The letter an upper-case accented letter folds to in a field; a blank for any other character.
+char Dobrado(char32_t c);
 // Places the characters of Texto into the input positions of an edit mask
 // ("999.999.999-99;0;_", "!##\.###\.###\/####\-##;0; ").
 std::string FormatarComMascara(std::string_view Mascara, std::string_view Texto);

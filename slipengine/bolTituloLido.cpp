@@ -1,34 +1,37 @@
 #include "bolTituloLido.h"
 
+#include <utility>
+
 #include "bolTitulo.h"
 #include "bolTituloList.h"
 
 namespace {
 
-// The fields of a title that the return readers fill, copied between titles and lean records.
+// The fields of a title that the return readers fill, copied (or moved, from an rvalue) between
+// titles and lean records.
 template <class Destino, class Origem>
-void CopiaCampos(Destino& d, const Origem& o) {
-  d.TipoOcorrencia = o.TipoOcorrencia;
-  d.OcorrenciaOriginal = o.OcorrenciaOriginal;
-  d.MotivoRejeicaoComando = o.MotivoRejeicaoComando;
-  d.SeuNumero = o.SeuNumero;
-  d.NossoNumero = o.NossoNumero;
-  d.Carteira = o.Carteira;
-  d.AceiteDocumento = o.AceiteDocumento;
-  d.EspecieDocumento = o.EspecieDocumento;
-  d.DataVencimento = o.DataVencimento;
-  d.DataCredito = o.DataCredito;
-  d.ValorDocumento = o.ValorDocumento;
-  d.ValorDespesaCobranca = o.ValorDespesaCobranca;
-  d.ValorAbatimento = o.ValorAbatimento;
-  d.ValorDesconto = o.ValorDesconto;
-  d.ValorMoraJuros = o.ValorMoraJuros;
-  d.ValorIOF = o.ValorIOF;
-  d.ValorOutrasDespesas = o.ValorOutrasDespesas;
-  d.ValorOutrosCreditos = o.ValorOutrosCreditos;
-  d.Sacado.TipoInscricao = o.Sacado.TipoInscricao;
-  d.Sacado.NumeroCPFCGC = o.Sacado.NumeroCPFCGC;
-  d.Sacado.Nome = o.Sacado.Nome;
+void CopiaCampos(Destino& d, Origem&& o) {
+  d.TipoOcorrencia = std::forward<Origem>(o).TipoOcorrencia;
+  d.OcorrenciaOriginal = std::forward<Origem>(o).OcorrenciaOriginal;
+  d.MotivoRejeicaoComando = std::forward<Origem>(o).MotivoRejeicaoComando;
+  d.SeuNumero = std::forward<Origem>(o).SeuNumero;
+  d.NossoNumero = std::forward<Origem>(o).NossoNumero;
+  d.Carteira = std::forward<Origem>(o).Carteira;
+  d.AceiteDocumento = std::forward<Origem>(o).AceiteDocumento;
+  d.EspecieDocumento = std::forward<Origem>(o).EspecieDocumento;
+  d.DataVencimento = std::forward<Origem>(o).DataVencimento;
+  d.DataCredito = std::forward<Origem>(o).DataCredito;
+  d.ValorDocumento = std::forward<Origem>(o).ValorDocumento;
+  d.ValorDespesaCobranca = std::forward<Origem>(o).ValorDespesaCobranca;
+  d.ValorAbatimento = std::forward<Origem>(o).ValorAbatimento;
+  d.ValorDesconto = std::forward<Origem>(o).ValorDesconto;
+  d.ValorMoraJuros = std::forward<Origem>(o).ValorMoraJuros;
+  d.ValorIOF = std::forward<Origem>(o).ValorIOF;
+  d.ValorOutrasDespesas = std::forward<Origem>(o).ValorOutrasDespesas;
+  d.ValorOutrosCreditos = std::forward<Origem>(o).ValorOutrosCreditos;
+  d.Sacado.TipoInscricao = std::forward<Origem>(o).Sacado.TipoInscricao;
+  d.Sacado.NumeroCPFCGC = std::forward<Origem>(o).Sacado.NumeroCPFCGC;
+  d.Sacado.Nome = std::forward<Origem>(o).Sacado.Nome;
 }
 
 // The assignor's fields that the detail records of a return fill; the rest is the header's.
@@ -38,6 +41,22 @@ bool MesmoCedente(const TbolCedente& a, const TbolCedente& b) {
          a.CodigoCedente == b.CodigoCedente && a.DigitoCodigoCedente == b.DigitoCodigoCedente &&
          ca.Banco.Codigo() == cb.Banco.Codigo() && ca.CodigoAgencia == cb.CodigoAgencia &&
          ca.DigitoAgencia == cb.DigitoAgencia && ca.NumeroConta == cb.NumeroConta && ca.DigitoConta == cb.DigitoConta;
+}
+
+// The assignor `a` back at `b` where the detail records fill it.
+void VoltaCedente(TbolCedente& a, const TbolCedente& b) {
+  TbolContaBancaria &ca = a.ContaBancaria;
+  const TbolContaBancaria& cb = b.ContaBancaria;
+  a.TipoInscricao = b.TipoInscricao;
+  a.NumeroCPFCGC = b.NumeroCPFCGC;
+  a.Nome = b.Nome;
+  a.CodigoCedente = b.CodigoCedente;
+  a.DigitoCodigoCedente = b.DigitoCodigoCedente;
+  if (ca.Banco.Codigo() != cb.Banco.Codigo()) ca.Banco.Assign(cb.Banco);
+  ca.CodigoAgencia = cb.CodigoAgencia;
+  ca.DigitoAgencia = cb.DigitoAgencia;
+  ca.NumeroConta = cb.NumeroConta;
+  ca.DigitoConta = cb.DigitoConta;
 }
 
 const TbolTitulo& TituloNovo() {
@@ -58,19 +77,20 @@ TbolLeituraTitulos::TbolLeituraTitulos(TbolTituloList& Lista, const TbolCedente&
 TbolLeituraTitulos::~TbolLeituraTitulos() = default;
 
 TbolTitulo& TbolLeituraTitulos::Novo() {
-  titulo_->Cedente.Assign(base_);
+  // the whole assignor once; then only what the last title's lines changed
+  if (cedente_) VoltaCedente(titulo_->Cedente, base_);
+  else titulo_->Cedente.Assign(base_);
   CopiaCampos(*titulo_, TituloNovo());
   return *titulo_;
 }
 
 void TbolLeituraTitulos::Acrescenta() {
-  TbolTituloLido lido;
   if (!cedente_ || !MesmoCedente(titulo_->Cedente, *cedente_)) {
     auto cedente = std::make_shared<TbolCedente>();
     cedente->Assign(titulo_->Cedente);
     cedente_ = std::move(cedente);
   }
+  TbolTituloLido& lido = lista_.AddLido();
   lido.Cedente = cedente_;
-  CopiaCampos(lido, *titulo_);
-  lista_.AddLido(std::move(lido));
+  CopiaCampos(lido, std::move(*titulo_));  // its texts handed over; Novo sets them again
 }

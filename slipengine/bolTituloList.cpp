@@ -16,9 +16,10 @@ int TbolTituloList::Add(const TbolTitulo& ATitulo) {
   return Count() - 1;
 }
 
-void TbolTituloList::AddLido(TbolTituloLido ATitulo) {
-  lidos_.push_back(std::move(ATitulo));
+TbolTituloLido& TbolTituloList::AddLido() {
+  TbolTituloLido& lido = lidos_.emplace_back();
   items_.push_back({nullptr, static_cast<std::uint32_t>(lidos_.size() - 1)});
+  return lido;
 }
 
 // The list takes the title it is handed whatever happens: one refused for an index out of the list

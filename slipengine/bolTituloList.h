@@ -21,8 +21,9 @@ class TbolTituloList : public TObject {
 
   int Count() const { return static_cast<int>(items_.size()); }
   int Add(const TbolTitulo& ATitulo);
-  // Appends a title read from a return; its whole title is made at the first Items of it.
-  void AddLido(TbolTituloLido ATitulo);
+  // Appends a lean record of a title read from a return, for the reader to fill; its whole title
+  // is made at the first Items of it.
+  TbolTituloLido& AddLido();
   void Insert(int Index, TbolTitulo* ATitulo);
   TbolTitulo* Items(int Index) const;
   void SetItems(int Index, TbolTitulo* ATitulo);  // frees the object it replaces

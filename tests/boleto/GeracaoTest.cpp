@@ -477,6 +477,7 @@ TEST_F(GeracaoTest, ImpressaoMescladaSemImpressoraFalha) {
             1);
 
   // the run that made and stored its slip says that only the print failed
+  form->Imprimir = 1;
   unsetenv("NORVA_SHELL_RECORD");
   setenv("PATH", dir.c_str(), 1);
   const bool gerado = Gera({804});

@@ -8,6 +8,7 @@
 #include "slipengine/bolCaixa104.h"
 #include "slipengine/bolCnab400.h"
 #include "slipengine/bolFontes.h"
+#include "slipengine/bolRotinas.h"
 
 namespace {
 
@@ -117,6 +118,36 @@ TEST_F(RemessaTest, NumeroMaiorQueOCampoRecusadoTextoCortado) {
   EXPECT_EQ(LeLinhas(cobranca.NomeArquivo)[1].substr(62, 8), "12345678");
   cobranca.Titulos().Items(0)->ValorDocumento = StrToCurr("100000000000");
   EXPECT_THROW(cobranca.GerarRemessa(), Exception);
+}
+
+// Texts are written folded (upper case, accents dropped, one position a letter), cut or padded
+// to their field, as the field formatter writes them.
+TEST_F(RemessaTest, TextosDobradosComoOFormatador) {
+  const struct {
+    const char* nome;
+    const char* esperado;  // positions 235-264; null: as FormatarCampo writes it
+  } casos[] = {
+      {"  josé da conceição  ", "JOSE DA CONCEICAO"},
+      {"AÇÃO? ñ ü é", "ACAO  N U E"},
+      {"a\tb", "A B"},
+      {"Ângela Maria dos Santos Conceição Araújo", "ANGELA MARIA DOS SANTOS CONCEI"},
+      {"Straße ÿ Ø", nullptr},
+      {"€ 100,00 à vista", nullptr},
+      {"ab\xC3", nullptr},
+      {"\xC3(x", nullptr},
+      {"", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    cobranca.Titulos().Clear();
+    auto t = TituloRemessa();
+    t->Sacado.Nome = c.nome;
+    cobranca.Titulos().Add(*t);
+    ASSERT_TRUE(cobranca.GerarRemessa());
+    const string linha = LeLinhas(cobranca.NomeArquivo)[1];
+    ASSERT_EQ(linha.size(), 400u);
+    EXPECT_EQ(linha.substr(234, 30), c.esperado ? B(c.esperado, 30) : FormatarCampo(c.nome, 30, true, ' '));
+  }
 }
 
 class Caixa240Test : public RemessaTest {

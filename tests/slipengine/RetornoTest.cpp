@@ -242,6 +242,38 @@ TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
   EXPECT_EQ(cobranca.Titulos().Items(2)->Cedente.ContaBancaria.CodigoAgencia, "0057");
 }
 
+// A long return whose first k lines end with LF and the others with CR LF, for k from 0 to 401:
+// a CR LF falls at every offset, also split across the reads of the file; and one ended by CR.
+TEST_F(RetornoTest, LongoComFinsDeLinhaMisturados) {
+  string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {47, "TRANSPORTADORA"}, {77, "341"}, {95, "021025"}, {109, "    7"}});
+  std::vector<string> linhas{header};
+  const int titulos = 1200;
+  for (int i = 0; i < titulos; ++i) {
+    string nosso = std::to_string(10000000 + i);
+    linhas.push_back(Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {24, "12345"},
+                                 {29, "6"}, {38, "SN-" + nosso}, {63, nosso}, {83, "109"}, {109, "06"},
+                                 {153, "0000000010050"}, {176, Z(13)}, {215, Z(13)}, {228, Z(13)}, {241, Z(13)},
+                                 {267, Z(13)}, {280, Z(13)}, {296, "000000"}, {325, "PAGADOR " + nosso}}));
+  }
+  linhas.push_back(Linha(400, {{1, "9"}}));
+  linhas = Numeradas(linhas);
+  string texto;
+  for (std::size_t k = 0; k <= 402; ++k) {
+    SCOPED_TRACE(k);
+    texto.clear();
+    for (std::size_t i = 0; i < linhas.size(); ++i) texto += linhas[i] + (k == 402 ? "\r" : i < k ? "\n" : "\r\n");
+    std::ofstream(Caminho("misturado.txt"), std::ios::binary) << texto;
+    cobranca.NomeArquivo = Caminho("misturado.txt");
+    ASSERT_TRUE(cobranca.LerRetorno());
+    ASSERT_EQ(cobranca.Titulos().Count(), titulos);
+    for (int i : {0, 325, 326, 651, 652, titulos - 1}) {
+      const TbolTitulo& t = *cobranca.Titulos().Items(i);
+      ASSERT_EQ(t.NossoNumero, std::to_string(10000000 + i));
+      ASSERT_EQ(Trim(t.Sacado.Nome), "PAGADOR " + std::to_string(10000000 + i));
+    }
+  }
+}
+
 TEST_F(RetornoTest, ArquivoCortadoRecusado) {
   auto a = Pago("341", "00000001", "06");
   std::vector<string> linhas = Retorno341({a.get(), a.get(), a.get()});
