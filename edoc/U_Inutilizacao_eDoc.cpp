@@ -51,12 +51,9 @@ void GravaEntrada(TQuery* q) {
 }
 
 void ConfiguraConexao(TDataSet* parametros, net::HttpClient& cliente, std::string& url, std::string& delimitador) {
-  auto texto = [parametros](const char* c) { return parametros->FieldByName(c)->AsString(); };
-  if (texto("EDOC_DELIMITADOR").empty()) throw Exception("Atenção! Delimitador não configurado!");
-  delimitador = texto("EDOC_DELIMITADOR");
-  url = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
-  cliente.SetCustomHeader(
-      TNucleoEDoc::linhaCookie(texto("CNPJ"), texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA")));
+  if (parametros->FieldByName("EDOC_DELIMITADOR")->AsString().empty())
+    throw Exception("Atenção! Delimitador não configurado!");
+  TNucleoEDoc::apontarConexao(parametros, parametros->FieldByName("CNPJ")->AsString(), cliente, url, delimitador);
 }
 
 void ExecutaRequisicao(const std::string& titulo, const std::function<void()>& passo) {

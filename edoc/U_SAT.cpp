@@ -11,6 +11,7 @@
 #include "rtl/SysUtils.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDocTexto.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
@@ -212,10 +213,7 @@ TF_SAT::TF_SAT(TComponent* AOwner) : TComponent(AOwner), IdHTTP1(std::make_uniqu
     return q;
   };
   Q_PDV_CUPOM = cria("Q_PDV_CUPOM", kCupomSAT);
-  Q_PDV_CUPOM_DBE = new TQuery(this);
-  Q_PDV_CUPOM_DBE->SetName("Q_PDV_CUPOM_DBE");
-  Q_PDV_CUPOM_DBE->SetDatabaseName("Data_Base");
-  Q_PDV_CUPOM_DBE->SQL().SetText(kCupomSAT);
+  Q_PDV_CUPOM_DBE = framework::CriaConsulta(this, "Q_PDV_CUPOM_DBE", kCupomSAT);
   Q_PARAMETRO_PDV = cria("Q_PARAMETRO_PDV", kParametroPDV);
   Q_TagsSAT = cria("Q_TagsSAT", kTagsSAT);
   Q_TagsSatItem = cria("Q_TagsSatItem", kTagsSatItem);
@@ -379,7 +377,7 @@ TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, TDataSet* q_P
     const std::string tx2 = Texto(rCFe.NFCe);
     // stored before the device sees it: a lost answer keeps the text of the CF-e it may have signed
     gravarTX2Cupom(tx2);
-    const std::string retorno = F_SAT->IdHTTP1->PostRaw(url("/ManagerAPIWeb/nfce/envia"), net::FormEncode(tx2));
+    const std::string retorno = F_SAT->IdHTTP1->PostRaw(url(edoc::caminhos::kNFCeEnvia), net::FormEncode(tx2));
     if (Trim(retorno).empty()) throw Exception("Problema ao Enviar CFe ao SAT: O retorno não foi preenchido pelo SAT");
     validarExcecaoSAT(retorno);
     interpretarRetornoEnvioSAT(retorno);
@@ -413,7 +411,7 @@ bool TSAT::gravarTX2Cupom(const std::string& tx2) {
 
 TRetornoManager TSAT::ConsultarCFeSAT() {
   const std::string retorno =
-      F_SAT->IdHTTP1->Get(url("/ManagerAPIWeb/nfce/consultaoffline?consulta=sat&filtro=idintegracao=" + FIdCupom));
+      F_SAT->IdHTTP1->Get(url(edoc::caminhos::kNFCeConsultaSAT + FIdCupom));
   if (Trim(retorno).empty())
     throw Exception("Problema ao Consultar CFe no SAT: O retorno não foi preenchido pelo SAT");
   if (Pos("NENHUM REGISTRO FOI ENCONTRADO", AnsiUpperCase(retorno)) > 0)
@@ -471,7 +469,7 @@ bool TSAT::atualizarCupom(const std::string& situacao) {
 
 TRetornoManager TSAT::CancelarCFESAT(const std::string& Chave_Acesso, const std::string&) {
   const std::string retorno =
-      F_SAT->IdHTTP1->PostRaw(url("/ManagerAPIWeb/nfce/cancela"), net::FormEncode("chavenota=" + Chave_Acesso));
+      F_SAT->IdHTTP1->PostRaw(url(edoc::caminhos::kNFCeCancela), net::FormEncode("chavenota=" + Chave_Acesso));
   validarExcecaoSAT(retorno);
   interpretarRetornoCancelamentoSAT(retorno);
   TRetornoManager r;
@@ -488,7 +486,7 @@ std::string TSAT::ImprimirCFE(const std::string& chaveAcesso) {
   try {
     if (FFormaImpressao != "E") {
       const std::string endereco = Trim(F_SAT->IdHTTP1->Get(
-          url("/ManagerAPIWeb/nfce/imprime?ChaveNota=" + chaveAcesso + "&Url=1" + "&ModoImpressao=PDF")));
+          url(edoc::caminhos::kNFCeImprime + std::string("ChaveNota=") + chaveAcesso + "&Url=1" + "&ModoImpressao=PDF")));
       validarExcecaoSAT(endereco);
       // the key names the file and the PDF comes from the SAT instance itself
       const bool chaveValida =
@@ -501,7 +499,7 @@ std::string TSAT::ImprimirCFE(const std::string& chaveAcesso) {
       report::Spool::PrintFile(arquivo, {});
       return endereco;
     }
-    std::string caminho = "/ManagerAPIWeb/nfce/imprime?ChaveNota=" + chaveAcesso + "&Url=0" + "&ModoImpressao=impressora";
+    std::string caminho = edoc::caminhos::kNFCeImprime + std::string("ChaveNota=") + chaveAcesso + "&Url=0" + "&ModoImpressao=impressora";
     if (!FNomeImpressora.empty()) caminho += "&Impressora=" + net::FormEncode(FNomeImpressora);
     caminho += "&quantidade=1";
     const std::string retorno = F_SAT->IdHTTP1->Get(url(caminho));

@@ -22,7 +22,7 @@ NORVA_RTL_EXCEPTION(TRegistroNaoEncontrado, Exception);
 std::string ReplaceCaracteres(const std::string& value);
 
 // The query holder of the client (caption "SAT"): the FireDAC datasets run on the point-of-sale
-// connection, Q_PDV_CUPOM_DBE on "Data_Base".
+// connection, Q_PDV_CUPOM_DBE on the module's database.
 class TF_SAT : public TComponent {
  public:
   explicit TF_SAT(TComponent* AOwner);
@@ -48,7 +48,7 @@ class TF_SAT : public TComponent {
 
 class TSAT {
  public:
-  // Reads the coupon's SAT settings (tcDBE on the point-of-sale connection, tcBDE on "Data_Base")
+  // Reads the coupon's SAT settings (tcDBE on the point-of-sale connection, tcBDE on the module's database)
   // and checks them.
   TSAT(double id_cupom, TTipoConexao tipoConexao);
   // Reads only the terminal's address, printer, series and print form.

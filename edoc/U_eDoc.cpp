@@ -114,7 +114,7 @@ TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   MDFe = new TeDoc_MDFe(this, Nucleo, this);
   CTe = new TeDoc_CTe(this, Nucleo, this);
   NFe = new TeDoc_NFe(this, Nucleo, this);
-  NFSe = new TeDoc_NFSe(this, Nucleo, this);
+  NFSe = new TeDoc_NFSe(this, Nucleo, this, NFe);
   NFCe = new TeDoc_NFCe(this, Nucleo, this);
   CartaFrete = new TeDoc_CartaFrete(this, this);
   Comprovantes = new TeDoc_Comprovantes(this, this);

@@ -14,6 +14,7 @@
 #include "db/DBTables.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
+#include "U_eDoc_Vista.h"
 #include "db/UpdateSQL.h"
 #include "rtl/Variants.h"
 #include "ui/cxGrid.h"
@@ -30,7 +31,7 @@ class TeDoc_NFSe;
 class TeDoc_NFCe;
 class TImpressaoNotaFormulario;
 
-class TF_eDoc : public TF_Single_Form5 {
+class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
  public:
   explicit TF_eDoc(TComponent* AOwner);
   ~TF_eDoc() override;
@@ -112,12 +113,13 @@ class TF_eDoc : public TF_Single_Form5 {
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
 
   // ---- the screen ---------------------------------------------------------------------------
-  void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo);
-  void habilitarBotoes(bool Habilitar, bool SemComunicacao);
+  void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo) override;
+  void habilitarBotoes(bool Habilitar, bool SemComunicacao) override;
   void exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem);
   bool verificarCertificadoVencido(const std::string& Retorno);
   void VerificaVencimentoCertificado(const std::string& tipo);
-  std::string GetNomeDiretorioTemp();
+  std::string GetNomeDiretorioTemp() override;
+  std::string ambiente() const override { return lblAmbiente->Caption(); }
   bool abaMDFeVisivel();
   bool abaCTeVisivel();
   bool abaNFSeVisivel();

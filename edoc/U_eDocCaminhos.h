@@ -79,6 +79,20 @@ inline constexpr const char* kMDFeEncerra = "/ManagerAPIWeb/mdfe/encerra";
 inline constexpr const char* kMDFeIncluiCondutor = "/ManagerAPIWeb/mdfe/inccond";
 inline constexpr const char* kMDFeEmail = "/ManagerAPIWeb/mdfe/email";
 inline constexpr const char* kMDFeXML = "/ManagerAPIWeb/mdfe/xml?ChaveNota=";
+// The point of sale's coupons (NFC-e, or NF-e of a coupon) and the SAT device's Manager.
+inline constexpr const char* kNFCeRaiz = "/ManagerAPIWeb/nfce/";
+inline constexpr const char* kNFeRaiz = "/ManagerAPIWeb/nfe/";
+inline constexpr const char* kNFCeEnvia = "/ManagerAPIWeb/nfce/envia";
+inline constexpr const char* kNFCeCancela = "/ManagerAPIWeb/nfce/cancela";
+inline constexpr const char* kNFCeConsulta = "/ManagerAPIWeb/nfce/consulta?";
+inline constexpr const char* kNFeConsulta = "/ManagerAPIWeb/nfe/consulta?";
+inline constexpr const char* kNFCeConsultaSAT = "/ManagerAPIWeb/nfce/consultaoffline?consulta=sat&filtro=idintegracao=";
+inline constexpr const char* kNFCeImprime = "/ManagerAPIWeb/nfce/imprime?";
+inline constexpr const char* kNFeImprimeCupom = "/ManagerAPIWeb/nfe/imprime?";
+inline constexpr const char* kNFCeModoConfig = "/ManagerAPIWeb/nfce/modo?GetConfig=1";
+inline constexpr const char* kNFeModoConfig = "/ManagerAPIWeb/nfe/modo?GetConfig=1";
+inline constexpr const char* kNFCeModoTroca = "/ManagerAPIWeb/nfce/modo?modo=";
+inline constexpr const char* kPrintManager = "/ManagerAPIWeb/printmanager";
 // "/ManagerAPIWeb/" + kind + kVencimentoCertificado + ...
 inline constexpr const char* kRaiz = "/ManagerAPIWeb/";
 inline constexpr const char* kVencimentoCertificado = "/modo?GETVENCIMENTOCERTIFICADO";

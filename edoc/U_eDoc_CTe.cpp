@@ -131,8 +131,8 @@ Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 
 }  // namespace
 
-TeDoc_CTe::TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+TeDoc_CTe::TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   SetName("eDoc_CTe");
   CriaConsultasCTe();
   CriaConsultasCancelamentoCTe();
@@ -198,7 +198,7 @@ void TeDoc_CTe::marcarCTeGrade(bool viagem) {
   Q_CTeSelecionado->Last();
   const std::string especie = Q_CTeSelecionado->FieldByName("ESPECIE")->AsString();
   if (especie == "CTe") {
-    Tela->habilitarBotoes(true, true);
+    Vista->habilitarBotoes(true, true);
   } else if (especie == "CT") {
     for (TSpeedButton* b : {Tela->btnImprime, Tela->btnPreview}) b->SetEnabled(true);
     for (TSpeedButton* b : {Tela->btnEnvia, Tela->btnResolve, Tela->btnCancela, Tela->btnEncerra, Tela->btnReenvia,
@@ -206,7 +206,7 @@ void TeDoc_CTe::marcarCTeGrade(bool viagem) {
       b->SetEnabled(false);
     Tela->btnTermoCompromisso->SetVisible(false);
   } else {
-    Tela->habilitarBotoes(false, false);
+    Vista->habilitarBotoes(false, false);
   }
   if (Q_CTeSelecionado->FieldByName("DOCUMENTO_EMITIDO_FORA_SISTEMA")->AsInteger() == 1) Tela->btnCancela->SetEnabled(true);
 }
@@ -353,7 +353,7 @@ void TeDoc_CTe::exportarXMLCTe(const std::string& chave, const std::string& past
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
     MessageDlg(texto, mtError, {mbOK});
-    if (Tela) Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     throw Exception(texto);
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/UpdateSQL.h"
 #include "U_eDocTipos.h"
@@ -25,11 +26,13 @@ class TppReport;
 class TeDoc_CTe : public TComponent {
  public:
   // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela);
+  TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_CTe"; }
 
   TNucleoEDoc* const Nucleo;
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The CT-e tab's CT-e (key 15) and the trip tab's (key 14), the screen's grids show them, and

@@ -267,7 +267,7 @@ void TeDoc_CTe::reenviarEmailCTe(const std::string& chave, const std::string& de
   } catch (const EAbort&) {
     throw;
   } catch (const Exception& e) {
-    Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
@@ -277,7 +277,7 @@ void TeDoc_CTe::reenviarEmailCTe(const std::string& chave, const std::string& de
 void TeDoc_CTe::previewCTe() {
   LimpaClausulaIn(5);
   LimpaClausulaIn(25);
-  Tela->habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   contadorPaginaCTe = 0;
   try {
     TQuery* selecao = selecionarCTe();
@@ -296,14 +296,14 @@ void TeDoc_CTe::previewCTe() {
       // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
       Tela->baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
-                             edoc::ArquivoDoDocumento(Tela->GetNomeDiretorioTemp(), chave, ".pdf"),
+                             edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), chave, ".pdf"),
                              "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
   } catch (const Exception&) {
     // what the Manager could not hand out is left out; the conference reports follow
   }
-  Tela->habilitarBotoes(true, false);
+  Vista->habilitarBotoes(true, false);
   contadorPaginaCTe = 0;
   for (int manual : {0, 1}) {
     Q_DacteConferencia->Close();

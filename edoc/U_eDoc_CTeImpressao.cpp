@@ -2,7 +2,6 @@
 // DACTE conference reports of issued and of manual CT-e (`DacteConferencia`, `ppRCT`).
 #include "framework/C_Componentes.h"
 #include "net/FormEncoding.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_Impressao.h"
 #include "U_eDocCaminhos.h"
@@ -10,7 +9,7 @@
 using namespace edoc::conferencia;
 
 void TeDoc_CTe::imprimirCTe() {
-  Tela->habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   edoc::ImprimeSelecao(Tela, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
                        Nucleo->ServerURL + edoc::caminhos::kCTeImprime,
                        "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");

@@ -46,7 +46,8 @@ void FormatosDaCarta(TDataSet* d) {
 
 }  // namespace
 
-TeDoc_CartaFrete::TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela) : TComponent(AOwner), Tela(tela) {
+TeDoc_CartaFrete::TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   SetName("CartaFrete");
   Q_CartaFrete = CriaConsulta(this, "Q_CartaFrete", SqlCartas(6));
   DS_CartaFrete = Cria<TDataSource>(this, "DS_CartaFrete");
@@ -249,7 +250,7 @@ void TeDoc_CartaFrete::Saida(TDataSource* dados, bool p_imprimir) {
 void TeDoc_CartaFrete::imprimeCartaFrete(bool p_imprimir) {
   LimpaClausulaIn(5);
   LimpaClausulaIn(6);
-  Tela->habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   struct Reabilita {
     TF_eDoc* tela;
     ~Reabilita() { tela->habilitarBotoes(true, false); }

@@ -6,6 +6,7 @@
 // After the trip documents, the letters become entry invoices of their carriers.
 #include <string>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/UpdateSQL.h"
 #include "report/Items.h"
@@ -17,10 +18,12 @@ class TppReport;
 
 class TeDoc_CartaFrete : public TComponent {
  public:
-  TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela);
+  TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_CartaFrete"; }
 
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   // The letters of the ticked CT-e under keys 1 and 6 (not printed), and under 1 and 5 (printed).
   TQuery* Q_CartaFrete = nullptr;

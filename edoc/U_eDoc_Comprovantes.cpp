@@ -234,7 +234,8 @@ constexpr double kAlturaRodapePagina = 1.8954 * report::kUnitsPerInch;
 
 }  // namespace
 
-TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela) : TComponent(AOwner), Tela(tela) {
+TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   SetName("Comprovantes");
   Q_ComprovanteQuebra = CriaConsulta(this, "Q_ComprovanteQuebra", SqlQuebra());
   Q_Comprovante = CriaConsulta(this, "Q_Comprovante", SqlItensNota());

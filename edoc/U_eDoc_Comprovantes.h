@@ -3,6 +3,7 @@
 // note, the totals and the receipt sentence after its last page) and the list of invoice stubs.
 #include <string>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "report/Band.h"
 #include "report/Items.h"
@@ -14,10 +15,12 @@ class TppReport;
 
 class TeDoc_Comprovantes : public TComponent {
  public:
-  TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela);
+  TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_Comprovantes"; }
 
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   // The receipt's pages: each note under key 1 with items, page by page.
   TQuery* Q_ComprovanteQuebra = nullptr;

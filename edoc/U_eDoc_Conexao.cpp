@@ -22,30 +22,37 @@ std::string TNucleoEDoc::linhaCookie(const std::string& cnpj, const std::string&
          "&usuario=" + net::FormEncode(usuario) + "&senha=" + net::FormEncode(senha) + ";";
 }
 
+void TNucleoEDoc::exigirParametrosEDoc(const std::function<bool(const char* coluna)>& falta) {
+  const struct {
+    const char* coluna;
+    const char* mensagem;
+  } exigidos[] = {{"EDOC_HOST", "Atenção! Host não configurado!"},
+                  {"EDOC_PORTA", "Atenção! Porta não configurada!"},
+                  {"EDOC_GRUPO", "Atenção! Grupo não configurado!"},
+                  {"EDOC_USUARIO", "Atenção! Usuario não configurado!"},
+                  {"EDOC_SENHA", "Atenção! Senha não configurada!"},
+                  {"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"}};
+  for (const auto& e : exigidos)
+    if (falta(e.coluna)) throw Exception(e.mensagem);
+}
+
+void TNucleoEDoc::apontarConexao(TDataSet* parametros, const std::string& cnpj, net::HttpClient& cliente,
+                                 std::string& url, std::string& delimitador) {
+  auto texto = [parametros](const char* c) { return parametros->FieldByName(c)->AsString(); };
+  const std::string cookie = linhaCookie(cnpj, texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA"));
+  url = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
+  cliente.SetCustomHeader(cookie);
+  delimitador = texto("EDOC_DELIMITADOR");
+}
+
 void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
   try {
     Q_Parametros->Close();
     TDataSet* dados = datasetAtivo();
     Q_Parametros->ParamByName("codigo_empresa")->SetValue(dados->FieldByName("CODIGO_EMPRESA")->Value());
     Q_Parametros->Open();
-    const struct {
-      const char* coluna;
-      const char* mensagem;
-    } exigidos[] = {{"EDOC_HOST", "Atenção! Host não configurado!"},
-                    {"EDOC_PORTA", "Atenção! Porta não configurada!"},
-                    {"EDOC_GRUPO", "Atenção! Grupo não configurado!"},
-                    {"EDOC_USUARIO", "Atenção! Usuario não configurado!"},
-                    {"EDOC_SENHA", "Atenção! Senha não configurada!"},
-                    {"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"}};
-    for (const auto& e : exigidos)
-      if (Q_Parametros->IsEmpty() || Q_Parametros->FieldByName(e.coluna)->IsNull()) throw Exception(e.mensagem);
-    const std::string numero =
-        VarIsNull(cnpj) ? Q_Parametros->FieldByName("CNPJ")->AsString() : VarToStr(cnpj);
-    auto texto = [this](const char* c) { return Q_Parametros->FieldByName(c)->AsString(); };
-    const std::string cookie = linhaCookie(numero, texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA"));
-    ServerURL = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
-    IdHTTP1->SetCustomHeader(cookie);
-    delimitador = texto("EDOC_DELIMITADOR");
+    exigirParametrosEDoc([this](const char* c) { return Q_Parametros->IsEmpty() || Q_Parametros->FieldByName(c)->IsNull(); });
+    apontarConexao(Q_Parametros, VarIsNull(cnpj) ? Q_Parametros->FieldByName("CNPJ")->AsString() : VarToStr(cnpj));
   } catch (const std::exception& e) {
     Application->MessageBox(
         "Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.\r" + std::string(e.what()),

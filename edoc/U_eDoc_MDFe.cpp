@@ -81,8 +81,8 @@ std::string Recusados(TQuery* selecao, const std::string& admitidas, int& linhas
 
 }  // namespace
 
-TeDoc_MDFe::TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+TeDoc_MDFe::TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   SetName("eDoc_MDFe");
   Q_MDFe = edoc::ConsultaDaAba(this, "Q_MDFe", DS_MDFe);
   CriaConsultasMDFe();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/UpdateSQL.h"
 #include "U_eDocTipos.h"
@@ -19,11 +20,13 @@ class TStringList;
 class TeDoc_MDFe : public TComponent {
  public:
   // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela);
+  TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_MDFe"; }
 
   TNucleoEDoc* const Nucleo;
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The MDF-e tab's manifests (the screen's grid shows them) and the selection under key 1.

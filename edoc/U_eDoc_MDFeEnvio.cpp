@@ -10,7 +10,6 @@
 #include "net/FormEncoding.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"

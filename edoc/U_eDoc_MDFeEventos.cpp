@@ -519,7 +519,7 @@ void TeDoc_MDFe::reenviarEmailMDFe(const std::string& chave, double id, const st
       Nucleo->exibirLog(retorno + "! MDFe: " + numero + " ! Destinatário :" + email, clGreen);
     }
   } catch (const std::exception& e) {
-    Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
@@ -535,7 +535,7 @@ void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pa
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
     Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
-    Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     throw Exception(texto);
   }
 }
@@ -545,7 +545,7 @@ void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pa
 // ---- print and preview -------------------------------------------------------------------------
 
 void TeDoc_MDFe::imprimirMDFe() {
-  Tela->habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   edoc::ImprimeSelecao(Tela, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
                        Nucleo->ServerURL + edoc::caminhos::kMDFeImprime,
                        "&Impressora=" + net::FormEncode(Tela->impressoraManager()) +
@@ -553,7 +553,7 @@ void TeDoc_MDFe::imprimirMDFe() {
 }
 
 void TeDoc_MDFe::previewMDFe() {
-  Tela->habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   try {
     TQuery* selecao = selecionarMDFe();
     if (selecao->IsEmpty()) {
@@ -570,7 +570,7 @@ void TeDoc_MDFe::previewMDFe() {
       }
       // A manifest the Manager cannot hand out ends the preview with its failure.
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      const std::string arquivo = edoc::ArquivoDoDocumento(Tela->GetNomeDiretorioTemp(), chave, ".pdf");
+      const std::string arquivo = edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), chave, ".pdf");
       const std::string endereco =
           Trim(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeImprime + net::FormEncode(chave) + "&Url=1"));
       Nucleo->validaException(endereco);
@@ -586,9 +586,9 @@ void TeDoc_MDFe::previewMDFe() {
       AbreArquivo(MesclaPDFs(arquivos, "MDFe" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
     }
   } catch (...) {
-    Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     throw;
   }
-  Tela->habilitarBotoes(true, false);
+  Vista->habilitarBotoes(true, false);
 }
 

@@ -105,7 +105,7 @@ Variant TeDoc_MDFe::retornarVigenciaNotaTecnicaMDFe(const std::string& CodigoNot
     if (memo) *memo = {IdMDFe, true, achado, empresa, modelo, memo->hoje, {}};
   }
   if (!achado) return Variant(EncodeDate(2021, 1, 1));
-  const std::string rotulo = Tela ? Tela->lblAmbiente->Caption() : std::string();
+  const std::string rotulo = Vista->ambiente();
   const std::string ambiente = rotulo.empty() ? "P" : rotulo.substr(0, 1);
   const Variant data = Nucleo->vigenciaNotaTecnicaLote(CodigoNota, modelo, ambiente, Versao, empresa);
   if (memo) memo->notas.push_back({{CodigoNota, Versao}, data});

@@ -7,7 +7,6 @@
 #include "framework/C_Componentes.h"
 #include "db/DBDatabase.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_MDFeTX2SQL.h"
 #include "U_eDocTexto.h"

@@ -16,11 +16,12 @@
 #include "U_eDoc.h"
 #include "U_eDoc_NFCeApoio.h"
 #include "U_eDoc_NFCeLog.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
-constexpr const char* kNFCeStatus = "/ManagerAPIWeb/nfce/status";
-constexpr const char* kNFeStatus = "/ManagerAPIWeb/nfe/status";
+using edoc::caminhos::kNFCeStatus;
+using edoc::caminhos::kNFeStatus;
 using edoc::nfce::kCamposConsulta;
 
 // Delphi's Pos: 1-based, 0 when absent.
@@ -66,8 +67,8 @@ std::string NumeroCurto(double v) {
 
 }  // namespace
 
-TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   auto fd = [this](const char* nome, const std::string& sql) {
     auto* q = new TFDQuery(this);
     q->SetName(nome);
@@ -137,17 +138,17 @@ std::string TeDoc_NFCe::get(const std::string& caminho) {
 // ---- emission modes ----------------------------------------------------------------------------
 
 bool TeDoc_NFCe::verificarManagerAtivoNFCe() {
-  return Pos("EXCEPTION", AnsiUpperCase(get("/ManagerAPIWeb/nfce/modo"))) == 0;
+  return Pos("EXCEPTION", AnsiUpperCase(get(edoc::caminhos::kNFCeModo))) == 0;
 }
 
-std::string TeDoc_NFCe::ConsultaFormaEmissaoNFCE() { return get("/ManagerAPIWeb/nfce/modo?GetConfig=1"); }
+std::string TeDoc_NFCe::ConsultaFormaEmissaoNFCE() { return get(edoc::caminhos::kNFCeModoConfig); }
 
-std::string TeDoc_NFCe::ConsultaFormaEmissaoNFE() { return get("/ManagerAPIWeb/nfe/modo?GetConfig=1"); }
+std::string TeDoc_NFCe::ConsultaFormaEmissaoNFE() { return get(edoc::caminhos::kNFeModoConfig); }
 
 void TeDoc_NFCe::SetarModoManagerNFCe(const std::string& modo) {
   const std::string valor = modo == "1" ? "1" : modo == "5" ? "FSDA" : modo == "9" ? "10" : "";
   try {
-    get("/ManagerAPIWeb/nfce/modo?modo=" + net::FormEncode(valor));
+    get(edoc::caminhos::kNFCeModoTroca + net::FormEncode(valor));
   } catch (const std::exception& e) {
     Application->MessageBox("Problemas ao alterar Modo!\r" + std::string(e.what()), Nucleo->titulo(),
                             MB_OK | MB_ICONERROR);
@@ -158,7 +159,7 @@ void TeDoc_NFCe::AlterarModoNFeParametros(const std::string& modo) {
   if (modo.empty()) return;
   const std::string valor = modo == "FS-DA" ? "FSDA" : modo;
   try {
-    get("/ManagerAPIWeb/nfe/modo?Modo=" + net::FormEncode(valor));
+    get(edoc::caminhos::kNFeModoTroca + net::FormEncode(valor));
     if (AnsiUpperCase(modo) == "NORMAL")
       Application->MessageBox("Modo de Emissão alterado com sucesso para " + modo, Nucleo->titulo(),
                               MB_OK | MB_ICONINFORMATION);
@@ -269,23 +270,9 @@ void TeDoc_NFCe::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
     parametros = Q_Parametros_NFCe_DBE;
   }
   if (parametros->IsEmpty()) return;
-  auto texto = [parametros](const char* c) { return parametros->FieldByName(c)->AsString(); };
-  const struct {
-    const char* coluna;
-    const char* mensagem;
-  } exigidos[] = {{"EDOC_HOST", "Atenção! Host não configurado!"},
-                  {"EDOC_PORTA", "Atenção! Porta não configurada!"},
-                  {"EDOC_GRUPO", "Atenção! Grupo não configurado!"},
-                  {"EDOC_USUARIO", "Atenção! Usuario não configurado!"},
-                  {"EDOC_SENHA", "Atenção! Senha não configurada!"},
-                  {"EDOC_DELIMITADOR", "Atenção! Delimitador não configurado!"}};
-  for (const auto& e : exigidos)
-    if (Trim(texto(e.coluna)).empty()) throw Exception(e.mensagem);
-  const std::string cookie =
-      TNucleoEDoc::linhaCookie(texto("CNPJ"), texto("EDOC_GRUPO"), texto("EDOC_USUARIO"), texto("EDOC_SENHA"));
-  Nucleo->ServerURL = "http://" + texto("EDOC_HOST") + ":" + texto("EDOC_PORTA");
-  Nucleo->IdHTTP1->SetCustomHeader(cookie);
-  Nucleo->delimitador = texto("EDOC_DELIMITADOR");
+  TNucleoEDoc::exigirParametrosEDoc(
+      [parametros](const char* c) { return Trim(parametros->FieldByName(c)->AsString()).empty(); });
+  Nucleo->apontarConexao(parametros, parametros->FieldByName("CNPJ")->AsString());
   fOrigemEnvioNota = Origem_Envio_log;
 }
 
@@ -408,8 +395,8 @@ double TeDoc_NFCe::GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio) {
 TRetornoManager TeDoc_NFCe::ConsultarSituacaoNFCe(const std::string& chave, TTipoEnvioNFCe TipoEnvio, double id) {
   const std::string caminho =
       TipoEnvio == teNFCE
-          ? std::string("/ManagerAPIWeb/nfce/consulta?limite=1&") + kCamposConsulta + "&Visao=TspdNFCe&Filtro=chave="
-          : std::string("/ManagerAPIWeb/nfe/consulta?limite=1&") + kCamposConsulta + "&Visao=TspdNFe&Filtro=chave=";
+          ? std::string(edoc::caminhos::kNFCeConsulta) + "limite=1&" + kCamposConsulta + "&Visao=TspdNFCe&Filtro=chave="
+          : std::string(edoc::caminhos::kNFeConsulta) + "limite=1&" + kCamposConsulta + "&Visao=TspdNFe&Filtro=chave=";
   TRetornoManager r = interpretarRetornoNFCe(get(caminho + net::FormEncode(chave)), id);
   if (r.descricaoRetorno == "100" || r.codigoRetorno == "100" || r.codigoRetorno == "150") {
     if (TipoEnvio != teNFCE) r.descricaoRetorno = "Autorizado o uso da NFe";

@@ -3,13 +3,14 @@
 // of NORVA_PDV.CUPOM, and the same coupon as NF-e. A point-of-sale program creates the manager
 // without showing it and calls these operations itself; their statements run on the
 // point-of-sale connection DBXConnection (ConexaoPDV), except the order-category lookups, which
-// run on "Data_Base". The emission-mode control of the terminals and of the Manager eDoc, the
+// run on the module's database. The emission-mode control of the terminals and of the Manager eDoc, the
 // service status, the coupon's log, the situation setters, the answer parser and the coupon's
 // TX2 text are here.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/FDQuery.h"
 #include "ui/ComCtrls.h"
@@ -43,11 +44,13 @@ struct TStatusNFCe {
 class TeDoc_NFCe : public TComponent {
  public:
   // `tela` may be null; with a screen, its environment label names the environment.
-  TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela);
+  TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFCe"; }
 
   TNucleoEDoc* const Nucleo;
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   TTipoConexao FtipoConexao = tcDBE;
   TOrigemEnvio_Log fOrigemEnvioNota = oePDV;
@@ -62,7 +65,7 @@ class TeDoc_NFCe : public TComponent {
   TFDQuery* Q_TagsNFCeExtra = nullptr;
   TFDQuery* Q_TagsNFCeItem = nullptr;
   TFDQuery* Q_ParteNFCe = nullptr;
-  // The intermediary group, on "Data_Base".
+  // The intermediary group, on the module's database.
   TQuery* Q_Parte_YB = nullptr;
 
   // ---- the Manager eDoc's emission modes and the terminals --------------------------------------
@@ -216,7 +219,7 @@ class TeDoc_NFCe : public TComponent {
   // One anonymous block on the point-of-sale connection; an error raised with `prefixo` before it.
   void executarBlocoPDV(const std::string& sql, const std::string& prefixo,
                         const std::vector<std::pair<std::string, Variant>>& valores);
-  // One block on "Data_Base" (tcBDE) or on the point-of-sale connection (tcDBE); errors unchanged.
+  // One block on the module's database (tcBDE) or on the point-of-sale connection (tcDBE); errors unchanged.
   void executarNoCaminho(const std::string& sql, const std::vector<std::pair<std::string, Variant>>& valores,
                          TTipoConexao caminho);
   std::string get(const std::string& caminho);

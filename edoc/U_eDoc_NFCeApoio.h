@@ -5,6 +5,7 @@
 #include <string>
 
 #include "U_eDoc_NFCe.h"
+#include "U_eDocCaminhos.h"
 
 namespace edoc::nfce {
 
@@ -15,8 +16,8 @@ inline constexpr const char* kCamposConsulta =
     "Campos=nprotenvio,chave,cstat,xmotivo,situacao,envemail,email,dtCancelamento,dtAutorizacao,nnf,serie,"
     "nprotcanc,xmldestinatario";
 
-// "/ManagerAPIWeb/nfce/" for an NFC-e, "/ManagerAPIWeb/nfe/" for any other kind.
-inline std::string Raiz(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? "/ManagerAPIWeb/nfce/" : "/ManagerAPIWeb/nfe/"; }
+// The Manager's NFC-e root for an NFC-e, its NF-e root for any other kind.
+inline std::string Raiz(TTipoEnvioNFCe tipo) { return tipo == teNFCE ? caminhos::kNFCeRaiz : caminhos::kNFeRaiz; }
 
 // The trimmed key; "Atenção! Chave de acesso inválida: ..." when it is no access key.
 std::string Chave(const std::string& chave);

@@ -11,11 +11,11 @@
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
 #include "ui/Forms.h"
-#include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
 #include "U_eDocTexto.h"
+#include "U_eDocCaminhos.h"
 
 namespace {
 
@@ -141,8 +141,8 @@ TRetornoManager TeDoc_NFCe::EnviarNFCeManager(TRichEdit* mmFita, const TFormaEmi
     if (!chave.empty() && chave[34] == '9' && forma.codigo != 9) pedido.push_back("ignorarmodo=true");
     nfce.NFCe = pedido;
     GravarTX2NFCe(nfce);
-    const std::string envio = enviarTextoCupom("/ManagerAPIWeb/nfce/envia", pedido, mmFita, idCupom);
-    const std::string consulta = get(std::string("/ManagerAPIWeb/nfce/consulta?&") + kCamposConsulta +
+    const std::string envio = enviarTextoCupom(edoc::caminhos::kNFCeEnvia, pedido, mmFita, idCupom);
+    const std::string consulta = get(std::string(edoc::caminhos::kNFCeConsulta) + "&" + kCamposConsulta +
                                      "&Visao=TspdNFCe&Filtro=chave=" + chave + "&Ordem=handle%20desc");
     RegistrarLogNFCe("   Processando retorno da SEFAZ...", mmFita, idCupom);
     tratarRetornoContingenciaNFCe(chave, consulta, r, forma.descricao, teNFCE, idCupom);

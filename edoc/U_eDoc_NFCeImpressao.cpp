@@ -11,15 +11,15 @@
 #include "rtl/SysUtils.h"
 #include "shell/Shell.h"
 #include "ui/Dialogs.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
 #include "U_eDocTexto.h"
+#include "U_eDocCaminhos.h"
 
 using edoc::nfce::kSeparador;
 using edoc::nfce::Raiz;
 
-std::string TeDoc_NFCe::pastaTemporaria() { return Tela ? Tela->GetNomeDiretorioTemp() : RetornaPastaTemporaria(); }
+std::string TeDoc_NFCe::pastaTemporaria() { return Vista->GetNomeDiretorioTemp(); }
 
 std::string TeDoc_NFCe::baixarPDFNFCe(const std::string& pedido, const std::string& chave) {
   const std::string endereco = Trim(get(pedido));
@@ -39,7 +39,7 @@ std::string TeDoc_NFCe::ImprimirNFe_NFCeManagerEdoc(const std::string& /*ID_CUPO
     const std::string chave = edoc::nfce::Chave(chave_acesso);
     if (TipoEnvio != teNFCE) {
       // opened in a hidden window; a failed open goes unreported
-      shell::Execute({"open", baixarPDFNFCe("/ManagerAPIWeb/nfe/imprime?chavenota=" + chave + "&url=1&ModoImpressao=PDF", chave),
+      shell::Execute({"open", baixarPDFNFCe(edoc::caminhos::kNFeImprimeCupom + std::string("chavenota=") + chave + "&url=1&ModoImpressao=PDF", chave),
                       true});
       return {};
     }
@@ -49,19 +49,19 @@ std::string TeDoc_NFCe::ImprimirNFe_NFCeManagerEdoc(const std::string& /*ID_CUPO
     const bool reimpressao = TipoImpressao == "R";
     if (forma == "E" && reimpressao) {
       const std::string impressora = coluna("NFCE_IMPRESSORA");
-      return get("/ManagerAPIWeb/nfce/imprime?ChaveNota=" + chave + "&Url=0&ModoImpressao=impressora" +
+      return get(edoc::caminhos::kNFCeImprime + std::string("ChaveNota=") + chave + "&Url=0&ModoImpressao=impressora" +
                  (impressora.empty() ? std::string() : "&Impressora=" + net::FormEncode(impressora)) +
                  "&quantidade=1&TextoLivre=SEGUNDA%20VIA");
     }
     if (forma == "L") {
-      ImprimeArquivo(baixarPDFNFCe("/ManagerAPIWeb/nfce/imprime?chavenota=" + chave + "&url=1" +
+      ImprimeArquivo(baixarPDFNFCe(edoc::caminhos::kNFCeImprime + std::string("chavenota=") + chave + "&url=1" +
                                        (reimpressao ? "&TextoLivre=SEGUNDA%20VIA" : ""),
                                    chave));
       return {};
     }
     if (forma == "P" && reimpressao) {
       gravarLogPendente();
-      return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + "/ManagerAPIWeb/printmanager",
+      return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kPrintManager,
                                    {"chave=" + chave, "Visao=TspdNFCe", "sincronizadopm=0",
                                     "cnpj=" + net::FormEncode(coluna("CNPJ")),
                                     "grupo=" + net::FormEncode(coluna("EDOC_GRUPO"))});
@@ -84,7 +84,7 @@ void TeDoc_NFCe::PreviewNFCe(const std::string& chave_acesso, TRichEdit* mmFita)
   // an NFC-e's PDF comes from the NFC-e print path
   const std::string chave = edoc::nfce::Chave(chave_acesso);
   try {
-    AbreArquivo(baixarPDFNFCe("/ManagerAPIWeb/nfce/imprime?chavenota=" + chave + "&url=1", chave));
+    AbreArquivo(baixarPDFNFCe(edoc::caminhos::kNFCeImprime + std::string("chavenota=") + chave + "&url=1", chave));
   } catch (const std::exception& e) {
     throw Exception(e.what());
   }

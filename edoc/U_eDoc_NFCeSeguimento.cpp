@@ -6,7 +6,6 @@
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
 

@@ -7,8 +7,8 @@
 #include "host/U_RotinasGlobais.h"
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFCe.h"
+#include "U_eDocCaminhos.h"
 #include "U_eDoc_NFCeTX2SQL.h"
 
 namespace {
@@ -37,18 +37,15 @@ void TeDoc_NFCe::CriaConsultasTX2() {
   Q_TagsNFCeExtra = fd("Q_TagsNFCeExtra", edoc::tx2nfce::kTagsNFCeExtra);
   Q_TagsNFCeItem = fd("Q_TagsNFCeItem", edoc::tx2nfce::kTagsNFCeItem);
   Q_ParteNFCe = fd("Q_ParteNFCe", ParteNFCe());
-  Q_Parte_YB = new TQuery(this);
-  Q_Parte_YB->SetName("Q_Parte_YB");
-  Q_Parte_YB->SetDatabaseName("Data_Base");
-  Q_Parte_YB->SQL().SetText(edoc::tx2nfce::kParteYB);
+  Q_Parte_YB = framework::CriaConsulta(this, "Q_Parte_YB", edoc::tx2nfce::kParteYB);
 }
 
 std::string TeDoc_NFCe::ambienteNFCe() {
-  const std::string rotulo = Tela ? Tela->lblAmbiente->Caption() : std::string();
+  const std::string rotulo = Vista->ambiente();
   if (!rotulo.empty()) return rotulo;
   // one text is built for one environment: the Manager is asked once for it
   if (!ambienteDoTexto_.empty()) return ambienteDoTexto_;
-  return ValidarStatusNFCe(get("/ManagerAPIWeb/nfce/status")).Ambiente;
+  return ValidarStatusNFCe(get(edoc::caminhos::kNFCeStatus)).Ambiente;
 }
 
 void TeDoc_NFCe::incluirCamposTX2NFCe(TStringList* lista, TDataSet* query) { Nucleo->incluirCamposTX2(lista, query); }

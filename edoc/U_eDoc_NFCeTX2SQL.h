@@ -340,7 +340,7 @@ inline constexpr Bandeira kBandeiraCartao[] = {
     {"ELO", "06"},              {"JCB", "18"},         {"VR", "26"},
 };
 
-// On "Data_Base". Inputs: ENVIOU_B25C, CNPJ_INTERMED, ID_PERFIL.
+// On the module's database. Inputs: ENVIOU_B25C, CNPJ_INTERMED, ID_PERFIL.
 inline constexpr const char* kParteYB =
     "SELECT CASE WHEN :ENVIOU_B25C = '1' THEN :CNPJ_INTERMED END CNPJ_YB02,\n"
     "       CASE WHEN :ENVIOU_B25C = '1' THEN :ID_PERFIL END IDCADINTTRAN_YB03,\n"

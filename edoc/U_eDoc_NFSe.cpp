@@ -27,8 +27,8 @@ const char* const kSqlNFSe = R"SQL(SELECT /*PRG# 9210*/ DECODE(V.SITUACAO, 'P', 
 
 }  // namespace
 
-TeDoc_NFSe::TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+TeDoc_NFSe::TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TeDoc_NFe* nfe, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)), FamiliaNFe(nfe) {
   SetName("eDoc_NFSe");
   Q_NFSe = edoc::ConsultaDaAba(this, "Q_NFSe", DS_NFSe);
   CriaConsultasNFSe();
@@ -55,9 +55,9 @@ std::string TeDoc_NFSe::cidadeNFSe() { return Nucleo->Q_Parametros->FieldByName(
 TQuery* TeDoc_NFSe::selecionarNFSe() {
   LimpaClausulaIn(1);
   edoc::ColetaMarcados(Q_NFSe, Tela->cxGridNFSeDBTb, "ID");
-  Tela->NFe->Q_NFeSelecionada->Close();
-  Tela->NFe->Q_NFeSelecionada->Open();
-  return Tela->NFe->Q_NFeSelecionada;
+  FamiliaNFe->Q_NFeSelecionada->Close();
+  FamiliaNFe->Q_NFeSelecionada->Open();
+  return FamiliaNFe->Q_NFeSelecionada;
 }
 
 TRetornoManager TeDoc_NFSe::lerRetornoNFSe(const std::string& linha) {
@@ -81,16 +81,16 @@ TRetornoManager TeDoc_NFSe::lerRetornoNFSe(const std::string& linha) {
 void TeDoc_NFSe::aplicarRetornoNFSe(const TRetornoManager& ret) {
   const int id = static_cast<int>(ret.id_documento);
   if (ret.situacao == "A") {
-    Tela->NFe->setarSituacaoNFeAutorizada(ret);
+    FamiliaNFe->setarSituacaoNFeAutorizada(ret);
   } else if (ret.situacao == "G") {
-    Tela->NFe->setarSituacaoNFeDenegada(id);
+    FamiliaNFe->setarSituacaoNFeDenegada(id);
   } else if (ret.situacao == "C") {
-    Tela->NFe->setarSituacaoNFeCancelada(ret.chaveAcesso, ret.protocoloCancelamento, ret.dataCancelamento, id);
+    FamiliaNFe->setarSituacaoNFeCancelada(ret.chaveAcesso, ret.protocoloCancelamento, ret.dataCancelamento, id);
   } else if (ret.situacao == "P") {
-    Tela->NFe->setarSituacaoNFeProcessamento(id);
+    FamiliaNFe->setarSituacaoNFeProcessamento(id);
   } else if (ret.situacao == "D") {
     descartarNFSe(id);
-    Tela->NFe->setarSituacaoNFeDigitacao(id);
+    FamiliaNFe->setarSituacaoNFeDigitacao(id);
   }
 }
 

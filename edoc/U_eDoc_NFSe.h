@@ -5,6 +5,7 @@
 // screen, when there is one, gives the controls an operation shows its work in.
 #include <string>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/UpdateSQL.h"
 #include "U_eDocTipos.h"
@@ -15,14 +16,20 @@ class TStringList;
 class TppDBPipeline;
 class TppReport;
 
+class TeDoc_NFe;
+
 class TeDoc_NFSe : public TComponent {
  public:
   // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela);
+  // `nfe` is the NF-e family, whose notes and setters the NFS-e share.
+  TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TeDoc_NFe* nfe, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFSe"; }
 
   TNucleoEDoc* const Nucleo;
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
+  TeDoc_NFe* const FamiliaNFe;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The NFS-e tab's invoices (the screen's grid shows them).

@@ -33,10 +33,10 @@ bool SemRegistro(const std::string& retorno) { return AnsiUpperCase(retorno).fin
 }  // namespace
 
 void TeDoc_NFSe::enviarNFSeFacade(TQuery* selecao) {
-  if (!Tela->NFe->verificarEnvioResolucaoNFe("E")) return;
+  if (!FamiliaNFe->verificarEnvioResolucaoNFe("E")) return;
   if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
   Nucleo->RichProgresso()->Lines()->Clear();
-  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { Tela->NFe->remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
+  edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { FamiliaNFe->remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
 }
 
 void TeDoc_NFSe::atualizarNumeracaoNFSe(TQuery* selecao, int id) {
@@ -69,7 +69,7 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
     notas.push_back(std::move(nfe));
   }
   for (const TNFe& nfe : notas) {
-    Tela->NFe->setarSituacaoNFeProcessamento(nfe.id_nota);
+    FamiliaNFe->setarSituacaoNFeProcessamento(nfe.id_nota);
     atualizarNumeracaoNFSe(selecao, nfe.id_nota);
     for (const std::string& l : nfe.NFe) texto += l + "\r\n";
     Nucleo->exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
@@ -117,15 +117,15 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
       // the RPS found by number and series is the invoice of that number, whatever id it is held under
       if (idNota) ret.id_documento = idNota;
       aplicarRetornoNFSe(ret);
-      Tela->exibirRetorno(ret, "NFS-e");
+      Vista->exibirRetorno(ret, "NFS-e");
     } catch (const std::exception& e) {
       Nucleo->exibirLog(e.what(), clRed);
-      Tela->NFe->remarcarSelecao(selecao);
+      FamiliaNFe->remarcarSelecao(selecao);
     }
   }
   Nucleo->exibirLog("", clBlack);
-  Tela->NFe->boletosAposEnvio(selecao);
-  Tela->NFe->remarcarSelecao(selecao);
+  FamiliaNFe->boletosAposEnvio(selecao);
+  FamiliaNFe->remarcarSelecao(selecao);
 }
 
 void TeDoc_NFSe::informarChaveNFSe(const std::string& numero) {
@@ -141,7 +141,7 @@ void TeDoc_NFSe::informarChaveNFSe(const std::string& numero) {
 }
 
 void TeDoc_NFSe::resolverNFSeFacade(TQuery* selecao) {
-  if (!Tela->NFe->verificarEnvioResolucaoNFe("R")) return;
+  if (!FamiliaNFe->verificarEnvioResolucaoNFe("R")) return;
   if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
   Nucleo->RichProgresso()->Lines()->Clear();
   Nucleo->exibirLog("Resolvendo...", clBlack);
@@ -166,18 +166,18 @@ void TeDoc_NFSe::resolverNFSeFacade(TQuery* selecao) {
         TRetornoManager ret = lerRetornoNFSe(PrimeiraLinha(retorno));
         ret.id_documento = id;
         aplicarRetornoNFSe(ret);
-        Tela->exibirRetorno(ret, "NFS-e");
+        Vista->exibirRetorno(ret, "NFS-e");
       } else {
-        Tela->NFe->setarSituacaoNFeDigitacao(id);
+        FamiliaNFe->setarSituacaoNFeDigitacao(id);
         Nucleo->exibirLog("  NFSe não localizada, envie-a novamente...", clBlack);
       }
     } catch (const std::exception& e) {
       Nucleo->exibirLog(e.what(), clRed);
-      Tela->NFe->remarcarSelecao(selecao);
+      FamiliaNFe->remarcarSelecao(selecao);
     }
   }
   Nucleo->exibirLog("", clBlack);
-  Tela->NFe->remarcarSelecao(selecao);
+  FamiliaNFe->remarcarSelecao(selecao);
 }
 
 void TeDoc_NFSe::enviarEmailNFSe(int id, const std::string& nome, const std::string& numero, double entidade) {
@@ -215,7 +215,7 @@ void TeDoc_NFSe::enviarEmailNFSe(int id, const std::string& nome, const std::str
                 clGreen);
     }
   } catch (const std::exception& e) {
-    Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
@@ -247,15 +247,15 @@ void TeDoc_NFSe::gerenciaReenvioemailsNFSe(TQuery* selecao) {
   verificaSelecaoReenviarEmailNFSe(selecao);
   if (MessageDlg("Deseja reenviar o email da NFS-e?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   Nucleo->RichProgresso()->Lines()->Clear();
-  Tela->habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   try {
     for (selecao->First(); !selecao->Eof(); selecao->Next())
       enviarEmailNFSe(selecao->FieldByName("ID_NOTA_FISCAL")->AsInteger(), selecao->FieldByName("NOME_DEST")->AsString(),
                       selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(),
                       selecao->FieldByName("ID_ENTIDADE_DEST")->AsFloat());
   } catch (...) {
-    Tela->habilitarBotoes(true, false);
+    Vista->habilitarBotoes(true, false);
     throw;
   }
-  Tela->habilitarBotoes(true, false);
+  Vista->habilitarBotoes(true, false);
 }

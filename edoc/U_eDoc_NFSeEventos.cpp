@@ -28,10 +28,10 @@ std::string TextoRetorno(const std::string& retorno, const std::string& delimita
 
 TRetornoManager TeDoc_NFSe::cancelarNFSeManager(double id_nota, bool& respondeu) {
   const std::string id = IntToStr(static_cast<int>(id_nota));
-  const std::string numero = Tela->NFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  const std::string numero = FamiliaNFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string retorno = Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeCancela,
-      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", Tela->NFe->Q_cancelamento->FieldByName("SERIE")->AsString()),
+      {Campo("NomeCidade", cidadeNFSe()), Campo("SerieRPS", FamiliaNFe->Q_cancelamento->FieldByName("SERIE")->AsString()),
        Campo("NumRPS", numero), Campo("IDIntegracao", id), Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString()),
        Campo("Grupo", Nucleo->Q_Parametros->FieldByName("EDOC_GRUPO")->AsString())});
   respondeu = true;
@@ -46,22 +46,22 @@ TRetornoManager TeDoc_NFSe::cancelarNFSeManager(double id_nota, bool& respondeu)
   if (ret.situacao == "C") {
     ret.protocoloCancelamento.clear();
     ret.dataCancelamento = FormatDateTime("dd/mm/yyyy hh:nn:ss", RetornaDataServidor());
-    Tela->NFe->retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
+    FamiliaNFe->retornoCancelamentoNFe = "Cancelamento de NFSe feito com sucesso!";
   } else {
-    Tela->NFe->retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
+    FamiliaNFe->retornoCancelamentoNFe = "A NFSe " + numero + " não foi cancelada pelo Manager eDoc: " +
                              edoc::TrechoResposta(TextoRetorno(retorno, Nucleo->delimitador), 200);
   }
   return ret;
 }
 
 void TeDoc_NFSe::exportarXMLNFSe(const std::string& pasta, double id) {
-  Tela->NFe->Q_cancelamento->Close();
-  Tela->NFe->Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
-  Tela->NFe->Q_cancelamento->Open();
-  const std::string numero = Trim(Tela->NFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
+  FamiliaNFe->Q_cancelamento->Close();
+  FamiliaNFe->Q_cancelamento->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id);
+  FamiliaNFe->Q_cancelamento->Open();
+  const std::string numero = Trim(FamiliaNFe->Q_cancelamento->FieldByName("NUMERO_DOCUMENTO")->AsString());
   if (!SoDigitos(numero)) throw Exception("Número de NFSe inválido: " + numero);
   const std::string arquivo = edoc::ArquivoDoDocumento(pasta, numero, ".xml", false);
-  const std::string data = FormatDateTime("dd/mm/yyyy", Tela->NFe->Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
+  const std::string data = FormatDateTime("dd/mm/yyyy", FamiliaNFe->Q_cancelamento->FieldByName("DATA_EMISSAO")->AsDateTime());
   const std::string endereco = Trim(Nucleo->IdHTTP1->Post(
       Nucleo->ServerURL + edoc::caminhos::kNFSeExportaXML,
       {Campo("DtInicial", data), Campo("DtFinal", data), Campo("NInicial", numero), Campo("NFinal", numero),

@@ -125,7 +125,7 @@ void TeDoc_NFSe::CriaConsultasTX2NFSe() {
 
 void TeDoc_NFSe::incluirEmailNFSe(TNFe& NFe) {
   std::string destinatarios, numero, transportadoras;
-  Tela->NFe->buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
+  FamiliaNFe->buscarEmailsNota(NFe.id_nota, destinatarios, numero, transportadoras);
   // the Manager separates the NFS-e's addresses by ";"
   destinatarios = StringReplace(destinatarios, ",", ";", rfReplaceAll);
   transportadoras = StringReplace(transportadoras, ",", ";", rfReplaceAll);

@@ -146,8 +146,8 @@ const char* const kDocumentosFinanceiros = R"SQL(SELECT S.CODIGO_EMPRESA, NVL(R.
 
 }  // namespace
 
-TeDoc_NFe::TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela) {
+TeDoc_NFe::TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
   SetName("eDoc_NFe");
   Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
   Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "U_eDoc_Vista.h"
 #include "db/DBTables.h"
 #include "db/UpdateSQL.h"
 #include "U_eDocBoleto.h"
@@ -24,11 +25,13 @@ class TppReport;
 class TeDoc_NFe : public TComponent {
  public:
   // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela);
+  TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFe"; }
 
   TNucleoEDoc* const Nucleo;
   TF_eDoc* const Tela;
+  // What the family asks of the screen (nothing shown when made without it).
+  TVistaEDoc* const Vista;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The tabs' invoices (the screen's grids and labels show them), the selection under key 1, the

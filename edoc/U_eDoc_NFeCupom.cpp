@@ -7,6 +7,7 @@
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
+#include "U_eDocCaminhos.h"
 
 using edoc::nfce::kCamposConsulta;
 using edoc::nfce::kSeparador;
@@ -37,9 +38,9 @@ void TeDoc_NFCe::enviarNFeCupom(double idCupom, TRichEdit* mmFita, const TFormaE
     GravarTX2NFCe(nfce);
     // the key goes into the consult's address only as an access key
     const std::string chave = chaveDoCupom(idCupom);
-    const std::string envio = enviarTextoCupom("/ManagerAPIWeb/nfe/envia", pedido, mmFita, idCupom);
+    const std::string envio = enviarTextoCupom(edoc::caminhos::kNFeEnvia, pedido, mmFita, idCupom);
     // the answer is read field by field in the parser's order, the return code third
-    const std::string consulta = get(std::string("/ManagerAPIWeb/nfe/consulta?&") + kCamposConsulta +
+    const std::string consulta = get(std::string(edoc::caminhos::kNFeConsulta) + "&" + kCamposConsulta +
                                      "&Visao=TspdNFe&Filtro=chave=" + chave + "&Ordem=handle%20desc");
     {
       const std::string& d = Nucleo->delimitador;

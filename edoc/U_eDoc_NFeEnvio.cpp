@@ -185,7 +185,7 @@ void TeDoc_NFe::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
       retorno = Nucleo->tratarRetornoContingencia(query->FieldByName("ID_NOTA_FISCAL")->AsInteger(), chave, false,
                                           modo.descricao, linha);
       aplicarRetornoNFe(retorno, true);
-      if (Tela) Tela->exibirRetorno(retorno, "NFe");
+      Vista->exibirRetorno(retorno, "NFe");
     }
   } catch (const EAbort&) {
     throw;
@@ -238,7 +238,7 @@ void TeDoc_NFe::reenviarNFeIgnorandoModo(const std::string& id, const std::strin
   if (linhas.empty()) return;
   retorno = Nucleo->tratarRetornoContingencia(NFe.id_nota, chave, false, formaEmissao().descricao, linhas[0]);
   aplicarRetornoNFe(retorno, false);
-  if (Tela) Tela->exibirRetorno(retorno, "NFe");
+  Vista->exibirRetorno(retorno, "NFe");
 }
 
 void TeDoc_NFe::descartarNFe(const std::string& chave) {

@@ -40,7 +40,7 @@ void TeDoc_NFe::enviarEmailNFe(const std::string& chave, const std::string& nome
   } catch (const EAbort&) {
     throw;
   } catch (const std::exception& e) {
-    Tela->habilitarBotoes(true, true);
+    Vista->habilitarBotoes(true, true);
     Nucleo->exibirLog(e.what(), clRed);
   }
 }
@@ -69,7 +69,7 @@ void TeDoc_NFe::exportarXMLNFe(const std::string& chave, const std::string& past
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
     Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
-    if (Tela) Tela->habilitarBotoes(true, true);
+    Vista->habilitarBotoes(true, true);
     throw Exception(texto);
   }
 }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "U_eDoc.h"
 #include "U_eDoc_ArquivoExpedicao.h"
 #include "U_eDoc_NFe.h"
 #include "db/DBDatabase.h"
@@ -198,7 +197,7 @@ void TeDoc_NFe::gerarArquivoExpedicao(TDataSet* Campos, const std::string& Numer
     const std::string extensao = tipo == "J" ? ".json" : tipo == "E" ? ".csv"
                                  : (tipo == "T" || tipo == "P" || tipo == "F" || tipo == "I") ? ".txt"
                                                                                               : "";
-    pasta = std::make_unique<PastaPropria>(Tela ? Tela->GetNomeDiretorioTemp() : RetornaPastaTemporaria());
+    pasta = std::make_unique<PastaPropria>(Vista->GetNomeDiretorioTemp());
     const std::string arquivo = pasta->caminho + "EXPEDICAO_NF" + NumeroDocumento + extensao;
     dados->First();
     if (tipo == "J")

@@ -41,7 +41,7 @@ void TeDoc_NFe::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string pedido =
       PedidoImpressao(Nucleo->ServerURL, nfse ? Tela->NFSe->cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
   // a note the Manager cannot hand out is left out; the others are fetched all the same
-  Tela->baixarPDFManager(pedido, edoc::ArquivoDoDocumento(Tela->GetNomeDiretorioTemp(), nfse ? numero : chave, ".pdf", !nfse),
+  Tela->baixarPDFManager(pedido, edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), nfse ? numero : chave, ".pdf", !nfse),
                          (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
 }
 
@@ -51,7 +51,7 @@ void TeDoc_NFe::imprimirNFe() {
   std::string recusaManager;
   try {
     LimpaClausulaIn(5);
-    Tela->habilitarBotoes(false, false);
+    Vista->habilitarBotoes(false, false);
     TQuery* selecao = selecionarNFe();
     if (selecao->IsEmpty()) {
       MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
@@ -101,7 +101,7 @@ void TeDoc_NFe::imprimirNFe() {
         Q_DanfeConferencia->Close();
         Q_DanfeConferencia->Open();
         if (!Q_DanfeConferencia->IsEmpty()) {
-          Tela->habilitarBotoes(false, false);
+          Vista->habilitarBotoes(false, false);
           setarTarjaRelatorio("Documento", " ", "Cancelado");
           Relatorio->DeviceType = dtPrinter;
           Relatorio->Print();
@@ -120,7 +120,7 @@ void TeDoc_NFe::previewNotas(bool nfse) {
   TQuery* selecao = nullptr;
   try {
     LimpaClausulaIn(5);
-    Tela->habilitarBotoes(false, false);
+    Vista->habilitarBotoes(false, false);
     selecao = nfse ? Tela->NFSe->selecionarNFSe() : selecionarNFe();
     if (selecao->IsEmpty()) {
       MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
@@ -146,7 +146,7 @@ void TeDoc_NFe::previewNotas(bool nfse) {
   } catch (const Exception&) {
     // what the Manager could not hand out is left out; the conference report follows
   }
-  Tela->habilitarBotoes(true, false);
+  Vista->habilitarBotoes(true, false);
   TQuery* conferencia = nfse ? Tela->NFSe->Q_DanfeConferenciaNFSe : Q_DanfeConferencia;
   conferencia->Close();
   conferencia->Open();

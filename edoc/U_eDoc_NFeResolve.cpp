@@ -78,7 +78,7 @@ void TeDoc_NFe::resolverNFe(int id, const std::string& chave, TRetornoManager& r
     }
     Nucleo->exibirLog("Processando retorno...", clBlack);
     aplicarRetornoNFe(resultado, true);
-    if (Tela) Tela->exibirRetorno(resultado, "NFe");
+    Vista->exibirRetorno(resultado, "NFe");
     retorno = resultado;
   } catch (const EAbort&) {
     throw;

@@ -122,7 +122,7 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
       Tela->ComboBoxImpressoras->ItemIndex() > 0)
     impressora = preferencias->FieldByName("IMPRESSORA")->AsString();
   std::string ambiente = "P";
-  for (char c : Tela ? Tela->lblAmbiente->Caption() : std::string())
+  for (char c : Vista->ambiente())
     if (std::isalpha(static_cast<unsigned char>(c))) {
       ambiente = UpperCase(std::string(1, c));
       break;
@@ -374,7 +374,7 @@ void TeDoc_NFe::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
     const std::string valor = Trim(Lista->ValueFromIndex(indice));
     if (!valor.empty()) enviou = valor == "1" ? "1" : "0";
   }
-  std::string ambiente = Tela ? Trim(Tela->lblAmbiente->Caption()) : std::string();
+  std::string ambiente = Trim(Vista->ambiente());
   if (ambiente.empty()) {
     TStringList status;
     status.SetText(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kNFCeStatus));

@@ -42,6 +42,16 @@ class TNucleoEDoc : public TComponent {
   // Manager eDoc sends it.
   static std::string linhaCookie(const std::string& cnpj, const std::string& grupo, const std::string& usuario,
                                  const std::string& senha);
+  // Raises the message of the first parameter every connection needs that `falta` finds missing.
+  static void exigirParametrosEDoc(const std::function<bool(const char* coluna)>& falta);
+  // Points `cliente` at the Manager of a parameters row (EDOC_HOST, EDOC_PORTA, the account and
+  // EDOC_DELIMITADOR) for the tax number `cnpj`: its address, its cookie line and its delimiter.
+  static void apontarConexao(TDataSet* parametros, const std::string& cnpj, net::HttpClient& cliente,
+                             std::string& url, std::string& delimitador);
+  // The same, for this core's own client.
+  void apontarConexao(TDataSet* parametros, const std::string& cnpj) {
+    apontarConexao(parametros, cnpj, *IdHTTP1, ServerURL, delimitador);
+  }
   void validaException(const std::string& retorno);
   bool validaExceptionSemRetornarExcecao(const std::string& retorno);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Text.h"
+#include "peers/manager_edoc/Text.h"
 
 namespace manager_edoc {
 

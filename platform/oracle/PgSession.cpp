@@ -12,7 +12,7 @@
 #include "DateTime.h"
 #include "Routines.h"
 #include "SqliteSession.h"
-#include "Text.h"
+#include "oracle/Text.h"
 #include "Tokenizer.h"
 
 namespace oracle {

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""The house rules of the module's sources, checked over the tree: exits non-zero and names each
+breach. Usage: regras_da_casa.py SOURCE_DIR"""
+import os
+import re
+import sys
+from collections import defaultdict
+
+RAIZ = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+MODULO = ['host', 'framework', 'mdfe', 'edoc', 'printing', 'slipengine', 'boleto', 'integrations', 'soap']
+FONTES = ('.h', '.cpp')
+
+# The Manager's paths live in one table.
+TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
+# The module's database is named by the query helper alone (in the manager's folder).
+AJUDANTE_CONSULTA = 'framework/C_Consultas.h'
+# The screen of the manager: the form, its tabs' layout and its dialogs may include its header.
+TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\.cpp|U_eDocCancelamento\.cpp|'
+                  r'U_eDocObservacao\.cpp|U_eDocContingenciaEPEC\.cpp|U_Inutilizacao_CTe\.cpp)$')
+# Family files that still reach the form through its header; the list only shrinks.
+AINDA_NA_TELA = {
+    'edoc/U_eDoc_CTe.cpp',
+    'edoc/U_eDoc_CTeAbastecimento.cpp',
+    'edoc/U_eDoc_CTeAverbacao.cpp',
+    'edoc/U_eDoc_CTeEnvio.cpp',
+    'edoc/U_eDoc_CTeEventos.cpp',
+    'edoc/U_eDoc_CartaFrete.cpp',
+    'edoc/U_eDoc_Comprovantes.cpp',
+    'edoc/U_eDoc_Documentos.cpp',
+    'edoc/U_eDoc_Impressao.cpp',
+    'edoc/U_eDoc_ImpressaoConferencia.cpp',
+    'edoc/U_eDoc_MDFe.cpp',
+    'edoc/U_eDoc_MDFeEventos.cpp',
+    'edoc/U_eDoc_MDFeRetorno.cpp',
+    'edoc/U_eDoc_Modos.cpp',
+    'edoc/U_eDoc_NFCe.cpp',
+    'edoc/U_eDoc_NFSe.cpp',
+    'edoc/U_eDoc_NFSeEnvio.cpp',
+    'edoc/U_eDoc_NFSeEventos.cpp',
+    'edoc/U_eDoc_NFSeTX2.cpp',
+    'edoc/U_eDoc_NFe.cpp',
+    'edoc/U_eDoc_NFeCancelamento.cpp',
+    'edoc/U_eDoc_NFeCupom.cpp',
+    'edoc/U_eDoc_NFeDesfaturamento.cpp',
+    'edoc/U_eDoc_NFeDocumentos.cpp',
+    'edoc/U_eDoc_NFeEnvio.cpp',
+    'edoc/U_eDoc_NFeEventos.cpp',
+    'edoc/U_eDoc_NFeImpressao.cpp',
+    'edoc/U_eDoc_NFeMonitoramento.cpp',
+    'edoc/U_eDoc_NFeMonitoramentoViagem.cpp',
+    'edoc/U_eDoc_NFeResolve.cpp',
+    'edoc/U_eDoc_NFeSafeTrace.cpp',
+    'edoc/U_eDoc_NFeSelecao.cpp',
+    'edoc/U_eDoc_NFeTX2.cpp',
+}
+
+
+def fontes(pastas):
+    for pasta in pastas:
+        for dirpath, _, nomes in os.walk(os.path.join(RAIZ, pasta)):
+            for nome in sorted(nomes):
+                if nome.endswith(FONTES):
+                    caminho = os.path.join(dirpath, nome)
+                    yield os.path.relpath(caminho, RAIZ).replace(os.sep, '/'), caminho
+
+
+def ler(caminho):
+    with open(caminho, encoding='utf-8', errors='replace') as f:
+        return f.read()
+
+
+def main():
+    falhas = []
+    arquivos = {rel: ler(c) for rel, c in fontes(MODULO)}
+
+    for rel, texto in arquivos.items():
+        if rel != TABELA_CAMINHOS and '/ManagerAPIWeb' in texto:
+            falhas.append(f'{rel}: a Manager path outside {TABELA_CAMINHOS}')
+        if rel.startswith('edoc/') and '"Data_Base"' in texto:
+            falhas.append(f'{rel}: "Data_Base" outside {AJUDANTE_CONSULTA}')
+
+    inclui_tela = re.compile(r'^\s*#\s*include\s+"(?:edoc/)?U_eDoc\.h"', re.M)
+    for rel, texto in arquivos.items():
+        if not rel.startswith('edoc/') or rel == 'edoc/U_eDoc.h' or TELA.match(rel):
+            continue
+        inclui = bool(inclui_tela.search(texto))
+        if inclui and rel not in AINDA_NA_TELA:
+            falhas.append(f'{rel}: a family file includes the screen\'s header U_eDoc.h')
+        if not inclui and rel in AINDA_NA_TELA:
+            falhas.append(f'{rel}: no longer includes U_eDoc.h; take it off AINDA_NA_TELA')
+
+    # Header names that two folders share are included with their folder.
+    pastas_do_nome = defaultdict(set)
+    for rel, _ in fontes(MODULO + ['platform', 'peers']):
+        if rel.endswith('.h'):
+            pastas_do_nome[os.path.basename(rel)].add(os.path.dirname(rel))
+    repetidos = {nome for nome, pastas in pastas_do_nome.items() if len(pastas) > 1}
+    include = re.compile(r'^\s*#\s*include\s+"([^"/]+)"', re.M)
+    for rel, c in fontes(MODULO + ['platform', 'peers', 'tests', 'bench']):
+        for nome in include.findall(ler(c)):
+            if nome in repetidos:
+                falhas.append(f'{rel}: includes "{nome}", a name of several folders '
+                              f'({", ".join(sorted(pastas_do_nome[nome]))}), without its folder')
+
+    for f in falhas:
+        print(f)
+    print(f'{len(falhas)} breach(es) of the house rules' if falhas else 'the house rules hold')
+    return 1 if falhas else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
