@@ -491,10 +491,21 @@ TEST_F(RavexTest, NoTransactionIsOpenWhileTheRoutesOrdersAreAsked) {
   lento.delay_ms = 800;
   lento.body = R"({"success":true,"data":[{"pedido":{"numero":9503,"ordemCarregamento":1}}]})";
   ravexServer->script(lento);
+  // The route's own writes open a transaction after the answer, for a moment; one held across the
+  // slow answer would stay open for its whole delay.
   std::atomic<bool> fim{false}, aberta{false};
   std::thread vigia([&] {
+    std::chrono::steady_clock::time_point desde{};
+    bool emTransacao = false;
     while (!fim) {
-      if (DataModule_Library->Database1->InTransaction()) aberta = true;
+      const auto agora = std::chrono::steady_clock::now();
+      if (DataModule_Library->Database1->InTransaction()) {
+        if (!emTransacao) desde = agora;
+        emTransacao = true;
+        if (agora - desde >= std::chrono::milliseconds(500)) aberta = true;
+      } else {
+        emTransacao = false;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
