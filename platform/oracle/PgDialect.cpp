@@ -7,6 +7,7 @@
 
 #include "Routines.h"
 #include "Session.h"
+#include "StatementChecks.h"
 
 namespace oracle::pg {
 
@@ -889,6 +890,7 @@ std::string TemporaryTableOf(const std::string& qualified) {
 
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
+  CheckGrammar(tokens);
   if (!HasOuterMark(tokens) && !HasDecode(tokens)) return Writer(tokens, user).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));

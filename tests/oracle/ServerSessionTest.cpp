@@ -38,6 +38,14 @@ TEST_F(ServerSessionTest, ALockedRowAnswersNowaitAndReadersSeeTheCommittedValue)
   EXPECT_EQ("99", One(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 1 FOR UPDATE NOWAIT"));
 }
 
+// What Oracle refuses is refused with Oracle's code on the server too.
+TEST_F(ServerSessionTest, StatementsOracleRefusesAnswerItsCodes) {
+  EXPECT_EQ(937, ErrorCode(*a_, "SELECT ID, COUNT(*) FROM NORVA.T_ESTACAO"));
+  EXPECT_EQ(936, ErrorCode(*a_, "SELECT ID FROM NORVA.T_ESTACAO WHERE"));
+  EXPECT_EQ(936, ErrorCode(*a_, "SELECT ID FROM NORVA.T_ESTACAO WHERE ORDER BY 1"));
+  EXPECT_EQ("1", One(*a_, "SELECT COUNT(*) FROM NORVA.T_ESTACAO"));
+}
+
 TEST_F(ServerSessionTest, AStationOpensWhileAnotherHoldsUncommittedChanges) {
   a_->StartTransaction();
   a_->Execute("INSERT INTO NORVA.T_ESTACAO (ID, VALOR) VALUES (2, 20)");
