@@ -88,9 +88,48 @@ std::string MasterDatabase(const HostOptions& options) {
   return path;
 }
 
+// Whether the database holds no company: a database the demo's rows are still to go into.
+bool HoldsNoCompany(oracle::ISession& session) {
+  auto rows = session.Execute("SELECT COUNT(*) FROM NORVA_FIS.EMPRESA");
+  return rows->Next() && rows->Get(0).integer == 0;
+}
+
+// A server database (a libpq URI): opened as it is; one with no NORVA schema gets it made, an older
+// one is upgraded. The one the installation's settings name gets the demo rows while it holds no
+// company (so a start whose demo load failed loads them at the next start). The URI is never
+// printed: the messages name the server database only.
+std::unique_ptr<oracle::Session> OpenServerDatabase(const HostOptions& options) {
+  const std::string& uri = options.database;
+  oracle::SetServerSettingsFolder(HostOptions::kSettingsFolder);
+  oracle::OpenOptions asItIs;
+  asItIs.createSchema = false;
+  std::unique_ptr<oracle::Session> session;
+  try {
+    session = oracle::OpenSession(uri, asItIs);
+  } catch (const std::exception& e) {
+    throw HostError(std::string("cannot open the server database: ") + e.what());
+  }
+  const int version = session->SchemaVersion();
+  if (version > CurrentSchemaVersion())
+    throw HostError("the server database has schema version " + std::to_string(version) + ", newer than the " +
+                    std::to_string(CurrentSchemaVersion()) + " of this program");
+  if (version < CurrentSchemaVersion()) {
+    session.reset();
+    try {
+      session = oracle::OpenSession(uri);  // makes or upgrades the schemas, one station at a time
+    } catch (const std::exception& e) {
+      throw HostError(std::string("cannot make the schemas of the server database: ") + e.what());
+    }
+  }
+  if (options.databaseFromSettings && HoldsNoCompany(*session)) LoadDemoData(*session);
+  return session;
+}
+
 }  // namespace
 
 void WaitForWrites(const std::string& path, std::ostream& say) {
+  // A server's readers and writers take row locks only: nothing to wait for.
+  if (oracle::IsServerUri(path)) return;
   oracle::OpenOptions probe;
   probe.createSchema = false;
   probe.busyTimeoutMs = 500;  // the first wait is short, so that the line comes at once
@@ -115,9 +154,10 @@ int CurrentSchemaVersion() { return oracle::BuiltSchemaVersion(); }
 
 std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options) {
   const std::string& path = options.database;
+  if (oracle::IsServerUri(path)) return OpenServerDatabase(options);
   std::error_code ec;
   const bool present = fs::exists(path, ec);
-  if (!present && options.databaseGiven) throw HostError("database file not found: " + path);
+  if (!present && (options.databaseGiven || options.databaseFromSettings)) throw HostError("database file not found: " + path);
   const std::string master = MasterDatabase(options);
   if (!present) {
     try {

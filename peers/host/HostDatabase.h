@@ -1,6 +1,7 @@
 #pragma once
 // The host's database: opened as the host ERP opens its connection, created with the schemas and
-// the demo rows when the default file is absent.
+// the demo rows when the default file is absent. A PostgreSQL URI names a server database: on an
+// empty one the schemas are made, and the demo rows when the installation's settings name it.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,7 +21,7 @@ std::unique_ptr<oracle::Session> OpenHostDatabase(const HostOptions& options);
 // database's write lock as they start (their server calls are blocks), so a session that holds
 // uncommitted changes, such as a person's UPDATE in norva-sql, would make the start fail after the
 // lock's wait: instead the host says on `say` what it waits for, once, and goes on when the other
-// session commits or rolls back.
+// session commits or rolls back. On a server database it returns at once.
 void WaitForWrites(const std::string& path, std::ostream& say);
 
 // The schema version this build creates.

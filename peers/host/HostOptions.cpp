@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <system_error>
+
+#include "oracle/Database.h"
 
 namespace host {
 
@@ -20,7 +23,7 @@ std::optional<T> ParseNumber(const std::string& text) {
 }  // namespace
 
 const char* HostUsage() {
-  return "usage: norva-host [--db FILE] [--language 1|2|3] [--company N] [--modeless]\n"
+  return "usage: norva-host [--db FILE|postgresql://...] [--language 1|2|3] [--company N] [--modeless]\n"
          "                  [--server-clock-offset HOURS] [--headless --script FILE] [--module FILE]\n"
          "                  [--edoc FAMILY[:ID,ID...]]   (test build of the module only)\n"
          "                  [--master FILE]\n";
@@ -37,7 +40,7 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     if (a == "--db") {
       o.database = value();
       o.databaseGiven = true;
-      if (o.database.empty()) throw HostError("option --db needs a file name");
+      if (o.database.empty()) throw HostError("option --db needs a file name or a postgresql:// URI");
     } else if (a == "--language") {
       auto n = ParseNumber<int>(value());
       if (!n || *n < 1 || *n > 3) throw HostError("option --language takes 1, 2 or 3, not '" + args[i] + "'");
@@ -77,10 +80,25 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help) return o;
-  if (!o.masterGiven && !o.databaseGiven) o.master = HostOptions::kDefaultMaster;
   if (o.headless && o.script.empty()) throw HostError("--headless needs --script FILE");
   if (!o.headless && !o.script.empty()) throw HostError("--script runs only with --headless");
   return o;
+}
+
+void ApplyInstallationSettings(HostOptions& o) {
+  if (!o.databaseGiven) {
+    std::ifstream in(std::string(HostOptions::kSettingsFolder) + "/norva-server.conf");
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind("db=", 0) != 0 || line.size() == 3) continue;
+      o.database = line.substr(3);
+      o.databaseFromSettings = true;
+    }
+  }
+  const bool server = oracle::IsServerUri(o.database);
+  if (server && o.masterGiven)
+    throw HostError("option --master attaches a database file: a server database has no database link MASTER");
+  if (!o.masterGiven && !o.databaseGiven && !o.databaseFromSettings) o.master = HostOptions::kDefaultMaster;
 }
 
 }  // namespace host

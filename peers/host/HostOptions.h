@@ -16,9 +16,15 @@ class HostError : public std::runtime_error {
 struct HostOptions {
   static constexpr const char* kDefaultDatabase = "data/norva.db";
   static constexpr const char* kDefaultMaster = "data/norva-master.db";
+  // The installation's settings: its line "db=URI" names a server database in place of the default
+  // file; for a server database its other lines are the installation's (the role password ...).
+  static constexpr const char* kSettingsFolder = "data";
 
   std::string database = kDefaultDatabase;
   bool databaseGiven = false;       // --db was named; only the default file is created when absent
+  // the settings' "db=" line named it: an empty server database gets the demo rows, as a new
+  // default file does
+  bool databaseFromSettings = false;
   int language = 1;                 // 1 Portuguese, 2 Spanish, 3 English
   int company = 1;
   bool modal = true;                // --modeless clears it
@@ -37,6 +43,11 @@ struct HostOptions {
 
 // Throws HostError with a message naming the faulty option.
 HostOptions ParseHostOptions(const std::vector<std::string>& args);
+
+// Without --db, the database the installation's settings name (their "db=" line), if any. The
+// master database of the demo belongs to the default file only; a server database has no link.
+// Throws HostError when --master names a file for a server database.
+void ApplyInstallationSettings(HostOptions& options);
 
 const char* HostUsage();
 

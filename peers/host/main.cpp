@@ -17,11 +17,12 @@
 namespace {
 
 int Run(int argc, char** argv) {
-  const host::HostOptions options = host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+  host::HostOptions options = host::ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (options.help) {
     std::cout << host::HostUsage();
     return 0;
   }
+  host::ApplyInstallationSettings(options);
   std::error_code ec;
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   const std::string modulePath = host::ModuleLibrary::Locate(options.module, ec ? argv[0] : self);

@@ -44,6 +44,11 @@ struct OpenOptions {
   bool settingsLinks = true;  // attach the database links of the installation's settings
 };
 
+// The folder whose "norva-server.conf" holds the installation's settings when its database is on a
+// server (a URI has no folder of its own): the program that opens the server database sets it
+// (norva-host: its data folder). Empty, the default: a server database has no settings file.
+void SetServerSettingsFolder(const std::string& folder);
+
 // The installation's role password: the environment variable NORVA_ROLE_PASSWORD, else the line
 // "role_password=..." of "norva-server.conf" in the folder of the database file. Empty when unset.
 std::string RolePasswordSetting(const std::string& databasePath);

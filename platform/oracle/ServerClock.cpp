@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 
 #include "Database.h"
 #include "DateTime.h"
@@ -35,9 +36,17 @@ void ServerClock::Release() {
 
 namespace {
 
-// The folder of the database file, empty for an in-memory database.
+std::mutex serverSettingsMutex;
+std::string serverSettingsFolder;
+
+// The folder of the database file, empty for an in-memory database; for a server database (or a
+// session that names none) the folder the program set for it.
 std::string SettingsFolder(const std::string& databasePath) {
-  if (databasePath.empty() || databasePath == ":memory:") return {};
+  if (databasePath.empty() || IsServerUri(databasePath)) {
+    std::lock_guard lock(serverSettingsMutex);
+    return serverSettingsFolder;
+  }
+  if (databasePath == ":memory:") return {};
   const size_t slash = databasePath.find_last_of('/');
   return slash == std::string::npos ? "." : databasePath.substr(0, slash);
 }
@@ -55,6 +64,11 @@ std::vector<std::string> SettingLines(const std::string& folder) {
 }
 
 }  // namespace
+
+void SetServerSettingsFolder(const std::string& folder) {
+  std::lock_guard lock(serverSettingsMutex);
+  serverSettingsFolder = folder;
+}
 
 std::string RolePasswordSetting(const std::string& databasePath) {
   if (const char* env = std::getenv("NORVA_ROLE_PASSWORD"); env && *env) return env;

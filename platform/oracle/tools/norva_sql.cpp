@@ -523,9 +523,9 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  // a mistyped path makes no new database unless one is asked for
+  // a mistyped path makes no new database unless one is asked for (a server URI names a server)
   std::error_code ec;
-  if (db != ":memory:" && !create && !std::filesystem::exists(db, ec)) {
+  if (db != ":memory:" && !oracle::IsServerUri(db) && !create && !std::filesystem::exists(db, ec)) {
     std::cerr << "norva-sql: no database file " << db << " (--create makes a new one)\n";
     return 1;
   }
