@@ -56,6 +56,10 @@ SUITE = [
         (r"GroupBySum", "ratio", "GROUP BY SUM over 100 000 rows / raw SQLite (CPU time)", None, None),
         (r"Insert100k", "ratio", "100 000 INSERTs / raw SQLite (CPU time)", None, None),
     ]),
+    ("bench_stations", "ServerPrimaryKeySelect", [
+        (r".", "x_libpq", "primary-key SELECT on the PostgreSQL server / raw libpq, same statement", 1.20, None),
+        (r".", "x_prepared", "primary-key SELECT on the PostgreSQL server / raw libpq, prepared once", None, None),
+    ]),
     ("bench_mdfe", "BM_ListFirstScreen/", [
         (r"/10000/", "x_sqlite", "MDF-e list first screen, 10 000 manifests / plain read of its rows", 3.0, None),
         (r"/100000/", "x_sqlite", "MDF-e list first screen, 100 000 manifests / plain read of its rows", None, None),
