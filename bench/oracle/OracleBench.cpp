@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchTable.h"
 #include "bench/support/Interleave.h"
 #include "oracle/Database.h"
 #include "oracle/SqliteSession.h"
@@ -22,16 +23,7 @@ const char* const kRawSelect = "SELECT ID, NOME, VALOR, DATA FROM \"NORVA.T_BENC
 
 std::unique_ptr<oracle::Session> Filled() {
   auto s = oracle::OpenSession(":memory:");
-  s->Execute("CREATE TABLE NORVA.T_BENCH (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60), VALOR NUMBER(15,2), DATA DATE)");
-  s->StartTransaction();
-  for (int i = 1; i <= kRows; ++i) {
-    std::vector<oracle::Bind> b{{"ID", oracle::Value::FromInteger(i)},
-                                {"NOME", oracle::Value::FromText("Nome " + std::to_string(i))},
-                                {"VALOR", oracle::Value::FromDecimal(std::to_string(i) + ".25")},
-                                {"DATA", oracle::Value::FromDate(45000 + i % 365)}};
-    s->Execute("INSERT INTO NORVA.T_BENCH (ID, NOME, VALOR, DATA) VALUES (:ID, :NOME, :VALOR, :DATA)", b);
-  }
-  s->Commit();
+  bench::FillBenchTable(*s, kRows);
   return s;
 }
 
