@@ -217,6 +217,30 @@ TEST_F(HostProgram, AnExistingDatabaseIsReopened) {
   EXPECT_THAT(Grep(again, "PARAM *BDE*SERVER"), ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db"));
 }
 
+// Without --db the installation's settings may name the database: a file that must exist, or a
+// server whose URI never holds a password (refused without repeating it).
+TEST_F(HostProgram, TheSettingsDbLineNamesTheDatabaseAndTheCommandLineComesFirst) {
+  ASSERT_EQ(RunHeadless().status, 0);
+  fs::copy_file(dir_ / "data" / "norva.db", dir_ / "data" / "copia.db");
+  const fs::path settings = dir_ / "data" / "norva-server.conf";
+  std::ofstream(settings) << "db=data/copia.db\n";
+  EXPECT_THAT(Grep(RunHeadless(), "PARAM *BDE*SERVER"), ElementsAre("PARAM *BDE*SERVER NAME=data/copia.db"));
+  EXPECT_THAT(Grep(RunHeadless({"--db", "data/norva.db"}), "PARAM *BDE*SERVER"),
+              ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db"));
+  std::ofstream(settings) << "db=data/sumido.db\n";
+  HostRun missing = RunHeadless();
+  EXPECT_NE(missing.status, 0);
+  EXPECT_THAT(missing.err, HasSubstr("database file not found: data/sumido.db"));
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "sumido.db"));
+  std::ofstream(settings) << "db=postgresql://norva:Segredo42@/norva?host=" << (dir_ / "nenhum").string() << "\n";
+  HostRun password = RunHeadless();
+  EXPECT_NE(password.status, 0);
+  ASSERT_EQ(Lines(password.err).size(), 1u) << password.err;
+  EXPECT_THAT(password.err, HasSubstr("cannot open the server database: ORA-01017"));
+  EXPECT_THAT(password.err + password.out, Not(HasSubstr("Segredo42")));
+  EXPECT_EQ(password.out.find("DORUDE"), std::string::npos);
+}
+
 // Each failure: one line on standard error, a non-zero exit, and the module never called.
 TEST_F(HostProgram, FailuresEndWithOneLineAndNonZeroExit) {
   fs::create_directories(dir_ / "folder.db");
