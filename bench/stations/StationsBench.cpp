@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/BenchTable.h"
+#include "bench/support/Command.h"
 #include "bench/support/Interleave.h"
 #include "oracle/Database.h"
 
@@ -25,13 +26,9 @@ constexpr int kRows = 10000;
 const char* const kSelect = "SELECT ID, NOME, VALOR, DATA FROM NORVA.T_BENCH WHERE ID = :ID";
 const char* const kRawSelect = "SELECT id, nome, valor, data FROM norva.t_bench WHERE id = $1";
 
+// The command's output without its line end.
 std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buffer[512];
-  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-  pclose(p);
+  std::string out = bench::CommandOutput(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
