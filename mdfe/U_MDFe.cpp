@@ -463,10 +463,14 @@ void TF_MDFe::CriaTraducao() {
 
 void TF_MDFe::FormCreate(TObject* Sender) {
   TF_EntryGrid5::FormCreate(Sender);
-  F_MDFeDetalhe = TCustomForm::Create<TF_MDFeDetalhe>(nullptr);
   Q_Empresa->Open();
   dblEmpresa->SetKeyValue(RetornaEmpresa());
   CarregaEmitentePadrao();
+}
+
+TF_MDFeDetalhe* TF_MDFe::Detalhe() {
+  if (!F_MDFeDetalhe) F_MDFeDetalhe = TCustomForm::Create<TF_MDFeDetalhe>(nullptr);
+  return F_MDFeDetalhe;
 }
 
 void TF_MDFe::CarregaEmitentePadrao() {
@@ -772,7 +776,7 @@ void TF_MDFe::B_NovoClick(TObject*) {
     MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}, 0);
     return;
   }
-  F_MDFeDetalhe->NovoRegistro(MainTable);
+  Detalhe()->NovoRegistro(MainTable);
   B_Localiza->Click();
 }
 
@@ -782,13 +786,13 @@ void TF_MDFe::B_AlteraClick(TObject* Sender) {
     MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}, 0);
     return;
   }
-  F_MDFeDetalhe->AlteraRegistro(MainTable);
+  Detalhe()->AlteraRegistro(MainTable);
   B_Localiza->Click();
 }
 
 void TF_MDFe::B_ExcluiClick(TObject* Sender) {
   TF_EntryGrid5::B_ExcluiClick(Sender);
-  F_MDFeDetalhe->ExcluiRegistro(MainTable, true, 0);
+  Detalhe()->ExcluiRegistro(MainTable, true, 0);
 }
 
 void TF_MDFe::grdMDFeDBTableView1DblClick(TObject*) { B_Altera->Click(); }
