@@ -126,21 +126,31 @@ const char* const kColunasGravadas[] = {
     "CEP_INICIAL", "CEP_FINAL", "TIPO_CARGA", "SQ_PRODUTO_PREDOMINANTE", "PRODUTO_PREDOMINANTE",
     "ID_CLASSIFICACAO_FISCAL", "GTIN"};
 
-void MontaAtualizacao(TUpdateSQL* Upd) {
-  std::string modifica = "UPDATE NORVA_FIS.MDFE SET ";
-  std::string colunas = "ID_MDFE", valores = ":ID_MDFE";
-  bool primeira = true;
-  for (const char* c : kColunasGravadas) {
-    modifica += std::string(primeira ? "" : ", ") + c + " = :" + c;
-    colunas += std::string(", ") + c;
-    valores += std::string(", :") + c;
-    primeira = false;
+// The modify, insert and delete statements of the list's update object, written once.
+struct Atualizacao {
+  std::string modifica, insere, exclui;
+  Atualizacao() {
+    modifica = "UPDATE NORVA_FIS.MDFE SET ";
+    std::string colunas = "ID_MDFE", valores = ":ID_MDFE";
+    bool primeira = true;
+    for (const char* c : kColunasGravadas) {
+      modifica += std::string(primeira ? "" : ", ") + c + " = :" + c;
+      colunas += std::string(", ") + c;
+      valores += std::string(", :") + c;
+      primeira = false;
+    }
+    modifica += " WHERE ID_MDFE = :ID_MDFE";
+    insere = "INSERT INTO NORVA_FIS.MDFE (" + colunas + ", DATA_CRIACAO, USUARIO_CRIACAO) VALUES (" + valores +
+             ", :DATA_CRIACAO, :USUARIO_CRIACAO)";
+    exclui = "DELETE FROM NORVA_FIS.MDFE WHERE ID_MDFE = :OLD_ID_MDFE";
   }
-  modifica += " WHERE ID_MDFE = :ID_MDFE";
-  Upd->ModifySQL().SetText(modifica);
-  Upd->InsertSQL().SetText("INSERT INTO NORVA_FIS.MDFE (" + colunas + ", DATA_CRIACAO, USUARIO_CRIACAO) VALUES (" +
-                           valores + ", :DATA_CRIACAO, :USUARIO_CRIACAO)");
-  Upd->DeleteSQL().SetText("DELETE FROM NORVA_FIS.MDFE WHERE ID_MDFE = :OLD_ID_MDFE");
+};
+
+void MontaAtualizacao(TUpdateSQL* Upd) {
+  static const Atualizacao texto;
+  Upd->ModifySQL().SetText(texto.modifica);
+  Upd->InsertSQL().SetText(texto.insere);
+  Upd->DeleteSQL().SetText(texto.exclui);
 }
 
 TLabel* CriaRotulo(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption, int Left,
