@@ -126,21 +126,31 @@ const char* const kColunasGravadas[] = {
     "CEP_INICIAL", "CEP_FINAL", "TIPO_CARGA", "SQ_PRODUTO_PREDOMINANTE", "PRODUTO_PREDOMINANTE",
     "ID_CLASSIFICACAO_FISCAL", "GTIN"};
 
-void MontaAtualizacao(TUpdateSQL* Upd) {
-  std::string modifica = "UPDATE NORVA_FIS.MDFE SET ";
-  std::string colunas = "ID_MDFE", valores = ":ID_MDFE";
-  bool primeira = true;
-  for (const char* c : kColunasGravadas) {
-    modifica += std::string(primeira ? "" : ", ") + c + " = :" + c;
-    colunas += std::string(", ") + c;
-    valores += std::string(", :") + c;
-    primeira = false;
+// The modify, insert and delete statements of the list's update object, written once.
+struct Atualizacao {
+  std::string modifica, insere, exclui;
+  Atualizacao() {
+    modifica = "UPDATE NORVA_FIS.MDFE SET ";
+    std::string colunas = "ID_MDFE", valores = ":ID_MDFE";
+    bool primeira = true;
+    for (const char* c : kColunasGravadas) {
+      modifica += std::string(primeira ? "" : ", ") + c + " = :" + c;
+      colunas += std::string(", ") + c;
+      valores += std::string(", :") + c;
+      primeira = false;
+    }
+    modifica += " WHERE ID_MDFE = :ID_MDFE";
+    insere = "INSERT INTO NORVA_FIS.MDFE (" + colunas + ", DATA_CRIACAO, USUARIO_CRIACAO) VALUES (" + valores +
+             ", :DATA_CRIACAO, :USUARIO_CRIACAO)";
+    exclui = "DELETE FROM NORVA_FIS.MDFE WHERE ID_MDFE = :OLD_ID_MDFE";
   }
-  modifica += " WHERE ID_MDFE = :ID_MDFE";
-  Upd->ModifySQL().SetText(modifica);
-  Upd->InsertSQL().SetText("INSERT INTO NORVA_FIS.MDFE (" + colunas + ", DATA_CRIACAO, USUARIO_CRIACAO) VALUES (" +
-                           valores + ", :DATA_CRIACAO, :USUARIO_CRIACAO)");
-  Upd->DeleteSQL().SetText("DELETE FROM NORVA_FIS.MDFE WHERE ID_MDFE = :OLD_ID_MDFE");
+};
+
+void MontaAtualizacao(TUpdateSQL* Upd) {
+  static const Atualizacao texto;
+  Upd->ModifySQL().SetText(texto.modifica);
+  Upd->InsertSQL().SetText(texto.insere);
+  Upd->DeleteSQL().SetText(texto.exclui);
 }
 
 TLabel* CriaRotulo(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption, int Left,
@@ -463,10 +473,14 @@ void TF_MDFe::CriaTraducao() {
 
 void TF_MDFe::FormCreate(TObject* Sender) {
   TF_EntryGrid5::FormCreate(Sender);
-  F_MDFeDetalhe = TCustomForm::Create<TF_MDFeDetalhe>(nullptr);
   Q_Empresa->Open();
   dblEmpresa->SetKeyValue(RetornaEmpresa());
   CarregaEmitentePadrao();
+}
+
+TF_MDFeDetalhe* TF_MDFe::Detalhe() {
+  if (!F_MDFeDetalhe) F_MDFeDetalhe = TCustomForm::Create<TF_MDFeDetalhe>(nullptr);
+  return F_MDFeDetalhe;
 }
 
 void TF_MDFe::CarregaEmitentePadrao() {
@@ -772,7 +786,7 @@ void TF_MDFe::B_NovoClick(TObject*) {
     MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}, 0);
     return;
   }
-  F_MDFeDetalhe->NovoRegistro(MainTable);
+  Detalhe()->NovoRegistro(MainTable);
   B_Localiza->Click();
 }
 
@@ -782,13 +796,13 @@ void TF_MDFe::B_AlteraClick(TObject* Sender) {
     MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}, 0);
     return;
   }
-  F_MDFeDetalhe->AlteraRegistro(MainTable);
+  Detalhe()->AlteraRegistro(MainTable);
   B_Localiza->Click();
 }
 
 void TF_MDFe::B_ExcluiClick(TObject* Sender) {
   TF_EntryGrid5::B_ExcluiClick(Sender);
-  F_MDFeDetalhe->ExcluiRegistro(MainTable, true, 0);
+  Detalhe()->ExcluiRegistro(MainTable, true, 0);
 }
 
 void TF_MDFe::grdMDFeDBTableView1DblClick(TObject*) { B_Altera->Click(); }

@@ -1,7 +1,8 @@
 // The MDF-e list over 10 000, 100 000 and 1 000 000 manifests, a fifth of them of the emitter the
 // list opens on. BM_ListFirstScreen times the first screen (the form created, shown, its search
 // run and the rows of the window painted) against a plain SQLite read of the first rows of the
-// same listed manifests on a kept connection, interleaved; "x_sqlite" is the ratio. Then, once,
+// same listed manifests on a kept connection, interleaved: "x_sqlite" against the rows the screen
+// reads (what its dataset fetches when it opens), "x_shown" against the rows it paints. Then, once,
 // the grid's count of every listed row ("ms_count", a statement of its own) and the memory each
 // row fetched after the first screen adds, heap and resident peak, beside the size of a manifest
 // row in the SQLite file. BM_HostPeak runs norva-host on the same database and prints its peak
@@ -174,11 +175,14 @@ Screens& Module(int manifests) {
   return s;
 }
 
+// The rows the list's window shows.
+constexpr int kShownRows = 30;
+
 // What the first screen shows: the rows that fit in the window, every column's text and colour.
 // The window asks for its rows only; the rest are neither read nor counted.
 void PaintFirstScreen(TF_MDFe* screen) {
   auto* view = screen->grdMDFeDBTableView1;
-  const int rows = view->RowsUpTo(30);
+  const int rows = view->RowsUpTo(kShownRows);
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < view->VisibleColumnCount(); ++c) {
       benchmark::DoNotOptimize(view->UserDisplayText(r, c));
@@ -320,7 +324,8 @@ void CloseScreen() {
   t->Free();
 }
 
-// The first screen against the plain read of its first rows, interleaved ("x_sqlite"). Then,
+// The first screen against the plain read of the rows it reads from the database, interleaved
+// ("x_sqlite"), and against a plain read of only the rows its window paints ("x_shown"). Then,
 // untimed, once: the grid's count of every listed row ("ms_count"), and the memory each further
 // row holds when the list is walked to its end: the heap grown ("held_B_row") and the resident
 // peak grown ("peak_B_row") over the rows fetched after the first screen.
@@ -333,15 +338,24 @@ void BM_ListFirstScreen(benchmark::State& state) {
     state.SkipWithError(("plain read: " + plain.error).c_str());
     return;
   }
-  bool ok = true;
+  // each arm once before timing, as the plain read's statement is prepared before it: the first
+  // screen of the process also fills the session's caches of the list's statements
+  OpenFirstScreen();
+  CloseScreen();
+  bool ok = plain.Read(kFirstRows) == kFirstRows;
   const auto t = bench::Interleave(
       state, [&] {
         OpenFirstScreen();
         CloseScreen();
       },
-      [&] { ok = plain.Read(kFirstRows) == kFirstRows && ok; });
+      [&] { ok = plain.Read(kFirstRows) == kFirstRows && ok; },
+      [&] { ok = plain.Read(kShownRows) == kShownRows && ok; });
   if (!ok) state.SkipWithError("the plain read found fewer rows than a first screen");
-  bench::CountersUs(state, t, "screen_us", "sqlite_us", "x_sqlite");
+  state.counters["screen_us"] = t.Us(0);
+  state.counters["sqlite_us"] = t.Us(1);
+  state.counters["x_sqlite"] = t.Ratio(0, 1);
+  state.counters["shown_us"] = t.Us(2);
+  state.counters["x_shown"] = t.Ratio(0, 2);
 
   malloc_trim(0);
   OpenFirstScreen();
@@ -363,7 +377,7 @@ void BM_ListFirstScreen(benchmark::State& state) {
   state.counters["listed"] = listed;
   state.counters["sqlite_B_row"] = SqliteBytesPerManifest(m.file);
 }
-BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListFirstScreen)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The list's first screen (form shown, its search run, the window's rows painted) over 1 000 000
 // manifests with 200 000 listed, against the same over 10 000 manifests with 2 000 listed, one
