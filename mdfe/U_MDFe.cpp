@@ -473,14 +473,10 @@ void TF_MDFe::CriaTraducao() {
 
 void TF_MDFe::FormCreate(TObject* Sender) {
   TF_EntryGrid5::FormCreate(Sender);
+  F_MDFeDetalhe = TCustomForm::Create<TF_MDFeDetalhe>(nullptr);
   Q_Empresa->Open();
   dblEmpresa->SetKeyValue(RetornaEmpresa());
   CarregaEmitentePadrao();
-}
-
-TF_MDFeDetalhe* TF_MDFe::Detalhe() {
-  if (!F_MDFeDetalhe) F_MDFeDetalhe = TCustomForm::Create<TF_MDFeDetalhe>(nullptr);
-  return F_MDFeDetalhe;
 }
 
 void TF_MDFe::CarregaEmitentePadrao() {
@@ -786,7 +782,7 @@ void TF_MDFe::B_NovoClick(TObject*) {
     MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}, 0);
     return;
   }
-  Detalhe()->NovoRegistro(MainTable);
+  F_MDFeDetalhe->NovoRegistro(MainTable);
   B_Localiza->Click();
 }
 
@@ -796,13 +792,13 @@ void TF_MDFe::B_AlteraClick(TObject* Sender) {
     MessageDlg("Atenção! Informe o Emitente!", mtInformation, {mbOK}, 0);
     return;
   }
-  Detalhe()->AlteraRegistro(MainTable);
+  F_MDFeDetalhe->AlteraRegistro(MainTable);
   B_Localiza->Click();
 }
 
 void TF_MDFe::B_ExcluiClick(TObject* Sender) {
   TF_EntryGrid5::B_ExcluiClick(Sender);
-  Detalhe()->ExcluiRegistro(MainTable, true, 0);
+  F_MDFeDetalhe->ExcluiRegistro(MainTable, true, 0);
 }
 
 void TF_MDFe::grdMDFeDBTableView1DblClick(TObject*) { B_Altera->Click(); }

@@ -13,8 +13,6 @@
 #include "ui/cxEdit.h"
 #include "ui/cxGrid.h"
 
-class TF_MDFeDetalhe;
-
 class TF_MDFe : public TF_EntryGrid5 {
  public:
   explicit TF_MDFe(TComponent* AOwner);
@@ -94,9 +92,6 @@ class TF_MDFe : public TF_EntryGrid5 {
   void ApertaF3(TKey Key, TSpeedButton* btnPesquisa);
   void SelecionarMDFes(int selecao);
   void InverterSelecao();
-  // The record editor (F_MDFeDetalhe), made the first time it is asked for and kept until the
-  // screen is freed: the list shows without it.
-  TF_MDFeDetalhe* Detalhe();
 
   void FormCreate(TObject* Sender) override;
   void FormShow(TObject* Sender) override;

@@ -1,7 +1,7 @@
 #pragma once
 // The module's screens on a database file of their own for a benchmark: the demo rows loaded
 // (then what the benchmark adds), the data module on the session, the search dialog, a scripted
-// user, the list screen shown and its record editor made.
+// user and the list screen shown.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +42,6 @@ struct AmbienteTelaBench {
     user = std::make_unique<ui::ScriptedUser>(saida);
     F_MDFe = TCustomForm::Create<TF_MDFe>(Application);
     F_MDFe->Show();
-    F_MDFe->Detalhe();
   }
   ~AmbienteTelaBench() {
     TF_MDFe* t = F_MDFe;

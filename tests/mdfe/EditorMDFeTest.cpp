@@ -5,7 +5,6 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "db/DBDatabase.h"
 #include "EditorMDFeFixture.h"
-#include "mdfe/U_MDFeDetalheMotorista.h"
 #include "host/U_RotinasGlobais.h"
 
 TEST_F(EditorTest, ANewManifestTakesTheEmitterOfTheListWithItsOwnFormattedSeriesAndANumberOnce) {
@@ -369,22 +368,4 @@ TEST_F(EditorTest, TheSearchStartsWithoutAnotherSearchsWordAndCodesOfDigitsGoByT
     Check([&] { EXPECT_EQ(F_PesquisaGlobal5->Word_Search->Text(), "CURITIBA"); });
     Passos("click F_PesquisaGlobal5.B_Cancela\n");
   });
-}
-
-TEST_F(EditorTest, TheEditorIsMadeAtItsFirstOpeningKeptAndFreedWithTheList) {
-  // the list shows without it
-  EXPECT_EQ(F_MDFeDetalhe, nullptr);
-  const std::vector<int> ids = Listados();
-  ASSERT_FALSE(ids.empty());
-  Edita(ids[0], [&] { Check([&] { EXPECT_TRUE(ed()->Showing()); }); });
-  TF_MDFeDetalhe* editor = F_MDFeDetalhe;
-  ASSERT_NE(editor, nullptr);
-  EXPECT_NE(F_MDFeDetalheMotorista, nullptr);
-  Edita(0, [&] { Check([&] { EXPECT_EQ(ed(), editor); }); });
-  EXPECT_EQ(F_MDFeDetalhe, editor);
-  TF_MDFe* t = F_MDFe;
-  F_MDFe = nullptr;
-  t->Free();
-  EXPECT_EQ(F_MDFeDetalhe, nullptr);
-  EXPECT_EQ(F_MDFeDetalheMotorista, nullptr);
 }

@@ -48,7 +48,7 @@ class JanelaEditorTest : public MDFeTest {
     tela->Show();
     if (!tela->MainTable->Locate("ID_MDFE", id)) return false;
     tela->MainTable->Edit();
-    tela->Detalhe()->MainTable = tela->MainTable;
+    F_MDFeDetalhe->MainTable = tela->MainTable;
     F_MDFeDetalhe->Show();
     return true;
   }
