@@ -99,8 +99,12 @@ class WalkTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (module.LibExit) module.LibExit();
-    // unloaded while its windows' Qt is still there, as the host unloads it
-    if (module.handle) dlclose(module.handle);
+    // unloaded while its windows' Qt is still there, as the host unloads it: what the module
+    // left to the application object goes now, not at exit after Qt
+    if (module.handle) {
+      dlclose(module.handle);
+      EXPECT_EQ(dlopen(NORVA_MODULE_TESTE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded after dlclose";
+    }
     module = {};
     delete session;
     session = nullptr;
@@ -311,10 +315,7 @@ struct Person {
 // The README's tour as a person plays it in the window, with the README's own values: a manifest
 // of the branch with a load, a CT-e typed by its key, an insurance and a seal, saved, released,
 // ticked and sent through the manager to the Manager eDoc stand-in, which authorises it.
-// Off for now: it passes, but the process then dies at exit, where the module's unload frees
-// the list left to the application object after Qt's font cache is gone. Run it with
-// --gtest_also_run_disabled_tests --gtest_filter='*Tour*'.
-TEST_F(WalkTest, DISABLED_TheReadmesTourEndsWithTheAuthorisedManifest) {
+TEST_F(WalkTest, TheReadmesTourEndsWithTheAuthorisedManifest) {
   const PasseioReadme p = LePasseioReadme();
   answerer.Answer(walk::BoxAnswerer::kDefault);
   module.Ex_F_MDFe(0, false);
