@@ -466,7 +466,7 @@ void TF_eDoc::CriaPainelImpressao() {
   Pnl_Impressao->SetHeight(60);
   Pnl_Impressao->SetBevelOuter(bvNone);
   Pnl_Impressao->SetVisible(false);
-  lblOperacoesPy = Rotulo(this, Pnl_Impressao, "lblOperacoesPy", "Operações", 8, 4);
+  lblOperacoesPy = Rotulo(this, Pnl_Impressao, "lblOperacoesPy", "Operações", 8, 4, 88);
   lblCancelamentoPy = Rotulo(this, Pnl_Impressao, "lblCancelamentoPy", "Cancelamento", 100, 4);
   lblExtrasPy = Rotulo(this, Pnl_Impressao, "lblExtrasPy", "Extras", 270, 4);
   Rotulo(this, Pnl_Impressao, "lblDataCertificadoPy", "Data Certificado", 500, 4);

@@ -64,6 +64,11 @@ class WalkTest : public ::testing::Test {
     options.clock = std::make_shared<oracle::ServerClock>();
     session = oracle::OpenSession((dir / "norva.db").string(), options).release();
     LoadDemoFiles(*session, NORVA_DEMO_DIR);
+    {  // the master database the transfer reaches through its link
+      const std::string master = (dir / "norva-master.db").string();
+      LoadDemoFiles(*oracle::OpenSession(master, options), std::string(NORVA_DEMO_DIR) + "/master");
+      session->AttachLink("MASTER", master);
+    }
     // the Manager eDoc stand-in with the demo's accounts, where the demo companies point
     manager_edoc::Options standIn;
     std::ifstream accounts(std::string(NORVA_DEMO_DIR) + "/manager-edoc-accounts.json");
@@ -130,10 +135,12 @@ class WalkTest : public ::testing::Test {
   }
   // Walks a window that a click on `button` opens and closes it (a button on another page is
   // clicked as its accelerator would).
-  void Opens(QAbstractButton* button, const std::string& where) {
+  void Opens(QAbstractButton* button, const std::string& where, const std::string& picture = {}) {
     ASSERT_NE(button, nullptr) << where;
-    const bool shown = walk::WhileShown([button] { button->click(); },
-                                        [&](QWidget* w) { walk::WalkTabs(w, where + " > " + walk::Name(w), faults); });
+    const bool shown = walk::WhileShown([button] { button->click(); }, [&](QWidget* w) {
+      walk::WalkTabs(w, where + " > " + walk::Name(w), faults);
+      if (!picture.empty()) Picture(w, picture);
+    });
     if (!shown) opened.push_back(where + " opened no window");
   }
   // Walks the screen of a test-build entry.
@@ -440,6 +447,37 @@ TEST_F(WalkTest, TheOtherScreensOfTheTestBuild) {
   Entry("layout", "", "window-layout-nota-fiscal");
 }
 
+// Each dialog of the manager opened from its button on the family that opens it, and the
+// transfer screen.
+TEST_F(WalkTest, TheManagersDialogsAndTheTransfer) {
+  auto opens = [this](const char* button, const std::string& picture) {
+    return [this, button, picture](QWidget* w) {
+      Opens(Control<QAbstractButton>(w, button), walk::Name(w) + " " + button, picture);
+    };
+  };
+  Entry("mdfe", "2", {}, opens("btnObservacaoMDFe", "window-edoc-observacao"));
+  answerer.Answer(walk::BoxAnswerer::kDefault);  // yes, the clerk means to cancel
+  Entry("mdfe", "4", {}, opens("btnCancela", "window-edoc-cancelamento"));
+  answerer.Answer(walk::BoxAnswerer::kOut);
+  // an invoice issued in EPEC still in processing, with the strip that counts them on
+  session->Execute("UPDATE NORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5 WHERE CODIGO_EMPRESA = 1");
+  session->Execute(
+      "INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO, "
+      "SITUACAO, FORMA_EMISSAO, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, ORIGEM, DATA_EMISSAO, USUARIO_CRIACAO, "
+      "SEQUENCIAL_NOTA, VALOR_TOTAL) VALUES (7301, 1, 7301, 1, '41260344555666000181550010000073014000073016', 'P', "
+      "'4', 1, 302, 'PORTO SECO', 'F', TRUNC(SYSDATE), 'NORVA', 7301, 398)");
+  Entry("nfe", "8012", {}, [&](QWidget* w) {
+    opens("btnInutiliza", "window-edoc-inutilizacao")(w);
+    opens("btnContingencia", "window-edoc-epec")(w);
+  });
+  session->Execute("DELETE FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7301");
+  session->Execute("UPDATE NORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 0, CONTROLE_EPEC_INTERVALO = 0 WHERE CODIGO_EMPRESA = 1");
+  Entry("cte", "1105", {}, opens("btnInutiliza", "window-edoc-inutilizacao-cte"));
+  Entry("romaneio", "8401", {}, opens("btnImprimeNota", "window-edoc-numero-nota"));
+  Entry("nfse", "7201", {}, opens("btnEnvia", "window-edoc-chave-nfse"));
+  Entry("transferencia", "8101,9101", "window-transferencia");
+  EXPECT_EQ(opened, std::vector<std::string>());
+}
 
 }  // namespace
 
