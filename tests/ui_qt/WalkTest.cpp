@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 
 #include "oracle/Database.h"
 #include "oracle/Session.h"
@@ -60,6 +61,8 @@ class WalkTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    // what the screens hand to the shell (open, print) is written down, not printed
+    setenv("NORVA_SHELL_RECORD", (dir / "shell.txt").c_str(), 1);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();
     session = oracle::OpenSession((dir / "norva.db").string(), options).release();
@@ -115,6 +118,7 @@ class WalkTest : public ::testing::Test {
     session = nullptr;
     delete manager;
     manager = nullptr;
+    unsetenv("NORVA_SHELL_RECORD");
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);
   }
@@ -477,6 +481,48 @@ TEST_F(WalkTest, TheManagersDialogsAndTheTransfer) {
   Entry("nfse", "7201", {}, opens("btnEnvia", "window-edoc-chave-nfse"));
   Entry("transferencia", "8101,9101", "window-transferencia");
   EXPECT_EQ(opened, std::vector<std::string>());
+}
+
+// "Documentos" over load 978's authorised invoices: the trade bill and then the notes whose stubs
+// are pending, each in the print preview, one after the other; the slips go to the printer.
+TEST_F(WalkTest, DocumentosShowsTheTradeBillAndThePendingStubs) {
+  std::vector<std::string> previews;
+  Entry("romaneio", "978", {}, [&](QWidget* w) {
+    auto* grid = Control<QTableView>(w, "cxGrid2");
+    ASSERT_NE(grid, nullptr);
+    // the two authorised invoices ticked, 9783 (typing) not
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      bool typing = false;
+      for (int c = 1; c < grid->model()->columnCount(); ++c)
+        typing = typing || grid->model()->index(row, c).data().toString() == "9783";
+      const bool ticked = grid->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+      if (ticked == typing) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::keyClick(grid, Qt::Key_Space);
+        QApplication::processEvents();
+      }
+    }
+    const std::set<QWidget*> before = walk::Shown();
+    std::set<QWidget*> done;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      for (QWidget* p : walk::Shown()) {
+        if (before.count(p) || done.count(p) || p->objectName().isEmpty() || qobject_cast<QMessageBox*>(p)) continue;
+        done.insert(p);
+        walk::WalkTabs(p, "romaneio Documentos > " + walk::Name(p), faults);
+        previews.push_back(walk::Name(p));
+        Picture(p, previews.size() == 1 ? "window-preview-duplicata" : "window-preview-canhotos");
+        p->close();
+      }
+    });
+    timer.start(50);
+    Control<QAbstractButton>(w, "btnDocumentos")->click();
+    timer.stop();
+  });
+  EXPECT_EQ(previews, (std::vector<std::string>{"F_Preview", "F_Preview"}));
+  std::ifstream record(dir / "shell.txt");
+  const std::string printed((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_NE(printed.find("Merge.pdf"), std::string::npos) << printed;
 }
 
 }  // namespace
