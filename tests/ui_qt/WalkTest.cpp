@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <clocale>
 #include <cstdint>
@@ -481,6 +483,30 @@ TEST_F(WalkTest, TheManagersDialogsAndTheTransfer) {
   Entry("nfse", "7201", {}, opens("btnEnvia", "window-edoc-chave-nfse"));
   Entry("transferencia", "8101,9101", "window-transferencia");
   EXPECT_EQ(opened, std::vector<std::string>());
+}
+
+// The branch's manifest sent in the window: the Manager rejects it (215); it stays in processing,
+// as the grid says, and the log's red line gives the code and the reason.
+TEST_F(WalkTest, ARejectedManifestShowsItsReasonInTheLog) {
+  session->Execute("UPDATE NORVA_FIS.MDFE SET SITUACAO_FECHAMENTO = 'F' WHERE ID_MDFE = 10");
+  Entry("mdfe", "10", "window-edoc-rejeitado", [&](QWidget* w) {
+    Person{w}.Click("btnEnvia");
+    auto* log = Control<QTextEdit>(w, "RichProgresso");
+    ASSERT_NE(log, nullptr);
+    const QString line = QString::fromUtf8("MDFe: 201 : Resultado: 215  Rejeição: Falha no Schema XML");
+    QTextCursor found = log->document()->find(line);
+    ASSERT_FALSE(found.isNull()) << log->toPlainText().toStdString();
+    EXPECT_EQ(found.charFormat().foreground().color(), QColor(Qt::red));
+    auto* grid = Control<QTableView>(w, "cxGridMDFe");
+    ASSERT_NE(grid, nullptr);
+    std::string row;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) row += grid->model()->index(0, c).data().toString().toStdString() + "\t";
+    EXPECT_NE(row.find("Processamento"), std::string::npos) << row;
+    Picture(w, "window-edoc-rejeitado");
+  });
+  auto situacao = session->Execute("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 10");
+  ASSERT_TRUE(situacao->Next());
+  EXPECT_EQ(situacao->Get(0).text, "P");
 }
 
 // "Documentos" over load 978's authorised invoices: the trade bill and then the notes whose stubs
