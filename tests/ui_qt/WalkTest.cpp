@@ -167,6 +167,7 @@ class WalkTest : public ::testing::Test {
     for (const std::string& f : faults)
       if (seen.insert(f.substr(f.find(": ") + 2)).second) all += "\n  " + f;
     EXPECT_EQ(all, "");
+    EXPECT_EQ(opened, std::vector<std::string>());  // each button meant to open a window opened one
     for (const std::string& b : boxes) std::printf("box shown: %s\n", b.c_str());
   }
 
@@ -222,8 +223,14 @@ TEST_F(WalkTest, TheListTheEditorAndItsSubEditors) {
     walk::ClickTab(editor, "pgcPrincipal", "Documentos");
     for (const char* tipo : {"CTe", "CT Papel", "NFe"}) {
       walk::ClickTab(editor, "tbcDocumentos", tipo);
-      for (const char* button : {"btnInserirDoc", "btnIncluirRomaneioViagem"})
-        Opens(Control<QAbstractButton>(editor, button), std::string("editor ") + tipo + " " + button);
+      Opens(Control<QAbstractButton>(editor, "btnInserirDoc"), std::string("editor ") + tipo + " btnInserirDoc");
+      // a paper CT comes neither with a trip nor with a load
+      auto* importa = Control<QAbstractButton>(editor, "btnIncluirRomaneioViagem");
+      ASSERT_NE(importa, nullptr);
+      if (std::string(tipo) == "CT Papel")
+        EXPECT_FALSE(importa->isVisible());
+      else
+        Opens(importa, std::string("editor ") + tipo + " btnIncluirRomaneioViagem");
     }
     walk::ClickTab(editor, "pgcPrincipal", "Transporte");
     for (const char* button : {"btnNovoMotorista", "btnNovoValePedagio", "btnNovoSeguro", "B_AddPagFrete", "btnNovoLacre"})
@@ -482,7 +489,6 @@ TEST_F(WalkTest, TheManagersDialogsAndTheTransfer) {
   Entry("romaneio", "8401", {}, opens("btnImprimeNota", "window-edoc-numero-nota"));
   Entry("nfse", "7201", {}, opens("btnEnvia", "window-edoc-chave-nfse"));
   Entry("transferencia", "8101,9101", "window-transferencia");
-  EXPECT_EQ(opened, std::vector<std::string>());
 }
 
 // The branch's manifest sent in the window: the Manager rejects it (215); it stays in processing,
