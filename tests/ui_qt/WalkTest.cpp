@@ -492,7 +492,7 @@ TEST_F(WalkTest, TheManagersDialogsAndTheTransfer) {
 }
 
 // The branch's manifest sent in the window: the Manager rejects it (215); it stays in processing,
-// as the grid says, and the log's red line gives the code and the reason.
+// as the grid says, the log's red line gives the code and the reason, and Resolve types it again.
 TEST_F(WalkTest, ARejectedManifestShowsItsReasonInTheLog) {
   session->Execute("UPDATE NORVA_FIS.MDFE SET SITUACAO_FECHAMENTO = 'F' WHERE ID_MDFE = 10");
   Entry("mdfe", "10", "window-edoc-rejeitado", [&](QWidget* w) {
@@ -509,10 +509,15 @@ TEST_F(WalkTest, ARejectedManifestShowsItsReasonInTheLog) {
     for (int c = 0; c < grid->model()->columnCount(); ++c) row += grid->model()->index(0, c).data().toString().toStdString() + "\t";
     EXPECT_NE(row.find("Processamento"), std::string::npos) << row;
     Picture(w, "window-edoc-rejeitado");
+    auto situacao = session->Execute("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 10");
+    ASSERT_TRUE(situacao->Next());
+    EXPECT_EQ(situacao->Get(0).text, "P");
+    // Resolve finds it rejected and takes it back to typing
+    Person{w}.Click("btnResolve");
   });
   auto situacao = session->Execute("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 10");
   ASSERT_TRUE(situacao->Next());
-  EXPECT_EQ(situacao->Get(0).text, "P");
+  EXPECT_EQ(situacao->Get(0).text, "D");
 }
 
 // "Documentos" over load 978's authorised invoices: the trade bill and then the notes whose stubs
