@@ -229,6 +229,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(TComponent* AOwne
     pedido->SetBounds(8, 18, 90, 21);
     psqPedido = CriaBotao(this, grupo, "btnPsqPed" + sufixo, "", "Pesquisa assessores");
     psqPedido->SetFlat(true);
+    psqPedido->Glyph()->LoadFromResourceName("search");
     psqPedido->SetBounds(100, 18, 23, 22);
     cliente = Cria<TLabel>(this, "lblPedido" + sufixo, grupo);
     cliente->SetCaption("-");
@@ -238,6 +239,7 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(TComponent* AOwne
     item->SetText("0");
     psqItem = CriaBotao(this, grupo, nomeBotaoItem, "", "Pesquisa assessores");
     psqItem->SetFlat(true);
+    psqItem->Glyph()->LoadFromResourceName("search");
     psqItem->SetBounds(100, 44, 23, 22);
     descricao = Cria<TLabel>(this, nomeDescricao, grupo);
     descricao->SetCaption("<Todos>");

@@ -104,6 +104,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(TComponent* AOwner)
   edtEmitente->OnKeyDown = [this](TObject* s, TKey& k, TShiftState sh) { edtEmitenteKeyDown(s, k, sh); };
   sbEmitente = Cria<TSpeedButton>(this, "sbEmitente", pnlDados);
   sbEmitente->SetBounds(388, 22, 21, 21);
+  sbEmitente->Glyph()->LoadFromResourceName("search");
   sbEmitente->OnClick = [this](TObject* s) { sbEmitenteClick(s); };
   lblNomeEmitente = Cria<TLabel>(this, "lblNomeEmitente", pnlDados);
   lblNomeEmitente->SetBounds(414, 26, 290, 13);

@@ -361,13 +361,24 @@ void TF_eDoc::CriaAbas() {
   btnAverbarSeguro = Botao(this, Rodape(this, TabSheetViagem), "btnAverbarSeguro", "Averbar Seguro", 218, 4);
 
   cxGridDBTVMDFe = Grade(this, TabSheetMDFe, "cxGridMDFe", "cxGridDBTVMDFe", MDFe->DS_MDFe, "ID_MDFE",
-                         {{"Serie", "Série", "SERIE", 40},
+                         {{"Mod", "Mod", "MODELO_CODIGO_DOCUMENTO", 40},
+                          {"Esp", "Esp", "ESPECIE", 40},
+                          {"Serie", "Série", "SERIE", 40},
                           {"Documento", "Documento", "NUMERO_MDFE", 80},
+                          {"ID", "ID", "ID_MDFE", 60, false},
                           {"Situacao", "Situação", "DESCRICAO_SITUACAO", 100},
                           {"Modo", "Modo", "MODO", 80},
+                          {"TipoMDFe", "Tipo MDFe", "DESCRICAO_TIPO_EMITENTE", 120},
+                          {"Emitente", "Emitente", "EMITENTE_ID_ENTIDADE", 60, false},
+                          {"RazaoSocial", "Emitente", "EMITENTE_RAZAO_SOCIAL", 200},
+                          {"Placa", "Placa", "VEICULO1_PLACA", 70},
                           {"Emissao", "Emissão", "DATA_EMISSAO", 110},
-                          {"ChaveAcesso", "Chave de Acesso", "CHAVE_ACESSO", 290},
-                          {"ID", "ID", "ID_MDFE", 60, false}},
+                          {"ValorCarga", "Valor Carga", "TOTAL_VALOR_MERCADORIA_TRANSP", 90},
+                          {"UsuarioCriacao", "Usuário Criação", "USUARIO_CRIACAO", 90},
+                          {"QtdDoc", "Qtd Doc.", "TOTAL_QUANTIDADE_DOC", 60},
+                          {"UsuarioCancelamento", "Usuário Cancelamento", "USUARIO_CANCELAMENTO", 120},
+                          {"DataCancelamento", "Data Cancelamento", "DATA_CANCELAMENTO", 110},
+                          {"ChaveAcesso", "Chave Acesso", "CHAVE_ACESSO", 290}},
                          cxGridMDFe);
   btnObservacaoMDFe = Botao(this, Rodape(this, TabSheetMDFe), "btnObservacaoMDFe", "Observações", 4, 4);
   btnInserirCondutor = Botao(this, Rodape(this, TabSheetMDFe), "btnInserirCondutor", "Inserir Condutor", 84, 4);
@@ -466,7 +477,7 @@ void TF_eDoc::CriaPainelImpressao() {
   Pnl_Impressao->SetHeight(60);
   Pnl_Impressao->SetBevelOuter(bvNone);
   Pnl_Impressao->SetVisible(false);
-  lblOperacoesPy = Rotulo(this, Pnl_Impressao, "lblOperacoesPy", "Operações", 8, 4);
+  lblOperacoesPy = Rotulo(this, Pnl_Impressao, "lblOperacoesPy", "Operações", 8, 4, 88);
   lblCancelamentoPy = Rotulo(this, Pnl_Impressao, "lblCancelamentoPy", "Cancelamento", 100, 4);
   lblExtrasPy = Rotulo(this, Pnl_Impressao, "lblExtrasPy", "Extras", 270, 4);
   Rotulo(this, Pnl_Impressao, "lblDataCertificadoPy", "Data Certificado", 500, 4);

@@ -164,7 +164,7 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TComponent* AOwner) : TF_Detail
                                         std::tuple{&lblAutorizados, "lblAutorizados", 360},
                                         std::tuple{&lblErros, "lblErros", 520}}) {
     *rotulo = Cria<TLabel>(this, nome, topo);
-    (*rotulo)->SetBounds(esquerda, 8, 200, 13);
+    (*rotulo)->SetBounds(esquerda, 8, 150, 13);
   }
 
   RichProgressoEPEC = Cria<TRichEdit>(this, "RichProgressoEPEC", this);

@@ -19,9 +19,9 @@ TF_eDocSetaChaveNFSe::TF_eDocSetaChaveNFSe(TComponent* AOwner) : TFilter(AOwner)
   edChave->SetBounds(8, 62, 160, 21);
   Label3 = Cria<TLabel>(this, "Label3", this);
   Label3->SetCaption("NFSe");
-  Label3->SetBounds(180, 46, 60, 13);
+  Label3->SetBounds(280, 46, 60, 13);
   edNFSe = Cria<TEdit>(this, "edNFSe", this);
-  edNFSe->SetBounds(180, 62, 100, 21);
+  edNFSe->SetBounds(280, 62, 100, 21);
   edNFSe->SetEnabled(false);
   Label2 = Cria<TLabel>(this, "Label2", this);
   Label2->SetCaption(

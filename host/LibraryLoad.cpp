@@ -67,7 +67,9 @@ void CarregaBiblioteca(void (*BlocoPrincipal)()) {
   for (const TUnidadeModulo& unidade : UnidadesModulo())
     if (unidade.Inicializacao) unidade.Inicializacao();
   BlocoPrincipal();
-  // Registered inside the library, this runs when the host unloads it (dlclose).
+  // Registered inside the library, this runs when the host unloads it (dlclose), while the host's
+  // windows are still there. A thread_local with a destructor in the library's code would keep it
+  // mapped until the process exits, and this would run only then.
   std::atexit(&Descarrega);
 }
 

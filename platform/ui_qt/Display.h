@@ -7,7 +7,8 @@ namespace ui_qt {
 // form model keeps its backend (a scripted user, or the default one).
 void AttachToDisplay();
 bool DisplayAttached();
-// Restores the default backend and closes the windows made.
+// Restores the default backend and closes the windows made. When the QApplication goes first,
+// the default backend is restored then and the windows are left to it.
 void DetachFromDisplay();
 
 }  // namespace ui_qt

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -527,6 +528,33 @@ TEST_F(UiQtPages, ATabStripShowsWithoutAResize) {
   EXPECT_EQ(tabs->count(), 2);
   EXPECT_GT(tabs->height(), 0);
   form->Free();
+}
+
+// A form freed after the QApplication has gone (a module that stays loaded until exit) touches
+// no window: the form model is back on its default backend. Exits 0 when it holds.
+void FreeAFormAfterTheApplication() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char name[] = "ui_qt_tests";
+  char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  ui::Initialize();
+  ui_qt::AttachToDisplay();
+  auto* form = TCustomForm::Create<TF_Teste>(Application);
+  form->Show();
+  QApplication::processEvents();
+  delete app;
+  if (ui_qt::DisplayAttached()) std::exit(2);
+  form->lblSituacao->SetCaption("Fechado");
+  form->Free();
+  ui::Finalize();
+  ui_qt::DetachFromDisplay();
+  std::exit(0);
+}
+
+TEST(UiQtApplicationGone, FormsFreedAfterItAreLeftToTheDefaultBackend) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FreeAFormAfterTheApplication(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QGroupBox>
@@ -92,7 +93,10 @@ inline std::vector<std::string> Faults(QWidget* window, const std::string& where
       fault(w, "lies outside its parent " + Name(parent) + " (" + std::to_string(w->x()) + "," + std::to_string(w->y()) +
                    " " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + " in " +
                    std::to_string(parent->width()) + "x" + std::to_string(parent->height()) + ")");
-    if (parent) {
+    // a bare drawn surface (a shape behind a caption) is there to be covered
+    const bool surface = (w->metaObject() == &QWidget::staticMetaObject || w->metaObject() == &QFrame::staticMetaObject) &&
+                         w->findChildren<QWidget*>().isEmpty();
+    if (parent && !surface) {
       const QObjectList& siblings = parent->children();
       for (int i = static_cast<int>(siblings.indexOf(w)) + 1; i < siblings.size(); ++i) {
         auto* s = qobject_cast<QWidget*>(siblings[i]);

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <clocale>
 #include <cstdint>
@@ -26,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 
 #include "oracle/Database.h"
 #include "oracle/Session.h"
@@ -60,10 +63,17 @@ class WalkTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    // what the screens hand to the shell (open, print) is written down, not printed
+    setenv("NORVA_SHELL_RECORD", (dir / "shell.txt").c_str(), 1);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();
     session = oracle::OpenSession((dir / "norva.db").string(), options).release();
     LoadDemoFiles(*session, NORVA_DEMO_DIR);
+    {  // the master database the transfer reaches through its link
+      const std::string master = (dir / "norva-master.db").string();
+      LoadDemoFiles(*oracle::OpenSession(master, options), std::string(NORVA_DEMO_DIR) + "/master");
+      session->AttachLink("MASTER", master);
+    }
     // the Manager eDoc stand-in with the demo's accounts, where the demo companies point
     manager_edoc::Options standIn;
     std::ifstream accounts(std::string(NORVA_DEMO_DIR) + "/manager-edoc-accounts.json");
@@ -99,13 +109,18 @@ class WalkTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (module.LibExit) module.LibExit();
-    // unloaded while its windows' Qt is still there, as the host unloads it
-    if (module.handle) dlclose(module.handle);
+    // unloaded while its windows' Qt is still there, as the host unloads it: what the module
+    // left to the application object goes now, not at exit after Qt
+    if (module.handle) {
+      dlclose(module.handle);
+      EXPECT_EQ(dlopen(NORVA_MODULE_TESTE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module stayed loaded after dlclose";
+    }
     module = {};
     delete session;
     session = nullptr;
     delete manager;
     manager = nullptr;
+    unsetenv("NORVA_SHELL_RECORD");
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);
   }
@@ -126,10 +141,12 @@ class WalkTest : public ::testing::Test {
   }
   // Walks a window that a click on `button` opens and closes it (a button on another page is
   // clicked as its accelerator would).
-  void Opens(QAbstractButton* button, const std::string& where) {
+  void Opens(QAbstractButton* button, const std::string& where, const std::string& picture = {}) {
     ASSERT_NE(button, nullptr) << where;
-    const bool shown = walk::WhileShown([button] { button->click(); },
-                                        [&](QWidget* w) { walk::WalkTabs(w, where + " > " + walk::Name(w), faults); });
+    const bool shown = walk::WhileShown([button] { button->click(); }, [&](QWidget* w) {
+      walk::WalkTabs(w, where + " > " + walk::Name(w), faults);
+      if (!picture.empty()) Picture(w, picture);
+    });
     if (!shown) opened.push_back(where + " opened no window");
   }
   // Walks the screen of a test-build entry.
@@ -150,6 +167,7 @@ class WalkTest : public ::testing::Test {
     for (const std::string& f : faults)
       if (seen.insert(f.substr(f.find(": ") + 2)).second) all += "\n  " + f;
     EXPECT_EQ(all, "");
+    EXPECT_EQ(opened, std::vector<std::string>());  // each button meant to open a window opened one
     for (const std::string& b : boxes) std::printf("box shown: %s\n", b.c_str());
   }
 
@@ -205,8 +223,14 @@ TEST_F(WalkTest, TheListTheEditorAndItsSubEditors) {
     walk::ClickTab(editor, "pgcPrincipal", "Documentos");
     for (const char* tipo : {"CTe", "CT Papel", "NFe"}) {
       walk::ClickTab(editor, "tbcDocumentos", tipo);
-      for (const char* button : {"btnInserirDoc", "btnIncluirRomaneioViagem"})
-        Opens(Control<QAbstractButton>(editor, button), std::string("editor ") + tipo + " " + button);
+      Opens(Control<QAbstractButton>(editor, "btnInserirDoc"), std::string("editor ") + tipo + " btnInserirDoc");
+      // a paper CT comes neither with a trip nor with a load
+      auto* importa = Control<QAbstractButton>(editor, "btnIncluirRomaneioViagem");
+      ASSERT_NE(importa, nullptr);
+      if (std::string(tipo) == "CT Papel")
+        EXPECT_FALSE(importa->isVisible());
+      else
+        Opens(importa, std::string("editor ") + tipo + " btnIncluirRomaneioViagem");
     }
     walk::ClickTab(editor, "pgcPrincipal", "Transporte");
     for (const char* button : {"btnNovoMotorista", "btnNovoValePedagio", "btnNovoSeguro", "B_AddPagFrete", "btnNovoLacre"})
@@ -311,10 +335,7 @@ struct Person {
 // The README's tour as a person plays it in the window, with the README's own values: a manifest
 // of the branch with a load, a CT-e typed by its key, an insurance and a seal, saved, released,
 // ticked and sent through the manager to the Manager eDoc stand-in, which authorises it.
-// Off for now: it passes, but the process then dies at exit, where the module's unload frees
-// the list left to the application object after Qt's font cache is gone. Run it with
-// --gtest_also_run_disabled_tests --gtest_filter='*Tour*'.
-TEST_F(WalkTest, DISABLED_TheReadmesTourEndsWithTheAuthorisedManifest) {
+TEST_F(WalkTest, TheReadmesTourEndsWithTheAuthorisedManifest) {
   const PasseioReadme p = LePasseioReadme();
   answerer.Answer(walk::BoxAnswerer::kDefault);
   module.Ex_F_MDFe(0, false);
@@ -439,6 +460,107 @@ TEST_F(WalkTest, TheOtherScreensOfTheTestBuild) {
   Entry("layout", "", "window-layout-nota-fiscal");
 }
 
+// Each dialog of the manager opened from its button on the family that opens it, and the
+// transfer screen.
+TEST_F(WalkTest, TheManagersDialogsAndTheTransfer) {
+  auto opens = [this](const char* button, const std::string& picture) {
+    return [this, button, picture](QWidget* w) {
+      Opens(Control<QAbstractButton>(w, button), walk::Name(w) + " " + button, picture);
+    };
+  };
+  Entry("mdfe", "2", {}, opens("btnObservacaoMDFe", "window-edoc-observacao"));
+  answerer.Answer(walk::BoxAnswerer::kDefault);  // yes, the clerk means to cancel
+  Entry("mdfe", "4", {}, opens("btnCancela", "window-edoc-cancelamento"));
+  answerer.Answer(walk::BoxAnswerer::kOut);
+  // an invoice issued in EPEC still in processing, with the strip that counts them on
+  session->Execute("UPDATE NORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5 WHERE CODIGO_EMPRESA = 1");
+  session->Execute(
+      "INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, CHAVE_ACESSO, "
+      "SITUACAO, FORMA_EMISSAO, TIPO_DOCUMENTO, ID_ENTIDADE_DEST, NOME_DEST, ORIGEM, DATA_EMISSAO, USUARIO_CRIACAO, "
+      "SEQUENCIAL_NOTA, VALOR_TOTAL) VALUES (7301, 1, 7301, 1, '41260344555666000181550010000073014000073016', 'P', "
+      "'4', 1, 302, 'PORTO SECO', 'F', TRUNC(SYSDATE), 'NORVA', 7301, 398)");
+  Entry("nfe", "8012", {}, [&](QWidget* w) {
+    opens("btnInutiliza", "window-edoc-inutilizacao")(w);
+    opens("btnContingencia", "window-edoc-epec")(w);
+  });
+  session->Execute("DELETE FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7301");
+  session->Execute("UPDATE NORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 0, CONTROLE_EPEC_INTERVALO = 0 WHERE CODIGO_EMPRESA = 1");
+  Entry("cte", "1105", {}, opens("btnInutiliza", "window-edoc-inutilizacao-cte"));
+  Entry("romaneio", "8401", {}, opens("btnImprimeNota", "window-edoc-numero-nota"));
+  Entry("nfse", "7201", {}, opens("btnEnvia", "window-edoc-chave-nfse"));
+  Entry("transferencia", "8101,9101", "window-transferencia");
+}
+
+// The branch's manifest sent in the window: the Manager rejects it (215); it stays in processing,
+// as the grid says, the log's red line gives the code and the reason, and Resolve types it again.
+TEST_F(WalkTest, ARejectedManifestShowsItsReasonInTheLog) {
+  session->Execute("UPDATE NORVA_FIS.MDFE SET SITUACAO_FECHAMENTO = 'F' WHERE ID_MDFE = 10");
+  Entry("mdfe", "10", "window-edoc-rejeitado", [&](QWidget* w) {
+    Person{w}.Click("btnEnvia");
+    auto* log = Control<QTextEdit>(w, "RichProgresso");
+    ASSERT_NE(log, nullptr);
+    const QString line = QString::fromUtf8("MDFe: 201 : Resultado: 215  Rejeição: Falha no Schema XML");
+    QTextCursor found = log->document()->find(line);
+    ASSERT_FALSE(found.isNull()) << log->toPlainText().toStdString();
+    EXPECT_EQ(found.charFormat().foreground().color(), QColor(Qt::red));
+    auto* grid = Control<QTableView>(w, "cxGridMDFe");
+    ASSERT_NE(grid, nullptr);
+    std::string row;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) row += grid->model()->index(0, c).data().toString().toStdString() + "\t";
+    EXPECT_NE(row.find("Processamento"), std::string::npos) << row;
+    Picture(w, "window-edoc-rejeitado");
+    auto situacao = session->Execute("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 10");
+    ASSERT_TRUE(situacao->Next());
+    EXPECT_EQ(situacao->Get(0).text, "P");
+    // Resolve finds it rejected and takes it back to typing
+    Person{w}.Click("btnResolve");
+  });
+  auto situacao = session->Execute("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 10");
+  ASSERT_TRUE(situacao->Next());
+  EXPECT_EQ(situacao->Get(0).text, "D");
+}
+
+// "Documentos" over load 978's authorised invoices: the trade bill and then the notes whose stubs
+// are pending, each in the print preview, one after the other; the slips go to the printer.
+TEST_F(WalkTest, DocumentosShowsTheTradeBillAndThePendingStubs) {
+  std::vector<std::string> previews;
+  Entry("romaneio", "978", {}, [&](QWidget* w) {
+    auto* grid = Control<QTableView>(w, "cxGrid2");
+    ASSERT_NE(grid, nullptr);
+    // the two authorised invoices ticked, 9783 (typing) not
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      bool typing = false;
+      for (int c = 1; c < grid->model()->columnCount(); ++c)
+        typing = typing || grid->model()->index(row, c).data().toString() == "9783";
+      const bool ticked = grid->model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+      if (ticked == typing) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(row, 1)).center());
+        QTest::keyClick(grid, Qt::Key_Space);
+        QApplication::processEvents();
+      }
+    }
+    const std::set<QWidget*> before = walk::Shown();
+    std::set<QWidget*> done;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      for (QWidget* p : walk::Shown()) {
+        if (before.count(p) || done.count(p) || p->objectName().isEmpty() || qobject_cast<QMessageBox*>(p)) continue;
+        done.insert(p);
+        walk::WalkTabs(p, "romaneio Documentos > " + walk::Name(p), faults);
+        previews.push_back(walk::Name(p));
+        Picture(p, previews.size() == 1 ? "window-preview-duplicata" : "window-preview-canhotos");
+        p->close();
+      }
+    });
+    timer.start(50);
+    Control<QAbstractButton>(w, "btnDocumentos")->click();
+    timer.stop();
+  });
+  EXPECT_EQ(previews, (std::vector<std::string>{"F_Preview", "F_Preview"}));
+  std::ifstream record(dir / "shell.txt");
+  const std::string printed((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+  EXPECT_NE(printed.find("Merge.pdf"), std::string::npos) << printed;
+}
 
 }  // namespace
 
