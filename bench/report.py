@@ -72,6 +72,7 @@ SUITE = [
     ]),
     ("bench_roteirizador", ".", [
         (r".", "x_sqlite", "Ravex routing return / plain inserts with their log rows", 2.0, None),
+        (r".", "x_sqlite_pedido", "Ravex routing return / the same plain inserts committed order by order", None, None),
     ]),
     ("bench_edoc", ".", [
         (r"BM_GetIdaEVolta", "x_libcurl", "Manager GET round trip / plain libcurl", None, None),
