@@ -67,6 +67,12 @@ SUITE = [
         (r"/1000000/", "held_B_row", "bytes a listed row holds, 1 000 000 manifests", None, None),
         (r"/1000000/", "peak_B_row", "resident peak per listed row, 1 000 000 manifests", None, None),
     ]),
+    ("bench_mdfe_editor", "BM_EditorAbre", [
+        (r".", "x_sqlite", "record editor shown on a manifest of 500 documents / plain read of its rows", None, None),
+    ]),
+    ("bench_mdfe_importacao", ".", [
+        (r".", "x_sqlite", "load of 2 000 invoices imported into a manifest / plain inserts of its rows", None, None),
+    ]),
     ("bench_trafegus", ".", [
         (r".", "x_sqlite", "Trafegus trip document / plain read", 3.0, None),
     ]),
