@@ -80,11 +80,18 @@ SUITE = [
         (r"/10000/", "peak_B_row", "resident peak per listed row, 10 000 manifests", None, None),
         (r"/1000000/", "peak_B_row", "resident peak per listed row, 1 000 000 manifests", None, None),
     ]),
+    ("bench_mdfe_editor", "BM_EditorAbre", [
+        (r".", "x_sqlite", "record editor shown on a manifest of 500 documents / plain read of its rows", None, None),
+    ]),
+    ("bench_mdfe_importacao", ".", [
+        (r".", "x_sqlite", "load of 2 000 invoices imported into a manifest / plain inserts of its rows", None, None),
+    ]),
     ("bench_trafegus", ".", [
         (r".", "x_sqlite", "Trafegus trip document / plain read", 3.0, None),
     ]),
     ("bench_roteirizador", ".", [
         (r".", "x_sqlite", "Ravex routing return / plain inserts with their log rows", 2.0, None),
+        (r".", "x_sqlite_pedido", "Ravex routing return / the same plain inserts committed order by order", None, None),
     ]),
     ("bench_edoc", ".", [
         (r"BM_GetIdaEVolta", "x_libcurl", "Manager GET round trip / plain libcurl", None, None),

@@ -5,7 +5,9 @@
 // writes for each order (the request, its route's answer and the answer's first 2000 characters),
 // one transaction per route, prepared statements, the module's journal settings. "x_sqlite" is the
 // routing return's time over the plain program's; the routing return's time holds its HTTP calls to
-// the stand-in on loopback, the plain program's only the writes.
+// the stand-in on loopback, the plain program's only the writes. "x_sqlite_pedido" is the same over
+// a plain program that commits as the routing return must: the route's rows with its first order,
+// then each order with its rows and log row in a commit of its own.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -109,8 +111,9 @@ std::string RespostaItens(int r) {
 // each order's log row with them.
 class Puro {
  public:
-  Puro() {
-    file_ += ".db";
+  // porPedido: a commit per order, as the routing return commits
+  explicit Puro(bool porPedido = false) : porPedido_(porPedido) {
+    file_ += porPedido ? "-pedido.db" : ".db";
     fs::remove(file_);
     for (int r = 0; r < kRotas; ++r) respostas_.push_back(RespostaItens(r));
     sqlite3_open(file_.c_str(), &db_);
@@ -158,6 +161,7 @@ class Puro {
       sqlite3_bind_double(romaneio_, 4, (100000 + r) / 1000.0);
       sqlite3_step(romaneio_);
       for (int p = 0; p < kPedidos; ++p) {
+        if (porPedido_ && p > 0) sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
         const int pedido = kPrimeiroPedido + r * kPedidos + p;
         Passo(pedido_, {r * kPedidos + p + 1, r + 1, p + 1, pedido});
         Passo(vincula_, {9100 + r, pedido});
@@ -170,8 +174,9 @@ class Puro {
                           SQLITE_STATIC);
         sqlite3_step(log_stmt_);
         ++linhas;
+        if (porPedido_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       }
-      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+      if (!porPedido_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
       linhas += 2;
     }
     return linhas;
@@ -188,6 +193,7 @@ class Puro {
     for (int v : valores) sqlite3_bind_int(s, i++, v);
     sqlite3_step(s);
   }
+  bool porPedido_;
   std::vector<std::string> respostas_;
   std::string file_ = (fs::temp_directory_path() / ("norva-bench-roteirizador-puro-" + std::to_string(getpid()))).string();
   sqlite3* db_ = nullptr;
@@ -196,7 +202,7 @@ class Puro {
 
 void BM_RetornoRoteirizador100x20(benchmark::State& state) {
   Ambiente ambiente;
-  Puro puro;
+  Puro puro, porPedido(true);
   ambiente.tela->btnProcessaRetornoClick(nullptr);
   auto ligados = ambiente.session->Execute("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO");
   if (!ligados->Next() || ligados->Get(0).text != std::to_string(kRotas * kPedidos)) {
@@ -209,15 +215,18 @@ void BM_RetornoRoteirizador100x20(benchmark::State& state) {
       [&] {
         ambiente.Desfaz();
         puro.Desfaz();
+        porPedido.Desfaz();
       },
       [&] {
         ambiente.tela->btnProcessaRetornoClick(nullptr);
         return ambiente.tela->vSequencialRomaneio;
       },
-      [&] { return puro.Importa(); });
+      [&] { return puro.Importa(); }, [&] { return porPedido.Importa(); });
   state.counters["retorno_ms"] = totais.Ms(0);
   state.counters["sqlite_ms"] = totais.Ms(1);
   state.counters["x_sqlite"] = totais.Ratio(0, 1);
+  state.counters["sqlite_pedido_ms"] = totais.Ms(2);
+  state.counters["x_sqlite_pedido"] = totais.Ratio(0, 2);
 }
 BENCHMARK(BM_RetornoRoteirizador100x20)->Unit(benchmark::kMillisecond)->Iterations(6);
 

@@ -1,19 +1,20 @@
 // The manifest record editor opened on a manifest with 500 documents, 10 drivers and 50 seals:
 // the list shown, the editor shown on the manifest (its lookups and child rows read), then the
 // tabs Transporte (vehicle slots, payments) and Totais (totals over the stored documents); and
-// the same rows read by plain SQLite queries of the database file in the same run, for the ratio.
+// the same rows read by plain SQLite queries of the database file in the same run, interleaved,
+// for the ratio.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "AmbienteTelaBench.h"
+#include "bench/support/Interleave.h"
 #include "mdfe/U_MDFeDetalhe.h"
 
 namespace {
@@ -62,8 +63,6 @@ AmbienteTelaBench& BaseEditor() {
   static AmbienteTelaBench a(PastaEditor(), CriaManifesto);
   return a;
 }
-
-double MsDe(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The manifest row, its drivers, seals, route, CIOT, contracting parties, toll vouchers and
 // payments, and its 500 documents, straight from the file with SQLite's own C interface.
@@ -121,26 +120,16 @@ void FechaEditor() {
   F_MDFe->MainTable->Cancel();
 }
 
-// Also prints, as "x_sqlite", how many times the plain SQLite reads of the same rows it takes
-// (both measured in the same run, one after the other).
+// Also prints, as "x_sqlite", how many times the plain SQLite reads of the same rows it takes:
+// both arms in every iteration, the first of them turning; the editor closed between iterations.
 void BM_EditorAbre(benchmark::State& state) {
   BaseEditor();
-  std::chrono::steady_clock::duration editor{}, sqlite{};
   std::string erro;
-  for (auto _ : state) {
-    auto inicio = std::chrono::steady_clock::now();
-    AbreEditor(state);
-    editor += std::chrono::steady_clock::now() - inicio;
-    state.PauseTiming();
-    FechaEditor();
-    inicio = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(LeFilhosSQLite(erro));
-    sqlite += std::chrono::steady_clock::now() - inicio;
-    state.ResumeTiming();
-  }
+  const auto t = bench::InterleaveWith(
+      state, [] { FechaEditor(); }, [&] { AbreEditor(state); }, [&] { return LeFilhosSQLite(erro); });
   if (!erro.empty()) state.SkipWithError(erro.c_str());
-  state.counters["ms_sqlite"] = MsDe(sqlite) / static_cast<double>(state.iterations());
-  state.counters["x_sqlite"] = MsDe(editor) / MsDe(sqlite);
+  state.counters["ms_sqlite"] = t.Ms(1);
+  state.counters["x_sqlite"] = t.Ratio(0, 1);
 }
 BENCHMARK(BM_EditorAbre)->Unit(benchmark::kMillisecond)->Iterations(20);
 

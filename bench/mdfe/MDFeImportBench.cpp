@@ -89,11 +89,12 @@ void Limpa(oracle::Session& s) {
   s.Execute("DELETE FROM NORVA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE = 1 AND MODELO_TIPO = 3");
 }
 
-// Also prints, as "x_sqlite", how many times the plain SQLite inserts of the same rows it takes
-// (both measured in the same run, one after the other).
+// Also prints, as "x_sqlite", how many times the plain SQLite inserts of the same rows it takes:
+// both arms in every iteration, the first of them turning, each on a table cleared before it
+// with the timing paused.
 void BM_ImportaRomaneio(benchmark::State& state) {
   AmbienteTelaBench& a = BaseImportacao();
-  std::chrono::steady_clock::duration editor{}, sqlite{};
+  std::chrono::steady_clock::duration tempos[2]{};
   std::string erro;
   TQuery* lista = F_MDFe->MainTable;
   if (!lista->Locate("ID_MDFE", 1)) state.SkipWithError("manifest 1 is not listed");
@@ -102,26 +103,28 @@ void BM_ImportaRomaneio(benchmark::State& state) {
   F_MDFeDetalhe->Show();
   F_MDFeDetalhe->tbcDocumentos->SetTabIndex(2);
   F_MDFeDetalhe->tbcDocumentosChange(F_MDFeDetalhe->tbcDocumentos);
+  int primeiro = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    Limpa(*a.sessao);
-    state.ResumeTiming();
-    auto inicio = std::chrono::steady_clock::now();
-    F_MDFeDetalhe->IncluiRomaneioViagem(kRomaneio);
-    editor += std::chrono::steady_clock::now() - inicio;
-    state.PauseTiming();
-    if (F_MDFeDetalhe->Q_Documentos->RecordCount() < kNotas) state.SkipWithError("the load was not imported");
-    Limpa(*a.sessao);
-    inicio = std::chrono::steady_clock::now();
-    InsereSQLite(erro);
-    sqlite += std::chrono::steady_clock::now() - inicio;
-    state.ResumeTiming();
+    for (int k = 0; k < 2; ++k) {
+      const int braco = (primeiro + k) % 2;
+      state.PauseTiming();
+      Limpa(*a.sessao);
+      state.ResumeTiming();
+      const auto inicio = std::chrono::steady_clock::now();
+      if (braco == 0)
+        F_MDFeDetalhe->IncluiRomaneioViagem(kRomaneio);
+      else
+        InsereSQLite(erro);
+      tempos[braco] += std::chrono::steady_clock::now() - inicio;
+      if (braco == 0 && F_MDFeDetalhe->Q_Documentos->RecordCount() < kNotas) state.SkipWithError("the load was not imported");
+    }
+    primeiro = 1 - primeiro;
   }
   F_MDFeDetalhe->Hide();
   lista->Cancel();
   if (!erro.empty()) state.SkipWithError(erro.c_str());
-  state.counters["ms_sqlite"] = MsDe(sqlite) / static_cast<double>(state.iterations());
-  state.counters["x_sqlite"] = MsDe(editor) / MsDe(sqlite);
+  state.counters["ms_sqlite"] = MsDe(tempos[1]) / static_cast<double>(state.iterations());
+  state.counters["x_sqlite"] = MsDe(tempos[0]) / MsDe(tempos[1]);
 }
 BENCHMARK(BM_ImportaRomaneio)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -89,14 +89,19 @@ void BM_TwoHundredRecordsOfADocxAgainstRezipping(benchmark::State& state) {
     auto t = std::chrono::steady_clock::now();
     const printing::ModeloTexto texto(modelo);
     tPreenche += Segundos(t);
+    // each record's two arms one after the other, the first of them turning
     for (int r = 0; r < kRegistros; ++r) {
       const std::string nome = (pasta / ("contrato-" + std::to_string(r))).string();
-      t = std::chrono::steady_clock::now();
-      texto.Preenche(registros[static_cast<size_t>(r)], nome + ".docx");
-      tPreenche += Segundos(t);
-      t = std::chrono::steady_clock::now();
-      Rezipa(modelo, nome + ".zip");
-      tRezipa += Segundos(t);
+      for (int k = 0; k < 2; ++k) {
+        t = std::chrono::steady_clock::now();
+        if ((r + k) % 2 == 0) {
+          texto.Preenche(registros[static_cast<size_t>(r)], nome + ".docx");
+          tPreenche += Segundos(t);
+        } else {
+          Rezipa(modelo, nome + ".zip");
+          tRezipa += Segundos(t);
+        }
+      }
     }
   }
   const double n = static_cast<double>(state.iterations());

@@ -266,9 +266,10 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
     std::vector<double> numeros;
     for (const Pedido& p : lidos) numeros.push_back(p.numero);
     const std::vector<bool> recusados = PedidosRecusados(numeros, vCodigoEmpresa);
-    // the route's rows and each order that passes are committed one order at a time; a rejected
-    // order rolls back what is still open, and once that took the route's load the orders after
-    // it are not linked to a load that no longer exists
+    // the route's rows and each order that passes are committed one order at a time, an order's
+    // link, its update and its log row together; a rejected order rolls back what is still open,
+    // and once that took the route's load the orders after it are not linked to a load that no
+    // longer exists
     Inicia();
     if (imp.gravaRota) imp.gravaRota();
     bool todos = true, rotaDesfeita = false;
@@ -284,6 +285,7 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
         continue;
       }
       if (rotaDesfeita) continue;
+      Inicia();
       imp.insere->ParamByName("importacao")->SetAsFloat(idRetornoRoterizador);
       imp.insere->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
       imp.insere->ParamByName("placa")->SetAsString(APlaca);
@@ -295,8 +297,8 @@ bool Form::obterItensRota(double AIdAPI, const std::string& ARecurso, const std:
       imp.vincula->ParamByName("pedido")->SetAsFloat(p.numero);
       imp.vincula->ParamByName("empresa")->SetAsInteger(vCodigoEmpresa);
       imp.vincula->ExecSQL();
-      Confirma();
       imp.logItens.Grava(0, c.status, chave, c.corpo, c.resposta, "Atualização de Ítens Rotas Concluído");
+      Confirma();
     }
     if (propria) imp.logItens.MovePonteiro();
     Confirma();

@@ -285,6 +285,14 @@ SqliteSession::SqliteSession(const std::string& path, const OpenOptions& options
 
 void SqliteSession::Open(const OpenOptions& options, bool file) {
   sqlite3_busy_timeout(db_, options.busyTimeoutMs);
+  // the blocks of sequence numbers drawn before a commit stay drawn
+  sqlite3_commit_hook(
+      db_,
+      [](void* session) {
+        static_cast<SqliteSession*>(session)->blocksSinceCommit_.clear();
+        return 0;
+      },
+      this);
   // a double-quoted name is always a name, never a string
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -341,6 +349,14 @@ void SqliteSession::Close() {
   snapshotDepth_ = 0;
   last_.reset();
   cache_.clear();
+  if (db_) {
+    // what is open is undone, as the close would; the numbers drawn and not handed out go back
+    try {
+      if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
+    } catch (const Error&) {
+    }
+    GiveBackSequenceNumbers();
+  }
   for (auto& [sql, st] : routineStatements_) sqlite3_finalize(st);
   routineStatements_.clear();
   if (db_) sqlite3_close_v2(db_);
@@ -367,6 +383,7 @@ void SqliteSession::Exec(const std::string& sql) {
   const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
   if (err) sqlite3_free(err);
   if (rc != SQLITE_OK) ThrowSqlite(rc);
+  if (sql.rfind("ROLLBACK", 0) == 0) KeepDrawnBlocks();
 }
 
 void SqliteSession::Control(const char* sql) {
@@ -374,9 +391,14 @@ void SqliteSession::Control(const char* sql) {
   const int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) ThrowSqlite(rc);
+  if (std::strncmp(sql, "ROLLBACK", 8) == 0) KeepDrawnBlocks();
 }
 
-void SqliteSession::ThrowSqlite(int rc, const std::string& context) const { throw MapSqliteError(db_, rc, context); }
+void SqliteSession::ThrowSqlite(int rc, const std::string& context) const {
+  Error error = MapSqliteError(db_, rc, context);
+  KeepDrawnBlocks();
+  throw error;
+}
 
 void SqliteSession::AttachLink(const std::string& name, const std::string& path) {
   const std::string link = UpperAscii(name);
@@ -518,27 +540,114 @@ int64_t SqliteSession::CurrVal(const std::string& sequence, const std::string& l
   return it->second;
 }
 
+namespace {
+
+// Numbers an ascending sequence that does not cycle gives a session at one draw, as Oracle's
+// default cache: the sequence's row is written once for them.
+constexpr int64_t kSequenceCache = 20;
+
+}  // namespace
+
 int64_t SqliteSession::NextVal(const std::string& sequence, const std::string& link) {
+  const std::string key = link + "|" + sequence;
   const std::string db = link.empty() ? "main" : link;
-  const std::string sql = "UPDATE " + db +
-                          ".\"ORA$SEQUENCE\" SET LAST_VALUE = CASE WHEN STARTED = 0 THEN START_WITH "
-                          "WHEN LAST_VALUE + INCREMENT_BY > MAX_VALUE AND CYCLE = 1 THEN MIN_VALUE "
-                          "ELSE LAST_VALUE + INCREMENT_BY END, STARTED = 1 WHERE NAME = ?1 RETURNING LAST_VALUE, MAX_VALUE";
-  // prepared once per database and kept: an import takes a number for every row
-  sqlite3_stmt* st = RoutineStatement(sql);
-  sqlite3_bind_text(st, 1, sequence.c_str(), -1, SQLITE_TRANSIENT);
-  const int rc = sqlite3_step(st);
+  // The sequence's row is read at every draw (prepared once per database and kept: an import
+  // takes a number for every row): a block is handed out while its sequence stands where the
+  // block left it, or further, and not once another session dropped or made it again.
+  sqlite3_stmt* read = RoutineStatement("SELECT LAST_VALUE, START_WITH, INCREMENT_BY, MIN_VALUE, MAX_VALUE, CYCLE, STARTED FROM " +
+                                        db + ".\"ORA$SEQUENCE\" WHERE NAME = ?1");
+  sqlite3_bind_text(read, 1, sequence.c_str(), -1, SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(read);
   if (rc != SQLITE_ROW) {
-    sqlite3_reset(st);
+    sqlite3_reset(read);
+    sequenceBlocks_.erase(key);
     if (rc == SQLITE_DONE) throw Error(2289, "ORA-02289: sequence does not exist");
     ThrowSqlite(rc);
   }
-  const int64_t v = sqlite3_column_int64(st, 0), max = sqlite3_column_int64(st, 1);
-  sqlite3_step(st);
-  sqlite3_reset(st);
+  const int64_t last = sqlite3_column_int64(read, 0), start = sqlite3_column_int64(read, 1),
+                increment = sqlite3_column_int64(read, 2), min = sqlite3_column_int64(read, 3),
+                max = sqlite3_column_int64(read, 4);
+  const bool cycle = sqlite3_column_int(read, 5) != 0, started = sqlite3_column_int(read, 6) != 0;
+  sqlite3_reset(read);
+  if (auto it = sequenceBlocks_.find(key); it != sequenceBlocks_.end()) {
+    SequenceBlock& block = it->second;
+    if (block.next <= block.last && started && last >= block.last && block.increment == increment) {
+      const int64_t v = block.next;
+      block.next += block.increment;
+      currval_[key] = v;
+      return v;
+    }
+    sequenceBlocks_.erase(it);
+  }
+  const int64_t v = !started ? start : (last > max - increment && cycle) ? min : last + increment;
   if (v > max) throw Error(8004, "ORA-08004: sequence " + sequence + ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
-  currval_[link + "|" + sequence] = v;
+  const bool cached = increment > 0 && !cycle;
+  const int64_t end = cached ? v + std::min(kSequenceCache - 1, (max - v) / increment) * increment : v;
+  sqlite3_stmt* write =
+      RoutineStatement("UPDATE " + db + ".\"ORA$SEQUENCE\" SET LAST_VALUE = ?2, STARTED = 1 WHERE NAME = ?1");
+  sqlite3_bind_text(write, 1, sequence.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(write, 2, end);
+  const int written = sqlite3_step(write);
+  sqlite3_reset(write);
+  if (written != SQLITE_DONE) ThrowSqlite(written);
+  if (cached) {
+    sequenceBlocks_[key] = SequenceBlock{db, sequence, v + increment, end, increment};
+    blocksSinceCommit_.insert(key);
+  }
+  currval_[key] = v;
   return v;
+}
+
+// A rollback, or a statement that failed, may have undone the draw of a block whose numbers
+// were handed out or are still to be: its end is written again, so that no other session gets
+// them. A block whose end cannot be written is given up.
+void SqliteSession::KeepDrawnBlocks() const {
+  if (blocksSinceCommit_.empty() || !db_) return;
+  const std::set<std::string> keys = blocksSinceCommit_;  // a commit of the writes below clears it
+  for (const std::string& key : keys) {
+    auto it = sequenceBlocks_.find(key);
+    if (it == sequenceBlocks_.end()) continue;
+    const SequenceBlock& block = it->second;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "UPDATE " + block.database +
+                            ".\"ORA$SEQUENCE\" SET LAST_VALUE = ?2, STARTED = 1 WHERE NAME = ?1 AND (STARTED = 0 OR LAST_VALUE < ?2)";
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, block.name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, block.last);
+      rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) sequenceBlocks_.erase(it);
+  }
+}
+
+// The numbers of the blocks not handed out go back to their sequence when no session drew
+// after them; the blocks are forgotten.
+void SqliteSession::GiveBackSequenceNumbers() {
+  for (const auto& [key, block] : sequenceBlocks_) {
+    if (block.next > block.last || !db_) continue;
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "UPDATE " + block.database +
+                            ".\"ORA$SEQUENCE\" SET LAST_VALUE = ?3 WHERE NAME = ?1 AND LAST_VALUE = ?2 AND STARTED = 1";
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, block.name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int64(st, 2, block.last);
+      sqlite3_bind_int64(st, 3, block.next - block.increment);
+      sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+  }
+  sequenceBlocks_.clear();
+  blocksSinceCommit_.clear();
+}
+
+void SqliteSession::AfterDdl() {
+  catalog_.Invalidate();
+  cache_.clear();
+  last_.reset();
+  // a sequence dropped or made again starts from its row
+  GiveBackSequenceNumbers();
 }
 
 namespace {
@@ -858,7 +967,9 @@ std::unique_ptr<Cursor> SqliteSession::RunAfterOpenCursors(const std::shared_ptr
   p->busy = false;
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
     const char* kind = p->translation.kind == StatementKind::Update ? "UPDATE" : "";
-    throw MapSqliteError(db_, rc, kind);
+    Error error = MapSqliteError(db_, rc, kind);
+    KeepDrawnBlocks();
+    throw error;
   }
   return nullptr;
 }
@@ -1006,6 +1117,7 @@ void SqliteSession::RollbackTo(const std::vector<Token>& t) {
   if (!sqlite3_get_autocommit(db_) && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) rc = sqlite3_step(st);
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) throw Error(1086, "ORA-01086: savepoint '" + name + "' never established in this session or is invalid");
+  KeepDrawnBlocks();
 }
 
 void statement_text::AlterSession(const std::vector<Token>& t, Nls& nls, std::string& timeZone) {

@@ -155,11 +155,7 @@ class SqliteSession final : public Session, public BlockHost {
   void BlockWrites() {
     if (blockDepth_ > 0 && !blockWriting_) TakeBlockWriteLock();
   }
-  void AfterDdl() {
-    catalog_.Invalidate();
-    cache_.clear();
-    last_.reset();
-  }
+  void AfterDdl();
   void EnsureTempTables();
   const std::string& RolePassword() const { return rolePassword_; }
   bool InBlock() const { return blockDepth_ > 0; }  // a PL/SQL block is running
@@ -213,6 +209,15 @@ class SqliteSession final : public Session, public BlockHost {
   std::string lastSql_;                // the statement run last, looked up without hashing
   std::shared_ptr<Prepared> last_;
   std::map<std::string, int64_t> currval_;
+  // Numbers of a sequence drawn at once and handed out one by one (see NextVal), by link|sequence.
+  struct SequenceBlock {
+    std::string database, name;
+    int64_t next = 0, last = 0, increment = 1;
+  };
+  mutable std::map<std::string, SequenceBlock> sequenceBlocks_;
+  mutable std::set<std::string> blocksSinceCommit_;  // drawn since the last commit
+  void KeepDrawnBlocks() const;
+  void GiveBackSequenceNumbers();
   std::function<void(const std::string&)> trace_;
   int64_t rowsAffected_ = 0;
   bool explicitTransaction_ = false;

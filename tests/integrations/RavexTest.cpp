@@ -221,6 +221,24 @@ TEST_F(RavexTest, ARouteWhoseFirstOrderIsRejectedIsLeftOutWhole) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "0");
 }
 
+// An order's link, its update and its log row are written and committed together: when its
+// log row cannot be written, the failure rolls the order back with the route's rows still open.
+TEST_F(RavexTest, AnOrderWhoseLogRowFailsIsNotLeftAssigned) {
+  ravex::Options o;
+  o.routes = {Rota("7004", "2026-12-18", "RVX-9A01", {{9503, 1}})};
+  Inicia(o);
+  tela->FormShow(nullptr);
+  // the token's log row takes the next number, the order's the one after: that one is taken
+  const long n = std::stol(Scalar("SELECT NORVA_MAT.SQ_INTEGRACAO_LOG.NEXTVAL FROM DUAL"));
+  Exec("INSERT INTO NORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO) VALUES (" +
+       std::to_string(n + 2) + ", 9119)");
+  tela->btnProcessaRetornoClick(nullptr);
+  EXPECT_NE(Texto().find("Atenção! Falha na Atualização de Ítens Rotas"), std::string::npos) << Texto();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.RETORNO_ROTEIRIZADOR_PEDIDO"), "0");
+  EXPECT_EQ(Scalar("SELECT SEQUENCIAL_ROMANEIO FROM NORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 9503"), "");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_VEN.ROMANEIO WHERE ID_INTEGRACAO_RAVEX = '7004'"), "0");
+}
+
 TEST_F(RavexTest, EachAssignedOrderIsLoggedWithItsRoutesAnswerAndTheGetsCarryTheirEmptyObject) {
   // two routes of 40 orders each: an answer longer than the 2000 characters of the message
   ravex::Options o;
