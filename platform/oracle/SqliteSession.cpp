@@ -542,9 +542,10 @@ int64_t SqliteSession::CurrVal(const std::string& sequence, const std::string& l
 
 namespace {
 
-// Numbers an ascending sequence that does not cycle gives a session at one draw, as Oracle's
-// default cache: the sequence's row is written once for them.
-constexpr int64_t kSequenceCache = 20;
+// Numbers an ascending sequence that does not cycle gives a session at one draw. The schema's
+// sequences are NOCACHE, drawn one at a time in the order the stations draw them, so a block is
+// one number: what the blocks still give is that a rolled-back draw is not handed out again.
+constexpr int64_t kSequenceCache = 1;
 
 }  // namespace
 

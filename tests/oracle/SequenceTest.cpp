@@ -1,5 +1,5 @@
-// Sequences on the database file as stations share it: each session draws its numbers in blocks,
-// no number is handed out twice, and no rollback hands one out again.
+// Sequences on the database file as stations share it: NOCACHE, each draw is the next number
+// whichever session draws it, no number is handed out twice, and no rollback hands one out again.
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -22,24 +22,23 @@ class SequenceTest : public ::testing::Test {
   std::unique_ptr<Session> a_, b_;
 };
 
-TEST_F(SequenceTest, EachSessionHandsOutItsOwnBlockAndGivesBackWhatItDidNotHandOut) {
+TEST_F(SequenceTest, EachDrawIsTheNextNumberWhicheverSessionDrawsIt) {
   EXPECT_EQ(Next(*a_), "1");
-  EXPECT_EQ(Next(*b_), "21");
-  EXPECT_EQ(Next(*a_), "2");
-  EXPECT_EQ(One(*a_, "SELECT NORVA.SQ_BLOCO.CURRVAL FROM DUAL"), "2");
-  EXPECT_EQ(Next(*b_), "22");
-  // b drew last: its numbers after 22 go back when it closes, a's do not (b drew after them)
+  EXPECT_EQ(Next(*b_), "2");
+  EXPECT_EQ(Next(*a_), "3");
+  EXPECT_EQ(One(*a_, "SELECT NORVA.SQ_BLOCO.CURRVAL FROM DUAL"), "3");
+  EXPECT_EQ(Next(*b_), "4");
   b_.reset();
   a_.reset();
   auto c = NewSession(path_);
-  EXPECT_EQ(Next(*c), "23");
-  // a block ends at the sequence's MAXVALUE
+  EXPECT_EQ(Next(*c), "5");
+  // the sequence's MAXVALUE holds for every session
   c->Execute("CREATE SEQUENCE NORVA.SQ_CURTA START WITH 1 MAXVALUE 2 NOCACHE");
   EXPECT_EQ(Next(*c, "NORVA.SQ_CURTA"), "1");
   auto d = NewSession(path_);
-  EXPECT_EQ(ErrorCode(*d, "SELECT NORVA.SQ_CURTA.NEXTVAL FROM DUAL"), 8004);
-  EXPECT_EQ(Next(*c, "NORVA.SQ_CURTA"), "2");
+  EXPECT_EQ(Next(*d, "NORVA.SQ_CURTA"), "2");
   EXPECT_EQ(ErrorCode(*c, "SELECT NORVA.SQ_CURTA.NEXTVAL FROM DUAL"), 8004);
+  EXPECT_EQ(ErrorCode(*d, "SELECT NORVA.SQ_CURTA.NEXTVAL FROM DUAL"), 8004);
 }
 
 // What undoes a draw: a rollback, a rollback to a savepoint, a statement that fails, a block
@@ -84,14 +83,9 @@ TEST_F(SequenceTest, ARolledBackDrawIsNotHandedOutAgain) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     c.desfaz(*a_);
-    EXPECT_EQ(Next(*b_), std::to_string(primeiro + 20));
-    EXPECT_EQ(Next(*a_), std::to_string(primeiro + 1));
-    // both blocks given back and drawn again from where b left
-    a_.reset();
-    b_.reset();
-    a_ = NewSession(path_);
-    b_ = NewSession(path_);
-    primeiro += 21;
+    EXPECT_EQ(Next(*b_), std::to_string(primeiro + 1));
+    EXPECT_EQ(Next(*a_), std::to_string(primeiro + 2));
+    primeiro += 3;
   }
 }
 
@@ -101,7 +95,7 @@ TEST_F(SequenceTest, ASequenceDroppedOrMadeAgainByAnotherSessionIsReadAgain) {
   EXPECT_EQ(ErrorCode(*a_, "SELECT NORVA.SQ_BLOCO.NEXTVAL FROM DUAL"), 2289);
   b_->Execute("CREATE SEQUENCE NORVA.SQ_BLOCO START WITH 500 NOCACHE");
   EXPECT_EQ(Next(*a_), "500");
-  EXPECT_EQ(Next(*b_), "520");
+  EXPECT_EQ(Next(*b_), "501");
 }
 
 }  // namespace

@@ -206,8 +206,7 @@ TEST(SessionTest, ReadSnapshotSeesOneStateUntilAWriteOrItsEnd) {
   // a query that writes (a sequence) commits before the next statement
   EXPECT_EQ(One(*a, "SELECT NORVA.SQ_FOTO.NEXTVAL FROM DUAL"), "1");
   EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "3");
-  // the other session draws after the block of numbers the first one drew
-  EXPECT_EQ(One(*b, "SELECT NORVA.SQ_FOTO.NEXTVAL FROM DUAL"), "21");
+  EXPECT_EQ(One(*b, "SELECT NORVA.SQ_FOTO.NEXTVAL FROM DUAL"), "2");
   b->Execute("INSERT INTO NORVA.T_FOTO (ID) VALUES (4)");
   EXPECT_EQ(One(*a, "SELECT COUNT(*) FROM NORVA.T_FOTO"), "3");
   // a transaction started inside ends the snapshot; its rollback really undoes
