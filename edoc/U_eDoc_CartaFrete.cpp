@@ -10,7 +10,6 @@
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDocItensRelatorio.h"
 
@@ -46,8 +45,8 @@ void FormatosDaCarta(TDataSet* d) {
 
 }  // namespace
 
-TeDoc_CartaFrete::TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_CartaFrete::TeDoc_CartaFrete(TComponent* AOwner, TeDoc_CTe* cte, TVistaEDoc* vista)
+    : TComponent(AOwner), Vista(TVistaEDoc::DaFamilia(vista)), FamiliaCTe(cte) {
   SetName("CartaFrete");
   Q_CartaFrete = CriaConsulta(this, "Q_CartaFrete", SqlCartas(6));
   DS_CartaFrete = Cria<TDataSource>(this, "DS_CartaFrete");
@@ -235,7 +234,7 @@ void TeDoc_CartaFrete::Saida(TDataSource* dados, bool p_imprimir) {
     return;
   }
   ppCartaFrete->DeviceType = dtScreen;
-  F_Preview = TCustomForm::Create<TF_Preview>(Tela);
+  F_Preview = TCustomForm::Create<TF_Preview>(Owner());
   try {
     F_Preview->Execute(ppCartaFrete);
   } catch (...) {
@@ -252,10 +251,10 @@ void TeDoc_CartaFrete::imprimeCartaFrete(bool p_imprimir) {
   LimpaClausulaIn(6);
   Vista->habilitarBotoes(false, false);
   struct Reabilita {
-    TF_eDoc* tela;
-    ~Reabilita() { tela->habilitarBotoes(true, false); }
-  } reabilita{Tela};
-  TQuery* selecao = Tela->CTe->selecionarCTe();
+    TVistaEDoc* vista;
+    ~Reabilita() { vista->habilitarBotoes(true, false); }
+  } reabilita{Vista};
+  TQuery* selecao = FamiliaCTe->selecionarCTe();
   if (selecao->IsEmpty()) {
     MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
     Abort();

@@ -12,18 +12,19 @@
 #include "report/Items.h"
 #include "rtl/Component.h"
 
-class TF_eDoc;
+class TeDoc_CTe;
 class TppDBPipeline;
 class TppReport;
 
 class TeDoc_CartaFrete : public TComponent {
  public:
-  TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  TeDoc_CartaFrete(TComponent* AOwner, TeDoc_CTe* cte, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_CartaFrete"; }
 
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
+  // The CT-e family whose ticked CT-e the letters are printed for.
+  TeDoc_CTe* const FamiliaCTe;
 
   // The letters of the ticked CT-e under keys 1 and 6 (not printed), and under 1 and 5 (printed).
   TQuery* Q_CartaFrete = nullptr;

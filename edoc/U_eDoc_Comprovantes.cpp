@@ -9,7 +9,6 @@
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 #include "ui/Dialogs.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocItensRelatorio.h"
 
@@ -234,8 +233,8 @@ constexpr double kAlturaRodapePagina = 1.8954 * report::kUnitsPerInch;
 
 }  // namespace
 
-TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TeDoc_NFe* nfe, TVistaEDoc* vista)
+    : TComponent(AOwner), Vista(TVistaEDoc::DaFamilia(vista)), FamiliaNFe(nfe) {
   SetName("Comprovantes");
   Q_ComprovanteQuebra = CriaConsulta(this, "Q_ComprovanteQuebra", SqlQuebra());
   Q_Comprovante = CriaConsulta(this, "Q_Comprovante", SqlItensNota());
@@ -471,7 +470,7 @@ void TeDoc_Comprovantes::ppRelatorioBeforePrint(TObject*) { CarregaLogo(*ppImage
 
 void TeDoc_Comprovantes::imprimirRelacaoCanhotos(bool Visualiza) {
   LimpaClausulaIn(13);
-  TQuery* notas = Tela->NFe->Q_NFeSelecionada;
+  TQuery* notas = FamiliaNFe->Q_NFeSelecionada;
   for (notas->First(); !notas->Eof(); notas->Next()) InsereClausulaIn(13, notas->FieldByName("ID_NOTA_FISCAL")->Value());
   Q_Canhotos->Close();
   Q_Canhotos->Open();

@@ -47,7 +47,7 @@ void TF_eDoc::btnDocumentosClick(TObject*) {
     ~Reabilita() { habilita(true); }
   } reabilita{habilita};
   if (notas) {
-    TeDoc_NFeDocumentos documentos(nullptr, NFe);
+    TeDoc_NFeDocumentos documentos(nullptr, NFe, &F_eDoc);
     documentos.imprimirDocumentosFinanceiros();
     return;
   }
