@@ -12,8 +12,9 @@ FONTES = ('.h', '.cpp')
 
 # The Manager's paths live in one table.
 TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
-# The module's database is named by the query helper alone (in the manager's folder).
+# The module's database is named by the query helper alone in these folders.
 AJUDANTE_CONSULTA = 'framework/C_Consultas.h'
+SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework'}
 # The screen of the manager (its library in edoc/CMakeLists.txt): the form, its tabs' layout, its
 # emission modes, its documents' buttons and its dialogs may include its header.
 TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\.cpp|U_eDoc_Modos\.cpp|'
@@ -48,7 +49,7 @@ def main():
             falhas.append(f'{rel}: a Manager path outside {TABELA_CAMINHOS}')
         if rel.startswith('edoc/') and 'Tela->' in texto:
             falhas.append(f'{rel}: reaches the screen through its controls (Tela->); ask the view')
-        if rel.startswith('edoc/') and '"Data_Base"' in texto:
+        if rel.split('/')[0] in SO_PELO_AJUDANTE and rel != AJUDANTE_CONSULTA and '"Data_Base"' in texto:
             falhas.append(f'{rel}: "Data_Base" outside {AJUDANTE_CONSULTA}')
 
     inclui_tela = re.compile(r'^\s*#\s*include\s+"(?:edoc/)?U_eDoc\.h"', re.M)
