@@ -309,6 +309,10 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
   void acaoComBotoes(bool remarca, const std::function<void()>& acao);
+  // "Documentos": false when the remittance type of the slips stops it here (the registration
+  // service run from the invoices' side); `acao` with the buttons held.
+  bool documentosPelaRemessa(bool notas);
+  void comBotoesDocumentos(const std::function<void()>& acao);
 };
 
 extern TF_eDoc* F_eDoc;

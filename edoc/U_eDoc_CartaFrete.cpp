@@ -11,6 +11,8 @@
 #include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
 #include "U_eDoc_CTe.h"
+#include "U_eDocApoio.h"
+#include "printing/U_eDocImpressaoDocumentos.h"
 #include "U_eDocItensRelatorio.h"
 
 using framework::Cria;
@@ -367,3 +369,21 @@ void TeDoc_CartaFrete::geraNotaEntradaCartaFrete() {
       if (VarIsNull(nota) || VarIsEmpty(nota)) executa(Q_CartaFreteImpressa->FieldByName("ID_CTE")->Value());
     }
 }
+
+void TeDoc_CartaFrete::imprimirDocumentosViagem() {
+  LimpaClausulaIn(16);
+  // as the screen always did: a selection that fails leaves key 16 as far as it got
+  try {
+    TQuery* selecao = FamiliaCTe->selecionarCTe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+      InsereClausulaIn(16, Variant(selecao->FieldByName("ID_CTE")->AsInteger()));
+  } catch (const std::exception&) {
+  }
+  edoc::ComDialogo<TF_eDocImpressaoDocumentos>(nullptr, F_eDocImpressaoDocumentos, [this](TF_eDocImpressaoDocumentos* f) {
+    f->imprimeCartaFrete = [this](bool imprimir) { imprimeCartaFrete(imprimir); };
+    f->previewAbastecimentoViagem = [this](bool imprimir) { FamiliaCTe->previewAbastecimentoViagem(imprimir); };
+    f->ShowModal();
+  });
+  geraNotaEntradaCartaFrete();
+}
+

@@ -59,6 +59,9 @@ class TeDoc_CartaFrete : public TComponent {
   void exibirCabecalhoCartaFrete();
   // The letters of both datasets made entry invoices (the printed ones only when they have none).
   void geraNotaEntradaCartaFrete();
+  // "Documentos" on the CT-e and MDF-e side: the trip documents of the ticked CT-e (key 16) in
+  // their dialog, then the entry invoices of their freight letters.
+  void imprimirDocumentosViagem();
 
  private:
   void CriaRelatorio();

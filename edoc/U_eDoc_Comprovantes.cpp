@@ -10,6 +10,8 @@
 #include "report/ppReport.h"
 #include "ui/Dialogs.h"
 #include "U_eDoc_NFe.h"
+#include "U_eDocApoio.h"
+#include "printing/U_eDoc_Impressao_Comprovantes.h"
 #include "U_eDocItensRelatorio.h"
 
 using framework::Cria;
@@ -478,3 +480,36 @@ void TeDoc_Comprovantes::imprimirRelacaoCanhotos(bool Visualiza) {
   ppCanhotos->DeviceType = Visualiza ? dtScreen : dtPrinter;
   ppCanhotos->Print();
 }
+
+void TeDoc_Comprovantes::imprimirComprovantes() {
+  try {
+    TQuery* notas = FamiliaNFe->selecionarNFe();
+    if (notas->IsEmpty()) {
+      MessageDlg("Nenhum Documento Selecionado para Impressão do Comprovante!", mtWarning, {mbOK});
+      Abort();
+    }
+    std::string recusados;
+    for (notas->First(); !notas->Eof(); notas->Next()) {
+      const std::string situacao = notas->FieldByName("SITUACAO")->AsString();
+      if (situacao != "A" && situacao != "C" && situacao != "G" && notas->FieldByName("FORMA_EMISSAO")->AsInteger() == 1 &&
+          !categoriaSemValidadeFiscal(notas->FieldByName("ID_NOTA_FISCAL")->AsInteger()))
+        recusados += (recusados.empty() ? "" : ", ") + notas->FieldByName("NUMERO_DOCUMENTO")->AsString();
+    }
+    if (!recusados.empty()) {
+      MessageDlg("Os Documentos " + recusados +
+                     " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
+                 mtWarning, {mbOK});
+      return;
+    }
+    LimpaClausulaIn(13);
+    edoc::ComDialogo<TF_eDoc_Impressao_Comprovantes>(Owner(), F_eDoc_Impressao_Comprovantes,
+                                                     [this](TF_eDoc_Impressao_Comprovantes* d) {
+      if (d->ShowModal() != mrOk) return;
+      if (d->cbxComprovanteEntrega->Checked()) imprimeComprovante(13, d->vVisualiza);
+      if (d->cbxRelacaoCanhotos->Checked()) imprimirRelacaoCanhotos(d->vVisualiza);
+    });
+  } catch (const EAbort&) {
+    // a refusal already spoke; any other error reaches the error dialog
+  }
+}
+

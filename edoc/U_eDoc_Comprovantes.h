@@ -51,6 +51,10 @@ class TeDoc_Comprovantes : public TComponent {
 
   void imprimeComprovante(int linhas, bool Visualiza);
   void imprimirRelacaoCanhotos(bool Visualiza);
+  // "Comprovantes": for the selected notes, all authorised, cancelled or denied unless in
+  // contingency or of a category without fiscal validity, the receipt and the stub list the
+  // dialog asks for.
+  void imprimirComprovantes();
   // The note's order category produces documents without fiscal validity.
   bool categoriaSemValidadeFiscal(int IdNotaFiscal);
   virtual void Q_CanhotosAfterOpen(TDataSet* DataSet);
