@@ -1,5 +1,5 @@
-// Printing through the Manager eDoc: print jobs on a printer the Manager drives, and the documents
-// it hands out by address, fetched only from the Manager's own host and port.
+// Printing through the Manager eDoc: the print run of a selection as jobs on a printer the Manager
+// drives.
 #include <algorithm>
 
 #include "ui/Dialogs.h"

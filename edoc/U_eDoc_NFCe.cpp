@@ -346,8 +346,7 @@ TStatusNFCe TeDoc_NFCe::ConsultarStatusNFe(TRichEdit* mmFita) {
   try {
     const std::string retorno = get(kNFeStatus);
     TStatusNFCe r;
-    const bool vencido =
-        Vista->verificarCertificadoVencido(retorno);
+    const bool vencido = Vista->verificarCertificadoVencido(retorno);
     if (!vencido) {
       Nucleo->validaException(retorno);
       r = ValidarStatusNFeParametros(retorno);

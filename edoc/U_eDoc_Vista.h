@@ -93,7 +93,8 @@ class TVistaEDoc {
   virtual void registrarBoletos() {}
   // A conference report on screen.
   virtual void mostrarRelatorioConferencia(TppReport* /*relatorio*/) {}
-  // The closing message of a print run (see the form).
+  // The closing message of a print run: the refused numbers, how many were printed, and whether
+  // the jobs went to the Manager's printer.
   virtual void avisarImpressao(const std::string& /*recusados*/, int /*impressos*/, bool /*noManager*/) {}
 
   static TVistaEDoc& Nenhuma() {

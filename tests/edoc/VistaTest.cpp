@@ -42,6 +42,7 @@ class VistaGravada : public TVistaEDoc {
   }
   void coletarMarcados(TAbaEDoc aba, TDataSet* dados, const char* coluna, int* reentregas) override {
     pedidos.push_back(std::string("marcados ") + NomeAba(aba));
+    if (!dados->Active()) return;
     for (dados->First(); !dados->Eof(); dados->Next()) {
       if (dados->FieldByName("SEL")->AsInteger() != 1) continue;
       InsereClausulaIn(1, dados->FieldByName(coluna)->Value());
@@ -205,6 +206,35 @@ TEST_F(VistaDaFamilia, TheFreightLettersPrintForTheCTeOfTheFamilyTheyAreGiven) {
   EXPECT_EQ(Roda([&] { cartas.imprimeCartaFrete(false); }), "Operation aborted");
   EXPECT_TRUE(Shown("Nenhum Documento Selecionado para ser Impresso!"));
   EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"botões off", "marcados CTe", "botões on"}));
+}
+
+// The receipts and the NFS-e take the selection of the NF-e family they are given, ticked in the
+// tab their view has in front: none ticked, the receipts refuse.
+TEST_F(VistaDaFamilia, TheReceiptsAndTheServiceInvoicesSelectThroughTheirSiblingsView) {
+  vista.ativa = TAbaEDoc::Romaneio;
+  TeDoc_NFe nfe(nullptr, nucleo.get(), &vista);
+  TeDoc_Comprovantes comprovantes(nullptr, &nfe, &vista);
+  EXPECT_EQ(Roda([&] { comprovantes.imprimirComprovantes(); }), "");
+  EXPECT_TRUE(Shown("Nenhum Documento Selecionado para Impressão do Comprovante!"));
+  TeDoc_NFSe nfse(nullptr, nucleo.get(), &nfe, &vista);
+  EXPECT_TRUE(nfse.selecionarNFSe()->IsEmpty());
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados Romaneio", "marcados NFSe"}));
+}
+
+// The point of sale asks its view whether the NF-e status tells of an expired certificate; then
+// the status is not read.
+TEST_F(VistaDaFamilia, ThePointOfSaleReadsAnExpiredCertificateThroughItsView) {
+  EntregaCTe({1101});
+  cte->Q_Cte->Open();
+  TeDoc_NFCe nfce(nullptr, nucleo.get(), &vista);
+  nucleo->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
+  EXPECT_NE(nfce.ConsultarStatusNFeParametros(), "");
+  manager_edoc::Scenario vencido;
+  vencido.action = manager_edoc::Action::ExpiredCertificate;
+  vencido.cnpj = kCnpjEmpresa1;
+  server->add_scenario(vencido);
+  EXPECT_EQ(nfce.ConsultarStatusNFeParametros(), "");
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"certificado", "certificado"}));
 }
 
 // Made with no view and no screen, a family asks Nenhuma(), which shows nothing and answers as an
