@@ -10,14 +10,6 @@ using framework::Cria;
 
 TF_eDocImpressaoBoleto* F_eDocImpressaoBoleto = nullptr;
 
-namespace {
-
-TQuery* Consulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  return framework::CriaConsulta(dono, nome, sql);
-}
-
-}  // namespace
-
 TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(TComponent* AOwner) : TFilter(AOwner) {
   SetName("F_eDocImpressaoBoleto");
   SetCaption("Detalhe Nota Faturada");
@@ -37,23 +29,23 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
   b_Sair = framework::CriaBotao(this, ToolBar1, "b_Sair", "&Sair", "");
   b_Sair->OnClick = [this](TObject* s) { b_SairClick(s); };
 
-  Q_Impressao_Boleto_Laser = Consulta(this, "Q_Impressao_Boleto_Laser", boleto_sql::kBoletoLaser);
-  Q_Impressao_Boleto_Avulsa_Laser = Consulta(this, "Q_Impressao_Boleto_Avulsa_Laser", boleto_sql::kBoletoAvulso);
-  Q_Parametros = Consulta(this, "Q_Parametros",
+  Q_Impressao_Boleto_Laser = framework::CriaConsulta(this, "Q_Impressao_Boleto_Laser", boleto_sql::kBoletoLaser);
+  Q_Impressao_Boleto_Avulsa_Laser = framework::CriaConsulta(this, "Q_Impressao_Boleto_Avulsa_Laser", boleto_sql::kBoletoAvulso);
+  Q_Parametros = framework::CriaConsulta(this, "Q_Parametros",
                           "SELECT VALOR_MINIMO_BOLETO, TAXA_ADICIONAL, DESCONTO_ABATIMENTO_BOLETO\n"
                           "  FROM NORVA_VEN.PARAMETROS\n"
                           " WHERE CODIGO_EMPRESA = :codigo_empresa");
-  Q_ParametrosFinanceiro = Consulta(this, "Q_ParametrosFinanceiro",
+  Q_ParametrosFinanceiro = framework::CriaConsulta(this, "Q_ParametrosFinanceiro",
                                     "SELECT IMPRIME_COMPROVANTE_ENTREGA, CAMINHO_IMAGENS_COBREBEMX\n"
                                     "  FROM NORVA_FIN.PARAMETROS\n"
                                     " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
   // with the "METODO_E" billing, companies 1 and 2 bill in the name of companies 3 and 4
-  Q_DadosCedente = Consulta(this, "Q_DadosCedente",
+  Q_DadosCedente = framework::CriaConsulta(this, "Q_DadosCedente",
                             "SELECT E.RAZAO_SOCIAL CEDENTE, E.CGC, E.ENDERECO, E.CEP, E.BAIRRO, E.CIDADE, E.UF\n"
                             "  FROM NORVA_FIS.EMPRESA E\n"
                             " WHERE E.CODIGO_EMPRESA = DECODE((SELECT MAX(CALCULO_FATURAMENTO) FROM NORVA.CONFIG_NORVA), 'METODO_E',\n"
                             "                                 DECODE(:EMPRESA, 1, 3, 2, 4, :EMPRESA), :EMPRESA)");
-  Q_AgenciaBoleto = Consulta(this, "Q_AgenciaBoleto",
+  Q_AgenciaBoleto = framework::CriaConsulta(this, "Q_AgenciaBoleto",
                              "SELECT MAX(DECODE(CC.SEQUENCIAL_CONTA_CORRENTE, :SEQUENCIAL_CONTA_CORRENTE, AG.CODIGO_AGENCIA)) CODIGO_AGENCIA_DEFAULT,\n"
                              "       MAX(DECODE(CC.SEQUENCIAL_CONTA_CORRENTE, :SEQUENCIAL_CONTA_CORRENTE, AG.DIGITO)) DIGITO_AGENCIA_DEFAULT,\n"
                              "       MAX(DECODE(CC.SEQUENCIAL_CONTA_CORRENTE, :SEQUENCIAL_CONTA_CORRENTE, CC.NUMERO_CONTA)) NUMERO_CONTA_DEFAULT,\n"
@@ -68,14 +60,14 @@ void TF_eDocImpressaoBoleto::CriaComponentes() {
                              "  FROM NORVA_FIN.CONTA_CORRENTE CC, NORVA_FIN.AGENCIA AG\n"
                              " WHERE AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA\n"
                              "   AND CC.SEQUENCIAL_CONTA_CORRENTE IN (:SEQUENCIAL_CONTA_CORRENTE, :SEQ_CONTA_CORRESPONDENTE)");
-  Q_Observacao_Banco = Consulta(this, "Q_Observacao_Banco",
+  Q_Observacao_Banco = framework::CriaConsulta(this, "Q_Observacao_Banco",
                                 "SELECT DECODE(CC.UTILIZA_OBSERVACAO_BOLETO, 1, CC.OBSERVACAO_BOLETO, B.OBSERVACAO_BOLETO) OBSERVACAO_BOLETO,\n"
                                 "       DECODE(CC.UTILIZA_OBSERVACAO_BOLETO, 1, NVL(CC.GERAR_OBS_PADRAO_VARIAVEIS, 0), 0) GERAR_OBS_PADRAO_VARIAVEIS\n"
                                 "  FROM NORVA_FIN.BANCO B, NORVA_FIN.CONTA_CORRENTE CC\n"
                                 " WHERE TO_NUMBER(B.CODIGO_BANCO) = :BANCO\n"
                                 "   AND CC.SEQUENCIAL_CONTA_CORRENTE(+) = :SEQUENCIAL_CONTA_CORRENTE");
-  qryDadosEmail = Consulta(this, "qryDadosEmail", boleto_sql::kDadosEmail);
-  qryEntidade = Consulta(this, "qryEntidade",
+  qryDadosEmail = framework::CriaConsulta(this, "qryDadosEmail", boleto_sql::kDadosEmail);
+  qryEntidade = framework::CriaConsulta(this, "qryEntidade",
                          "SELECT EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL\n"
                          " WHERE ID_ENTIDADE = :id_entidade AND TIPO_MAIL = 'FI'\n"
                          " ORDER BY ID_ENTIDADE_EMAIL");
@@ -93,7 +85,7 @@ void TF_eDocImpressaoBoleto::FormCreate(TObject*) {
   Faturamento = 0;
   sql_boleto_laser = Q_Impressao_Boleto_Laser->SQL().Text();
   sql_boleto_avulso = Q_Impressao_Boleto_Avulsa_Laser->SQL().Text();
-  TQuery* config = Consulta(nullptr, "", "SELECT CALCULO_FATURAMENTO FROM NORVA.CONFIG_NORVA");
+  TQuery* config = framework::CriaConsulta(nullptr, "", "SELECT CALCULO_FATURAMENTO FROM NORVA.CONFIG_NORVA");
   std::unique_ptr<TQuery> libera(config);
   config->Open();
   Metodo_Faturamento = config->IsEmpty() ? std::string() : config->FieldByName("CALCULO_FATURAMENTO")->AsString();

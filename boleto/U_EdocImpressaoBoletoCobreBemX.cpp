@@ -1,6 +1,7 @@
 // The slip of an account set to the COM slip component: the component's account configured from the
 // title's bank data and the company's parameters, one charge document from the selection's row, and
 // the component's print without preview.
+#include "framework/C_Consultas.h"
 #include <cstdlib>
 
 #include "db/Field.h"
@@ -131,9 +132,7 @@ void TF_eDocImpressaoBoleto::PreencherDocumentoCobreBemX() {
 }
 
 std::string TF_eDocImpressaoBoleto::RetornaHtmlBoletoCobreBemX(double CodigoBanco) {
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText("SELECT HTML_BOLETO_COBREBEMX FROM NORVA_FIN.BANCO\n"
+  auto q = framework::ConsultaAvulsa("SELECT HTML_BOLETO_COBREBEMX FROM NORVA_FIN.BANCO\n"
                    " WHERE CODIGO_BANCO = :CODIGO_BANCO AND HTML_BOLETO_COBREBEMX IS NOT NULL");
   q->ParamByName("CODIGO_BANCO")->SetAsFloat(CodigoBanco);
   q->Open();

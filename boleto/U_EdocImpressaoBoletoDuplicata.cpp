@@ -1,5 +1,6 @@
 // The trade bill (duplicata) of the invoices in key 8: one row per title, printed twice on an A4
 // page; a title tied to the invoice's order carries the invoice total.
+#include "framework/C_Consultas.h"
 #include "framework/C_Componentes.h"
 #include "db/Field.h"
 #include "U_ItemRelatorio.h"
@@ -142,8 +143,7 @@ void Via(report::Band& band, report::Image*& logo, double y, const char* via) {
 }  // namespace
 
 void TF_eDocImpressaoBoleto::CriaDuplicata() {
-  Q_Duplicata = Cria<TQuery>(this, "Q_Duplicata");
-  Q_Duplicata->SetDatabaseName("Data_Base");
+  Q_Duplicata = framework::CriaConsulta(this, "Q_Duplicata");
   Q_Duplicata->SQL().SetText(kDuplicata);
   Q_Duplicata->AfterOpen = [](TDataSet* d) {
     for (const char* f : {"VALOR_FATURA", "VALOR_DUPLICATA"}) d->FieldByName(f)->SetDisplayFormat("#,0.00;-#,0.00");

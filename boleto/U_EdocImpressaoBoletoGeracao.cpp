@@ -1,6 +1,7 @@
 // The generation run: for each selected title its slip is made (or the stored one reused), stored
 // with the title's typeable line, its notice queued, and the slips made merged into one file that
 // is opened or printed.
+#include "framework/C_Consultas.h"
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -31,14 +32,6 @@ namespace {
 void Erro(const std::string& texto) { MessageDlg(texto, mtError, {mbOK}); }
 
 std::string Inteiro(double valor) { return std::to_string(static_cast<long long>(valor)); }
-
-// A statement on the module's connection, its parameters bound by name.
-std::unique_ptr<TQuery> Comando(const std::string& sql) {
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
 
 // A folder of its own for one written file, inside this user's private slip folder.
 std::string PastaPropria() {
@@ -339,14 +332,14 @@ bool TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, cons
   if (ID_SERASA_PEFIN_ITEM != 0) {
     std::string linhas;
     for (int i = 1; i <= 8; ++i) linhas += ", LINHA_INSTRUCAO_" + std::to_string(i) + " = :LINHA_INSTRUCAO_" + std::to_string(i);
-    grava = Comando("UPDATE NORVA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :BOLETO, NOME_ARQUIVO = :NOME,\n"
+    grava = framework::ConsultaAvulsa("UPDATE NORVA_FIN.SERASA_PEFIN_ITEM SET BOLETO_IMPRESSO = :BOLETO, NOME_ARQUIVO = :NOME,\n"
                     "       LINHA_DIGITAVEL = :LINHA_DIGITAVEL, LOCAL_PAGAMENTO = :LOCAL_PAGAMENTO" + linhas + "\n"
                     " WHERE ID_SERASA_PEFIN_ITEM = :ID");
     grava->ParamByName("LINHA_DIGITAVEL")->SetAsString(LinhaDigitavel);
     grava->ParamByName("LOCAL_PAGAMENTO")->SetAsString(LocalPagamento);
     grava->ParamByName("ID")->SetAsFloat(ID_SERASA_PEFIN_ITEM);
   } else {
-    grava = Comando("INSERT INTO NORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER,\n"
+    grava = framework::ConsultaAvulsa("INSERT INTO NORVA_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER,\n"
                     "  NOME_ARQUIVO, BOLETO_IMPRESSO, USUARIO_CRIACAO, DATA_CRIACAO, ORIGEM, VALOR_BOLETO" + colunas + ",\n"
                     "  MENSAGEM_COMPLETA, JUSTIFICATIVA)\n"
                     "VALUES (NORVA_FIN.SQ_TITULO_RECEBER_BOLETO.NEXTVAL, :TITULO, :NOME, :BOLETO, USER, SYSDATE, :ORIGEM,\n"
@@ -374,7 +367,7 @@ bool TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, cons
     }
     grava->ExecSQL();
     if (ID_SERASA_PEFIN_ITEM == 0) {
-      auto linha = Comando("UPDATE NORVA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = :LINHA\n"
+      auto linha = framework::ConsultaAvulsa("UPDATE NORVA_FIN.TITULO_RECEBER SET LINHA_DIGITAVEL_BOLETO = :LINHA\n"
                            " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO");
       linha->ParamByName("LINHA")->SetAsString(LinhaDigitavel);
       linha->ParamByName("TITULO")->SetAsFloat(CampoSelecao("SEQUENCIAL_TITULO_RECEBER")->AsFloat());
@@ -389,7 +382,7 @@ bool TF_eDocImpressaoBoleto::GravarBoletoGerado(const std::string& Arquivo, cons
 }
 
 bool TF_eDocImpressaoBoleto::NumeroAindaDoTitulo() {
-  auto trava = Comando("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
+  auto trava = framework::ConsultaAvulsa("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
                        " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE");
   const double titulo = CampoSelecao("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
   trava->ParamByName("TITULO")->SetAsFloat(titulo);
@@ -403,14 +396,14 @@ bool TF_eDocImpressaoBoleto::NumeroAindaDoTitulo() {
 }
 
 bool TF_eDocImpressaoBoleto::ExisteBoletoGerado(double SequencialTitulo) {
-  auto q = Comando("SELECT 1 FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO");
+  auto q = framework::ConsultaAvulsa("SELECT 1 FROM NORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO");
   q->ParamByName("TITULO")->SetAsFloat(SequencialTitulo);
   q->Open();
   return !q->IsEmpty();
 }
 
 std::string TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo) {
-  auto q = Comando("SELECT NOME_ARQUIVO, BOLETO_IMPRESSO FROM NORVA_FIN.TITULO_RECEBER_BOLETO\n"
+  auto q = framework::ConsultaAvulsa("SELECT NOME_ARQUIVO, BOLETO_IMPRESSO FROM NORVA_FIN.TITULO_RECEBER_BOLETO\n"
                    " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO\n"
                    " ORDER BY DATA_CRIACAO DESC, ID_TITULO_RECEBER_BOLETO DESC");
   q->ParamByName("TITULO")->SetAsFloat(SequencialTitulo);
@@ -437,7 +430,7 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
 }
 
 std::string TF_eDocImpressaoBoleto::LeModoEmissao() {
-  auto q = Comando("SELECT MODO_EMISSAO_DOCUMENTO_EDOC FROM NORVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(:USUARIO)");
+  auto q = framework::ConsultaAvulsa("SELECT MODO_EMISSAO_DOCUMENTO_EDOC FROM NORVA_RH.FUNCIONARIO WHERE TRIM(USERNAME) = TRIM(:USUARIO)");
   q->ParamByName("USUARIO")->SetAsString(RetornaUsuarioOracle());
   q->Open();
   return q->IsEmpty() ? std::string() : q->Fields(0)->AsString();

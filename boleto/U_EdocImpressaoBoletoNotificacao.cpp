@@ -1,5 +1,6 @@
 // The slip e-mail notice: one notification with the slip attached, queued through the composer
 // for the sender outside the module; missing addresses are reported in the manager's log.
+#include "framework/C_Consultas.h"
 #include <memory>
 
 #include "db/Field.h"
@@ -32,15 +33,13 @@ std::string TF_eDocImpressaoBoleto::RetornaEmailsFinanceiros(double IdEntidade) 
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho,
                                                          bool Enviar) {
   if (!Enviar) return true;
-  TQuery envia(nullptr);
-  envia.SetDatabaseName("Data_Base");
-  envia.SQL().SetText(
+  auto envia = framework::ConsultaAvulsa(
       "SELECT 1 FROM NORVA_FIN.TITULO_RECEBER TR, NORVA_FIN.PARAMETROS P\n"
       " WHERE P.CODIGO_EMPRESA = TR.CODIGO_EMPRESA AND P.ENVIAR_EMAIL_BOLETO = 1\n"
       "   AND TR.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER");
-  envia.ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(SequencialTitulo);
-  envia.Open();
-  if (envia.IsEmpty()) return true;
+  envia->ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(SequencialTitulo);
+  envia->Open();
+  if (envia->IsEmpty()) return true;
 
   TQuery* d = qryDadosEmail;
   d->Close();
@@ -105,18 +104,16 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
   }
   // nothing was queued: false also when the lines were written already this run
   if (AvisoEnderecoNotificacao || !F_eDoc) return false;
-  TQuery nota(nullptr);
-  nota.SetDatabaseName("Data_Base");
-  nota.SQL().SetText(
+  auto nota = framework::ConsultaAvulsa(
       "SELECT NF.NUMERO_DOCUMENTO, NF.SERIE\n"
       "  FROM NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R, NORVA_MAT.NOTA_SAIDA NS, NORVA_NFE.NOTA_FISCAL NF\n"
       " WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
       "   AND NS.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA AND NS.SITUACAO = 'I'\n"
       "   AND NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL AND NF.SITUACAO = 'A'");
-  nota.ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(SequencialTitulo);
-  nota.Open();
-  const std::string numero = nota.IsEmpty() ? std::string() : nota.FieldByName("NUMERO_DOCUMENTO")->AsString();
-  const std::string serie = nota.IsEmpty() ? std::string() : nota.FieldByName("SERIE")->AsString();
+  nota->ParamByName("SEQUENCIAL_TITULO_RECEBER")->SetAsFloat(SequencialTitulo);
+  nota->Open();
+  const std::string numero = nota->IsEmpty() ? std::string() : nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
+  const std::string serie = nota->IsEmpty() ? std::string() : nota->FieldByName("SERIE")->AsString();
   if (remetente.empty())
     LogGerenciador("É necessário informar o email do remetente(Processo Notificação 1) para a NFe " + numero +
                        " série " + serie,

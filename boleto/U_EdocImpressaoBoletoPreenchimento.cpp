@@ -1,5 +1,6 @@
 // The slip filling rules: from the selection's current row to the slip object, by bank, and the
 // instruction lines with the observation text and its placeholders.
+#include "framework/C_Consultas.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -99,8 +100,7 @@ void Reabre(TQuery* q, std::initializer_list<std::pair<const char*, double>> par
 // A title's value read by its key through the form's query of `sql`; '' when there is none.
 std::string TF_eDocImpressaoBoleto::LeTitulo(const std::string& sql, double SequencialTitulo, int coluna) {
   if (!Q_Titulo) {
-    Q_Titulo = framework::Cria<TQuery>(this, "Q_Titulo");
-    Q_Titulo->SetDatabaseName("Data_Base");
+    Q_Titulo = framework::CriaConsulta(this, "Q_Titulo");
   }
   if (sqlTitulo != sql) {
     Q_Titulo->SQL().SetText(sql);
@@ -123,20 +123,16 @@ bool TF_eDocImpressaoBoleto::GerarNossoNumero(const Variant* NumeroLido) {
     if (NumeroLido) {
       // the title's row held while its number is drawn: a number another station drew for it since
       // it was read means that station makes (or made) its slip
-      TQuery trava(nullptr);
-      trava.SetDatabaseName("Data_Base");
-      trava.SQL().SetText("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
+      auto trava = framework::ConsultaAvulsa("SELECT NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER\n"
                           " WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO FOR UPDATE");
-      trava.ParamByName("TITULO")->SetAsFloat(titulo);
-      trava.Open();
-      livre = !trava.IsEmpty() && trava.Fields(0)->AsString() == VarToStr(*NumeroLido);
+      trava->ParamByName("TITULO")->SetAsFloat(titulo);
+      trava->Open();
+      livre = !trava->IsEmpty() && trava->Fields(0)->AsString() == VarToStr(*NumeroLido);
     }
     if (livre) {
-      TQuery bloco(nullptr);
-      bloco.SetDatabaseName("Data_Base");
-      bloco.SQL().SetText("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
-      bloco.ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
-      bloco.ExecSQL();
+      auto bloco = framework::ConsultaAvulsa("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
+      bloco->ParamByName("p_sequencial_titulo_receber")->SetAsFloat(titulo);
+      bloco->ExecSQL();
       desenhado = true;
     }
     if (propria) conexao->Commit();

@@ -1,4 +1,5 @@
 #include "U_MensagemNossoNumero.h"
+#include "framework/C_Consultas.h"
 
 #include <memory>
 
@@ -51,9 +52,7 @@ void MostraMensagemNossoNumero(const std::string& Texto, const Variant& SeqNumer
 bool VerificaFaixaNossoNumero(const Variant& CodigoBanco, const Variant& SeqNumeroConta) {
   bool esgotada = false;
   try {
-    TQuery q(nullptr);
-    q.SetDatabaseName("Data_Base");
-    q.SQL().SetText(
+    auto q = framework::ConsultaAvulsa(
         "SELECT /*PRG# 4405*/ NVL(B.TIPO_NUMERACAO_BOLETO, 'B') TIPO_NUMERACAO_BOLETO,\n"
         "       DECODE(NVL(B.TIPO_NUMERACAO_BOLETO, 'B'), 'B', NVL(B.NUMERO_BOLETO, 0), NVL(CC.NUMERO_BOLETO, 0)) NUMERO_BOLETO,\n"
         "       B.NOME NOME_BANCO, CC.NUMERO_CONTA || '-' || CC.DIGITO || '(' || CC.NOME || ')' NOME_CONTA,\n"
@@ -64,27 +63,27 @@ bool VerificaFaixaNossoNumero(const Variant& CodigoBanco, const Variant& SeqNume
         "   AND CC.CODIGO_BANCO = B.CODIGO_BANCO\n"
         "   AND TO_NUMBER(B.CODIGO_BANCO) = :CODIGO_BANCO\n"
         "   AND CC.SEQUENCIAL_CONTA_CORRENTE = :SEQ_NUMERO_CONTA");
-    q.ParamByName("CODIGO_BANCO")->SetValue(CodigoBanco);
-    q.ParamByName("SEQ_NUMERO_CONTA")->SetValue(SeqNumeroConta);
-    q.Open();
-    if (q.IsEmpty() || q.FieldByName("NOSSO_NUMERO_FIM")->IsNull()) return false;
-    const double ultimo = q.FieldByName("NUMERO_BOLETO")->AsFloat();
+    q->ParamByName("CODIGO_BANCO")->SetValue(CodigoBanco);
+    q->ParamByName("SEQ_NUMERO_CONTA")->SetValue(SeqNumeroConta);
+    q->Open();
+    if (q->IsEmpty() || q->FieldByName("NOSSO_NUMERO_FIM")->IsNull()) return false;
+    const double ultimo = q->FieldByName("NUMERO_BOLETO")->AsFloat();
     const double proximo = ultimo + 1;
-    const double fim = q.FieldByName("NOSSO_NUMERO_FIM")->AsFloat();
-    const Variant tipo = q.FieldByName("TIPO_NUMERACAO_BOLETO")->Value();
-    const std::string conta = "da conta corrente " + q.FieldByName("NOME_CONTA")->AsString();
+    const double fim = q->FieldByName("NOSSO_NUMERO_FIM")->AsFloat();
+    const Variant tipo = q->FieldByName("TIPO_NUMERACAO_BOLETO")->Value();
+    const std::string conta = "da conta corrente " + q->FieldByName("NOME_CONTA")->AsString();
     auto texto = [&](const std::string& inicio, const std::string& porBanco, const std::string& porConta) {
       return inicio + IIfVariant(tipo, Variant("B"), Variant(porBanco), Variant(porConta)).AsString() + "\r" +
              "Nosso-Número: " + "\r" + " Atual  -> " + FloatToStr(proximo) + "\r" + " Limite -> " +
-             q.FieldByName("NOSSO_NUMERO_FIM")->AsString() + "\r" + "\r" + "Entre em contato com o Banco " +
-             q.FieldByName("NOME_BANCO")->AsString() + ", para obter uma nova faixa.";
+             q->FieldByName("NOSSO_NUMERO_FIM")->AsString() + "\r" + "\r" + "Entre em contato com o Banco " +
+             q->FieldByName("NOME_BANCO")->AsString() + ", para obter uma nova faixa.";
     };
     if (fim <= proximo) {
       esgotada = fim < proximo;
       MostraMensagemNossoNumero(texto("A faixa de nosso-número ", "acabou!", conta + " acabou!"), SeqNumeroConta);
-    } else if (!q.FieldByName("QUANTIDADE_RESTA_MSG")->IsNull() &&
-               fim <= ultimo + q.FieldByName("QUANTIDADE_RESTA_MSG")->AsFloat() &&
-               q.FieldByName("FLAG_MENSAGEM")->AsInteger() == 1) {
+    } else if (!q->FieldByName("QUANTIDADE_RESTA_MSG")->IsNull() &&
+               fim <= ultimo + q->FieldByName("QUANTIDADE_RESTA_MSG")->AsFloat() &&
+               q->FieldByName("FLAG_MENSAGEM")->AsInteger() == 1) {
       MostraMensagemNossoNumero(texto("A faixa de nosso-número atual ", "está acabando!!", conta + " está acabando!!"),
                                 SeqNumeroConta);
     }

@@ -68,8 +68,7 @@ TF_Notify::TF_Notify(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   btnEnviar = CriaBotao(this, ToolBar1, "btnEnviar", "&Enviar", "Enviar Notificação");
   btnEnviar->OnClick = [this](TObject* s) { btnEnviarClick(s); };
 
-  qryRemetente = Cria<TQuery>(this, "qryRemetente");
-  qryRemetente->SetDatabaseName("Data_Base");
+  qryRemetente = framework::CriaConsulta(this, "qryRemetente");
   qryRemetente->SQL().SetText(
       "SELECT P.REMETENTE_DEFAULT, 1 ORDEM\n"
       "  FROM NORVA.PROCESSO_NOTIFICACAO P\n"

@@ -1,4 +1,7 @@
 #pragma once
+#ifdef NORVA_EDOC_FAMILIA
+#error "A document family reaches the screen through its view (U_eDoc_Vista.h), not through the form."
+#endif
 // The electronic-document manager "Gerenciador e-Doc": one tab per document family with its
 // selection grid, the operations panel, the progress log, the Manager eDoc's environment, mode and
 // service situation, the communication-failure panel, the contingency strip, the certificate
@@ -86,8 +89,6 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   TQuery* Q_UsuarioPreferencias;
   TQuery* Q_Observacoes = nullptr;
   TDataSource* DS_Observacoes = nullptr;
-  // The manifests a document is in (the NF-e and CT-e cancellation checks).
-  TQuery* Q_MDFeDocumentos = nullptr;
 
   // The Manager eDoc connection, the answers' reading, the TX2 writer and the log every family shares.
   TNucleoEDoc* Nucleo = nullptr;
@@ -107,8 +108,7 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   int v_id_viagem_romaneio = 0;
   int v_sequencial_romaneio_viagem = 0;
   bool vPermiteContigenciaFSDA = true;
-  // What the cancellation dialog handed over.
-  TDadosCancelamento Cancelamento;
+  // What the cancellation dialog handed over (into the view's Cancelamento).
   void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                          int id_recepcao_produto, int sequencial_pedido_destino, bool confirmado);
 
@@ -116,16 +116,36 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo) override;
   void habilitarBotoes(bool Habilitar, bool SemComunicacao) override;
   void exibirFalhaComunicacao(bool Exibir, const std::string& Mensagem);
-  bool verificarCertificadoVencido(const std::string& Retorno);
+  bool verificarCertificadoVencido(const std::string& Retorno) override;
   void VerificaVencimentoCertificado(const std::string& tipo);
   std::string GetNomeDiretorioTemp() override;
   std::string ambiente() const override { return lblAmbiente->Caption(); }
+  // What the families ask of the screen (see TVistaEDoc).
+  bool visivel() const override { return Visible(); }
+  bool abaVisivel(TAbaEDoc aba) const override;
+  bool abaAtiva(TAbaEDoc aba) const override;
+  void coletarMarcados(TAbaEDoc aba, TDataSet* dados, const char* coluna, int* reentregas) override;
+  std::vector<Variant> colunaDaGrade(TAbaEDoc aba, const char* coluna) override;
+  void marcarLinhas(TAbaEDoc aba, TQuery* dados, const char* chave, int Marca) override;
+  TQuery* preferenciasUsuario() override { return Q_UsuarioPreferencias; }
+  int impressoraEscolhida() const override { return ComboBoxImpressoras->ItemIndex(); }
+  bool variosDocumentosComLeitor() const override;
+  void habilitarBotoesCTePapel() override;
+  void habilitarCancelamento() override;
+  void limparProgresso() override;
+  void mostrarAba(TAbaEDoc aba) override;
+  void mostrarCancelamentoNFe(bool Mostrar) override;
+  bool statusMDFeLivre() const override;
+  void segurarStatusMDFe(bool Segurar) override;
+  void agendarStatus(int intervalo) override;
+  std::string tipoRemessaBoletos() override;
+  void registrarBoletos() override;
   bool abaMDFeVisivel();
   bool abaCTeVisivel();
-  bool abaNFSeVisivel();
+  bool abaNFSeVisivel() override;
   bool ladoCTeAtivo();
-  TQuery* datasetAbaAtiva(TQuery* padrao);
-  void exibirStatusServicoMDFe(const std::string& retorno);
+  TQuery* datasetAbaAtiva(TQuery* padrao) override;
+  void exibirStatusServicoMDFe(const std::string& retorno) override;
   // The print caption and the shown buttons after it as a tab of `documento` ("DANFE", "DACTE",
   // "DAMDFE") puts them: the manifests' Preview before Imprime, the others' Imprime first; the
   // shown extras side by side under their heading.
@@ -133,18 +153,18 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   void interpretarStatusCTe(const std::string& retorno);
 
   // ---- the Manager eDoc's service status, emission modes and contingency --------------------
-  void verificarStatusServico();
+  void verificarStatusServico() override;
   std::string validarStatus(const std::string& retorno);
   // The service status of the active family.
   void atualizarStatusFacade();
-  void atualizarStatusCTe();
+  void atualizarStatusCTe() override;
   // "NORMAL" or "CONTINGENCIA" (FS-DA) of the Manager's CT-e configuration.
   std::string retornaModoCTe();
-  void atualizarStatusNFSe();
-  void formaEmissaoAtual(TFormaEmissao& Forma);
-  void formaEmissaoCTe(TFormaEmissao& Forma);
-  void formaEmissaoMDFe(TFormaEmissao& Forma);
-  std::string lerMotivoContingencia();
+  void atualizarStatusNFSe() override;
+  void formaEmissaoAtual(TFormaEmissao& Forma) override;
+  void formaEmissaoCTe(TFormaEmissao& Forma) override;
+  void formaEmissaoMDFe(TFormaEmissao& Forma) override;
+  std::string lerMotivoContingencia() override;
   void preencherMotivosContingencia(const std::string& Motivos);
   void preencherModosNFe();
   void preencherModosCTe();
@@ -157,46 +177,28 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
 
   // ---- the entries: one invoice, a cattle purchase order, loads (key 14, cleared on return), the
   // CT-e tab (key 15), the trip tab (key 14), the NFS-e tab (key `chave`); each shows only its tab
-  // and opens the screen modally, or warns when nothing is listed. The MDF-e entry is its family's.
+  // and opens the screen modally, or warns when nothing is listed; the manifests (key 16).
   TNFe gerenciarNFe(int id_nota_fiscal);
   void gerenciarOrdemCompra(int id_ordem_compra);
   void gerenciarRomaneio();
   void gerenciarCTe();
   void gerenciarViagem();
   void gerenciarNFSe(int chave);
+  void gerenciarMDFe();
 
   // ---- what the families' operations ask of the screen ----------------------------------------
-  // "ImprimirUnidadeTributada" for the NF-e listed under key 1, told to the Manager of the
-  // previous request.
-  void configurarImpressaoUnidadeTributada();
-  // One request per e-mail address of the entity; envia posts to one address, confirmacao makes the
-  // green line of an accepted answer.
-  void enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
-                                const std::function<std::string(const std::string&)>& envia,
-                                const std::function<std::string(const std::string&)>& confirmacao);
-  bool documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal);
   // Shows the cancellation dialog; true when it was confirmed.
-  bool abrirDialogoCancelamento();
+  bool abrirDialogoCancelamento() override;
   // The Manager printer of a print request: the list's text when "Utilizar Gerenciador eDoc" is
   // ticked and an item other than the first is chosen, else empty (the Manager's default).
-  std::string impressoraManager();
-  // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
-  // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
-  void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
-  // The PDF the Manager hands out for the request `pedido` (its answer is the PDF's address)
-  // fetched into `arquivo` and added to `arquivos`; a document the Manager cannot hand out is left
-  // out and the failure's text returned (empty when fetched).
-  std::string baixarPDFManager(const std::string& pedido, const std::string& arquivo, const std::string& documento,
-                               TStringList& arquivos);
+  std::string impressoraManager() override;
   // The closing message of a print run: the refused numbers (", "), and whether any was printed;
   // the jobs given to the Manager (`noManager`) are told on its printer and address.
-  void avisarImpressao(const std::string& recusados, int impressos, bool noManager);
+  void avisarImpressao(const std::string& recusados, int impressos, bool noManager) override;
   // A conference report on screen in a preview window of its own, the buttons disabled meanwhile.
-  void mostrarRelatorioConferencia(TppReport* relatorio);
+  void mostrarRelatorioConferencia(TppReport* relatorio) override;
   // The sales order of the invoice's outgoing note has a return occurrence.
   bool VerificaBO(double AID_NFe);
-  // A receivable title of the CT-e has an amount received.
-  bool verificarTituloRecebidoCTe(double id_cte);
 
   // ---- handlers -----------------------------------------------------------------------------
   void FormCreate(TObject* Sender) override;
@@ -216,7 +218,6 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   // Undo the billing of the load's ticked notes, or of the trip's ticked CT-e.
   virtual void btnDesfazerClick(TObject* Sender);
   virtual void btnDesfazerFaturamentoCTeClick(TObject* Sender);
-  void desfaturarCTe(int IdViagem, int IdCTe);
   virtual void btnEnviaClick(TObject* Sender);
   virtual void btnResolveClick(TObject* Sender);
   virtual void btnCancelaClick(TObject* Sender);
@@ -262,12 +263,10 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
 
  private:
   TUpdateSQL *UPD_UsuarioPreferencias = nullptr, *UPD_Observacoes = nullptr;
-  // The billing e-mails of an entity (NF-e and CT-e e-mail).
-  TQuery* Q_email = nullptr;
   int v_sequencial_romaneio_selecionado = 0;
   int indiceModoAnterior_ = 0;
   double entidadeUsuario_ = 0;
-  void CriaConsultas(); void CriaConsultasCancelamento();
+  void CriaConsultas();
   // The conference reports' datasets (each family's report; the DANFE's details also serve the NFS-e's).
   void CriaConsultasImpressao();
   // The operations panel and the Manager eDoc connection, or the printing panel when the company
@@ -275,6 +274,8 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   void configurarPaineisNFe(int altura);
   void CriaAlertas(); void CriaAbas(); void CriaPainelOperacoes(); void CriaPainelImpressao(); void LigaEventos();
   void ajustarAbaAtiva();
+  TTabSheet* aba(TAbaEDoc a) const;
+  TcxGridDBTableView* grade(TAbaEDoc a) const;
   void verificarManagerAtivo();
   // Warns with the refusal of an operation (Envio, Cancelamento, Resolver, Averbação) and aborts
   // when the Manager eDoc did not answer at show.
@@ -308,6 +309,10 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   // Runs an MDF-e action of the panel: an error goes into the log in red (after re-ticking the
   // selection when `remarca`), and the action buttons are enabled again in every case.
   void acaoComBotoes(bool remarca, const std::function<void()>& acao);
+  // "Documentos": false when the remittance type of the slips stops it here (the registration
+  // service run from the invoices' side); `acao` with the buttons held.
+  bool documentosPelaRemessa(bool notas);
+  void comBotoesDocumentos(const std::function<void()>& acao);
 };
 
 extern TF_eDoc* F_eDoc;

@@ -5,7 +5,6 @@
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
@@ -131,8 +130,8 @@ Variant Texto(const std::string& s) { return s.empty() ? Null() : Variant(s); }
 
 }  // namespace
 
-TeDoc_CTe::TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_CTe::TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista, TeDoc_NFe* nfe)
+    : TComponent(AOwner), Nucleo(nucleo), Vista(TVistaEDoc::DaFamilia(vista)), FamiliaNFe(nfe) {
   SetName("eDoc_CTe");
   CriaConsultasCTe();
   CriaConsultasCancelamentoCTe();
@@ -171,21 +170,21 @@ void TeDoc_CTe::habilitaEdoc_Nfe_Cte(int sequencial_romaneio) {
   Q_Viagem->SQL().SetText(SqlViagemCteNfe());
   Q_Viagem->ParamByName("sequencial_romaneio")->SetAsInteger(sequencial_romaneio);
   Q_Viagem->Open();
-  if (!Q_Viagem->IsEmpty()) Tela->TabSheetViagem->SetTabVisible(true);
+  if (!Q_Viagem->IsEmpty()) Vista->mostrarAba(TAbaEDoc::Viagem);
 }
 
 namespace {
 
 // The ids of the ticked rows of a tab's grid, under key 1.
-void Coleta(TQuery* dados, TcxGridDBTableView* v) {
-  if (dados->Active()) edoc::ColetaMarcados(dados, v, "ID_CTE");
+void Coleta(TVistaEDoc* vista, TAbaEDoc aba, TQuery* dados) {
+  if (dados->Active()) vista->coletarMarcados(aba, dados, "ID_CTE");
 }
 
 }  // namespace
 
-void TeDoc_CTe::selecionarCTeAvulso() { Coleta(Q_Cte, Tela->cxGridDBTCTeAvulso); }
+void TeDoc_CTe::selecionarCTeAvulso() { Coleta(Vista, TAbaEDoc::CTe, Q_Cte); }
 
-void TeDoc_CTe::selecionarCTeViagem() { Coleta(Q_Viagem, Tela->cxGridDBTViagem); }
+void TeDoc_CTe::selecionarCTeViagem() { Coleta(Vista, TAbaEDoc::Viagem, Q_Viagem); }
 
 void TeDoc_CTe::marcarCTeGrade(bool viagem) {
   LimpaClausulaIn(1);
@@ -200,20 +199,16 @@ void TeDoc_CTe::marcarCTeGrade(bool viagem) {
   if (especie == "CTe") {
     Vista->habilitarBotoes(true, true);
   } else if (especie == "CT") {
-    for (TSpeedButton* b : {Tela->btnImprime, Tela->btnPreview}) b->SetEnabled(true);
-    for (TSpeedButton* b : {Tela->btnEnvia, Tela->btnResolve, Tela->btnCancela, Tela->btnEncerra, Tela->btnReenvia,
-                            Tela->btnExporta, Tela->btnInutiliza, Tela->btnDocumentos, Tela->BtnCertificados})
-      b->SetEnabled(false);
-    Tela->btnTermoCompromisso->SetVisible(false);
+    Vista->habilitarBotoesCTePapel();
   } else {
     Vista->habilitarBotoes(false, false);
   }
-  if (Q_CTeSelecionado->FieldByName("DOCUMENTO_EMITIDO_FORA_SISTEMA")->AsInteger() == 1) Tela->btnCancela->SetEnabled(true);
+  if (Q_CTeSelecionado->FieldByName("DOCUMENTO_EMITIDO_FORA_SISTEMA")->AsInteger() == 1) Vista->habilitarCancelamento();
 }
 
 TQuery* TeDoc_CTe::selecionarCTe() {
   LimpaClausulaIn(1);
-  if (Tela->TabSheetCTe->TabVisible())
+  if (Vista->abaVisivel(TAbaEDoc::CTe))
     selecionarCTeAvulso();
   else
     selecionarCTeViagem();
@@ -224,7 +219,7 @@ TQuery* TeDoc_CTe::selecionarCTe() {
 
 void TeDoc_CTe::remarcarSelecaoCTe(TQuery* selecao) {
   try {
-    TQuery* dados = Tela->TabSheetCTe->TabVisible() ? Q_Cte : Q_Viagem;
+    TQuery* dados = Vista->abaVisivel(TAbaEDoc::CTe) ? Q_Cte : Q_Viagem;
     dados->Close();
     dados->Open();
     edoc::RemarcaSelecao(dados, selecao, "ID_CTE");

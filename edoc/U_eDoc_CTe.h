@@ -3,7 +3,7 @@
 // selection, the TX2 text and its pre-send check, the send in batch or one document per request,
 // the answers applied to NORVA_FIS.CTE, resolve, discard, cancel, e-mail, XML export, print and
 // preview, the DACTE conference reports and the trip fuelling report. It reaches the Manager eDoc
-// through the core; the screen, when there is one, gives the controls an operation shows its work in.
+// through the core and shows its work through its view of the screen.
 #include <set>
 #include <string>
 #include <vector>
@@ -18,21 +18,22 @@
 #include "report/Items.h"
 #include "rtl/Variants.h"
 
-class TF_eDoc;
+class TeDoc_NFe;
 class TStringList;
 class TppDBPipeline;
 class TppReport;
 
 class TeDoc_CTe : public TComponent {
  public:
-  // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  // `vista` may be null: the operations then show nothing.
+  TeDoc_CTe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista = nullptr, TeDoc_NFe* nfe = nullptr);
   std::string ClassName() const override { return "TeDoc_CTe"; }
 
   TNucleoEDoc* const Nucleo;
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
+  // The NF-e family whose load list the trip CT-e follow (null: none).
+  TeDoc_NFe* const FamiliaNFe;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The CT-e tab's CT-e (key 15) and the trip tab's (key 14), the screen's grids show them, and
@@ -104,6 +105,12 @@ class TeDoc_CTe : public TComponent {
   bool extrairProcEventoCTe(const std::string& Resposta, std::string& Xml);
   // The category's outside-system flag of a CT-e (0 when none).
   double documentoEmitidoForaSistemaCTe(double IdCTe);
+  // "Desfazer Manifestação": the billing of the trip's ticked CT-e undone, each in a transaction
+  // of its own; a CT-e of the load `sequencialRomaneio` (0: none chosen) by the load's routine.
+  void desfazerFaturamentoCTe(int sequencialRomaneio);
+  void desfaturarCTe(int IdViagem, int IdCTe, int sequencialRomaneio);
+  // A receivable title of the CT-e has an amount received.
+  bool verificarTituloRecebidoCTe(double id_cte);
 
   // ---- TX2 text and the pre-send check ---------------------------------------------------------
   void gerarTX2CTe(TCTe& rec);

@@ -7,8 +7,9 @@
 #include "ui/Forms.h"
 #include "report/Items.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
+#include "report/ppDBPipeline.h"
+#include "report/ppReport.h"
 #include "U_eDocTexto.h"
 
 namespace {
@@ -151,5 +152,5 @@ void TeDoc_CTe::previewAbastecimentoViagem(bool p_imprimir) {
     ppRViagemAbastecimento->Print();
     return;
   }
-  Tela->mostrarRelatorioConferencia(ppRViagemAbastecimento);
+  Vista->mostrarRelatorioConferencia(ppRViagemAbastecimento);
 }

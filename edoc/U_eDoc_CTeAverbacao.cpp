@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 
 #include "framework/C_Consultas.h"
@@ -78,17 +77,6 @@ std::vector<double> LerClausulaIn(int chave) {
 
 }  // namespace
 
-void TF_eDoc::btnAverbarSeguroClick(TObject*) {
-  verificarSemControle("a a Averbação do Documento Fiscal");
-  RichProgresso->Lines()->Clear();
-  Nucleo->exibirLog("Iniciando processo de Averbação Seguro CTe...", clBlack);
-  try {
-    CTe->processarAverbacaoSeguroCTe(CTe->selecionarCTe());
-  } catch (const std::exception&) {
-    // already logged
-  }
-}
-
 TQuery* TeDoc_CTe::selecionarCTeAverbacaoPendente() {
   LimpaClausulaIn(1);
   TQuery* q = Consulta(this, Q_CtePendenteAverbacaoSeguro, "Q_CtePendenteAverbacaoSeguro", kCtePendenteAverbacaoSeguro);
@@ -109,7 +97,7 @@ void TeDoc_CTe::processarAverbacaoSeguroCTe(TQuery* Selecao) {
     Q_CTeSelecionado->Open();
   };
   try {
-    if (!Selecao->IsEmpty()) Tela->atualizarStatusCTe();
+    if (!Selecao->IsEmpty()) Vista->atualizarStatusCTe();
     std::set<double> tentados;
     averbarSeguroCTes(Selecao, &tentados);
     averbarSeguroCTes(selecionarCTeAverbacaoPendente(), &tentados);

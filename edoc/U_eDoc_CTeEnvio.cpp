@@ -7,7 +7,6 @@
 #include "net/FormEncoding.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
@@ -61,7 +60,7 @@ bool TeDoc_CTe::validarSelecaoCTe(const std::string& operacao) {
                mtWarning, {mbOK});
     valida = false;
   }
-  if (Tela && Tela->NFe->Q_Romaneio->Active() && !Tela->NFe->Q_Romaneio->IsEmpty()) {
+  if (FamiliaNFe && FamiliaNFe->Q_Romaneio->Active() && !FamiliaNFe->Q_Romaneio->IsEmpty()) {
     auto notas = framework::ConsultaAvulsa(
         "SELECT F.NUMERO_DOCUMENTO FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA N, NORVA_NFE.NOTA_FISCAL F\n"
         " WHERE P.ID_CTE = :ID_CTE AND N.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO\n"
@@ -85,8 +84,8 @@ bool TeDoc_CTe::validarSelecaoCTe(const std::string& operacao) {
   }
   if (operacao == "E") {
     TFormaEmissao forma;
-    Tela->formaEmissaoCTe(forma);
-    if (!edoc::MotivoContingenciaInformado(forma.codigo == 5, Tela->lerMotivoContingencia())) valida = false;
+    Vista->formaEmissaoCTe(forma);
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 5, Vista->lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
@@ -103,8 +102,8 @@ void AcaoCTe(TeDoc_CTe* f, TQuery* selecao, const std::function<void()>& acao) {
 void TeDoc_CTe::enviarCTeFacade(TQuery* selecao) {
   AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("E")) return;
-    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
-    Tela->RichProgresso->Lines()->Clear();
+    if (!selecao->IsEmpty()) Vista->atualizarStatusCTe();
+    Vista->limparProgresso();
     enviarLoteCTe(selecao);
     Nucleo->exibirLog("", clBlack);
     processarAverbacaoSeguroCTe(selecao);
@@ -113,9 +112,9 @@ void TeDoc_CTe::enviarCTeFacade(TQuery* selecao) {
 
 void TeDoc_CTe::setarFormaEmissaoCTe(TCTe& rec) {
   TFormaEmissao forma;
-  Tela->formaEmissaoCTe(forma);
+  Vista->formaEmissaoCTe(forma);
   const bool fsda = forma.codigo == 5;
-  const std::string motivo = Tela->lerMotivoContingencia();
+  const std::string motivo = Vista->lerMotivoContingencia();
   try {
     auto q = framework::ConsultaAvulsa(
         "BEGIN\n"
@@ -154,11 +153,8 @@ void TeDoc_CTe::enviarLoteCTe(TQuery* selecao) {
 
   if (porDocumento) {
     // One request per CT-e, in the order the visible tab's grid shows them.
-    TcxGridDBTableView* grade = Tela->TabSheetCTe->TabVisible() ? Tela->cxGridDBTCTeAvulso : Tela->cxGridDBTViagem;
-    grade->ViewData()->Expand(true);
-    const int coluna = grade->GetColumnByFieldName("NUMERO_DOCUMENTO")->Index();
-    for (int i = 0; i < grade->ViewData()->RowCount(); ++i) {
-      const Variant numero = grade->ViewData()->Rows(i)->Values(coluna);
+    const TAbaEDoc aba = Vista->abaVisivel(TAbaEDoc::CTe) ? TAbaEDoc::CTe : TAbaEDoc::Viagem;
+    for (const Variant& numero : Vista->colunaDaGrade(aba, "NUMERO_DOCUMENTO")) {
       if (!selecao->Locate("NUMERO_DOCUMENTO", numero)) continue;
       TStringList texto;
       texto.Add("Formato=tx2");
@@ -344,13 +340,13 @@ void TeDoc_CTe::exibirRetornoCTe(const TRetornoManager& ret) {
 // ---- resolve -------------------------------------------------------------------------------------
 
 void TeDoc_CTe::resolverCTeFacade(TQuery* selecao) {
-  Tela->RichProgresso->Lines()->Clear();
+  Vista->limparProgresso();
   TFormaEmissao forma;
-  Tela->formaEmissaoCTe(forma);
+  Vista->formaEmissaoCTe(forma);
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   AcaoCTe(this, selecao, [&] {
     if (!validarSelecaoCTe("R")) return;
-    if (!selecao->IsEmpty()) Tela->atualizarStatusCTe();
+    if (!selecao->IsEmpty()) Vista->atualizarStatusCTe();
     for (selecao->First(); !selecao->Eof(); selecao->Next()) {
       resolverCTe(selecao->FieldByName("ID_CTE")->AsFloat(), selecao->FieldByName("CHAVE_ACESSO")->AsString());
       Nucleo->exibirLog("", clBlack);

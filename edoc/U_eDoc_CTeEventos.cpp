@@ -8,7 +8,6 @@
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
@@ -89,13 +88,13 @@ void TeDoc_CTe::verificaSelecaoCancelamentoCTe(TQuery* selecao) {
   VerificaSelecaoCancelamento(selecao, {"Não é permitido o cancelamento da(s) CTe(s) ",
                                         " pois somente é permitido o cancelamento de CTe Autorizadas! ",
                                         "Atenção! Selecione uma CTe para prosseguir! ", "CTe"},
-                              Tela->Cancelamento.reimprimeSelecao);
-  Tela->Cancelamento.reimprimeSelecao = "0";
+                              Vista->Cancelamento.reimprimeSelecao);
+  Vista->Cancelamento.reimprimeSelecao = "0";
 }
 
 void TeDoc_CTe::gerenciaCancelamentoCTe(TQuery* selecao) {
-  if (!Tela->abrirDialogoCancelamento()) return;
-  Tela->atualizarStatusCTe();
+  if (!Vista->abrirDialogoCancelamento()) return;
+  Vista->atualizarStatusCTe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarCTe(selecao->FieldByName("ID_CTE")->AsFloat());
   remarcarSelecaoCTe(selecao);
 }
@@ -109,13 +108,13 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
     MessageDlg("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!", mtWarning, {mbOK});
     return;
   }
-  if (Tela->documentoEmMDFeAtivo(id_cte, 0)) {
+  if (Nucleo->documentoEmMDFeAtivo(id_cte, 0)) {
     MessageDlg(AvisoMDFe("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação ",
-                         Tela->Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
+                         Nucleo->Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
                mtWarning, {mbOK});
     return;
   }
-  if (Tela->verificarTituloRecebidoCTe(id_cte)) {
+  if (verificarTituloRecebidoCTe(id_cte)) {
     MessageDlg("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a baixa "
                "do Titulo se quiser continuar o Cancelamento!\"",
                mtWarning, {mbOK});
@@ -124,11 +123,11 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
   const std::string chave = q->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string data = q->FieldByName("DATA_CANCELAMENTO_CTE")->AsString();
   const std::string fuso = q->FieldByName("FUSO")->AsString();
-  cancJustificativaCTe = JustificativaEfetiva(Tela->Cancelamento.cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+  cancJustificativaCTe = JustificativaEfetiva(Vista->Cancelamento.cancJustificativa, q->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   const Variant transmissor = q->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoCTeProcessamento(id_cte);
   retornoCancelamentoCTe.clear();
-  if (!Tela->Cancelamento.cancelamento_nota) return;
+  if (!Vista->Cancelamento.cancelamento_nota) return;
   Nucleo->exibirLog("Configurando Cancelamento...", clBlack);
   // The database cancel of the CT-e's own effects, in a transaction of its own.
   auto cancelaNoBanco = [&] {
@@ -144,7 +143,7 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
   auto falha = [&](const std::string& mensagem) {
     Application->MessageBox(
         "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
-        Tela->Caption(), MB_OK | MB_ICONERROR);
+        Nucleo->titulo(), MB_OK | MB_ICONERROR);
     throw Exception(mensagem);
   };
   // Issued outside the system: the authority holds no such CT-e; its cancel is final here.
@@ -253,7 +252,7 @@ void TeDoc_CTe::gerenciaReenvioEmailsCte(TQuery* selecao) {
 void TeDoc_CTe::reenviarEmailCTe(const std::string& chave, const std::string& destinatario, const std::string& numero,
                                  double id_entidade) {
   try {
-    Tela->enviarParaEmailsEntidade(
+    Nucleo->enviarParaEmailsEntidade(
         id_entidade, "Não existe email cadastrado para destinatário: " + destinatario + ", cte :" + numero,
         [&](const std::string& email) {
           return Nucleo->IdHTTP1->Post(
@@ -295,9 +294,9 @@ void TeDoc_CTe::previewCTe() {
       }
       // a CT-e the Manager cannot hand out is left out; the others are fetched all the same
       const std::string chave = selecao->FieldByName("CHAVE_ACESSO")->AsString();
-      Tela->baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
-                             edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), chave, ".pdf"),
-                             "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
+      Nucleo->baixarPDFManager(Nucleo->ServerURL + edoc::caminhos::kCTeImprime + net::FormEncode(chave) + "&url=1",
+                               edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), chave, ".pdf"),
+                               "do CTe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString(), arquivos);
     }
     if (arquivos.Count() > 0) AbreArquivo(MesclaPDFs(arquivos, "Dactes" + FormatDateTime("ddmmyyyyhhmmss", Now()) + ".pdf"));
   } catch (const Exception&) {
@@ -309,6 +308,16 @@ void TeDoc_CTe::previewCTe() {
     Q_DacteConferencia->Close();
     Q_DacteConferencia->ParamByName("manual")->SetAsInteger(manual);
     Q_DacteConferencia->Open();
-    if (!Q_DacteConferencia->IsEmpty()) Tela->mostrarRelatorioConferencia(manual ? ppRCT : DacteConferencia);
+    if (!Q_DacteConferencia->IsEmpty()) Vista->mostrarRelatorioConferencia(manual ? ppRCT : DacteConferencia);
   }
+}
+
+bool TeDoc_CTe::verificarTituloRecebidoCTe(double id_cte) {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT COUNT(1) FROM NORVA_FIS.CTE_TITULO_RECEBER T\n"
+      " WHERE T.ID_CTE = :ID_CTE\n"
+      "   AND NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(T.SEQUENCIAL_TITULO_RECEBER) > 0");
+  q->ParamByName("ID_CTE")->SetAsFloat(id_cte);
+  q->Open();
+  return q->Fields(0)->AsInteger() > 0;
 }

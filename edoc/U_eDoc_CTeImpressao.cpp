@@ -10,7 +10,7 @@ using namespace edoc::conferencia;
 
 void TeDoc_CTe::imprimirCTe() {
   Vista->habilitarBotoes(false, false);
-  edoc::ImprimeSelecao(Tela, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
+  edoc::ImprimeSelecao(Nucleo, Vista, selecionarCTe(), "SITUACAO", {"A", "C"}, "NUMERO_DOCUMENTO",
                        Nucleo->ServerURL + edoc::caminhos::kCTeImprime,
                        "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
 }

@@ -10,8 +10,9 @@
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
 #include "ui/StdCtrls.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
+#include "U_eDocApoio.h"
+#include "printing/U_eDocImpressaoDocumentos.h"
 #include "U_eDocItensRelatorio.h"
 
 using framework::Cria;
@@ -46,8 +47,8 @@ void FormatosDaCarta(TDataSet* d) {
 
 }  // namespace
 
-TeDoc_CartaFrete::TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_CartaFrete::TeDoc_CartaFrete(TComponent* AOwner, TeDoc_CTe* cte, TVistaEDoc* vista)
+    : TComponent(AOwner), Vista(TVistaEDoc::DaFamilia(vista)), FamiliaCTe(cte) {
   SetName("CartaFrete");
   Q_CartaFrete = CriaConsulta(this, "Q_CartaFrete", SqlCartas(6));
   DS_CartaFrete = Cria<TDataSource>(this, "DS_CartaFrete");
@@ -235,7 +236,7 @@ void TeDoc_CartaFrete::Saida(TDataSource* dados, bool p_imprimir) {
     return;
   }
   ppCartaFrete->DeviceType = dtScreen;
-  F_Preview = TCustomForm::Create<TF_Preview>(Tela);
+  F_Preview = TCustomForm::Create<TF_Preview>(Owner());
   try {
     F_Preview->Execute(ppCartaFrete);
   } catch (...) {
@@ -252,10 +253,10 @@ void TeDoc_CartaFrete::imprimeCartaFrete(bool p_imprimir) {
   LimpaClausulaIn(6);
   Vista->habilitarBotoes(false, false);
   struct Reabilita {
-    TF_eDoc* tela;
-    ~Reabilita() { tela->habilitarBotoes(true, false); }
-  } reabilita{Tela};
-  TQuery* selecao = Tela->CTe->selecionarCTe();
+    TVistaEDoc* vista;
+    ~Reabilita() { vista->habilitarBotoes(true, false); }
+  } reabilita{Vista};
+  TQuery* selecao = FamiliaCTe->selecionarCTe();
   if (selecao->IsEmpty()) {
     MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
     Abort();
@@ -368,3 +369,21 @@ void TeDoc_CartaFrete::geraNotaEntradaCartaFrete() {
       if (VarIsNull(nota) || VarIsEmpty(nota)) executa(Q_CartaFreteImpressa->FieldByName("ID_CTE")->Value());
     }
 }
+
+void TeDoc_CartaFrete::imprimirDocumentosViagem() {
+  LimpaClausulaIn(16);
+  // as the screen always did: a selection that fails leaves key 16 as far as it got
+  try {
+    TQuery* selecao = FamiliaCTe->selecionarCTe();
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+      InsereClausulaIn(16, Variant(selecao->FieldByName("ID_CTE")->AsInteger()));
+  } catch (const std::exception&) {
+  }
+  edoc::ComDialogo<TF_eDocImpressaoDocumentos>(nullptr, F_eDocImpressaoDocumentos, [this](TF_eDocImpressaoDocumentos* f) {
+    f->imprimeCartaFrete = [this](bool imprimir) { imprimeCartaFrete(imprimir); };
+    f->previewAbastecimentoViagem = [this](bool imprimir) { FamiliaCTe->previewAbastecimentoViagem(imprimir); };
+    f->ShowModal();
+  });
+  geraNotaEntradaCartaFrete();
+}
+

@@ -12,18 +12,19 @@
 #include "report/Items.h"
 #include "rtl/Component.h"
 
-class TF_eDoc;
+class TeDoc_CTe;
 class TppDBPipeline;
 class TppReport;
 
 class TeDoc_CartaFrete : public TComponent {
  public:
-  TeDoc_CartaFrete(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  TeDoc_CartaFrete(TComponent* AOwner, TeDoc_CTe* cte, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_CartaFrete"; }
 
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
+  // The CT-e family whose ticked CT-e the letters are printed for.
+  TeDoc_CTe* const FamiliaCTe;
 
   // The letters of the ticked CT-e under keys 1 and 6 (not printed), and under 1 and 5 (printed).
   TQuery* Q_CartaFrete = nullptr;
@@ -58,6 +59,9 @@ class TeDoc_CartaFrete : public TComponent {
   void exibirCabecalhoCartaFrete();
   // The letters of both datasets made entry invoices (the printed ones only when they have none).
   void geraNotaEntradaCartaFrete();
+  // "Documentos" on the CT-e and MDF-e side: the trip documents of the ticked CT-e (key 16) in
+  // their dialog, then the entry invoices of their freight letters.
+  void imprimirDocumentosViagem();
 
  private:
   void CriaRelatorio();

@@ -9,8 +9,9 @@
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 #include "ui/Dialogs.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
+#include "U_eDocApoio.h"
+#include "printing/U_eDoc_Impressao_Comprovantes.h"
 #include "U_eDocItensRelatorio.h"
 
 using framework::Cria;
@@ -234,8 +235,8 @@ constexpr double kAlturaRodapePagina = 1.8954 * report::kUnitsPerInch;
 
 }  // namespace
 
-TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_Comprovantes::TeDoc_Comprovantes(TComponent* AOwner, TeDoc_NFe* nfe, TVistaEDoc* vista)
+    : TComponent(AOwner), Vista(TVistaEDoc::DaFamilia(vista)), FamiliaNFe(nfe) {
   SetName("Comprovantes");
   Q_ComprovanteQuebra = CriaConsulta(this, "Q_ComprovanteQuebra", SqlQuebra());
   Q_Comprovante = CriaConsulta(this, "Q_Comprovante", SqlItensNota());
@@ -471,7 +472,7 @@ void TeDoc_Comprovantes::ppRelatorioBeforePrint(TObject*) { CarregaLogo(*ppImage
 
 void TeDoc_Comprovantes::imprimirRelacaoCanhotos(bool Visualiza) {
   LimpaClausulaIn(13);
-  TQuery* notas = Tela->NFe->Q_NFeSelecionada;
+  TQuery* notas = FamiliaNFe->Q_NFeSelecionada;
   for (notas->First(); !notas->Eof(); notas->Next()) InsereClausulaIn(13, notas->FieldByName("ID_NOTA_FISCAL")->Value());
   Q_Canhotos->Close();
   Q_Canhotos->Open();
@@ -479,3 +480,36 @@ void TeDoc_Comprovantes::imprimirRelacaoCanhotos(bool Visualiza) {
   ppCanhotos->DeviceType = Visualiza ? dtScreen : dtPrinter;
   ppCanhotos->Print();
 }
+
+void TeDoc_Comprovantes::imprimirComprovantes() {
+  try {
+    TQuery* notas = FamiliaNFe->selecionarNFe();
+    if (notas->IsEmpty()) {
+      MessageDlg("Nenhum Documento Selecionado para Impressão do Comprovante!", mtWarning, {mbOK});
+      Abort();
+    }
+    std::string recusados;
+    for (notas->First(); !notas->Eof(); notas->Next()) {
+      const std::string situacao = notas->FieldByName("SITUACAO")->AsString();
+      if (situacao != "A" && situacao != "C" && situacao != "G" && notas->FieldByName("FORMA_EMISSAO")->AsInteger() == 1 &&
+          !categoriaSemValidadeFiscal(notas->FieldByName("ID_NOTA_FISCAL")->AsInteger()))
+        recusados += (recusados.empty() ? "" : ", ") + notas->FieldByName("NUMERO_DOCUMENTO")->AsString();
+    }
+    if (!recusados.empty()) {
+      MessageDlg("Os Documentos " + recusados +
+                     " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
+                 mtWarning, {mbOK});
+      return;
+    }
+    LimpaClausulaIn(13);
+    edoc::ComDialogo<TF_eDoc_Impressao_Comprovantes>(Owner(), F_eDoc_Impressao_Comprovantes,
+                                                     [this](TF_eDoc_Impressao_Comprovantes* d) {
+      if (d->ShowModal() != mrOk) return;
+      if (d->cbxComprovanteEntrega->Checked()) imprimeComprovante(13, d->vVisualiza);
+      if (d->cbxRelacaoCanhotos->Checked()) imprimirRelacaoCanhotos(d->vVisualiza);
+    });
+  } catch (const EAbort&) {
+    // a refusal already spoke; any other error reaches the error dialog
+  }
+}
+

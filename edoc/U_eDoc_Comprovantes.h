@@ -9,18 +9,19 @@
 #include "report/Items.h"
 #include "rtl/Component.h"
 
-class TF_eDoc;
+class TeDoc_NFe;
 class TppDBPipeline;
 class TppReport;
 
 class TeDoc_Comprovantes : public TComponent {
  public:
-  TeDoc_Comprovantes(TComponent* AOwner, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  TeDoc_Comprovantes(TComponent* AOwner, TeDoc_NFe* nfe, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_Comprovantes"; }
 
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
+  // The NF-e family whose selected notes the stub list shows.
+  TeDoc_NFe* const FamiliaNFe;
 
   // The receipt's pages: each note under key 1 with items, page by page.
   TQuery* Q_ComprovanteQuebra = nullptr;
@@ -50,6 +51,10 @@ class TeDoc_Comprovantes : public TComponent {
 
   void imprimeComprovante(int linhas, bool Visualiza);
   void imprimirRelacaoCanhotos(bool Visualiza);
+  // "Comprovantes": for the selected notes, all authorised, cancelled or denied unless in
+  // contingency or of a category without fiscal validity, the receipt and the stub list the
+  // dialog asks for.
+  void imprimirComprovantes();
   // The note's order category produces documents without fiscal validity.
   bool categoriaSemValidadeFiscal(int IdNotaFiscal);
   virtual void Q_CanhotosAfterOpen(TDataSet* DataSet);

@@ -6,8 +6,6 @@
 
 #include "db/Field.h"
 #include "host/U_RotinasGlobais.h"
-#include "printing/U_eDocImpressaoDocumentos.h"
-#include "printing/U_eDoc_Impressao_Comprovantes.h"
 #include "rtl/Exception.h"
 #include "ui/Dialogs.h"
 #include "U_eDoc.h"
@@ -20,6 +18,16 @@
 
 void TF_eDoc::btnDocumentosClick(TObject*) {
   const bool notas = !abaMDFeVisivel() && !ladoCTeAtivo();
+  if (!documentosPelaRemessa(notas)) return;
+  comBotoesDocumentos([this, notas] {
+    if (notas)
+      TeDoc_NFeDocumentos(nullptr, NFe, &F_eDoc).imprimirDocumentosFinanceiros();
+    else
+      CartaFrete->imprimirDocumentosViagem();
+  });
+}
+
+bool TF_eDoc::documentosPelaRemessa(bool notas) {
   // by the remittance type, on every side: "PM" or "PA" hands the titles to the registration
   // service and stops, "SM" goes on here, any other does nothing. The service is reached only from
   // the invoices' side and never from the NFS-e tab: elsewhere the title query has no selection of
@@ -29,9 +37,12 @@ void TF_eDoc::btnDocumentosClick(TObject*) {
   if (tipo == "PM" || tipo == "PA") {
     if (notas && PageControl1->ActivePage() != TabSheetNFSe && s.RegistrarBoletosPlugBoleto)
       s.RegistrarBoletosPlugBoleto(this);
-    return;
+    return false;
   }
-  if (tipo != "SM") return;
+  return tipo == "SM";
+}
+
+void TF_eDoc::comBotoesDocumentos(const std::function<void()>& acao) {
   // the buttons held while it runs: the print-only panel's in country 5860
   const Variant pais = RetornaConfiguracao("CODIGO_PAIS_EMPRESA");
   const bool painelImpressao = !VarIsNull(pais) && pais.AsDouble() == 5860;
@@ -46,54 +57,7 @@ void TF_eDoc::btnDocumentosClick(TObject*) {
     std::function<void(bool)> habilita;
     ~Reabilita() { habilita(true); }
   } reabilita{habilita};
-  if (notas) {
-    TeDoc_NFeDocumentos documentos(nullptr, NFe);
-    documentos.imprimirDocumentosFinanceiros();
-    return;
-  }
-  LimpaClausulaIn(16);
-  try {
-    TQuery* selecao = CTe->selecionarCTe();
-    for (selecao->First(); !selecao->Eof(); selecao->Next())
-      InsereClausulaIn(16, Variant(selecao->FieldByName("ID_CTE")->AsInteger()));
-  } catch (const std::exception&) {
-  }
-  edoc::ComDialogo<TF_eDocImpressaoDocumentos>(nullptr, F_eDocImpressaoDocumentos, [this](TF_eDocImpressaoDocumentos* f) {
-    f->imprimeCartaFrete = [this](bool imprimir) { CartaFrete->imprimeCartaFrete(imprimir); };
-    f->previewAbastecimentoViagem = [this](bool imprimir) { CTe->previewAbastecimentoViagem(imprimir); };
-    f->ShowModal();
-  });
-  CartaFrete->geraNotaEntradaCartaFrete();
+  acao();
 }
 
-void TF_eDoc::btnComprovanteClick(TObject*) {
-  try {
-    TQuery* notas = NFe->selecionarNFe();
-    if (notas->IsEmpty()) {
-      MessageDlg("Nenhum Documento Selecionado para Impressão do Comprovante!", mtWarning, {mbOK});
-      Abort();
-    }
-    std::string recusados;
-    for (notas->First(); !notas->Eof(); notas->Next()) {
-      const std::string situacao = notas->FieldByName("SITUACAO")->AsString();
-      if (situacao != "A" && situacao != "C" && situacao != "G" && notas->FieldByName("FORMA_EMISSAO")->AsInteger() == 1 &&
-          !Comprovantes->categoriaSemValidadeFiscal(notas->FieldByName("ID_NOTA_FISCAL")->AsInteger()))
-        recusados += (recusados.empty() ? "" : ", ") + notas->FieldByName("NUMERO_DOCUMENTO")->AsString();
-    }
-    if (!recusados.empty()) {
-      MessageDlg("Os Documentos " + recusados +
-                     " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
-                 mtWarning, {mbOK});
-      return;
-    }
-    LimpaClausulaIn(13);
-    edoc::ComDialogo<TF_eDoc_Impressao_Comprovantes>(this, F_eDoc_Impressao_Comprovantes,
-                                                     [this](TF_eDoc_Impressao_Comprovantes* d) {
-      if (d->ShowModal() != mrOk) return;
-      if (d->cbxComprovanteEntrega->Checked()) Comprovantes->imprimeComprovante(13, d->vVisualiza);
-      if (d->cbxRelacaoCanhotos->Checked()) Comprovantes->imprimirRelacaoCanhotos(d->vVisualiza);
-    });
-  } catch (const EAbort&) {
-    // a refusal already spoke; any other error reaches the error dialog
-  }
-}
+void TF_eDoc::btnComprovanteClick(TObject*) { Comprovantes->imprimirComprovantes(); }

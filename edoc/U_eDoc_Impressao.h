@@ -10,7 +10,8 @@
 #include "report/ppDBPipeline.h"
 #include "report/ppReport.h"
 
-class TF_eDoc;
+class TNucleoEDoc;
+class TVistaEDoc;
 
 namespace edoc {
 
@@ -18,7 +19,7 @@ namespace edoc {
 // whose situation (column `situacao`) is not one of `impressas` is refused by its number (column
 // `numero`); each other one goes to the Manager as the print job `pedido` (up to its key) +
 // encoded key + `depois`.
-void ImprimeSelecao(TF_eDoc* tela, TQuery* selecao, const char* situacao, const std::vector<std::string>& impressas,
+void ImprimeSelecao(TNucleoEDoc* nucleo, TVistaEDoc* vista, TQuery* selecao, const char* situacao, const std::vector<std::string>& impressas,
                     const char* numero, const std::string& pedido, const std::string& depois);
 
 namespace conferencia {

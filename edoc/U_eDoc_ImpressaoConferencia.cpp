@@ -5,7 +5,6 @@
 #include "framework/C_Componentes.h"
 #include "framework/C_Consultas.h"
 #include "printing/U_Preview.h"
-#include "U_eDoc.h"
 #include "U_eDoc_Impressao.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
@@ -191,14 +190,9 @@ void DuplicatasEItens(TppReport& r, TppDBPipeline* fatura, TppDBPipeline* item, 
 
 using namespace edoc::conferencia;
 
-void TF_eDoc::CriaConsultasImpressao() {
-  Q_email = framework::CriaConsulta(this, "Q_email",
-      "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
-      " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
-      " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
+void TeDoc_NFe::CriaRelatorioConferencia() {
   TDataSource* fonte = nullptr;
-  // the DANFE's datasets and report are the NF-e family's; the NFS-e report shares its details
-  TeDoc_NFe* nfe = NFe;
+  TeDoc_NFe* nfe = this;
   nfe->Q_DanfeConferencia = ConsultaDoRelatorio(nfe, "Q_DanfeConferencia", kSqlNota, fonte, nfe->ppDanfeConferencia);
   nfe->Q_DanfeConferenciaItem = ConsultaDoRelatorio(
       nfe, "Q_DanfeConferenciaItem",
@@ -221,21 +215,4 @@ void TF_eDoc::CriaConsultasImpressao() {
       *Relatorio, nfe->ppDanfeConferenciaFatura, nfe->ppDanfeConferenciaItem,
       [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaFatura, nfe->Q_DanfeConferencia); },
       [nfe] { ReabreDaNota(nfe->Q_DanfeConferenciaItem, nfe->Q_DanfeConferencia); });
-  NFSe->CriaRelatorioConferenciaNFSe(nfe->Q_DanfeConferenciaFatura, nfe->ppDanfeConferenciaFatura,
-                                     nfe->Q_DanfeConferenciaItem, nfe->ppDanfeConferenciaItem);
-}
-
-void TF_eDoc::mostrarRelatorioConferencia(TppReport* relatorio) {
-  relatorio->DeviceType = dtScreen;
-  habilitarBotoes(false, false);
-  auto* preview = TCustomForm::Create<TF_Preview>(this);
-  try {
-    preview->Execute(relatorio);
-  } catch (...) {
-    preview->Free();
-    habilitarBotoes(true, false);
-    throw;
-  }
-  preview->Free();
-  habilitarBotoes(true, false);
 }

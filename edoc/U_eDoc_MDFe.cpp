@@ -6,7 +6,6 @@
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -81,8 +80,8 @@ std::string Recusados(TQuery* selecao, const std::string& admitidas, int& linhas
 
 }  // namespace
 
-TeDoc_MDFe::TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_MDFe::TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Vista(TVistaEDoc::DaFamilia(vista)) {
   SetName("eDoc_MDFe");
   Q_MDFe = edoc::ConsultaDaAba(this, "Q_MDFe", DS_MDFe);
   CriaConsultasMDFe();
@@ -115,54 +114,37 @@ void TeDoc_MDFe::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) 
   Q_MDFe->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencial_romaneio);
   Q_MDFe->ParamByName("ID_CTE_VIAGEM")->SetAsInteger(id_cte_viagem);
   Q_MDFe->Open();
-  if (!Q_MDFe->IsEmpty()) Tela->TabSheetMDFe->SetTabVisible(true);
+  if (!Q_MDFe->IsEmpty()) Vista->mostrarAba(TAbaEDoc::MDFe);
 }
 
-void TeDoc_MDFe::gerenciarMDFe() {
-  for (TTabSheet* t : {Tela->TabSheetCTe, Tela->TabSheetNFSe, Tela->TabSheetOrdemCompra, Tela->TabSheetRomaneio,
-                       Tela->TabSheetNFe, Tela->TabSheetViagem})
-    t->SetTabVisible(false);
-  Tela->TabSheetMDFe->SetTabVisible(true);
-  Tela->PageControl1->SetActivePage(Tela->TabSheetMDFe);
-  Tela->Panel4->SetVisible(true);
-  for (TControl* c : {Tela->btnEncerra, Tela->btnPreview, Tela->btnExporta}) c->SetVisible(true);
-  for (TControl* c : {Tela->btnInserirCondutor, Tela->btnComprovante, Tela->btnInutiliza, Tela->btnDocumentos,
-                      Tela->btnTermoCompromisso, Tela->BtnCertificados})
-    c->SetVisible(false);
-  Tela->btnExportaRomaneioExcel->SetVisible(false);
-  Tela->posicionarBotoesImpressao("DAMDFE");
+bool TeDoc_MDFe::abrirMDFe() {
   Q_MDFe->Close();
   Q_MDFe->Open();
   if (Q_MDFe->IsEmpty()) {
     MessageDlg("Nenhum documento eletrônico (Próprio) a ser gerenciado", mtWarning, {mbOK});
-    return;
+    return false;
   }
   Q_MDFe->First();
   // The cookie carries the emitter's registration number as digits, as the Manager knows it.
   Nucleo->configurarParametrosEDoc(SemMascaraCNPJ(Q_MDFe->FieldByName("EMITENTE_CNPJ")->AsString()));
-  Tela->VerificaVencimentoCertificado("mdfe");
-  Tela->preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
-  Tela->preencherModosMDFe();
-  Tela->comboModo->SetItemIndex(0);
-  Tela->ShowModal();
+  return true;
 }
 
 void TeDoc_MDFe::consultarStatusServicoMDFe() {
-  if (!Tela->btnAtualizaStatus->Enabled()) return;
+  if (!Vista->statusMDFeLivre()) return;
   try {
-    Tela->btnAtualizaStatus->SetEnabled(false);
+    Vista->segurarStatusMDFe(true);
     Nucleo->exibirLog("Consultando Status do Serviço...", clBlack);
     const std::string retorno = Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeStatus);
-    if (Tela->verificarCertificadoVencido(retorno)) {
+    if (Vista->verificarCertificadoVencido(retorno)) {
       certificadoVencidoMDFe = true;
       return;
     }
     Nucleo->validaException(retorno);
     certificadoVencidoMDFe = false;
-    Tela->exibirStatusServicoMDFe(retorno);
-    Tela->RichProgresso->Lines()->Clear();
-    Tela->TimerAtualizaStatus->SetInterval(180000);
-    Tela->TimerAtualizaStatus->SetEnabled(true);
+    Vista->exibirStatusServicoMDFe(retorno);
+    Vista->limparProgresso();
+    Vista->agendarStatus(180000);
   } catch (const std::exception& e) {
     throw Exception(e.what());
   }
@@ -175,7 +157,7 @@ void TeDoc_MDFe::Q_MDFeAfterOpen(TDataSet*) {
 
 TQuery* TeDoc_MDFe::selecionarMDFe() {
   LimpaClausulaIn(1);
-  edoc::ColetaMarcados(Q_MDFe, Tela->cxGridDBTVMDFe, "ID_MDFE");
+  Vista->coletarMarcados(TAbaEDoc::MDFe, Q_MDFe, "ID_MDFE");
   Q_MDFeSelecionado->Close();
   Q_MDFeSelecionado->Open();
   return Q_MDFeSelecionado;
@@ -183,7 +165,7 @@ TQuery* TeDoc_MDFe::selecionarMDFe() {
 
 void TeDoc_MDFe::remarcarSelecaoMDFe(TQuery* query) {
   try {
-    TQuery* dados = Tela->datasetAbaAtiva(Q_MDFe);
+    TQuery* dados = Vista->datasetAbaAtiva(Q_MDFe);
     dados->Close();
     dados->Open();
     edoc::RemarcaSelecao(dados, query, "ID_MDFE");
@@ -214,8 +196,8 @@ bool TeDoc_MDFe::validarSelecaoMDFe(const std::string& operacao) {
   }
   if (operacao == "E") {
     TFormaEmissao forma;
-    Tela->formaEmissaoMDFe(forma);
-    if (!edoc::MotivoContingenciaInformado(forma.codigo == 2, Tela->lerMotivoContingencia())) valida = false;
+    Vista->formaEmissaoMDFe(forma);
+    if (!edoc::MotivoContingenciaInformado(forma.codigo == 2, Vista->lerMotivoContingencia())) valida = false;
   }
   return valida;
 }
@@ -256,6 +238,6 @@ void TeDoc_MDFe::verificaSelecaoObservacaoMDFe(TQuery* selecao) {
   if (!lista.empty()) Recusa("Somente é permitido alterar observações de MDFe em digitaçao!");
 }
 
-void TeDoc_MDFe::marcarTodosMDFe(int valor) { edoc::MarcaLinhasGrade(Q_MDFe, Tela->cxGridDBTVMDFe, "NUMERO_MDFE", valor); }
+void TeDoc_MDFe::marcarTodosMDFe(int valor) { Vista->marcarLinhas(TAbaEDoc::MDFe, Q_MDFe, "NUMERO_MDFE", valor); }
 
-void TeDoc_MDFe::inverterSelecaoMDFe() { edoc::MarcaLinhasGrade(Q_MDFe, Tela->cxGridDBTVMDFe, "NUMERO_MDFE", -1); }
+void TeDoc_MDFe::inverterSelecaoMDFe() { Vista->marcarLinhas(TAbaEDoc::MDFe, Q_MDFe, "NUMERO_MDFE", -1); }

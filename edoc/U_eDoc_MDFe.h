@@ -2,7 +2,7 @@
 // The MDF-e family of the manager: the manifests of the MDF-e tab and their selection, the TX2
 // text, the send in batch, the answers applied to the manifests, resolve, cancel, close, another
 // driver, e-mail, XML export and the merged preview. It reaches the Manager eDoc through the core;
-// the screen, when there is one, gives the controls an operation shows its work in.
+// it shows its work through its view of the screen.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,17 +14,15 @@
 #include "U_eDoc_Nucleo.h"
 #include "rtl/Variants.h"
 
-class TF_eDoc;
 class TStringList;
 
 class TeDoc_MDFe : public TComponent {
  public:
-  // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  // `vista` may be null: the operations then show nothing.
+  TeDoc_MDFe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_MDFe"; }
 
   TNucleoEDoc* const Nucleo;
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
 
@@ -36,9 +34,9 @@ class TeDoc_MDFe : public TComponent {
   TUpdateSQL* UPD_MDFe = nullptr;
 
   // ---- the entry and the service status -----------------------------------------------------
-  // Shows only the MDF-e tab with the released manifests listed under key 16 and opens the screen
-  // modally; a warning instead when none is listed.
-  void gerenciarMDFe();
+  // The released manifests listed under key 16 opened, the connection pointed at the first one's
+  // emitter; false (after a warning) when none is listed.
+  bool abrirMDFe();
   void consultarStatusServicoMDFe();
 
   // ---- selection ------------------------------------------------------------------------------

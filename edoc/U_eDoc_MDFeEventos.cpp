@@ -8,12 +8,9 @@
 #include "host/U_Datamodule_Library.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocTexto.h"
-#include "U_eDocCancelamento.h"
-#include "U_eDocObservacao.h"
 #include "U_eDocCaminhos.h"
 #include "U_eDoc_Impressao.h"
 
@@ -83,7 +80,7 @@ void TeDoc_MDFe::CriaConsultasMDFeEventos() {
 void TeDoc_MDFe::resolverMDFe(TQuery* selecao) {
   Nucleo->RichProgresso()->Lines()->Clear();
   TFormaEmissao forma;
-  Tela->formaEmissaoMDFe(forma);
+  Vista->formaEmissaoMDFe(forma);
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1)) return;
   edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { remarcarSelecaoMDFe(selecao); }, [&] {
     if (!validarSelecaoMDFe("R")) return;
@@ -156,10 +153,7 @@ Variant UsuarioTransmissao(double id) {
 // ---- cancel ---------------------------------------------------------------------------------
 
 void TeDoc_MDFe::gerenciaCancelamentoMDFe(TQuery* selecao) {
-  F_eDocCancelamento->MemoJustificativaCancelamento->Lines()->Clear();
-  F_eDocCancelamento->validaReimpressao(Tela->Cancelamento.reimprimeSelecao);
-  F_eDocCancelamento->ShowModal();
-  if (!Tela->Cancelamento.cancelamento_nota) return;
+  if (!Vista->abrirDialogoCancelamento()) return;
   consultarStatusServicoMDFe();
   for (selecao->First(); !selecao->Eof(); selecao->Next()) cancelarDocumentoMDFe(selecao->FieldByName("ID_MDFE")->AsFloat());
   remarcarSelecaoMDFe(selecao);
@@ -184,7 +178,7 @@ void TeDoc_MDFe::cancelarDocumentoMDFe(double id) {
   std::string retorno;
   try {
     retorno = Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kMDFeCancela,
-                                    {Campo("ChaveNota", chave), Campo("Justificativa", Tela->Cancelamento.cancJustificativa),
+                                    {Campo("ChaveNota", chave), Campo("Justificativa", Vista->Cancelamento.cancJustificativa),
                                      Campo("DHEvento", Q_CancelamentoMDFe->FieldByName("DATA_HORA_EVENTO")->AsString())});
   } catch (const std::exception& e) {
     throw Exception("No cancelamento, " + edoc::FalhaManager(e) + ".\rO cancelamento pode ter chegado ao Manager eDoc: " +
@@ -225,7 +219,7 @@ std::string TeDoc_MDFe::validaRetornoCancelamentoMDFe(const std::string& retorno
       "  COMMIT;\n"
       "END;");
   q->ParamByName("PROTOCOLO")->SetAsString(Trim(r.protocolo));
-  q->ParamByName("JUSTIFICATIVA")->SetAsString(Tela->Cancelamento.cancJustificativa);
+  q->ParamByName("JUSTIFICATIVA")->SetAsString(Vista->Cancelamento.cancJustificativa);
   q->ParamByName("ID_MDFE")->SetAsFloat(id_mdfe);
   q->ExecSQL();
   Nucleo->exibirLog("", clGreen);
@@ -546,9 +540,9 @@ void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pa
 
 void TeDoc_MDFe::imprimirMDFe() {
   Vista->habilitarBotoes(false, false);
-  edoc::ImprimeSelecao(Tela, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
+  edoc::ImprimeSelecao(Nucleo, Vista, selecionarMDFe(), "SITUACAO_MDFE", {"E", "A", "C"}, "NUMERO_MDFE",
                        Nucleo->ServerURL + edoc::caminhos::kMDFeImprime,
-                       "&Impressora=" + net::FormEncode(Tela->impressoraManager()) +
+                       "&Impressora=" + net::FormEncode(Vista->impressoraManager()) +
                            "&ModoImpressao=Impressora&quantidade=1&Url=0");
 }
 
@@ -574,7 +568,7 @@ void TeDoc_MDFe::previewMDFe() {
       const std::string endereco =
           Trim(Nucleo->IdHTTP1->Get(Nucleo->ServerURL + edoc::caminhos::kMDFeImprime + net::FormEncode(chave) + "&Url=1"));
       Nucleo->validaException(endereco);
-      Tela->baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
+      Nucleo->baixarDocumentoManager(endereco, arquivo, "do MDFe " + selecao->FieldByName("NUMERO_MDFE")->AsString());
       arquivos.Add(arquivo);
     }
     const std::string aviso =

@@ -5,7 +5,6 @@
 
 #include "net/FormEncoding.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDocCaminhos.h"
 
@@ -126,7 +125,7 @@ bool TeDoc_MDFe::notaTecnicaVigente(const std::string& CodigoNota, double Versao
 
 void TeDoc_MDFe::setarFormaEmissaoMDFe(TMDFe& rec) {
   TFormaEmissao forma;
-  Tela->formaEmissaoMDFe(forma);
+  Vista->formaEmissaoMDFe(forma);
   rec.descricaoFormaEmissao = forma.descricao;
   const bool contingencia = forma.codigo == 2;
   Nucleo->executarBloco(
@@ -140,7 +139,7 @@ void TeDoc_MDFe::setarFormaEmissaoMDFe(TMDFe& rec) {
       "Problemas ao setar a forma de Emissão do MDFe! ",
       {{"p_forma_emissao", Variant(static_cast<int>(forma.codigo))},
        {"p_data_contingencia", contingencia ? Variant(RetornaDataServidor()) : Null()},
-       {"p_justificativa", contingencia ? Texto(Tela->lerMotivoContingencia()) : Null()},
+       {"p_justificativa", contingencia ? Texto(Vista->lerMotivoContingencia()) : Null()},
        {"p_id_mdfe", Variant(rec.id_mdfe)}});
 }
 

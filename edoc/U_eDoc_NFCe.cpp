@@ -13,7 +13,6 @@
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFCeApoio.h"
 #include "U_eDoc_NFCeLog.h"
 #include "U_eDocCaminhos.h"
@@ -67,8 +66,8 @@ std::string NumeroCurto(double v) {
 
 }  // namespace
 
-TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_NFCe::TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Vista(TVistaEDoc::DaFamilia(vista)) {
   auto fd = [this](const char* nome, const std::string& sql) {
     auto* q = new TFDQuery(this);
     q->SetName(nome);
@@ -176,7 +175,7 @@ std::string TeDoc_NFCe::ConsultarStatusNFeParametros() {
   std::string retorno;
   try {
     retorno = get(kNFeStatus);
-    if (Tela ? Tela->verificarCertificadoVencido(retorno) : Pos("CERTIFICADO VENCIDO EM", AnsiUpperCase(retorno)) > 0)
+    if (Vista->verificarCertificadoVencido(retorno))
       return {};
     Nucleo->validaException(retorno);
     return retorno;
@@ -347,8 +346,7 @@ TStatusNFCe TeDoc_NFCe::ConsultarStatusNFe(TRichEdit* mmFita) {
   try {
     const std::string retorno = get(kNFeStatus);
     TStatusNFCe r;
-    const bool vencido =
-        Tela ? Tela->verificarCertificadoVencido(retorno) : Pos("CERTIFICADO VENCIDO EM", AnsiUpperCase(retorno)) > 0;
+    const bool vencido = Vista->verificarCertificadoVencido(retorno);
     if (!vencido) {
       Nucleo->validaException(retorno);
       r = ValidarStatusNFeParametros(retorno);

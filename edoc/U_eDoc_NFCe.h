@@ -18,7 +18,6 @@
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 
-class TF_eDoc;
 class TStringList;
 
 enum TTipoEnvioNFCe { teNFCE, TeNFE, TeCFE };
@@ -43,12 +42,11 @@ struct TStatusNFCe {
 
 class TeDoc_NFCe : public TComponent {
  public:
-  // `tela` may be null; with a screen, its environment label names the environment.
-  TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  // `vista` may be null; with a screen, its environment names the environment.
+  TeDoc_NFCe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFCe"; }
 
   TNucleoEDoc* const Nucleo;
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
 

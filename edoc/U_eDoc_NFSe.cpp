@@ -5,7 +5,6 @@
 #include "net/FormEncoding.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -27,8 +26,8 @@ const char* const kSqlNFSe = R"SQL(SELECT /*PRG# 9210*/ DECODE(V.SITUACAO, 'P', 
 
 }  // namespace
 
-TeDoc_NFSe::TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TeDoc_NFe* nfe, TVistaEDoc* vista)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)), FamiliaNFe(nfe) {
+TeDoc_NFSe::TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TeDoc_NFe* nfe, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Vista(TVistaEDoc::DaFamilia(vista)), FamiliaNFe(nfe) {
   SetName("eDoc_NFSe");
   Q_NFSe = edoc::ConsultaDaAba(this, "Q_NFSe", DS_NFSe);
   CriaConsultasNFSe();
@@ -54,7 +53,7 @@ std::string TeDoc_NFSe::cidadeNFSe() { return Nucleo->Q_Parametros->FieldByName(
 
 TQuery* TeDoc_NFSe::selecionarNFSe() {
   LimpaClausulaIn(1);
-  edoc::ColetaMarcados(Q_NFSe, Tela->cxGridNFSeDBTb, "ID");
+  Vista->coletarMarcados(TAbaEDoc::NFSe, Q_NFSe, "ID");
   FamiliaNFe->Q_NFeSelecionada->Close();
   FamiliaNFe->Q_NFeSelecionada->Open();
   return FamiliaNFe->Q_NFeSelecionada;

@@ -1,8 +1,8 @@
 #pragma once
 // The NFS-e family of the manager: the service invoices of the NFS-e tab, the RPS text, the send,
 // resolve and discard at the Manager eDoc, the answers applied to the invoices, the e-mail, the
-// cancellation request and the XML export. It reaches the Manager eDoc through the core; the
-// screen, when there is one, gives the controls an operation shows its work in.
+// cancellation request and the XML export. It reaches the Manager eDoc through the core and shows
+// its work through its view of the screen.
 #include <string>
 
 #include "U_eDoc_Vista.h"
@@ -11,7 +11,6 @@
 #include "U_eDocTipos.h"
 #include "U_eDoc_Nucleo.h"
 
-class TF_eDoc;
 class TStringList;
 class TppDBPipeline;
 class TppReport;
@@ -20,13 +19,12 @@ class TeDoc_NFe;
 
 class TeDoc_NFSe : public TComponent {
  public:
-  // `tela` may be null: the operations that show nothing on the screen run without it.
+  // `vista` may be null: the operations then show nothing.
   // `nfe` is the NF-e family, whose notes and setters the NFS-e share.
-  TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TeDoc_NFe* nfe, TVistaEDoc* vista = nullptr);
+  TeDoc_NFSe(TComponent* AOwner, TNucleoEDoc* nucleo, TeDoc_NFe* nfe, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFSe"; }
 
   TNucleoEDoc* const Nucleo;
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
   TeDoc_NFe* const FamiliaNFe;

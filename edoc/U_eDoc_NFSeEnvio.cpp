@@ -6,7 +6,6 @@
 #include "ui/Forms.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -34,7 +33,7 @@ bool SemRegistro(const std::string& retorno) { return AnsiUpperCase(retorno).fin
 
 void TeDoc_NFSe::enviarNFSeFacade(TQuery* selecao) {
   if (!FamiliaNFe->verificarEnvioResolucaoNFe("E")) return;
-  if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
+  if (!selecao->IsEmpty()) Vista->atualizarStatusNFSe();
   Nucleo->RichProgresso()->Lines()->Clear();
   edoc::AcaoSobreSelecao(Nucleo, [this, selecao] { FamiliaNFe->remarcarSelecao(selecao); }, [&] { enviarLoteNFSe(selecao); });
 }
@@ -142,7 +141,7 @@ void TeDoc_NFSe::informarChaveNFSe(const std::string& numero) {
 
 void TeDoc_NFSe::resolverNFSeFacade(TQuery* selecao) {
   if (!FamiliaNFe->verificarEnvioResolucaoNFe("R")) return;
-  if (!selecao->IsEmpty()) Tela->atualizarStatusNFSe();
+  if (!selecao->IsEmpty()) Vista->atualizarStatusNFSe();
   Nucleo->RichProgresso()->Lines()->Clear();
   Nucleo->exibirLog("Resolvendo...", clBlack);
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {

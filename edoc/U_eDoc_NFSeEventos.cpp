@@ -3,7 +3,6 @@
 #include "rtl/SysUtils.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -69,5 +68,5 @@ void TeDoc_NFSe::exportarXMLNFSe(const std::string& pasta, double id) {
        Campo("CNPJ", Nucleo->Q_Parametros->FieldByName("CNPJ")->AsString())}));
   Nucleo->validaException(endereco);
   // The file's text is UTF-8, as the program keeps its text: it is kept as downloaded.
-  Tela->baixarDocumentoManager(endereco, arquivo, "da NFSe " + numero);
+  Nucleo->baixarDocumentoManager(endereco, arquivo, "da NFSe " + numero);
 }

@@ -2,7 +2,6 @@
 // of Birigui with its invoice and service groups; the text is stored in the invoice.
 #include "framework/C_Componentes.h"
 #include "host/U_FuncoesTexto.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -135,10 +134,10 @@ void TeDoc_NFSe::incluirEmailNFSe(TNFe& NFe) {
 }
 
 void TeDoc_NFSe::incluirImpressoraNFSe(TStringList* lista) {
-  TQuery* p = Tela->Q_UsuarioPreferencias;
-  if (!p->Active() || p->IsEmpty() || p->State() == dsInsert) return;
+  TQuery* p = Vista->preferenciasUsuario();
+  if (!p || !p->Active() || p->IsEmpty() || p->State() == dsInsert) return;
   const int utiliza = p->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger();
-  if (utiliza == 0 || (utiliza == 1 && Tela->ComboBoxImpressoras->ItemIndex() == 0)) return;
+  if (utiliza == 0 || (utiliza == 1 && Vista->impressoraEscolhida() == 0)) return;
   lista->Add("IMPRESSORA=" + p->FieldByName("IMPRESSORA")->AsString());
 }
 

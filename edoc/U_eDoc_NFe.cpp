@@ -5,7 +5,6 @@
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
@@ -146,8 +145,8 @@ const char* const kDocumentosFinanceiros = R"SQL(SELECT S.CODIGO_EMPRESA, NVL(R.
 
 }  // namespace
 
-TeDoc_NFe::TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista)
-    : TComponent(AOwner), Nucleo(nucleo), Tela(tela), Vista(TVistaEDoc::DaFamilia(vista, tela)) {
+TeDoc_NFe::TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista)
+    : TComponent(AOwner), Nucleo(nucleo), Vista(TVistaEDoc::DaFamilia(vista)) {
   SetName("eDoc_NFe");
   Q_NFe = edoc::ConsultaDaAba(this, "Q_NFe", DS_NFe);
   Q_Romaneio = edoc::ConsultaDaAba(this, "Q_Romaneio", DS_Romaneio);
@@ -279,30 +278,29 @@ bool TeDoc_NFe::apuracaoAbateFechada(int id_ordem_compra_gado) {
 
 void TeDoc_NFe::coletarSelecaoRomaneio() {
   V_QtdeReentradaSelecionado = 0;
-  edoc::ColetaMarcados(Q_Romaneio, Tela->DBTVRomaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
+  Vista->coletarMarcados(TAbaEDoc::Romaneio, Q_Romaneio, "ID_NOTA_FISCAL", &V_QtdeReentradaSelecionado);
 }
 
 void TeDoc_NFe::coletarSelecaoOrdemCompra() {
-  edoc::ColetaMarcados(Q_OrdemCompra, Tela->DBTVOrdemCompra, "ID_NOTA_FISCAL");
+  Vista->coletarMarcados(TAbaEDoc::OrdemCompra, Q_OrdemCompra, "ID_NOTA_FISCAL");
 }
 
 TQuery* TeDoc_NFe::selecionarNFe() {
   LimpaClausulaIn(1);
   LimpaClausulaIn(10);
-  TTabSheet* ativa = Tela->PageControl1->ActivePage();
-  TQuery* nfse = Tela->NFSe->Q_NFSe;
-  if (ativa == Tela->TabSheetNFe) {
+  if (Vista->abaAtiva(TAbaEDoc::NFe)) {
     if (Q_NFe->Active() && !Q_NFe->IsEmpty()) InsereClausulaIn(1, Q_NFe->FieldByName("ID_NOTA_FISCAL")->Value());
-  } else if (ativa == Tela->TabSheetNFSe) {
+  } else if (Vista->abaAtiva(TAbaEDoc::NFSe) && FamiliaNFSe) {
+    TQuery* nfse = FamiliaNFSe->Q_NFSe;
     if (nfse->Active() && !nfse->IsEmpty()) {
       InsereClausulaIn(1, nfse->FieldByName("ID_NOTA_FISCAL")->Value());
       // an NFS-e without a receivable title lists none
       TField* t = nfse->FindField("SEQUENCIAL_TITULO_RECEBER");
       if (t && !t->IsNull()) InsereClausulaIn(10, t->Value());
     }
-  } else if (ativa == Tela->TabSheetOrdemCompra) {
+  } else if (Vista->abaAtiva(TAbaEDoc::OrdemCompra)) {
     coletarSelecaoOrdemCompra();
-  } else if (ativa == Tela->TabSheetRomaneio) {
+  } else if (Vista->abaAtiva(TAbaEDoc::Romaneio)) {
     coletarSelecaoRomaneio();
   }
   Q_NFeSelecionada->Close();
@@ -343,11 +341,11 @@ bool TeDoc_NFe::verificarEnvioResolucaoNFe(const std::string& Operacao) {
 
 void TeDoc_NFe::remarcarSelecao(TQuery* query) {
   try {
-    TQuery* dados = Tela ? Tela->datasetAbaAtiva(Q_NFe) : Q_NFe;
+    TQuery* dados = Vista->datasetAbaAtiva(Q_NFe);
     dados->Close();
     dados->Open();
-    if (Tela && Tela->PageControl1->ActivePage() == Tela->TabSheetNFe)
-      Tela->GroupCancelamento->SetVisible(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
+    if (Vista->abaAtiva(TAbaEDoc::NFe))
+      Vista->mostrarCancelamentoNFe(!dados->IsEmpty() && dados->FieldByName("SITUACAO")->AsString() == "C");
     edoc::RemarcaSelecao(dados, query, "ID_NOTA_FISCAL");
   } catch (const std::exception& e) {
     Nucleo->exibirLog(e.what(), clBlack);
@@ -367,7 +365,7 @@ std::string Texto(const std::string& sql, const char* parametro, double valor) {
 
 TFormaEmissao TeDoc_NFe::formaEmissao() {
   TFormaEmissao forma{1, "Normal", ""};
-  if (Tela) Tela->formaEmissaoAtual(forma);
+  Vista->formaEmissaoAtual(forma);
   return forma;
 }
 

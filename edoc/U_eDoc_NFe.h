@@ -3,8 +3,7 @@
 // (Ordem de Compra) tabs and their selection under key 1, the TX2 text, the send in batch, the
 // answers applied to the invoices, resolve, cancel, e-mail, XML export, printing and preview, the
 // hooks into the other services around a send, and the load's controls. It reaches the Manager
-// eDoc through the core; the screen, when there is one, gives the controls an operation shows its
-// work in.
+// eDoc through the core and shows its work through its view of the screen.
 #include <string>
 #include <vector>
 
@@ -16,22 +15,23 @@
 #include "U_eDoc_Nucleo.h"
 #include "rtl/Variants.h"
 
-class TF_eDoc;
 class TeDoc_ArquivoExpedicao;
+class TeDoc_NFSe;
 class TStringList;
 class TppDBPipeline;
 class TppReport;
 
 class TeDoc_NFe : public TComponent {
  public:
-  // `tela` may be null: the operations that show nothing on the screen run without it.
-  TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TF_eDoc* tela, TVistaEDoc* vista = nullptr);
+  // `vista` may be null: the operations then show nothing.
+  TeDoc_NFe(TComponent* AOwner, TNucleoEDoc* nucleo, TVistaEDoc* vista = nullptr);
   std::string ClassName() const override { return "TeDoc_NFe"; }
 
   TNucleoEDoc* const Nucleo;
-  TF_eDoc* const Tela;
   // What the family asks of the screen (nothing shown when made without it).
   TVistaEDoc* const Vista;
+  // The NFS-e family, handed over once both are made (null: none).
+  TeDoc_NFSe* FamiliaNFSe = nullptr;
 
   // ---- datasets -----------------------------------------------------------------------------
   // The tabs' invoices (the screen's grids and labels show them), the selection under key 1, the
@@ -225,6 +225,11 @@ class TeDoc_NFe : public TComponent {
   TppReport* Relatorio = nullptr;
   void setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3);
   void RelatorioBeforePrint();
+  // "Desfazer Faturamento": the billing of the load's ticked notes undone, each note after the
+  // reclassification webhook of its load, in a transaction of its own.
+  void desfazerFaturamento();
+  // The DANFE conference report with its datasets.
+  void CriaRelatorioConferencia();
 
   // ---- cancellation: database cancel and request in one transaction, setters -------------------
   std::string retornoCancelamentoNFe;

@@ -14,11 +14,6 @@ TServicosBoleto& ServicosBoleto() {
 
 namespace {
 
-std::string TipoRemessa(TF_eDoc* Tela) {
-  const TServicosBoleto& s = ServicosBoleto();
-  return Tela && s.RetornarTipoRemessa ? s.RetornarTipoRemessa(Tela) : std::string();
-}
-
 struct LimpaChavesBoleto {
   ~LimpaChavesBoleto() {
     LimpaClausulaIn(7);
@@ -31,12 +26,12 @@ struct LimpaChavesBoleto {
 void TeDoc_NFe::boletosAposEnvio(TQuery* Notas) {
   Notas->Close();
   Notas->Open();
-  const std::string tipo = TipoRemessa(Tela);
+  const std::string tipo = Vista->tipoRemessaBoletos();
   if (tipo == "SM")
     gerarBoletosNotas(Notas, !Notas->IsEmpty() && !Notas->FieldByName("LINHA_DIGITAVEL")->AsString().empty() ? opReenviar
                                                                                                              : opEnviar);
   else if (tipo == "PM" || tipo == "PA")
-    ServicosBoleto().RegistrarBoletosPlugBoleto(Tela);
+    Vista->registrarBoletos();
 }
 
 void TeDoc_NFe::gerarBoletosNotas(TQuery* Notas, TOperacaoBoleto Operacao) {
@@ -55,7 +50,7 @@ void TeDoc_NFe::gerarBoletosNotas(TQuery* Notas, TOperacaoBoleto Operacao) {
         boletos = true;
       }
     const TServicosBoleto& servicos = ServicosBoleto();
-    if (!boletos || !servicos.CriarFormularioBoleto || TipoRemessa(Tela) != "SM") return;
+    if (!boletos || !servicos.CriarFormularioBoleto || Vista->tipoRemessaBoletos() != "SM") return;
     LimpaChavesBoleto limpa;
     Q_Documentos_Financeiros->First();
     const auto form = servicos.CriarFormularioBoleto(Q_Documentos_Financeiros->FieldByName("CODIGO_EMPRESA")->AsFloat(), 1);

@@ -10,11 +10,9 @@
 #include "host/U_Datamodule_Library.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
-#include "U_eDocCancelamento.h"
 #include "U_eDocCaminhos.h"
 
 namespace {
@@ -48,16 +46,6 @@ bool AbreCancelamentoAutorizada(TQuery* q, double id, const char* nome) {
 
 }  // namespace
 
-void TF_eDoc::CriaConsultasCancelamento() {
-  Q_MDFeDocumentos = framework::CriaConsulta(
-      this, "Q_MDFeDocumentos",
-      "SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
-      "  FROM NORVA_FIS.MDFE M\n"
-      " WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM NORVA_FIS.MDFE_DOCUMENTO D\n"
-      "                      WHERE D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL OR D.ID_CTE = :ID_CTE)\n"
-      " ORDER BY M.ID_MDFE");
-}
-
 // ---- NF-e -----------------------------------------------------------------------------------
 
 void TeDoc_NFe::abrirParametrosVendasCancelamento() {
@@ -80,8 +68,8 @@ bool UtilizaNFe(TQuery* parametrosVendas) {
 
 void TeDoc_NFe::gerenciaCancelamento(TQuery* selecao, const std::vector<int>& deixadas) {
   abrirParametrosVendasCancelamento();
-  if (!Tela->abrirDialogoCancelamento()) return;
-  Tela->verificarStatusServico();
+  if (!Vista->abrirDialogoCancelamento()) return;
+  Vista->verificarStatusServico();
   const bool eletronica = UtilizaNFe(Q_ParametrosVendas);
   for (selecao->First(); !selecao->Eof(); selecao->Next()) {
     const double id = selecao->FieldByName("ID_NOTA_FISCAL")->AsFloat();
@@ -99,13 +87,13 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
       Q_cancelamento->FieldByName("ID_NOTA_FISCAL")->AsFloat() != id)
     AbreCancelamento(Q_cancelamento, id);
   const std::string justificativa = JustificativaEfetiva(
-      doDialogo ? Tela->Cancelamento.cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+      doDialogo ? Vista->Cancelamento.cancJustificativa : std::string(), Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   // The reception and the destination: the grid row's in multi-document mode, the handed-over
   // ones otherwise; only the row of this very invoice counts.
   TQuery* linha = Q_NFeSelecionada;
   const bool linhaDaNota = doDialogo && linha->Active() && !linha->IsEmpty() &&
                            linha->FieldByName("ID_NOTA_FISCAL")->AsFloat() == id;
-  const bool varios = F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor;
+  const bool varios = Vista->variosDocumentosComLeitor();
   auto valor = [&](int entregue, const char* coluna) {
     const int daLinha = linhaDaNota ? linha->FieldByName(coluna)->AsInteger() : 0;
     if (!doDialogo || (entregue < 1 && daLinha < 1)) return Null();
@@ -119,12 +107,12 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
       "      :sequencia_pedido_destino);\n"
       "END;");
   q->ParamByName("id_nota_fiscal")->SetAsFloat(id);
-  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? Tela->Cancelamento.cancReimprime : 0);
+  q->ParamByName("reimprime_nota")->SetAsInteger(doDialogo ? Vista->Cancelamento.cancReimprime : 0);
   q->ParamByName("justificativa")->SetAsString(justificativa);
   q->ParamByName("data_cancelamento")->SetAsString(data_cancelamento);
-  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? Tela->Cancelamento.cancMotivo : std::string());
-  q->ParamByName("id_recepcao_fisica")->SetValue(valor(doDialogo ? Tela->Cancelamento.cancRecepcaoProduto : 0, "ID_RECEPCAO_PRODUTO"));
-  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(doDialogo ? Tela->Cancelamento.cancPedidoDestino : 0, "SEQUENCIAL_PEDIDO_DESTINO"));
+  q->ParamByName("motivo_cancelamento")->SetAsString(doDialogo ? Vista->Cancelamento.cancMotivo : std::string());
+  q->ParamByName("id_recepcao_fisica")->SetValue(valor(doDialogo ? Vista->Cancelamento.cancRecepcaoProduto : 0, "ID_RECEPCAO_PRODUTO"));
+  q->ParamByName("sequencia_pedido_destino")->SetValue(valor(doDialogo ? Vista->Cancelamento.cancPedidoDestino : 0, "SEQUENCIAL_PEDIDO_DESTINO"));
   try {
     q->ExecSQL();
   } catch (const EAbort&) {
@@ -137,7 +125,7 @@ void TeDoc_NFe::cancelarNFeBanco(double id, const std::string& data_cancelamento
 void TeDoc_NFe::cancelarNotaFormulario(double IdNotaFiscal) {
   if (!AbreCancelamentoAutorizada(Q_cancelamento, IdNotaFiscal, "Impressa")) return;
   retornoCancelamentoNFe.clear();
-  if (!Tela->Cancelamento.cancelamento_nota) return;
+  if (!Vista->Cancelamento.cancelamento_nota) return;
   try {
     if (!Conexao()->InTransaction()) Conexao()->StartTransaction();
     cancelarNFeBanco(IdNotaFiscal, Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString(), true);
@@ -160,22 +148,22 @@ void TeDoc_NFe::cancelarNotaFormulario(double IdNotaFiscal) {
 
 void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
   (void)chave;  // the key of the invoice's own row is sent
-  const bool nfse = Tela->abaNFSeVisivel();
+  const bool nfse = FamiliaNFSe && Vista->abaNFSeVisivel();
   if (!AbreCancelamentoAutorizada(Q_cancelamento, id_nota, "Autorizada")) return;
-  if (Tela->documentoEmMDFeAtivo(0, id_nota)) {
+  if (Nucleo->documentoEmMDFeAtivo(0, id_nota)) {
     MessageDlg(AvisoMDFe("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação ",
-                         Tela->Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
+                         Nucleo->Q_MDFeDocumentos->FieldByName("DESCRICAO_SITUACAO")->AsString()),
                mtWarning, {mbOK});
     return;
   }
   const std::string chaveNota = Q_cancelamento->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string dataCancelamento = Q_cancelamento->FieldByName("DATA_CANCELAMENTO_NFE")->AsString();
   const std::string justificativa =
-      JustificativaEfetiva(Tela->Cancelamento.cancJustificativa, Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
+      JustificativaEfetiva(Vista->Cancelamento.cancJustificativa, Q_cancelamento->FieldByName("JUSTIFICATIVA_CANCELAMENTO")->AsString());
   const Variant transmissor = Q_cancelamento->FieldByName("USUARIO_TRANSMISSAO")->Value();
   setarSituacaoNFeProcessamento(id_nota);
   retornoCancelamentoNFe.clear();
-  if (!Tela->Cancelamento.cancelamento_nota) return;
+  if (!Vista->Cancelamento.cancelamento_nota) return;
   const std::string documento = nfse ? "NFSe" : "NFe";
   auto falha = [&](const std::string& mensagem) {
     // The box points at the red line the cancellation facade writes with the raised message.
@@ -208,7 +196,7 @@ void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
     Nucleo->exibirLog("Recebendo Retorno...", clBlack);
     if (nfse) {
       bool respondeu = false;
-      ret = Tela->NFSe->cancelarNFSeManager(id_nota, respondeu);
+      ret = FamiliaNFSe->cancelarNFSeManager(id_nota, respondeu);
     } else {
       const std::string retorno = Nucleo->IdHTTP1->Post(
           Nucleo->ServerURL + edoc::caminhos::kNFeCancela,

@@ -3,7 +3,6 @@
 // printed when it is authorised or registered in contingency.
 #include "rtl/Classes.h"
 #include "rtl/SysUtils.h"
-#include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFCe.h"
 #include "U_eDoc_NFCeApoio.h"
@@ -18,7 +17,7 @@ void TeDoc_NFCe::enviarNFeCupom(double idCupom, TRichEdit* mmFita, const TFormaE
   envioComExcecao_ = false;
   AdiamentoLog adiamento(*this);
   try {
-    if (Tela && Tela->RichProgresso) Tela->RichProgresso->Lines()->Clear();
+    Vista->limparProgresso();
     // the Manager's NF-e setting asked at its own address: a terminal's first request has no
     // previous server to resolve a path against
     TStringList config;

@@ -10,7 +10,6 @@
 #include "host/U_RotinasGlobais.h"
 #include "rtl/Exception.h"
 #include "ui/Dialogs.h"
-#include "U_eDoc.h"
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
@@ -22,19 +21,19 @@ void TeDoc_NFe::excluirControleICMSSTRetido(double SequencialNotaSaida) {
   q->ExecSQL();
 }
 
-void TF_eDoc::btnDesfazerClick(TObject*) {
-  TQuery* selecao = NFe->selecionarNFe();
-  NFe->verificaSelecaoFaturamento(selecao);
+void TeDoc_NFe::desfazerFaturamento() {
+  TQuery* selecao = selecionarNFe();
+  verificaSelecaoFaturamento(selecao);
   if (MessageDlg("Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?", mtConfirmation, {mbYes, mbNo}) !=
       mrYes)
     Abort();
-  TQuery* notas = NFe->Q_Romaneio;
+  TQuery* notas = Q_Romaneio;
   const int reentregas = notas->FieldByName("QTDE_REENTREGA")->AsInteger();
-  if (reentregas > 0 && reentregas != NFe->V_QtdeReentradaSelecionado &&
+  if (reentregas > 0 && reentregas != V_QtdeReentradaSelecionado &&
       MessageDlg("Atenção! Este Romaneio possui pedidos de Reentrega que não foram selecionados. Deseja continuar?",
                  mtConfirmation, {mbYes, mbNo}) != mrYes)
     Abort();
-  habilitarBotoes(false, false);
+  Vista->habilitarBotoes(false, false);
   auto desfaz = framework::ConsultaAvulsa(
       "BEGIN NORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO(:seq_romaneio, :sequencial_pedido); END;");
   auto controles = framework::ConsultaAvulsa(
@@ -42,7 +41,7 @@ void TF_eDoc::btnDesfazerClick(TObject*) {
   try {
     for (notas->First(); !notas->Eof(); notas->Next()) {
       if (notas->FieldByName("SEL")->AsInteger() != 1) continue;
-      NFe->enviarReclassificacao(notas->FieldByName("SEQUENCIAL_ROMANEIO")->AsString(), "D");
+      enviarReclassificacao(notas->FieldByName("SEQUENCIAL_ROMANEIO")->AsString(), "D");
       edoc::IniciaTransacao();
       desfaz->ParamByName("seq_romaneio")->SetAsFloat(notas->FieldByName("SEQUENCIAL_ROMANEIO")->AsFloat());
       desfaz->ParamByName("sequencial_pedido")->SetAsFloat(notas->FieldByName("SEQUENCIAL_PEDIDO")->AsFloat());
@@ -53,55 +52,56 @@ void TF_eDoc::btnDesfazerClick(TObject*) {
         controles->ParamByName("SEQUENCIAL_NOTA_SAIDA")->SetAsFloat(saida);
         controles->Open();
         if (!controles->IsEmpty()) {
-          NFe->restaurarControleICMSSTRetido(notas->FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsString());
-          NFe->excluirControleICMSSTRetido(saida);
+          restaurarControleICMSSTRetido(notas->FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsString());
+          excluirControleICMSSTRetido(saida);
         }
       }
       edoc::ConfirmaTransacao();
     }
   } catch (const std::exception&) {
     edoc::DesfazTransacao();
-    habilitarBotoes(true, false);
-    NFe->remarcarSelecao(selecao);
+    Vista->habilitarBotoes(true, false);
+    remarcarSelecao(selecao);
     throw;
   }
   MessageDlg("Processamento Concluído!", mtInformation, {mbOK});
-  NFe->remarcarSelecao(selecao);
-  habilitarBotoes(true, false);
+  remarcarSelecao(selecao);
+  Vista->habilitarBotoes(true, false);
 }
 
-void TF_eDoc::btnDesfazerFaturamentoCTeClick(TObject*) {
+void TeDoc_CTe::desfazerFaturamentoCTe(int sequencialRomaneio) {
   VerificaPermissaoFaturarCTe();
-  TQuery* selecao = CTe->selecionarCTe();
-  NFe->verificaSelecaoFaturamento(selecao);
+  TQuery* selecao = selecionarCTe();
+  FamiliaNFe->verificaSelecaoFaturamento(selecao);
   if (MessageDlg("Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?", mtConfirmation, {mbYes, mbNo}) != mrYes)
     Abort();
-  habilitarBotoes(false, false);
-  TQuery* viagem = CTe->Q_Viagem;
+  Vista->habilitarBotoes(false, false);
+  TQuery* viagem = Q_Viagem;
   const int idViagem = viagem->FieldByName("ID_CTE_VIAGEM")->AsInteger();
   try {
     for (viagem->First(); !viagem->Eof(); viagem->Next())
-      if (viagem->FieldByName("SEL")->AsInteger() == 1) desfaturarCTe(idViagem, viagem->FieldByName("ID_CTE")->AsInteger());
+      if (viagem->FieldByName("SEL")->AsInteger() == 1)
+        desfaturarCTe(idViagem, viagem->FieldByName("ID_CTE")->AsInteger(), sequencialRomaneio);
   } catch (const std::exception&) {
     edoc::DesfazTransacao();
-    habilitarBotoes(true, false);
-    CTe->remarcarSelecaoCTe(selecao);
+    Vista->habilitarBotoes(true, false);
+    remarcarSelecaoCTe(selecao);
     throw;
   }
   MessageDlg("Processamento Concluído!", mtInformation, {mbOK});
-  CTe->remarcarSelecaoCTe(selecao);
-  habilitarBotoes(true, false);
+  remarcarSelecaoCTe(selecao);
+  Vista->habilitarBotoes(true, false);
 }
 
-void TF_eDoc::desfaturarCTe(int IdViagem, int IdCTe) {
+void TeDoc_CTe::desfaturarCTe(int IdViagem, int IdCTe, int sequencialRomaneio) {
   bool doRomaneio = false;
-  if (v_sequencial_romaneio_selecionado != 0) {
+  if (sequencialRomaneio != 0) {
     auto q = framework::ConsultaAvulsa(
         "SELECT P.ID_CTE_VIAGEM\n"
         "  FROM NORVA_FIS.CTE_VIAGEM_PEDIDO P, NORVA_MAT.NOTA_SAIDA S, NORVA_FIS.CTE C\n"
         " WHERE S.SEQUENCIAL_NOTA_SAIDA = P.SEQUENCIAL_NOTA_SAIDA AND C.ID_CTE_VIAGEM_PEDIDO = P.ID_CTE_VIAGEM_PEDIDO\n"
         "   AND S.SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
-    q->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(v_sequencial_romaneio_selecionado);
+    q->ParamByName("SEQUENCIAL_ROMANEIO")->SetAsInteger(sequencialRomaneio);
     q->Open();
     doRomaneio = !q->IsEmpty();
   }

@@ -13,7 +13,6 @@
 #include "rtl/Exception.h"
 #include "rtl/SysUtils.h"
 #include "ui/Dialogs.h"
-#include "U_eDoc.h"
 #include "U_eDocApoio.h"
 #include "U_eDocBoleto.h"
 #include "U_eDoc_NFe.h"
@@ -114,7 +113,8 @@ struct LimpaChavesDocumentos {
 
 }  // namespace
 
-TeDoc_NFeDocumentos::TeDoc_NFeDocumentos(TComponent* AOwner, TeDoc_NFe* nfe) : TComponent(AOwner), NFe(nfe) {
+TeDoc_NFeDocumentos::TeDoc_NFeDocumentos(TComponent* AOwner, TeDoc_NFe* nfe, TF_eDoc** formularioGlobal)
+    : TComponent(AOwner), NFe(nfe), FormularioGlobal(formularioGlobal) {
   SetName("eDoc_NFeDocumentos");
   QVoucher = framework::CriaConsulta(this, "QVoucher", kVoucher);
   QVoucher->AfterOpen = [](TDataSet* d) { Formatos(d, {"VALOR_ENTRADA"}, {}); };
@@ -203,7 +203,7 @@ void TeDoc_NFeDocumentos::imprimirDuplicatas(TFormularioBoleto* Formulario) {
     if (rotina == rotinas.end())
       MessageDlg("Não foi possível executar a impressão da(s) duplicata(s)!", mtError, {mbOK});
     else
-      rotina->second(&F_eDoc);
+      rotina->second(FormularioGlobal);
     return;
   }
   MessageDlg("Layout de Duplicata (" + valor +
@@ -226,5 +226,5 @@ void TeDoc_NFeDocumentos::imprimirCanhotosPendentes() {
 }
 
 void TeDoc_NFeDocumentos::visualizar(TppReport* Relatorio) {
-  edoc::ComDialogo<TF_Preview>(NFe->Tela, F_Preview, [Relatorio](TF_Preview* p) { p->Execute(Relatorio); });
+  edoc::ComDialogo<TF_Preview>(NFe->Owner(), F_Preview, [Relatorio](TF_Preview* p) { p->Execute(Relatorio); });
 }

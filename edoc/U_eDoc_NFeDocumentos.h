@@ -19,10 +19,12 @@ using TLayoutDuplicataCliente = void (*)(TF_eDoc** Tela);
 
 class TeDoc_NFeDocumentos : public TComponent {
  public:
-  TeDoc_NFeDocumentos(TComponent* AOwner, TeDoc_NFe* nfe);
+  // `formularioGlobal`: the manager's global form variable a customer layout is given.
+  TeDoc_NFeDocumentos(TComponent* AOwner, TeDoc_NFe* nfe, TF_eDoc** formularioGlobal = nullptr);
   std::string ClassName() const override { return "TeDoc_NFeDocumentos"; }
 
   TeDoc_NFe* const NFe;
+  TF_eDoc** const FormularioGlobal;
   // The unused vouchers of the returns whose entry is invoice :ID_NOTA_FISCAL.
   TQuery* QVoucher = nullptr;
   TppReport* ppVoucher = nullptr;

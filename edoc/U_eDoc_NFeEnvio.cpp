@@ -8,7 +8,6 @@
 #include "net/FormEncoding.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -43,9 +42,9 @@ std::vector<std::string> ConsultaLote(TNucleoEDoc* nucleo, double lote) {
 void TeDoc_NFe::enviarNFe(TQuery* query) {
   if (!verificarEnvioResolucaoNFe("E")) return;
   try {
-    if (!query->IsEmpty()) Tela->verificarStatusServico();
+    if (!query->IsEmpty()) Vista->verificarStatusServico();
     Nucleo->RichProgresso()->Lines()->Clear();
-    const bool romaneio = Tela->PageControl1->ActivePage() == Tela->TabSheetRomaneio;
+    const bool romaneio = Vista->abaAtiva(TAbaEDoc::Romaneio);
     if (romaneio) {
       validarPreAutorizacaoSupplierPay();
       consultarPagamentosCartao(query);
@@ -103,7 +102,7 @@ void TeDoc_NFe::setarFormaEmissaoNFe(int IdNota, int CodigoForma, const std::str
 void TeDoc_NFe::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
   try {
     edoc::RecusaNumeracaoAutomatica(Nucleo->verificarNumeracaoAutomatica("NFE"), "NF-e");
-    if (Tela && Tela->PageControl1->ActivePage() == Tela->TabSheetOrdemCompra) {
+    if (Vista->abaAtiva(TAbaEDoc::OrdemCompra)) {
       int saidas = 0, entradas = 0;
       for (query->First(); !query->Eof(); query->Next())
         ++(query->FieldByName("TIPO_DOCUMENTO")->AsInteger() == 1 ? saidas : entradas);

@@ -6,7 +6,6 @@
 #include "net/FormEncoding.h"
 #include "net/HttpClient.h"
 #include "host/U_FuncoesTexto.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
@@ -23,7 +22,7 @@ void TeDoc_NFe::gerenciaReenvioemails(TQuery* selecao) {
 void TeDoc_NFe::enviarEmailNFe(const std::string& chave, const std::string& nome_dest, const std::string& numero,
                              double id_entidade) {
   try {
-    Tela->enviarParaEmailsEntidade(
+    Nucleo->enviarParaEmailsEntidade(
         id_entidade, "Não  existe email cadastrado para destinatário: " + nome_dest + ", nota :" + numero,
         [&](const std::string& email) {
           return Nucleo->IdHTTP1->Post(Nucleo->ServerURL + edoc::caminhos::kNFeEmail,
@@ -54,8 +53,8 @@ void TeDoc_NFe::gerenciaExportacao(TQuery* selecao, const std::string& caminho) 
 void TeDoc_NFe::exportarXMLNFe(const std::string& chave, const std::string& pasta, double id) {
   try {
     Nucleo->exibirLog("Recuperando XML", clBlack);
-    if (Tela && Tela->abaNFSeVisivel()) {
-      Tela->NFSe->exportarXMLNFSe(pasta, id);
+    if (FamiliaNFSe && Vista->abaNFSeVisivel()) {
+      FamiliaNFSe->exportarXMLNFSe(pasta, id);
       return;
     }
     const std::string nome = edoc::ArquivoDoDocumento(pasta, chave, ".xml");

@@ -5,7 +5,6 @@
 #include "net/FormEncoding.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDoc_NFSe.h"
 #include "U_eDocCaminhos.h"
@@ -39,14 +38,14 @@ void TeDoc_NFe::baixarPDFNota(TQuery* nota, bool nfse, TStringList& arquivos) {
   const std::string numero = nota->FieldByName("NUMERO_DOCUMENTO")->AsString();
   const std::string chave = nota->FieldByName("CHAVE_ACESSO")->AsString();
   const std::string pedido =
-      PedidoImpressao(Nucleo->ServerURL, nfse ? Tela->NFSe->cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
+      PedidoImpressao(Nucleo->ServerURL, nfse ? FamiliaNFSe->cidadeNFSe() : "", nota, nfse) + (nfse ? "&url=1" : "&url=1&ModoImpressao=PDF");
   // a note the Manager cannot hand out is left out; the others are fetched all the same
-  Tela->baixarPDFManager(pedido, edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), nfse ? numero : chave, ".pdf", !nfse),
-                         (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
+  Nucleo->baixarPDFManager(pedido, edoc::ArquivoDoDocumento(Vista->GetNomeDiretorioTemp(), nfse ? numero : chave, ".pdf", !nfse),
+                           (nfse ? "da NFS-e " : "da NF-e ") + numero, arquivos);
 }
 
 void TeDoc_NFe::imprimirNFe() {
-  const bool nfse = Tela->abaNFSeVisivel();
+  const bool nfse = FamiliaNFSe && Vista->abaNFSeVisivel();
   // A print job the Manager refused is not counted as printed: it is reported after the walk.
   std::string recusaManager;
   try {
@@ -57,9 +56,9 @@ void TeDoc_NFe::imprimirNFe() {
       MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
       return;
     }
-    Tela->configurarImpressaoUnidadeTributada();
+    Nucleo->configurarImpressaoUnidadeTributada();
     const bool pdf = selecao->FieldByName("IMPRIME_DOCUMENTO_PDF")->AsInteger() != 0;
-    const std::string impressora = net::FormEncode(Tela->impressoraManager());
+    const std::string impressora = net::FormEncode(Vista->impressoraManager());
     std::string recusados;
     int impressos = 0;
     TStringList arquivos;
@@ -79,7 +78,7 @@ void TeDoc_NFe::imprimirNFe() {
         continue;
       }
       try {
-        Nucleo->validaException(Nucleo->IdHTTP1->Get(PedidoImpressao(Nucleo->ServerURL, nfse ? Tela->NFSe->cidadeNFSe() : "", selecao, nfse) +
+        Nucleo->validaException(Nucleo->IdHTTP1->Get(PedidoImpressao(Nucleo->ServerURL, nfse ? FamiliaNFSe->cidadeNFSe() : "", selecao, nfse) +
                                      "&Impressora=" + impressora + "&ModoImpressao=Impressora&quantidade=1&Url=0"));
       } catch (const Exception& e) {
         recusaManager = e.Message();
@@ -96,7 +95,7 @@ void TeDoc_NFe::imprimirNFe() {
         else
           naoImpresso = true;
       }
-      if (!naoImpresso || !recusados.empty()) Tela->avisarImpressao(recusados, impressos, !pdf);
+      if (!naoImpresso || !recusados.empty()) Vista->avisarImpressao(recusados, impressos, !pdf);
       if (!selecao->IsEmpty() && Cancelada(selecao) && selecao->FieldByName("NFE_TARJA_CANCELADA")->AsInteger() == 1) {
         Q_DanfeConferencia->Close();
         Q_DanfeConferencia->Open();
@@ -121,12 +120,12 @@ void TeDoc_NFe::previewNotas(bool nfse) {
   try {
     LimpaClausulaIn(5);
     Vista->habilitarBotoes(false, false);
-    selecao = nfse ? Tela->NFSe->selecionarNFSe() : selecionarNFe();
+    selecao = nfse ? FamiliaNFSe->selecionarNFSe() : selecionarNFe();
     if (selecao->IsEmpty()) {
       MessageDlg("Nenhum Documento Selecionado para ser Impresso!", mtWarning, {mbOK});
       Abort();
     }
-    if (!nfse) Tela->configurarImpressaoUnidadeTributada();
+    if (!nfse) Nucleo->configurarImpressaoUnidadeTributada();
     TStringList sDanfes;
     if (!nfse) Nucleo->exibirLog("Buscando documentos eletrônicos...", clBlack);
     for (; !selecao->Eof(); selecao->Next()) {
@@ -147,7 +146,7 @@ void TeDoc_NFe::previewNotas(bool nfse) {
     // what the Manager could not hand out is left out; the conference report follows
   }
   Vista->habilitarBotoes(true, false);
-  TQuery* conferencia = nfse ? Tela->NFSe->Q_DanfeConferenciaNFSe : Q_DanfeConferencia;
+  TQuery* conferencia = nfse ? FamiliaNFSe->Q_DanfeConferenciaNFSe : Q_DanfeConferencia;
   conferencia->Close();
   conferencia->Open();
   if (conferencia->IsEmpty() || !selecao) return;
@@ -162,7 +161,7 @@ void TeDoc_NFe::previewNotas(bool nfse) {
     else
       setarTarjaRelatorio("Documento", "para", "Conferência");
   }
-  Tela->mostrarRelatorioConferencia(nfse ? Tela->NFSe->RelatorioNFSe : Relatorio);
+  Vista->mostrarRelatorioConferencia(nfse ? FamiliaNFSe->RelatorioNFSe : Relatorio);
 }
 
 void TeDoc_NFe::setarTarjaRelatorio(const std::string& linha1, const std::string& linha2, const std::string& linha3) {

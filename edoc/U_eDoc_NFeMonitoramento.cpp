@@ -1,6 +1,5 @@
 // The SOAP trip monitoring of the loads of the selected notes: the trip sent after the notes are
 // sent (and on the "Monitoramento" button), cancelled after they are cancelled.
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 
 #include "framework/C_Consultas.h"
@@ -109,8 +108,3 @@ void TeDoc_NFe::cancelarViagemMonitoramentoRavex() {
   }
 }
 
-void TF_eDoc::BtnMonitoramentoClick(TObject*) {
-  if (!BtnMonitoramento->Enabled()) return;
-  if (MessageDlg("Confirma o envio do XML Viagem para Monitoramento?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
-  NFe->enviarViagemMonitoramentoRavex();
-}

@@ -3,7 +3,6 @@
 // handed to the trip-monitoring screen, created hidden, and its result is logged.
 #include "U_eDoc_NFe.h"
 
-#include "U_eDoc.h"
 #include "framework/C_Consultas.h"
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "rtl/SysUtils.h"
@@ -40,7 +39,7 @@ void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
     const double romaneio = romaneios->FieldByName("SEQUENCIAL_ROMANEIO")->AsFloat();
     try {
       Nucleo->exibirLog("Iniciando Integração Trafegus", clBlack);
-      auto* tela = TCustomForm::Create<TF_IntegracaoMonitoramentoViagens>(Tela ? static_cast<TComponent*>(Tela) : this);
+      auto* tela = TCustomForm::Create<TF_IntegracaoMonitoramentoViagens>(Owner() ? Owner() : this);
       struct Libera {
         TF_IntegracaoMonitoramentoViagens* t;
         ~Libera() { t->Free(); }
@@ -49,7 +48,7 @@ void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
       tela->vSequencialRomaneio = romaneio;
       // while the manager is shown its log takes the screen's lines
       tela->LogGerenciador = [this](const std::string& texto, TColor cor) {
-        if (!Tela || !Tela->Visible()) return false;
+        if (!Vista->visivel()) return false;
         Nucleo->exibirLog(texto, cor);
         return true;
       };

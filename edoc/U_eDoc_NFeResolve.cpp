@@ -4,7 +4,6 @@
 #include "net/FormEncoding.h"
 #include "net/HttpClient.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocCaminhos.h"
@@ -15,7 +14,7 @@ void TeDoc_NFe::resolverNFeFacade(TQuery* Q_Notas) {
   if (!edoc::ResolveNoModoNormal(forma.codigo == 1 || forma.codigo == 3)) return;
   edoc::AcaoSobreSelecao(Nucleo, [this, Q_Notas] { remarcarSelecao(Q_Notas); }, [&] {
     if (!verificarEnvioResolucaoNFe("R")) return;
-    if (!Q_Notas->IsEmpty() && Tela) Tela->verificarStatusServico();
+    if (!Q_Notas->IsEmpty()) Vista->verificarStatusServico();
     // a list with a tick column is resolved for its ticked rows only
     TField* sel = Q_Notas->FindField("SEL");
     for (; !Q_Notas->Eof(); Q_Notas->Next()) {

@@ -1,6 +1,5 @@
 // The traceability step after a send: each load of the sent invoices whose customer asks for
 // traceability hands its document to the traceability sending, and the log tells how it ended.
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 
 #include "framework/C_Consultas.h"
@@ -22,7 +21,7 @@ constexpr const char* kRomaneioXMLSafeTrace = R"SQL(SELECT DISTINCT S.SEQUENCIAL
 void TeDoc_NFe::enviarXMLSafeTrace() {
   auto romaneios = framework::ConsultaAvulsa(kRomaneioXMLSafeTrace);
   romaneios->Open();
-  TDataSet* aba = Tela ? Tela->datasetAbaAtiva(Q_NFe) : Q_NFe;
+  TDataSet* aba = Vista->datasetAbaAtiva(Q_NFe);
   const double empresa = aba && aba->Active() ? aba->FieldByName("CODIGO_EMPRESA")->AsFloat() : 0;
   TRichEdit* log = Nucleo->RichProgresso();
   for (; !romaneios->Eof(); romaneios->Next()) {

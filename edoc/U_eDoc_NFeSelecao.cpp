@@ -4,7 +4,6 @@
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 
@@ -62,7 +61,7 @@ void TeDoc_NFe::verificaSelecaoAutorizada(TQuery* query) {
 }
 
 std::vector<int> TeDoc_NFe::verificaSelecaoCancelamento(TQuery* query) {
-  Tela->Cancelamento.reimprimeSelecao = "0";
+  Vista->Cancelamento.reimprimeSelecao = "0";
   auto ocorrencia = framework::ConsultaAvulsa(
       "SELECT COUNT(*) FROM NORVA_MAT.NOTA_SAIDA S, NORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM B\n"
       " WHERE B.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO AND S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL");
@@ -82,7 +81,7 @@ std::vector<int> TeDoc_NFe::verificaSelecaoCancelamento(TQuery* query) {
       continue;
     }
     if (Situacao(query) != "A") lista += (lista.empty() ? "" : ",") + query->FieldByName("NUMERO_DOCUMENTO")->AsString();
-    if (query->FieldByName("TIPO_DOCUMENTO")->AsString() == "1") Tela->Cancelamento.reimprimeSelecao = "1";
+    if (query->FieldByName("TIPO_DOCUMENTO")->AsString() == "1") Vista->Cancelamento.reimprimeSelecao = "1";
     if (query->FieldByName("FORMA_EMISSAO")->AsInteger() == 3) scan = true;
     ++contadas;
   }

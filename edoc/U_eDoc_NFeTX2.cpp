@@ -116,10 +116,10 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   const bool temVendas = !Q_ParametrosVendas->IsEmpty();
   // Without a screen there is no printer preference and no environment label.
   std::string impressora;
-  TQuery* preferencias = Tela ? Tela->Q_UsuarioPreferencias : nullptr;
+  TQuery* preferencias = Vista->preferenciasUsuario();
   if (preferencias && preferencias->Active() && !preferencias->IsEmpty() &&
       preferencias->FieldByName("UTILIZA_IMPRESSAO_EDOC")->AsInteger() == 1 &&
-      Tela->ComboBoxImpressoras->ItemIndex() > 0)
+      Vista->impressoraEscolhida() > 0)
     impressora = preferencias->FieldByName("IMPRESSORA")->AsString();
   std::string ambiente = "P";
   for (char c : Vista->ambiente())

@@ -1,5 +1,7 @@
 // The core every document family shares: its parameters, its log box, the database blocks of the
 // situation setters.
+#include <cstdlib>
+
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -18,6 +20,17 @@ bool PaisEmpresa5860() {
 
 TNucleoEDoc::TNucleoEDoc(TComponent* AOwner) : TComponent(AOwner), IdHTTP1(std::make_unique<net::HttpClient>()) {
   SetName("NucleoEDoc");
+  Q_email = framework::CriaConsulta(this, "Q_email",
+                                    "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"
+                                    " WHERE EM.ID_ENTIDADE = :ID_ENTIDADE AND EM.TIPO_MAIL = 'FA'\n"
+                                    " GROUP BY EM.EMAIL ORDER BY EM.EMAIL");
+  Q_MDFeDocumentos = framework::CriaConsulta(
+      this, "Q_MDFeDocumentos",
+      "SELECT M.ID_MDFE, M.SITUACAO_MDFE, NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(M.SITUACAO_MDFE) DESCRICAO_SITUACAO\n"
+      "  FROM NORVA_FIS.MDFE M\n"
+      " WHERE M.ID_MDFE IN (SELECT D.ID_MDFE FROM NORVA_FIS.MDFE_DOCUMENTO D\n"
+      "                      WHERE D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL OR D.ID_CTE = :ID_CTE)\n"
+      " ORDER BY M.ID_MDFE");
   Q_Parametros = framework::CriaConsulta(this, "Q_Parametros", R"SQL(SELECT /*PRG# 9200*/ P.EDOC_USUARIO, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_SENHA,
        P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR,
        TRANSLATE(E.CGC, '#./- ', '#') CNPJ, P.IMPRESSORAS_EDOC, P.VERSAO_CTE_MODAL,
@@ -139,4 +152,77 @@ std::string TNucleoEDoc::verificarNumeracaoAutomatica(const std::string& tipo) {
   TStringList linhas;
   linhas.SetText(IdHTTP1->Get(caminho));
   return Trim(linhas.Values("NumeroAutomatico"));
+}
+
+namespace {
+
+// Whether an address lies on the server of `servidor` ("http://host:port"): same scheme, host
+// and port, followed by a path.
+bool MesmoServidor(const std::string& endereco, const std::string& servidor) {
+  const std::string prefixo = servidor + "/";
+  return endereco.size() > prefixo.size() && endereco.compare(0, prefixo.size(), prefixo) == 0;
+}
+
+}  // namespace
+
+void TNucleoEDoc::baixarDocumentoManager(const std::string& endereco, const std::string& arquivo,
+                                         const std::string& documento) {
+  if (!MesmoServidor(endereco, ServerURL))
+    throw Exception("Atenção! O Manager eDoc indicou o documento " + documento + " fora do seu endereço: " + endereco);
+  IdHTTP1->Download(endereco, arquivo);
+}
+
+std::string TNucleoEDoc::baixarPDFManager(const std::string& pedido, const std::string& arquivo,
+                                          const std::string& documento, TStringList& arquivos) {
+  try {
+    const std::string endereco = Trim(IdHTTP1->Get(pedido));
+    validaException(endereco);
+    baixarDocumentoManager(endereco, arquivo, documento);
+    arquivos.Add(arquivo);
+    return {};
+  } catch (const Exception& e) {
+    return e.what();
+  }
+}
+
+void TNucleoEDoc::enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
+                                          const std::function<std::string(const std::string&)>& envia,
+                                          const std::function<std::string(const std::string&)>& confirmacao) {
+  exibirLog("Configurando envio de email...", clBlack);
+  exibirLog("Carregando parâmetros...", clBlack);
+  Q_email->Close();
+  Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
+  Q_email->Open();
+  if (Q_email->IsEmpty()) exibirLog(semEmail, clRed);
+  for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
+    exibirLog("Enviando email...", clBlack);
+    const std::string retorno = envia(Q_email->FieldByName("EMAIL")->AsString());
+    exibirLog("Recuperando retorno...", clBlack);
+    validaException(retorno);
+    exibirLog(confirmacao(retorno), clGreen);
+  }
+}
+
+bool TNucleoEDoc::documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal) {
+  Q_MDFeDocumentos->Close();
+  Q_MDFeDocumentos->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id_nota_fiscal);
+  Q_MDFeDocumentos->ParamByName("ID_CTE")->SetAsFloat(id_cte);
+  Q_MDFeDocumentos->Open();
+  if (Q_MDFeDocumentos->IsEmpty()) return false;
+  Q_MDFeDocumentos->First();
+  const std::string s = Q_MDFeDocumentos->FieldByName("SITUACAO_MDFE")->AsString();
+  return s != "D" && s != "C";
+}
+
+void TNucleoEDoc::configurarImpressaoUnidadeTributada() {
+  auto q = framework::ConsultaAvulsa(
+      "SELECT COUNT(*) QTD FROM NORVA_NFE.NOTA_FISCAL N, NORVA_NFE.ITEM_NOTA I\n"
+      " WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.UNIDADE_MEDIDA <> I.UNIDADE_TRIBUTAVEL\n"
+      "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)");
+  q->Open();
+  std::string valor = q->FieldByName("QTD")->AsInteger() > 0 ? "1" : "0";
+  if (const char* forcada = std::getenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
+      forcada && *forcada && RetornaNomeInstalacao() == forcada)
+    valor = "1";
+  validaException(IdHTTP1->Get(edoc::caminhos::kNFeModoUnidadeTributada + valor));
 }

@@ -112,6 +112,27 @@ class TNucleoEDoc : public TComponent {
   // The Manager's "NumeroAutomatico" for "NFCE", "NFE", "MDFE" or "CTE" (empty for other kinds),
   // asked of the server of the previous request.
   std::string verificarNumeracaoAutomatica(const std::string& tipo);
+  // Fetches a document the Manager handed out by its address into `arquivo`; an address off the
+  // Manager's own host and port is refused, naming `documento` ("do MDFe 12").
+  void baixarDocumentoManager(const std::string& endereco, const std::string& arquivo, const std::string& documento);
+  // The PDF the Manager hands out for the request `pedido` (its answer is the PDF's address)
+  // fetched into `arquivo` and added to `arquivos`; a document the Manager cannot hand out is left
+  // out and the failure's text returned (empty when fetched).
+  std::string baixarPDFManager(const std::string& pedido, const std::string& arquivo, const std::string& documento,
+                               TStringList& arquivos);
+  // One request per billing e-mail address of the entity; envia posts to one address, confirmacao
+  // makes the green line of an accepted answer.
+  TQuery* Q_email = nullptr;
+  // The manifests a document is in (the NF-e and CT-e cancellation checks): true when one of
+  // them is neither in typing nor cancelled; Q_MDFeDocumentos stays on the first.
+  TQuery* Q_MDFeDocumentos = nullptr;
+  bool documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal);
+  // "ImprimirUnidadeTributada" for the NF-e listed under key 1, told to the Manager of the
+  // previous request.
+  void configurarImpressaoUnidadeTributada();
+  void enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
+                                const std::function<std::string(const std::string&)>& envia,
+                                const std::function<std::string(const std::string&)>& confirmacao);
 
   // ---- the database -------------------------------------------------------------------------
   // Runs one anonymous block with its binds; a database error is raised with `prefixo` before it.

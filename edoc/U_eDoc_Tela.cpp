@@ -9,7 +9,10 @@
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
+#include "printing/U_Preview.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
+#include "U_eDocBoleto.h"
 #include "U_eDocCancelamento.h"
 #include "U_eDocCaminhos.h"
 #include "net/FormEncoding.h"
@@ -448,33 +451,8 @@ void TF_eDoc::VerificaVencimentoCertificado(const std::string& tipo) {
   }
 }
 
-void TF_eDoc::enviarParaEmailsEntidade(double id_entidade, const std::string& semEmail,
-                                      const std::function<std::string(const std::string&)>& envia,
-                                      const std::function<std::string(const std::string&)>& confirmacao) {
-  Nucleo->exibirLog("Configurando envio de email...", clBlack);
-  Nucleo->exibirLog("Carregando parâmetros...", clBlack);
-  Q_email->Close();
-  Q_email->ParamByName("ID_ENTIDADE")->SetAsFloat(id_entidade);
-  Q_email->Open();
-  if (Q_email->IsEmpty()) Nucleo->exibirLog(semEmail, clRed);
-  for (Q_email->First(); !Q_email->Eof(); Q_email->Next()) {
-    Nucleo->exibirLog("Enviando email...", clBlack);
-    const std::string retorno = envia(Q_email->FieldByName("EMAIL")->AsString());
-    Nucleo->exibirLog("Recuperando retorno...", clBlack);
-    Nucleo->validaException(retorno);
-    Nucleo->exibirLog(confirmacao(retorno), clGreen);
-  }
-}
-
-bool TF_eDoc::documentoEmMDFeAtivo(double id_cte, double id_nota_fiscal) {
-  Q_MDFeDocumentos->Close();
-  Q_MDFeDocumentos->ParamByName("ID_NOTA_FISCAL")->SetAsFloat(id_nota_fiscal);
-  Q_MDFeDocumentos->ParamByName("ID_CTE")->SetAsFloat(id_cte);
-  Q_MDFeDocumentos->Open();
-  if (Q_MDFeDocumentos->IsEmpty()) return false;
-  Q_MDFeDocumentos->First();
-  const std::string s = Q_MDFeDocumentos->FieldByName("SITUACAO_MDFE")->AsString();
-  return s != "D" && s != "C";
+bool TF_eDoc::variosDocumentosComLeitor() const {
+  return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor;
 }
 
 bool TF_eDoc::abrirDialogoCancelamento() {
@@ -482,4 +460,112 @@ bool TF_eDoc::abrirDialogoCancelamento() {
   F_eDocCancelamento->validaReimpressao(Cancelamento.reimprimeSelecao);
   F_eDocCancelamento->ShowModal();
   return Cancelamento.cancelamento_nota;
+}
+
+// ---- the view the families see ----------------------------------------------------------------
+
+TTabSheet* TF_eDoc::aba(TAbaEDoc a) const {
+  switch (a) {
+    case TAbaEDoc::NFe: return TabSheetNFe;
+    case TAbaEDoc::CTe: return TabSheetCTe;
+    case TAbaEDoc::NFSe: return TabSheetNFSe;
+    case TAbaEDoc::Romaneio: return TabSheetRomaneio;
+    case TAbaEDoc::OrdemCompra: return TabSheetOrdemCompra;
+    case TAbaEDoc::Viagem: return TabSheetViagem;
+    case TAbaEDoc::MDFe: return TabSheetMDFe;
+  }
+  return nullptr;
+}
+
+// The single note's tab has no grid.
+TcxGridDBTableView* TF_eDoc::grade(TAbaEDoc a) const {
+  switch (a) {
+    case TAbaEDoc::CTe: return cxGridDBTCTeAvulso;
+    case TAbaEDoc::NFSe: return cxGridNFSeDBTb;
+    case TAbaEDoc::Romaneio: return DBTVRomaneio;
+    case TAbaEDoc::OrdemCompra: return DBTVOrdemCompra;
+    case TAbaEDoc::Viagem: return cxGridDBTViagem;
+    case TAbaEDoc::MDFe: return cxGridDBTVMDFe;
+    case TAbaEDoc::NFe: break;
+  }
+  return nullptr;
+}
+
+bool TF_eDoc::abaVisivel(TAbaEDoc a) const { return aba(a)->TabVisible(); }
+
+bool TF_eDoc::abaAtiva(TAbaEDoc a) const { return PageControl1->ActivePage() == aba(a); }
+
+void TF_eDoc::mostrarAba(TAbaEDoc a) { aba(a)->SetTabVisible(true); }
+
+void TF_eDoc::coletarMarcados(TAbaEDoc a, TDataSet* dados, const char* coluna, int* reentregas) {
+  if (TcxGridDBTableView* g = grade(a)) edoc::ColetaMarcados(dados, g, coluna, reentregas);
+}
+
+std::vector<Variant> TF_eDoc::colunaDaGrade(TAbaEDoc a, const char* coluna) {
+  std::vector<Variant> valores;
+  TcxGridDBTableView* g = grade(a);
+  if (!g) return valores;
+  g->ViewData()->Expand(true);
+  const int indice = g->GetColumnByFieldName(coluna)->Index();
+  for (int i = 0; i < g->ViewData()->RowCount(); ++i) valores.push_back(g->ViewData()->Rows(i)->Values(indice));
+  return valores;
+}
+
+void TF_eDoc::marcarLinhas(TAbaEDoc a, TQuery* dados, const char* chave, int Marca) {
+  if (TcxGridDBTableView* g = grade(a)) edoc::MarcaLinhasGrade(dados, g, chave, Marca);
+}
+
+void TF_eDoc::habilitarBotoesCTePapel() {
+  for (TSpeedButton* b : {btnImprime, btnPreview}) b->SetEnabled(true);
+  for (TSpeedButton* b : {btnEnvia, btnResolve, btnCancela, btnEncerra, btnReenvia, btnExporta, btnInutiliza, btnDocumentos,
+                          BtnCertificados})
+    b->SetEnabled(false);
+  btnTermoCompromisso->SetVisible(false);
+}
+
+void TF_eDoc::habilitarCancelamento() { btnCancela->SetEnabled(true); }
+
+void TF_eDoc::limparProgresso() { RichProgresso->Lines()->Clear(); }
+
+void TF_eDoc::mostrarCancelamentoNFe(bool Mostrar) { GroupCancelamento->SetVisible(Mostrar); }
+
+bool TF_eDoc::statusMDFeLivre() const { return btnAtualizaStatus->Enabled(); }
+
+void TF_eDoc::segurarStatusMDFe(bool Segurar) { btnAtualizaStatus->SetEnabled(!Segurar); }
+
+void TF_eDoc::agendarStatus(int intervalo) {
+  TimerAtualizaStatus->SetInterval(intervalo);
+  TimerAtualizaStatus->SetEnabled(true);
+}
+
+std::string TF_eDoc::tipoRemessaBoletos() {
+  const TServicosBoleto& s = ServicosBoleto();
+  return s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string();
+}
+
+void TF_eDoc::registrarBoletos() {
+  const TServicosBoleto& s = ServicosBoleto();
+  if (s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(this);
+}
+
+void TF_eDoc::mostrarRelatorioConferencia(TppReport* relatorio) {
+  relatorio->DeviceType = dtScreen;
+  habilitarBotoes(false, false);
+  auto* preview = TCustomForm::Create<TF_Preview>(this);
+  try {
+    preview->Execute(relatorio);
+  } catch (...) {
+    preview->Free();
+    habilitarBotoes(true, false);
+    throw;
+  }
+  preview->Free();
+  habilitarBotoes(true, false);
+}
+
+// The conference reports: the DANFE's is the NF-e family's; the NFS-e's shares its details.
+void TF_eDoc::CriaConsultasImpressao() {
+  NFe->CriaRelatorioConferencia();
+  NFSe->CriaRelatorioConferenciaNFSe(NFe->Q_DanfeConferenciaFatura, NFe->ppDanfeConferenciaFatura,
+                                     NFe->Q_DanfeConferenciaItem, NFe->ppDanfeConferenciaItem);
 }

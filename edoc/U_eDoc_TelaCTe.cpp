@@ -147,3 +147,14 @@ void TF_eDoc::btnObservacoesViagemClick(TObject*) {
   selecao->First();
   mostrarObservacoes("ID_CTE", selecao->FieldByName("ID_CTE")->Value());
 }
+
+void TF_eDoc::btnAverbarSeguroClick(TObject*) {
+  verificarSemControle("a a Averbação do Documento Fiscal");
+  RichProgresso->Lines()->Clear();
+  Nucleo->exibirLog("Iniciando processo de Averbação Seguro CTe...", clBlack);
+  try {
+    CTe->processarAverbacaoSeguroCTe(CTe->selecionarCTe());
+  } catch (const std::exception&) {
+    // already logged
+  }
+}

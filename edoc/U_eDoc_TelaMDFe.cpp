@@ -1,7 +1,6 @@
 // The screen's MDF-e side: the MDF-e status labels, the Send, Resolve and Close buttons with the
 // facades that dispatch them by the active tab, the driver and observation buttons, the
-// cancellation dialog's answer and the panel's action frame. The MDF-e entry and status request
-// are the family's.
+// cancellation dialog's answer and the panel's action frame, and the MDF-e entry.
 #include <cstdlib>
 
 #include "framework/C_Componentes.h"
@@ -21,6 +20,25 @@
 #include "U_eDocTexto.h"
 
 bool TF_eDoc::abaMDFeVisivel() { return TabSheetMDFe->TabVisible() && TabSheetMDFe->Showing(); }
+
+void TF_eDoc::gerenciarMDFe() {
+  for (TTabSheet* t : {TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem})
+    t->SetTabVisible(false);
+  TabSheetMDFe->SetTabVisible(true);
+  PageControl1->SetActivePage(TabSheetMDFe);
+  Panel4->SetVisible(true);
+  for (TControl* c : {btnEncerra, btnPreview, btnExporta}) c->SetVisible(true);
+  for (TControl* c : {btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso, BtnCertificados})
+    c->SetVisible(false);
+  btnExportaRomaneioExcel->SetVisible(false);
+  posicionarBotoesImpressao("DAMDFE");
+  if (!MDFe->abrirMDFe()) return;
+  VerificaVencimentoCertificado("mdfe");
+  preencherMotivosContingencia(Nucleo->Q_Parametros->FieldByName("EDOC_MOTIVOS_CONTINGENCIA")->AsString());
+  preencherModosMDFe();
+  comboModo->SetItemIndex(0);
+  ShowModal();
+}
 
 void TF_eDoc::posicionarBotoesImpressao(const std::string& documento) {
   const bool mdfe = documento == "DAMDFE";
@@ -167,15 +185,3 @@ void TF_eDoc::btnObservacaoMDFeClick(TObject*) {
   mostrarObservacoes("ID_MDFE", Variant(selecao->FieldByName("ID_MDFE")->AsFloat()));
 }
 
-void TF_eDoc::configurarImpressaoUnidadeTributada() {
-  auto q = framework::ConsultaAvulsa(
-      "SELECT COUNT(*) QTD FROM NORVA_NFE.NOTA_FISCAL N, NORVA_NFE.ITEM_NOTA I\n"
-      " WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.UNIDADE_MEDIDA <> I.UNIDADE_TRIBUTAVEL\n"
-      "   AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1)");
-  q->Open();
-  std::string valor = q->FieldByName("QTD")->AsInteger() > 0 ? "1" : "0";
-  if (const char* forcada = std::getenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
-      forcada && *forcada && RetornaNomeInstalacao() == forcada)
-    valor = "1";
-  Nucleo->validaException(Nucleo->IdHTTP1->Get(edoc::caminhos::kNFeModoUnidadeTributada + valor));
-}

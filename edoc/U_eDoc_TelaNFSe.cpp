@@ -63,13 +63,3 @@ bool TF_eDoc::VerificaBO(double AID_NFe) {
   q->Open();
   return q->Fields(0)->AsInteger() > 0;
 }
-
-bool TF_eDoc::verificarTituloRecebidoCTe(double id_cte) {
-  auto q = framework::ConsultaAvulsa(
-      "SELECT COUNT(1) FROM NORVA_FIS.CTE_TITULO_RECEBER T\n"
-      " WHERE T.ID_CTE = :ID_CTE\n"
-      "   AND NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS(T.SEQUENCIAL_TITULO_RECEBER) > 0");
-  q->ParamByName("ID_CTE")->SetAsFloat(id_cte);
-  q->Open();
-  return q->Fields(0)->AsInteger() > 0;
-}

@@ -9,6 +9,8 @@
 #include "U_eDoc_CTe.h"
 #include "U_eDoc_MDFe.h"
 #include "U_eDoc_NFe.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "U_eDoc_NFSe.h"
 #include "U_eDocApoio.h"
 #include "U_eDocObservacao.h"
 #include "U_eDocCancelamento.h"
@@ -241,3 +243,47 @@ void TF_eDoc::habilitaControlesImpressao(bool habilitar, bool habilitarCasoExcep
       {BtnCancelaIntegral, BtnCancelaFormulario, btnDocumentosPy, btnComprovantePy}, habilitar, habilitarCasoException,
       PageControl1->ActivePage() == TabSheetRomaneio);
 }
+
+void TF_eDoc::BtnMonitoramentoClick(TObject*) {
+  if (!BtnMonitoramento->Enabled()) return;
+  if (MessageDlg("Confirma o envio do XML Viagem para Monitoramento?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  NFe->enviarViagemMonitoramentoRavex();
+}
+
+std::string TF_eDoc::impressoraManager() {
+  if (!CheckUtilizaImpressaoEdoc->Checked() || ComboBoxImpressoras->ItemIndex() <= 0) return "";
+  return ComboBoxImpressoras->Text();
+}
+
+void TF_eDoc::avisarImpressao(const std::string& recusados, int impressos, bool noManager) {
+  const std::string aviso =
+      "Os Documentos " + recusados + " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!";
+  // a job the Manager took went to a printer of the Manager's machine, not of this one
+  const std::string impressora = noManager ? impressoraManager() : std::string();
+  const std::string onde =
+      noManager ? "\rEnviados ao Manager eDoc em " + Nucleo->ServerURL + ", impressora \"" +
+                      (impressora.empty() ? "Impressora Padrão eDoc" : impressora) + "\"."
+                : std::string();
+  if (impressos == 0)
+    MessageDlg(aviso, mtWarning, {mbOK});
+  else if (!recusados.empty())
+    MessageDlg(aviso + "\rOS outros Documentos Selecionados foram impressos!" + onde, mtWarning, {mbOK});
+  else if (impressora.empty())
+    MessageDlg("Documentos impressos na impressora padrão!" + onde, mtInformation, {mbOK});
+  else
+    MessageDlg("Documentos impressos na impressora " + impressora + "!" + onde, mtInformation, {mbOK});
+}
+
+// The NFS-e preview is the invoices' one over the NFS-e selection.
+void TF_eDoc::previewNFSe() { NFe->previewNotas(true); }
+
+// The sanitary certificates and transit guides of the selected authorised notes.
+void TF_eDoc::BtnCertificadosClick(TObject*) {
+  TQuery* selecao = NFe->selecionarNFe();
+  NFe->verificaSelecaoAutorizada(selecao);
+  ImprimeCertificadosDaSelecao(selecao);
+}
+
+void TF_eDoc::btnDesfazerClick(TObject*) { NFe->desfazerFaturamento(); }
+
+void TF_eDoc::btnDesfazerFaturamentoCTeClick(TObject*) { CTe->desfazerFaturamentoCTe(v_sequencial_romaneio_selecionado); }

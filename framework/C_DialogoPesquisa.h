@@ -1,6 +1,7 @@
 #pragma once
 // What the search dialogs TF_PesquisaGlobal5 and TF_PesquisaGlobal2 share: their grid, word-search
 // panel and menus, the word search and the title click.
+#include "C_Consultas.h"
 #include "C_ClausulaSQL.h"
 #include "C_Componentes.h"
 #include "ui/DBGrids.h"
@@ -21,8 +22,7 @@ void MontaDialogoPesquisa(F* Form, const char* const* Operadores) {
   Form->SetPosition(poScreenCenter);
   Form->SetBorderStyle(fbsDialog);
   Form->SetBounds(0, 0, 620, 420);
-  Form->Query = Cria<TQuery>(Form, "Query");
-  Form->Query->SetDatabaseName("Data_Base");
+  Form->Query = framework::CriaConsulta(Form, "Query");
   Form->DataSource1 = Cria<TDataSource>(Form, "DataSource1");
   Form->DataSource1->SetDataSet(Form->Query);
   Form->Panel1 = Cria<TPanel>(Form, "Panel1", Form);

@@ -1,4 +1,5 @@
 #include "C_EntryGrid5.h"
+#include "C_Consultas.h"
 
 #include "C_ClausulaSQL.h"
 #include "C_Componentes.h"
@@ -37,8 +38,7 @@ void SegueBotao(TMenuItem* item, TSpeedButton* botao) { item->SetEnabled(botao->
 
 TF_EntryGrid5::TF_EntryGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner), ReportFields(new TStringList) {
   SetName("F_EntryGrid5");
-  MainTable = Cria<TQuery>(this, "MainTable");
-  MainTable->SetDatabaseName("Data_Base");
+  MainTable = framework::CriaConsulta(this, "MainTable");
   UPD_MainTable = Cria<TUpdateSQL>(this, "UPD_MainTable");
   MainTable->SetCachedUpdates(true);
   MainTable->SetUpdateObject(UPD_MainTable);

@@ -1,4 +1,5 @@
 #include "C_FiltroGlobal2.h"
+#include "C_Consultas.h"
 
 #include "C_ClausulaSQL.h"
 #include "C_Componentes.h"
@@ -73,8 +74,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(TComponent* AOwner) : TForm(AOwner) {
   PreparaTabelaCriterios(Q_Criterio, Upd_Criterio);
   DS_Criterio = Cria<TDataSource>(this, "DS_Criterio");
   DS_Criterio->SetDataSet(Q_Criterio);
-  QryTeste = Cria<TQuery>(this, "QryTeste");
-  QryTeste->SetDatabaseName("Data_Base");
+  QryTeste = framework::CriaConsulta(this, "QryTeste");
 
   const char* rotulos[] = {"Critério de Seleção", "Campo", "Operador", "Valor"};
   const int colunas[] = {8, 64, 264, 404};

@@ -1,4 +1,5 @@
 #include "C_PesquisaGlobal.h"
+#include "C_Consultas.h"
 
 #include <algorithm>
 
@@ -19,8 +20,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(TComponent* AOwner) : TForm(AOwner) {
   SetPosition(poScreenCenter);
   SetKeyPreview(true);
   SetBounds(0, 0, 620, 420);
-  Query = Cria<TQuery>(this, "Query");
-  Query->SetDatabaseName("Data_Base");
+  Query = framework::CriaConsulta(this, "Query");
   DataSource1 = Cria<TDataSource>(this, "DataSource1");
   DataSource1->SetDataSet(Query);
   Panel1 = Cria<TPanel>(this, "Panel1", this);

@@ -1,4 +1,5 @@
 #include "U_Erro.h"
+#include "C_Consultas.h"
 
 #include "C_Componentes.h"
 #include "db/Query.h"
@@ -12,10 +13,9 @@ TF_Erro* F_Erro = nullptr;
 namespace {
 
 void ExecutaBloco(const std::string& bloco) {
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add(bloco);
-  q.ExecSQL();
+  auto q = framework::ConsultaAvulsa("");
+  q->SQL().Add(bloco);
+  q->ExecSQL();
 }
 
 // The memo's text without the line break after its last line.
@@ -60,13 +60,12 @@ void TF_Erro::Translate(TObject*, Exception& E) {
     return;
   }
   sMensagemTecnica = mensagem;
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add("select norva.pkg_erro.mensagem_erro(:1) mensagem from dual");
-  q.ParamByName("1")->SetAsString(mensagem);
-  q.Open();
-  Memo1->SetText(q.FieldByName("MENSAGEM")->AsString());
-  q.Close();
+  auto q = framework::ConsultaAvulsa("");
+  q->SQL().Add("select norva.pkg_erro.mensagem_erro(:1) mensagem from dual");
+  q->ParamByName("1")->SetAsString(mensagem);
+  q->Open();
+  Memo1->SetText(q->FieldByName("MENSAGEM")->AsString());
+  q->Close();
   SetModalResult(mrNone);
   ShowModal();
 }

@@ -1,4 +1,5 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
+#include "C_Consultas.h"
 
 #include "C_Componentes.h"
 #include "report/Spool.h"
@@ -41,8 +42,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     : TF_Single_Form5(AOwner), dados_(nullptr) {
   SetName("F_ProcessarContabilizacaoInconsistencia");
   SetCaption("Inconsistências Contábeis");
-  Q_Inconsistencia = Cria<TQuery>(this, "Q_Inconsistencia");
-  Q_Inconsistencia->SetDatabaseName("Data_Base");
+  Q_Inconsistencia = framework::CriaConsulta(this, "Q_Inconsistencia");
   Q_Inconsistencia->SQL().Add("SELECT I.*, SUBSTR(I.DESCRICAO_ERRO, 1, 250) DESCRICAO");
   Q_Inconsistencia->SQL().Add("  FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO I");
   Q_Inconsistencia->SQL().Add(" ORDER BY I.DATA, I.ESPECIE");

@@ -34,7 +34,7 @@ void Lista(int chave, const std::vector<double>& chaves) {
 // The manifests the list hands over under key 16.
 void AbreMDFe(TF_eDoc* manager, const std::vector<double>& chaves) {
   Lista(16, chaves);
-  manager->MDFe->gerenciarMDFe();
+  manager->gerenciarMDFe();
 }
 
 // The CT-e a caller hands over under key 15.

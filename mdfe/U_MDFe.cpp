@@ -1000,7 +1000,7 @@ void TF_MDFe::B_eDocClick(TObject*) {
     }
   } libera{this};
   F_eDoc = TCustomForm::Create<TF_eDoc>(Application);
-  F_eDoc->MDFe->gerenciarMDFe();
+  F_eDoc->gerenciarMDFe();
 }
 
 // ---- services of the record editor ---------------------------------------------------------

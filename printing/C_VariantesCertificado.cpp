@@ -1,4 +1,5 @@
 #include "C_VariantesCertificado.h"
+#include "framework/C_Consultas.h"
 
 #include <memory>
 #include <vector>
@@ -18,16 +19,14 @@ using Totais = void (Form::*)();
 // The outgoing notes the document covers: the invoice, then the other notes of its NF-e.
 std::vector<double> NotasDoDocumento(Form& f) {
   std::vector<double> notas{f.SequencialNotaSaida};
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText(
+  auto q = framework::ConsultaAvulsa(
       "SELECT S.SEQUENCIAL_NOTA_SAIDA FROM NORVA_MAT.NOTA_SAIDA S, NORVA_MAT.NOTA_SAIDA N\n"
       " WHERE N.SEQUENCIAL_NOTA_SAIDA = :NOTA_SAIDA AND S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
       "   AND S.SEQUENCIAL_NOTA_SAIDA <> N.SEQUENCIAL_NOTA_SAIDA AND S.SITUACAO = 'I'\n"
       " ORDER BY S.SEQUENCIAL_NOTA_SAIDA");
-  q.ParamByName("NOTA_SAIDA")->SetValue(Variant(f.SequencialNotaSaida));
-  q.Open();
-  for (; !q.Eof(); q.Next()) notas.push_back(q.Fields(0)->AsFloat());
+  q->ParamByName("NOTA_SAIDA")->SetValue(Variant(f.SequencialNotaSaida));
+  q->Open();
+  for (; !q->Eof(); q->Next()) notas.push_back(q->Fields(0)->AsFloat());
   return notas;
 }
 

@@ -1,4 +1,5 @@
 #include "U_LayoutNotaFiscal.h"
+#include "framework/C_Consultas.h"
 
 #include "framework/C_Componentes.h"
 #include "ui/Dialogs.h"
@@ -90,14 +91,13 @@ void TF_LayoutNotaFiscal::MainTableBeforePost(TDataSet*) {
     MessageDlg("É necessário preencher o campo Descrição! Por favor, verifique!", mtError, {mbOK});
     Abort();
   }
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add("SELECT COUNT(1) QTDE FROM NORVA_FIS.LAYOUT_NOTA_FISCAL L");
-  q.SQL().Add(" WHERE L.DESCRICAO = :DESCRICAO AND L.ID_LAYOUT_NOTA_FISCAL <> :ID_LAYOUT_NOTA_FISCAL");
-  q.ParamByName("DESCRICAO")->SetAsString(MainTable->FieldByName("DESCRICAO")->AsString());
-  q.ParamByName("ID_LAYOUT_NOTA_FISCAL")->SetAsFloat(MainTable->FieldByName("ID_LAYOUT_NOTA_FISCAL")->AsFloat());
-  q.Open();
-  if (q.FieldByName("QTDE")->AsInteger() > 0) {
+  auto q = framework::ConsultaAvulsa("");
+  q->SQL().Add("SELECT COUNT(1) QTDE FROM NORVA_FIS.LAYOUT_NOTA_FISCAL L");
+  q->SQL().Add(" WHERE L.DESCRICAO = :DESCRICAO AND L.ID_LAYOUT_NOTA_FISCAL <> :ID_LAYOUT_NOTA_FISCAL");
+  q->ParamByName("DESCRICAO")->SetAsString(MainTable->FieldByName("DESCRICAO")->AsString());
+  q->ParamByName("ID_LAYOUT_NOTA_FISCAL")->SetAsFloat(MainTable->FieldByName("ID_LAYOUT_NOTA_FISCAL")->AsFloat());
+  q->Open();
+  if (q->FieldByName("QTDE")->AsInteger() > 0) {
     MessageDlg("Já existe um layout com a descrição " + MainTable->FieldByName("DESCRICAO")->AsString() +
                    "! Por favor, verifique!",
                mtError, {mbOK});

@@ -1,4 +1,5 @@
 #include "U_LayoutNotaFiscalDetalhe.h"
+#include "framework/C_Consultas.h"
 
 #include "framework/C_Componentes.h"
 #include "framework/C_EntryGrid5.h"
@@ -14,12 +15,6 @@ using framework::Cria;
 TF_LayoutNotaFiscalDetalhe* F_LayoutNotaFiscalDetalhe = nullptr;
 
 namespace {
-
-TQuery* Consulta(TComponent* dono, const std::string& nome) {
-  auto* q = Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  return q;
-}
 
 TDataSource* Fonte(TComponent* dono, const std::string& nome, TDataSet* dados) {
   auto* ds = Cria<TDataSource>(dono, nome);
@@ -55,11 +50,11 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(TComponent* AOwner) : TF_
   B_AbrirArquivo->SetBounds(16, 28, 120, 30);
   B_AbrirArquivo->OnClick = [this](TObject* s) { B_AbrirArquivoClick(s); };
 
-  Q_NotaFiscal = Consulta(this, "Q_NotaFiscal");
+  Q_NotaFiscal = framework::CriaConsulta(this, "Q_NotaFiscal");
   DS_NotaFiscal = Fonte(this, "DS_NotaFiscal", Q_NotaFiscal);
-  Q_ItemNota = Consulta(this, "Q_ItemNota");
+  Q_ItemNota = framework::CriaConsulta(this, "Q_ItemNota");
   DS_ItemNota = Fonte(this, "DS_ItemNota", Q_ItemNota);
-  Q_Imprime_Comprovante_Retencao = Consulta(this, "Q_Imprime_Comprovante_Retencao");
+  Q_Imprime_Comprovante_Retencao = framework::CriaConsulta(this, "Q_Imprime_Comprovante_Retencao");
   for (const char* linha : {
            "SELECT /*PRG# 7731*/ C.NUMERO_COMPROVANTE, C.DATA_PAGAMENTO DATA_PAGAMENTO_NOTA,",
            "       F.NOME NOME_FORNECEDOR, F.RUC RUC_FORNECEDOR, TRUNC(C.DATA_CRIACAO) DATA_COMPROVANTE,",
@@ -76,7 +71,7 @@ TF_LayoutNotaFiscalDetalhe::TF_LayoutNotaFiscalDetalhe(TComponent* AOwner) : TF_
     Q_Imprime_Comprovante_Retencao->SQL().Add(linha);
   DS_Imprime_Comprovante_Retencao = Fonte(this, "DS_Imprime_Comprovante_Retencao", Q_Imprime_Comprovante_Retencao);
 
-  ppQ_Reports = Consulta(this, "ppQ_Reports");
+  ppQ_Reports = framework::CriaConsulta(this, "ppQ_Reports");
   ppQ_Reports->SQL().Add("SELECT * FROM NORVA_FIS.LAYOUT_NOTA_FISCAL L");
   ppQ_Reports->SQL().Add("WHERE L.DESCRICAO = :NOME");
   ppUpd_Reports = Cria<TUpdateSQL>(this, "ppUpd_Reports");

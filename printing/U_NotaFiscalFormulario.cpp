@@ -1,4 +1,5 @@
 #include "U_NotaFiscalFormulario.h"
+#include "framework/C_Consultas.h"
 
 #include "ui/Dialogs.h"
 #include "rtl/Exception.h"
@@ -9,13 +10,6 @@
 
 namespace {
 
-TQuery* Consulta(TComponent* dono, const std::string& nome) {
-  auto* q = new TQuery(dono);
-  q->SetName(nome);
-  q->SetDatabaseName("Data_Base");
-  return q;
-}
-
 // An amount as text with two decimals.
 std::string Texto2(const std::string& coluna, const std::string& alias) {
   return "       TO_CHAR(NVL(" + coluna + ", 0), 'FM999999999990.00') " + alias + ",";
@@ -25,12 +19,12 @@ std::string Texto2(const std::string& coluna, const std::string& alias) {
 
 TImpressaoNotaFormulario::TImpressaoNotaFormulario(TComponent* AOwner) : TComponent(AOwner) {
   SetName("ImpressaoNotaFormulario");
-  Q_NotaFiscal = Consulta(this, "Q_NotaFiscal");
+  Q_NotaFiscal = framework::CriaConsulta(this, "Q_NotaFiscal");
   SqlNotaFiscal(Q_NotaFiscal->SQL());
   Q_NotaFiscal->AfterScroll = [this](TDataSet* d) { Q_NotaFiscalAfterScroll(d); };
-  Q_ItemNota = Consulta(this, "Q_ItemNota");
+  Q_ItemNota = framework::CriaConsulta(this, "Q_ItemNota");
   SqlItemNota(Q_ItemNota->SQL());
-  ppQ_Reports = Consulta(this, "ppQ_Reports");
+  ppQ_Reports = framework::CriaConsulta(this, "ppQ_Reports");
   ppQ_Reports->SQL().Add("SELECT * FROM NORVA_FIS.LAYOUT_NOTA_FISCAL L");
   ppQ_Reports->SQL().Add(" WHERE L.ID_LAYOUT_NOTA_FISCAL = :ID_LAYOUT_NOTA_FISCAL");
   ppDS_Reports = new TDataSource(this);
@@ -143,13 +137,12 @@ bool TImpressaoNotaFormulario::validarSelecaoImpressaoFormulario(int marcadas) {
     MessageDlg("Atenção! Envio não permitido, selecione no máximo 50 Notas", mtWarning, {mbOK});
     return false;
   }
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().Add("SELECT COUNT(1) QTDE FROM NORVA_NFE.NOTA_FISCAL N");
-  q.SQL().Add(" WHERE N.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)");
-  q.SQL().Add("   AND NVL(N.SITUACAO, ' ') <> 'D'");
-  q.Open();
-  if (q.FieldByName("QTDE")->AsInteger() > 0) {
+  auto q = framework::ConsultaAvulsa("");
+  q->SQL().Add("SELECT COUNT(1) QTDE FROM NORVA_NFE.NOTA_FISCAL N");
+  q->SQL().Add(" WHERE N.ID_NOTA_FISCAL IN (SELECT C.NUMERO FROM NORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)");
+  q->SQL().Add("   AND NVL(N.SITUACAO, ' ') <> 'D'");
+  q->Open();
+  if (q->FieldByName("QTDE")->AsInteger() > 0) {
     MessageDlg("Atenção! Somente é permitido imprimir Notas em Digitação!", mtWarning, {mbOK});
     resultado = false;
   }
@@ -259,14 +252,13 @@ void TImpressaoNotaFormulario::Q_NotaFiscalAfterScroll(TDataSet*) {
 
 void TImpressaoNotaFormulario::setarNotaImpressa(double id_nota) {
   try {
-    TQuery q(nullptr);
-    q.SetDatabaseName("Data_Base");
-    q.SQL().Add("BEGIN");
-    q.SQL().Add("  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = :ID_NOTA;");
-    q.SQL().Add("  COMMIT;");
-    q.SQL().Add("END;");
-    q.ParamByName("ID_NOTA")->SetAsFloat(id_nota);
-    q.ExecSQL();
+    auto q = framework::ConsultaAvulsa("");
+    q->SQL().Add("BEGIN");
+    q->SQL().Add("  UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = :ID_NOTA;");
+    q->SQL().Add("  COMMIT;");
+    q->SQL().Add("END;");
+    q->ParamByName("ID_NOTA")->SetAsFloat(id_nota);
+    q->ExecSQL();
   } catch (const std::exception& e) {
     throw Exception(std::string("Problemas ao setar a situação da Nota para Impressa! \r") + e.what());
   }

@@ -1,4 +1,5 @@
 #include "U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "framework/C_Consultas.h"
 
 #include "framework/C_Componentes.h"
 #include "C_VariantesCertificado.h"
@@ -57,13 +58,6 @@ std::string SqlRelatorio(bool alfa) {
                   E.ESTABELECIMENTO_ORIGEM, P.EMBALAGEM, P.CODIGO_PRODUTO, S.NOTA_SAIDA, E.SIF)SQL" +
          (alfa ? "" : ", S.DATA_EMISSAO") + R"SQL() X
  ORDER BY X.DESCRICAO)SQL";
-}
-
-TQuery* Consulta(TComponent* dono, const std::string& nome, const std::string& sql) {
-  auto* q = Cria<TQuery>(dono, nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
 }
 
 TLabel* Rotulo(TF_Rel_Nota_Avulsa_Certificado_Inspecao* f, const std::string& nome, const std::string& texto,
@@ -146,12 +140,12 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
   Memo1 = Cria<TMemo>(this, "Memo1", this);
   Memo1->SetBounds(12, 248, 514, 130);
 
-  Q_Relatorio = Consulta(this, "Q_Relatorio", SqlRelatorio(false));
-  Q_RelatorioAlfa = Consulta(this, "Q_RelatorioAlfa", SqlRelatorio(true));
-  Q_Verifica_Imprime_Dados = Consulta(this, "Q_Verifica_Imprime_Dados",
+  Q_Relatorio = framework::CriaConsulta(this, "Q_Relatorio", SqlRelatorio(false));
+  Q_RelatorioAlfa = framework::CriaConsulta(this, "Q_RelatorioAlfa", SqlRelatorio(true));
+  Q_Verifica_Imprime_Dados = framework::CriaConsulta(this, "Q_Verifica_Imprime_Dados",
                                       "SELECT IMPRIME_DADOS_CERTIFICADO, CODIGO_EMPRESA FROM NORVA_VEN.PARAMETROS\n"
                                       " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
-  Q_Parametro_Impressao = Consulta(this, "Q_Parametro_Impressao",
+  Q_Parametro_Impressao = framework::CriaConsulta(this, "Q_Parametro_Impressao",
                                    "SELECT /*PRG 6005*/ NVL(SERIE_CERTIFICADO, 1) SERIE, NVL(GRAUS_CERTIFICADO, 0) GRAUS,\n"
                                    "       NVL(VIAS_CERTIFICADO, 3) VIAS, INFORMAR_NUMERO_SIF\n"
                                    "  FROM NORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");
@@ -179,17 +173,15 @@ TF_Rel_Nota_Avulsa_Certificado_Inspecao::TF_Rel_Nota_Avulsa_Certificado_Inspecao
 }
 
 bool TF_Rel_Nota_Avulsa_Certificado_Inspecao::DefineNotaDaNFe(double IdNotaFiscal) {
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
-  q.SQL().SetText(
+  auto q = framework::ConsultaAvulsa(
       "SELECT SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA FROM NORVA_MAT.NOTA_SAIDA\n"
       " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY SEQUENCIAL_NOTA_SAIDA");
-  q.ParamByName("ID_NOTA_FISCAL")->SetValue(Variant(IdNotaFiscal));
-  q.Open();
-  if (q.IsEmpty()) return false;
-  SequencialNotaSaida = q.FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat();
-  NotaSaida = q.FieldByName("NOTA_SAIDA")->AsFloat();
-  CodigoEmpresa = q.FieldByName("CODIGO_EMPRESA")->AsFloat();
+  q->ParamByName("ID_NOTA_FISCAL")->SetValue(Variant(IdNotaFiscal));
+  q->Open();
+  if (q->IsEmpty()) return false;
+  SequencialNotaSaida = q->FieldByName("SEQUENCIAL_NOTA_SAIDA")->AsFloat();
+  NotaSaida = q->FieldByName("NOTA_SAIDA")->AsFloat();
+  CodigoEmpresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
   return true;
 }
 
@@ -288,22 +280,21 @@ std::string TF_Rel_Nota_Avulsa_Certificado_Inspecao::RemoveChar(const std::strin
 }
 
 int TF_Rel_Nota_Avulsa_Certificado_Inspecao::VerificaProdutoComestivelNaoComestivel() {
-  TQuery q(nullptr);
-  q.SetDatabaseName("Data_Base");
+  auto q = framework::ConsultaAvulsa("");
   // By the invoice's key: its number repeats across companies and series.
-  q.SQL().SetText(
+  q->SQL().SetText(
       "SELECT /*PRG#8939*/ DISTINCT NVL(PROD.COMESTIVEL,0) COMESTIVEL\n"
       "  FROM NORVA_MAT.NOTA_SAIDA NS, NORVA_MAT.ITEM_NOTA_SERVICO INS, NORVA_VEN.PRODUTO PROD\n"
       " WHERE NS.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA_SAIDA\n"
       "   AND INS.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
       "   AND PROD.SEQUENCIAL_PRODUTO = INS.SEQUENCIAL_PRODUTO");
-  q.ParamByName("SEQUENCIAL_NOTA_SAIDA")->SetValue(Variant(SequencialNotaSaida));
-  q.Open();
-  if (q.IsEmpty()) {
+  q->ParamByName("SEQUENCIAL_NOTA_SAIDA")->SetValue(Variant(SequencialNotaSaida));
+  q->Open();
+  if (q->IsEmpty()) {
     MessageDlg("Não há produtos para imprimir!", mtError, {mbOK});
     Abort();
   }
-  return q.FieldByName("COMESTIVEL")->AsInteger();
+  return q->FieldByName("COMESTIVEL")->AsInteger();
 }
 
 // ---- the closing blocks ------------------------------------------------------------------------

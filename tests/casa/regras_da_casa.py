@@ -12,45 +12,16 @@ FONTES = ('.h', '.cpp')
 
 # The Manager's paths live in one table.
 TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
-# The module's database is named by the query helper alone (in the manager's folder).
+# The module's database is named by the query helper alone in these folders.
 AJUDANTE_CONSULTA = 'framework/C_Consultas.h'
-# The screen of the manager: the form, its tabs' layout and its dialogs may include its header.
-TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\.cpp|U_eDocCancelamento\.cpp|'
-                  r'U_eDocObservacao\.cpp|U_eDocContingenciaEPEC\.cpp|U_Inutilizacao_CTe\.cpp)$')
+SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework'}
+# The screen of the manager (its library in edoc/CMakeLists.txt): the form, its tabs' layout, its
+# emission modes, its documents' buttons and its dialogs may include its header.
+TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\.cpp|U_eDoc_Modos\.cpp|'
+                  r'U_eDoc_Documentos\.cpp|U_eDocCancelamento\.cpp|U_eDocObservacao\.cpp|U_eDocContingenciaEPEC\.cpp|'
+                  r'U_Inutilizacao_CTe\.cpp)$')
 # Family files that still reach the form through its header; the list only shrinks.
 AINDA_NA_TELA = {
-    'edoc/U_eDoc_CTe.cpp',
-    'edoc/U_eDoc_CTeAbastecimento.cpp',
-    'edoc/U_eDoc_CTeAverbacao.cpp',
-    'edoc/U_eDoc_CTeEnvio.cpp',
-    'edoc/U_eDoc_CTeEventos.cpp',
-    'edoc/U_eDoc_CartaFrete.cpp',
-    'edoc/U_eDoc_Comprovantes.cpp',
-    'edoc/U_eDoc_Documentos.cpp',
-    'edoc/U_eDoc_Impressao.cpp',
-    'edoc/U_eDoc_ImpressaoConferencia.cpp',
-    'edoc/U_eDoc_MDFe.cpp',
-    'edoc/U_eDoc_MDFeEventos.cpp',
-    'edoc/U_eDoc_MDFeRetorno.cpp',
-    'edoc/U_eDoc_Modos.cpp',
-    'edoc/U_eDoc_NFCe.cpp',
-    'edoc/U_eDoc_NFSe.cpp',
-    'edoc/U_eDoc_NFSeEnvio.cpp',
-    'edoc/U_eDoc_NFSeEventos.cpp',
-    'edoc/U_eDoc_NFSeTX2.cpp',
-    'edoc/U_eDoc_NFe.cpp',
-    'edoc/U_eDoc_NFeCancelamento.cpp',
-    'edoc/U_eDoc_NFeCupom.cpp',
-    'edoc/U_eDoc_NFeDesfaturamento.cpp',
-    'edoc/U_eDoc_NFeDocumentos.cpp',
-    'edoc/U_eDoc_NFeEnvio.cpp',
-    'edoc/U_eDoc_NFeEventos.cpp',
-    'edoc/U_eDoc_NFeImpressao.cpp',
-    'edoc/U_eDoc_NFeMonitoramento.cpp',
-    'edoc/U_eDoc_NFeMonitoramentoViagem.cpp',
-    'edoc/U_eDoc_NFeResolve.cpp',
-    'edoc/U_eDoc_NFeSafeTrace.cpp',
-    'edoc/U_eDoc_NFeSelecao.cpp',
     'edoc/U_eDoc_NFeTX2.cpp',
 }
 
@@ -76,7 +47,9 @@ def main():
     for rel, texto in arquivos.items():
         if rel != TABELA_CAMINHOS and '/ManagerAPIWeb' in texto:
             falhas.append(f'{rel}: a Manager path outside {TABELA_CAMINHOS}')
-        if rel.startswith('edoc/') and '"Data_Base"' in texto:
+        if rel.startswith('edoc/') and 'Tela->' in texto:
+            falhas.append(f'{rel}: reaches the screen through its controls (Tela->); ask the view')
+        if rel.split('/')[0] in SO_PELO_AJUDANTE and rel != AJUDANTE_CONSULTA and '"Data_Base"' in texto:
             falhas.append(f'{rel}: "Data_Base" outside {AJUDANTE_CONSULTA}')
 
     inclui_tela = re.compile(r'^\s*#\s*include\s+"(?:edoc/)?U_eDoc\.h"', re.M)

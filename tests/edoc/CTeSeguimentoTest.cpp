@@ -16,7 +16,7 @@ class CTeSeguimento : public EdocTest {
   void SetUp() override {
     EdocTest::SetUp();
     nucleo = std::make_unique<TNucleoEDoc>(nullptr);
-    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), nullptr);
+    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get());
     nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(cte->Q_Cte); };
   }
   void TearDown() override {

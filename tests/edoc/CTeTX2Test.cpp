@@ -16,7 +16,7 @@ class CTeTX2 : public EdocTest {
   void SetUp() override {
     EdocTest::SetUp();
     nucleo = std::make_unique<TNucleoEDoc>(nullptr);
-    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), nullptr);
+    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get());
     Parametros(1);
   }
   void TearDown() override {

@@ -30,7 +30,7 @@ class Facades : public FacadesBase {
   }
   // The manager opened on the manifests, the steps played inside it, then closed.
   void JogaMDFe(const std::string& passos) {
-    user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
+    user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
     user->QueueScript(passos);
     user->QueueAction([this] { log = Log(); }, "read the log");
     user->Queue("close F_eDoc");

@@ -15,7 +15,7 @@ std::vector<std::string> Lista(EdocTest* t, oracle::Session& s, const std::strin
 class MDFeEntrada : public EdocTest {
  protected:
   // Queues the entry; the steps queued after it run inside the screen's modal loop.
-  void Entra() { user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe"); }
+  void Entra() { user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe"); }
   std::vector<std::string> Chave1() {
     return Lista(this, *session, "SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO");
   }

@@ -10,7 +10,7 @@ namespace {
 
 class MDFeEnvio : public EdocTest {
  protected:
-  void Entra() { user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe"); }
+  void Entra() { user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe"); }
   // Opens the manager on `ids`, presses Envia and closes it.
   void Envia(std::initializer_list<int> ids) {
     Entrega(ids);

@@ -38,7 +38,7 @@ class MDFeEstrada : public EdocTest {
     Entrega(ids);
     CriaTela(true);
     Configura(tela->TabSheetMDFe);
-    user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
+    user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
   }
   void Passos(const std::string& passos) { user->QueueScript(passos); }
   void Acao(std::function<void()> acao) { user->QueueAction(std::move(acao), "test step"); }

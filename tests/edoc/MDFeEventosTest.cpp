@@ -60,7 +60,7 @@ class MDFeEventos : public EdocTest {
   }
   // Queues the entry of the screen (its modal loop runs the steps queued after it) and the close.
   void Joga(const std::string& passos) {
-    user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
+    user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
     user->QueueScript(passos);
     Fecha();
   }
@@ -204,7 +204,7 @@ TEST_F(MDFeEventos, DriverInclusionStoresTheDriverAndARepeatedOrInvalidOneChange
       "type F_PesquisaGlobal5.Word_Search 345.678\n"
       "click F_PesquisaGlobal5.B_Localiza\n";
   tela->btnInserirCondutor->SetVisible(true);
-  user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
+  user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
   user->QueueAction([this] { tela->btnInserirCondutor->SetVisible(true); }, "show the button");
   user->QueueScript(busca + busca);
   user->QueueAction([this] { Exec("UPDATE NORVA_VEN.ENTIDADE SET CPF_CNPJ = '345.678.912' WHERE ID_ENTIDADE = 203"); },
@@ -228,7 +228,7 @@ TEST_F(MDFeEventos, DriverInclusionStoresTheDriverAndARepeatedOrInvalidOneChange
 
 TEST_F(MDFeEventos, ResolveIsRefusedInContingency) {
   Abre({3});
-  user->QueueAction([this] { tela->MDFe->gerenciarMDFe(); }, "gerenciarMDFe");
+  user->QueueAction([this] { tela->gerenciarMDFe(); }, "gerenciarMDFe");
   user->QueueAction([this] { tela->comboModo->SetItemIndex(1); }, "contingency");
   user->Queue("click F_eDoc.btnResolve");
   Fecha();
@@ -433,16 +433,16 @@ TEST_F(MDFeEventos, TaxableUnitPrintingFollowsTheItemsAndTheInstallation) {
   Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (1, 501)");
   auto ultimo = [this] { return server->requests().back().target; };
   tela->Nucleo->IdHTTP1->Get(tela->Nucleo->ServerURL + "/ManagerAPIWeb/mdfe/status");
-  tela->configurarImpressaoUnidadeTributada();
+  tela->Nucleo->configurarImpressaoUnidadeTributada();
   EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=0");
   const std::string instalacao = Scalar("SELECT UPPER(MIN(NAME)) FROM NORVA.PARAMETERS");
   setenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA", instalacao.c_str(), 1);
-  tela->configurarImpressaoUnidadeTributada();
+  tela->Nucleo->configurarImpressaoUnidadeTributada();
   unsetenv("NORVA_INSTALACAO_UNIDADE_TRIBUTADA");
   EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=" + std::string(instalacao.empty() ? "0" : "1"));
   Exec("INSERT INTO NORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_MEDIDA, UNIDADE_TRIBUTAVEL) "
        "VALUES (2, 501, 'SC', 'KG')");
-  tela->configurarImpressaoUnidadeTributada();
+  tela->Nucleo->configurarImpressaoUnidadeTributada();
   EXPECT_EQ(ultimo(), "/ManagerAPIWeb/nfe/modo?ImprimirUnidadeTributada=1");
 }
 

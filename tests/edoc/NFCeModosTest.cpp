@@ -383,7 +383,7 @@ TEST_F(NFCeTest, RemocaoDoCDATA) {
 // appending its box to what was stored, read back line by line with colours.
 TEST_F(NFCeTest, LogDoCupom) {
   // the origin is the point of sale until the host names another
-  TeDoc_NFCe novo(nullptr, tela->Nucleo, nullptr);
+  TeDoc_NFCe novo(nullptr, tela->Nucleo);
   EXPECT_EQ(novo.fOrigemEnvioNota, oePDV);
   fita->SelAttributes()->SetColor(clRed);
   fita->SelAttributes()->SetStyle(fsBold);

@@ -395,9 +395,9 @@ TEST_F(NFSeEnvioTest, AReturnOccurrenceAndAReceivedCTeTitleAreSeen) {
   CriaTela(true);
   EXPECT_TRUE(tela->VerificaBO(7201));
   EXPECT_FALSE(tela->VerificaBO(7202));
-  EXPECT_FALSE(tela->verificarTituloRecebidoCTe(1001));
-  EXPECT_TRUE(tela->verificarTituloRecebidoCTe(1002));
-  EXPECT_FALSE(tela->verificarTituloRecebidoCTe(1006));
+  EXPECT_FALSE(tela->CTe->verificarTituloRecebidoCTe(1001));
+  EXPECT_TRUE(tela->CTe->verificarTituloRecebidoCTe(1002));
+  EXPECT_FALSE(tela->CTe->verificarTituloRecebidoCTe(1006));
 }
 
 TEST_F(NFSeEnvioTest, TheFuellingReportListsTheOpenOrdersOfTheTripsPrintedOrPreviewed) {

@@ -216,7 +216,7 @@ TEST_F(NFeEnvio, TheFamilyAppliesAnAuthorisationWithoutTheScreen) {
   // an NF-e family made without any screen, over its own core: the answer carries the XML, so no
   // request is made
   TNucleoEDoc nucleo(nullptr);
-  TeDoc_NFe familia(nullptr, &nucleo, nullptr);
+  TeDoc_NFe familia(nullptr, &nucleo);
   TRetornoManager r;
   r.id_documento = 8001;
   r.situacao = "A";

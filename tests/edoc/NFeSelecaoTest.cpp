@@ -107,7 +107,7 @@ class NFeSemTela : public EdocTest {
   void SetUp() override {
     EdocTest::SetUp();
     nucleo = std::make_unique<TNucleoEDoc>(nullptr);
-    nfe = std::make_unique<TeDoc_NFe>(nullptr, nucleo.get(), nullptr);
+    nfe = std::make_unique<TeDoc_NFe>(nullptr, nucleo.get());
   }
   void TearDown() override {
     nfe.reset();

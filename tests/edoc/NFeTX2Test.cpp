@@ -419,7 +419,7 @@ TEST_F(NFeTX2, TheFamilyWritesTheSameTextWithoutTheScreen) {
   const std::vector<std::string> daTela = Texto(8012);
   ASSERT_FALSE(daTela.empty());
   TNucleoEDoc nucleo(nullptr);
-  TeDoc_NFe familia(nullptr, &nucleo, nullptr);
+  TeDoc_NFe familia(nullptr, &nucleo);
   familia.Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
   familia.Q_NFe->Open();
   ASSERT_FALSE(familia.Q_NFe->IsEmpty()) << "the invoice tab's own statement over the demo invoice";

@@ -298,7 +298,7 @@ TEST_F(TX2MDFe, TheFamilyWritesTheSameTextWithoutTheScreen) {
   const std::vector<std::string> daTela = Gera();
   ASSERT_FALSE(daTela.empty());
   TNucleoEDoc nucleo(nullptr);
-  TeDoc_MDFe familia(nullptr, &nucleo, nullptr);
+  TeDoc_MDFe familia(nullptr, &nucleo);
   familia.Q_MDFe->Open();
   ASSERT_FALSE(familia.Q_MDFe->IsEmpty()) << "manifest 2 is listed under key 16";
   nucleo.datasetAtivo = [&familia] { return static_cast<TDataSet*>(familia.Q_MDFe); };

@@ -6,15 +6,57 @@
 #include "EdocFixture.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
+#include "edoc/U_eDoc_CartaFrete.h"
+#include "edoc/U_eDoc_Comprovantes.h"
+#include "edoc/U_eDoc_MDFe.h"
+#include "edoc/U_eDoc_NFCe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFSe.h"
+#include "host/U_RotinasGlobais.h"
 
 namespace {
 
-// What the families asked of the view, one line a request.
+const char* NomeAba(TAbaEDoc aba) {
+  switch (aba) {
+    case TAbaEDoc::NFe: return "NFe";
+    case TAbaEDoc::CTe: return "CTe";
+    case TAbaEDoc::NFSe: return "NFSe";
+    case TAbaEDoc::Romaneio: return "Romaneio";
+    case TAbaEDoc::OrdemCompra: return "OrdemCompra";
+    case TAbaEDoc::Viagem: return "Viagem";
+    case TAbaEDoc::MDFe: return "MDFe";
+  }
+  return "?";
+}
+
+// What the families asked of the view, one line a request. The tab in front is `ativa`; the
+// ticked rows it hands over are the rows whose SEL is 1, as a grid shows them.
 class VistaGravada : public TVistaEDoc {
  public:
   std::string ambiente() const override { return "Homologação"; }
+  bool abaVisivel(TAbaEDoc aba) const override { return aba == ativa; }
+  bool abaAtiva(TAbaEDoc aba) const override { return aba == ativa; }
+  TQuery* datasetAbaAtiva(TQuery* padrao) override {
+    pedidos.push_back("dataset");
+    return padrao;
+  }
+  void coletarMarcados(TAbaEDoc aba, TDataSet* dados, const char* coluna, int* reentregas) override {
+    pedidos.push_back(std::string("marcados ") + NomeAba(aba));
+    if (!dados->Active()) return;
+    for (dados->First(); !dados->Eof(); dados->Next()) {
+      if (dados->FieldByName("SEL")->AsInteger() != 1) continue;
+      InsereClausulaIn(1, dados->FieldByName(coluna)->Value());
+      if (reentregas && dados->FieldByName("REENTREGA")->AsString() == "Sim") ++*reentregas;
+    }
+  }
+  void formaEmissaoMDFe(TFormaEmissao& Forma) override {
+    pedidos.push_back("modo MDFe");
+    TVistaEDoc::formaEmissaoMDFe(Forma);
+  }
+  bool verificarCertificadoVencido(const std::string& Retorno) override {
+    pedidos.push_back("certificado");
+    return TVistaEDoc::verificarCertificadoVencido(Retorno);
+  }
   void habilitarBotoes(bool Habilitar, bool SemComunicacao) override {
     pedidos.push_back(std::string("botões ") + (Habilitar ? "on" : "off") + (SemComunicacao ? " sem comunicação" : ""));
   }
@@ -25,8 +67,18 @@ class VistaGravada : public TVistaEDoc {
     pedidos.push_back("pasta");
     return pasta;
   }
+  void limparProgresso() override { pedidos.push_back("progresso limpo"); }
+  void mostrarCancelamentoNFe(bool Mostrar) override {
+    pedidos.push_back(std::string("cancelamento ") + (Mostrar ? "visível" : "oculto"));
+  }
+  void segurarStatusMDFe(bool Segurar) override { pedidos.push_back(Segurar ? "status seguro" : "status livre"); }
+  void exibirStatusServicoMDFe(const std::string& retorno) override {
+    pedidos.push_back(retorno.find("AMBIENTE=2") != std::string::npos ? "status MDFe homologação" : "status MDFe");
+  }
+  void agendarStatus(int intervalo) override { pedidos.push_back("status em " + std::to_string(intervalo)); }
   std::vector<std::string> pedidos;
   std::string pasta;
+  TAbaEDoc ativa = TAbaEDoc::CTe;
 };
 
 class VistaDaFamilia : public EdocTest {
@@ -35,13 +87,26 @@ class VistaDaFamilia : public EdocTest {
     EdocTest::SetUp();
     vista.pasta = dir.string() + "/";
     nucleo = std::make_unique<TNucleoEDoc>(nullptr);
-    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), nullptr, &vista);
+    cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), &vista);
     nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(cte->Q_Cte); };
   }
   void TearDown() override {
     cte.reset();
     nucleo.reset();
     EdocTest::TearDown();
+  }
+  // Runs `acao` as the user's next step; the error it raised, if any.
+  std::string Roda(const std::function<void()>& acao) {
+    std::string erro;
+    user->QueueAction([&] {
+      try {
+        acao();
+      } catch (const std::exception& e) {
+        erro = e.what();
+      }
+    }, "ação");
+    user->Run();
+    return erro;
   }
   VistaGravada vista;
   std::unique_ptr<TNucleoEDoc> nucleo;
@@ -59,21 +124,155 @@ TEST_F(VistaDaFamilia, TheCTeFamilyAsksItsViewForTheButtons) {
   EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"botões on"}));
 }
 
-// Made with no view and no screen, a family asks Nenhuma(), which shows nothing.
-TEST_F(VistaDaFamilia, AFamilyMadeWithoutTheScreenShowsNothing) {
-  TeDoc_NFe nfe(nullptr, nucleo.get(), nullptr);
-  EXPECT_EQ(nfe.Vista, &TVistaEDoc::Nenhuma());
-  EXPECT_EQ(nfe.Vista->ambiente(), "");
-  TeDoc_NFSe nfse(nullptr, nucleo.get(), nullptr, &nfe);
-  EXPECT_EQ(nfse.FamiliaNFe, &nfe);
-  EXPECT_EQ(nfse.Vista, &TVistaEDoc::Nenhuma());
+// The MDF-e family sends the ticked manifests its view hands over and shows the service status,
+// the cleared log and the next status request through it; the manifests are authorised.
+TEST_F(VistaDaFamilia, TheMDFeFamilySendsWhatItsViewTicksAndShowsTheStatusThroughIt) {
+  Exec("BEGIN NORVA_FIS.PKG_MDFE.FECHAR_REABRIR_MDFE(1); END;");
+  Entrega({1, 2});
+  vista.ativa = TAbaEDoc::MDFe;
+  TeDoc_MDFe mdfe(nullptr, nucleo.get(), &vista);
+  nucleo->abaMDFeVisivel = [] { return true; };
+  nucleo->datasetAtivo = [&mdfe] { return static_cast<TDataSet*>(mdfe.Q_MDFe); };
+  ASSERT_TRUE(mdfe.abrirMDFe());
+  EXPECT_EQ(Roda([&] { mdfe.enviarMDFe(mdfe.selecionarMDFe()); }), "");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE WHERE ID_MDFE IN (1, 2) AND SITUACAO_MDFE = 'A'"), "2")
+      << transcript.str();
+  // the mode once for the check and once for each manifest's text
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados MDFe", "modo MDFe", "status seguro", "certificado",
+                                                     "status MDFe homologação", "progresso limpo", "status em 180000",
+                                                     "modo MDFe", "modo MDFe", "dataset"}));
 }
 
-// The form is the view of the families it makes, and hands the NF-e family to the NFS-e.
+// A status answer that tells of an expired certificate stops the send before any manifest is
+// touched, whatever the view shows of it.
+TEST_F(VistaDaFamilia, AnExpiredCertificateTheViewReadsStopsTheSend) {
+  Exec("BEGIN NORVA_FIS.PKG_MDFE.FECHAR_REABRIR_MDFE(1); END;");
+  Entrega({1});
+  vista.ativa = TAbaEDoc::MDFe;
+  TeDoc_MDFe mdfe(nullptr, nucleo.get(), &vista);
+  nucleo->abaMDFeVisivel = [] { return true; };
+  nucleo->datasetAtivo = [&mdfe] { return static_cast<TDataSet*>(mdfe.Q_MDFe); };
+  manager_edoc::Scenario vencido;
+  vencido.action = manager_edoc::Action::ExpiredCertificate;
+  vencido.cnpj = kCnpjEmpresa1;
+  server->add_scenario(vencido);
+  ASSERT_TRUE(mdfe.abrirMDFe());
+  EXPECT_EQ(Roda([&] { mdfe.enviarMDFe(mdfe.selecionarMDFe()); }), "");
+  EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 1"), "D");
+  EXPECT_TRUE(mdfe.certificadoVencidoMDFe);
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados MDFe", "modo MDFe", "status seguro", "certificado",
+                                                     "dataset"}));
+}
+
+// The NF-e family takes the notes ticked on the load tab its view has in front, counts the
+// redeliveries, hands the reprint choice back to the view and re-ticks through it.
+TEST_F(VistaDaFamilia, TheNFeFamilyReadsTheLoadTabThroughItsView) {
+  Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 14");
+  Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (14, 802)");
+  Exec("INSERT INTO NORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, SEQUENCIAL_PEDIDO) VALUES (1, 8006)");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL IN (8004, 8006)");
+  vista.ativa = TAbaEDoc::Romaneio;
+  TeDoc_NFe nfe(nullptr, nucleo.get(), &vista);
+  nfe.Q_Romaneio->Open();
+  for (nfe.Q_Romaneio->First(); !nfe.Q_Romaneio->Eof(); nfe.Q_Romaneio->Next()) {
+    const int id = nfe.Q_Romaneio->FieldByName("ID_NOTA_FISCAL")->AsInteger();
+    nfe.Q_Romaneio->Edit();
+    nfe.Q_Romaneio->FieldByName("SEL")->SetAsInteger(id == 8004 || id == 8006 ? 1 : 0);
+    nfe.Q_Romaneio->Post();
+  }
+  TQuery* selecao = nfe.selecionarNFe();
+  EXPECT_EQ(selecao->RecordCount(), 2);
+  std::vector<int> deixadas;
+  EXPECT_EQ(Roda([&] { deixadas = nfe.verificaSelecaoCancelamento(selecao); }), "");
+  EXPECT_EQ(deixadas, std::vector<int>{8006});
+  EXPECT_EQ(vista.Cancelamento.reimprimeSelecao, "1") << "the reprint choice the dialog is offered";
+  nfe.remarcarSelecao(selecao);
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados Romaneio", "dataset"}));
+}
+
+// Siblings are handed over when a family is made: the freight letters print for the CT-e the CT-e
+// family's view ticks, the buttons held meanwhile and given back after the refusal.
+TEST_F(VistaDaFamilia, TheFreightLettersPrintForTheCTeOfTheFamilyTheyAreGiven) {
+  EntregaCTe({1101});
+  cte->Q_Cte->Close();
+  cte->Q_Cte->Open();
+  for (cte->Q_Cte->First(); !cte->Q_Cte->Eof(); cte->Q_Cte->Next()) {
+    cte->Q_Cte->Edit();
+    cte->Q_Cte->FieldByName("SEL")->SetAsInteger(0);
+    cte->Q_Cte->Post();
+  }
+  TeDoc_CartaFrete cartas(nullptr, cte.get(), &vista);
+  EXPECT_EQ(cartas.FamiliaCTe, cte.get());
+  EXPECT_EQ(Roda([&] { cartas.imprimeCartaFrete(false); }), "Operation aborted");
+  EXPECT_TRUE(Shown("Nenhum Documento Selecionado para ser Impresso!"));
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"botões off", "marcados CTe", "botões on"}));
+}
+
+// The receipts and the NFS-e take the selection of the NF-e family they are given, ticked in the
+// tab their view has in front: none ticked, the receipts refuse.
+TEST_F(VistaDaFamilia, TheReceiptsAndTheServiceInvoicesSelectThroughTheirSiblingsView) {
+  vista.ativa = TAbaEDoc::Romaneio;
+  TeDoc_NFe nfe(nullptr, nucleo.get(), &vista);
+  TeDoc_Comprovantes comprovantes(nullptr, &nfe, &vista);
+  EXPECT_EQ(Roda([&] { comprovantes.imprimirComprovantes(); }), "");
+  EXPECT_TRUE(Shown("Nenhum Documento Selecionado para Impressão do Comprovante!"));
+  TeDoc_NFSe nfse(nullptr, nucleo.get(), &nfe, &vista);
+  EXPECT_TRUE(nfse.selecionarNFSe()->IsEmpty());
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados Romaneio", "marcados NFSe"}));
+}
+
+// The point of sale asks its view whether the NF-e status tells of an expired certificate; then
+// the status is not read.
+TEST_F(VistaDaFamilia, ThePointOfSaleReadsAnExpiredCertificateThroughItsView) {
+  EntregaCTe({1101});
+  cte->Q_Cte->Open();
+  TeDoc_NFCe nfce(nullptr, nucleo.get(), &vista);
+  nucleo->configurarParametrosEDoc(Variant(std::string(kCnpjEmpresa1)));
+  EXPECT_NE(nfce.ConsultarStatusNFeParametros(), "");
+  manager_edoc::Scenario vencido;
+  vencido.action = manager_edoc::Action::ExpiredCertificate;
+  vencido.cnpj = kCnpjEmpresa1;
+  server->add_scenario(vencido);
+  EXPECT_EQ(nfce.ConsultarStatusNFeParametros(), "");
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"certificado", "certificado"}));
+}
+
+// Made with no view and no screen, a family asks Nenhuma(), which shows nothing and answers as an
+// empty screen: nothing ticked, the normal modes, no printer preference.
+TEST_F(VistaDaFamilia, AFamilyMadeWithoutTheScreenShowsNothing) {
+  TeDoc_NFe nfe(nullptr, nucleo.get());
+  EXPECT_EQ(nfe.Vista, &TVistaEDoc::Nenhuma());
+  EXPECT_EQ(nfe.Vista->ambiente(), "");
+  EXPECT_EQ(nfe.FamiliaNFSe, nullptr);
+  TeDoc_NFSe nfse(nullptr, nucleo.get(), &nfe);
+  EXPECT_EQ(nfse.FamiliaNFe, &nfe);
+  EXPECT_EQ(nfse.Vista, &TVistaEDoc::Nenhuma());
+  TeDoc_Comprovantes comprovantes(nullptr, &nfe);
+  EXPECT_EQ(comprovantes.FamiliaNFe, &nfe);
+  TeDoc_NFCe nfce(nullptr, nucleo.get());
+  EXPECT_EQ(nfce.Vista, &TVistaEDoc::Nenhuma());
+  TVistaEDoc& nenhuma = TVistaEDoc::Nenhuma();
+  EXPECT_TRUE(nenhuma.verificarCertificadoVencido("Certificado vencido em 01/01/2026"));
+  EXPECT_FALSE(nenhuma.verificarCertificadoVencido("AMBIENTE=2"));
+  TFormaEmissao forma{5, "FS-DA", "x"};
+  nenhuma.formaEmissaoCTe(forma);
+  EXPECT_EQ(forma.codigo, 1);
+  EXPECT_EQ(nenhuma.preferenciasUsuario(), nullptr);
+  EXPECT_TRUE(nenhuma.colunaDaGrade(TAbaEDoc::CTe, "NUMERO_DOCUMENTO").empty());
+  LimpaClausulaIn(1);
+  TQuery* selecao = nfe.selecionarNFe();
+  EXPECT_TRUE(selecao->IsEmpty());
+}
+
+// The form is the view of the families it makes, and hands each its siblings.
 TEST_F(VistaDaFamilia, TheFormIsItsFamiliesView) {
   CriaTela(true);
   EXPECT_EQ(tela->CTe->Vista, static_cast<TVistaEDoc*>(tela));
   EXPECT_EQ(tela->NFSe->FamiliaNFe, tela->NFe);
+  EXPECT_EQ(tela->NFe->FamiliaNFSe, tela->NFSe);
+  EXPECT_EQ(tela->CTe->FamiliaNFe, tela->NFe);
+  EXPECT_EQ(tela->CartaFrete->FamiliaCTe, tela->CTe);
+  EXPECT_EQ(tela->Comprovantes->FamiliaNFe, tela->NFe);
   tela->lblAmbiente->SetCaption("Produção");
   EXPECT_EQ(tela->NFe->Vista->ambiente(), "Produção");
 }
