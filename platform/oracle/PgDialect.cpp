@@ -210,7 +210,12 @@ class Writer {
     const Token& first = t_[0];
     st.query = first.Is("SELECT") || first.Is("WITH") || (first.IsSymbol("(") && t_.size() > 1 && t_[1].Is("SELECT"));
     st.writes = !st.query;
-    for (size_t i = 0; i < t_.size(); ++i) Emit(i);
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (auto b = before_.find(i); b != before_.end()) out_.push_back(b->second);
+      const size_t start = i;
+      Emit(i);
+      for (auto a = after_.lower_bound(start); a != after_.end() && a->first <= i; ++a) out_.push_back(a->second);
+    }
     CloseLimits(-1);
     st.sql = Joined();
     st.parameters = parameters_;
@@ -341,6 +346,29 @@ class Writer {
     std::string qualified;
     const Routine* r = RoutineAt(i, end, qualified);
     if (!r || (end < t_.size() && t_[end].IsSymbol("."))) return false;
+    if (PrecomputedCall(i, end, *r, qualified)) return true;
+    // with a column for an argument: the server's own form, row by row
+    const ServerForm server = ServerFormOf(qualified);
+    if (server.name.empty()) return false;
+    out_.push_back(server.name);
+    if (end < t_.size() && t_[end].IsSymbol("(")) {
+      const size_t close = Closing(t_, end);
+      auto commas = AtTop(t_, end + 1, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+      commas.push_back(close);
+      size_t b = end + 1;
+      for (size_t k = 0; k < commas.size() && k < server.parameters.size() && b < commas[k]; ++k) {
+        const std::string& type = server.parameters[k];
+        before_[b] += type == "text" ? "norva_pg.as_text(" : "(";
+        after_[commas[k] - 1] = type == "text" ? ")" : ")::" + type;
+        b = commas[k] + 1;
+      }
+    }
+    i = end - 1;
+    return true;
+  }
+
+  bool PrecomputedCall(size_t& i, size_t end, const Routine& routine, const std::string& qualified) {
+    const Routine* r = &routine;
     RoutineCallSite call;
     call.routine = qualified;
     size_t last = end - 1;
@@ -498,6 +526,7 @@ class Writer {
   std::vector<std::string> parameters_;
   std::vector<std::pair<int, std::string>> limits_;
   std::vector<RoutineCallSite> calls_;
+  std::map<size_t, std::string> before_, after_;  // written before / after the token at an index
   std::set<int> fromAt_;    // depths whose block is in its FROM clause
   std::set<int> derived_;   // depths of the subqueries in FROM being written
   int derivedCount_ = 0;
@@ -546,6 +575,39 @@ std::vector<Token> DecodeAsCase(std::vector<Token> t) {
     t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
   }
   return t;
+}
+
+// LISTAGG(e [, sep]) WITHIN GROUP (ORDER BY ...) as the server's string_agg, each value written
+// as Oracle writes it.
+std::vector<Token> ListaggAsStringAgg(std::vector<Token> t) {
+  for (size_t i = t.size(); i-- > 0;) {
+    if (!t[i].Is("LISTAGG") || i + 1 >= t.size() || !t[i + 1].IsSymbol("(") || (i > 0 && t[i - 1].IsSymbol("."))) continue;
+    const size_t close = Closing(t, i + 1);
+    auto commas = AtTop(t, i + 2, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+    const size_t valueEnd = commas.empty() ? close : commas.front();
+    std::vector<Token> out{Word("string_agg"), Symbol("("), Word("norva_pg.as_text"), Symbol("(")};
+    out.insert(out.end(), t.begin() + static_cast<long>(i + 2), t.begin() + static_cast<long>(valueEnd));
+    out.push_back(Symbol(")"));
+    out.push_back(Symbol(","));
+    if (commas.empty()) out.push_back(Word("NULL"));  // no separator
+    else out.insert(out.end(), t.begin() + static_cast<long>(valueEnd + 1), t.begin() + static_cast<long>(close));
+    size_t end = close + 1;
+    if (end + 2 < t.size() && t[end].Is("WITHIN") && t[end + 1].Is("GROUP") && t[end + 2].IsSymbol("(")) {
+      const size_t groupClose = Closing(t, end + 2);
+      out.insert(out.end(), t.begin() + static_cast<long>(end + 3), t.begin() + static_cast<long>(groupClose));
+      end = groupClose + 1;
+    }
+    out.push_back(Symbol(")"));
+    t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
+    t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
+  }
+  return t;
+}
+
+bool HasWord(const std::vector<Token>& t, const char* word) {
+  for (const Token& x : t)
+    if (x.Is(word)) return true;
+  return false;
 }
 
 bool HasDecode(const std::vector<Token>& t) {
@@ -639,6 +701,12 @@ std::string Name(const std::vector<Token>& t, size_t& i) {
 
 std::string PgName(const std::string& qualified) { return Lower(qualified); }
 
+// A text literal of a name of ours (letters, digits, '_', '$', '#', '.').
+std::string SqlText(const std::string& name) { return "'" + name + "'"; }
+
+// The views a dropped table left invalid, made again once what they read stands again.
+constexpr const char* kRevalidateViews = "SELECT norva_pg.revalidate_views()";
+
 class DdlWriter {
  public:
   DdlWriter(const std::vector<Token>& t, const std::string& user) : t_(t), user_(user) {}
@@ -670,7 +738,8 @@ class DdlWriter {
           d.temporaryName = name;
           return d;
         }
-        d.statements.push_back("DROP TABLE " + PgName(name) + (Accept("CASCADE") ? " CASCADE" : ""));
+        d.statements.push_back("SELECT norva_pg.drop_table(" + SqlText(PgName(name)) + ", " +
+                               (Accept("CASCADE") ? "true" : "false") + ")");
         return d;
       }
       for (const char* kind : {"SEQUENCE", "INDEX", "VIEW"})
@@ -679,7 +748,9 @@ class DdlWriter {
     }
     if (Accept("ALTER")) {
       Expect("TABLE");
-      return AlterTable();
+      Ddl d = AlterTable();
+      d.statements.push_back(kRevalidateViews);
+      return d;
     }
     if (Accept("TRUNCATE")) {
       Accept("TABLE");
@@ -732,6 +803,7 @@ class DdlWriter {
     }
     Schema(d, name);
     d.statements.push_back("CREATE TABLE " + PgName(name) + " " + Text(body));
+    d.statements.push_back(kRevalidateViews);
     return d;
   }
 
@@ -776,6 +848,7 @@ class DdlWriter {
     Ddl d;
     Schema(d, name);
     if (orReplace) d.statements.push_back("DROP VIEW IF EXISTS " + PgName(name));
+    d.statements.push_back("DELETE FROM norva_pg.invalid_view WHERE name = " + SqlText(PgName(name)));
     d.statements.push_back("CREATE VIEW " + PgName(name) + (columns.empty() ? "" : " " + Text(columns)) + " AS " +
                            Translate(query, user_).sql);
     return d;
@@ -821,6 +894,9 @@ class DdlWriter {
       columnList("ADD COLUMN ", true);
       return d;
     }
+    // a column dropped or changed leaves the views over the table invalid, as a dropped table does
+    if (i_ < t_.size() && (t_[i_].Is("DROP") || t_[i_].Is("MODIFY")))
+      d.statements.push_back("SELECT norva_pg.set_aside_views(" + SqlText(PgName(name)) + ")");
     if (Accept("DROP")) {
       if (Accept("COLUMN")) {
         d.statements.push_back(table + "DROP COLUMN " + Lower(t_[i_].upper));
@@ -891,9 +967,11 @@ std::string TemporaryTableOf(const std::string& qualified) {
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
-  if (!HasOuterMark(tokens) && !HasDecode(tokens)) return Writer(tokens, user).Run();
+  const bool listagg = HasWord(tokens, "LISTAGG");
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg) return Writer(tokens, user).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
+  if (listagg) t = ListaggAsStringAgg(std::move(t));
   return Writer(t, user).Run();
 }
 

@@ -47,6 +47,7 @@ Error MapError(const PGresult* r, const std::string& kind) {
     return Error(2291, "ORA-02291: integrity constraint (" + owner + "." + constraint + ") violated - parent key not found");
   }
   if (state == "23514") return Error(2290, "ORA-02290: check constraint (" + owner + "." + constraint + ") violated");
+  if (state == "2BP01") return Error(2449, "ORA-02449: unique/primary keys in table referenced by foreign keys");
   if (state == "55P03")
     return Error(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
   if (state == "40P01") return Error(60, "ORA-00060: deadlock detected while waiting for resource");
@@ -279,6 +280,7 @@ PgSession::PgSession(const std::string& uri, const OpenOptions& options) : uri_(
   Exec("SET DateStyle = 'ISO, DMY'; SET client_encoding = 'UTF8'; SET norva.oracle_user = '" + user_ + "'");
   if (options.createSchema) CreateSchema();
   LoadSessionState();
+  SendNls();
 }
 
 PgSession::~PgSession() { Close(); }
@@ -313,6 +315,17 @@ void PgSession::CreateSchema() {
     const bool empty = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
     Pq().PQclear(r);
     if (empty) Exec(pg::CompatibilitySql());
+    // the packages' server forms, made again when this build's are newer
+    int routines = 0;
+    r = Pq().PQexec(conn_, "SELECT to_regproc('norva_pg.routines_version') IS NOT NULL");
+    const bool made = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
+    Pq().PQclear(r);
+    if (made) {
+      r = Pq().PQexec(conn_, "SELECT norva_pg.routines_version()");
+      if (Pq().PQntuples(r) == 1) routines = std::atoi(Pq().PQgetvalue(r, 0, 0));
+      Pq().PQclear(r);
+    }
+    if (routines < pg::kServerRoutinesVersion) Exec(pg::ServerRoutinesSql());
     std::map<std::string, int> stored;
     r = Pq().PQexec(conn_, "SELECT file, version FROM norva_pg.schema_version");
     for (int i = 0; i < Pq().PQntuples(r); ++i) stored[Pq().PQgetvalue(r, i, 0)] = std::atoi(Pq().PQgetvalue(r, i, 1));
@@ -388,6 +401,12 @@ void PgSession::LoadSessionState() {
     for (int i = 0; i < Pq().PQntuples(r); ++i) ddl.emplace_back(Pq().PQgetvalue(r, i, 0));
   Pq().PQclear(r);
   for (const std::string& s : ddl) Exec(s);
+}
+
+// What the server's conversions of numbers and dates to text read of the session's NLS settings.
+void PgSession::SendNls() {
+  Exec("SELECT pg_catalog.set_config('norva.nls_decimal', " + SqlLiteral(std::string(1, nls_.decimal)) +
+       ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
 }
 
 void PgSession::AttachLink(const std::string& name, const std::string&) {
@@ -484,6 +503,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   }
   if (first.Is("ALTER") && tokens.size() > 1 && tokens[1].Is("SESSION")) {
     statement_text::AlterSession(tokens, nls_, timeZone_);
+    SendNls();
     return nullptr;
   }
   if (IsDdlStart(tokens)) {
