@@ -200,6 +200,153 @@ class OuterJoins {
   std::vector<Token> t_;
 };
 
+// ---- ROWNUM ----
+// A block over one table or subquery whose WHERE numbers its rows (`ROWNUM op n`, AND-ed at the
+// top) reads its rows through a subquery that keeps the first ones, so that grouping, DISTINCT and
+// ORDER BY come after the numbering, as on Oracle; ROWNUM in its select list is the row's number.
+// A counter that only grows keeps a prefix of the rows: each condition gives how many.
+class RownumBlocks {
+ public:
+  explicit RownumBlocks(std::vector<Token> t) : t_(std::move(t)) {}
+
+  std::vector<Token> Run() {
+    for (size_t i = 0; i < t_.size(); ++i)
+      if (t_[i].Is("SELECT")) Block(i);
+    return t_;
+  }
+
+ private:
+  size_t BlockEnd(size_t s) const {
+    int depth = 0;
+    for (size_t i = s; i < t_.size(); ++i) {
+      if (t_[i].IsSymbol("(")) ++depth;
+      if (t_[i].IsSymbol(")") && --depth < 0) return i;
+      if (depth == 0 && (t_[i].Is("UNION") || t_[i].Is("MINUS") || t_[i].Is("INTERSECT") || t_[i].Is("EXCEPT")))
+        return i;
+    }
+    return t_.size();
+  }
+
+  // The LIMIT of one condition `ROWNUM op v` (op already turned to have ROWNUM on its left), as
+  // tokens; empty when it is not such a condition.
+  static std::vector<Token> Limit(const std::string& op, const Token& v) {
+    auto w = [](const std::string& text) { return Symbol(text); };
+    std::vector<Token> out;
+    auto add = [&](const std::string& before, const std::string& after) {
+      out.push_back(w(before));
+      out.push_back(v);
+      out.push_back(w(after));
+    };
+    if (op == "<=") add("FLOOR((", "))");
+    else if (op == "<") add("CEIL(", ") - 1");
+    else if (op == "=") add("CASE WHEN (", ") = 1 THEN 1 ELSE 0 END");
+    else if (op == ">") add("CASE WHEN (", ") < 1 THEN NULL ELSE 0 END");
+    else if (op == ">=") add("CASE WHEN (", ") <= 1 THEN NULL ELSE 0 END");
+    else if (op == "<>" || op == "!=") {  // all but the v-th: the rows before it
+      for (const char* text : {"CASE WHEN (", ") >= 1 AND (", ") = TRUNC(", ") THEN ("}) {
+        out.push_back(w(text));
+        out.push_back(v);
+      }
+      out.push_back(w(") - 1 END"));
+    }
+    return out;
+  }
+
+  void Block(size_t s) {
+    const size_t e = BlockEnd(s);
+    auto find = [&](const char* word) {
+      auto at = AtTop(t_, s + 1, e, [&](const Token& x, size_t) { return x.Is(word); });
+      return at.empty() ? e : at.front();
+    };
+    const size_t from = find("FROM"), where = find("WHERE");
+    if (from == e || where == e || where < from) return;
+    size_t whereEnd = e;
+    for (const char* word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(word));
+    // one FROM item
+    for (size_t i = from + 1; i < where; ++i) {
+      if (t_[i].IsSymbol("(")) i = Closing(t_, i);
+      else if (t_[i].IsSymbol(",") || t_[i].Is("JOIN")) return;
+    }
+    auto ands = AtTop(t_, where + 1, whereEnd, [](const Token& x, size_t) { return x.Is("AND"); });
+    ands.push_back(whereEnd);
+    std::vector<std::vector<Token>> kept;
+    std::vector<std::vector<Token>> limits;
+    size_t b = where + 1;
+    for (size_t a : ands) {
+      std::vector<Token> c(t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(a));
+      b = a + 1;
+      if (c.size() == 3 && (c[0].Is("ROWNUM") || c[2].Is("ROWNUM")) && c[1].kind == TokenKind::Symbol) {
+        const bool left = c[0].Is("ROWNUM");
+        const Token& v = left ? c[2] : c[0];
+        std::string op = c[1].text;
+        if (!left) op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
+        if (v.kind == TokenKind::Number || v.kind == TokenKind::Bind) {
+          std::vector<Token> limit = Limit(op, v);
+          if (limit.empty()) return;
+          limits.push_back(std::move(limit));
+          continue;
+        }
+      }
+      for (const Token& x : c)
+        if (x.Is("ROWNUM")) return;  // ROWNUM in a condition of another form
+      kept.push_back(std::move(c));
+    }
+    if (limits.empty()) return;
+    // the item and its alias
+    std::vector<Token> item(t_.begin() + static_cast<long>(from + 1), t_.begin() + static_cast<long>(where));
+    if (item.empty()) return;
+    Token alias = item.back();
+    const bool aliased = item.size() >= 2 && (alias.kind == TokenKind::Word || alias.kind == TokenKind::QuotedName) &&
+                         !item[item.size() - 2].IsSymbol(".");
+    if (!aliased) {
+      if (alias.IsSymbol(")")) {
+        alias = Word("\"ora$rownum\"");
+        item.push_back(alias);
+      } else if (alias.kind != TokenKind::Word && alias.kind != TokenKind::QuotedName) {
+        return;
+      }
+    }
+    std::vector<Token> out{Symbol("("), Word("SELECT"), Symbol("*"), Word("FROM")};
+    out.insert(out.end(), item.begin(), item.end());
+    if (!kept.empty()) {
+      out.push_back(Word("WHERE"));
+      for (size_t k = 0; k < kept.size(); ++k) {
+        if (k) out.push_back(Word("AND"));
+        out.push_back(Symbol("("));
+        out.insert(out.end(), kept[k].begin(), kept[k].end());
+        out.push_back(Symbol(")"));
+      }
+    }
+    out.push_back(Symbol("LIMIT GREATEST(0, LEAST("));
+    for (size_t k = 0; k < limits.size(); ++k) {  // a NULL limit keeps every row
+      out.push_back(Symbol(k ? ", COALESCE((" : "COALESCE(("));
+      out.insert(out.end(), limits[k].begin(), limits[k].end());
+      out.push_back(Symbol("), 9223372036854775807)"));
+    }
+    out.push_back(Symbol("))::bigint"));
+    out.push_back(Symbol(")"));
+    out.push_back(alias);
+    // ROWNUM elsewhere in the block: the row's number among those read
+    std::vector<Token> head;
+    for (size_t i = s; i < from; ++i) {
+      if (t_[i].Is("ROWNUM") && !(i > 0 && t_[i - 1].IsSymbol("."))) {
+        for (const char* x : {"row_number", "(", ")", "OVER", "(", ")"})
+          head.push_back(std::string(x) == "(" || std::string(x) == ")" ? Symbol(x) : Word(x));
+      } else {
+        head.push_back(t_[i]);
+      }
+    }
+    std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(s));
+    rebuilt.insert(rebuilt.end(), head.begin(), head.end());
+    rebuilt.push_back(t_[from]);
+    rebuilt.insert(rebuilt.end(), out.begin(), out.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(whereEnd), t_.end());
+    t_ = std::move(rebuilt);
+  }
+
+  std::vector<Token> t_;
+};
+
 // ---- statements ----
 class Writer {
  public:
@@ -454,7 +601,11 @@ class Writer {
     }
     if (!dotted && w == "ROWNUM") {
       if (Rownum(i)) return;
-      Unsupported("ROWNUM outside a WHERE ROWNUM <= n condition");
+      if (Prev(i, "WHERE") || Prev(i, "AND") || Prev(i, "OR") || Next(i, "<") || Next(i, ">") || Next(i, "=") ||
+          Prev(i, "<") || Prev(i, ">") || Prev(i, "=") || Prev(i, ">=") || Prev(i, "<=") || Next(i, "<=") || Next(i, ">="))
+        Unsupported("ROWNUM in this condition");
+      out_.push_back("row_number() OVER ()");  // the row's number, in the order rows are read
+      return;
     }
     if (!dotted && RoutineCall(i)) return;
     if (dotted && (w == "NEXTVAL" || w == "CURRVAL")) {
@@ -967,11 +1118,12 @@ std::string TemporaryTableOf(const std::string& qualified) {
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
-  const bool listagg = HasWord(tokens, "LISTAGG");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg) return Writer(tokens, user).Run();
+  const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM");
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum) return Writer(tokens, user).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
+  if (rownum) t = RownumBlocks(std::move(t)).Run();
   return Writer(t, user).Run();
 }
 
