@@ -65,6 +65,18 @@ bool IsOuterMark(const std::vector<Token>& t, size_t i) {
   return i + 2 < t.size() && t[i].IsSymbol("(") && t[i + 1].IsSymbol("+") && t[i + 2].IsSymbol(")");
 }
 
+// The end of the block starting at SELECT `s` (exclusive): its closing parenthesis, a set
+// operator or the end.
+size_t SelectBlockEnd(const std::vector<Token>& t, size_t s) {
+  int depth = 0;
+  for (size_t i = s; i < t.size(); ++i) {
+    if (t[i].IsSymbol("(")) ++depth;
+    if (t[i].IsSymbol(")") && --depth < 0) return i;
+    if (depth == 0 && (t[i].Is("UNION") || t[i].Is("MINUS") || t[i].Is("INTERSECT") || t[i].Is("EXCEPT"))) return i;
+  }
+  return t.size();
+}
+
 // ---- Oracle's (+) outer joins, as LEFT JOINs ----
 // In a block `SELECT ... FROM a A, b B ... WHERE ... B.x (+) = A.y AND ...`, every table marked
 // with (+) becomes `LEFT JOIN b B ON <its marked conditions>`, in the order its conditions come.
@@ -79,17 +91,7 @@ class OuterJoins {
   }
 
  private:
-  // The end of the block starting at SELECT `s` (exclusive): its closing parenthesis or the end.
-  size_t BlockEnd(size_t s) const {
-    int depth = 0;
-    for (size_t i = s; i < t_.size(); ++i) {
-      if (t_[i].IsSymbol("(")) ++depth;
-      if (t_[i].IsSymbol(")") && --depth < 0) return i;
-      if (depth == 0 && (t_[i].Is("UNION") || t_[i].Is("MINUS") || t_[i].Is("INTERSECT") || t_[i].Is("EXCEPT")))
-        return i;
-    }
-    return t_.size();
-  }
+  size_t BlockEnd(size_t s) const { return SelectBlockEnd(t_, s); }
 
   size_t Block(size_t s) {
     const size_t e = BlockEnd(s);
@@ -216,16 +218,7 @@ class RownumBlocks {
   }
 
  private:
-  size_t BlockEnd(size_t s) const {
-    int depth = 0;
-    for (size_t i = s; i < t_.size(); ++i) {
-      if (t_[i].IsSymbol("(")) ++depth;
-      if (t_[i].IsSymbol(")") && --depth < 0) return i;
-      if (depth == 0 && (t_[i].Is("UNION") || t_[i].Is("MINUS") || t_[i].Is("INTERSECT") || t_[i].Is("EXCEPT")))
-        return i;
-    }
-    return t_.size();
-  }
+  size_t BlockEnd(size_t s) const { return SelectBlockEnd(t_, s); }
 
   // The LIMIT of one condition `ROWNUM op v` (op already turned to have ROWNUM on its left), as
   // tokens; empty when it is not such a condition.

@@ -273,6 +273,86 @@ CREATE OR REPLACE FUNCTION norva_pg.as_text(a anynonarray) RETURNS text LANGUAGE
   AS $$ SELECT norva_pg.value_text(a) $$;
 )SQL";
 
+// Text functions as Oracle's: REPLACE with a NULL or no replacement removes, with a NULL search
+// keeps the text; a number given where a text is asked for is its text.
+const char* kTextFunctions = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text, replacement text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN search IS NULL OR search = '' THEN NULLIF(t, '')
+                    ELSE NULLIF(pg_catalog.replace(t, search, COALESCE(replacement, '')), '') END $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.replace(t, search, NULL) $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace(t numeric, search text, replacement text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.replace(norva_pg.number_text(t), search, replacement) $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace(t numeric, search text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.replace(norva_pg.number_text(t), search, NULL) $$;
+CREATE OR REPLACE FUNCTION norva_pg.substr(t numeric, b numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT oracle.substr(norva_pg.number_text(t), b::integer) $$;
+CREATE OR REPLACE FUNCTION norva_pg.substr(t numeric, b numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT oracle.substr(norva_pg.number_text(t), b::integer, n::integer) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.lpad(norva_pg.number_text(t), n::integer), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.lpad(norva_pg.number_text(t), n::integer, f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer, f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.ltrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.ltrim(norva_pg.number_text(t), f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rtrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rtrim(norva_pg.number_text(t), f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.upper(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(t) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lower(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(t) $$;
+)SQL";
+
+// TO_CHAR with a format model as Oracle writes it: D and G the session's characters (or those its
+// third argument names), '#' over the whole width and its sign when the number does not fit, RR
+// for the year, FM for every field after it; TO_CHAR of a text is the text.
+const char* kFormats = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT t $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n numeric, fmt text, nls text DEFAULT NULL) RETURNS text
+  LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  dec text := COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',');
+  grp text := COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_group', true), ''), '.');
+  m text[];
+  r text;
+BEGIN
+  IF n IS NULL OR fmt IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF nls IS NOT NULL THEN
+    m := pg_catalog.regexp_match(nls, 'NLS_NUMERIC_CHARACTERS *= *''(.)(.)''', 'i');
+    IF m IS NOT NULL THEN
+      dec := m[1];
+      grp := m[2];
+    END IF;
+  END IF;
+  r := pg_catalog.to_char(n, CASE WHEN pg_catalog.strpos(fmt, '"') = 0 THEN pg_catalog.upper(fmt) ELSE fmt END);
+  IF pg_catalog.strpos(r, '#') > 0 THEN
+    RETURN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.regexp_replace(fmt, '^FM', '', 'i')) + 1);
+  END IF;
+  IF fmt ~* '[DG]' THEN
+    r := pg_catalog.translate(r, '.,', dec OPERATOR(pg_catalog.||) grp);
+  END IF;
+  RETURN NULLIF(r, '');
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n integer, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.to_char(n::numeric, fmt, nls) $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n bigint, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.to_char(n::numeric, fmt, nls) $$;
+CREATE OR REPLACE FUNCTION norva_pg.date_format(fmt text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN f ~* '^FM' THEN pg_catalog.regexp_replace(pg_catalog.substr(f, 3), '(DD|MM|HH24|HH12|HH|MI|SS)', 'FM\1', 'gi')
+              ELSE f END
+    FROM (SELECT pg_catalog.regexp_replace(pg_catalog.regexp_replace(fmt, 'RRRR', 'YYYY', 'gi'), 'RR', 'YY', 'gi') AS f) x $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(d oracle.date, fmt text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.to_char(d::timestamp, norva_pg.date_format(fmt)), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.to_char(d, norva_pg.date_format(fmt)), '') $$;
+)SQL";
+
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -304,6 +384,8 @@ std::string ServerRoutinesSql() {
     sql += std::string("CREATE SCHEMA IF NOT EXISTS ") + schema + ";\n";
   sql += kInvalidViews;
   sql += kAsText;
+  sql += kTextFunctions;
+  sql += kFormats;
   for (const ServerRoutine& r : kRoutines) sql += r.sql;
   sql += "CREATE OR REPLACE FUNCTION norva_pg.routines_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT " +
          std::to_string(kServerRoutinesVersion) + " $$;\n";

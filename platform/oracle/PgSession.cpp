@@ -406,6 +406,7 @@ void PgSession::LoadSessionState() {
 // What the server's conversions of numbers and dates to text read of the session's NLS settings.
 void PgSession::SendNls() {
   Exec("SELECT pg_catalog.set_config('norva.nls_decimal', " + SqlLiteral(std::string(1, nls_.decimal)) +
+       ", false), pg_catalog.set_config('norva.nls_group', " + SqlLiteral(std::string(1, nls_.group)) +
        ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
 }
 
