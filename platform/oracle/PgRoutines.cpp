@@ -311,24 +311,22 @@ CREATE OR REPLACE FUNCTION norva_pg.lower(t numeric) RETURNS text LANGUAGE sql S
 // third argument names), '#' over the whole width and its sign when the number does not fit, RR
 // for the year, FM for every field after it; TO_CHAR of a text is the text.
 const char* kFormats = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.nls_characters(nls text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT COALESCE((SELECT m[1] OPERATOR(pg_catalog.||) m[2]
+                     FROM pg_catalog.regexp_match(nls, 'NLS_NUMERIC_CHARACTERS *= *''(.)(.)''', 'i') m),
+                  COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',') OPERATOR(pg_catalog.||)
+                  COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_group', true), ''), '.')) $$;
 CREATE OR REPLACE FUNCTION norva_pg.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT t $$;
 CREATE OR REPLACE FUNCTION norva_pg.to_char(n numeric, fmt text, nls text DEFAULT NULL) RETURNS text
   LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE
-  dec text := COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',');
-  grp text := COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_group', true), ''), '.');
-  m text[];
+  chars text := norva_pg.nls_characters(nls);
+  dec text := pg_catalog.substr(chars, 1, 1);
+  grp text := pg_catalog.substr(chars, 2, 1);
   r text;
 BEGIN
   IF n IS NULL OR fmt IS NULL THEN
     RETURN NULL;
-  END IF;
-  IF nls IS NOT NULL THEN
-    m := pg_catalog.regexp_match(nls, 'NLS_NUMERIC_CHARACTERS *= *''(.)(.)''', 'i');
-    IF m IS NOT NULL THEN
-      dec := m[1];
-      grp := m[2];
-    END IF;
   END IF;
   r := pg_catalog.to_char(n, CASE WHEN pg_catalog.strpos(fmt, '"') = 0 THEN pg_catalog.upper(fmt) ELSE fmt END);
   IF pg_catalog.strpos(r, '#') > 0 THEN
@@ -351,6 +349,53 @@ CREATE OR REPLACE FUNCTION norva_pg.to_char(d oracle.date, fmt text) RETURNS tex
   AS $$ SELECT NULLIF(pg_catalog.to_char(d::timestamp, norva_pg.date_format(fmt)), '') $$;
 CREATE OR REPLACE FUNCTION norva_pg.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.to_char(d, norva_pg.date_format(fmt)), '') $$;
+)SQL";
+
+// RAW values: HEXTORAW (an odd count of digits takes a 0 in front), RAWTOHEX, DBMS_LOB.GETLENGTH
+// and UTL_RAW.CAST_TO_VARCHAR2.
+const char* kRaw = R"SQL(
+CREATE SCHEMA IF NOT EXISTS dbms_lob;
+CREATE SCHEMA IF NOT EXISTS utl_raw;
+CREATE OR REPLACE FUNCTION norva_pg.hextoraw(h text) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.decode(CASE WHEN pg_catalog.length(h) % 2 = 1 THEN '0' OPERATOR(pg_catalog.||) h ELSE h END, 'hex') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rawtohex(r bytea) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.upper(pg_catalog.encode(r, 'hex')), '') $$;
+CREATE OR REPLACE FUNCTION dbms_lob.getlength(b bytea) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.length(b), 0) $$;
+CREATE OR REPLACE FUNCTION dbms_lob.getlength(c text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.length(c), 0) $$;
+CREATE OR REPLACE FUNCTION utl_raw.cast_to_varchar2(r bytea) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.convert_from(r, 'UTF8'), '') $$;
+)SQL";
+
+// TO_NUMBER as Oracle reads a text: the session's decimal character (a '.' where the text holds no
+// such character), and with a model its D and G as the session's (or the third argument's)
+// characters, its '.' and ',' as themselves.
+const char* kToNumber = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.to_number(t text, fmt text DEFAULT NULL, nls text DEFAULT NULL) RETURNS numeric
+  LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  chars text := norva_pg.nls_characters(nls);
+  dec text := pg_catalog.substr(chars, 1, 1);
+  grp text := pg_catalog.substr(chars, 2, 1);
+  v text := pg_catalog.btrim(t);
+BEGIN
+  IF v IS NULL OR v = '' THEN
+    RETURN NULL;
+  END IF;
+  IF fmt IS NULL THEN
+    IF pg_catalog.strpos(v, dec) > 0 THEN
+      v := pg_catalog.replace(v, dec, '.');
+    END IF;
+  ELSIF fmt ~* '[DG]' THEN
+    v := pg_catalog.replace(pg_catalog.replace(v, grp, ''), dec, '.');
+  ELSE
+    v := pg_catalog.replace(v, ',', '');
+  END IF;
+  RETURN pg_catalog.regexp_replace(v, '^\$', '')::numeric;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_number(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT n $$;
 )SQL";
 
 std::string Lower(std::string s) {
@@ -386,6 +431,8 @@ std::string ServerRoutinesSql() {
   sql += kAsText;
   sql += kTextFunctions;
   sql += kFormats;
+  sql += kRaw;
+  sql += kToNumber;
   for (const ServerRoutine& r : kRoutines) sql += r.sql;
   sql += "CREATE OR REPLACE FUNCTION norva_pg.routines_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT " +
          std::to_string(kServerRoutinesVersion) + " $$;\n";
