@@ -633,7 +633,7 @@ class Writer {
       return;
     }
     if (!dotted && (w == "UNION" || w == "INTERSECT" || w == "FOR")) CloseLimitAt(depth_);
-    if (!dotted && w == "FROM") fromAt_.insert(depth_);
+    if (!dotted && w == "FROM" && !Prev(i, "DISTINCT")) fromAt_.insert(depth_);  // not IS [NOT] DISTINCT FROM
     if (!dotted && (w == "WHERE" || w == "GROUP" || w == "ORDER" || w == "UNION" || w == "MINUS" || w == "INTERSECT" ||
                     w == "HAVING" || w == "CONNECT" || w == "START"))
       fromAt_.erase(depth_);

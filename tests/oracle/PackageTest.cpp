@@ -167,6 +167,8 @@ TEST(NorvaFunctionsTest, ColumnsForArgumentsGiveWhatValuesGive) {
        "41260744555666000181550010000040011000080012", "35270100012345678909570120000000074123456784", "<null>"},
       {"NORVA.SO_NUMERO(CNPJ) || '/' || NORVA.SO_NUMERO(VALOR)", "44555666000181/15", "12345678909/120", "/"},
       {"NORVA_MAT.CNPJ(CNPJ)", "S", "N", "N"},
+      {"NORVA.SO_NUMERO(DECODE(ID, 2, (SELECT MAX(CNPJ) FROM NORVA.T_DOCUMENTO WHERE ID = 1), CNPJ))", "44555666000181",
+       "44555666000181", "<null>"},
       {"NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(SITUACAO)", "Encerrado", "<null>", "<null>"},
       {"NORVA.PKG_ERRO.MENSAGEM_ERRO(ERRO)", "Registro já cadastrado. A chave informada já existe (NORVA.PK_X).",
        "Texto do pacote", "<null>"},
