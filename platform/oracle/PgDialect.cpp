@@ -340,6 +340,73 @@ class RownumBlocks {
   std::vector<Token> t_;
 };
 
+// ---- NULL in the branches of a UNION ----
+// The server types a column that its first branches give as NULL as text, and then refuses a
+// later number or date there; Oracle takes the type of the first branch that gives a value. A bare
+// NULL is given the type of the column's first literal (a number, a text, a date).
+std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
+  struct Item {
+    size_t begin, end;
+  };
+  std::set<size_t> seen;
+  std::vector<std::pair<size_t, std::string>> casts;  // NULL token, type
+  for (size_t s = 0; s < t.size(); ++s) {
+    if (!t[s].Is("SELECT") || seen.count(s)) continue;
+    std::vector<std::vector<Item>> branches;
+    for (size_t b = s; b < t.size() && t[b].Is("SELECT");) {
+      seen.insert(b);
+      const size_t e = SelectBlockEnd(t, b);
+      auto froms = AtTop(t, b + 1, e, [](const Token& x, size_t) { return x.Is("FROM"); });
+      size_t first = b + 1;
+      if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
+      const size_t listEnd = froms.empty() ? e : froms.front();
+      auto commas = AtTop(t, first, listEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
+      commas.push_back(listEnd);
+      std::vector<Item> items;
+      for (size_t c : commas) items.push_back({first, c}), first = c + 1;
+      branches.push_back(std::move(items));
+      if (e >= t.size() || !(t[e].Is("UNION") || t[e].Is("MINUS") || t[e].Is("INTERSECT") || t[e].Is("EXCEPT"))) break;
+      b = e + 1 < t.size() && t[e + 1].Is("ALL") ? e + 2 : e + 1;
+    }
+    if (branches.size() < 2) continue;
+    auto bareNull = [&](const Item& it) {
+      const size_t n = it.end - it.begin;
+      if (n < 1 || n > 3 || !t[it.begin].Is("NULL")) return false;
+      const bool alias = t[it.end - 1].kind == TokenKind::Word || t[it.end - 1].kind == TokenKind::QuotedName;
+      return n == 1 || (n == 2 && alias) || (n == 3 && alias && t[it.begin + 1].Is("AS"));
+    };
+    for (size_t k = 0; k < branches[0].size(); ++k) {
+      std::string type;
+      bool nulls = false;
+      for (const auto& items : branches) {
+        if (k >= items.size()) break;
+        const Item& it = items[k];
+        if (bareNull(it)) {
+          nulls = true;
+          continue;
+        }
+        if (!type.empty()) continue;
+        const Token& x = t[it.begin];
+        const Token& y = it.begin + 1 < it.end ? t[it.begin + 1] : x;
+        if (x.kind == TokenKind::Number || (x.IsSymbol("-") && y.kind == TokenKind::Number)) type = "numeric";
+        else if (x.kind == TokenKind::String && !x.StringValue().empty()) type = "text";
+        else if (x.Is("SYSDATE") || x.Is("TO_DATE") || x.Is("TRUNC")) type = "oracle.date";
+        else type = "?";
+      }
+      if (!nulls || type.empty() || type == "?") continue;
+      for (const auto& items : branches)
+        if (k < items.size() && bareNull(items[k])) casts.emplace_back(items[k].begin, type);
+    }
+  }
+  std::sort(casts.begin(), casts.end());
+  for (auto c = casts.rbegin(); c != casts.rend(); ++c) {
+    const std::vector<Token> typed{Word("CAST"), Symbol("("), Word("NULL"), Word("AS"), Word(c->second), Symbol(")")};
+    t.erase(t.begin() + static_cast<long>(c->first));
+    t.insert(t.begin() + static_cast<long>(c->first), typed.begin(), typed.end());
+  }
+  return t;
+}
+
 // ---- statements ----
 class Writer {
  public:
@@ -1111,12 +1178,14 @@ std::string TemporaryTableOf(const std::string& qualified) {
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
-  const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum) return Writer(tokens, user).Run();
+  const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
+             unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls) return Writer(tokens, user).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
+  if (unionNulls) t = TypedUnionNulls(std::move(t));
   return Writer(t, user).Run();
 }
 
