@@ -638,8 +638,9 @@ class Writer {
             out_.push_back("\"ora$q" + std::to_string(++derivedCount_) + "\"");
             return;
           }
-        } else if (x.text == "@") {
-          Unsupported("the database link " + (i + 1 < t_.size() ? t_[i + 1].upper : std::string()));
+        } else if (x.text == "@") {  // no database link is configured on the server
+          throw Error(2019, "ORA-02019: connection description for remote database not found (" +
+                                (i + 1 < t_.size() ? t_[i + 1].upper : std::string()) + ")");
         }
         out_.push_back(x.text);
         return;

@@ -39,10 +39,12 @@ Error MapError(const PGresult* r, const std::string& kind) {
   const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
   const std::string owner = schema.empty() ? std::string("NORVA") : schema;
   if (state == "23505") return Error(1, "ORA-00001: unique constraint (" + owner + "." + constraint + ") violated");
+  if (state == "23502" && kind == "UPDATE")
+    return Error(1407, "ORA-01407: cannot update (\"" + owner + "\".\"" + table + "\".\"" + column + "\") to NULL");
   if (state == "23502")
     return Error(1400, "ORA-01400: cannot insert NULL into (\"" + owner + "\".\"" + table + "\".\"" + column + "\")");
   if (state == "23503") {
-    if (kind == "DELETE" || message.find("is still referenced") != std::string::npos)
+    if (kind == "DELETE" || message.rfind("update or delete on table", 0) == 0)  // the parent's key changed
       return Error(2292, "ORA-02292: integrity constraint (" + owner + "." + constraint + ") violated - child record found");
     return Error(2291, "ORA-02291: integrity constraint (" + owner + "." + constraint + ") violated - parent key not found");
   }
@@ -61,6 +63,8 @@ Error MapError(const PGresult* r, const std::string& kind) {
   if (state == "42P01") return Error(942, "ORA-00942: table or view does not exist");
   if (state == "42703") return Error(904, "ORA-00904: invalid identifier");
   if (state == "42883") return Error(904, "ORA-00904: invalid identifier (" + message + ")");
+  if (state == "0A000" && message.find("cross-database references") != std::string::npos)  // a.b.c(): no such package
+    return Error(904, "ORA-00904: invalid identifier (" + message + ")");
   if (state == "42601") return Error(900, "ORA-00900: invalid SQL statement (" + message + ")");
   if (state == "42P07") return Error(955, "ORA-00955: name is already used by an existing object");
   if (state == "21000") return Error(1427, "ORA-01427: single-row subquery returns more than one row");
