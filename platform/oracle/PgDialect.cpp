@@ -65,6 +65,18 @@ bool IsOuterMark(const std::vector<Token>& t, size_t i) {
   return i + 2 < t.size() && t[i].IsSymbol("(") && t[i + 1].IsSymbol("+") && t[i + 2].IsSymbol(")");
 }
 
+// The end of the block starting at SELECT `s` (exclusive): its closing parenthesis, a set
+// operator or the end.
+size_t SelectBlockEnd(const std::vector<Token>& t, size_t s) {
+  int depth = 0;
+  for (size_t i = s; i < t.size(); ++i) {
+    if (t[i].IsSymbol("(")) ++depth;
+    if (t[i].IsSymbol(")") && --depth < 0) return i;
+    if (depth == 0 && (t[i].Is("UNION") || t[i].Is("MINUS") || t[i].Is("INTERSECT") || t[i].Is("EXCEPT"))) return i;
+  }
+  return t.size();
+}
+
 // ---- Oracle's (+) outer joins, as LEFT JOINs ----
 // In a block `SELECT ... FROM a A, b B ... WHERE ... B.x (+) = A.y AND ...`, every table marked
 // with (+) becomes `LEFT JOIN b B ON <its marked conditions>`, in the order its conditions come.
@@ -79,17 +91,7 @@ class OuterJoins {
   }
 
  private:
-  // The end of the block starting at SELECT `s` (exclusive): its closing parenthesis or the end.
-  size_t BlockEnd(size_t s) const {
-    int depth = 0;
-    for (size_t i = s; i < t_.size(); ++i) {
-      if (t_[i].IsSymbol("(")) ++depth;
-      if (t_[i].IsSymbol(")") && --depth < 0) return i;
-      if (depth == 0 && (t_[i].Is("UNION") || t_[i].Is("MINUS") || t_[i].Is("INTERSECT") || t_[i].Is("EXCEPT")))
-        return i;
-    }
-    return t_.size();
-  }
+  size_t BlockEnd(size_t s) const { return SelectBlockEnd(t_, s); }
 
   size_t Block(size_t s) {
     const size_t e = BlockEnd(s);
@@ -200,6 +202,211 @@ class OuterJoins {
   std::vector<Token> t_;
 };
 
+// ---- ROWNUM ----
+// A block over one table or subquery whose WHERE numbers its rows (`ROWNUM op n`, AND-ed at the
+// top) reads its rows through a subquery that keeps the first ones, so that grouping, DISTINCT and
+// ORDER BY come after the numbering, as on Oracle; ROWNUM in its select list is the row's number.
+// A counter that only grows keeps a prefix of the rows: each condition gives how many.
+class RownumBlocks {
+ public:
+  explicit RownumBlocks(std::vector<Token> t) : t_(std::move(t)) {}
+
+  std::vector<Token> Run() {
+    for (size_t i = 0; i < t_.size(); ++i)
+      if (t_[i].Is("SELECT")) Block(i);
+    return t_;
+  }
+
+ private:
+  size_t BlockEnd(size_t s) const { return SelectBlockEnd(t_, s); }
+
+  // The LIMIT of one condition `ROWNUM op v` (op already turned to have ROWNUM on its left), as
+  // tokens; empty when it is not such a condition.
+  static std::vector<Token> Limit(const std::string& op, const Token& v) {
+    auto w = [](const std::string& text) { return Symbol(text); };
+    std::vector<Token> out;
+    auto add = [&](const std::string& before, const std::string& after) {
+      out.push_back(w(before));
+      out.push_back(v);
+      out.push_back(w(after));
+    };
+    if (op == "<=") add("FLOOR((", "))");
+    else if (op == "<") add("CEIL(", ") - 1");
+    else if (op == "=") add("CASE WHEN (", ") = 1 THEN 1 ELSE 0 END");
+    else if (op == ">") add("CASE WHEN (", ") < 1 THEN NULL ELSE 0 END");
+    else if (op == ">=") add("CASE WHEN (", ") <= 1 THEN NULL ELSE 0 END");
+    else if (op == "<>" || op == "!=") {  // all but the v-th: the rows before it
+      for (const char* text : {"CASE WHEN (", ") >= 1 AND (", ") = TRUNC(", ") THEN ("}) {
+        out.push_back(w(text));
+        out.push_back(v);
+      }
+      out.push_back(w(") - 1 END"));
+    }
+    return out;
+  }
+
+  void Block(size_t s) {
+    const size_t e = BlockEnd(s);
+    auto find = [&](const char* word) {
+      auto at = AtTop(t_, s + 1, e, [&](const Token& x, size_t) { return x.Is(word); });
+      return at.empty() ? e : at.front();
+    };
+    const size_t from = find("FROM"), where = find("WHERE");
+    if (from == e || where == e || where < from) return;
+    size_t whereEnd = e;
+    for (const char* word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(word));
+    // one FROM item
+    for (size_t i = from + 1; i < where; ++i) {
+      if (t_[i].IsSymbol("(")) i = Closing(t_, i);
+      else if (t_[i].IsSymbol(",") || t_[i].Is("JOIN")) return;
+    }
+    auto ands = AtTop(t_, where + 1, whereEnd, [](const Token& x, size_t) { return x.Is("AND"); });
+    ands.push_back(whereEnd);
+    std::vector<std::vector<Token>> kept;
+    std::vector<std::vector<Token>> limits;
+    size_t b = where + 1;
+    for (size_t a : ands) {
+      std::vector<Token> c(t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(a));
+      b = a + 1;
+      if (c.size() == 3 && (c[0].Is("ROWNUM") || c[2].Is("ROWNUM")) && c[1].kind == TokenKind::Symbol) {
+        const bool left = c[0].Is("ROWNUM");
+        const Token& v = left ? c[2] : c[0];
+        std::string op = c[1].text;
+        if (!left) op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
+        if (v.kind == TokenKind::Number || v.kind == TokenKind::Bind) {
+          std::vector<Token> limit = Limit(op, v);
+          if (limit.empty()) return;
+          limits.push_back(std::move(limit));
+          continue;
+        }
+      }
+      for (const Token& x : c)
+        if (x.Is("ROWNUM")) return;  // ROWNUM in a condition of another form
+      kept.push_back(std::move(c));
+    }
+    if (limits.empty()) return;
+    // the item and its alias
+    std::vector<Token> item(t_.begin() + static_cast<long>(from + 1), t_.begin() + static_cast<long>(where));
+    if (item.empty()) return;
+    Token alias = item.back();
+    const bool aliased = item.size() >= 2 && (alias.kind == TokenKind::Word || alias.kind == TokenKind::QuotedName) &&
+                         !item[item.size() - 2].IsSymbol(".");
+    if (!aliased) {
+      if (alias.IsSymbol(")")) {
+        alias = Word("\"ora$rownum\"");
+        item.push_back(alias);
+      } else if (alias.kind != TokenKind::Word && alias.kind != TokenKind::QuotedName) {
+        return;
+      }
+    }
+    std::vector<Token> out{Symbol("("), Word("SELECT"), Symbol("*"), Word("FROM")};
+    out.insert(out.end(), item.begin(), item.end());
+    if (!kept.empty()) {
+      out.push_back(Word("WHERE"));
+      for (size_t k = 0; k < kept.size(); ++k) {
+        if (k) out.push_back(Word("AND"));
+        out.push_back(Symbol("("));
+        out.insert(out.end(), kept[k].begin(), kept[k].end());
+        out.push_back(Symbol(")"));
+      }
+    }
+    out.push_back(Symbol("LIMIT GREATEST(0, LEAST("));
+    for (size_t k = 0; k < limits.size(); ++k) {  // a NULL limit keeps every row
+      out.push_back(Symbol(k ? ", COALESCE((" : "COALESCE(("));
+      out.insert(out.end(), limits[k].begin(), limits[k].end());
+      out.push_back(Symbol("), 9223372036854775807)"));
+    }
+    out.push_back(Symbol("))::bigint"));
+    out.push_back(Symbol(")"));
+    out.push_back(alias);
+    // ROWNUM elsewhere in the block: the row's number among those read
+    std::vector<Token> head;
+    for (size_t i = s; i < from; ++i) {
+      if (t_[i].Is("ROWNUM") && !(i > 0 && t_[i - 1].IsSymbol("."))) {
+        for (const char* x : {"row_number", "(", ")", "OVER", "(", ")"})
+          head.push_back(std::string(x) == "(" || std::string(x) == ")" ? Symbol(x) : Word(x));
+      } else {
+        head.push_back(t_[i]);
+      }
+    }
+    std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(s));
+    rebuilt.insert(rebuilt.end(), head.begin(), head.end());
+    rebuilt.push_back(t_[from]);
+    rebuilt.insert(rebuilt.end(), out.begin(), out.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(whereEnd), t_.end());
+    t_ = std::move(rebuilt);
+  }
+
+  std::vector<Token> t_;
+};
+
+// ---- NULL in the branches of a UNION ----
+// The server types a column that its first branches give as NULL as text, and then refuses a
+// later number or date there; Oracle takes the type of the first branch that gives a value. A bare
+// NULL is given the type of the column's first literal (a number, a text, a date).
+std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
+  struct Item {
+    size_t begin, end;
+  };
+  std::set<size_t> seen;
+  std::vector<std::pair<size_t, std::string>> casts;  // NULL token, type
+  for (size_t s = 0; s < t.size(); ++s) {
+    if (!t[s].Is("SELECT") || seen.count(s)) continue;
+    std::vector<std::vector<Item>> branches;
+    for (size_t b = s; b < t.size() && t[b].Is("SELECT");) {
+      seen.insert(b);
+      const size_t e = SelectBlockEnd(t, b);
+      auto froms = AtTop(t, b + 1, e, [](const Token& x, size_t) { return x.Is("FROM"); });
+      size_t first = b + 1;
+      if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
+      const size_t listEnd = froms.empty() ? e : froms.front();
+      auto commas = AtTop(t, first, listEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
+      commas.push_back(listEnd);
+      std::vector<Item> items;
+      for (size_t c : commas) items.push_back({first, c}), first = c + 1;
+      branches.push_back(std::move(items));
+      if (e >= t.size() || !(t[e].Is("UNION") || t[e].Is("MINUS") || t[e].Is("INTERSECT") || t[e].Is("EXCEPT"))) break;
+      b = e + 1 < t.size() && t[e + 1].Is("ALL") ? e + 2 : e + 1;
+    }
+    if (branches.size() < 2) continue;
+    auto bareNull = [&](const Item& it) {
+      const size_t n = it.end - it.begin;
+      if (n < 1 || n > 3 || !t[it.begin].Is("NULL")) return false;
+      const bool alias = t[it.end - 1].kind == TokenKind::Word || t[it.end - 1].kind == TokenKind::QuotedName;
+      return n == 1 || (n == 2 && alias) || (n == 3 && alias && t[it.begin + 1].Is("AS"));
+    };
+    for (size_t k = 0; k < branches[0].size(); ++k) {
+      std::string type;
+      bool nulls = false;
+      for (const auto& items : branches) {
+        if (k >= items.size()) break;
+        const Item& it = items[k];
+        if (bareNull(it)) {
+          nulls = true;
+          continue;
+        }
+        if (!type.empty()) continue;
+        const Token& x = t[it.begin];
+        const Token& y = it.begin + 1 < it.end ? t[it.begin + 1] : x;
+        if (x.kind == TokenKind::Number || (x.IsSymbol("-") && y.kind == TokenKind::Number)) type = "numeric";
+        else if (x.kind == TokenKind::String && !x.StringValue().empty()) type = "text";
+        else if (x.Is("SYSDATE") || x.Is("TO_DATE") || x.Is("TRUNC")) type = "oracle.date";
+        else type = "?";
+      }
+      if (!nulls || type.empty() || type == "?") continue;
+      for (const auto& items : branches)
+        if (k < items.size() && bareNull(items[k])) casts.emplace_back(items[k].begin, type);
+    }
+  }
+  std::sort(casts.begin(), casts.end());
+  for (auto c = casts.rbegin(); c != casts.rend(); ++c) {
+    const std::vector<Token> typed{Word("CAST"), Symbol("("), Word("NULL"), Word("AS"), Word(c->second), Symbol(")")};
+    t.erase(t.begin() + static_cast<long>(c->first));
+    t.insert(t.begin() + static_cast<long>(c->first), typed.begin(), typed.end());
+  }
+  return t;
+}
+
 // ---- statements ----
 class Writer {
  public:
@@ -210,7 +417,12 @@ class Writer {
     const Token& first = t_[0];
     st.query = first.Is("SELECT") || first.Is("WITH") || (first.IsSymbol("(") && t_.size() > 1 && t_[1].Is("SELECT"));
     st.writes = !st.query;
-    for (size_t i = 0; i < t_.size(); ++i) Emit(i);
+    for (size_t i = 0; i < t_.size(); ++i) {
+      if (auto b = before_.find(i); b != before_.end()) out_.push_back(b->second);
+      const size_t start = i;
+      Emit(i);
+      for (auto a = after_.lower_bound(start); a != after_.end() && a->first <= i; ++a) out_.push_back(a->second);
+    }
     CloseLimits(-1);
     st.sql = Joined();
     st.parameters = parameters_;
@@ -341,6 +553,29 @@ class Writer {
     std::string qualified;
     const Routine* r = RoutineAt(i, end, qualified);
     if (!r || (end < t_.size() && t_[end].IsSymbol("."))) return false;
+    if (PrecomputedCall(i, end, *r, qualified)) return true;
+    // with a column for an argument: the server's own form, row by row
+    const ServerForm server = ServerFormOf(qualified);
+    if (server.name.empty()) return false;
+    out_.push_back(server.name);
+    if (end < t_.size() && t_[end].IsSymbol("(")) {
+      const size_t close = Closing(t_, end);
+      auto commas = AtTop(t_, end + 1, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+      commas.push_back(close);
+      size_t b = end + 1;
+      for (size_t k = 0; k < commas.size() && k < server.parameters.size() && b < commas[k]; ++k) {
+        const std::string& type = server.parameters[k];
+        before_[b] += type == "text" ? "norva_pg.as_text(" : "(";
+        after_[commas[k] - 1] = type == "text" ? ")" : ")::" + type;
+        b = commas[k] + 1;
+      }
+    }
+    i = end - 1;
+    return true;
+  }
+
+  bool PrecomputedCall(size_t& i, size_t end, const Routine& routine, const std::string& qualified) {
+    const Routine* r = &routine;
     RoutineCallSite call;
     call.routine = qualified;
     size_t last = end - 1;
@@ -403,8 +638,9 @@ class Writer {
             out_.push_back("\"ora$q" + std::to_string(++derivedCount_) + "\"");
             return;
           }
-        } else if (x.text == "@") {
-          Unsupported("the database link " + (i + 1 < t_.size() ? t_[i + 1].upper : std::string()));
+        } else if (x.text == "@") {  // no database link is configured on the server
+          throw Error(2019, "ORA-02019: connection description for remote database not found (" +
+                                (i + 1 < t_.size() ? t_[i + 1].upper : std::string()) + ")");
         }
         out_.push_back(x.text);
         return;
@@ -426,7 +662,11 @@ class Writer {
     }
     if (!dotted && w == "ROWNUM") {
       if (Rownum(i)) return;
-      Unsupported("ROWNUM outside a WHERE ROWNUM <= n condition");
+      if (Prev(i, "WHERE") || Prev(i, "AND") || Prev(i, "OR") || Next(i, "<") || Next(i, ">") || Next(i, "=") ||
+          Prev(i, "<") || Prev(i, ">") || Prev(i, "=") || Prev(i, ">=") || Prev(i, "<=") || Next(i, "<=") || Next(i, ">="))
+        Unsupported("ROWNUM in this condition");
+      out_.push_back("row_number() OVER ()");  // the row's number, in the order rows are read
+      return;
     }
     if (!dotted && RoutineCall(i)) return;
     if (dotted && (w == "NEXTVAL" || w == "CURRVAL")) {
@@ -461,7 +701,7 @@ class Writer {
       return;
     }
     if (!dotted && (w == "UNION" || w == "INTERSECT" || w == "FOR")) CloseLimitAt(depth_);
-    if (!dotted && w == "FROM") fromAt_.insert(depth_);
+    if (!dotted && w == "FROM" && !Prev(i, "DISTINCT")) fromAt_.insert(depth_);  // not IS [NOT] DISTINCT FROM
     if (!dotted && (w == "WHERE" || w == "GROUP" || w == "ORDER" || w == "UNION" || w == "MINUS" || w == "INTERSECT" ||
                     w == "HAVING" || w == "CONNECT" || w == "START"))
       fromAt_.erase(depth_);
@@ -498,6 +738,7 @@ class Writer {
   std::vector<std::string> parameters_;
   std::vector<std::pair<int, std::string>> limits_;
   std::vector<RoutineCallSite> calls_;
+  std::map<size_t, std::string> before_, after_;  // written before / after the token at an index
   std::set<int> fromAt_;    // depths whose block is in its FROM clause
   std::set<int> derived_;   // depths of the subqueries in FROM being written
   int derivedCount_ = 0;
@@ -546,6 +787,39 @@ std::vector<Token> DecodeAsCase(std::vector<Token> t) {
     t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
   }
   return t;
+}
+
+// LISTAGG(e [, sep]) WITHIN GROUP (ORDER BY ...) as the server's string_agg, each value written
+// as Oracle writes it.
+std::vector<Token> ListaggAsStringAgg(std::vector<Token> t) {
+  for (size_t i = t.size(); i-- > 0;) {
+    if (!t[i].Is("LISTAGG") || i + 1 >= t.size() || !t[i + 1].IsSymbol("(") || (i > 0 && t[i - 1].IsSymbol("."))) continue;
+    const size_t close = Closing(t, i + 1);
+    auto commas = AtTop(t, i + 2, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
+    const size_t valueEnd = commas.empty() ? close : commas.front();
+    std::vector<Token> out{Word("string_agg"), Symbol("("), Word("norva_pg.as_text"), Symbol("(")};
+    out.insert(out.end(), t.begin() + static_cast<long>(i + 2), t.begin() + static_cast<long>(valueEnd));
+    out.push_back(Symbol(")"));
+    out.push_back(Symbol(","));
+    if (commas.empty()) out.push_back(Word("NULL"));  // no separator
+    else out.insert(out.end(), t.begin() + static_cast<long>(valueEnd + 1), t.begin() + static_cast<long>(close));
+    size_t end = close + 1;
+    if (end + 2 < t.size() && t[end].Is("WITHIN") && t[end + 1].Is("GROUP") && t[end + 2].IsSymbol("(")) {
+      const size_t groupClose = Closing(t, end + 2);
+      out.insert(out.end(), t.begin() + static_cast<long>(end + 3), t.begin() + static_cast<long>(groupClose));
+      end = groupClose + 1;
+    }
+    out.push_back(Symbol(")"));
+    t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
+    t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
+  }
+  return t;
+}
+
+bool HasWord(const std::vector<Token>& t, const char* word) {
+  for (const Token& x : t)
+    if (x.Is(word)) return true;
+  return false;
 }
 
 bool HasDecode(const std::vector<Token>& t) {
@@ -639,6 +913,12 @@ std::string Name(const std::vector<Token>& t, size_t& i) {
 
 std::string PgName(const std::string& qualified) { return Lower(qualified); }
 
+// A text literal of a name of ours (letters, digits, '_', '$', '#', '.').
+std::string SqlText(const std::string& name) { return "'" + name + "'"; }
+
+// The views a dropped table left invalid, made again once what they read stands again.
+constexpr const char* kRevalidateViews = "SELECT norva_pg.revalidate_views()";
+
 class DdlWriter {
  public:
   DdlWriter(const std::vector<Token>& t, const std::string& user) : t_(t), user_(user) {}
@@ -670,7 +950,8 @@ class DdlWriter {
           d.temporaryName = name;
           return d;
         }
-        d.statements.push_back("DROP TABLE " + PgName(name) + (Accept("CASCADE") ? " CASCADE" : ""));
+        d.statements.push_back("SELECT norva_pg.drop_table(" + SqlText(PgName(name)) + ", " +
+                               (Accept("CASCADE") ? "true" : "false") + ")");
         return d;
       }
       for (const char* kind : {"SEQUENCE", "INDEX", "VIEW"})
@@ -679,7 +960,9 @@ class DdlWriter {
     }
     if (Accept("ALTER")) {
       Expect("TABLE");
-      return AlterTable();
+      Ddl d = AlterTable();
+      d.statements.push_back(kRevalidateViews);
+      return d;
     }
     if (Accept("TRUNCATE")) {
       Accept("TABLE");
@@ -732,6 +1015,7 @@ class DdlWriter {
     }
     Schema(d, name);
     d.statements.push_back("CREATE TABLE " + PgName(name) + " " + Text(body));
+    d.statements.push_back(kRevalidateViews);
     return d;
   }
 
@@ -776,6 +1060,7 @@ class DdlWriter {
     Ddl d;
     Schema(d, name);
     if (orReplace) d.statements.push_back("DROP VIEW IF EXISTS " + PgName(name));
+    d.statements.push_back("DELETE FROM norva_pg.invalid_view WHERE name = " + SqlText(PgName(name)));
     d.statements.push_back("CREATE VIEW " + PgName(name) + (columns.empty() ? "" : " " + Text(columns)) + " AS " +
                            Translate(query, user_).sql);
     return d;
@@ -821,6 +1106,9 @@ class DdlWriter {
       columnList("ADD COLUMN ", true);
       return d;
     }
+    // a column dropped or changed leaves the views over the table invalid, as a dropped table does
+    if (i_ < t_.size() && (t_[i_].Is("DROP") || t_[i_].Is("MODIFY")))
+      d.statements.push_back("SELECT norva_pg.set_aside_views(" + SqlText(PgName(name)) + ")");
     if (Accept("DROP")) {
       if (Accept("COLUMN")) {
         d.statements.push_back(table + "DROP COLUMN " + Lower(t_[i_].upper));
@@ -891,9 +1179,14 @@ std::string TemporaryTableOf(const std::string& qualified) {
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
-  if (!HasOuterMark(tokens) && !HasDecode(tokens)) return Writer(tokens, user).Run();
+  const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
+             unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls) return Writer(tokens, user).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
+  if (listagg) t = ListaggAsStringAgg(std::move(t));
+  if (rownum) t = RownumBlocks(std::move(t)).Run();
+  if (unionNulls) t = TypedUnionNulls(std::move(t));
   return Writer(t, user).Run();
 }
 

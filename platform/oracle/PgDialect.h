@@ -55,6 +55,18 @@ std::string TemporaryTableOf(const std::string& qualified);
 // semantics PostgreSQL lacks (concatenation over NULL, decimal division, date arithmetic) and the
 // dictionary views. Run once on an empty database.
 const char* CompatibilitySql();
+// The server's own form of the package functions that statements call with columns for
+// arguments (PgRoutines.cpp): the server's name of `routine`, empty when it has none; the SQL that
+// makes them all, run again when its version is above the database's.
+// An argument is converted to its parameter's type as Oracle converts it (a text to the
+// "text" of a number: "1.5" for 1.50).
+struct ServerForm {
+  std::string name;                     // empty: none
+  std::vector<std::string> parameters;  // server types
+};
+ServerForm ServerFormOf(const std::string& routine);
+std::string ServerRoutinesSql();
+inline constexpr int kServerRoutinesVersion = 11;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

@@ -39,14 +39,17 @@ Error MapError(const PGresult* r, const std::string& kind) {
   const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
   const std::string owner = schema.empty() ? std::string("NORVA") : schema;
   if (state == "23505") return Error(1, "ORA-00001: unique constraint (" + owner + "." + constraint + ") violated");
+  if (state == "23502" && kind == "UPDATE")
+    return Error(1407, "ORA-01407: cannot update (\"" + owner + "\".\"" + table + "\".\"" + column + "\") to NULL");
   if (state == "23502")
     return Error(1400, "ORA-01400: cannot insert NULL into (\"" + owner + "\".\"" + table + "\".\"" + column + "\")");
   if (state == "23503") {
-    if (kind == "DELETE" || message.find("is still referenced") != std::string::npos)
+    if (kind == "DELETE" || message.rfind("update or delete on table", 0) == 0)  // the parent's key changed
       return Error(2292, "ORA-02292: integrity constraint (" + owner + "." + constraint + ") violated - child record found");
     return Error(2291, "ORA-02291: integrity constraint (" + owner + "." + constraint + ") violated - parent key not found");
   }
   if (state == "23514") return Error(2290, "ORA-02290: check constraint (" + owner + "." + constraint + ") violated");
+  if (state == "2BP01") return Error(2449, "ORA-02449: unique/primary keys in table referenced by foreign keys");
   if (state == "55P03")
     return Error(54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired");
   if (state == "40P01") return Error(60, "ORA-00060: deadlock detected while waiting for resource");
@@ -60,6 +63,8 @@ Error MapError(const PGresult* r, const std::string& kind) {
   if (state == "42P01") return Error(942, "ORA-00942: table or view does not exist");
   if (state == "42703") return Error(904, "ORA-00904: invalid identifier");
   if (state == "42883") return Error(904, "ORA-00904: invalid identifier (" + message + ")");
+  if (state == "0A000" && message.find("cross-database references") != std::string::npos)  // a.b.c(): no such package
+    return Error(904, "ORA-00904: invalid identifier (" + message + ")");
   if (state == "42601") return Error(900, "ORA-00900: invalid SQL statement (" + message + ")");
   if (state == "42P07") return Error(955, "ORA-00955: name is already used by an existing object");
   if (state == "21000") return Error(1427, "ORA-01427: single-row subquery returns more than one row");
@@ -279,6 +284,7 @@ PgSession::PgSession(const std::string& uri, const OpenOptions& options) : uri_(
   Exec("SET DateStyle = 'ISO, DMY'; SET client_encoding = 'UTF8'; SET norva.oracle_user = '" + user_ + "'");
   if (options.createSchema) CreateSchema();
   LoadSessionState();
+  SendNls();
 }
 
 PgSession::~PgSession() { Close(); }
@@ -313,6 +319,17 @@ void PgSession::CreateSchema() {
     const bool empty = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
     Pq().PQclear(r);
     if (empty) Exec(pg::CompatibilitySql());
+    // the packages' server forms, made again when this build's are newer
+    int routines = 0;
+    r = Pq().PQexec(conn_, "SELECT to_regproc('norva_pg.routines_version') IS NOT NULL");
+    const bool made = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
+    Pq().PQclear(r);
+    if (made) {
+      r = Pq().PQexec(conn_, "SELECT norva_pg.routines_version()");
+      if (Pq().PQntuples(r) == 1) routines = std::atoi(Pq().PQgetvalue(r, 0, 0));
+      Pq().PQclear(r);
+    }
+    if (routines < pg::kServerRoutinesVersion) Exec(pg::ServerRoutinesSql());
     std::map<std::string, int> stored;
     r = Pq().PQexec(conn_, "SELECT file, version FROM norva_pg.schema_version");
     for (int i = 0; i < Pq().PQntuples(r); ++i) stored[Pq().PQgetvalue(r, i, 0)] = std::atoi(Pq().PQgetvalue(r, i, 1));
@@ -388,6 +405,13 @@ void PgSession::LoadSessionState() {
     for (int i = 0; i < Pq().PQntuples(r); ++i) ddl.emplace_back(Pq().PQgetvalue(r, i, 0));
   Pq().PQclear(r);
   for (const std::string& s : ddl) Exec(s);
+}
+
+// What the server's conversions of numbers and dates to text read of the session's NLS settings.
+void PgSession::SendNls() {
+  Exec("SELECT pg_catalog.set_config('norva.nls_decimal', " + SqlLiteral(std::string(1, nls_.decimal)) +
+       ", false), pg_catalog.set_config('norva.nls_group', " + SqlLiteral(std::string(1, nls_.group)) +
+       ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
 }
 
 void PgSession::AttachLink(const std::string& name, const std::string&) {
@@ -484,6 +508,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   }
   if (first.Is("ALTER") && tokens.size() > 1 && tokens[1].Is("SESSION")) {
     statement_text::AlterSession(tokens, nls_, timeZone_);
+    SendNls();
     return nullptr;
   }
   if (IsDdlStart(tokens)) {

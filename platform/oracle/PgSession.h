@@ -59,6 +59,7 @@ class PgSession final : public Session, public BlockHost {
   void RunDdl(const std::vector<Token>& tokens);
   void CreateSchema();
   void LoadSessionState();
+  void SendNls();
   [[noreturn]] void Throw(PGresult* result, const std::string& kind);
 
   std::string uri_;

@@ -180,6 +180,9 @@ INSTANTIATE_TEST_SUITE_P(Text, DialectTest, ::testing::ValuesIn(kText));
 const Case kStatements[] = {
     {"SELECT NORVA_FIS.SQ_TESTE_DIALETO.NEXTVAL SEQUENCIAL FROM DUAL", "100"},
     {"SELECT COUNT(1)QTDE FROM NORVA.T_VALOR", "3"},
+    // a column NULL in the first branches takes the type of the first value
+    {"SELECT SUM(V) FROM (SELECT 1 ID, NULL V FROM DUAL UNION ALL SELECT 2, NULL FROM DUAL UNION ALL SELECT 3, 2.5 FROM DUAL)", "2.5"},
+    {"SELECT COUNT(D) FROM (SELECT NULL D FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION SELECT SYSDATE - 1 FROM DUAL)", "1"},
     {"select count(1)qtde from NORVA.T_VALOR where id = 1", "1"},
     {"SELECT ROWNUM FROM NORVA.T_VALOR WHERE ID = 2", "1"},
     {"SELECT ID FROM NORVA.T_VALOR WHERE ID > 1 AND ROWNUM = 1", "2"},

@@ -144,6 +144,46 @@ TEST(NorvaFunctionsTest, PermissaoEmpresa) {
   EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA_FIS.EMPRESA WHERE NORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"), "1");
 }
 
+// Called row by row with columns for arguments, as lists and views call them.
+TEST(NorvaFunctionsTest, ColumnsForArgumentsGiveWhatValuesGive) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_DOCUMENTO (ID NUMBER(5), UF NUMBER(2), EMISSAO DATE, CNPJ VARCHAR2(20), MODELO NUMBER(2), "
+             "SERIE NUMBER(3), NUMERO NUMBER(9), FORMA VARCHAR2(1), CODIGO NUMBER(8), VALOR NUMBER(15,2), SITUACAO VARCHAR2(1), "
+             "ERRO VARCHAR2(200))");
+  s->Execute("INSERT INTO NORVA.T_DOCUMENTO VALUES (1, 41, TO_DATE('15/07/2026 10:30', 'DD/MM/YYYY HH24:MI'), "
+             "'44.555.666/0001-81', 55, 1, 4001, '1', 8001, 1.5, 'E', 'ORA-00001: unique constraint (NORVA.PK_X) violated')");
+  s->Execute("INSERT INTO NORVA.T_DOCUMENTO VALUES (2, 35, TO_DATE('02/01/2027', 'DD/MM/YYYY'), '123.456.789-09', 57, 12, 7, "
+             "'4', 12345678, 120, 'X', 'ORA-20005: Texto do pacote')");
+  s->Execute("INSERT INTO NORVA.T_DOCUMENTO (ID, UF) VALUES (3, 41)");
+  s->Execute("INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Um')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES (1, 'Cavalo', 'ABC1D23')");
+  const struct {
+    const char* expression;
+    const char* first;
+    const char* second;
+    const char* third;
+  } cases[] = {
+      {"NORVA_FIS.CHAVE_ACESSO(UF, EMISSAO, CNPJ, MODELO, SERIE, NUMERO, FORMA, CODIGO)",
+       "41260744555666000181550010000040011000080012", "35270100012345678909570120000000074123456784", "<null>"},
+      {"NORVA.SO_NUMERO(CNPJ) || '/' || NORVA.SO_NUMERO(VALOR)", "44555666000181/15", "12345678909/120", "/"},
+      {"NORVA_MAT.CNPJ(CNPJ)", "S", "N", "N"},
+      {"NORVA.SO_NUMERO(DECODE(ID, 2, (SELECT MAX(CNPJ) FROM NORVA.T_DOCUMENTO WHERE ID = 1), CNPJ))", "44555666000181",
+       "44555666000181", "<null>"},
+      {"NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO(SITUACAO)", "Encerrado", "<null>", "<null>"},
+      {"NORVA.PKG_ERRO.MENSAGEM_ERRO(ERRO)", "Registro já cadastrado. A chave informada já existe (NORVA.PK_X).",
+       "Texto do pacote", "<null>"},
+      {"NORVA.PERMISSAO_EMPRESA(ID)", "1", "0", "0"},
+      {"NORVA_FRO.DESCRICAO_EQUIPAMENTO(ID)", "Cavalo - ABC1D23", "<null>", "<null>"},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT ") + c.expression + " FROM NORVA.T_DOCUMENTO WHERE ID = :ID";
+    EXPECT_EQ(One(*s, sql, {{"ID", Value::FromInteger(1)}}), c.first) << c.expression;
+    EXPECT_EQ(One(*s, sql, {{"ID", Value::FromInteger(2)}}), c.second) << c.expression;
+    EXPECT_EQ(One(*s, sql, {{"ID", Value::FromInteger(3)}}), c.third) << c.expression;
+  }
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_DOCUMENTO WHERE NORVA.PERMISSAO_EMPRESA(ID) = 1"), "1");
+}
+
 TEST(NorvaFunctionsTest, SetNlsParametersGivesBrazilianConversions) {
   auto s = NewSession();
   s->Execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD' NLS_NUMERIC_CHARACTERS = '.,'");

@@ -1,0 +1,442 @@
+// The server packages' functions that statements call row by row, with columns for arguments, in
+// the server's own language: each computes what its C++ routine of platform/oracle/packages
+// computes. A call whose arguments are binds and literals only is still made by the session.
+#include <cstring>
+
+#include "PgDialect.h"
+
+namespace oracle::pg {
+
+namespace {
+
+struct ServerRoutine {
+  const char* routine;     // as registered
+  const char* parameters;  // the server types of its parameters, by commas
+  const char* sql;         // CREATE OR REPLACE FUNCTION ... (one or more)
+};
+
+// Functions in PL/pgSQL are bound to the tables they read when they first run, so that they can
+// be made before the schema files' views that call them.
+const ServerRoutine kRoutines[] = {
+    {"NORVA.SO_NUMERO", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva.so_numero(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.regexp_replace(texto, '[^0-9]', '', 'g'), '') $$;
+)SQL"},
+    {"NORVA_PDV.SO_NUMERO", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.so_numero(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva.so_numero(texto) $$;
+)SQL"},
+    {"NORVA.RETIRA_ESPACOS", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva.retira_espacos(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.replace(texto, ' ', ''), '') $$;
+)SQL"},
+    {"NORVA.FORMATA_CNPJ", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva.formata_cnpj(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE pg_catalog.length(d)
+           WHEN 14 THEN pg_catalog.substr(d, 1, 2) OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) pg_catalog.substr(d, 3, 3)
+                        OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) pg_catalog.substr(d, 6, 3) OPERATOR(pg_catalog.||) '/'
+                        OPERATOR(pg_catalog.||) pg_catalog.substr(d, 9, 4) OPERATOR(pg_catalog.||) '-' OPERATOR(pg_catalog.||) pg_catalog.substr(d, 13, 2)
+           WHEN 11 THEN pg_catalog.substr(d, 1, 3) OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) pg_catalog.substr(d, 4, 3)
+                        OPERATOR(pg_catalog.||) '.' OPERATOR(pg_catalog.||) pg_catalog.substr(d, 7, 3) OPERATOR(pg_catalog.||) '-'
+                        OPERATOR(pg_catalog.||) pg_catalog.substr(d, 10, 2)
+           ELSE texto END
+    FROM (SELECT pg_catalog.regexp_replace(COALESCE(texto, ''), '[^0-9]', '', 'g') AS d) x $$;
+)SQL"},
+    // modulo 11 of the characters' codes less 48, weighted 2 to 9 from the right
+    {"NORVA_MAT.CNPJ", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.modulo11(texto text) RETURNS integer LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  soma integer := 0;
+  peso integer := 2;
+BEGIN
+  FOR i IN REVERSE pg_catalog.length(texto) .. 1 LOOP
+    soma := soma + (pg_catalog.ascii(pg_catalog.substr(texto, i, 1)) - 48) * peso;
+    peso := CASE WHEN peso = 9 THEN 2 ELSE peso + 1 END;
+  END LOOP;
+  RETURN CASE WHEN soma % 11 < 2 THEN 0 ELSE 11 - soma % 11 END;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.cnpj_caracteres(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.regexp_replace(COALESCE(texto, ''), '[^0-9A-Z]', '', 'g') $$;
+CREATE OR REPLACE FUNCTION norva_mat.cnpj(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN pg_catalog.length(c) = 14 AND pg_catalog.substr(c, 13, 2) ~ '^[0-9][0-9]$'
+               AND norva_pg.modulo11(pg_catalog.substr(c, 1, 12)) = pg_catalog.ascii(pg_catalog.substr(c, 13, 1)) - 48
+               AND norva_pg.modulo11(pg_catalog.substr(c, 1, 13)) = pg_catalog.ascii(pg_catalog.substr(c, 14, 1)) - 48
+              THEN 'S' ELSE 'N' END
+    FROM (SELECT norva_pg.cnpj_caracteres(texto) AS c) x $$;
+)SQL"},
+    // (cuf, data_emissao, cpf_cnpj, modelo, serie, numero, forma_emissao, codigo_numerico)
+    {"NORVA_FIS.CHAVE_ACESSO", "numeric,oracle.date,text,numeric,numeric,numeric,numeric,numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fis.chave_acesso(cuf numeric, data_emissao oracle.date, cpf_cnpj text, modelo numeric,
+                                                  serie numeric, numero numeric, forma_emissao numeric, codigo_numerico numeric)
+  RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  emitente text;
+  chave text;
+BEGIN
+  IF cuf IS NULL OR data_emissao IS NULL OR cpf_cnpj IS NULL OR modelo IS NULL OR serie IS NULL OR numero IS NULL
+     OR forma_emissao IS NULL OR codigo_numerico IS NULL THEN
+    RETURN NULL;
+  END IF;
+  emitente := pg_catalog.right(norva_pg.cnpj_caracteres(cpf_cnpj), 14);
+  chave := pg_catalog.lpad((pg_catalog.trunc(cuf)::bigint % 100)::text, 2, '0')
+        OPERATOR(pg_catalog.||) pg_catalog.to_char(data_emissao::timestamp, 'YYMM')
+        OPERATOR(pg_catalog.||) pg_catalog.lpad(emitente, 14, '0')
+        OPERATOR(pg_catalog.||) pg_catalog.lpad((pg_catalog.trunc(modelo)::bigint % 100)::text, 2, '0')
+        OPERATOR(pg_catalog.||) pg_catalog.lpad((pg_catalog.trunc(serie)::bigint % 1000)::text, 3, '0')
+        OPERATOR(pg_catalog.||) pg_catalog.lpad((pg_catalog.trunc(numero)::bigint % 1000000000)::text, 9, '0')
+        OPERATOR(pg_catalog.||) (pg_catalog.trunc(forma_emissao)::bigint % 10)::text
+        OPERATOR(pg_catalog.||) pg_catalog.lpad((pg_catalog.trunc(codigo_numerico)::bigint % 100000000)::text, 8, '0');
+  RETURN chave OPERATOR(pg_catalog.||) norva_pg.modulo11(chave)::text;
+END $$;
+)SQL"},
+    // 1 when the session's user may see the company: a user without rows in USUARIO_EMPRESA sees
+    // every company, a user with rows the companies they name
+    {"NORVA.PERMISSAO_EMPRESA", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva.permissao_empresa(p_empresa numeric) RETURNS integer LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  v_usuario text := pg_catalog.current_setting('norva.oracle_user', true);
+BEGIN
+  RETURN CASE WHEN EXISTS (SELECT 1 FROM norva_fis.empresa e WHERE e.codigo_empresa = p_empresa
+                              AND (NOT EXISTS (SELECT 1 FROM norva.usuario_empresa u WHERE u.usuario = v_usuario)
+                                   OR EXISTS (SELECT 1 FROM norva.usuario_empresa u
+                                               WHERE u.usuario = v_usuario AND u.codigo_empresa = p_empresa)))
+              THEN 1 ELSE 0 END;
+END $$;
+)SQL"},
+    {"NORVA_FRO.DESCRICAO_EQUIPAMENTO", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fro.descricao_equipamento(p_codigo numeric) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  v_descricao text;
+BEGIN
+  IF p_codigo IS NULL THEN
+    RETURN NULL;
+  END IF;
+  SELECT COALESCE(eq.descricao::text, '') OPERATOR(pg_catalog.||)
+         COALESCE(' - ' OPERATOR(pg_catalog.||) eq.numero_placa::text, '')
+    INTO v_descricao FROM norva_fro.equipamento eq WHERE eq.codigo_equipamento = p_codigo;
+  RETURN NULLIF(v_descricao, '');
+END $$;
+)SQL"},
+    {"NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fis."pkg_mdfe.descricao_situacao"(situacao text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE situacao WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizado'
+                       WHEN 'G' THEN 'Denegado' WHEN 'R' THEN 'Resolver' WHEN 'C' THEN 'Cancelado' WHEN 'E' THEN 'Encerrado' END $$;
+)SQL"},
+    {"NORVA_FIS.PKG_MDFE.DESCRICAO_FORMA_EMISSAO", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fis."pkg_mdfe.descricao_forma_emissao"(forma numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN forma IS NULL THEN NULL WHEN forma = 1 THEN 'Normal' ELSE 'Contingência' END $$;
+)SQL"},
+    {"NORVA_FIS.PKG_MDFE.DESCRICAO_TIPO_EMITENTE", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fis."pkg_mdfe.descricao_tipo_emitente"(tipo numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN tipo = 1 THEN 'Prestação de Serviço de Transporte' WHEN tipo = 2 THEN 'Transportador de Carga Própria' END $$;
+)SQL"},
+    {"NORVA_NFE.DESCRICAO_SITUACAO", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_nfe.descricao_situacao(situacao text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE situacao WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada'
+                       WHEN 'C' THEN 'Cancelada' WHEN 'G' THEN 'Denegada' WHEN 'E' THEN 'Encerrada' WHEN 'R' THEN 'Resolver' END $$;
+)SQL"},
+    {"NORVA_NFE.DESCRICAO_FORMA_EMISSAO", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_nfe.descricao_forma_emissao(forma numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE pg_catalog.trunc(forma) WHEN 1 THEN 'Normal' WHEN 2 THEN 'Contingência' WHEN 4 THEN 'EPEC' WHEN 5 THEN 'FS-DA'
+                                      WHEN 6 THEN 'SVC-AN' WHEN 7 THEN 'SVC-RS' WHEN 8 THEN 'SVC-SP' END $$;
+)SQL"},
+    {"NORVA_PDV.DESCRICAO_SITUACAO", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.descricao_situacao(situacao text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE situacao WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada'
+                       WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'B' THEN 'Não Transmitida' END $$;
+)SQL"},
+    // the user's text of a database error: ORA-20xxx its own text, another code its mapping in
+    // MENSAGEM_ERRO with %s the name in parentheses, the message itself when unmapped
+    {"NORVA.PKG_ERRO.MENSAGEM_ERRO", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.mensagem_mapeada(p_mensagem text) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  m text[];
+  v_codigo integer;
+  texto text;
+  objeto text;
+  mapeada text;
+BEGIN
+  m := pg_catalog.regexp_match(p_mensagem, 'ORA-([0-9]{5}):? *([^\r\n]*)');
+  IF m IS NULL THEN
+    RETURN NULL;
+  END IF;
+  v_codigo := m[1]::integer;
+  texto := m[2];
+  IF v_codigo BETWEEN 20000 AND 20999 THEN
+    RETURN NULLIF(texto, '');
+  END IF;
+  SELECT e.mensagem INTO mapeada FROM norva.mensagem_erro e WHERE e.codigo = v_codigo;
+  IF mapeada IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF pg_catalog.strpos(texto, '(') > 0 AND pg_catalog.length(texto) - pg_catalog.strpos(pg_catalog.reverse(texto), ')') + 1 > pg_catalog.strpos(texto, '(') THEN
+    objeto := pg_catalog.substr(texto, pg_catalog.strpos(texto, '(') + 1,
+                                pg_catalog.length(texto) - pg_catalog.strpos(pg_catalog.reverse(texto), ')') - pg_catalog.strpos(texto, '('));
+  END IF;
+  IF pg_catalog.strpos(mapeada, '%s') > 0 THEN
+    mapeada := overlay(mapeada PLACING COALESCE(objeto, '') FROM pg_catalog.strpos(mapeada, '%s') FOR 2);
+  END IF;
+  RETURN NULLIF(mapeada, '');
+END $$;
+CREATE OR REPLACE FUNCTION norva."pkg_erro.mensagem_erro"(mensagem text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT COALESCE(norva_pg.mensagem_mapeada(mensagem), NULLIF(mensagem, '')) $$;
+)SQL"},
+    {"NORVA.PKG_ERRO.MENSAGEM_PKG", "text", R"SQL(
+CREATE OR REPLACE FUNCTION norva."pkg_erro.mensagem_pkg"(mensagem text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.mensagem_mapeada(mensagem) $$;
+)SQL"},
+};
+
+// A table dropped leaves the views over it invalid, as on Oracle: they are kept aside and made
+// again once the tables they read stand again (a step that drops a table and makes it anew).
+const char* kInvalidViews = R"SQL(
+CREATE TABLE IF NOT EXISTS norva_pg.invalid_view (name text PRIMARY KEY, ddl text NOT NULL, kept serial);
+CREATE OR REPLACE FUNCTION norva_pg.set_aside_views(t regclass) RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+DECLARE
+  v record;
+  names text[] := '{}';
+BEGIN
+  FOR v IN WITH RECURSIVE deps(oid) AS (
+             SELECT r.ev_class FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid
+              WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = t AND r.ev_class <> t
+             UNION
+             SELECT r.ev_class FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN deps ON d.refobjid = deps.oid
+              WHERE d.classid = 'pg_rewrite'::regclass AND r.ev_class <> deps.oid)
+           SELECT DISTINCT c.oid, quote_ident(n.nspname) || '.' || quote_ident(c.relname) AS name
+             FROM deps JOIN pg_class c ON c.oid = deps.oid JOIN pg_namespace n ON n.oid = c.relnamespace
+            WHERE c.relkind = 'v' LOOP
+    INSERT INTO norva_pg.invalid_view (name, ddl) VALUES (v.name, 'CREATE VIEW ' || v.name || ' AS ' || pg_get_viewdef(v.oid))
+      ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl;
+    names := names || v.name;
+  END LOOP;
+  FOR i IN 1 .. coalesce(array_length(names, 1), 0) LOOP
+    EXECUTE 'DROP VIEW IF EXISTS ' || names[i] || ' CASCADE';
+  END LOOP;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.drop_table(t regclass, cascade_constraints boolean) RETURNS void
+  LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+  PERFORM norva_pg.set_aside_views(t);
+  EXECUTE 'DROP TABLE ' || t::text || CASE WHEN cascade_constraints THEN ' CASCADE' ELSE '' END;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.revalidate_views() RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+DECLARE
+  v record;
+  progress boolean := true;
+BEGIN
+  WHILE progress LOOP
+    progress := false;
+    FOR v IN SELECT name, ddl FROM norva_pg.invalid_view ORDER BY kept LOOP
+      BEGIN
+        EXECUTE v.ddl;
+        DELETE FROM norva_pg.invalid_view WHERE name = v.name;
+        progress := true;
+      EXCEPTION WHEN OTHERS THEN
+        NULL;
+      END;
+    END LOOP;
+  END LOOP;
+END $$;
+)SQL";
+
+// An argument of a text parameter: a number as Oracle writes it, without the zeros of its scale.
+// A number or a date becomes text as on Oracle: a number with the session's decimal character and
+// no zero before it (",5"), a date in the session's NLS_DATE_FORMAT; the same for TO_CHAR without
+// a format and for || of a number or a date.
+const char* kAsText = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.number_text(a numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT pg_catalog.replace(pg_catalog.regexp_replace(pg_catalog.trim_scale(a)::text, '^(-?)0\.', '\1.'), '.',
+                            COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',')) $$;
+CREATE OR REPLACE FUNCTION norva_pg.date_text(a oracle.date) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT pg_catalog.to_char(a::timestamp, COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_date_format', true), ''),
+                                                   'DD/MM/YYYY')) $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(a numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(a) $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(a oracle.date) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.date_text(a) $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(a timestamp) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.date_text(a::oracle.date) $$;
+CREATE OR REPLACE FUNCTION norva_pg.value_text(b anynonarray) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT CASE pg_catalog.pg_typeof(b) WHEN 'numeric'::regtype THEN norva_pg.number_text(b::text::numeric)
+                                      WHEN 'timestamp'::regtype THEN norva_pg.date_text(b::text::timestamp::oracle.date)
+                                      ELSE b::text END $$;
+CREATE OR REPLACE FUNCTION norva_pg.concat(a text, b anynonarray) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(a, ''), COALESCE(norva_pg.value_text(b), '')), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.concat(a anynonarray, b text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(norva_pg.value_text(a), ''), COALESCE(b, '')), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.as_text(a text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT a $$;
+CREATE OR REPLACE FUNCTION norva_pg.as_text(a numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(a) $$;
+CREATE OR REPLACE FUNCTION norva_pg.as_text(a oracle.date) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.date_text(a) $$;
+CREATE OR REPLACE FUNCTION norva_pg.as_text(a anynonarray) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.value_text(a) $$;
+)SQL";
+
+// Text functions as Oracle's: REPLACE with a NULL or no replacement removes, with a NULL search
+// keeps the text; a number given where a text is asked for is its text.
+const char* kTextFunctions = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text, replacement text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN search IS NULL OR search = '' THEN NULLIF(t, '')
+                    ELSE NULLIF(pg_catalog.replace(t, search, COALESCE(replacement, '')), '') END $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.replace(t, search, NULL) $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace(t numeric, search text, replacement text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.replace(norva_pg.number_text(t), search, replacement) $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace(t numeric, search text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.replace(norva_pg.number_text(t), search, NULL) $$;
+CREATE OR REPLACE FUNCTION norva_pg.substr(t numeric, b numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT oracle.substr(norva_pg.number_text(t), b::integer) $$;
+CREATE OR REPLACE FUNCTION norva_pg.substr(t numeric, b numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT oracle.substr(norva_pg.number_text(t), b::integer, n::integer) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.lpad(norva_pg.number_text(t), n::integer), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.lpad(norva_pg.number_text(t), n::integer, f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer, f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.ltrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.ltrim(norva_pg.number_text(t), f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rtrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rtrim(norva_pg.number_text(t), f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.upper(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(t) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lower(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(t) $$;
+)SQL";
+
+// TO_CHAR with a format model as Oracle writes it: D and G the session's characters (or those its
+// third argument names), '#' over the whole width and its sign when the number does not fit, RR
+// for the year, FM for every field after it; TO_CHAR of a text is the text.
+const char* kFormats = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.nls_characters(nls text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT COALESCE((SELECT m[1] OPERATOR(pg_catalog.||) m[2]
+                     FROM pg_catalog.regexp_match(nls, 'NLS_NUMERIC_CHARACTERS *= *''(.)(.)''', 'i') m),
+                  COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',') OPERATOR(pg_catalog.||)
+                  COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_group', true), ''), '.')) $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT t $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n numeric, fmt text, nls text DEFAULT NULL) RETURNS text
+  LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  chars text := norva_pg.nls_characters(nls);
+  dec text := pg_catalog.substr(chars, 1, 1);
+  grp text := pg_catalog.substr(chars, 2, 1);
+  r text;
+BEGIN
+  IF n IS NULL OR fmt IS NULL THEN
+    RETURN NULL;
+  END IF;
+  r := pg_catalog.to_char(n, CASE WHEN pg_catalog.strpos(fmt, '"') = 0 THEN pg_catalog.upper(fmt) ELSE fmt END);
+  IF pg_catalog.strpos(r, '#') > 0 THEN
+    RETURN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.regexp_replace(fmt, '^FM', '', 'i')) + 1);
+  END IF;
+  IF fmt ~* '[DG]' THEN
+    r := pg_catalog.translate(r, '.,', dec OPERATOR(pg_catalog.||) grp);
+  END IF;
+  RETURN NULLIF(r, '');
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n integer, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.to_char(n::numeric, fmt, nls) $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n bigint, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.to_char(n::numeric, fmt, nls) $$;
+CREATE OR REPLACE FUNCTION norva_pg.date_format(fmt text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN f ~* '^FM' THEN pg_catalog.regexp_replace(pg_catalog.substr(f, 3), '(DD|MM|HH24|HH12|HH|MI|SS)', 'FM\1', 'gi')
+              ELSE f END
+    FROM (SELECT pg_catalog.regexp_replace(pg_catalog.regexp_replace(fmt, 'RRRR', 'YYYY', 'gi'), 'RR', 'YY', 'gi') AS f) x $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(d oracle.date, fmt text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.to_char(d::timestamp, norva_pg.date_format(fmt)), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(d timestamp, fmt text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.to_char(d, norva_pg.date_format(fmt)), '') $$;
+)SQL";
+
+// RAW values: HEXTORAW (an odd count of digits takes a 0 in front), RAWTOHEX, DBMS_LOB.GETLENGTH
+// and UTL_RAW.CAST_TO_VARCHAR2.
+const char* kRaw = R"SQL(
+CREATE SCHEMA IF NOT EXISTS dbms_lob;
+CREATE SCHEMA IF NOT EXISTS utl_raw;
+CREATE OR REPLACE FUNCTION norva_pg.hextoraw(h text) RETURNS bytea LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.decode(CASE WHEN pg_catalog.length(h) % 2 = 1 THEN '0' OPERATOR(pg_catalog.||) h ELSE h END, 'hex') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rawtohex(r bytea) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.upper(pg_catalog.encode(r, 'hex')), '') $$;
+CREATE OR REPLACE FUNCTION dbms_lob.getlength(b bytea) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.length(b), 0) $$;
+CREATE OR REPLACE FUNCTION dbms_lob.getlength(c text) RETURNS integer LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.length(c), 0) $$;
+CREATE OR REPLACE FUNCTION utl_raw.cast_to_varchar2(r bytea) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.convert_from(r, 'UTF8'), '') $$;
+)SQL";
+
+// TO_NUMBER as Oracle reads a text: the session's decimal character (a '.' where the text holds no
+// such character), and with a model its D and G as the session's (or the third argument's)
+// characters, its '.' and ',' as themselves.
+const char* kToNumber = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.to_number(t text, fmt text DEFAULT NULL, nls text DEFAULT NULL) RETURNS numeric
+  LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  chars text := norva_pg.nls_characters(nls);
+  dec text := pg_catalog.substr(chars, 1, 1);
+  grp text := pg_catalog.substr(chars, 2, 1);
+  v text := pg_catalog.btrim(t);
+BEGIN
+  IF v IS NULL OR v = '' THEN
+    RETURN NULL;
+  END IF;
+  IF fmt IS NULL THEN
+    IF pg_catalog.strpos(v, dec) > 0 THEN
+      v := pg_catalog.replace(v, dec, '.');
+    END IF;
+  ELSIF fmt ~* '[DG]' THEN
+    v := pg_catalog.replace(pg_catalog.replace(v, grp, ''), dec, '.');
+  ELSE
+    v := pg_catalog.replace(v, ',', '');
+  END IF;
+  RETURN pg_catalog.regexp_replace(v, '^\$', '')::numeric;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_number(n numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT n $$;
+)SQL";
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+ServerForm ServerFormOf(const std::string& routine) {
+  ServerForm form;
+  for (const ServerRoutine& r : kRoutines) {
+    if (routine != r.routine) continue;
+    const std::string name = Lower(routine);
+    const size_t dot = name.find('.');
+    form.name = name.find('.', dot + 1) == std::string::npos ? name
+                                                               : name.substr(0, dot) + ".\"" + name.substr(dot + 1) + "\"";
+    for (std::string_view p = r.parameters; !p.empty();) {
+      const size_t comma = p.find(',');
+      form.parameters.emplace_back(p.substr(0, comma));
+      p = comma == std::string_view::npos ? std::string_view() : p.substr(comma + 1);
+    }
+  }
+  return form;
+}
+
+std::string ServerRoutinesSql() {
+  std::string sql;
+  for (const char* schema : {"norva", "norva_fis", "norva_fro", "norva_mat", "norva_nfe", "norva_pdv"})
+    sql += std::string("CREATE SCHEMA IF NOT EXISTS ") + schema + ";\n";
+  sql += kInvalidViews;
+  sql += kAsText;
+  sql += kTextFunctions;
+  sql += kFormats;
+  sql += kRaw;
+  sql += kToNumber;
+  for (const ServerRoutine& r : kRoutines) sql += r.sql;
+  sql += "CREATE OR REPLACE FUNCTION norva_pg.routines_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT " +
+         std::to_string(kServerRoutinesVersion) + " $$;\n";
+  return sql;
+}
+
+}  // namespace oracle::pg
