@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -208,6 +209,20 @@ class Translator {
   // What each probed range gives: a CASE nested in a CASE result is probed once, not once per
   // enclosing level (which would grow as two to the power of the depth).
   std::map<std::pair<size_t, size_t>, Operand> probes_;
+  int caseDepth_ = 0;  // CASE expressions of the query block being translated around the text
+
+  // A query block starts outside any CASE; the depth comes back when it ends.
+  struct Depth {
+    int& depth;
+    const int saved;
+    explicit Depth(int& d) : depth(d), saved(d) { depth = 0; }
+    ~Depth() { depth = saved; }
+  };
+  struct InCase {
+    int& depth;
+    explicit InCase(int& d) : depth(d) { ++depth; }
+    ~InCase() { --depth; }
+  };
 
   // Each level of expression or query nesting holds one while it is translated: text nested
   // deeper than any statement of the module is refused before the recursion can exhaust the stack.
@@ -386,14 +401,29 @@ class Translator {
         for (const auto& [ib, ie] : items)
           if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) binds.push_back(t_[ib].upper);
         const std::string type = subjectType(binds);
-        std::string list;
+        std::string list, whens;
+        bool literals = items.size() > 2;
         for (const auto& [ib, ie] : items) {
           if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) NoteBind(t_[ib].upper, type);
           std::string item = Seq(ib, ie);
+          const std::string plain = item;
           if (!item.empty() && item[0] == '\'' && ie == ib + 1) item = Converted(item, TargetOf(type));
+          literals = literals && ie == ib + 1 && item == plain && IsPlainLiteral(t_[ib], item);
           list += (list.empty() ? "" : ", ") + item;
+          whens += " WHEN " + item + " THEN 1";
         }
-        Append(out, "IN (" + list + ")");
+        const bool negated = !prevIsOperand && i > b && t_[i - 1].Is("NOT");
+        const Operand& subject = prevIsOperand ? prev : beforeNot;
+        if (literals && caseDepth_ > 0 && (prevIsOperand || negated) && Repeatable(subject.text)) {
+          // inside a CASE no index serves the list: its comparisons in a row, without the
+          // temporary index SQLite would build for it at each run
+          const std::string in = "(CASE " + subject.text + whens + " ELSE CASE WHEN " + subject.text +
+                                 " IS NULL THEN NULL ELSE 0 END END)";
+          out.resize(prevIsOperand ? prevStart : beforeNotStart);
+          Append(out, negated ? "NOT " + in : in);
+        } else {
+          Append(out, "IN (" + list + ")");
+        }
         i = close + 1;
         prevIsOperand = false;
         afterComparison = false;
@@ -464,6 +494,24 @@ class Translator {
   // NUMBER, a text meeting a date converts under the session's date format. A bind compared with
   // an expression converts as its value, or the expression's, turns out at run time.
   static bool IsStringLiteral(const Operand& o) { return !o.text.empty() && o.text[0] == '\''; }
+  // A text or number literal that is its own translation: never NULL, never a conversion.
+  static bool IsPlainLiteral(const Token& t, const std::string& translated) {
+    if (t.kind == TokenKind::Number) return translated == t.text;
+    return t.kind == TokenKind::String && !translated.empty() && translated[0] == '\'';
+  }
+  // An operand that may be evaluated twice for the same row: names, binds, literals and the
+  // pure text functions over them.
+  static bool Repeatable(const std::string& text) {
+    if (text.empty() || text.find("SELECT") != std::string::npos) return false;
+    for (size_t p = text.find('('); p != std::string::npos; p = text.find('(', p + 1)) {
+      size_t w = p;
+      while (w > 0 && (std::isalnum(static_cast<unsigned char>(text[w - 1])) || text[w - 1] == '_')) --w;
+      const std::string_view call(text.data() + w, p - w);
+      if (call != "ORA_SUBSTR" && call != "IFNULL" && call != "ORA_TRIM" && call != "ORA_UPPER" && call != "ORA_CONCAT")
+        return false;
+    }
+    return true;
+  }
   static bool IsName(const Operand& o) { return !o.text.empty() && o.text[0] == '"'; }
   static bool IsText(const Operand& o) {
     const std::string u = UpperAscii(o.colType);
@@ -640,7 +688,11 @@ class Translator {
     if (k.Is("CASE")) {
       const size_t end = CaseEnd(i, e);
       const Operand result = CaseResult(i + 1, end);
-      std::string body = Seq(i + 1, end);
+      std::string body;
+      {
+        const InCase inside(caseDepth_);
+        body = Seq(i + 1, end);
+      }
       i = end + 1;
       return {"CASE " + body + " END", result.colType, "", result.exact};
     }
@@ -1035,6 +1087,7 @@ class Translator {
 
   std::string Query(size_t b, size_t e) {
     const Nested level(nesting_);
+    const Depth outsideCase(caseDepth_);
     std::string out;
     size_t i = b;
     if (t_[i].Is("WITH")) {
