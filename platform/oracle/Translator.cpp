@@ -337,6 +337,7 @@ class Translator {
     std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
     Operand beforeNot;        // the operand before a NOT (NOT IN, NOT BETWEEN), and where it lies in `out`
     size_t beforeNotStart = 0, beforeNotLength = 0;
+    size_t prevFirst = 0, beforeNotFirst = 0;  // the first token of `prev` and of `beforeNot`
     int betweenLeft = 0;
     // The type x of `x [NOT] IN (...)` or `x [NOT] BETWEEN ...` compares as: a text column met by a
     // bind bound to a number converts to NUMBER.
@@ -357,6 +358,7 @@ class Translator {
       }
       const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && (!prevIsOperand || afterComparison) && StartsOperand(i + 1, e);
       if (StartsOperand(i, e) || sign) {
+        prevFirst = i;
         Operand op = Expr(i, e, 1);
         if (afterComparison && prevIsOperand) {
           NoteTarget(prev, op);
@@ -414,13 +416,22 @@ class Translator {
         }
         const bool negated = !prevIsOperand && i > b && t_[i - 1].Is("NOT");
         const Operand& subject = prevIsOperand ? prev : beforeNot;
-        if (literals && caseDepth_ > 0 && (prevIsOperand || negated) && Repeatable(subject.text)) {
+        const size_t first = prevIsOperand ? prevFirst : beforeNotFirst;
+        if (literals && caseDepth_ > 0 && (prevIsOperand || negated) && first > 0 && StartsTerm(first - 1)) {
           // inside a CASE no index serves the list: its comparisons in a row, without the
-          // temporary index SQLite would build for it at each run
-          const std::string in = "(CASE " + subject.text + whens + " ELSE CASE WHEN " + subject.text +
-                                 " IS NULL THEN NULL ELSE 0 END END)";
-          out.resize(prevIsOperand ? prevStart : beforeNotStart);
-          Append(out, negated ? "NOT " + in : in);
+          // temporary index SQLite would build for it at each run. A NULL subject gives NULL where
+          // that can differ from false.
+          std::string in = "(CASE " + subject.text + whens + " ELSE 0 END)";
+          if (negated || !WhenCondition(first, close)) {
+            if (!Repeatable(subject.text)) in.clear();
+            else in = "(CASE " + subject.text + whens + " ELSE CASE WHEN " + subject.text + " IS NULL THEN NULL ELSE 0 END END)";
+          }
+          if (!in.empty()) {
+            out.resize(prevIsOperand ? prevStart : beforeNotStart);
+            Append(out, negated ? "NOT " + in : in);
+          } else {
+            Append(out, "IN (" + list + ")");
+          }
         } else {
           Append(out, "IN (" + list + ")");
         }
@@ -433,6 +444,7 @@ class Translator {
         beforeNot = prevIsOperand ? prev : Operand{};
         beforeNotStart = prevStart;
         beforeNotLength = prevLength;
+        beforeNotFirst = prevFirst;
       }
       if (k.Is("BETWEEN")) {
         betweenType = subjectType(BetweenBinds(i, e));
@@ -494,6 +506,47 @@ class Translator {
   // NUMBER, a text meeting a date converts under the session's date format. A bind compared with
   // an expression converts as its value, or the expression's, turns out at run time.
   static bool IsStringLiteral(const Operand& o) { return !o.text.empty() && o.text[0] == '\''; }
+  // Whether the token at `k` may stand before a condition of its own.
+  bool StartsTerm(size_t k) const {
+    return t_[k].Is("AND") || t_[k].Is("OR") || t_[k].Is("WHEN") || t_[k].IsSymbol("(") || t_[k].Is("NOT");
+  }
+
+  // Whether the condition [b, a] is a WHEN's condition or one of the terms AND and OR join into
+  // it, with no NOT over it and nothing comparing its value: there a NULL works as false.
+  bool WhenCondition(size_t b, size_t a) const {
+    for (;;) {
+      if (b == 0 || a + 1 >= t_.size()) return false;
+      const Token& before = t_[b - 1];
+      const Token& after = t_[a + 1];
+      if (!(before.Is("AND") || before.Is("OR") || before.Is("WHEN") || before.IsSymbol("("))) return false;
+      if (!(after.Is("AND") || after.Is("OR") || after.Is("THEN") || after.IsSymbol(")"))) return false;
+      size_t k = b;
+      while (k > 0 && !t_[k - 1].IsSymbol("(") && !t_[k - 1].Is("WHEN")) {
+        const Token& p = t_[k - 1];
+        if (p.Is("THEN") || p.Is("ELSE") || p.Is("CASE") || p.Is("END") || p.IsSymbol(",") || p.Is("SELECT")) return false;
+        if (p.IsSymbol(")")) {
+          k = Open(k - 1);
+          continue;
+        }
+        --k;
+      }
+      if (k == 0) return false;
+      if (t_[k - 1].Is("WHEN")) return true;
+      b = k - 1;  // the group around: a condition of its own in turn
+      a = Close(b);
+    }
+  }
+
+  // Index of the ( that the ) at `close` closes.
+  size_t Open(size_t close) const {
+    int depth = 0;
+    for (size_t i = close + 1; i-- > 0;) {
+      if (t_[i].IsSymbol(")")) ++depth;
+      if (t_[i].IsSymbol("(") && --depth == 0) return i;
+    }
+    Fail(907, "missing right parenthesis");
+  }
+
   // A text or number literal that is its own translation: never NULL, never a conversion.
   static bool IsPlainLiteral(const Token& t, const std::string& translated) {
     if (t.kind == TokenKind::Number) return translated == t.text;
