@@ -38,12 +38,9 @@ namespace {
 // Rows fetched when a dataset opens: more than a screen of a grid shows.
 constexpr size_t kFirstRows = 100;
 
-// A column of the cursor's row as the row store keeps it: an integer without its text, a number
-// with it (the exact decimal).
-const oracle::Value& ValueToStore(const oracle::Cursor& rows, size_t column) {
-  const oracle::Value& v = rows.GetBinary(column);
-  return v.type == oracle::ValueType::Number ? rows.Get(column) : v;
-}
+// A column of the cursor's row as the row store keeps it: an integer or a number without the
+// text its binary value gives (NumberText makes it when asked).
+const oracle::Value& ValueToStore(const oracle::Cursor& rows, size_t column) { return rows.GetBinary(column); }
 
 TField* CreateField(TFieldType type, TComponent* owner) {
   switch (type) {
@@ -530,7 +527,11 @@ void TDataSet::BindFields() {
     }
     size = col.size;
     if (IsStringType(type) && size == 0)
-      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(store_.Get(store_.Row(r), c).text.size()));
+      for (size_t r = 0; r < rows; ++r) {
+        const ValueView v = store_.Get(store_.Row(r), c);
+        std::string held;
+        size = std::max(size, static_cast<int>(v.type == oracle::ValueType::Number ? NumberText(v, held).size() : v.text.size()));
+      }
   };
   // Opened again on the same columns: the fields of the last opening, in their order, take them
   // as they are (their names were told apart then).
