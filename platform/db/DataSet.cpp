@@ -230,21 +230,6 @@ TDataSet::RecordInfo& TDataSet::Changed(int record) {
   return info_[static_cast<size_t>(record)];
 }
 
-TDataSet::RowRef TDataSet::RecordRow(int record) const {
-  RowRef row;
-  row.packed = store_.Row(static_cast<size_t>(record));
-  if (stride_ > ncols_) row.calc = calc_.Row(static_cast<size_t>(record));
-  return row;
-}
-
-TDataSet::RowRef TDataSet::ActiveRow() const {
-  if (peek_) return peek_;
-  if (stride_ == 0) return {};
-  if (state_ == dsEdit || state_ == dsInsert) return RowRef{nullptr, nullptr, buffer_.data()};
-  int r = CurrentRecord();
-  return r < 0 ? RowRef{} : RecordRow(r);
-}
-
 TDataSet::RowRef TDataSet::OldRow() const {
   int r;
   if (peek_) {
@@ -276,25 +261,12 @@ TDataSet::RowRef TDataSet::RowOfRecNo(int recNo) const {
   return RecordRow(view_[static_cast<size_t>(i)]);
 }
 
-ValueView TDataSet::CellOf(const RowRef& row, int slot) const {
-  if (row.values) return row.values[slot];
-  if (!row.packed || slot < 0) return {};
-  const auto s = static_cast<size_t>(slot);
-  if (s < ncols_) return store_.Get(row.packed, s);
-  return row.calc ? ValueView(row.calc[s - ncols_]) : ValueView();
-}
-
 bool TDataSet::CellIsNull(const RowRef& row, int slot) const {
   if (row.values) return row.values[slot].IsNull();
   if (!row.packed || slot < 0) return true;
   const auto s = static_cast<size_t>(slot);
   if (s < ncols_) return store_.IsNull(row.packed, s);
   return !row.calc || row.calc[s - ncols_].IsNull();
-}
-
-int TDataSet::CurrentRecord() const {
-  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return -1;
-  return view_[static_cast<size_t>(cur_)];
 }
 
 int TDataSet::EditedRecord() const { return state_ == dsInsert ? -1 : CurrentRecord(); }
