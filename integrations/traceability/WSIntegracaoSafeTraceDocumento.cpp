@@ -287,7 +287,8 @@ std::string Peso(const db::detail::ValueView& c) {
   if (c.type == oracle::ValueType::Integer) {
     negativo = c.integer < 0;
     milesimos = (negativo ? 0 - static_cast<std::uint64_t>(c.integer) : static_cast<std::uint64_t>(c.integer)) * 1000;
-  } else if (c.type != oracle::ValueType::Number || !Milesimos(c.text, negativo, milesimos)) {
+  } else if (std::string texto;
+             c.type != oracle::ValueType::Number || !Milesimos(db::detail::NumberText(c, texto), negativo, milesimos)) {
     const std::int64_t bruto = db::detail::ToCurrency(c).Raw();  // ten-thousandths
     negativo = bruto < 0;
     milesimos = ((negativo ? 0 - static_cast<std::uint64_t>(bruto) : static_cast<std::uint64_t>(bruto)) + 5) / 10;

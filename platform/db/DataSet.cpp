@@ -38,12 +38,9 @@ namespace {
 // Rows fetched when a dataset opens: more than a screen of a grid shows.
 constexpr size_t kFirstRows = 100;
 
-// A column of the cursor's row as the row store keeps it: an integer without its text, a number
-// with it (the exact decimal).
-const oracle::Value& ValueToStore(const oracle::Cursor& rows, size_t column) {
-  const oracle::Value& v = rows.GetBinary(column);
-  return v.type == oracle::ValueType::Number ? rows.Get(column) : v;
-}
+// A column of the cursor's row as the row store keeps it: an integer or a number without the
+// text its binary value gives (NumberText makes it when asked).
+const oracle::Value& ValueToStore(const oracle::Cursor& rows, size_t column) { return rows.GetBinary(column); }
 
 TField* CreateField(TFieldType type, TComponent* owner) {
   switch (type) {
@@ -233,21 +230,6 @@ TDataSet::RecordInfo& TDataSet::Changed(int record) {
   return info_[static_cast<size_t>(record)];
 }
 
-TDataSet::RowRef TDataSet::RecordRow(int record) const {
-  RowRef row;
-  row.packed = store_.Row(static_cast<size_t>(record));
-  if (stride_ > ncols_) row.calc = calc_.Row(static_cast<size_t>(record));
-  return row;
-}
-
-TDataSet::RowRef TDataSet::ActiveRow() const {
-  if (peek_) return peek_;
-  if (stride_ == 0) return {};
-  if (state_ == dsEdit || state_ == dsInsert) return RowRef{nullptr, nullptr, buffer_.data()};
-  int r = CurrentRecord();
-  return r < 0 ? RowRef{} : RecordRow(r);
-}
-
 TDataSet::RowRef TDataSet::OldRow() const {
   int r;
   if (peek_) {
@@ -279,25 +261,12 @@ TDataSet::RowRef TDataSet::RowOfRecNo(int recNo) const {
   return RecordRow(view_[static_cast<size_t>(i)]);
 }
 
-ValueView TDataSet::CellOf(const RowRef& row, int slot) const {
-  if (row.values) return row.values[slot];
-  if (!row.packed || slot < 0) return {};
-  const auto s = static_cast<size_t>(slot);
-  if (s < ncols_) return store_.Get(row.packed, s);
-  return row.calc ? ValueView(row.calc[s - ncols_]) : ValueView();
-}
-
 bool TDataSet::CellIsNull(const RowRef& row, int slot) const {
   if (row.values) return row.values[slot].IsNull();
   if (!row.packed || slot < 0) return true;
   const auto s = static_cast<size_t>(slot);
   if (s < ncols_) return store_.IsNull(row.packed, s);
   return !row.calc || row.calc[s - ncols_].IsNull();
-}
-
-int TDataSet::CurrentRecord() const {
-  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return -1;
-  return view_[static_cast<size_t>(cur_)];
 }
 
 int TDataSet::EditedRecord() const { return state_ == dsInsert ? -1 : CurrentRecord(); }
@@ -530,7 +499,11 @@ void TDataSet::BindFields() {
     }
     size = col.size;
     if (IsStringType(type) && size == 0)
-      for (size_t r = 0; r < rows; ++r) size = std::max(size, static_cast<int>(store_.Get(store_.Row(r), c).text.size()));
+      for (size_t r = 0; r < rows; ++r) {
+        const ValueView v = store_.Get(store_.Row(r), c);
+        std::string held;
+        size = std::max(size, static_cast<int>(v.type == oracle::ValueType::Number ? NumberText(v, held).size() : v.text.size()));
+      }
   };
   // Opened again on the same columns: the fields of the last opening, in their order, take them
   // as they are (their names were told apart then).

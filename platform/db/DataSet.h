@@ -321,3 +321,33 @@ class TDataSet : public TComponent {
   TDataSetUpdateObject* updateObject_ = nullptr;
   std::vector<TDataSource*> dataSources_;
 };
+
+
+// The record accessors every field read goes through, inline.
+inline int TDataSet::CurrentRecord() const {
+  if (cur_ < 0 || cur_ >= static_cast<int>(view_.size())) return -1;
+  return view_[static_cast<size_t>(cur_)];
+}
+
+inline TDataSet::RowRef TDataSet::RecordRow(int record) const {
+  RowRef row;
+  row.packed = store_.Row(static_cast<size_t>(record));
+  if (stride_ > ncols_) row.calc = calc_.Row(static_cast<size_t>(record));
+  return row;
+}
+
+inline TDataSet::RowRef TDataSet::ActiveRow() const {
+  if (peek_) return peek_;
+  if (stride_ == 0) return {};
+  if (state_ == dsEdit || state_ == dsInsert) return RowRef{nullptr, nullptr, buffer_.data()};
+  const int r = CurrentRecord();
+  return r < 0 ? RowRef{} : RecordRow(r);
+}
+
+inline db::detail::ValueView TDataSet::CellOf(const RowRef& row, int slot) const {
+  if (row.values) return row.values[slot];
+  if (!row.packed || slot < 0) return {};
+  const auto s = static_cast<size_t>(slot);
+  if (s < ncols_) return store_.Get(row.packed, s);
+  return row.calc ? db::detail::ValueView(row.calc[s - ncols_]) : db::detail::ValueView();
+}

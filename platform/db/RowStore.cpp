@@ -18,29 +18,6 @@ unsigned IntegerBytes(int64_t v) {
   return n;
 }
 
-double ReadDouble(const uint8_t* at) {
-  double d;
-  std::memcpy(&d, at, sizeof d);
-  return d;
-}
-
-size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
-  switch (width) {
-    case 1:
-      return offsets[column];
-    case 2: {
-      uint16_t v;
-      std::memcpy(&v, offsets + 2 * column, 2);
-      return v;
-    }
-    default: {
-      uint32_t v;
-      std::memcpy(&v, offsets + 4 * column, 4);
-      return v;
-    }
-  }
-}
-
 }  // namespace
 
 void RowStore::Reset(size_t columns) {
@@ -157,39 +134,6 @@ bool RowStore::IsNull(const uint8_t* row, size_t column) const {
   const uint8_t* offsets = row + 1;
   const size_t begin = column == 0 ? 0 : ReadOffset(offsets, width, column - 1);
   return begin == ReadOffset(offsets, width, column);
-}
-
-ValueView RowStore::Get(const uint8_t* row, size_t column) const {
-  const unsigned width = row[0];
-  const uint8_t* offsets = row + 1;
-  const size_t begin = column == 0 ? 0 : ReadOffset(offsets, width, column - 1);
-  const size_t end = ReadOffset(offsets, width, column);
-  ValueView v;
-  if (begin == end) return v;
-  const uint8_t* cell = offsets + width * columns_ + begin;
-  const size_t size = end - begin - 1;
-  v.type = static_cast<oracle::ValueType>(cell[0]);
-  const uint8_t* data = cell + 1;
-  switch (v.type) {
-    case oracle::ValueType::Integer: {
-      uint64_t bits = 0;
-      for (size_t i = 0; i < size; ++i) bits |= static_cast<uint64_t>(data[i]) << (8 * i);
-      if (size < 8 && (data[size - 1] & 0x80)) bits |= ~uint64_t{0} << (8 * size);
-      v.integer = static_cast<int64_t>(bits);
-      v.number = static_cast<double>(v.integer);
-      break;
-    }
-    case oracle::ValueType::Number:
-      v.number = ReadDouble(data);
-      v.text = std::string_view(reinterpret_cast<const char*>(data) + sizeof(double), size - sizeof(double));
-      break;
-    case oracle::ValueType::Date:
-      v.date = ReadDouble(data);
-      break;
-    default:
-      v.text = std::string_view(reinterpret_cast<const char*>(data), size);
-  }
-  return v;
 }
 
 }  // namespace db::detail

@@ -10,6 +10,7 @@
 // of a text or blob.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,27 @@ class RowStore {
   static size_t CellBytes(const oracle::Value& v);
   static size_t WriteCell(uint8_t* at, const oracle::Value& v);
   static unsigned OffsetWidth(size_t payload);
+  static size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
+    switch (width) {
+      case 1:
+        return offsets[column];
+      case 2: {
+        uint16_t v;
+        std::memcpy(&v, offsets + 2 * column, 2);
+        return v;
+      }
+      default: {
+        uint32_t v;
+        std::memcpy(&v, offsets + 4 * column, 4);
+        return v;
+      }
+    }
+  }
+  static double ReadDouble(const uint8_t* at) {
+    double d;
+    std::memcpy(&d, at, sizeof d);
+    return d;
+  }
   static void WriteOffset(uint8_t* offsets, unsigned width, size_t column, size_t end);
   uint8_t* Allocate(size_t bytes);
 
@@ -75,5 +97,39 @@ class RowStore {
   size_t chunk_ = 0;  // the chunk being filled
   size_t used_ = 0;   // bytes of it already given out
 };
+
+// A cell where its row holds it, inline: every field read goes through it.
+inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
+  const unsigned width = row[0];
+  const uint8_t* offsets = row + 1;
+  const size_t begin = column == 0 ? 0 : ReadOffset(offsets, width, column - 1);
+  const size_t end = ReadOffset(offsets, width, column);
+  ValueView v;
+  if (begin == end) return v;
+  const uint8_t* cell = offsets + width * columns_ + begin;
+  const size_t size = end - begin - 1;
+  v.type = static_cast<oracle::ValueType>(cell[0]);
+  const uint8_t* data = cell + 1;
+  switch (v.type) {
+    case oracle::ValueType::Integer: {
+      uint64_t bits = 0;
+      for (size_t i = 0; i < size; ++i) bits |= static_cast<uint64_t>(data[i]) << (8 * i);
+      if (size < 8 && (data[size - 1] & 0x80)) bits |= ~uint64_t{0} << (8 * size);
+      v.integer = static_cast<int64_t>(bits);
+      v.number = static_cast<double>(v.integer);
+      break;
+    }
+    case oracle::ValueType::Number:
+      v.number = ReadDouble(data);
+      v.text = std::string_view(reinterpret_cast<const char*>(data) + sizeof(double), size - sizeof(double));
+      break;
+    case oracle::ValueType::Date:
+      v.date = ReadDouble(data);
+      break;
+    default:
+      v.text = std::string_view(reinterpret_cast<const char*>(data), size);
+  }
+  return v;
+}
 
 }  // namespace db::detail

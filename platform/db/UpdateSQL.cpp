@@ -44,10 +44,14 @@ void TUpdateSQL::SetParams(TUpdateKind UpdateKind) {
 void TUpdateSQL::ExecSQL(TUpdateKind UpdateKind) {
   TQuery& q = Query(UpdateKind);
   const std::string& text = q.Text();
-  if (SqlIsBlank(text)) return;  // nothing to write: the change stays in memory
+  Verb& v = verbs_[UpdateKind];
+  if (v.text != text) {  // read once per text, not once per record
+    v.text = text;
+    v.word = FirstKeyword(text);
+  }
+  if (v.word.empty()) return;  // nothing to write: the change stays in memory
   q.ExecSQL();
-  const std::string verb = FirstKeyword(text);
-  const bool dml = verb == "INSERT" || verb == "UPDATE" || verb == "DELETE";
+  const bool dml = v.word == "INSERT" || v.word == "UPDATE" || v.word == "DELETE";
   if (dml && q.RowsAffected() != 1) DatabaseError("Update failed", this);
 }
 

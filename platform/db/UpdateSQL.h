@@ -34,4 +34,9 @@ class TUpdateSQL : public TDataSetUpdateObject {
 
  private:
   std::unique_ptr<TQuery> queries_[3];
+  struct Verb {
+    std::string text;  // the statement of the kind last run
+    std::string word;  // its first keyword, empty for a blank one
+  };
+  Verb verbs_[3];
 };

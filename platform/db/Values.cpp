@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "oracle/Decimal.h"
+
 namespace db::detail {
 
 namespace {
@@ -79,6 +81,13 @@ TFieldType TypeOfValue(const ValueView& value) {
   return ftString;
 }
 
+std::string_view NumberText(const ValueView& v, std::string& held) {
+  if (!v.text.empty()) return v.text;
+  held.clear();
+  oracle::Decimal::WriteTextOf(v.number, held);
+  return held;
+}
+
 oracle::Value ValueView::ToValue() const {
   oracle::Value v;
   switch (type) {
@@ -89,7 +98,8 @@ oracle::Value ValueView::ToValue() const {
     case oracle::ValueType::Number:
       v.type = type;
       v.number = number;
-      v.text.assign(text);
+      if (text.empty()) oracle::Decimal::WriteTextOf(number, v.text);
+      else v.text.assign(text);
       break;
     case oracle::ValueType::Date:
       return oracle::Value::FromDate(date);
@@ -143,11 +153,10 @@ Currency ToCurrency(const ValueView& v) {
     case oracle::ValueType::Integer:
       return Currency(static_cast<long long>(v.integer));
     case oracle::ValueType::Number: {
-      if (!v.text.empty()) {
-        try {
-          return StrToCurr(std::string(v.text), DotSettings());
-        } catch (const EConvertError&) {
-        }
+      std::string held;
+      try {
+        return StrToCurr(std::string(NumberText(v, held)), DotSettings());
+      } catch (const EConvertError&) {
       }
       return Currency(v.number);
     }
@@ -230,7 +239,9 @@ Variant ToVariant(const ValueView& v, TFieldType type) {
   if (IsFloatType(type)) return Variant(ToDouble(v));
   if (IsDateType(type)) return Variant::FromDateTime(ToDateTime(v));
   if (type == ftBoolean) return Variant(ToBoolean(v));
-  return Variant::FromAnsiString(v.type == oracle::ValueType::Integer ? IntToStr(v.integer) : std::string(v.text));
+  std::string held;
+  if (v.type == oracle::ValueType::Integer) return Variant::FromAnsiString(IntToStr(v.integer));
+  return Variant::FromAnsiString(std::string(v.type == oracle::ValueType::Number ? NumberText(v, held) : v.text));
 }
 
 oracle::Value FromCurrency(Currency c) {

@@ -13,7 +13,8 @@
 namespace db::detail {
 
 // A value where it lies: in a packed row of a dataset, or in an oracle::Value (the view of one is
-// made implicitly). The text is that of a Text or Blob, or the exact decimal text of a Number.
+// made implicitly). The text is that of a Text or Blob, or the exact decimal text of a Number
+// whose double does not give it (empty otherwise: NumberText makes it).
 struct ValueView {
   oracle::ValueType type = oracle::ValueType::Null;
   int64_t integer = 0;  // Integer
@@ -28,6 +29,9 @@ struct ValueView {
   bool IsNull() const { return type == oracle::ValueType::Null; }
   oracle::Value ToValue() const;
 };
+
+// The exact decimal text of a Number: its own, or the one its double gives (made in `held`).
+std::string_view NumberText(const ValueView& v, std::string& held);
 
 bool IsStringType(TFieldType type);   // strings and memos
 bool IsIntegerType(TFieldType type);

@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <map>
 
@@ -208,6 +209,20 @@ class Translator {
   // What each probed range gives: a CASE nested in a CASE result is probed once, not once per
   // enclosing level (which would grow as two to the power of the depth).
   std::map<std::pair<size_t, size_t>, Operand> probes_;
+  int caseDepth_ = 0;  // CASE expressions of the query block being translated around the text
+
+  // A query block starts outside any CASE; the depth comes back when it ends.
+  struct Depth {
+    int& depth;
+    const int saved;
+    explicit Depth(int& d) : depth(d), saved(d) { depth = 0; }
+    ~Depth() { depth = saved; }
+  };
+  struct InCase {
+    int& depth;
+    explicit InCase(int& d) : depth(d) { ++depth; }
+    ~InCase() { --depth; }
+  };
 
   // Each level of expression or query nesting holds one while it is translated: text nested
   // deeper than any statement of the module is refused before the recursion can exhaust the stack.
@@ -322,6 +337,7 @@ class Translator {
     std::string betweenType;  // the column of a BETWEEN whose bounds are still to come
     Operand beforeNot;        // the operand before a NOT (NOT IN, NOT BETWEEN), and where it lies in `out`
     size_t beforeNotStart = 0, beforeNotLength = 0;
+    size_t prevFirst = 0, beforeNotFirst = 0;  // the first token of `prev` and of `beforeNot`
     int betweenLeft = 0;
     // The type x of `x [NOT] IN (...)` or `x [NOT] BETWEEN ...` compares as: a text column met by a
     // bind bound to a number converts to NUMBER.
@@ -342,6 +358,7 @@ class Translator {
       }
       const bool sign = (k.IsSymbol("-") || k.IsSymbol("+")) && (!prevIsOperand || afterComparison) && StartsOperand(i + 1, e);
       if (StartsOperand(i, e) || sign) {
+        prevFirst = i;
         Operand op = Expr(i, e, 1);
         if (afterComparison && prevIsOperand) {
           NoteTarget(prev, op);
@@ -386,14 +403,38 @@ class Translator {
         for (const auto& [ib, ie] : items)
           if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) binds.push_back(t_[ib].upper);
         const std::string type = subjectType(binds);
-        std::string list;
+        std::string list, whens;
+        bool literals = items.size() > 2;
         for (const auto& [ib, ie] : items) {
           if (ie == ib + 1 && t_[ib].kind == TokenKind::Bind) NoteBind(t_[ib].upper, type);
           std::string item = Seq(ib, ie);
+          const std::string plain = item;
           if (!item.empty() && item[0] == '\'' && ie == ib + 1) item = Converted(item, TargetOf(type));
+          literals = literals && ie == ib + 1 && item == plain && IsPlainLiteral(t_[ib], item);
           list += (list.empty() ? "" : ", ") + item;
+          whens += " WHEN " + item + " THEN 1";
         }
-        Append(out, "IN (" + list + ")");
+        const bool negated = !prevIsOperand && i > b && t_[i - 1].Is("NOT");
+        const Operand& subject = prevIsOperand ? prev : beforeNot;
+        const size_t first = prevIsOperand ? prevFirst : beforeNotFirst;
+        if (literals && caseDepth_ > 0 && (prevIsOperand || negated) && first > 0 && StartsTerm(first - 1)) {
+          // inside a CASE no index serves the list: its comparisons in a row, without the
+          // temporary index SQLite would build for it at each run. A NULL subject gives NULL where
+          // that can differ from false.
+          std::string in = "(CASE " + subject.text + whens + " ELSE 0 END)";
+          if (negated || !WhenCondition(first, close)) {
+            if (!Repeatable(subject.text)) in.clear();
+            else in = "(CASE " + subject.text + whens + " ELSE CASE WHEN " + subject.text + " IS NULL THEN NULL ELSE 0 END END)";
+          }
+          if (!in.empty()) {
+            out.resize(prevIsOperand ? prevStart : beforeNotStart);
+            Append(out, negated ? "NOT " + in : in);
+          } else {
+            Append(out, "IN (" + list + ")");
+          }
+        } else {
+          Append(out, "IN (" + list + ")");
+        }
         i = close + 1;
         prevIsOperand = false;
         afterComparison = false;
@@ -403,6 +444,7 @@ class Translator {
         beforeNot = prevIsOperand ? prev : Operand{};
         beforeNotStart = prevStart;
         beforeNotLength = prevLength;
+        beforeNotFirst = prevFirst;
       }
       if (k.Is("BETWEEN")) {
         betweenType = subjectType(BetweenBinds(i, e));
@@ -464,6 +506,65 @@ class Translator {
   // NUMBER, a text meeting a date converts under the session's date format. A bind compared with
   // an expression converts as its value, or the expression's, turns out at run time.
   static bool IsStringLiteral(const Operand& o) { return !o.text.empty() && o.text[0] == '\''; }
+  // Whether the token at `k` may stand before a condition of its own.
+  bool StartsTerm(size_t k) const {
+    return t_[k].Is("AND") || t_[k].Is("OR") || t_[k].Is("WHEN") || t_[k].IsSymbol("(") || t_[k].Is("NOT");
+  }
+
+  // Whether the condition [b, a] is a WHEN's condition or one of the terms AND and OR join into
+  // it, with no NOT over it and nothing comparing its value: there a NULL works as false.
+  bool WhenCondition(size_t b, size_t a) const {
+    for (;;) {
+      if (b == 0 || a + 1 >= t_.size()) return false;
+      const Token& before = t_[b - 1];
+      const Token& after = t_[a + 1];
+      if (!(before.Is("AND") || before.Is("OR") || before.Is("WHEN") || before.IsSymbol("("))) return false;
+      if (!(after.Is("AND") || after.Is("OR") || after.Is("THEN") || after.IsSymbol(")"))) return false;
+      size_t k = b;
+      while (k > 0 && !t_[k - 1].IsSymbol("(") && !t_[k - 1].Is("WHEN")) {
+        const Token& p = t_[k - 1];
+        if (p.Is("THEN") || p.Is("ELSE") || p.Is("CASE") || p.Is("END") || p.IsSymbol(",") || p.Is("SELECT")) return false;
+        if (p.IsSymbol(")")) {
+          k = Open(k - 1);
+          continue;
+        }
+        --k;
+      }
+      if (k == 0) return false;
+      if (t_[k - 1].Is("WHEN")) return true;
+      b = k - 1;  // the group around: a condition of its own in turn
+      a = Close(b);
+    }
+  }
+
+  // Index of the ( that the ) at `close` closes.
+  size_t Open(size_t close) const {
+    int depth = 0;
+    for (size_t i = close + 1; i-- > 0;) {
+      if (t_[i].IsSymbol(")")) ++depth;
+      if (t_[i].IsSymbol("(") && --depth == 0) return i;
+    }
+    Fail(907, "missing right parenthesis");
+  }
+
+  // A text or number literal that is its own translation: never NULL, never a conversion.
+  static bool IsPlainLiteral(const Token& t, const std::string& translated) {
+    if (t.kind == TokenKind::Number) return translated == t.text;
+    return t.kind == TokenKind::String && !translated.empty() && translated[0] == '\'';
+  }
+  // An operand that may be evaluated twice for the same row: names, binds, literals and the
+  // pure text functions over them.
+  static bool Repeatable(const std::string& text) {
+    if (text.empty() || text.find("SELECT") != std::string::npos) return false;
+    for (size_t p = text.find('('); p != std::string::npos; p = text.find('(', p + 1)) {
+      size_t w = p;
+      while (w > 0 && (std::isalnum(static_cast<unsigned char>(text[w - 1])) || text[w - 1] == '_')) --w;
+      const std::string_view call(text.data() + w, p - w);
+      if (call != "ORA_SUBSTR" && call != "IFNULL" && call != "ORA_TRIM" && call != "ORA_UPPER" && call != "ORA_CONCAT")
+        return false;
+    }
+    return true;
+  }
   static bool IsName(const Operand& o) { return !o.text.empty() && o.text[0] == '"'; }
   static bool IsText(const Operand& o) {
     const std::string u = UpperAscii(o.colType);
@@ -640,7 +741,11 @@ class Translator {
     if (k.Is("CASE")) {
       const size_t end = CaseEnd(i, e);
       const Operand result = CaseResult(i + 1, end);
-      std::string body = Seq(i + 1, end);
+      std::string body;
+      {
+        const InCase inside(caseDepth_);
+        body = Seq(i + 1, end);
+      }
       i = end + 1;
       return {"CASE " + body + " END", result.colType, "", result.exact};
     }
@@ -1035,6 +1140,7 @@ class Translator {
 
   std::string Query(size_t b, size_t e) {
     const Nested level(nesting_);
+    const Depth outsideCase(caseDepth_);
     std::string out;
     size_t i = b;
     if (t_[i].Is("WITH")) {

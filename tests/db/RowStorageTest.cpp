@@ -78,9 +78,13 @@ TEST_F(RowStorageTest, ValuesOfEveryKindAndSizeReadBackAsStored) {
     EXPECT_EQ(q->FieldByName("INTEIRO")->AsLargeInt(), r.inteiro);
     EXPECT_EQ(q->FieldByName("TEXTO")->AsString(), r.texto);
     EXPECT_EQ(q->FieldByName("TEXTO")->IsNull(), r.texto.empty());
-    if (*r.peso)
+    if (*r.peso) {
       EXPECT_EQ(q->FieldByName("PESO")->AsFloat(), oracle::Value::FromDecimal(r.peso).number);
-    else
+      // the exact decimal, kept or made from the double when asked
+      std::string held;
+      EXPECT_EQ(db::detail::NumberText(q->FieldByName("PESO")->Cell(), held), oracle::Value::FromDecimal(r.peso).text);
+      EXPECT_EQ(q->FieldByName("PESO")->Cell().ToValue().text, oracle::Value::FromDecimal(r.peso).text);
+    } else
       EXPECT_TRUE(q->FieldByName("PESO")->IsNull());
     EXPECT_EQ(q->FieldByName("VALOR")->AsString(), r.valor);
     if (r.data)

@@ -205,6 +205,18 @@ const Case kStatements[] = {
     {"SELECT UPPER(MIN(NOME)) NAME FROM NORVA.T_VALOR", "BETA"},
     {"SELECT RPAD(' ', 30) CAMPO FROM DUAL WHERE 1 = 0", "<no rows>"},
     {"WITH X AS (SELECT 5 N FROM DUAL) SELECT N * 2 FROM X", "10"},
+    // lists of literals inside a CASE: a NULL subject is neither in nor out of them
+    {"SELECT CASE WHEN NOME IN ('Beta', 'Gama', 'Delta') THEN 'dentro' ELSE 'fora' END FROM NORVA.T_VALOR WHERE ID = 2", "dentro"},
+    {"SELECT CASE WHEN NOME NOT IN ('Beta', 'Gama', 'Delta') THEN 'fora' ELSE 'nao' END FROM NORVA.T_VALOR WHERE ID = 1", "fora"},
+    {"SELECT CASE WHEN NOME NOT IN ('Beta', 'Gama', 'Delta') THEN 'fora' ELSE 'nao' END FROM NORVA.T_VALOR WHERE ID = 3", "nao"},
+    {"SELECT COUNT(CASE WHEN NOT (NOME IN ('x', 'y', 'z')) THEN 1 END) FROM NORVA.T_VALOR", "2"},
+    {"SELECT CASE WHEN (NOME IN ('x', 'y', 'z') OR ID = 3) AND ID > 0 THEN 'sim' END FROM NORVA.T_VALOR WHERE ID = 3", "sim"},
+    {"SELECT CASE WHEN NOT (NOME IN ('x', 'y', 'z') OR ID = 1) THEN 'sim' ELSE 'nao' END FROM NORVA.T_VALOR WHERE ID = 3", "nao"},
+    {"SELECT CASE WHEN ID = 3 AND NOT NOME IN ('x', 'y', 'z') THEN 'sim' ELSE 'nao' END FROM NORVA.T_VALOR WHERE ID = 3", "nao"},
+    {"SELECT CASE WHEN SUBSTR(NOME, 2, 2) IN ('et', 'xx', 'yy') THEN 'sim' END FROM NORVA.T_VALOR WHERE ID = 2", "sim"},
+    {"SELECT CASE WHEN ID IN (1, 3, 5) THEN 'impar' ELSE 'par' END FROM NORVA.T_VALOR WHERE ID = 3", "impar"},
+    {"SELECT CASE WHEN ID IN ('1', '3', '5') THEN 'impar' ELSE 'par' END FROM NORVA.T_VALOR WHERE ID = 3", "impar"},
+    {"SELECT CASE WHEN VALOR IN (0.2, 0.3, 0.4) THEN 'sim' ELSE 'nao' END FROM NORVA.T_VALOR WHERE ID = 2", "sim"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, DialectTest, ::testing::ValuesIn(kStatements));
 
@@ -230,6 +242,23 @@ TEST(DialectLiterals, NothingIsRewrittenInsideLiteralsOrComments) {
       Translate(SignificantTokens("SELECT /* SYSDATE NVL(x,y) a||b */ 1 -- ROWNUM (+)\n FROM DUAL"), names).sql;
   EXPECT_EQ(commented.find("ORA_"), std::string::npos) << commented;
   EXPECT_EQ(commented.find("ROW_NUMBER"), std::string::npos) << commented;
+}
+
+// A list inside a CASE is read as its comparisons; one that filters rows stays a list, so that an
+// index of its column serves it.
+TEST(DialectLiterals, ListsOfLiteralsInACaseAreComparisons) {
+  auto s = NewSession();
+  if (!dynamic_cast<SqliteSession*>(s.get())) GTEST_SKIP() << "the embedded file's own translation";
+  auto& names = static_cast<SqliteSession&>(*s).Names();
+  const std::string sql =
+      Translate(SignificantTokens("SELECT CASE WHEN CST_IPI IN ('a', 'b', 'c') THEN 1 END, CASE WHEN EXISTS (SELECT 1 FROM "
+                                  "NORVA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL IN (4, 5, 6)) THEN 2 END FROM "
+                                  "NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA IN (1, 2, 3)"),
+                names)
+          .sql;
+  EXPECT_NE(sql.find("CASE \"CST_IPI\" WHEN 'a' THEN 1"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("\"ID_ITEM_NOTA\" IN (1, 2, 3)"), std::string::npos) << sql;
+  EXPECT_NE(sql.find("IN (4, 5, 6)"), std::string::npos) << sql;
 }
 
 TEST(DialectNames, ResultNamesAreOracles) {
