@@ -9,7 +9,6 @@
 #include "ui/Dialogs.h"
 #include "host/U_FuncoesTexto.h"
 #include "host/U_RotinasGlobais.h"
-#include "U_eDoc.h"
 #include "U_eDoc_NFe.h"
 #include "U_eDocApoio.h"
 #include "U_eDoc_NFeTX2Campos.h"

@@ -21,9 +21,7 @@ TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\
                   r'U_eDoc_Documentos\.cpp|U_eDocCancelamento\.cpp|U_eDocObservacao\.cpp|U_eDocContingenciaEPEC\.cpp|'
                   r'U_Inutilizacao_CTe\.cpp)$')
 # Family files that still reach the form through its header; the list only shrinks.
-AINDA_NA_TELA = {
-    'edoc/U_eDoc_NFeTX2.cpp',
-}
+AINDA_NA_TELA = set()
 
 
 def fontes(pastas):
