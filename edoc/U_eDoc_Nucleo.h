@@ -162,4 +162,5 @@ class TNucleoEDoc : public TComponent {
  private:
   TRichEdit* richProgresso_ = nullptr;
   LoteTX2* loteTX2_ = nullptr;
+  std::vector<db::detail::ValueView> celulasTX2_;  // one record's cells, its space kept between records
 };

@@ -41,8 +41,8 @@ void IncluiCampo(TStringList* lista, const std::string& nome, TDataSet* query,
 void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
-  // the screen's thread only: a thread_local would keep the library mapped after dlclose
-  static std::vector<db::detail::ValueView> celulas;
+  // the core's own buffer: a thread_local would keep the library mapped after dlclose
+  std::vector<db::detail::ValueView>& celulas = celulasTX2_;
   query->RecordCells(celulas);
   for (int i = 0; i < n - 1; ++i)  // the last column is the row's key
     IncluiCampo(lista, query->Fields(i)->FieldName(), query, celulas, i);
@@ -51,7 +51,7 @@ void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
 void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query,
                                    const std::vector<edoc::tx2nfe::Linha>& linhas) {
   const int n = query->FieldCount();
-  static std::vector<db::detail::ValueView> celulas;
+  std::vector<db::detail::ValueView>& celulas = celulasTX2_;
   query->RecordCells(celulas);
   for (const edoc::tx2nfe::Linha& l : linhas)
     if (l.coluna < n - 1) IncluiCampo(lista, l.alias, query, celulas, l.coluna);
