@@ -50,8 +50,7 @@ class Server {
       PQfinish(admin_);
     }
     if (!cluster_.empty()) {
-      Output("'" NORVA_PG_CLUSTER "' stop '" + cluster_ + "' 2>&1");
-      std::filesystem::remove_all(cluster_);
+      Output("'" NORVA_PG_CLUSTER "' remove '" + cluster_ + "' 2>&1");
     }
   }
 
