@@ -7,7 +7,9 @@ import sys
 from collections import defaultdict
 
 RAIZ = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
-MODULO = ['host', 'framework', 'mdfe', 'edoc', 'printing', 'slipengine', 'boleto', 'integrations', 'soap']
+MODULO = ['host', 'framework', 'mdfe', 'edoc', 'printing', 'slipengine', 'boleto', 'integrations', 'soap', 'modulo']
+# The routines every subsystem stands on include none of the folders above them.
+ACIMA_DE_HOST = [p for p in MODULO if p != 'host']
 FONTES = ('.h', '.cpp')
 
 # The Manager's paths live in one table.
@@ -49,6 +51,12 @@ def main():
             falhas.append(f'{rel}: reaches the screen through its controls (Tela->); ask the view')
         if rel.split('/')[0] in SO_PELO_AJUDANTE and rel != AJUDANTE_CONSULTA and '"Data_Base"' in texto:
             falhas.append(f'{rel}: "Data_Base" outside {AJUDANTE_CONSULTA}')
+
+    inclui_pasta = re.compile(r'^\s*#\s*include\s+"([^"/]+)/', re.M)
+    for rel, texto in arquivos.items():
+        if rel.startswith('host/'):
+            for pasta in sorted(set(inclui_pasta.findall(texto)) & set(ACIMA_DE_HOST)):
+                falhas.append(f'{rel}: includes {pasta}/, a folder above host/')
 
     inclui_tela = re.compile(r'^\s*#\s*include\s+"(?:edoc/)?U_eDoc\.h"', re.M)
     for rel, texto in arquivos.items():
