@@ -63,6 +63,8 @@ class VistaGravada : public TVistaEDoc {
   void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo) override {
     pedidos.push_back("retorno " + prefixo + " " + retorno.codigoRetorno);
   }
+  bool abaMDFeVisivel() override { return ativa == TAbaEDoc::MDFe; }
+  TDataSet* datasetAtivo() override { return dados; }
   std::string GetNomeDiretorioTemp() override {
     pedidos.push_back("pasta");
     return pasta;
@@ -78,6 +80,7 @@ class VistaGravada : public TVistaEDoc {
   void agendarStatus(int intervalo) override { pedidos.push_back("status em " + std::to_string(intervalo)); }
   std::vector<std::string> pedidos;
   std::string pasta;
+  TDataSet* dados = nullptr;
   TAbaEDoc ativa = TAbaEDoc::CTe;
 };
 
@@ -86,9 +89,9 @@ class VistaDaFamilia : public EdocTest {
   void SetUp() override {
     EdocTest::SetUp();
     vista.pasta = dir.string() + "/";
-    nucleo = std::make_unique<TNucleoEDoc>(nullptr);
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr, &vista);
     cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), &vista);
-    nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(cte->Q_Cte); };
+    vista.dados = cte->Q_Cte;
   }
   void TearDown() override {
     cte.reset();
@@ -131,8 +134,7 @@ TEST_F(VistaDaFamilia, TheMDFeFamilySendsWhatItsViewTicksAndShowsTheStatusThroug
   Entrega({1, 2});
   vista.ativa = TAbaEDoc::MDFe;
   TeDoc_MDFe mdfe(nullptr, nucleo.get(), &vista);
-  nucleo->abaMDFeVisivel = [] { return true; };
-  nucleo->datasetAtivo = [&mdfe] { return static_cast<TDataSet*>(mdfe.Q_MDFe); };
+  vista.dados = mdfe.Q_MDFe;
   ASSERT_TRUE(mdfe.abrirMDFe());
   EXPECT_EQ(Roda([&] { mdfe.enviarMDFe(mdfe.selecionarMDFe()); }), "");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE WHERE ID_MDFE IN (1, 2) AND SITUACAO_MDFE = 'A'"), "2")
@@ -150,8 +152,7 @@ TEST_F(VistaDaFamilia, AnExpiredCertificateTheViewReadsStopsTheSend) {
   Entrega({1});
   vista.ativa = TAbaEDoc::MDFe;
   TeDoc_MDFe mdfe(nullptr, nucleo.get(), &vista);
-  nucleo->abaMDFeVisivel = [] { return true; };
-  nucleo->datasetAtivo = [&mdfe] { return static_cast<TDataSet*>(mdfe.Q_MDFe); };
+  vista.dados = mdfe.Q_MDFe;
   manager_edoc::Scenario vencido;
   vencido.action = manager_edoc::Action::ExpiredCertificate;
   vencido.cnpj = kCnpjEmpresa1;
