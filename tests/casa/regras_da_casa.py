@@ -16,7 +16,10 @@ FONTES = ('.h', '.cpp')
 TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
 # The module's database is named by the query helper alone in these folders.
 AJUDANTE_CONSULTA = 'framework/C_Consultas.h'
-SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework'}
+SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework', 'host', 'mdfe'}
+# The data module that defines the connection keeps its alias in one constant, which the helper
+# and the routines below it (host/ cannot reach the helper) use.
+NOME_DO_BANCO = 'host/U_Datamodule_Library.h'
 # The screen of the manager (its library in edoc/CMakeLists.txt): the form, its tabs' layout, its
 # emission modes, its documents' buttons and its dialogs may include its header.
 TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\.cpp|U_eDoc_Modos\.cpp|'
@@ -49,7 +52,10 @@ def main():
             falhas.append(f'{rel}: a Manager path outside {TABELA_CAMINHOS}')
         if rel.startswith('edoc/') and 'Tela->' in texto:
             falhas.append(f'{rel}: reaches the screen through its controls (Tela->); ask the view')
-        if rel.split('/')[0] in SO_PELO_AJUDANTE and rel != AJUDANTE_CONSULTA and '"Data_Base"' in texto:
+        if rel == NOME_DO_BANCO:
+            if texto.count('"Data_Base"') != 1:
+                falhas.append(f'{rel}: "Data_Base" once, in the constant of the connection\'s alias')
+        elif rel.split('/')[0] in SO_PELO_AJUDANTE and rel != AJUDANTE_CONSULTA and '"Data_Base"' in texto:
             falhas.append(f'{rel}: "Data_Base" outside {AJUDANTE_CONSULTA}')
 
     inclui_pasta = re.compile(r'^\s*#\s*include\s+"([^"/]+)/', re.M)
