@@ -12,6 +12,11 @@ MODULO = ['host', 'framework', 'mdfe', 'edoc', 'printing', 'slipengine', 'boleto
 ACIMA_DE_HOST = [p for p in MODULO if p != 'host']
 FONTES = ('.h', '.cpp')
 
+# The stand-ins of outside programs reach the module only as those programs do: its exports, the
+# database, HTTP. The point of sale's own program is a host of the module's code: as the original's
+# does, it makes the manager's form and calls its point-of-sale operations, which no export offers.
+HOSPEDEIROS = {'peers/pdv'}
+
 # The Manager's paths live in one table.
 TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
 # The module's database is named by the query helper alone in these folders.
@@ -63,6 +68,12 @@ def main():
         if rel.startswith('host/'):
             for pasta in sorted(set(inclui_pasta.findall(texto)) & set(ACIMA_DE_HOST)):
                 falhas.append(f'{rel}: includes {pasta}/, a folder above host/')
+
+    for rel, c in fontes(['peers']):
+        if rel.split('/')[0] + '/' + rel.split('/')[1] in HOSPEDEIROS:
+            continue
+        for pasta in sorted(set(inclui_pasta.findall(ler(c))) & set(MODULO)):
+            falhas.append(f'{rel}: includes {pasta}/; a stand-in reaches the module by its exports, the database or HTTP')
 
     inclui_tela = re.compile(r'^\s*#\s*include\s+"(?:edoc/)?U_eDoc\.h"', re.M)
     for rel, texto in arquivos.items():
