@@ -51,10 +51,10 @@ class FormularioBoleto : public TFormularioBoleto {
   TF_eDocImpressaoBoleto* form_;
 };
 
-// The hooks over the screen, for one operation.
+// The hooks over the view and the NF-e family, for one operation.
 template <typename F>
-void ComGanchos(TF_eDoc* Tela, F operacao) {
-  auto* ganchos = new TeDoc_PlugBoleto(Tela, GerenciadorPlugBoleto(Tela));
+void ComGanchos(TVistaEDoc& Vista, TeDoc_NFe& NFe, F operacao) {
+  auto* ganchos = new TeDoc_PlugBoleto(nullptr, GerenciadorPlugBoleto(Vista, NFe));
   struct Libera {
     TeDoc_PlugBoleto* g;
     ~Libera() { delete g; }
@@ -69,13 +69,13 @@ void Inicializa() {
   s.CriarFormularioBoleto = [](double Empresa, int EnviaBoletoApenasSeNaoExistir) -> std::unique_ptr<TFormularioBoleto> {
     return std::make_unique<FormularioBoleto>(Empresa, EnviaBoletoApenasSeNaoExistir);
   };
-  s.RetornarTipoRemessa = [](TF_eDoc* Tela) {
+  s.RetornarTipoRemessa = [](TVistaEDoc& Vista, TeDoc_NFe& NFe) {
     std::string tipo;
-    ComGanchos(Tela, [&](TeDoc_PlugBoleto& g) { g.retornarTipoRemessa(tipo); });
+    ComGanchos(Vista, NFe, [&](TeDoc_PlugBoleto& g) { g.retornarTipoRemessa(tipo); });
     return tipo;
   };
-  s.RegistrarBoletosPlugBoleto = [](TF_eDoc* Tela) {
-    ComGanchos(Tela, [](TeDoc_PlugBoleto& g) { g.registrarBoletosPlugBoleto(); });
+  s.RegistrarBoletosPlugBoleto = [](TVistaEDoc& Vista, TeDoc_NFe& NFe) {
+    ComGanchos(Vista, NFe, [](TeDoc_PlugBoleto& g) { g.registrarBoletosPlugBoleto(); });
   };
 }
 

@@ -15,16 +15,19 @@
 #include "ui/ComCtrls.h"
 #include "ui/Forms.h"
 
-TGerenciadorPlugBoleto GerenciadorPlugBoleto(TF_eDoc* Tela) {
+TGerenciadorPlugBoleto GerenciadorPlugBoleto(TVistaEDoc& Vista, TeDoc_NFe& NFe) {
   TGerenciadorPlugBoleto g;
-  g.Q_Romaneio = Tela->NFe->Q_Romaneio;
-  g.Q_NFe = Tela->NFe->Q_NFe;
-  g.abaRomaneioVisivel = [Tela] { return Tela->PageControl1->ActivePage() == Tela->TabSheetRomaneio; };
-  g.abaNFeVisivel = [Tela] { return Tela->PageControl1->ActivePage() == Tela->TabSheetNFe; };
-  g.exibirLog = [Tela](const std::string& texto, TColor cor) { Tela->Nucleo->exibirLog(texto, cor); };
-  g.RichProgresso = Tela->RichProgresso;
+  g.Q_Romaneio = NFe.Q_Romaneio;
+  g.Q_NFe = NFe.Q_NFe;
+  g.abaRomaneioVisivel = [&Vista] { return Vista.abaAtiva(TAbaEDoc::Romaneio); };
+  g.abaNFeVisivel = [&Vista] { return Vista.abaAtiva(TAbaEDoc::NFe); };
+  TNucleoEDoc* nucleo = NFe.Nucleo;
+  g.exibirLog = [nucleo](const std::string& texto, TColor cor) { nucleo->exibirLog(texto, cor); };
+  g.RichProgresso = nucleo->RichProgresso();
   return g;
 }
+
+TGerenciadorPlugBoleto GerenciadorPlugBoleto(TF_eDoc* Tela) { return GerenciadorPlugBoleto(*Tela, *Tela->NFe); }
 
 TeDoc_PlugBoleto::TeDoc_PlugBoleto(TComponent* AOwner, TGerenciadorPlugBoleto gerenciador)
     : TComponent(AOwner), gerenciador_(std::move(gerenciador)) {

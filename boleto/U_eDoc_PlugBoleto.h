@@ -1,8 +1,9 @@
 #pragma once
 // The manager's side of slip registration through PlugBoleto: the titles of the current selection
 // (the exit notes of the load tab's loads, or the current invoice of the NF-e tab), their missing
-// bank numbers, and the calls into the registration client. The manager lends its grids,
-// which tab is showing and its progress log; it makes one of these and calls its operations.
+// bank numbers, and the calls into the registration client. The manager lends its NF-e family's
+// datasets, which tab its view shows and its progress log; it makes one of these and calls its
+// operations.
 #include <functional>
 #include <string>
 
@@ -11,6 +12,8 @@
 
 class TCustomRichEdit;
 class TF_eDoc;
+class TVistaEDoc;
+class TeDoc_NFe;
 
 // What the manager lends the hooks.
 struct TGerenciadorPlugBoleto {
@@ -22,7 +25,10 @@ struct TGerenciadorPlugBoleto {
   TCustomRichEdit* RichProgresso = nullptr;
 };
 
-// The manager's pieces: its load and NF-e grids, its tabs, its log writer and log box.
+// The manager's pieces: the load and NF-e datasets of its NF-e family, the tabs its view shows, the
+// core's log writer and log box.
+TGerenciadorPlugBoleto GerenciadorPlugBoleto(TVistaEDoc& Vista, TeDoc_NFe& NFe);
+// The same, of the manager's form and its NF-e family.
 TGerenciadorPlugBoleto GerenciadorPlugBoleto(TF_eDoc* Tela);
 
 class TeDoc_PlugBoleto : public TComponent {

@@ -105,12 +105,7 @@ TPanel* Rodape(TComponent* Owner, TTabSheet* Aba) {
 TF_eDoc::TF_eDoc(TComponent* AOwner) : TF_Single_Form5(AOwner) {
   SetName("F_eDoc");
   SetCaption("Gerenciador e-Doc");
-  Nucleo = new TNucleoEDoc(this);
-  Nucleo->abaMDFeVisivel = [this] { return abaMDFeVisivel(); };
-  Nucleo->ladoCTeAtivo = [this] { return ladoCTeAtivo(); };
-  Nucleo->abaNFSeAtiva = [this] { return PageControl1->ActivePage() == TabSheetNFSe; };
-  Nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(datasetAbaAtiva(nullptr)); };
-  Nucleo->titulo = [this] { return Caption(); };
+  Nucleo = new TNucleoEDoc(this, this);
   MDFe = new TeDoc_MDFe(this, Nucleo, this);
   NFe = new TeDoc_NFe(this, Nucleo, this);
   CTe = new TeDoc_CTe(this, Nucleo, this, NFe);

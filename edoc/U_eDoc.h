@@ -140,10 +140,13 @@ class TF_eDoc : public TF_Single_Form5, public TVistaEDoc {
   void agendarStatus(int intervalo) override;
   std::string tipoRemessaBoletos() override;
   void registrarBoletos() override;
-  bool abaMDFeVisivel();
+  bool abaMDFeVisivel() override;
   bool abaCTeVisivel();
   bool abaNFSeVisivel() override;
-  bool ladoCTeAtivo();
+  bool ladoCTeAtivo() override;
+  bool abaNFSeAtiva() override { return PageControl1->ActivePage() == TabSheetNFSe; }
+  TDataSet* datasetAtivo() override;
+  std::string titulo() override { return Caption(); }
   TQuery* datasetAbaAtiva(TQuery* padrao) override;
   void exibirStatusServicoMDFe(const std::string& retorno) override;
   // The print caption and the shown buttons after it as a tab of `documento` ("DANFE", "DACTE",

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-class TF_eDoc;
+class TVistaEDoc;
+class TeDoc_NFe;
 
 enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
 
@@ -29,10 +30,11 @@ struct TServicosBoleto {
   // only for titles without one.
   std::function<std::unique_ptr<TFormularioBoleto>(double Empresa, int EnviaBoletoApenasSeNaoExistir)>
       CriarFormularioBoleto;
-  // The remittance type of the default account of the first title of the screen's selection.
-  std::function<std::string(TF_eDoc* Tela)> RetornarTipoRemessa;
-  // The registration run for the titles of the screen's selection.
-  std::function<void(TF_eDoc* Tela)> RegistrarBoletosPlugBoleto;
+  // The remittance type of the default account of the first title of the selection of the NF-e
+  // family in the tab its view has in front.
+  std::function<std::string(TVistaEDoc& Vista, TeDoc_NFe& NFe)> RetornarTipoRemessa;
+  // The registration run for the titles of that selection.
+  std::function<void(TVistaEDoc& Vista, TeDoc_NFe& NFe)> RegistrarBoletosPlugBoleto;
 };
 
 TServicosBoleto& ServicosBoleto();

@@ -143,7 +143,7 @@ void TeDoc_CTe::cancelarCTe(double id_cte) {
   auto falha = [&](const std::string& mensagem) {
     Application->MessageBox(
         "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !",
-        Nucleo->titulo(), MB_OK | MB_ICONERROR);
+        Vista->titulo(), MB_OK | MB_ICONERROR);
     throw Exception(mensagem);
   };
   // Issued outside the system: the authority holds no such CT-e; its cancel is final here.

@@ -48,7 +48,7 @@ void TNucleoEDoc::apontarConexao(TDataSet* parametros, const std::string& cnpj, 
 void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
   try {
     Q_Parametros->Close();
-    TDataSet* dados = datasetAtivo();
+    TDataSet* dados = Vista->datasetAtivo();
     Q_Parametros->ParamByName("codigo_empresa")->SetValue(dados->FieldByName("CODIGO_EMPRESA")->Value());
     Q_Parametros->Open();
     exigirParametrosEDoc([this](const char* c) { return Q_Parametros->IsEmpty() || Q_Parametros->FieldByName(c)->IsNull(); });
@@ -56,7 +56,7 @@ void TNucleoEDoc::configurarParametrosEDoc(const Variant& cnpj) {
   } catch (const std::exception& e) {
     Application->MessageBox(
         "Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro retornado.\r" + std::string(e.what()),
-        titulo(), MB_OK | MB_ICONERROR);
+        Vista->titulo(), MB_OK | MB_ICONERROR);
     Abort();
   }
 }

@@ -33,10 +33,10 @@ bool TF_eDoc::documentosPelaRemessa(bool notas) {
   // the invoices' side and never from the NFS-e tab: elsewhere the title query has no selection of
   // its own and would take whatever titles keys 9 and 10 still hold.
   const TServicosBoleto& s = ServicosBoleto();
-  const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string("SM");
+  const std::string tipo = s.RetornarTipoRemessa ? s.RetornarTipoRemessa(*this, *NFe) : std::string("SM");
   if (tipo == "PM" || tipo == "PA") {
     if (notas && PageControl1->ActivePage() != TabSheetNFSe && s.RegistrarBoletosPlugBoleto)
-      s.RegistrarBoletosPlugBoleto(this);
+      s.RegistrarBoletosPlugBoleto(*this, *NFe);
     return false;
   }
   return tipo == "SM";

@@ -308,7 +308,7 @@ void TeDoc_MDFe::encerrarDocumentoMDFe(double id) {
     Application->MessageBox(
         "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no campo "
         "\"Progresso\" !",
-        Nucleo->titulo(), MB_OK | MB_ICONERROR);
+        Vista->titulo(), MB_OK | MB_ICONERROR);
     throw Exception(e.what());
   }
 }
@@ -528,7 +528,7 @@ void TeDoc_MDFe::exportarXMLMDFe(const std::string& chave, const std::string& pa
     xml.SaveToFile(arquivo);
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
-    Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
+    Application->MessageBox(texto, Vista->titulo(), MB_OK | MB_ICONERROR);
     Vista->habilitarBotoes(true, false);
     throw Exception(texto);
   }

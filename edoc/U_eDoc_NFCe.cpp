@@ -149,7 +149,7 @@ void TeDoc_NFCe::SetarModoManagerNFCe(const std::string& modo) {
   try {
     get(edoc::caminhos::kNFCeModoTroca + net::FormEncode(valor));
   } catch (const std::exception& e) {
-    Application->MessageBox("Problemas ao alterar Modo!\r" + std::string(e.what()), Nucleo->titulo(),
+    Application->MessageBox("Problemas ao alterar Modo!\r" + std::string(e.what()), Vista->titulo(),
                             MB_OK | MB_ICONERROR);
   }
 }
@@ -160,13 +160,13 @@ void TeDoc_NFCe::AlterarModoNFeParametros(const std::string& modo) {
   try {
     get(edoc::caminhos::kNFeModoTroca + net::FormEncode(valor));
     if (AnsiUpperCase(modo) == "NORMAL")
-      Application->MessageBox("Modo de Emissão alterado com sucesso para " + modo, Nucleo->titulo(),
+      Application->MessageBox("Modo de Emissão alterado com sucesso para " + modo, Vista->titulo(),
                               MB_OK | MB_ICONINFORMATION);
     else
       Application->MessageBox("Modo de Emissão alterado com sucesso para Contingência " + modo + "\r",
-                              Nucleo->titulo(), MB_OK | MB_ICONINFORMATION);
+                              Vista->titulo(), MB_OK | MB_ICONINFORMATION);
   } catch (const std::exception& e) {
-    Application->MessageBox("Problemas ao alterar Modo!\r" + std::string(e.what()), Nucleo->titulo(),
+    Application->MessageBox("Problemas ao alterar Modo!\r" + std::string(e.what()), Vista->titulo(),
                             MB_OK | MB_ICONERROR);
   }
 }

@@ -89,7 +89,7 @@ void TeDoc_NFCe::CancelarNFCe(double id_Cupom, const std::string& /*chave_Acesso
     throw;
   } catch (const std::exception& e) {
     Application->MessageBox("Ocorreu um erro durante o cancelamento do Cupom! " + std::string(e.what()),
-                            Nucleo->titulo(), MB_OK | MB_ICONERROR);
+                            Vista->titulo(), MB_OK | MB_ICONERROR);
     if (conexao.InTransaction()) conexao.Rollback();
     logCor("   " + std::string(e.what()), mmFita, id_Cupom, clRed);
     abortar = true;

@@ -221,7 +221,7 @@ void TeDoc_NFe::Q_NFeAfterOpen(TDataSet* DataSet) {
 
 void TeDoc_NFe::abrirParametrosVendas() {
   Q_ParametrosVendas->Close();
-  TDataSet* dados = Nucleo->datasetAtivo();
+  TDataSet* dados = Vista->datasetAtivo();
   Q_ParametrosVendas->ParamByName("codigo_empresa")
       ->SetValue(dados && dados->Active() && !dados->IsEmpty() ? dados->FieldByName("CODIGO_EMPRESA")->Value()
                                                                 : Variant(vCodigoEmpresa));

@@ -140,7 +140,7 @@ void TeDoc_NFe::cancelarNotaFormulario(double IdNotaFiscal) {
       Application->MessageBox(
           "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada em vermelho no campo "
           "\"\"Progresso\"\" !",
-          Nucleo->titulo(), MB_OK | MB_ICONERROR);
+          Vista->titulo(), MB_OK | MB_ICONERROR);
     DesfazTransacao();
     throw Exception(mensagem);
   }
@@ -171,10 +171,10 @@ void TeDoc_NFe::cancelarNFe(const std::string& chave, double id_nota) {
     if (UtilizaNFe(Q_ParametrosVendas))
       Application->MessageBox("Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em "
                               "vermelho no campo \"Progresso\" !",
-                              Nucleo->titulo(), MB_OK | MB_ICONERROR);
+                              Vista->titulo(), MB_OK | MB_ICONERROR);
     else
       Application->MessageBox(
-          "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + mensagem, Nucleo->titulo(),
+          "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + mensagem, Vista->titulo(),
           MB_OK | MB_ICONERROR);
     throw Exception(mensagem);
   };

@@ -117,7 +117,7 @@ void TeDoc_NFe::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
     const double numeroLote = gerarNumeroLoteNFe(&lote);
     lote.Add("Formato=tx2");
     const TFormaEmissao modo = formaEmissao();
-    TDataSet* dados = Nucleo->datasetAtivo();
+    TDataSet* dados = Vista->datasetAtivo();
     std::vector<int> ids;
     std::string numeros;
     // Every text is built before any invoice is marked in processing: a failure on the way puts

@@ -67,7 +67,7 @@ void TeDoc_NFe::exportarXMLNFe(const std::string& chave, const std::string& past
     throw;
   } catch (const std::exception& e) {
     const std::string texto = "Problemas ao exportar XML!\r" + std::string(e.what());
-    Application->MessageBox(texto, Nucleo->titulo(), MB_OK | MB_ICONERROR);
+    Application->MessageBox(texto, Vista->titulo(), MB_OK | MB_ICONERROR);
     Vista->habilitarBotoes(true, true);
     throw Exception(texto);
   }

@@ -57,7 +57,7 @@ TQuery* TeDoc_NFe::romaneiosMonitoramento() {
 }
 
 double TeDoc_NFe::empresaMonitoramento() {
-  TDataSet* dados = Nucleo->datasetAtivo();
+  TDataSet* dados = Vista->datasetAtivo();
   return dados && dados->Active() && !dados->IsEmpty() ? dados->FieldByName("CODIGO_EMPRESA")->AsFloat()
                                                         : vCodigoEmpresa;
 }

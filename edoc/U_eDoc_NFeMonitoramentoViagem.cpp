@@ -28,7 +28,7 @@ constexpr const char* kRomaneioEnvioMonitoramentoViagem = R"SQL(SELECT DISTINCT 
 void TeDoc_NFe::enviarMonitoramentoViagemRomaneios(TQuery*) {
   auto romaneios = framework::ConsultaAvulsa(kRomaneioEnvioMonitoramentoViagem);
   romaneios->Open();
-  TDataSet* dados = Nucleo->datasetAtivo();
+  TDataSet* dados = Vista->datasetAtivo();
   const int empresa = dados && dados->Active() && !dados->IsEmpty() ? dados->FieldByName("CODIGO_EMPRESA")->AsInteger()
                                                                     : vCodigoEmpresa;
   for (; !romaneios->Eof(); romaneios->Next()) {

@@ -116,8 +116,8 @@ void TeDoc_NFe::verificaSelecaoObservacoes(TQuery* query) {
 }
 
 void TeDoc_NFe::verificaSelecaoFaturamento(TQuery* query) {
-  const bool mdfe = Nucleo->abaMDFeVisivel();
-  const bool cte = !mdfe && Nucleo->ladoCTeAtivo();
+  const bool mdfe = Vista->abaMDFeVisivel();
+  const bool cte = !mdfe && Vista->ladoCTeAtivo();
   auto isenta = [&](TQuery* q) {
     try {
       if (TField* f = q->FindField("ID_NOTA_FISCAL")) {

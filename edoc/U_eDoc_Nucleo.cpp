@@ -18,7 +18,8 @@ bool PaisEmpresa5860() {
 
 }  // namespace
 
-TNucleoEDoc::TNucleoEDoc(TComponent* AOwner) : TComponent(AOwner), IdHTTP1(std::make_unique<net::HttpClient>()) {
+TNucleoEDoc::TNucleoEDoc(TComponent* AOwner, TVistaEDoc* vista)
+    : TComponent(AOwner), IdHTTP1(std::make_unique<net::HttpClient>()), Vista(TVistaEDoc::DaFamilia(vista)) {
   SetName("NucleoEDoc");
   Q_email = framework::CriaConsulta(this, "Q_email",
                                     "SELECT EM.EMAIL FROM NORVA_VEN.ENTIDADE_EMAIL EM\n"

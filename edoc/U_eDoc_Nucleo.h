@@ -1,8 +1,8 @@
 #pragma once
 // What every document family of the manager shares, apart from the screen: the Manager eDoc
 // connection (IdHTTP1, ServerURL, the cookie line, delimitador) on the company's parameters, the
-// reading of its answers, the TX2 field writer and the progress log. The screen owns one and tells
-// it which tab is active; a family made without the screen gets one of its own.
+// reading of its answers, the TX2 field writer and the progress log. The screen owns one and is its
+// view; a core made without the screen asks Nenhuma(), which answers as an empty screen.
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 #include "ui/Graphics.h"
 #include "net/HttpClient.h"
 #include "U_eDocTipos.h"
+#include "U_eDoc_Vista.h"
 #include "rtl/Variants.h"
 
 class TStringList;
@@ -25,7 +26,8 @@ struct Linha;
 
 class TNucleoEDoc : public TComponent {
  public:
-  explicit TNucleoEDoc(TComponent* AOwner);
+  // `vista` may be null: the core then asks Nenhuma().
+  explicit TNucleoEDoc(TComponent* AOwner, TVistaEDoc* vista = nullptr);
   ~TNucleoEDoc() override;
   std::string ClassName() const override { return "TNucleoEDoc"; }
 
@@ -150,14 +152,9 @@ class TNucleoEDoc : public TComponent {
   void SetRichProgresso(TRichEdit* caixa) { richProgresso_ = caixa; }
 
   // ---- what the screen tells ------------------------------------------------------------------
-  // Which family's answers are read (an MDF-e answer has the closing fields; a CT-e's XML ends
-  // in </cteProc>; an NFS-e situation is its own description), the dataset whose current row
-  // names the company, the title of the error box.
-  std::function<bool()> abaMDFeVisivel = [] { return false; };
-  std::function<bool()> ladoCTeAtivo = [] { return false; };
-  std::function<bool()> abaNFSeAtiva = [] { return false; };
-  std::function<TDataSet*()> datasetAtivo = [] { return static_cast<TDataSet*>(nullptr); };
-  std::function<std::string()> titulo = [] { return std::string("Gerenciador e-Doc"); };
+  // Which family's answers are read, the dataset whose current row names the company, the title
+  // of the error box.
+  TVistaEDoc* const Vista;
 
  private:
   TRichEdit* richProgresso_ = nullptr;

@@ -47,7 +47,7 @@ TRetornoManager TNucleoEDoc::interpretarRetornoManager(const std::string& linha,
     r.dataAutorizacao = Campo(resto, d, 9);
     r.numero_documento = Campo(resto, d, 10);
     r.serie_documento = Campo(resto, d, 11);
-    const bool mdfe = abaMDFeVisivel();
+    const bool mdfe = Vista->abaMDFeVisivel();
     if (mdfe) {
       r.protocoloCancelamento = Campo(resto, d, 12);
       r.dataEncerramento = Campo(resto, d, 13);
@@ -57,7 +57,7 @@ TRetornoManager TNucleoEDoc::interpretarRetornoManager(const std::string& linha,
       r.protocoloCancelamento = p == std::string::npos ? resto : resto.substr(0, p);
       const std::string xml = p == std::string::npos ? std::string() : resto.substr(p + d.size());
       if (!Trim(xml).empty()) {
-        const std::string fim = ladoCTeAtivo() ? "</cteProc>" : "</nfeProc>";
+        const std::string fim = Vista->ladoCTeAtivo() ? "</cteProc>" : "</nfeProc>";
         std::string doc = xml.size() > 9 ? xml.substr(9) : std::string();
         const size_t f = doc.find(fim);
         r.xmlDestinatario = f == std::string::npos ? doc : doc.substr(0, f + fim.size());
@@ -85,7 +85,7 @@ TRetornoManager TNucleoEDoc::interpretarRetornoManager(const std::string& linha,
       r.situacao = "P";
 
     if (!r.situacao.empty()) {
-      if (abaNFSeAtiva()) {
+      if (Vista->abaNFSeAtiva()) {
         r.descricaoSituacao = r.situacao;
       } else {
         auto q = framework::ConsultaAvulsa("SELECT SUBSTR(NORVA_NFE.DESCRICAO_SITUACAO(:SITUACAO), 1, 100) DESCRICAO_SITUACAO FROM DUAL");
@@ -119,9 +119,9 @@ TRetornoManager TNucleoEDoc::tratarRetornoContingencia(int id, const std::string
     std::string resposta = linha;
     if (consultarNovamente) {
       std::string caminho;
-      if (abaMDFeVisivel())
+      if (Vista->abaMDFeVisivel())
         caminho = edoc::caminhos::kMDFeConsultaChave;
-      else if (ladoCTeAtivo())
+      else if (Vista->ladoCTeAtivo())
         caminho = edoc::caminhos::kCTeConsultaChave;
       else
         caminho = edoc::caminhos::kNFeConsultaChave;

@@ -495,6 +495,8 @@ bool TF_eDoc::abaVisivel(TAbaEDoc a) const { return aba(a)->TabVisible(); }
 
 bool TF_eDoc::abaAtiva(TAbaEDoc a) const { return PageControl1->ActivePage() == aba(a); }
 
+TDataSet* TF_eDoc::datasetAtivo() { return datasetAbaAtiva(nullptr); }
+
 void TF_eDoc::mostrarAba(TAbaEDoc a) { aba(a)->SetTabVisible(true); }
 
 void TF_eDoc::coletarMarcados(TAbaEDoc a, TDataSet* dados, const char* coluna, int* reentregas) {
@@ -540,12 +542,12 @@ void TF_eDoc::agendarStatus(int intervalo) {
 
 std::string TF_eDoc::tipoRemessaBoletos() {
   const TServicosBoleto& s = ServicosBoleto();
-  return s.RetornarTipoRemessa ? s.RetornarTipoRemessa(this) : std::string();
+  return s.RetornarTipoRemessa ? s.RetornarTipoRemessa(*this, *NFe) : std::string();
 }
 
 void TF_eDoc::registrarBoletos() {
   const TServicosBoleto& s = ServicosBoleto();
-  if (s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(this);
+  if (s.RegistrarBoletosPlugBoleto) s.RegistrarBoletosPlugBoleto(*this, *NFe);
 }
 
 void TF_eDoc::mostrarRelatorioConferencia(TppReport* relatorio) {

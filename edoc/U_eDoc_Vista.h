@@ -64,6 +64,16 @@ class TVistaEDoc {
   virtual std::string tipoRemessaBoletos() { return {}; }
   // The folder the documents fetched from the Manager are written to.
   virtual std::string GetNomeDiretorioTemp() { return RetornaPastaTemporaria(); }
+  // Which family's answers are read: an MDF-e's have the closing fields (the MDF-e tab offered and
+  // shown), a CT-e's XML ends in </cteProc> (the CT-e side in front), an NFS-e's situation is its
+  // own description (the NFS-e tab in front).
+  virtual bool abaMDFeVisivel() { return false; }
+  virtual bool ladoCTeAtivo() { return false; }
+  virtual bool abaNFSeAtiva() { return false; }
+  // The dataset whose current row names the company of the Manager's parameters (none: null).
+  virtual TDataSet* datasetAtivo() { return nullptr; }
+  // The title of the error boxes.
+  virtual std::string titulo() { return "Gerenciador e-Doc"; }
 
   // ---- effects asked for ----------------------------------------------------------------------
   // The operation buttons enabled or not (SemComunicacao: the Manager could not be reached).

@@ -70,7 +70,7 @@ TDataModule_Library::TDataModule_Library(TComponent* AOwner) : TDataModule(AOwne
   SetName("DataModule_Library");
   Database1 = new TDatabase(this);
   Database1->SetName("Database1");
-  Database1->SetDatabaseName("Data_Base");
+  Database1->SetDatabaseName(NomeBanco);
   Database1->SetDriverName("ORACLE");
   Database1->SetLoginPrompt(false);
   Database1->SetSessionName("Default");
@@ -121,7 +121,7 @@ void TDataModule_Library::Database1AfterConnect(TObject* Sender) {
 
 void TDataModule_Library::SetEmpresa(double CodigoEmpresa) {
   TQuery query(nullptr);
-  query.SetDatabaseName("Data_Base");
+  query.SetDatabaseName(NomeBanco);
   query.SQL().Add("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(:empresa); END;");
   query.ParamByName("empresa")->SetAsFloat(CodigoEmpresa);
   query.ExecSQL();
@@ -129,7 +129,7 @@ void TDataModule_Library::SetEmpresa(double CodigoEmpresa) {
 
 std::string TDataModule_Library::LeParametrosSessao() {
   TQuery query(nullptr);
-  query.SetDatabaseName("Data_Base");
+  query.SetDatabaseName(NomeBanco);
   query.SQL().Add("select * from norva.norva_session where name like '*BDE*%' order by n_value");
   query.Open();
   std::string linhas;

@@ -1,5 +1,5 @@
 #pragma once
-// The module's one data module: the connection every query runs on (alias "Data_Base"), the
+// The module's one data module: the connection every query runs on (alias NomeBanco), the
 // language dispatcher of all forms, the grid and editor localizer, the shared grid styles, and the
 // session hand-over.
 #include <string>
@@ -16,6 +16,9 @@ class TDataModule_Library : public TDataModule {
   explicit TDataModule_Library(TComponent* AOwner);
   std::string ClassName() const override { return "TDataModule_Library"; }
 
+  // The alias of Database1, by which every query of the module names its database: the query
+  // helper (framework/C_Consultas.h) and the routines below it use this name.
+  static constexpr const char* NomeBanco = "Data_Base";
   TDatabase* Database1;
   TsiLangDispatcher* siLangDispatcher_Main;
   TcxLocalizer* cxLocalizer;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "host/U_Datamodule_Library.h"
+
 #include "ui/DBCtrls.h"
 #include "db/DBTables.h"
 #include "ui/Dialogs.h"
@@ -19,7 +21,7 @@ namespace {
 // Every routine runs its one statement on a query of its own over the module's connection.
 std::unique_ptr<TQuery> NovaConsulta(std::initializer_list<std::string> linhas) {
   auto query = std::make_unique<TQuery>(nullptr);
-  query->SetDatabaseName("Data_Base");
+  query->SetDatabaseName(TDataModule_Library::NomeBanco);
   for (const std::string& linha : linhas) query->SQL().Add(linha);
   return query;
 }
@@ -35,7 +37,7 @@ bool ConexaoPerdida(const std::exception& erro) {
     if (CodigoDeConexaoPerdida(banco->NativeError())) return true;
   if (const auto* servidor = dynamic_cast<const oracle::Error*>(&erro))
     if (CodigoDeConexaoPerdida(servidor->Code())) return true;
-  TDatabase* banco = TDatabase::FindDatabase("Data_Base");
+  TDatabase* banco = TDatabase::FindDatabase(TDataModule_Library::NomeBanco);
   return banco && banco->Handle() && !banco->Handle()->Connected();
 }
 

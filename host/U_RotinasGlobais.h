@@ -24,7 +24,7 @@ extern std::string NomeTelaAtual;
 extern bool FormularioCriado;
 extern bool FormularioLista;
 
-// ---- database routines (each on a query of its own over "Data_Base") ------------------------
+// ---- database routines (each on a query of its own over the module's database) -------------
 // Next value of the sequence; any failure but a lost connection raises
 // "Sequence <name> não existe!".
 double RetornaSequence(const std::string& NomeSequence);

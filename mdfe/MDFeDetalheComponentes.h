@@ -1,6 +1,6 @@
 #pragma once
 // The pieces the manifest editor's units build their screens from: labels, data-aware boxes and
-// texts, search buttons, lookup lists, queries on "Data_Base", data sources and tab sheets.
+// texts, search buttons, lookup lists, queries on the module's database, data sources and tab sheets.
 #include <string>
 
 #include "framework/C_Componentes.h"

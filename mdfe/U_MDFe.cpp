@@ -259,9 +259,8 @@ void TF_MDFe::CriaConsultas() {
       " WHERE P.CODIGO_EMPRESA = :codigo_empresa\n"
       "   AND E.ID_ENTIDADE = P.EMITENTE_ID_ENTIDADE");
 
-  SP_DESCRICAO_SITUACAO_TELAS = Cria<TStoredProc>(this, "SP_DESCRICAO_SITUACAO_TELAS");
-  SP_DESCRICAO_SITUACAO_TELAS->SetDatabaseName("Data_Base");
-  SP_DESCRICAO_SITUACAO_TELAS->SetStoredProcName("NORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO_TELAS");
+  SP_DESCRICAO_SITUACAO_TELAS = framework::CriaProcedimento(this, "SP_DESCRICAO_SITUACAO_TELAS",
+                                                           "NORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO_TELAS");
   SP_DESCRICAO_SITUACAO_TELAS->Params().CreateParam(ftString, "SITUACAO", ptInputOutput);
   SP_DESCRICAO_SITUACAO_TELAS->Params().CreateParam(ftString, "COR_LABEL", ptInputOutput);
 }

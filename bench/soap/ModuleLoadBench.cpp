@@ -19,8 +19,8 @@
 #include "soap/TypeRegistry.h"
 #include "WSCargas.h"
 #include "soap/InvokeRegistry.h"
-#include "host/LibraryLoad.h"
-#include "host/LibraryUnits.h"
+#include "modulo/LibraryLoad.h"
+#include "modulo/LibraryUnits.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ double LoadInChild(bool withSoap, bool firstCall = false) {
   if (pid == 0) {
     auto t0 = std::chrono::steady_clock::now();
     if (withSoap) {
-      host::CarregaBiblioteca(&NoMainBlock);
+      modulo::CarregaBiblioteca(&NoMainBlock);
       soap::InvRegistry();
       if (firstCall && (!soap::InvRegistry().Find(WSCargas::info::ICargas) ||
                         !soap::RemClassRegistry().Find(WSCargas::Navio2::TypeInfo_)))

@@ -18,7 +18,7 @@
 #include "edoc/U_eDocBoleto.h"
 #include "ui/ComCtrls.h"
 #ifdef NORVA_BOLETO_UNIDADES_MODULO
-#include "host/LibraryUnits.h"
+#include "modulo/LibraryUnits.h"
 #else
 namespace servicos_boleto {
 void Inicializa();

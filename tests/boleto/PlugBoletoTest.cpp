@@ -18,7 +18,7 @@
 #include "shell/Shell.h"
 #include "ui/ComCtrls.h"
 #ifdef NORVA_BOLETO_UNIDADES_MODULO
-#include "host/LibraryUnits.h"
+#include "modulo/LibraryUnits.h"
 #endif
 
 namespace {

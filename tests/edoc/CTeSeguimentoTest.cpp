@@ -15,9 +15,9 @@ class CTeSeguimento : public EdocTest {
  protected:
   void SetUp() override {
     EdocTest::SetUp();
-    nucleo = std::make_unique<TNucleoEDoc>(nullptr);
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr, &vista);
     cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get());
-    nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(cte->Q_Cte); };
+    vista.dados = cte->Q_Cte;
   }
   void TearDown() override {
     cte.reset();
@@ -33,6 +33,7 @@ class CTeSeguimento : public EdocTest {
   }
   // The core's own log box: there is no screen.
   std::vector<std::string> Log() const { return LogDe(nucleo->RichProgresso()); }
+  VistaDados vista;
   std::unique_ptr<TNucleoEDoc> nucleo;
   std::unique_ptr<TeDoc_CTe> cte;
 };

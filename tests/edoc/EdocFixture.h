@@ -16,6 +16,13 @@
 #include "ui/ScriptedUser.h"
 #include "edoc/U_eDoc.h"
 
+// A view of no screen that hands over the dataset whose current row names the company.
+class VistaDados : public TVistaEDoc {
+ public:
+  TDataSet* datasetAtivo() override { return dados; }
+  TDataSet* dados = nullptr;
+};
+
 class EdocTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -20,10 +20,26 @@ void NFCeTest::SetUp() {
 }
 
 void NFCeTest::TearDown() {
+  if (sat) {
+    sat->stop();
+    sat.reset();
+  }
   shell::SetRecordFile("");
   EdocTest::TearDown();
   DBXConnection = nullptr;
   conexao.reset();
+}
+
+void NFCeTest::IniciaSAT() {
+  if (sat) sat->stop();
+  manager_edoc::Options o;
+  o.sat = true;
+  o.delimiter = ";";
+  o.printers = {"PDF"};
+  o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, ";", "2", ""});
+  sat = std::make_unique<manager_edoc::ManagerServer>(o);
+  satPorta = sat->start();
+  Exec("UPDATE NORVA_PDV.PDV SET SAT_PORTA = '" + std::to_string(satPorta) + "' WHERE SEQUENCIAL_PDV = 1");
 }
 
 std::vector<std::string> NFCeTest::Texto(double cupom, TTipoEnvioNFCe tipo) {

@@ -35,6 +35,11 @@ class NFCeTest : public EdocTest {
   // The lines of `texto` named `campo` ("TBAND_YA06"), their values in order.
   static std::vector<std::string> Valores(const std::vector<std::string>& texto, const std::string& campo);
 
+  // A fresh SAT device (its store empty) on a new port, terminal 1 pointing at it.
+  void IniciaSAT();
+  std::unique_ptr<manager_edoc::ManagerServer> sat;
+  int satPorta = 0;
+
   TeDoc_NFCe* nfce = nullptr;
   std::unique_ptr<TFDConnection> conexao;
   TRichEdit* fita = nullptr;

@@ -418,12 +418,13 @@ TEST_F(NFeTX2, TheFamilyWritesTheSameTextWithoutTheScreen) {
   tela->lblAmbiente->SetCaption("");
   const std::vector<std::string> daTela = Texto(8012);
   ASSERT_FALSE(daTela.empty());
-  TNucleoEDoc nucleo(nullptr);
-  TeDoc_NFe familia(nullptr, &nucleo);
+  VistaDados vista;
+  TNucleoEDoc nucleo(nullptr, &vista);
+  TeDoc_NFe familia(nullptr, &nucleo, &vista);
   familia.Q_NFe->ParamByName("id_nota_fiscal")->SetAsInteger(8012);
   familia.Q_NFe->Open();
   ASSERT_FALSE(familia.Q_NFe->IsEmpty()) << "the invoice tab's own statement over the demo invoice";
-  nucleo.datasetAtivo = [&familia] { return static_cast<TDataSet*>(familia.Q_NFe); };
+  vista.dados = familia.Q_NFe;
   nucleo.configurarParametrosEDoc(Null());
   TNFe nfe;
   nfe.id_nota = 8012;

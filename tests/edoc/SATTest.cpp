@@ -28,23 +28,6 @@ class SATTest : public NFCeTest {
     IniciaSAT();
     nfce->setarParametrosEDocNFCe(1, tcDBE, 1, oePDV);
   }
-  void TearDown() override {
-    sat->stop();
-    sat.reset();
-    NFCeTest::TearDown();
-  }
-  // A fresh device (its store empty) on a new port, terminal 1 pointing at it.
-  void IniciaSAT() {
-    if (sat) sat->stop();
-    manager_edoc::Options o;
-    o.sat = true;
-    o.delimiter = ";";
-    o.printers = {"PDF"};
-    o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, ";", "2", ""});
-    sat = std::make_unique<manager_edoc::ManagerServer>(o);
-    satPorta = sat->start();
-    Exec("UPDATE NORVA_PDV.PDV SET SAT_PORTA = '" + std::to_string(satPorta) + "' WHERE SEQUENCIAL_PDV = 1");
-  }
   // Request rules name their operation; outcome rules (Reject ...) apply to the next send or event.
   void Cenario(manager_edoc::Action acao, const std::string& operacao, int cstat = 0, const std::string& texto = "") {
     manager_edoc::Scenario s;
@@ -73,9 +56,6 @@ class SATTest : public NFCeTest {
     auto l = LogDe(fita);
     return std::find(l.begin(), l.end(), cor + ":    " + texto) != l.end();
   }
-
-  std::unique_ptr<manager_edoc::ManagerServer> sat;
-  int satPorta = 0;
 };
 
 }  // namespace

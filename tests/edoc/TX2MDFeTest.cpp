@@ -297,11 +297,12 @@ TEST_F(TX2MDFe, TheFamilyWritesTheSameTextWithoutTheScreen) {
   tela->lblAmbiente->SetCaption("");
   const std::vector<std::string> daTela = Gera();
   ASSERT_FALSE(daTela.empty());
-  TNucleoEDoc nucleo(nullptr);
-  TeDoc_MDFe familia(nullptr, &nucleo);
+  VistaDados vista;
+  TNucleoEDoc nucleo(nullptr, &vista);
+  TeDoc_MDFe familia(nullptr, &nucleo, &vista);
   familia.Q_MDFe->Open();
   ASSERT_FALSE(familia.Q_MDFe->IsEmpty()) << "manifest 2 is listed under key 16";
-  nucleo.datasetAtivo = [&familia] { return static_cast<TDataSet*>(familia.Q_MDFe); };
+  vista.dados = familia.Q_MDFe;
   nucleo.configurarParametrosEDoc(Null());
   TMDFe rec;
   rec.id_mdfe = 2;

@@ -1,9 +1,12 @@
 // The document families speak to a view of the screen: made with a view of their own, they run
-// against the Manager eDoc stand-in and the view records what it was asked to show; made with
-// none, they show nothing; the manager's form is a view.
+// against the Manager eDoc stand-in (and the SAT device's) and the view records what it was asked
+// to show; made with none, they show nothing; the manager's form is a view.
+#include <algorithm>
 #include <fstream>
 
 #include "EdocFixture.h"
+#include "NFCeFixture.h"
+#include "NFSeFixture.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_CTe.h"
 #include "edoc/U_eDoc_CartaFrete.h"
@@ -12,6 +15,8 @@
 #include "edoc/U_eDoc_NFCe.h"
 #include "edoc/U_eDoc_NFe.h"
 #include "edoc/U_eDoc_NFSe.h"
+#include "edoc/U_eDoc_SAT.h"
+#include "edoc/U_SAT.h"
 #include "host/U_RotinasGlobais.h"
 
 namespace {
@@ -63,6 +68,8 @@ class VistaGravada : public TVistaEDoc {
   void exibirRetorno(const TRetornoManager& retorno, const std::string& prefixo) override {
     pedidos.push_back("retorno " + prefixo + " " + retorno.codigoRetorno);
   }
+  bool abaMDFeVisivel() override { return ativa == TAbaEDoc::MDFe; }
+  TDataSet* datasetAtivo() override { return dados; }
   std::string GetNomeDiretorioTemp() override {
     pedidos.push_back("pasta");
     return pasta;
@@ -78,36 +85,40 @@ class VistaGravada : public TVistaEDoc {
   void agendarStatus(int intervalo) override { pedidos.push_back("status em " + std::to_string(intervalo)); }
   std::vector<std::string> pedidos;
   std::string pasta;
+  TDataSet* dados = nullptr;
   TAbaEDoc ativa = TAbaEDoc::CTe;
 };
+
+// Runs `acao` as the user's next step and `script` in what it opens; the error it raised.
+std::string Roda(ui::ScriptedUser& user, const std::function<void()>& acao, const std::string& script = "") {
+  std::string erro;
+  user.QueueAction([&] {
+    try {
+      acao();
+    } catch (const std::exception& e) {
+      erro = e.what();
+    }
+  }, "ação");
+  if (!script.empty()) user.QueueScript(script);
+  user.Run();
+  return erro;
+}
 
 class VistaDaFamilia : public EdocTest {
  protected:
   void SetUp() override {
     EdocTest::SetUp();
     vista.pasta = dir.string() + "/";
-    nucleo = std::make_unique<TNucleoEDoc>(nullptr);
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr, &vista);
     cte = std::make_unique<TeDoc_CTe>(nullptr, nucleo.get(), &vista);
-    nucleo->datasetAtivo = [this] { return static_cast<TDataSet*>(cte->Q_Cte); };
+    vista.dados = cte->Q_Cte;
   }
   void TearDown() override {
     cte.reset();
     nucleo.reset();
     EdocTest::TearDown();
   }
-  // Runs `acao` as the user's next step; the error it raised, if any.
-  std::string Roda(const std::function<void()>& acao) {
-    std::string erro;
-    user->QueueAction([&] {
-      try {
-        acao();
-      } catch (const std::exception& e) {
-        erro = e.what();
-      }
-    }, "ação");
-    user->Run();
-    return erro;
-  }
+  std::string Roda(const std::function<void()>& acao) { return ::Roda(*user, acao); }
   VistaGravada vista;
   std::unique_ptr<TNucleoEDoc> nucleo;
   std::unique_ptr<TeDoc_CTe> cte;
@@ -131,8 +142,7 @@ TEST_F(VistaDaFamilia, TheMDFeFamilySendsWhatItsViewTicksAndShowsTheStatusThroug
   Entrega({1, 2});
   vista.ativa = TAbaEDoc::MDFe;
   TeDoc_MDFe mdfe(nullptr, nucleo.get(), &vista);
-  nucleo->abaMDFeVisivel = [] { return true; };
-  nucleo->datasetAtivo = [&mdfe] { return static_cast<TDataSet*>(mdfe.Q_MDFe); };
+  vista.dados = mdfe.Q_MDFe;
   ASSERT_TRUE(mdfe.abrirMDFe());
   EXPECT_EQ(Roda([&] { mdfe.enviarMDFe(mdfe.selecionarMDFe()); }), "");
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NORVA_FIS.MDFE WHERE ID_MDFE IN (1, 2) AND SITUACAO_MDFE = 'A'"), "2")
@@ -150,8 +160,7 @@ TEST_F(VistaDaFamilia, AnExpiredCertificateTheViewReadsStopsTheSend) {
   Entrega({1});
   vista.ativa = TAbaEDoc::MDFe;
   TeDoc_MDFe mdfe(nullptr, nucleo.get(), &vista);
-  nucleo->abaMDFeVisivel = [] { return true; };
-  nucleo->datasetAtivo = [&mdfe] { return static_cast<TDataSet*>(mdfe.Q_MDFe); };
+  vista.dados = mdfe.Q_MDFe;
   manager_edoc::Scenario vencido;
   vencido.action = manager_edoc::Action::ExpiredCertificate;
   vencido.cnpj = kCnpjEmpresa1;
@@ -275,6 +284,149 @@ TEST_F(VistaDaFamilia, TheFormIsItsFamiliesView) {
   EXPECT_EQ(tela->Comprovantes->FamiliaNFe, tela->NFe);
   tela->lblAmbiente->SetCaption("Produção");
   EXPECT_EQ(tela->NFe->Vista->ambiente(), "Produção");
+}
+
+// The same record, with what a send asks besides: the status asked again, the slips' remittance;
+// the NFS-e tab is offered when it is in front.
+class VistaGravadaDoEnvio : public VistaGravada {
+ public:
+  bool abaNFSeVisivel() override { return ativa == TAbaEDoc::NFSe; }
+  void atualizarStatusNFSe() override { pedidos.push_back("status NFSe"); }
+  std::string tipoRemessaBoletos() override {
+    pedidos.push_back("remessa");
+    return {};
+  }
+};
+
+// An NFS-e family made with a view of its own and no screen, over a core of its own, beside the NF-e
+// family it shares the notes with; its tab in front.
+class VistaDaNFSe : public NFSeTest {
+ protected:
+  void SetUp() override {
+    NFSeTest::SetUp();
+    vista.ativa = TAbaEDoc::NFSe;
+    vista.pasta = dir.string() + "/";
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr, &vista);
+    nfe = std::make_unique<TeDoc_NFe>(nullptr, nucleo.get(), &vista);
+    nfse = std::make_unique<TeDoc_NFSe>(nullptr, nucleo.get(), nfe.get(), &vista);
+    nfe->FamiliaNFSe = nfse.get();
+    vista.dados = nfse->Q_NFSe;
+  }
+  void TearDown() override {
+    nfse.reset();
+    nfe.reset();
+    nucleo.reset();
+    NFSeTest::TearDown();
+  }
+  // The tab's invoices: `ids` under key 18, the connection pointed at their company.
+  void Aba(std::initializer_list<int> ids) {
+    Exec("DELETE FROM NORVA.CLAUSULA_IN WHERE CHAVE = 18");
+    for (int id : ids) Exec("INSERT INTO NORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (18, " + std::to_string(id) + ")");
+    nfse->Q_NFSe->Close();
+    nfse->Q_NFSe->ParamByName("chave")->SetAsInteger(18);
+    nfse->Q_NFSe->Open();
+    nucleo->configurarParametrosEDoc(Null());
+  }
+  // Ticks every row of the tab, as the user would in its grid.
+  void MarcaTodas() {
+    for (nfse->Q_NFSe->First(); !nfse->Q_NFSe->Eof(); nfse->Q_NFSe->Next()) {
+      nfse->Q_NFSe->Edit();
+      nfse->Q_NFSe->FieldByName("SEL")->SetAsInteger(1);
+      nfse->Q_NFSe->Post();
+    }
+  }
+  std::string Roda(const std::function<void()>& acao, const std::string& script = "") {
+    return ::Roda(*user, acao, script);
+  }
+  std::string Situacao(int id) {
+    return Scalar("SELECT SITUACAO FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = " + std::to_string(id));
+  }
+  size_t Pedidos(const std::string& prefixo) const {
+    size_t n = 0;
+    for (const auto& p : server->requests()) n += p.target.rfind(prefixo, 0) == 0;
+    return n;
+  }
+  VistaGravadaDoEnvio vista;
+  std::unique_ptr<TNucleoEDoc> nucleo;
+  std::unique_ptr<TeDoc_NFe> nfe;
+  std::unique_ptr<TeDoc_NFSe> nfse;
+};
+
+// The send takes the invoice the view ticks, asks the view to show the status again and the
+// answer, and authorises it; the key dialog is the family's own.
+TEST_F(VistaDaNFSe, TheNFSeFamilySendsWhatItsViewTicksAndShowsTheAnswerThroughIt) {
+  Aba({7201});
+  TQuery* selecao = nfse->selecionarNFSe();
+  ASSERT_EQ(selecao->RecordCount(), 1);
+  EXPECT_EQ(Roda([&] { nfse->enviarNFSeFacade(selecao); }, "click F_eDocSetaChaveNFSe.B_Cancela\n"), "");
+  EXPECT_EQ(Situacao(7201), "A") << transcript.str();
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfse/envia"), 1u);
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados NFSe", "status NFSe", "retorno NFS-e ", "remessa",
+                                                     "dataset"}))
+      << testing::PrintToString(LogDe(nucleo->RichProgresso()));
+}
+
+// The follow-ups: an invoice left in processing is resolved, then mailed with the buttons held
+// meanwhile, and its XML exported into the folder the caller names.
+TEST_F(VistaDaNFSe, TheFollowUpsResolveMailAndExportThroughTheView) {
+  GravaNFSeManager("101", "1", "AUTORIZADA", "7201");
+  Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 7201");
+  Aba({7201});
+  EXPECT_EQ(Roda([&] { nfse->resolverNFSeFacade(nfse->selecionarNFSe()); }), "");
+  EXPECT_EQ(Situacao(7201), "A") << testing::PrintToString(LogDe(nucleo->RichProgresso()));
+  vista.pedidos.clear();
+  Aba({7201});
+  MarcaTodas();
+  EXPECT_EQ(Roda([&] { nfse->gerenciaReenvioemailsNFSe(nfse->selecionarNFSe()); }), "");
+  EXPECT_TRUE(Shown("Deseja reenviar o email da NFS-e?"));
+  EXPECT_GE(Pedidos("/ManagerAPIWeb/nfse/email"), 1u) << transcript.str();
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{"marcados NFSe", "botões off", "botões on"}));
+  vista.pedidos.clear();
+  EXPECT_EQ(Roda([&] { nfe->exportarXMLNFe("", dir.string(), 7201); }), "") << transcript.str();
+  EXPECT_EQ(Pedidos("/ManagerAPIWeb/nfse/exportaxml"), 1u);
+  EXPECT_TRUE(std::filesystem::exists(dir / "101.xml"));
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{}));
+}
+
+// The CF-e SAT of the point of sale through an NFC-e family made with a view of its own: the send,
+// the consultation and the cancellation go to the terminal's SAT device and the coupon tape, and
+// the view is asked nothing.
+class VistaDoSAT : public NFCeTest {
+ protected:
+  void SetUp() override {
+    NFCeTest::SetUp();
+    IniciaSAT();
+    nucleo = std::make_unique<TNucleoEDoc>(nullptr, &vista);
+    familia = std::make_unique<TeDoc_NFCe>(nullptr, nucleo.get(), &vista);
+    familia->setarParametrosEDocNFCe(1, tcDBE, 1, oePDV);
+  }
+  void TearDown() override {
+    familia.reset();
+    nucleo.reset();
+    NFCeTest::TearDown();
+  }
+  std::string Cupom(const std::string& coluna) {
+    return Scalar("SELECT " + coluna + " FROM NORVA_PDV.CUPOM WHERE ID_CUPOM = 1001");
+  }
+  VistaGravadaDoEnvio vista;
+  std::unique_ptr<TNucleoEDoc> nucleo;
+  std::unique_ptr<TeDoc_NFCe> familia;
+};
+
+TEST_F(VistaDoSAT, TheCouponIsSentConsultedAndCancelledOnTheTapeAlone) {
+  TeDoc_SAT operacoes(*familia);
+  const TRetornoManager r = operacoes.EnviarCFeSAT(1001, fita, TFormaEmissao{}, TeCFE);
+  EXPECT_EQ(r.situacao, "A") << r.descricaoRetorno;
+  EXPECT_EQ(Cupom("SITUACAO"), "A");
+  TSAT cliente(1001, familia->FtipoConexao);
+  EXPECT_EQ(cliente.ConsultarCFeSAT().situacao, "A");
+  operacoes.CancelarCFe(1001, Cupom("CHAVE_ACESSO"), "Cancelamento a pedido do cliente", fita, "NORVA", TeCFE);
+  EXPECT_EQ(Cupom("SITUACAO"), "C");
+  const std::vector<std::string> fitaLida = LogDe(fita);
+  EXPECT_NE(std::find(fitaLida.begin(), fitaLida.end(), "green+bold:       Evento Registrado e Vinculado a CFe!"),
+            fitaLida.end())
+      << testing::PrintToString(fitaLida);
+  EXPECT_EQ(vista.pedidos, (std::vector<std::string>{}));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "rtl/DateUtils.h"
 #ifdef NORVA_SLIP_UNIDADES_MODULO
-#include "host/LibraryUnits.h"
+#include "modulo/LibraryUnits.h"
 #endif
 
 void SlipTest::SetUpTestSuite() {

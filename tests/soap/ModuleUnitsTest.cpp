@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "soap/InvokeRegistry.h"
-#include "host/LibraryUnits.h"
+#include "modulo/LibraryUnits.h"
 #include "soap/TypeRegistry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "LibraryLoad.h"
+#include "modulo/LibraryLoad.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "ui/Forms.h"
-#include "LibraryUnits.h"
+#include "modulo/LibraryUnits.h"
 #include "ui/ScriptedUser.h"
 
-namespace host {
+namespace modulo {
 
 namespace {
 
@@ -79,4 +79,4 @@ void ExecutaPassosPendentes() {
   if (usuarioRoteiro && usuarioRoteiro->Pending()) usuarioRoteiro->Run();
 }
 
-}  // namespace host
+}  // namespace modulo

@@ -6,7 +6,7 @@
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
-#include "HostFixture.h"
+#include "tests/host/HostFixture.h"
 #include "host/U_Datamodule_Library.h"
 #include "framework/U_Erro.h"
 #include "mdfe/U_MDFe.h"

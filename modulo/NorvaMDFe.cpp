@@ -7,13 +7,13 @@
 #include "rtl/Classes.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
-#include "LibraryLoad.h"
+#include "modulo/LibraryLoad.h"
 #include "oracle/Session.h"
-#include "U_Datamodule_Library.h"
+#include "host/U_Datamodule_Library.h"
 #include "framework/U_Erro.h"
 #include "mdfe/U_MDFe.h"
-#include "U_RelogioServidor.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RelogioServidor.h"
+#include "host/U_RotinasGlobais.h"
 
 #define NORVA_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -47,7 +47,7 @@ void BlocoPrincipal() {
 // The host's connection hand-over: its open session, its parameters, the exception handler and
 // the interface language.
 NORVA_EXPORT void DORude(std::int32_t, oracle::ISession* Handle, std::int32_t) {
-  host::CarregaBiblioteca(&BlocoPrincipal);
+  modulo::CarregaBiblioteca(&BlocoPrincipal);
   TF_Erro* erro = F_Erro;
   Application->OnException = [erro](TObject* Sender, Exception& E) { erro->Translate(Sender, E); };
 
@@ -69,7 +69,7 @@ NORVA_EXPORT void DORude(std::int32_t, oracle::ISession* Handle, std::int32_t) {
 
 // Opens the MDF-e list; a modal one only when the server's clock is within 3 hours of ours.
 NORVA_EXPORT void Ex_F_MDFe(std::int32_t, bool Modal) {
-  host::CarregaBiblioteca(&BlocoPrincipal);
+  modulo::CarregaBiblioteca(&BlocoPrincipal);
   CriaFormulario(F_MDFe);
   if (!Modal) {
     F_MDFe->Show();
@@ -92,8 +92,8 @@ NORVA_EXPORT void Ex_F_MDFe(std::int32_t, bool Modal) {
 // Frees the module-wide objects before the host unloads the library; screens still open stay
 // with the application object until then.
 NORVA_EXPORT void LibExit() {
-  if (!host::BibliotecaCarregada()) return;
-  host::ExecutaPassosPendentes();
+  if (!modulo::BibliotecaCarregada()) return;
+  modulo::ExecutaPassosPendentes();
   Application->OnException = nullptr;
   Libera(F_PesquisaGlobal5);
   Libera(F_PesquisaGlobal2);

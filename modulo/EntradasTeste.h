@@ -6,7 +6,7 @@
 
 class TF_eDoc;
 
-namespace host {
+namespace modulo {
 
 struct EntradaTeste {
   const char* familia;
@@ -19,4 +19,4 @@ const std::vector<EntradaTeste>& EntradasTeste();
 // modally and frees it. Throws for an unknown family or a malformed id.
 void AbreGerenciadorTeste(const std::string& familia, const std::string& chaves);
 
-}  // namespace host
+}  // namespace modulo

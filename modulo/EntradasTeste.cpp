@@ -1,10 +1,10 @@
-#include "EntradasTeste.h"
+#include "modulo/EntradasTeste.h"
 
 #include <charconv>
 #include <stdexcept>
 
 #include "ui/Forms.h"
-#include "U_RotinasGlobais.h"
+#include "host/U_RotinasGlobais.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "printing/U_ImprimeDocumento.h"
 #include "printing/U_LayoutNotaFiscal.h"
@@ -21,7 +21,7 @@
 #include "ui/ComCtrls.h"
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 
-namespace host {
+namespace modulo {
 
 namespace {
 
@@ -393,4 +393,4 @@ void AbreGerenciadorTeste(const std::string& familia, const std::string& chaves)
   throw std::invalid_argument("unknown document family '" + familia + "' (known: " + nomes + ")");
 }
 
-}  // namespace host
+}  // namespace modulo
