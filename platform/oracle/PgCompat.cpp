@@ -43,7 +43,63 @@ CREATE FUNCTION norva_pg.divide(a int8, b int4) RETURNS numeric LANGUAGE sql IMM
   AS $$ SELECT norva_pg.divide(a::numeric, b::numeric) $$;
 CREATE OPERATOR norva_pg./ (LEFTARG = int8, RIGHTARG = int4, FUNCTION = norva_pg.divide);
 
--- A text meeting a number compares as a number, as on Oracle.
+-- Date arithmetic as Oracle's: the difference of two dates is a number of days, a number of days
+-- adds to a date on either side, two dates do not add, and a date stays within years -4712 to 9999.
+CREATE FUNCTION norva_pg.add_days(a timestamp, b numeric) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE r timestamp;
+BEGIN
+  IF a IS NULL OR b IS NULL THEN RETURN NULL; END IF;
+  IF pg_catalog.abs(b) < 4000000 THEN
+    r := a OPERATOR(pg_catalog.+) pg_catalog.make_interval(secs => (b OPERATOR(pg_catalog.*) 86400)::float8);
+    IF r >= '4713-01-01 00:00:00 BC'::timestamp AND r < '10000-01-01 00:00:00'::timestamp THEN RETURN r; END IF;
+  END IF;
+  RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+END $$;
+CREATE FUNCTION norva_pg.days_between(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.divide(EXTRACT(epoch FROM a OPERATOR(pg_catalog.-) b), 86400) $$;
+CREATE FUNCTION norva_pg.dates_added(a timestamp, b timestamp) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION 'ORA-00975: date + date not allowed';
+END $$;
+DO $$
+DECLARE
+  d text;
+  e text;
+  f text;
+  n text;
+BEGIN
+  FOREACH d IN ARRAY ARRAY['oracle.date', 'timestamp'] LOOP
+    f := CASE d WHEN 'timestamp' THEN 'timestamp' ELSE 'date' END;
+    -- orafce's operators of its date take integers: the same operand types here come first
+    FOREACH n IN ARRAY ARRAY['numeric', 'integer', 'bigint', 'smallint'] LOOP
+      EXECUTE format('CREATE FUNCTION norva_pg.%s_plus(a %s, b %s) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                     'AS $f$ SELECT norva_pg.add_days(a, b) $f$', f, d, n);
+      EXECUTE format('CREATE FUNCTION norva_pg.%s_minus(a %s, b %s) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                     'AS $f$ SELECT norva_pg.add_days(a, OPERATOR(pg_catalog.-) b) $f$', f, d, n);
+      EXECUTE format('CREATE FUNCTION norva_pg.plus_%s(a %s, b %s) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                     'AS $f$ SELECT norva_pg.add_days(b, a) $f$', f, n, d);
+      EXECUTE format('CREATE OPERATOR norva_pg.+ (LEFTARG = %s, RIGHTARG = %s, FUNCTION = norva_pg.%s_plus)', d, n, f);
+      EXECUTE format('CREATE OPERATOR norva_pg.- (LEFTARG = %s, RIGHTARG = %s, FUNCTION = norva_pg.%s_minus)', d, n, f);
+      EXECUTE format('CREATE OPERATOR norva_pg.+ (LEFTARG = %s, RIGHTARG = %s, FUNCTION = norva_pg.plus_%s)', n, d, f);
+    END LOOP;
+    FOREACH e IN ARRAY ARRAY['oracle.date', 'timestamp'] LOOP
+      IF d = 'oracle.date' OR e = 'oracle.date' THEN
+      EXECUTE format('CREATE FUNCTION norva_pg.days_between(a %s, b %s) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                     'AS $f$ SELECT norva_pg.days_between(a::timestamp, b::timestamp) $f$', d, e);
+      EXECUTE format('CREATE FUNCTION norva_pg.dates_added(a %s, b %s) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE '
+                     'AS $f$ SELECT norva_pg.dates_added(a::timestamp, b::timestamp) $f$', d, e);
+      END IF;
+      EXECUTE format('CREATE OPERATOR norva_pg.- (LEFTARG = %s, RIGHTARG = %s, FUNCTION = norva_pg.days_between)', d, e);
+      EXECUTE format('CREATE OPERATOR norva_pg.+ (LEFTARG = %s, RIGHTARG = %s, FUNCTION = norva_pg.dates_added)', d, e);
+    END LOOP;
+  END LOOP;
+END $$;
+
+-- A text meeting a number compares as a number, as on Oracle: read with the session's decimal
+-- character (NLS_NUMERIC_CHARACTERS), so that '7,5' is 7.5 where the decimal character is ','.
+CREATE FUNCTION norva_pg.text_number(a text) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT (CASE WHEN pg_catalog.current_setting('norva.nls_decimal', true) = ','
+               THEN pg_catalog.translate(a, ',.', '.,') ELSE a END)::numeric $$;
 DO $$
 DECLARE
   op text;
@@ -54,12 +110,12 @@ BEGIN
   FOR k IN 1 .. 6 LOOP
     op := ops[k];
     fn := 'text_number_' || names[k];
-    EXECUTE format('CREATE FUNCTION norva_pg.%s(a text, b numeric) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE '
-                   'AS $f$ SELECT a::numeric OPERATOR(pg_catalog.%s) b $f$', fn, op);
+    EXECUTE format('CREATE FUNCTION norva_pg.%s(a text, b numeric) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE '
+                   'AS $f$ SELECT norva_pg.text_number(a) OPERATOR(pg_catalog.%s) b $f$', fn, op);
     EXECUTE format('CREATE OPERATOR norva_pg.%s (LEFTARG = text, RIGHTARG = numeric, FUNCTION = norva_pg.%s)', op, fn);
     fn := 'number_text_' || names[k];
-    EXECUTE format('CREATE FUNCTION norva_pg.%s(a numeric, b text) RETURNS boolean LANGUAGE sql IMMUTABLE PARALLEL SAFE '
-                   'AS $f$ SELECT a OPERATOR(pg_catalog.%s) b::numeric $f$', fn, op);
+    EXECUTE format('CREATE FUNCTION norva_pg.%s(a numeric, b text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE '
+                   'AS $f$ SELECT a OPERATOR(pg_catalog.%s) norva_pg.text_number(b) $f$', fn, op);
     EXECUTE format('CREATE OPERATOR norva_pg.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.%s)', op, fn);
   END LOOP;
 END $$;

@@ -652,8 +652,13 @@ class Writer {
     }
     const bool dotted = Prev(i, ".");
     const std::string& w = x.upper;
-    if (!dotted && !Next(i, "(") && (w == "SYSDATE" || w == "SYSTIMESTAMP")) {
-      out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (w == "SYSDATE" ? "::oracle.date" : "::timestamp"));
+    if (!dotted && !Next(i, "(") && (w == "SYSDATE" || w == "SYSTIMESTAMP" || w == "CURRENT_DATE" || w == "CURRENT_TIMESTAMP")) {
+      const bool date = w == "SYSDATE" || w == "CURRENT_DATE";
+      out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (date ? "::oracle.date" : "::timestamp"));
+      return;
+    }
+    if (!dotted && Next(i, "(") && (w == "GREATEST" || w == "LEAST")) {  // NULL when an argument is NULL
+      out_.push_back("oracle." + Lower(w));
       return;
     }
     if (!dotted && w == "USER" && !Next(i, ".") && !Next(i, "(")) {
