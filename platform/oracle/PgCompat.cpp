@@ -120,6 +120,26 @@ BEGIN
   END LOOP;
 END $$;
 
+-- ROWNUM over a join: the rows are counted as the server makes them, one count a block of the
+-- statement, started again by every statement.
+CREATE FUNCTION norva_pg.rownum_advance(name text, keep bigint) RETURNS bigint LANGUAGE plpgsql VOLATILE COST 100000 AS $$
+DECLARE
+  stamp text := pg_catalog.statement_timestamp()::text;
+  kept text := pg_catalog.current_setting(name, true);
+  n bigint := 0;
+BEGIN
+  IF kept IS NOT NULL AND pg_catalog.split_part(kept, '|', 1) = stamp THEN n := pg_catalog.split_part(kept, '|', 2)::bigint; END IF;
+  IF n >= keep THEN RETURN NULL; END IF;
+  PERFORM pg_catalog.set_config(name, stamp || '|' || (n + 1), false);
+  RETURN n + 1;
+END $$;
+CREATE FUNCTION norva_pg.rownum_keep(block integer, keep bigint) RETURNS boolean LANGUAGE sql VOLATILE COST 100000
+  AS $$ SELECT norva_pg.rownum_advance('norva.rownum_' || block, keep) IS NOT NULL $$;
+CREATE FUNCTION norva_pg.rownum_count(block integer) RETURNS bigint LANGUAGE sql VOLATILE
+  AS $$ SELECT pg_catalog.split_part(pg_catalog.current_setting('norva.rownum_' || block, true), '|', 2)::bigint $$;
+CREATE FUNCTION norva_pg.rownum_next(block integer) RETURNS bigint LANGUAGE sql VOLATILE
+  AS $$ SELECT norva_pg.rownum_advance('norva.rownum_next_' || block, NULL) $$;
+
 -- The schemas' versions, by schema file.
 CREATE TABLE norva_pg.schema_version (file text PRIMARY KEY, version integer NOT NULL);
 -- The session tables (global temporary tables), made by every session that opens.

@@ -255,10 +255,11 @@ class RownumBlocks {
     if (from == e || where == e || where < from) return;
     size_t whereEnd = e;
     for (const char* word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(word));
-    // one FROM item
+    // one FROM item, or a join
+    bool joined = false;
     for (size_t i = from + 1; i < where; ++i) {
       if (t_[i].IsSymbol("(")) i = Closing(t_, i);
-      else if (t_[i].IsSymbol(",") || t_[i].Is("JOIN")) return;
+      else if (t_[i].IsSymbol(",") || t_[i].Is("JOIN")) joined = true;
     }
     auto ands = AtTop(t_, where + 1, whereEnd, [](const Token& x, size_t) { return x.Is("AND"); });
     ands.push_back(whereEnd);
@@ -285,6 +286,7 @@ class RownumBlocks {
       kept.push_back(std::move(c));
     }
     if (limits.empty()) return;
+    if (joined) return Joined(s, from, where, whereEnd, kept, limits);
     // the item and its alias
     std::vector<Token> item(t_.begin() + static_cast<long>(from + 1), t_.begin() + static_cast<long>(where));
     if (item.empty()) return;
@@ -310,13 +312,8 @@ class RownumBlocks {
         out.push_back(Symbol(")"));
       }
     }
-    out.push_back(Symbol("LIMIT GREATEST(0, LEAST("));
-    for (size_t k = 0; k < limits.size(); ++k) {  // a NULL limit keeps every row
-      out.push_back(Symbol(k ? ", COALESCE((" : "COALESCE(("));
-      out.insert(out.end(), limits[k].begin(), limits[k].end());
-      out.push_back(Symbol("), 9223372036854775807)"));
-    }
-    out.push_back(Symbol("))::bigint"));
+    out.push_back(Symbol("LIMIT"));
+    Count(limits, out);
     out.push_back(Symbol(")"));
     out.push_back(alias);
     // ROWNUM elsewhere in the block: the row's number among those read
@@ -337,7 +334,47 @@ class RownumBlocks {
     t_ = std::move(rebuilt);
   }
 
+  // How many rows the conditions keep.
+  static void Count(const std::vector<std::vector<Token>>& limits, std::vector<Token>& out) {
+    out.push_back(Symbol("GREATEST(0, LEAST("));
+    for (size_t k = 0; k < limits.size(); ++k) {  // a NULL limit keeps every row
+      out.push_back(Symbol(k ? ", COALESCE((" : "COALESCE(("));
+      out.insert(out.end(), limits[k].begin(), limits[k].end());
+      out.push_back(Symbol("), 9223372036854775807)"));
+    }
+    out.push_back(Symbol("))::bigint"));
+  }
+
+  // Over a join, the rows that meet the block's other conditions are counted as the server makes
+  // them, and those past the count are left out; ROWNUM in the select list is the row's count.
+  void Joined(size_t s, size_t from, size_t where, size_t whereEnd, const std::vector<std::vector<Token>>& kept,
+              const std::vector<std::vector<Token>>& limits) {
+    const std::string block = std::to_string(++joinedBlocks_);
+    std::vector<Token> head;
+    for (size_t i = s; i < from; ++i) {
+      if (t_[i].Is("ROWNUM") && !(i > 0 && t_[i - 1].IsSymbol("."))) head.push_back(Symbol("norva_pg.rownum_count(" + block + ")"));
+      else head.push_back(t_[i]);
+    }
+    std::vector<Token> out{Word("WHERE")};
+    for (const auto& c : kept) {
+      out.push_back(Symbol("("));
+      out.insert(out.end(), c.begin(), c.end());
+      out.push_back(Symbol(")"));
+      out.push_back(Word("AND"));
+    }
+    out.push_back(Symbol("norva_pg.rownum_keep(" + block + ","));
+    Count(limits, out);
+    out.push_back(Symbol(")"));
+    std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(s));
+    rebuilt.insert(rebuilt.end(), head.begin(), head.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(from), t_.begin() + static_cast<long>(where));
+    rebuilt.insert(rebuilt.end(), out.begin(), out.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(whereEnd), t_.end());
+    t_ = std::move(rebuilt);
+  }
+
   std::vector<Token> t_;
+  int joinedBlocks_ = 0;
 };
 
 // ---- NULL in the branches of a UNION ----
@@ -670,7 +707,11 @@ class Writer {
       if (Prev(i, "WHERE") || Prev(i, "AND") || Prev(i, "OR") || Next(i, "<") || Next(i, ">") || Next(i, "=") ||
           Prev(i, "<") || Prev(i, ">") || Prev(i, "=") || Prev(i, ">=") || Prev(i, "<=") || Next(i, "<=") || Next(i, ">="))
         Unsupported("ROWNUM in this condition");
-      out_.push_back("row_number() OVER ()");  // the row's number, in the order rows are read
+      // the row's number, in the order rows are read; inside an aggregate, counted row by row
+      const bool aggregated = i >= 2 && Prev(i, "(") &&
+                              (t_[i - 2].Is("MAX") || t_[i - 2].Is("MIN") || t_[i - 2].Is("SUM") || t_[i - 2].Is("AVG") ||
+                               t_[i - 2].Is("COUNT"));
+      out_.push_back(aggregated ? "norva_pg.rownum_next(" + std::to_string(++aggregatedRownums_) + ")" : "row_number() OVER ()");
       return;
     }
     if (!dotted && RoutineCall(i)) return;
@@ -747,6 +788,7 @@ class Writer {
   std::set<int> fromAt_;    // depths whose block is in its FROM clause
   std::set<int> derived_;   // depths of the subqueries in FROM being written
   int derivedCount_ = 0;
+  int aggregatedRownums_ = 0;
   int depth_ = 0;
   bool writes_ = false;
 };
