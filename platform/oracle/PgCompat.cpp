@@ -95,6 +95,19 @@ BEGIN
   END LOOP;
 END $$;
 
+-- AVG of numbers to 38 significant digits, as the division; ROUND and TRUNC to a number of
+-- places given as any number (its integer part, within the places a NUMBER has).
+CREATE FUNCTION norva_pg.avg_step(s numeric[], v numeric) RETURNS numeric[] LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN v IS NULL THEN s ELSE ARRAY[s[1] OPERATOR(pg_catalog.+) v, s[2] OPERATOR(pg_catalog.+) 1] END $$;
+CREATE FUNCTION norva_pg.avg_final(s numeric[]) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN s[2] = 0 THEN NULL ELSE norva_pg.divide(s[1], s[2]) END $$;
+CREATE AGGREGATE norva_pg.avg(numeric) (SFUNC = norva_pg.avg_step, STYPE = numeric[], FINALFUNC = norva_pg.avg_final,
+  INITCOND = '{0,0}', PARALLEL = SAFE);
+CREATE FUNCTION norva_pg.round(n numeric, places numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.round(n, LEAST(GREATEST(pg_catalog.trunc(places), -130), 130)::integer) $$;
+CREATE FUNCTION norva_pg.trunc(n numeric, places numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT pg_catalog.trunc(n, LEAST(GREATEST(pg_catalog.trunc(places), -130), 130)::integer) $$;
+
 -- A text meeting a number compares as a number, as on Oracle: read with the session's decimal
 -- character (NLS_NUMERIC_CHARACTERS), so that '7,5' is 7.5 where the decimal character is ','.
 CREATE FUNCTION norva_pg.text_number(a text) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$

@@ -683,6 +683,9 @@ class Writer {
         return;
       case TokenKind::Word:
         break;
+      case TokenKind::Number:  // an integer past int4 is a NUMBER, not the server's bigint that overflows
+        out_.push_back(x.text.size() > 9 && x.text.find_first_of(".eE") == std::string::npos ? x.text + "::numeric" : x.text);
+        return;
       default:
         out_.push_back(x.text);
         return;
