@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "Nls.h"
+#include "Database.h"
 #include "Routines.h"
 #include "Session.h"
 #include "StatementChecks.h"
@@ -12,6 +14,22 @@
 namespace oracle::pg {
 
 namespace {
+
+// TO_DATE of a literal or a bound text with a given model, read before the statement runs as the
+// embedded file reads it: RR and Y take the session clock's century and decade, and a text the
+// model does not fit raises Oracle's own error.
+constexpr const char* kToDate = "ORA$TO_DATE";
+const bool kToDateAdded = [] {
+  Routine r;
+  r.name = kToDate;
+  r.minArgs = r.maxArgs = 2;
+  r.body = [](RoutineCall& c) {
+    if (c.Arg(0).IsNull() || c.Arg(1).IsNull()) return Value::Null();
+    return Value::FromDate(ParseDate(c.Text(0), c.Text(1), Nls{}, c.session.Clock().Now()));
+  };
+  Routines::Instance().Add(std::move(r));
+  return true;
+}();
 
 [[noreturn]] void Unsupported(const std::string& what) {
   throw Error(600, "ORA-00600: internal error code, arguments: [" + what + " is not supported by the server target]");
@@ -716,6 +734,12 @@ class Writer {
                                t_[i - 2].Is("COUNT"));
       out_.push_back(aggregated ? "norva_pg.rownum_next(" + std::to_string(++aggregatedRownums_) + ")" : "row_number() OVER ()");
       return;
+    }
+    if (!dotted && w == "TO_DATE" && Next(i, "(")) {
+      if (kToDateAdded && PrecomputedCall(i, i + 1, *Routines::Instance().Find(kToDate), kToDate)) {
+        out_.back() += "::oracle.date";
+        return;
+      }
     }
     if (!dotted && RoutineCall(i)) return;
     if (dotted && (w == "NEXTVAL" || w == "CURRVAL")) {
