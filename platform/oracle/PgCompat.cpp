@@ -108,6 +108,36 @@ CREATE FUNCTION norva_pg.round(n numeric, places numeric) RETURNS numeric LANGUA
 CREATE FUNCTION norva_pg.trunc(n numeric, places numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT pg_catalog.trunc(n, LEAST(GREATEST(pg_catalog.trunc(places), -130), 130)::integer) $$;
 
+-- ADD_MONTHS as Oracle's: the last day of a month gives the last day, the time of day is kept and
+-- a year past -4712..9999 or 0 is ORA-01841.
+CREATE FUNCTION norva_pg.add_months(d timestamp, months numeric) RETURNS timestamp LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE
+  y integer := EXTRACT(year FROM d);
+  m integer := EXTRACT(month FROM d);
+  day integer := EXTRACT(day FROM d);
+  total numeric;
+  last integer;
+BEGIN
+  IF d IS NULL OR months IS NULL THEN RETURN NULL; END IF;
+  total := y::numeric * 12 + (m - 1) + pg_catalog.trunc(months);
+  IF total < 12 OR total >= 12 * 10000 THEN
+    RAISE EXCEPTION 'ORA-01841: (full) year must be between -4713 and +9999, and not be 0';
+  END IF;
+  last := EXTRACT(day FROM pg_catalog.date_trunc('month', d) + interval '1 month' - interval '1 day');
+  y := pg_catalog.div(total, 12);
+  m := pg_catalog.mod(total, 12) + 1;
+  IF day = last OR day > EXTRACT(day FROM pg_catalog.make_date(y, m, 1) + interval '1 month' - interval '1 day') THEN
+    day := EXTRACT(day FROM pg_catalog.make_date(y, m, 1) + interval '1 month' - interval '1 day');
+  END IF;
+  RETURN pg_catalog.make_date(y, m, day) + d::time;
+END $$;
+CREATE FUNCTION norva_pg.currval(sequence text) RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
+  RETURN pg_catalog.currval(sequence::regclass);
+EXCEPTION WHEN undefined_table OR object_not_in_prerequisite_state THEN
+  RAISE EXCEPTION 'ORA-08002: sequence %.CURRVAL is not yet defined in this session', pg_catalog.upper(sequence);
+END $$;
+
 -- A text meeting a number compares as a number, as on Oracle: read with the session's decimal
 -- character (NLS_NUMERIC_CHARACTERS), so that '7,5' is 7.5 where the decimal character is ','.
 CREATE FUNCTION norva_pg.text_number(a text) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$

@@ -10,6 +10,7 @@
 #include "Routines.h"
 #include "Session.h"
 #include "StatementChecks.h"
+#include "Translator.h"
 
 namespace oracle::pg {
 
@@ -719,6 +720,10 @@ class Writer {
       out_.push_back("oracle." + Lower(w));
       return;
     }
+    if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {
+      out_.push_back("norva_pg.add_months");
+      return;
+    }
     if (!dotted && w == "USER" && !Next(i, ".") && !Next(i, "(")) {
       out_.push_back("'" + user_ + "'");
       return;
@@ -756,7 +761,7 @@ class Writer {
       }
       for (const std::string& p : parts) name += (name.empty() ? "" : ".") + p;
       if (w == "NEXTVAL") writes_ = true;
-      out_.push_back(std::string(w == "NEXTVAL" ? "nextval" : "currval") + "('" + name + "')");
+      out_.push_back(std::string(w == "NEXTVAL" ? "nextval" : "norva_pg.currval") + "('" + name + "')");
       if (Next(i, "@")) Unsupported("the database link " + (i + 2 < t_.size() ? t_[i + 2].upper : std::string()));
       return;
     }
@@ -878,11 +883,11 @@ std::vector<Token> ListaggAsStringAgg(std::vector<Token> t) {
     if (commas.empty()) out.push_back(Word("NULL"));  // no separator
     else out.insert(out.end(), t.begin() + static_cast<long>(valueEnd + 1), t.begin() + static_cast<long>(close));
     size_t end = close + 1;
-    if (end + 2 < t.size() && t[end].Is("WITHIN") && t[end + 1].Is("GROUP") && t[end + 2].IsSymbol("(")) {
-      const size_t groupClose = Closing(t, end + 2);
-      out.insert(out.end(), t.begin() + static_cast<long>(end + 3), t.begin() + static_cast<long>(groupClose));
-      end = groupClose + 1;
-    }
+    if (!(end + 2 < t.size() && t[end].Is("WITHIN") && t[end + 1].Is("GROUP") && t[end + 2].IsSymbol("(")))
+      throw Error(2000, "ORA-02000: missing WITHIN keyword");
+    const size_t groupClose = Closing(t, end + 2);
+    out.insert(out.end(), t.begin() + static_cast<long>(end + 3), t.begin() + static_cast<long>(groupClose));
+    end = groupClose + 1;
     out.push_back(Symbol(")"));
     t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
     t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
@@ -1253,6 +1258,14 @@ std::string TemporaryTableOf(const std::string& qualified) {
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
+  int depth = 0, signs = 0;  // refused before the server's parser runs out of its stack
+  for (const Token& x : tokens) {
+    signs = x.IsSymbol("-") || x.IsSymbol("+") ? signs + 1 : 0;
+    if (x.IsSymbol("(") || x.Is("CASE")) ++depth;
+    else if (x.IsSymbol(")") || x.Is("END")) --depth;
+    if (depth + signs > kMaxNesting)
+      throw Error(36, "ORA-00036: maximum number of recursive SQL levels (" + std::to_string(kMaxNesting) + ") exceeded");
+  }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
              unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
   if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls) return Writer(tokens, user).Run();
