@@ -5,13 +5,32 @@
 #include <map>
 #include <set>
 
+#include "Nls.h"
+#include "Database.h"
 #include "Routines.h"
 #include "Session.h"
 #include "StatementChecks.h"
+#include "Translator.h"
 
 namespace oracle::pg {
 
 namespace {
+
+// TO_DATE of a literal or a bound text with a given model, read before the statement runs as the
+// embedded file reads it: RR and Y take the session clock's century and decade, and a text the
+// model does not fit raises Oracle's own error.
+constexpr const char* kToDate = "ORA$TO_DATE";
+const bool kToDateAdded = [] {
+  Routine r;
+  r.name = kToDate;
+  r.minArgs = r.maxArgs = 2;
+  r.body = [](RoutineCall& c) {
+    if (c.Arg(0).IsNull() || c.Arg(1).IsNull()) return Value::Null();
+    return Value::FromDate(ParseDate(c.Text(0), c.Text(1), Nls{}, c.session.Clock().Now()));
+  };
+  Routines::Instance().Add(std::move(r));
+  return true;
+}();
 
 [[noreturn]] void Unsupported(const std::string& what) {
   throw Error(600, "ORA-00600: internal error code, arguments: [" + what + " is not supported by the server target]");
@@ -255,10 +274,11 @@ class RownumBlocks {
     if (from == e || where == e || where < from) return;
     size_t whereEnd = e;
     for (const char* word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(word));
-    // one FROM item
+    // one FROM item, or a join
+    bool joined = false;
     for (size_t i = from + 1; i < where; ++i) {
       if (t_[i].IsSymbol("(")) i = Closing(t_, i);
-      else if (t_[i].IsSymbol(",") || t_[i].Is("JOIN")) return;
+      else if (t_[i].IsSymbol(",") || t_[i].Is("JOIN")) joined = true;
     }
     auto ands = AtTop(t_, where + 1, whereEnd, [](const Token& x, size_t) { return x.Is("AND"); });
     ands.push_back(whereEnd);
@@ -285,6 +305,7 @@ class RownumBlocks {
       kept.push_back(std::move(c));
     }
     if (limits.empty()) return;
+    if (joined) return Joined(s, from, where, whereEnd, kept, limits);
     // the item and its alias
     std::vector<Token> item(t_.begin() + static_cast<long>(from + 1), t_.begin() + static_cast<long>(where));
     if (item.empty()) return;
@@ -310,13 +331,8 @@ class RownumBlocks {
         out.push_back(Symbol(")"));
       }
     }
-    out.push_back(Symbol("LIMIT GREATEST(0, LEAST("));
-    for (size_t k = 0; k < limits.size(); ++k) {  // a NULL limit keeps every row
-      out.push_back(Symbol(k ? ", COALESCE((" : "COALESCE(("));
-      out.insert(out.end(), limits[k].begin(), limits[k].end());
-      out.push_back(Symbol("), 9223372036854775807)"));
-    }
-    out.push_back(Symbol("))::bigint"));
+    out.push_back(Symbol("LIMIT"));
+    Count(limits, out);
     out.push_back(Symbol(")"));
     out.push_back(alias);
     // ROWNUM elsewhere in the block: the row's number among those read
@@ -337,7 +353,47 @@ class RownumBlocks {
     t_ = std::move(rebuilt);
   }
 
+  // How many rows the conditions keep.
+  static void Count(const std::vector<std::vector<Token>>& limits, std::vector<Token>& out) {
+    out.push_back(Symbol("GREATEST(0, LEAST("));
+    for (size_t k = 0; k < limits.size(); ++k) {  // a NULL limit keeps every row
+      out.push_back(Symbol(k ? ", COALESCE((" : "COALESCE(("));
+      out.insert(out.end(), limits[k].begin(), limits[k].end());
+      out.push_back(Symbol("), 9223372036854775807)"));
+    }
+    out.push_back(Symbol("))::bigint"));
+  }
+
+  // Over a join, the rows that meet the block's other conditions are counted as the server makes
+  // them, and those past the count are left out; ROWNUM in the select list is the row's count.
+  void Joined(size_t s, size_t from, size_t where, size_t whereEnd, const std::vector<std::vector<Token>>& kept,
+              const std::vector<std::vector<Token>>& limits) {
+    const std::string block = std::to_string(++joinedBlocks_);
+    std::vector<Token> head;
+    for (size_t i = s; i < from; ++i) {
+      if (t_[i].Is("ROWNUM") && !(i > 0 && t_[i - 1].IsSymbol("."))) head.push_back(Symbol("norva_pg.rownum_count(" + block + ")"));
+      else head.push_back(t_[i]);
+    }
+    std::vector<Token> out{Word("WHERE")};
+    for (const auto& c : kept) {
+      out.push_back(Symbol("("));
+      out.insert(out.end(), c.begin(), c.end());
+      out.push_back(Symbol(")"));
+      out.push_back(Word("AND"));
+    }
+    out.push_back(Symbol("norva_pg.rownum_keep(" + block + ","));
+    Count(limits, out);
+    out.push_back(Symbol(")"));
+    std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(s));
+    rebuilt.insert(rebuilt.end(), head.begin(), head.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(from), t_.begin() + static_cast<long>(where));
+    rebuilt.insert(rebuilt.end(), out.begin(), out.end());
+    rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(whereEnd), t_.end());
+    t_ = std::move(rebuilt);
+  }
+
   std::vector<Token> t_;
+  int joinedBlocks_ = 0;
 };
 
 // ---- NULL in the branches of a UNION ----
@@ -646,14 +702,26 @@ class Writer {
         return;
       case TokenKind::Word:
         break;
+      case TokenKind::Number:  // an integer past int4 is a NUMBER, not the server's bigint that overflows
+        out_.push_back(x.text.size() > 9 && x.text.find_first_of(".eE") == std::string::npos ? x.text + "::numeric" : x.text);
+        return;
       default:
         out_.push_back(x.text);
         return;
     }
     const bool dotted = Prev(i, ".");
     const std::string& w = x.upper;
-    if (!dotted && !Next(i, "(") && (w == "SYSDATE" || w == "SYSTIMESTAMP")) {
-      out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (w == "SYSDATE" ? "::oracle.date" : "::timestamp"));
+    if (!dotted && !Next(i, "(") && (w == "SYSDATE" || w == "SYSTIMESTAMP" || w == "CURRENT_DATE" || w == "CURRENT_TIMESTAMP")) {
+      const bool date = w == "SYSDATE" || w == "CURRENT_DATE";
+      out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (date ? "::oracle.date" : "::timestamp"));
+      return;
+    }
+    if (!dotted && Next(i, "(") && (w == "GREATEST" || w == "LEAST")) {  // NULL when an argument is NULL
+      out_.push_back("oracle." + Lower(w));
+      return;
+    }
+    if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {
+      out_.push_back("norva_pg.add_months");
       return;
     }
     if (!dotted && w == "USER" && !Next(i, ".") && !Next(i, "(")) {
@@ -665,8 +733,18 @@ class Writer {
       if (Prev(i, "WHERE") || Prev(i, "AND") || Prev(i, "OR") || Next(i, "<") || Next(i, ">") || Next(i, "=") ||
           Prev(i, "<") || Prev(i, ">") || Prev(i, "=") || Prev(i, ">=") || Prev(i, "<=") || Next(i, "<=") || Next(i, ">="))
         Unsupported("ROWNUM in this condition");
-      out_.push_back("row_number() OVER ()");  // the row's number, in the order rows are read
+      // the row's number, in the order rows are read; inside an aggregate, counted row by row
+      const bool aggregated = i >= 2 && Prev(i, "(") &&
+                              (t_[i - 2].Is("MAX") || t_[i - 2].Is("MIN") || t_[i - 2].Is("SUM") || t_[i - 2].Is("AVG") ||
+                               t_[i - 2].Is("COUNT"));
+      out_.push_back(aggregated ? "norva_pg.rownum_next(" + std::to_string(++aggregatedRownums_) + ")" : "row_number() OVER ()");
       return;
+    }
+    if (!dotted && w == "TO_DATE" && Next(i, "(")) {
+      if (kToDateAdded && PrecomputedCall(i, i + 1, *Routines::Instance().Find(kToDate), kToDate)) {
+        out_.back() += "::oracle.date";
+        return;
+      }
     }
     if (!dotted && RoutineCall(i)) return;
     if (dotted && (w == "NEXTVAL" || w == "CURRVAL")) {
@@ -683,7 +761,7 @@ class Writer {
       }
       for (const std::string& p : parts) name += (name.empty() ? "" : ".") + p;
       if (w == "NEXTVAL") writes_ = true;
-      out_.push_back(std::string(w == "NEXTVAL" ? "nextval" : "currval") + "('" + name + "')");
+      out_.push_back(std::string(w == "NEXTVAL" ? "nextval" : "norva_pg.currval") + "('" + name + "')");
       if (Next(i, "@")) Unsupported("the database link " + (i + 2 < t_.size() ? t_[i + 2].upper : std::string()));
       return;
     }
@@ -742,6 +820,7 @@ class Writer {
   std::set<int> fromAt_;    // depths whose block is in its FROM clause
   std::set<int> derived_;   // depths of the subqueries in FROM being written
   int derivedCount_ = 0;
+  int aggregatedRownums_ = 0;
   int depth_ = 0;
   bool writes_ = false;
 };
@@ -804,11 +883,11 @@ std::vector<Token> ListaggAsStringAgg(std::vector<Token> t) {
     if (commas.empty()) out.push_back(Word("NULL"));  // no separator
     else out.insert(out.end(), t.begin() + static_cast<long>(valueEnd + 1), t.begin() + static_cast<long>(close));
     size_t end = close + 1;
-    if (end + 2 < t.size() && t[end].Is("WITHIN") && t[end + 1].Is("GROUP") && t[end + 2].IsSymbol("(")) {
-      const size_t groupClose = Closing(t, end + 2);
-      out.insert(out.end(), t.begin() + static_cast<long>(end + 3), t.begin() + static_cast<long>(groupClose));
-      end = groupClose + 1;
-    }
+    if (!(end + 2 < t.size() && t[end].Is("WITHIN") && t[end + 1].Is("GROUP") && t[end + 2].IsSymbol("(")))
+      throw Error(2000, "ORA-02000: missing WITHIN keyword");
+    const size_t groupClose = Closing(t, end + 2);
+    out.insert(out.end(), t.begin() + static_cast<long>(end + 3), t.begin() + static_cast<long>(groupClose));
+    end = groupClose + 1;
     out.push_back(Symbol(")"));
     t.erase(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(end));
     t.insert(t.begin() + static_cast<long>(i), out.begin(), out.end());
@@ -1179,6 +1258,14 @@ std::string TemporaryTableOf(const std::string& qualified) {
 Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
+  int depth = 0, signs = 0;  // refused before the server's parser runs out of its stack
+  for (const Token& x : tokens) {
+    signs = x.IsSymbol("-") || x.IsSymbol("+") ? signs + 1 : 0;
+    if (x.IsSymbol("(") || x.Is("CASE")) ++depth;
+    else if (x.IsSymbol(")") || x.Is("END")) --depth;
+    if (depth + signs > kMaxNesting)
+      throw Error(36, "ORA-00036: maximum number of recursive SQL levels (" + std::to_string(kMaxNesting) + ") exceeded");
+  }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
              unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
   if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls) return Writer(tokens, user).Run();

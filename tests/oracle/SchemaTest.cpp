@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "oracle/SqliteSession.h"
+#include "ServerDatabase.h"
 #include "TestSupport.h"
 
 namespace oracle::test {
@@ -78,6 +79,7 @@ std::string Contents(Session& s) {
 // The first new database of a program is built from the schema files and kept; the next ones,
 // in memory or in a new file, start as a copy of it and hold the same.
 TEST(SchemaTest, NewDatabasesAfterTheFirstAreCopiesOfIt) {
+  if (!ServerUnderTest().empty()) GTEST_SKIP() << "the embedded file's seeded copies";
   const std::string folder = TempPath("tmpdir");
   std::filesystem::create_directories(folder);
   const char* before = std::getenv("TMPDIR");

@@ -22,13 +22,15 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.sql; }
 class SemanticsTest : public SharedSessionTest<Case> {
  protected:
   static void SetUpTestSuite() {
-    Open({"CREATE TABLE NORVA.T_SEM (ID NUMBER(10) PRIMARY KEY, GRUPO VARCHAR2(10), V NUMBER(15,2), B BLOB, C CLOB, D DATE)",
-          "INSERT INTO NORVA.T_SEM (ID, GRUPO, V, C, D) VALUES (1, 'A', 10, 'ação', TO_DATE('15/03/2024 10:30:00','DD/MM/YYYY HH24:MI:SS'))",
-          "INSERT INTO NORVA.T_SEM (ID, GRUPO, V) VALUES (2, 'A', NULL)",
-          "INSERT INTO NORVA.T_SEM (ID, GRUPO, V) VALUES (3, 'B', 2.5)",
-          "INSERT INTO NORVA.T_SEM (ID, GRUPO, V) VALUES (4, 'B', 7)"});
+    // every row written once, so that the rows are read in the order they were inserted
+    Open({"CREATE TABLE NORVA.T_SEM (ID NUMBER(10) PRIMARY KEY, GRUPO VARCHAR2(10), V NUMBER(15,2), B BLOB, C CLOB, D DATE)"});
     std::vector<Bind> b{{"B", Value::FromBlob(std::string("a\0\xC3\xA7\xFF", 5))}};
-    s_->Execute("UPDATE NORVA.T_SEM SET B = :B WHERE ID = 1", b);
+    s_->Execute("INSERT INTO NORVA.T_SEM (ID, GRUPO, V, B, C, D) VALUES (1, 'A', 10, :B, 'ação', "
+                "TO_DATE('15/03/2024 10:30:00','DD/MM/YYYY HH24:MI:SS'))", b);
+    for (const char* sql : {"INSERT INTO NORVA.T_SEM (ID, GRUPO, V) VALUES (2, 'A', NULL)",
+                            "INSERT INTO NORVA.T_SEM (ID, GRUPO, V) VALUES (3, 'B', 2.5)",
+                            "INSERT INTO NORVA.T_SEM (ID, GRUPO, V) VALUES (4, 'B', 7)"})
+      s_->Execute(sql);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "oracle/Database.h"
+#include "oracle/PgDialect.h"
 
 namespace oracle::test {
 
@@ -56,9 +57,10 @@ std::string FreshServerDatabase() {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   PGconn* admin = Admin();
-  // one template per schema version, made by the first test program that needs it
+  // one template per schema version and server objects, made by the first test program that needs it
+  const std::string identity = BuiltSchemaIdentity() + pg::CompatibilitySql() + pg::ServerRoutinesSql();
   const std::string tpl = "norva_test_template_" + std::to_string(BuiltSchemaVersion()) + "_" +
-                          std::to_string(std::hash<std::string>()(BuiltSchemaIdentity()) % 1000000007);
+                          std::to_string(std::hash<std::string>()(identity) % 1000000007);
   static const bool ready = [&] {
     Run(admin, "SELECT pg_advisory_lock(72720002)");
     PGresult* r = PQexec(admin, ("SELECT 1 FROM pg_database WHERE datname = '" + tpl + "'").c_str());
