@@ -195,6 +195,53 @@ TEST_F(Stations, ANumberDrawnInARolledBackTransactionIsNotHandedOutAgain) {
   EXPECT_GT(Numbers(second.out)[0], Numbers(first.out)[0]);
 }
 
+// A station keeps the statements it runs again prepared on the server: another station's change of
+// the table they read, a key taken and a Null in place of a value come back as on a first run.
+TEST_F(Stations, StatementsKeptPreparedFollowAnotherStationsChangeOfTheirTable) {
+  using oracle::Value;
+  auto mine = oracle::OpenSession(uri_), other = oracle::OpenSession(uri_);
+  mine->Execute("CREATE TABLE NORVA.T_PREPARADA (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(20))");
+  const char* insert = "INSERT INTO NORVA.T_PREPARADA (ID, NOME) VALUES (:ID, :NOME)";
+  std::vector<oracle::Bind> row{{"ID", Value::FromInteger(0)}, {"NOME", Value::FromText("x")}};
+  for (int id = 1; id <= 3; ++id) {
+    row[0].value = Value::FromInteger(id);
+    mine->Execute(insert, row);
+  }
+  row[0].value = Value::FromInteger(2);
+  mine->StartTransaction();
+  try {
+    mine->Execute(insert, row);
+    ADD_FAILURE() << "a key taken went in";
+  } catch (const oracle::Error& e) {
+    EXPECT_EQ(e.Code(), 1);
+    EXPECT_THAT(std::string(e.what()), HasSubstr("ORA-00001: unique constraint (NORVA."));
+  }
+  row[0].value = Value::FromInteger(4);
+  row[1].value = Value::Null();
+  mine->Execute(insert, row);
+  mine->Commit();
+  const char* select = "SELECT * FROM NORVA.T_PREPARADA WHERE ID = :ID";
+  std::vector<oracle::Bind> key{{"ID", Value::FromInteger(1)}};
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(mine->Execute(select, key)->Columns().size(), 2u);
+  other->Execute("ALTER TABLE NORVA.T_PREPARADA ADD (OBS VARCHAR2(10))");
+  other->Execute("UPDATE NORVA.T_PREPARADA SET OBS = 'nova' WHERE ID = 1");
+  for (bool inTransaction : {true, false}) {
+    if (inTransaction) mine->StartTransaction();
+    auto c = mine->Execute(select, key);
+    ASSERT_TRUE(c->Next());
+    ASSERT_EQ(c->Columns().size(), 3u);
+    EXPECT_EQ(c->Get(2).text, "nova");
+    c.reset();
+    if (inTransaction) mine->Commit();
+  }
+  key[0].value = Value::FromInteger(4);
+  auto c = mine->Execute("SELECT NVL(NOME, '-') FROM NORVA.T_PREPARADA WHERE ID = :ID", key);
+  ASSERT_TRUE(c->Next());
+  EXPECT_EQ(c->Get(0).text, "-");
+  c.reset();
+  mine->Execute("DROP TABLE NORVA.T_PREPARADA");
+}
+
 // The webhooks' and the checkout's connections open from the host's hand-over a session of their
 // own on the server, with the role of the installation's settings.
 TEST_F(Stations, TheIntegrationsOpenASecondSessionOnTheServerFromTheHandOver) {
