@@ -40,6 +40,7 @@ const Libpq& Pq() {
     l.PQerrorMessage = reinterpret_cast<decltype(&::PQerrorMessage)>(Load(handle, "PQerrorMessage"));
     l.PQexec = reinterpret_cast<decltype(&::PQexec)>(Load(handle, "PQexec"));
     l.PQexecParams = reinterpret_cast<decltype(&::PQexecParams)>(Load(handle, "PQexecParams"));
+    l.PQexecPrepared = reinterpret_cast<decltype(&::PQexecPrepared)>(Load(handle, "PQexecPrepared"));
     l.PQfinish = reinterpret_cast<decltype(&::PQfinish)>(Load(handle, "PQfinish"));
     l.PQfmod = reinterpret_cast<decltype(&::PQfmod)>(Load(handle, "PQfmod"));
     l.PQfname = reinterpret_cast<decltype(&::PQfname)>(Load(handle, "PQfname"));
@@ -50,6 +51,7 @@ const Libpq& Pq() {
     l.PQgetvalue = reinterpret_cast<decltype(&::PQgetvalue)>(Load(handle, "PQgetvalue"));
     l.PQnfields = reinterpret_cast<decltype(&::PQnfields)>(Load(handle, "PQnfields"));
     l.PQntuples = reinterpret_cast<decltype(&::PQntuples)>(Load(handle, "PQntuples"));
+    l.PQprepare = reinterpret_cast<decltype(&::PQprepare)>(Load(handle, "PQprepare"));
     l.PQresultErrorField = reinterpret_cast<decltype(&::PQresultErrorField)>(Load(handle, "PQresultErrorField"));
     l.PQresultStatus = reinterpret_cast<decltype(&::PQresultStatus)>(Load(handle, "PQresultStatus"));
     l.PQsetNoticeProcessor = reinterpret_cast<decltype(&::PQsetNoticeProcessor)>(Load(handle, "PQsetNoticeProcessor"));

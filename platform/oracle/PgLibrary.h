@@ -14,6 +14,7 @@ struct Libpq {
   decltype(&::PQerrorMessage) PQerrorMessage;
   decltype(&::PQexec) PQexec;
   decltype(&::PQexecParams) PQexecParams;
+  decltype(&::PQexecPrepared) PQexecPrepared;
   decltype(&::PQfinish) PQfinish;
   decltype(&::PQfmod) PQfmod;
   decltype(&::PQfname) PQfname;
@@ -24,6 +25,7 @@ struct Libpq {
   decltype(&::PQgetvalue) PQgetvalue;
   decltype(&::PQnfields) PQnfields;
   decltype(&::PQntuples) PQntuples;
+  decltype(&::PQprepare) PQprepare;
   decltype(&::PQresultErrorField) PQresultErrorField;
   decltype(&::PQresultStatus) PQresultStatus;
   decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor;

@@ -21,6 +21,9 @@ using namespace statement_text;
 
 namespace {
 
+// Translated statements a session keeps (the embedded file keeps as many prepared).
+constexpr size_t kCachedStatements = 500;
+
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
               kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
 
@@ -297,6 +300,13 @@ void PgSession::Close() {
   cache_.clear();
 }
 
+void PgSession::ClearCache() {
+  bool prepared = false;
+  for (const auto& [text, t] : cache_) prepared = prepared || !t.prepared.empty();
+  cache_.clear();
+  if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
+}
+
 void PgSession::Exec(const std::string& sql) {
   PGresult* r = Pq().PQexec(conn_, sql.c_str());
   const ExecStatusType s = Pq().PQresultStatus(r);
@@ -363,7 +373,7 @@ void PgSession::CreateSchema() {
                      SqlLiteral(d.temporaryTable) + ") ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl");
               }
             } else {
-              Translated st{pg::Translate(tokens, user_), {}};
+              Translated st{pg::Translate(tokens, user_), {}, false, {}};
               std::vector<Bind> none;
               Run(st, none);
             }
@@ -458,7 +468,7 @@ void PgSession::RunDdl(const std::vector<Token>& tokens) {
     }
     Exec("SET search_path = " + pg::SearchPath(NorvaSchemas(conn_, user_)));
   }
-  cache_.clear();
+  ClearCache();
   if (explicitTransaction_) Exec("BEGIN");
 }
 
@@ -515,7 +525,8 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
     RunDdl(tokens);
     return nullptr;
   }
-  Translated t{pg::Translate(tokens, user_), {}};
+  Translated t{pg::Translate(tokens, user_), {}, true, {}};
+  if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
   auto [it, added] = cache_.emplace(key, std::move(t));
   return Run(it->second, binds);
 }
@@ -527,7 +538,8 @@ std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std:
   if (it == cache_.end()) {
     std::vector<Token> t = tokens;
     while (!t.empty() && (t.back().IsSymbol(";") || t.back().IsSymbol("/"))) t.pop_back();
-    it = cache_.emplace(key, Translated{pg::Translate(t, user_), {}}).first;
+    if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
+    it = cache_.emplace(key, Translated{pg::Translate(t, user_), {}, true, {}}).first;
   }
   return Run(it->second, binds);
 }
@@ -559,7 +571,29 @@ void PgSession::RollbackWork() {
   if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
 }
 
+PGresult* PgSession::Send(Translated& t, const std::vector<Oid>& types, const std::vector<const char*>& values,
+                          const std::vector<int>& lengths, const std::vector<int>& formats) {
+  const int n = static_cast<int>(types.size());
+  const std::string& sql = t.statement.sql;
+  if (!t.kept) return Pq().PQexecParams(conn_, sql.c_str(), n, types.data(), values.data(), lengths.data(), formats.data(), 0);
+  auto [it, first] = t.prepared.try_emplace(types);
+  if (first) return Pq().PQexecParams(conn_, sql.c_str(), n, types.data(), values.data(), lengths.data(), formats.data(), 0);
+  if (it->second.empty()) {
+    const std::string name = "norva_" + std::to_string(++preparedNames_);
+    PGresult* r = Pq().PQprepare(conn_, name.c_str(), sql.c_str(), n, types.data());
+    if (Pq().PQresultStatus(r) != PGRES_COMMAND_OK) return r;  // the same error the statement would give
+    Pq().PQclear(r);
+    it->second = name;
+  }
+  return Pq().PQexecPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(), formats.data(), 0);
+}
+
 std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) {
+  struct Running {
+    int& depth;
+    explicit Running(int& d) : depth(d) { ++depth; }
+    ~Running() { --depth; }
+  } running(running_);
   const pg::Statement& st = t.statement;
   // the server routines called with binds and literals, called here
   std::vector<Value> results;
@@ -634,8 +668,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
   const bool savepoint = explicitTransaction_ || blockDepth_ > 0;
   if (savepoint) Exec("SAVEPOINT \"ora$statement\"");
   for (int attempt = 0;; ++attempt) {
-    PGresult* r = Pq().PQexecParams(conn_, st.sql.c_str(), static_cast<int>(n), types.data(), values.data(), lengths.data(),
-                               formats.data(), 0);
+    PGresult* r = Send(t, types, values, lengths, formats);
     const ExecStatusType s = Pq().PQresultStatus(r);
     if (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK) {
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
@@ -652,6 +685,14 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     if (attempt == 0 && (state == "42P18" || state == "42725" || state == "42883" || state == "42804")) {
       for (size_t k = 0; k < n; ++k)
         if (types[k] == 0) types[k] = kText, retry = true;
+    }
+    // a prepared form whose result another station's DDL changed: prepared again
+    if (attempt == 0 && state == "0A000" && Field(r, PG_DIAG_MESSAGE_PRIMARY).find("cached plan") != std::string::npos) {
+      if (auto p = t.prepared.find(types); p != t.prepared.end()) {
+        if (!p->second.empty()) Pq().PQclear(Pq().PQexec(conn_, ("DEALLOCATE " + p->second).c_str()));
+        p->second.clear();
+        retry = true;
+      }
     }
     if (!retry) {
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");

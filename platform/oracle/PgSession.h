@@ -52,6 +52,10 @@ class PgSession final : public Session, public BlockHost {
   struct Translated {
     pg::Statement statement;
     std::vector<Oid> types;  // by parameter, once a run has settled them
+    // Kept in the session's cache: from its second run on, it runs prepared on the server, once
+    // for each set of parameter types it meets (the name, empty while it has run once only).
+    bool kept = true;
+    std::map<std::vector<Oid>, std::string> prepared;
   };
   // Runs SQL of ours (no translation, no binds); throws the mapped ORA error.
   void Exec(const std::string& sql);
@@ -60,6 +64,11 @@ class PgSession final : public Session, public BlockHost {
   void CreateSchema();
   void LoadSessionState();
   void SendNls();
+  // Empties the cache of translated statements and lets go of their server-side prepared forms.
+  void ClearCache();
+  // Runs the statement with its parameters: prepared once it runs a second time with these types.
+  PGresult* Send(Translated& t, const std::vector<Oid>& types, const std::vector<const char*>& values,
+                 const std::vector<int>& lengths, const std::vector<int>& formats);
   [[noreturn]] void Throw(PGresult* result, const std::string& kind);
 
   std::string uri_;
@@ -70,6 +79,8 @@ class PgSession final : public Session, public BlockHost {
   Nls nls_;
   std::string timeZone_;
   std::unordered_map<std::string, Translated> cache_;
+  int64_t preparedNames_ = 0;
+  int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;
   int64_t rowsAffected_ = 0;
   bool explicitTransaction_ = false;
