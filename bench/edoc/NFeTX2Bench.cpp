@@ -43,8 +43,11 @@ struct Ambiente : Tela {
   Ambiente() : Tela(Database()) { tela->NFe->vCodigoEmpresa = 1; }
 };
 
-// The invoices of the load with their emitter, addressee and city, and their items with each
-// material's bar code: the rows the text is made of.
+// The baseline, what a plain program that writes these texts reads first: the invoices of the
+// load with their emitter, addressee and city, and their items with each material's bar code,
+// in two statements over the load's range, prepared once on a connection kept open with the
+// session's page cache; every column of every row is read as text (numbers converted as the
+// text converts them). It neither writes the lines nor stores the texts.
 std::unique_ptr<LeituraSqlite> Leitura(const fs::path& file, int notas) {
   const std::string faixa = " BETWEEN " + std::to_string(kPrimeira) + " AND " + std::to_string(kPrimeira + notas - 1);
   return std::make_unique<LeituraSqlite>(

@@ -541,6 +541,18 @@ bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
 
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   thread_local std::string out;
+  // A number in a model that an earlier row of this run looked up already: its digits, which
+  // hold no NUL, go to SQLite as they are.
+  if (n == 2) {
+    const int t = sqlite3_value_type(v[0]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+      if (const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, 1))) {
+        if (t == SQLITE_INTEGER) model->FormatWhole(sqlite3_value_int64(v[0]), S(ctx).nls, out);
+        else model->Format(Decimal::FromDouble(sqlite3_value_double(v[0])), S(ctx).nls, out);
+        if (out.empty()) return sqlite3_result_null(ctx);
+        return sqlite3_result_text(ctx, out.c_str(), -1, SQLITE_TRANSIENT);
+      }
+  }
   if (!CharText(ctx, n, v, 0, out)) return sqlite3_result_null(ctx);
   ResultText(ctx, out);
 }

@@ -189,6 +189,28 @@ TEST(NumberModelKept, FollowsTheBoundModelOfEachRun) {
   EXPECT_EQ(ErrorCode(*s, "SELECT TO_CHAR(ID, '9X') FROM NORVA.T_FUNC_K"), 1481);
 }
 
+// From its second row on a statement formats numbers with the model its first row read: each row
+// gives the text it gives as the only row.
+TEST(NumberModelKept, LaterRowsAsTheFirst) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_FUNC_L (ID NUMBER(10), V NUMBER)");
+  const char* values[] = {"7", "1.5", "-0.005", "2.675", "NULL", "0", "-12", "123456789.125", "10 / 3", "12345", "1E20"};
+  for (size_t i = 0; i < std::size(values); ++i)
+    s->Execute("INSERT INTO NORVA.T_FUNC_L VALUES (" + std::to_string(i) + ", " + values[i] + ")");
+  for (const char* model : {"FM999999999990.00", "FM990.0000", "FM9G990D00", "FM999999999990", "990.00", "S0.00"}) {
+    std::string each;
+    for (size_t i = 0; i < std::size(values); ++i) {
+      const std::string one = One(*s, "SELECT NVL(TO_CHAR(V, '" + std::string(model) + "'), '-') FROM NORVA.T_FUNC_L WHERE ID = " +
+                                          std::to_string(i));
+      each += (i ? ";" : "") + one;
+    }
+    EXPECT_EQ(One(*s, "SELECT LISTAGG(NVL(TO_CHAR(V, '" + std::string(model) + "'), '-'), ';') WITHIN GROUP (ORDER BY ID) "
+                      "FROM NORVA.T_FUNC_L"),
+              each)
+        << model;
+  }
+}
+
 // DECODE runs as SQLite's CASE where both give the same: one NULL search, or text literals searched
 // in a text, with results that cannot fail when left unevaluated; the function otherwise.
 TEST(DecodeAsCase, OnlyWhereTheResultIsTheSame) {
