@@ -141,22 +141,22 @@ std::string NossoNumeroArquivo(const TbolTitulo& t) {
 const TbolRegistro& HeaderArquivo240() {
   static const TbolRegistro r = Registro("Header de arquivo CNAB240", "0000", "0", {
       {18, 1, F::Numero, "TipoInscricao", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Cedente.TipoInscricao, false, "3"); },
-       [](C& c, const V& v) { T(c).Cedente.TipoInscricao = InscricaoLida(v.Texto, false); }},
+       [](C& c, const L& v) { CedenteLido(c).TipoInscricao = InscricaoLida(v.Texto, false); }},
       {19, 14, F::Numero, "NumeroCPFCGC", [](const C& c, V& v) { v.Texto = T(c).Cedente.NumeroCPFCGC; },
-       [](C& c, const V& v) { T(c).Cedente.NumeroCPFCGC = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).NumeroCPFCGC = v.Texto; }},
       {33, 16, F::Numero, "CodigoCedente", [](const C& c, V& v) { v.Texto = T(c).Cedente.CodigoCedente; },
-       [](C& c, const V& v) { T(c).Cedente.CodigoCedente = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).CodigoCedente = v.Texto; }},
       {53, 5, F::Numero, "CodigoAgencia", [](const C& c, V& v) { v.Texto = Conta(c).CodigoAgencia; },
-       [](C& c, const V& v) { ContaLida(c).CodigoAgencia = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).CodigoAgencia = v.Texto; }},
       {58, 1, F::Numero, "DigitoAgencia", [](const C& c, V& v) { v.Texto = Conta(c).DigitoAgencia; },
-       [](C& c, const V& v) { ContaLida(c).DigitoAgencia = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).DigitoAgencia = v.Texto; }},
       {59, 12, F::Numero, "NumeroConta", [](const C& c, V& v) { v.Texto = Conta(c).NumeroConta; },
-       [](C& c, const V& v) { ContaLida(c).NumeroConta = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).NumeroConta = v.Texto; }},
       {71, 1, F::Numero, "DigitoConta", [](const C& c, V& v) { v.Texto = Conta(c).DigitoConta; },
-       [](C& c, const V& v) { ContaLida(c).DigitoConta = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).DigitoConta = v.Texto; }},
       {72, 1, F::Numero, "DigitoAgenciaConta", [](const C& c, V& v) { v.Texto = DigitoAgenciaConta(c); }},
       {73, 30, F::Texto, "NomeCedente", [](const C& c, V& v) { v.Texto = T(c).Cedente.Nome; },
-       [](C& c, const V& v) { T(c).Cedente.Nome = Trim(v.Texto); }},
+       [](C& c, const L& v) { CedenteLido(c).Nome = Aparado(v.Texto); }},
       {103, 30, F::Texto, "NomeBanco", [](const C&, V& v) { v.Texto = "CAIXA ECONOMICA FEDERAL"; }},
       {143, 1, F::Numero, "Remessa/retorno", [](const C&, V& v) { v.Texto = "1"; }},
       {144, 8, F::Data8, "DataArquivo", [](const C& c, V& v) { v.Data = c.Cobranca->DataArquivo; }},
@@ -186,9 +186,9 @@ const TbolRegistro& HeaderLote240() {
       {73, 1, F::Numero, "DigitoAgenciaConta", [](const C& c, V& v) { v.Texto = DigitoAgenciaConta(c); }},
       {74, 30, F::Texto, "NomeCedente", [](const C& c, V& v) { v.Texto = T(c).Cedente.Nome; }},
       {184, 8, F::Numero, "NumeroArquivo", [](const C& c, V& v) { v.Texto = IntToStr(c.Cobranca->NumeroArquivo); },
-       [](C& c, const V& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
+       [](C& c, const L& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
       {192, 8, F::Data8, "DataArquivo", [](const C& c, V& v) { v.Data = c.Cobranca->DataArquivo; },
-       [](C& c, const V& v) { c.Cobranca->DataArquivo = v.Data; }},
+       [](C& c, const L& v) { c.Cobranca->DataArquivo = v.Data; }},
   });
   return r;
 }
@@ -262,28 +262,28 @@ const TbolRegistro& SegmentoT() {
       SequenciaPrimeiro(),
       {14, 1, F::Fixo, "Segmento", nullptr, nullptr, "T"},
       {16, 2, F::Numero, "Ocorrencia", [](const C& c, V& v) { v.Texto = T(c).OcorrenciaOriginal; },
-       [](C& c, const V& v) {
-         T(c).OcorrenciaOriginal = v.Texto;
-         T(c).TipoOcorrencia = OcorrenciaRetorno(StrToInt(Trim(v.Texto)));
+       [](C& c, const L& v) {
+         Lido(c).OcorrenciaOriginal = v.Texto;
+         Lido(c).TipoOcorrencia = OcorrenciaRetorno(StrToInt(Trim(v.Texto)));
        }},
       {47, 10, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = T(c).NossoNumero; },
-       [](C& c, const V& v) { T(c).NossoNumero = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).NossoNumero = v.Texto; }},
       {59, 11, F::Texto, "SeuNumero", [](const C& c, V& v) { v.Texto = T(c).SeuNumero; },
-       [](C& c, const V& v) { T(c).SeuNumero = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).SeuNumero = v.Texto; }},
       {74, 8, F::Data8, "DataVencimento", [](const C& c, V& v) { v.Data = T(c).DataVencimento; },
-       [](C& c, const V& v) { T(c).DataVencimento = v.Data; }},
+       [](C& c, const L& v) { Lido(c).DataVencimento = v.Data; }},
       {82, 15, F::Valor, "ValorDocumento", [](const C& c, V& v) { v.Valor = T(c).ValorDocumento; },
-       [](C& c, const V& v) { T(c).ValorDocumento = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDocumento = v.Valor; }},
       {133, 1, F::Numero, "TipoInscricaoSacado", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Sacado.TipoInscricao, false, "9"); },
-       [](C& c, const V& v) { T(c).Sacado.TipoInscricao = InscricaoLida(v.Texto, false); }},
+       [](C& c, const L& v) { Lido(c).TipoInscricaoSacado = InscricaoLida(v.Texto, false); }},
       {134, 15, F::Numero, "NumeroCPFCGCSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.NumeroCPFCGC; },
-       [](C& c, const V& v) { T(c).Sacado.NumeroCPFCGC = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).NumeroCPFCGCSacado = v.Texto; }},
       {149, 40, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; },
-       [](C& c, const V& v) { T(c).Sacado.Nome = Trim(v.Texto); }},
+       [](C& c, const L& v) { Lido(c).NomeSacado = Aparado(v.Texto); }},
       {199, 15, F::Valor, "ValorDespesaCobranca", [](const C& c, V& v) { v.Valor = T(c).ValorDespesaCobranca; },
-       [](C& c, const V& v) { T(c).ValorDespesaCobranca = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDespesaCobranca = v.Valor; }},
       {214, 10, F::Texto, "MotivoRejeicao", [](const C& c, V& v) { v.Texto = T(c).MotivoRejeicaoComando; },
-       [](C& c, const V& v) { T(c).MotivoRejeicaoComando = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).MotivoRejeicaoComando = v.Texto; }},
   });
   return r;
 }
@@ -293,19 +293,19 @@ const TbolRegistro& SegmentoU() {
       SequenciaSegundo(),
       {14, 1, F::Fixo, "Segmento", nullptr, nullptr, "U"},
       {18, 15, F::Valor, "ValorMoraJuros", [](const C& c, V& v) { v.Valor = T(c).ValorMoraJuros; },
-       [](C& c, const V& v) { T(c).ValorMoraJuros = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorMoraJuros = v.Valor; }},
       {33, 15, F::Valor, "ValorDesconto", [](const C& c, V& v) { v.Valor = T(c).ValorDesconto; },
-       [](C& c, const V& v) { T(c).ValorDesconto = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDesconto = v.Valor; }},
       {48, 15, F::Valor, "ValorAbatimento", [](const C& c, V& v) { v.Valor = T(c).ValorAbatimento; },
-       [](C& c, const V& v) { T(c).ValorAbatimento = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorAbatimento = v.Valor; }},
       {63, 15, F::Valor, "ValorIOF", [](const C& c, V& v) { v.Valor = T(c).ValorIOF; },
-       [](C& c, const V& v) { T(c).ValorIOF = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorIOF = v.Valor; }},
       {108, 15, F::Valor, "ValorOutrasDespesas", [](const C& c, V& v) { v.Valor = T(c).ValorOutrasDespesas; },
-       [](C& c, const V& v) { T(c).ValorOutrasDespesas = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorOutrasDespesas = v.Valor; }},
       {123, 15, F::Valor, "ValorOutrosCreditos", [](const C& c, V& v) { v.Valor = T(c).ValorOutrosCreditos; },
-       [](C& c, const V& v) { T(c).ValorOutrosCreditos = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorOutrosCreditos = v.Valor; }},
       {146, 8, F::Data8, "DataCredito", [](const C& c, V& v) { v.Data = T(c).DataCredito; },
-       [](C& c, const V& v) { T(c).DataCredito = v.Data; }},
+       [](C& c, const L& v) { Lido(c).DataCredito = v.Data; }},
   });
   return r;
 }
@@ -313,7 +313,7 @@ const TbolRegistro& SegmentoU() {
 const TbolRegistro& TrailerLote240() {
   static const TbolRegistro r = Registro("Trailer de lote CNAB240", "0001", "5", {
       {18, 6, F::Numero, "QuantidadeRegistros", [](const C& c, V& v) { v.Texto = IntToStr(c.Linhas); },
-       [](C& c, const V& v) { c.RegistrosLote = StrToIntDef(Trim(v.Texto), -1); }},
+       [](C& c, const L& v) { c.RegistrosLote = StrToIntDef(Trim(v.Texto), -1); }},
       {24, 23, F::Zeros, "Totais"},
       {70, 23, F::Zeros, "Totais"},
   });
@@ -323,9 +323,9 @@ const TbolRegistro& TrailerLote240() {
 const TbolRegistro& TrailerArquivo240() {
   static const TbolRegistro r = Registro("Trailer de arquivo CNAB240", "9999", "9", {
       {18, 6, F::Numero, "QuantidadeLotes", [](const C&, V& v) { v.Texto = "1"; },
-       [](C& c, const V& v) { c.Lotes = StrToIntDef(Trim(v.Texto), -1); }},
+       [](C& c, const L& v) { c.Lotes = StrToIntDef(Trim(v.Texto), -1); }},
       {24, 6, F::Numero, "QuantidadeRegistros", [](const C& c, V& v) { v.Texto = IntToStr(c.Linhas + 1); },
-       [](C& c, const V& v) { c.RegistrosArquivo = StrToIntDef(Trim(v.Texto), -1); }},
+       [](C& c, const L& v) { c.RegistrosArquivo = StrToIntDef(Trim(v.Texto), -1); }},
   });
   return r;
 }
@@ -420,17 +420,19 @@ void LerRetorno240(TbolCobranca& ACobranca, const TStrings& Retorno) {
   if (c.RegistrosArquivo != n)
     incompleto(n, Format("o trailer de arquivo conta %d registros e o arquivo tem %d", {c.RegistrosArquivo, n}));
 
-  TbolTitulo modelo;
-  c.Titulo = &modelo;
+  TbolRegistroLido cabecalho;
+  c.Lido = &cabecalho;
   c.LinhaLida = 1;
   LeRegistro(HeaderArquivo240(), primeira, c);
-  modelo.Cedente.ContaBancaria.Banco.SetCodigo("104");
+  TbolCedente base;  // the header's assignor, of bank 104
+  cabecalho.Cedente.Aplica(base);
+  base.ContaBancaria.Banco.SetCodigo("104");
   c.LinhaLida = 2;
   LeRegistro(HeaderLote240(), Retorno[1], c);
   ConfereSegmentos(ACobranca, Retorno);
-  TbolLeituraTitulos leitura(ACobranca.Titulos(), modelo.Cedente);
+  TbolLeituraTitulos leitura(ACobranca.Titulos(), base, (n - 3) / 2);  // a T and a U a title
   for (int i = 2; i < n - 2; ++i) {
-    c.Titulo = &leitura.Novo();
+    c.Lido = &leitura.Novo();
     c.LinhaLida = i + 1;
     LeRegistro(SegmentoT(), Retorno[i], c);
     if (i + 1 < n - 2 && Posicoes(Retorno[i + 1], 14, 14) == "U") {

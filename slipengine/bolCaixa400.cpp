@@ -97,7 +97,7 @@ const TbolRegistro& HeaderRetorno400() {
       {77, 3, F::Fixo, "CodigoBanco", nullptr, nullptr, "104"},
       DataArquivo400(),
       {390, 5, F::Numero, "NumeroArquivo", [](const C& c, V& v) { v.Texto = IntToStr(c.Cobranca->NumeroArquivo); },
-       [](C& c, const V& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
+       [](C& c, const L& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
       {395, 6, F::Fixo, "Sequencia", nullptr, nullptr, "000001"},
   }};
   return r;
@@ -107,31 +107,31 @@ const TbolRegistro& DetalheRetorno400() {
   static const TbolRegistro r = [] {
     TbolRegistro d{"Detalhe de retorno CNAB400 da Caixa", 400, {
       {22, 11, F::Numero, "NumeroConta", [](const C& c, V& v) { v.Texto = Conta(c).NumeroConta; },
-       [](C& c, const V& v) { ContaLida(c).NumeroConta = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).NumeroConta = v.Texto; }},
       {33, 1, F::Texto, "DigitoConta", [](const C& c, V& v) { v.Texto = Conta(c).DigitoConta; },
-       [](C& c, const V& v) { ContaLida(c).DigitoConta = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).DigitoConta = v.Texto; }},
       {38, 25, F::Texto, "SeuNumero", [](const C& c, V& v) { v.Texto = T(c).SeuNumero; },
-       [](C& c, const V& v) { T(c).SeuNumero = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).SeuNumero = v.Texto; }},
       {63, 10, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = T(c).NossoNumero; },
-       [](C& c, const V& v) { T(c).NossoNumero = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).NossoNumero = v.Texto; }},
       {80, 3, F::Numero, "Ocorrencia", [](const C& c, V& v) { v.Texto = T(c).OcorrenciaOriginal; },
-       [](C& c, const V& v) {
-         T(c).OcorrenciaOriginal = v.Texto;
-         T(c).MotivoRejeicaoComando = v.Texto;
-         T(c).TipoOcorrencia = OcorrenciaRetorno(StrToInt(Trim(v.Texto)));
+       [](C& c, const L& v) {
+         Lido(c).OcorrenciaOriginal = v.Texto;
+         Lido(c).MotivoRejeicaoComando = v.Texto;
+         Lido(c).TipoOcorrencia = OcorrenciaRetorno(StrToInt(Trim(v.Texto)));
        }},
       {107, 2, F::Numero, "Carteira", [](const C& c, V& v) { v.Texto = T(c).Carteira; },
-       [](C& c, const V& v) { T(c).Carteira = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).Carteira = v.Texto; }},
       {153, 13, F::Valor, "ValorDocumento", [](const C& c, V& v) { v.Valor = T(c).ValorDocumento; },
-       [](C& c, const V& v) { T(c).ValorDocumento = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDocumento = v.Valor; }},
     }};
     std::vector<TbolCampo> inicio = InicioDetalhe400();
     d.Campos.insert(d.Campos.begin(), inicio.begin(), inicio.end());
     for (TbolCampo& f : CamposValoresRetorno400()) d.Campos.push_back(f);
     d.Campos.push_back({294, 6, F::Data6, "DataCredito", [](const C& c, V& v) { v.Data = T(c).DataCredito; },
-                        [](C& c, const V& v) { T(c).DataCredito = v.Data; }});
+                        [](C& c, const L& v) { Lido(c).DataCredito = v.Data; }});
     d.Campos.push_back({325, 30, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; },
-                        [](C& c, const V& v) { T(c).Sacado.Nome = v.Texto; }});
+                        [](C& c, const L& v) { Lido(c).NomeSacado = v.Texto; }});
     d.Campos.push_back(Sequencia400());
     return d;
   }();

@@ -42,7 +42,7 @@ std::string CodigoEspecie(TEspecieDocumento e) {
 }
 
 // StrToInt(Trim(texto)), without the copies for a code of digits alone.
-int Codigo(const std::string& texto) {
+int Codigo(std::string_view texto) {
   if (!texto.empty() && texto.size() <= 4) {
     int n = 0;
     for (char c : texto) {
@@ -78,8 +78,8 @@ TTipoOcorrencia OcorrenciaRetorno(int codigo) {
   }
 }
 
-TEspecieDocumento EspecieRetorno(const std::string& texto) {
-  if (Trim(texto).empty()) return edOutros;
+TEspecieDocumento EspecieRetorno(std::string_view texto) {
+  if (Aparado(texto).empty()) return edOutros;
   switch (Codigo(texto)) {
     case 1: return edDuplicataMercantil;
     case 2: return edNotaPromissoria;
@@ -157,10 +157,10 @@ const TbolRegistro& HeaderRetorno() {
       {1, 19, F::Fixo, "Identificacao", nullptr, nullptr, "02RETORNO01COBRANCA"},
       NomeCedente400(),
       {77, 3, F::Numero, "CodigoBanco", [](const C& c, V& v) { v.Texto = CodigoBanco(T(c)); },
-       [](C& c, const V& v) { ContaLida(c).Banco.SetCodigo(v.Texto); }},
+       [](C& c, const L& v) { CedenteLido(c).CodigoBanco = v.Texto; }},
       DataArquivo400(),
       {109, 5, F::Numero, "NumeroArquivo", [](const C& c, V& v) { v.Texto = IntToStr(c.Cobranca->NumeroArquivo); },
-       [](C& c, const V& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
+       [](C& c, const L& v) { c.Cobranca->NumeroArquivo = StrToInt(Trim(v.Texto)); }},
       {395, 6, F::Fixo, "Sequencia", nullptr, nullptr, "000001"},
   }};
   return r;
@@ -170,41 +170,41 @@ const TbolRegistro& DetalheRetorno() {
   static const TbolRegistro r = [] {
     TbolRegistro d{"Detalhe de retorno CNAB400", 400, {
       {24, 5, F::Numero, "NumeroConta", [](const C& c, V& v) { v.Texto = Conta(c).NumeroConta; },
-       [](C& c, const V& v) {
-         ContaLida(c).NumeroConta = v.Texto;
-         T(c).Cedente.CodigoCedente = v.Texto;
+       [](C& c, const L& v) {
+         CedenteLido(c).NumeroConta = v.Texto;
+         CedenteLido(c).CodigoCedente = v.Texto;
        }},
       {29, 1, F::Texto, "DigitoConta", [](const C& c, V& v) { v.Texto = Conta(c).DigitoConta; },
-       [](C& c, const V& v) {
-         ContaLida(c).DigitoConta = v.Texto;
-         T(c).Cedente.DigitoCodigoCedente = v.Texto;
+       [](C& c, const L& v) {
+         CedenteLido(c).DigitoConta = v.Texto;
+         CedenteLido(c).DigitoCodigoCedente = v.Texto;
        }},
       {38, 25, F::Texto, "SeuNumero", [](const C& c, V& v) { v.Texto = T(c).SeuNumero; },
-       [](C& c, const V& v) { T(c).SeuNumero = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).SeuNumero = v.Texto; }},
       {63, 8, F::Numero, "NossoNumero", [](const C& c, V& v) { v.Texto = T(c).NossoNumero; },
-       [](C& c, const V& v) { T(c).NossoNumero = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).NossoNumero = v.Texto; }},
       {83, 3, F::Numero, "Carteira", [](const C& c, V& v) { v.Texto = T(c).Carteira; },
-       [](C& c, const V& v) { T(c).Carteira = v.Texto; }},
+       [](C& c, const L& v) { Lido(c).Carteira = v.Texto; }},
       {109, 2, F::Numero, "Ocorrencia", [](const C& c, V& v) { v.Texto = T(c).OcorrenciaOriginal; },
-       [](C& c, const V& v) {
-         T(c).OcorrenciaOriginal = v.Texto;
-         T(c).TipoOcorrencia = OcorrenciaRetorno(Codigo(v.Texto));
+       [](C& c, const L& v) {
+         Lido(c).OcorrenciaOriginal = v.Texto;
+         Lido(c).TipoOcorrencia = OcorrenciaRetorno(Codigo(v.Texto));
        }},
       {153, 13, F::Valor, "ValorDocumento", [](const C& c, V& v) { v.Valor = T(c).ValorDocumento; },
-       [](C& c, const V& v) { T(c).ValorDocumento = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDocumento = v.Valor; }},
       {174, 2, F::TextoBranco, "EspecieDocumento",
        [](const C& c, V& v) { v.Texto = T(c).EspecieDocumento == edOutros ? "" : CodigoEspecie(T(c).EspecieDocumento); },
-       [](C& c, const V& v) { T(c).EspecieDocumento = EspecieRetorno(v.Texto); }},
+       [](C& c, const L& v) { Lido(c).EspecieDocumento = EspecieRetorno(v.Texto); }},
     }};
     std::vector<TbolCampo> inicio = InicioDetalhe400();
     d.Campos.insert(d.Campos.begin(), inicio.begin(), inicio.end());
     for (TbolCampo& f : CamposValoresRetorno400()) d.Campos.push_back(f);
     d.Campos.push_back({296, 6, F::Data6, "DataCredito", [](const C& c, V& v) { v.Data = T(c).DataCredito; },
-                        [](C& c, const V& v) { T(c).DataCredito = v.Data; }});
+                        [](C& c, const L& v) { Lido(c).DataCredito = v.Data; }});
     d.Campos.push_back({325, 30, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; },
-                        [](C& c, const V& v) {
-                          T(c).Sacado.Nome = v.Texto;
-                          T(c).Sacado.TipoInscricao = tiOutro;
+                        [](C& c, const L& v) {
+                          Lido(c).NomeSacado = v.Texto;
+                          Lido(c).TipoInscricaoSacado = tiOutro;
                         }});
     d.Campos.push_back(Sequencia400());
     return d;

@@ -10,10 +10,17 @@ std::string Inscricao(TTipoInscricao t, bool doisDigitos, const char* outro) {
   return doisDigitos ? "0" + c : c;
 }
 
-TTipoInscricao InscricaoLida(const std::string& codigo, bool doisDigitos) {
+TTipoInscricao InscricaoLida(std::string_view codigo, bool doisDigitos) {
   if (codigo == (doisDigitos ? "01" : "1")) return tiPessoaFisica;
   if (codigo == (doisDigitos ? "02" : "2")) return tiPessoaJuridica;
   return tiOutro;
+}
+
+std::string_view Aparado(std::string_view texto) {
+  std::size_t i = 0, n = texto.size();
+  while (i < n && static_cast<unsigned char>(texto[i]) <= ' ') ++i;
+  while (n > i && static_cast<unsigned char>(texto[n - 1]) <= ' ') --n;
+  return texto.substr(i, n - i);
 }
 
 std::string EnderecoSacado(const TbolTitulo& t) {
@@ -39,12 +46,12 @@ std::vector<TbolCampo> CamposSacado400(int NomeLargura) {
 
 TbolCampo NomeCedente400() {
   return {47, 30, TbolFormato::Texto, "NomeCedente", [](const C& c, V& v) { v.Texto = T(c).Cedente.Nome; },
-          [](C& c, const V& v) { T(c).Cedente.Nome = Trim(v.Texto); }};
+          [](C& c, const L& v) { CedenteLido(c).Nome = Aparado(v.Texto); }};
 }
 
 TbolCampo DataArquivo400() {
   return {95, 6, TbolFormato::Data6, "DataArquivo", [](const C& c, V& v) { v.Data = c.Cobranca->DataArquivo; },
-          [](C& c, const V& v) { c.Cobranca->DataArquivo = v.Data; }};
+          [](C& c, const L& v) { c.Cobranca->DataArquivo = v.Data; }};
 }
 
 std::vector<TbolCampo> InicioDetalhe400() {
@@ -52,11 +59,11 @@ std::vector<TbolCampo> InicioDetalhe400() {
   return {
       {1, 1, F::Fixo, "TipoRegistro", nullptr, nullptr, "1"},
       {2, 2, F::Numero, "TipoInscricao", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Cedente.TipoInscricao, true, "3"); },
-       [](C& c, const V& v) { T(c).Cedente.TipoInscricao = InscricaoLida(v.Texto, true); }},
+       [](C& c, const L& v) { CedenteLido(c).TipoInscricao = InscricaoLida(v.Texto, true); }},
       {4, 14, F::Numero, "NumeroCPFCGC", [](const C& c, V& v) { v.Texto = T(c).Cedente.NumeroCPFCGC; },
-       [](C& c, const V& v) { T(c).Cedente.NumeroCPFCGC = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).NumeroCPFCGC = v.Texto; }},
       {18, 4, F::Numero, "CodigoAgencia", [](const C& c, V& v) { v.Texto = Conta(c).CodigoAgencia; },
-       [](C& c, const V& v) { ContaLida(c).CodigoAgencia = v.Texto; }},
+       [](C& c, const L& v) { CedenteLido(c).CodigoAgencia = v.Texto; }},
   };
 }
 
@@ -64,17 +71,17 @@ std::vector<TbolCampo> CamposValoresRetorno400() {
   using F = TbolFormato;
   return {
       {176, 13, F::Valor, "ValorDespesaCobranca", [](const C& c, V& v) { v.Valor = T(c).ValorDespesaCobranca; },
-       [](C& c, const V& v) { T(c).ValorDespesaCobranca = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDespesaCobranca = v.Valor; }},
       {215, 13, F::Valor, "ValorIOF", [](const C& c, V& v) { v.Valor = T(c).ValorIOF; },
-       [](C& c, const V& v) { T(c).ValorIOF = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorIOF = v.Valor; }},
       {228, 13, F::Valor, "ValorAbatimento", [](const C& c, V& v) { v.Valor = T(c).ValorAbatimento; },
-       [](C& c, const V& v) { T(c).ValorAbatimento = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorAbatimento = v.Valor; }},
       {241, 13, F::Valor, "ValorDesconto", [](const C& c, V& v) { v.Valor = T(c).ValorDesconto; },
-       [](C& c, const V& v) { T(c).ValorDesconto = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorDesconto = v.Valor; }},
       {267, 13, F::Valor, "ValorMoraJuros", [](const C& c, V& v) { v.Valor = T(c).ValorMoraJuros; },
-       [](C& c, const V& v) { T(c).ValorMoraJuros = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorMoraJuros = v.Valor; }},
       {280, 13, F::Valor, "ValorOutrosCreditos", [](const C& c, V& v) { v.Valor = T(c).ValorOutrosCreditos; },
-       [](C& c, const V& v) { T(c).ValorOutrosCreditos = v.Valor; }},
+       [](C& c, const L& v) { Lido(c).ValorOutrosCreditos = v.Valor; }},
   };
 }
 
@@ -112,18 +119,53 @@ TbolCampo Sequencia400() {
 
 namespace {
 
-// s is Zerado(numero, 6), without making it.
+// s is Zerado(numero, 6): six digits whose number is numero.
 bool Sequencia(std::string_view s, int numero) {
-  char texto[16];
-  char* fim = texto + sizeof texto;
-  char* p = fim;
-  unsigned n = static_cast<unsigned>(numero);
-  do {
-    *--p = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (fim - p < 6) *--p = '0';
-  return numero >= 0 && s == std::string_view(p, static_cast<std::size_t>(fim - p));
+  if (numero < 0 || s.size() != 6) return false;
+  int lido = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    lido = lido * 10 + (c - '0');
+  }
+  return lido == numero;
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses line i of a CNAB400 return of n lines (naming it) unless it is a record of the layout's
+// width whose sequence is its line number, a detail when it lies between the header and the
+// trailer.
+void ConfereLinha400(const TbolCobranca& ACobranca, const TStrings& Retorno, int i, int n, int Tamanho) {
+  const std::string& linha = Retorno[i];
+  // A line of the record's width in bytes, its type and sequence right there, is sound whether
+  // it is ASCII (its bytes are its positions) or not (it is narrower, refused when it is read).
+  const std::size_t tamanho = static_cast<std::size_t>(Tamanho);
+  if (linha.size() == tamanho && (i == 0 || i == n - 1 || linha[0] == '1') &&
+      Sequencia(std::string_view(linha).substr(tamanho - 6), i + 1))
+    return;
+  // the line looked at once: an ASCII line's positions are its bytes
+  const bool ascii = TextoAscii(linha);
+  auto posicoes = [&](int inicio, int fim) {
+    if (!ascii) return Posicoes(linha, inicio, fim);
+    const std::size_t de = static_cast<std::size_t>(inicio - 1);
+    return de < linha.size() ? std::string_view(linha).substr(de, static_cast<std::size_t>(fim - inicio + 1))
+                             : std::string_view();
+  };
+  const std::string tipo(posicoes(1, 1));
+  if (i > 0 && i < n - 1 && tipo != "1")
+    NaoConfere(ACobranca, i + 1,
+               "o registro é do tipo \"" + tipo + "\", e entre o header e o trailer só há detalhes (tipo 1)");
+  // a line of another width is refused for its width when it is read
+  if ((ascii ? static_cast<int>(linha.size()) : Length(linha)) != Tamanho) return;
+  const std::string_view sequencia = posicoes(395, 400);
+  if (Sequencia(sequencia, i + 1)) return;
+  if (i == n - 1)
+    NaoConfere(ACobranca, i + 1,
+               Format("o trailer conta \"%s\" registros e o arquivo tem %d", {std::string(sequencia), n}));
+  NaoConfere(ACobranca, i + 1,
+             "o número sequencial do registro é \"" + std::string(sequencia) + "\" e devia ser " + Zerado(i + 1, 6));
 }
 
 }  // namespace
@@ -131,49 +173,53 @@ bool Sequencia(std::string_view s, int numero) {
 void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRegistro& Header,
                   const TbolRegistro& Detalhe, const char* CodigoBanco) {
   const int n = Retorno.Count();
-  for (int i = 0; i < n; ++i) {
-    const std::string& linha = Retorno[i];
-    // the line looked at once: an ASCII line's positions are its bytes
-    const bool ascii = TextoAscii(linha);
-    auto posicoes = [&](int inicio, int fim) {
-      if (!ascii) return Posicoes(linha, inicio, fim);
-      const std::size_t de = static_cast<std::size_t>(inicio - 1);
-      return de < linha.size() ? std::string_view(linha).substr(de, static_cast<std::size_t>(fim - inicio + 1))
-                               : std::string_view();
-    };
-    const std::string tipo(posicoes(1, 1));
-    if (i > 0 && i < n - 1 && tipo != "1")
-      NaoConfere(ACobranca, i + 1,
-                 "o registro é do tipo \"" + tipo + "\", e entre o header e o trailer só há detalhes (tipo 1)");
-    // a line of another width is refused for its width when it is read
-    if ((ascii ? static_cast<int>(linha.size()) : Length(linha)) != Header.Tamanho) continue;
-    const std::string_view sequencia = posicoes(395, 400);
-    if (Sequencia(sequencia, i + 1)) continue;
-    if (i == n - 1)
-      NaoConfere(ACobranca, i + 1,
-                 Format("o trailer conta \"%s\" registros e o arquivo tem %d", {std::string(sequencia), n}));
-    NaoConfere(ACobranca, i + 1,
-               "o número sequencial do registro é \"" + std::string(sequencia) + "\" e devia ser " + Zerado(i + 1, 6));
-  }
-  TbolTitulo modelo;
+  // Each line is checked as it comes to be read, while it is at hand. A line that does not
+  // conform refuses the file as if no line had been read: the titles read go and the header's
+  // fields are put back. A line that fails when it is read refuses the file only once the lines
+  // after it conform, so that the first of them that does not is the one named.
+  const TDateTime dataArquivo = ACobranca.DataArquivo;
+  const int numeroArquivo = ACobranca.NumeroArquivo;
+  int conferidas = 0;
+  auto confereAte = [&](int ate) {
+    try {
+      for (; conferidas < ate; ++conferidas) ConfereLinha400(ACobranca, Retorno, conferidas, n, Header.Tamanho);
+    } catch (...) {
+      ACobranca.Titulos().Clear();
+      ACobranca.DataArquivo = dataArquivo;
+      ACobranca.NumeroArquivo = numeroArquivo;
+      throw;
+    }
+  };
+  auto le = [&](int i, auto&& leitura) {
+    confereAte(i + 1);
+    try {
+      leitura();
+    } catch (...) {
+      confereAte(n);
+      throw;
+    }
+  };
+  TbolRegistroLido cabecalho;
   C c;
   c.Cobranca = &ACobranca;
-  c.Titulo = &modelo;
+  c.Lido = &cabecalho;
   c.LinhaLida = 1;
-  LeRegistro(Header, Retorno[0], c);
+  le(0, [&] { LeRegistro(Header, Retorno[0], c); });
   // Every title's assignor: the header's name and the bank, then what its own line holds.
   TbolCedente base;
-  base.Nome = modelo.Cedente.Nome;
+  if (cabecalho.Cedente.Nome) base.Nome = *cabecalho.Cedente.Nome;
   base.ContaBancaria.Banco.SetCodigo(CodigoBanco);
-  TbolLeituraTitulos leitura(ACobranca.Titulos(), base);
+  TbolLeituraTitulos leitura(ACobranca.Titulos(), base, n - 2);
   for (int i = 1; i < n - 1; ++i) {
-    const std::string& linha = Retorno[i];
-    c.Titulo = &leitura.Novo();
-    c.Indice = i;
-    c.LinhaLida = i + 1;
-    LeRegistro(Detalhe, linha, c);
-    leitura.Acrescenta();
+    le(i, [&] {
+      c.Lido = &leitura.Novo();
+      c.Indice = i;
+      c.LinhaLida = i + 1;
+      LeRegistro(Detalhe, Retorno[i], c);
+      leitura.Acrescenta();
+    });
   }
+  confereAte(n);
 }
 
 void OcorrenciaInvalida(const TbolTitulo& t) {

@@ -13,14 +13,19 @@ namespace bolFontes {
 
 using C = TbolContextoRegistro;
 using V = TbolValor;
+using L = TbolLido;
 
 inline TbolTitulo& T(const C& c) { return *c.Titulo; }
 inline const TbolContaBancaria& Conta(const C& c) { return c.Titulo->Cedente.ContaBancaria; }
-inline TbolContaBancaria& ContaLida(C& c) { return c.Titulo->Cedente.ContaBancaria; }
+// The title and the assignor a return's record is read into.
+inline TbolTituloLido& Lido(C& c) { return c.Lido->Titulo; }
+inline TbolCedenteLido& CedenteLido(C& c) { return c.Lido->Cedente; }
+// Trim of a field's text, as a view of the same line.
+std::string_view Aparado(std::string_view texto);
 
 // "01" / "02" / "03" (or "1" / "2" / "3", and Outro as given) for the kind of tax number.
 std::string Inscricao(TTipoInscricao t, bool doisDigitos, const char* outro);
-TTipoInscricao InscricaoLida(const std::string& codigo, bool doisDigitos);
+TTipoInscricao InscricaoLida(std::string_view codigo, bool doisDigitos);
 // Rua + " " + Numero + " " + Complemento.
 std::string EnderecoSacado(const TbolTitulo& t);
 // The code of a title's bank, formatted to three digits.

@@ -1,6 +1,7 @@
 #include "bolLayout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -188,22 +189,56 @@ bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v,
   return false;
 }
 
-// The digits of s as a number; -1 when s is empty or holds anything else.
+// Eight digits in x (the first in its lowest byte) as their number; -1 when any is not a digit.
+[[gnu::always_inline]] inline std::int64_t OitoDigitos(std::uint64_t x) {
+  constexpr std::uint64_t altos = 0xF0F0F0F0F0F0F0F0ull, tres = 0x3030303030303030ull;
+  if ((x & altos) != tres || ((x + 0x0606060606060606ull) & altos) != tres) return -1;
+  x -= tres;
+  x = x * 10 + (x >> 8);  // pairs of digits
+  x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+       ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+  return static_cast<std::int64_t>(x);
+}
+
+std::uint64_t Oito(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+// The digits of s as a number; -1 when s is empty or holds anything else. From 8 to 16 digits
+// they are read eight at a time, the first eight padded in front with zeros.
 std::int64_t NumeroLido(std::string_view s) {
-  if (s.empty() || s.size() > 17) return -1;
-  std::int64_t n = 0;
+  const std::size_t n = s.size();
+  if (std::endian::native == std::endian::little && n >= 8 && n <= 16) {
+    const std::size_t cabeca = n - 8, falta = 8 - cabeca;  // the digits before the last eight
+    std::int64_t alto = 0;
+    if (cabeca > 0) {
+      const std::uint64_t zeros = falta == 0 ? 0 : 0x3030303030303030ull >> (8 * cabeca);
+      alto = OitoDigitos(Oito(s.data()) << (8 * falta) | zeros);
+      if (alto < 0) return -1;
+    }
+    const std::int64_t baixo = OitoDigitos(Oito(s.data() + cabeca));
+    return baixo < 0 ? -1 : alto * 100000000 + baixo;
+  }
+  if (n == 0 || n > 17) return -1;
+  std::int64_t v = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
+    v = v * 10 + (c - '0');
   }
-  return n;
+  return v;
 }
 
 TDateTime LeData(std::string_view s, bool seis) {
   if (s.size() != (seis ? 6u : 8u)) throw EConvertError("'%s' is not a valid date", {s});
   // Zeros (or blanks) are a date the bank did not set, as the remittances write one.
-  if (s.find_first_not_of('0') == std::string_view::npos || s.find_first_not_of(' ') == std::string_view::npos)
-    return 0;
+  bool zeros = true, brancos = true;
+  for (char c : s) {
+    zeros = zeros && c == '0';
+    brancos = brancos && c == ' ';
+  }
+  if (zeros || brancos) return 0;
   std::int64_t dia = NumeroLido(s.substr(0, 2)), mes = NumeroLido(s.substr(2, 2)), ano = NumeroLido(s.substr(4));
   if (dia < 0 || mes < 0 || ano < 0) throw EConvertError("'%s' is not a valid date", {s});
   if (seis) ano += ano > 69 ? 1900 : 2000;
@@ -224,9 +259,9 @@ Currency LeValor(std::string_view s) {
 
 // A text decoded from the file holds a multi-byte sequence for each letter outside ASCII; the
 // positions count characters.
-std::string_view Trecho(std::string_view linha, bool ascii, int inicio, int fim) {
+inline std::string_view Trecho(std::string_view linha, bool ascii, int inicio, int fim) {
   std::size_t i = static_cast<std::size_t>(inicio - 1), n = static_cast<std::size_t>(fim - inicio + 1);
-  if (!ascii) {
+  if (!ascii) [[unlikely]] {
     i = rtl::detail::ByteOffset(linha, i);
     if (i >= linha.size()) return {};
     return linha.substr(i, rtl::detail::ByteOffset(linha.substr(i), n));
@@ -241,10 +276,10 @@ bool TextoAscii(std::string_view Texto) {
   const char* p = Texto.data();
   std::size_t n = Texto.size();
   std::uint64_t bits = 0;
-  for (; n >= 32; p += 32, n -= 32) {
-    std::uint64_t w[4];
+  for (; n >= 64; p += 64, n -= 64) {
+    std::uint64_t w[8];
     std::memcpy(w, p, sizeof w);
-    if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) return false;
+    if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & 0x8080808080808080ull) return false;
   }
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
@@ -295,19 +330,16 @@ void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContex
   if (tamanho != Registro.Tamanho)
     throw Exception("O arquivo %s, linha %d (%s): o registro tem %d posições em vez de %d",
                     {arquivo(), Contexto.LinhaLida, Registro.Nome, tamanho, Registro.Tamanho});
-  thread_local TbolValor v;  // one for every field of every line, its text's memory kept
   for (const TbolCampo& f : Registro.Campos) {
     if (!f.Le) continue;
     std::string_view texto = Trecho(Linha, ascii, f.Inicio, f.Inicio + f.Tamanho - 1);
     try {
-      v.Texto.clear();
-      v.Valor = Currency();
-      v.Data = 0;
+      TbolLido v;
       switch (f.Formato) {
         case TbolFormato::Valor: v.Valor = LeValor(texto); break;
         case TbolFormato::Data6: v.Data = LeData(texto, true); break;
         case TbolFormato::Data8: v.Data = LeData(texto, false); break;
-        default: v.Texto.assign(texto); break;
+        default: v.Texto = texto; break;
       }
       f.Le(Contexto, v);
     } catch (const EConvertError& e) {

@@ -11,11 +11,13 @@
 
 class TbolCobranca;
 class TbolTitulo;
+struct TbolRegistroLido;
 
 // What one record is written from or read into.
 struct TbolContextoRegistro {
   TbolCobranca* Cobranca = nullptr;
-  TbolTitulo* Titulo = nullptr;
+  TbolTitulo* Titulo = nullptr;      // the source of the records written
+  TbolRegistroLido* Lido = nullptr;  // the target of the records read
   int Indice = 0;   // index of the title in the file
   int Titulos = 0;  // titles in the file
   int Linhas = 0;   // lines written before this one
@@ -26,9 +28,16 @@ struct TbolContextoRegistro {
   int RegistrosArquivo = 0;
 };
 
-// A field's value on its way to or from the text.
+// A field's value on its way to the text.
 struct TbolValor {
   std::string Texto;
+  Currency Valor;
+  TDateTime Data = 0;
+};
+
+// A field's value read from a line: its text as it stands there, or its amount or date.
+struct TbolLido {
+  std::string_view Texto;
   Currency Valor;
   TDateTime Data = 0;
 };
@@ -53,7 +62,7 @@ struct TbolCampo {
   TbolFormato Formato;
   const char* Nome;  // the field's name, in messages
   void (*Escreve)(const TbolContextoRegistro& c, TbolValor& v) = nullptr;  // source of the remittance
-  void (*Le)(TbolContextoRegistro& c, const TbolValor& v) = nullptr;      // target of the return
+  void (*Le)(TbolContextoRegistro& c, const TbolLido& v) = nullptr;       // target of the return
   const char* Fixo = nullptr;                                             // for TbolFormato::Fixo
 };
 
@@ -73,7 +82,7 @@ void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContex
 // Fields must lie inside the record, in order and without overlapping; raises otherwise.
 void ConfereRegistro(const TbolRegistro& Registro);
 
-// No byte above 0x7F: positions are bytes. Eight bytes a step, since returns are long.
+// No byte above 0x7F: positions are bytes. Sixty-four bytes a step, since returns are long.
 bool TextoAscii(std::string_view Texto);
 
 // Positions 1-based characters, as the layouts write them; empty past the end of the line.

@@ -1,96 +1,157 @@
 #include "bolTituloLido.h"
 
-#include <utility>
+#include <algorithm>
+#include <cstring>
 
 #include "bolTitulo.h"
 #include "bolTituloList.h"
 
 namespace {
 
-// The fields of a title that the return readers fill, copied (or moved, from an rvalue) between
-// titles and lean records.
-template <class Destino, class Origem>
-void CopiaCampos(Destino& d, Origem&& o) {
-  d.TipoOcorrencia = std::forward<Origem>(o).TipoOcorrencia;
-  d.OcorrenciaOriginal = std::forward<Origem>(o).OcorrenciaOriginal;
-  d.MotivoRejeicaoComando = std::forward<Origem>(o).MotivoRejeicaoComando;
-  d.SeuNumero = std::forward<Origem>(o).SeuNumero;
-  d.NossoNumero = std::forward<Origem>(o).NossoNumero;
-  d.Carteira = std::forward<Origem>(o).Carteira;
-  d.AceiteDocumento = std::forward<Origem>(o).AceiteDocumento;
-  d.EspecieDocumento = std::forward<Origem>(o).EspecieDocumento;
-  d.DataVencimento = std::forward<Origem>(o).DataVencimento;
-  d.DataCredito = std::forward<Origem>(o).DataCredito;
-  d.ValorDocumento = std::forward<Origem>(o).ValorDocumento;
-  d.ValorDespesaCobranca = std::forward<Origem>(o).ValorDespesaCobranca;
-  d.ValorAbatimento = std::forward<Origem>(o).ValorAbatimento;
-  d.ValorDesconto = std::forward<Origem>(o).ValorDesconto;
-  d.ValorMoraJuros = std::forward<Origem>(o).ValorMoraJuros;
-  d.ValorIOF = std::forward<Origem>(o).ValorIOF;
-  d.ValorOutrasDespesas = std::forward<Origem>(o).ValorOutrasDespesas;
-  d.ValorOutrosCreditos = std::forward<Origem>(o).ValorOutrosCreditos;
-  d.Sacado.TipoInscricao = std::forward<Origem>(o).Sacado.TipoInscricao;
-  d.Sacado.NumeroCPFCGC = std::forward<Origem>(o).Sacado.NumeroCPFCGC;
-  d.Sacado.Nome = std::forward<Origem>(o).Sacado.Nome;
+constexpr std::size_t kBloco = 64 << 10;
+
+// The texts of a lean title.
+constexpr std::string_view TbolTituloLido::*kTextos[] = {
+    &TbolTituloLido::OcorrenciaOriginal, &TbolTituloLido::MotivoRejeicaoComando, &TbolTituloLido::SeuNumero,
+    &TbolTituloLido::NossoNumero,        &TbolTituloLido::Carteira,              &TbolTituloLido::NumeroCPFCGCSacado,
+    &TbolTituloLido::NomeSacado};
+
+// memcpy of the short texts of a return's fields: two moves of a fixed size that overlap.
+void Copia(char* d, const char* o, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    std::memcpy(d, o, 16);
+    std::memcpy(d + n - 16, o + n - 16, 16);
+  } else if (n >= 8 && n < 16) {
+    std::memcpy(d, o, 8);
+    std::memcpy(d + n - 8, o + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(d, o, 4);
+    std::memcpy(d + n - 4, o + n - 4, 4);
+  } else if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i) d[i] = o[i];
+  } else {
+    std::memcpy(d, o, n);
+  }
 }
 
-// The assignor's fields that the detail records of a return fill; the rest is the header's.
-bool MesmoCedente(const TbolCedente& a, const TbolCedente& b) {
-  const TbolContaBancaria &ca = a.ContaBancaria, &cb = b.ContaBancaria;
-  return a.TipoInscricao == b.TipoInscricao && a.NumeroCPFCGC == b.NumeroCPFCGC && a.Nome == b.Nome &&
-         a.CodigoCedente == b.CodigoCedente && a.DigitoCodigoCedente == b.DigitoCodigoCedente &&
-         ca.Banco.Codigo() == cb.Banco.Codigo() && ca.CodigoAgencia == cb.CodigoAgencia &&
-         ca.DigitoAgencia == cb.DigitoAgencia && ca.NumeroConta == cb.NumeroConta && ca.DigitoConta == cb.DigitoConta;
-}
-
-// The assignor `a` back at `b` where the detail records fill it.
-void VoltaCedente(TbolCedente& a, const TbolCedente& b) {
-  TbolContaBancaria &ca = a.ContaBancaria;
-  const TbolContaBancaria& cb = b.ContaBancaria;
-  a.TipoInscricao = b.TipoInscricao;
-  a.NumeroCPFCGC = b.NumeroCPFCGC;
-  a.Nome = b.Nome;
-  a.CodigoCedente = b.CodigoCedente;
-  a.DigitoCodigoCedente = b.DigitoCodigoCedente;
-  if (ca.Banco.Codigo() != cb.Banco.Codigo()) ca.Banco.Assign(cb.Banco);
-  ca.CodigoAgencia = cb.CodigoAgencia;
-  ca.DigitoAgencia = cb.DigitoAgencia;
-  ca.NumeroConta = cb.NumeroConta;
-  ca.DigitoConta = cb.DigitoConta;
-}
-
-const TbolTitulo& TituloNovo() {
-  static const TbolTitulo novo;
-  return novo;
+// The field of Base or, when the lines gave it, theirs, is o: the short texts of a return
+// compared in place.
+bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base, const std::string& o) {
+  const std::string_view a = lido ? *lido : std::string_view(base);
+  if (a.size() != o.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != o[i]) return false;
+  return true;
 }
 
 }  // namespace
 
 void TbolTituloLido::Completa(TbolTitulo& Titulo) const {
   if (Cedente) Titulo.Cedente.Assign(*Cedente);
-  CopiaCampos(Titulo, *this);
+  Titulo.TipoOcorrencia = TipoOcorrencia;
+  Titulo.AceiteDocumento = AceiteDocumento;
+  Titulo.EspecieDocumento = EspecieDocumento;
+  Titulo.OcorrenciaOriginal = OcorrenciaOriginal;
+  Titulo.MotivoRejeicaoComando = MotivoRejeicaoComando;
+  Titulo.SeuNumero = SeuNumero;
+  Titulo.NossoNumero = NossoNumero;
+  Titulo.Carteira = Carteira;
+  Titulo.Sacado.TipoInscricao = TipoInscricaoSacado;
+  Titulo.Sacado.NumeroCPFCGC = NumeroCPFCGCSacado;
+  Titulo.Sacado.Nome = NomeSacado;
+  Titulo.DataVencimento = DataVencimento;
+  Titulo.DataCredito = DataCredito;
+  Titulo.ValorDocumento = ValorDocumento;
+  Titulo.ValorDespesaCobranca = ValorDespesaCobranca;
+  Titulo.ValorAbatimento = ValorAbatimento;
+  Titulo.ValorDesconto = ValorDesconto;
+  Titulo.ValorMoraJuros = ValorMoraJuros;
+  Titulo.ValorIOF = ValorIOF;
+  Titulo.ValorOutrasDespesas = ValorOutrasDespesas;
+  Titulo.ValorOutrosCreditos = ValorOutrosCreditos;
 }
 
-TbolLeituraTitulos::TbolLeituraTitulos(TbolTituloList& Lista, const TbolCedente& Base)
-    : lista_(Lista), base_(Base), titulo_(std::make_unique<TbolTitulo>()) {}
-
-TbolLeituraTitulos::~TbolLeituraTitulos() = default;
-
-TbolTitulo& TbolLeituraTitulos::Novo() {
-  // the whole assignor once; then only what the last title's lines changed
-  if (cedente_) VoltaCedente(titulo_->Cedente, base_);
-  else titulo_->Cedente.Assign(base_);
-  CopiaCampos(*titulo_, TituloNovo());
-  return *titulo_;
+void TbolCedenteLido::Aplica(TbolCedente& c) const {
+  TbolContaBancaria& conta = c.ContaBancaria;
+  if (TipoInscricao) c.TipoInscricao = *TipoInscricao;
+  if (NumeroCPFCGC) c.NumeroCPFCGC = *NumeroCPFCGC;
+  if (Nome) c.Nome = *Nome;
+  if (CodigoCedente) c.CodigoCedente = *CodigoCedente;
+  if (DigitoCodigoCedente) c.DigitoCodigoCedente = *DigitoCodigoCedente;
+  if (CodigoBanco) conta.Banco.SetCodigo(std::string(*CodigoBanco));
+  if (CodigoAgencia) conta.CodigoAgencia = *CodigoAgencia;
+  if (DigitoAgencia) conta.DigitoAgencia = *DigitoAgencia;
+  if (NumeroConta) conta.NumeroConta = *NumeroConta;
+  if (DigitoConta) conta.DigitoConta = *DigitoConta;
 }
 
-void TbolLeituraTitulos::Acrescenta() {
-  if (!cedente_ || !MesmoCedente(titulo_->Cedente, *cedente_)) {
-    auto cedente = std::make_shared<TbolCedente>();
-    cedente->Assign(titulo_->Cedente);
-    cedente_ = std::move(cedente);
+bool TbolCedenteLido::Igual(const TbolCedente& b, const TbolCedente& o) const {
+  const TbolContaBancaria &cb = b.ContaBancaria, &co = o.ContaBancaria;
+  if (CodigoBanco) {  // a code is stored as its setter writes it
+    TbolBanco banco;
+    banco.SetCodigo(std::string(*CodigoBanco));
+    if (banco.Codigo() != co.Banco.Codigo()) return false;
+  } else if (cb.Banco.Codigo() != co.Banco.Codigo()) {
+    return false;
   }
-  TbolTituloLido& lido = lista_.AddLido();
-  lido.Cedente = cedente_;
-  CopiaCampos(lido, std::move(*titulo_));  // its texts handed over; Novo sets them again
+  return TipoInscricao.value_or(b.TipoInscricao) == o.TipoInscricao &&
+         Mesmo(NumeroCPFCGC, b.NumeroCPFCGC, o.NumeroCPFCGC) && Mesmo(Nome, b.Nome, o.Nome) &&
+         Mesmo(CodigoCedente, b.CodigoCedente, o.CodigoCedente) &&
+         Mesmo(DigitoCodigoCedente, b.DigitoCodigoCedente, o.DigitoCodigoCedente) &&
+         Mesmo(CodigoAgencia, cb.CodigoAgencia, co.CodigoAgencia) &&
+         Mesmo(DigitoAgencia, cb.DigitoAgencia, co.DigitoAgencia) && Mesmo(NumeroConta, cb.NumeroConta, co.NumeroConta) &&
+         Mesmo(DigitoConta, cb.DigitoConta, co.DigitoConta);
 }
+
+void TbolTitulosLidos::Espaco(std::size_t n) {
+  if (n <= resta_) return;
+  const std::size_t tamanho = std::max(kBloco, n);
+  blocos_.emplace_back(new char[tamanho]);
+  livre_ = blocos_.back().get();
+  resta_ = tamanho;
+}
+
+std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
+  if (texto.empty()) return {};
+  Copia(livre_, texto.data(), texto.size());
+  std::string_view guardado(livre_, texto.size());
+  livre_ += texto.size();
+  resta_ -= texto.size();
+  return guardado;
+}
+
+void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base) {
+  if (cedentes_.empty() || !Lido.Cedente.Igual(Base, *cedentes_.back())) {
+    auto cedente = std::make_unique<TbolCedente>();
+    cedente->Assign(Base);
+    Lido.Cedente.Aplica(*cedente);
+    cedentes_.push_back(std::move(cedente));
+  }
+  TbolTituloLido& t = titulos_.emplace_back(Lido.Titulo);
+  t.Cedente = cedentes_.back().get();
+  std::size_t n = 0;
+  for (auto texto : kTextos) n += (t.*texto).size();
+  Espaco(n);
+  for (auto texto : kTextos) t.*texto = Guarda(t.*texto);
+}
+
+void TbolTitulosLidos::Clear() {
+  titulos_ = {};
+  blocos_.clear();
+  livre_ = nullptr;
+  resta_ = 0;
+  cedentes_.clear();
+}
+
+TbolLeituraTitulos::TbolLeituraTitulos(TbolTituloList& Lista, const TbolCedente& Base, int Previstos)
+    : lista_(Lista), base_(Base) {
+  if (Previstos > 0) lista_.ReservaLidos(Previstos);
+}
+
+TbolRegistroLido& TbolLeituraTitulos::Novo() {
+  static const TbolRegistroLido vazio;
+  lido_ = vazio;
+  return lido_;
+}
+
+void TbolLeituraTitulos::Acrescenta() { lista_.AddLido(lido_, base_); }

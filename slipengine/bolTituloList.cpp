@@ -16,10 +16,15 @@ int TbolTituloList::Add(const TbolTitulo& ATitulo) {
   return Count() - 1;
 }
 
-TbolTituloLido& TbolTituloList::AddLido() {
-  TbolTituloLido& lido = lidos_.emplace_back();
-  items_.push_back({nullptr, static_cast<std::uint32_t>(lidos_.size() - 1)});
-  return lido;
+void TbolTituloList::AddLido(const TbolRegistroLido& ALido, const TbolCedente& Base) {
+  lidos_.Acrescenta(ALido, Base);
+  items_.push_back({nullptr, static_cast<std::uint32_t>(lidos_.Count() - 1)});
+}
+
+void TbolTituloList::ReservaLidos(int n) {
+  if (n <= 0) return;
+  items_.reserve(items_.size() + static_cast<std::size_t>(n));
+  lidos_.Reserva(lidos_.Count() + static_cast<std::size_t>(n));
 }
 
 // The list takes the title it is handed whatever happens: one refused for an index out of the list
@@ -72,6 +77,6 @@ int TbolTituloList::Remove(TbolTitulo* ATitulo) {
 void TbolTituloList::Clear() {
   std::vector<Item> items;
   items.swap(items_);
-  lidos_.clear();
+  lidos_.Clear();
   for (const Item& i : items) delete i.titulo;
 }

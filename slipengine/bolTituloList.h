@@ -2,7 +2,6 @@
 // The titles of a collection file. The list owns its titles: Add copies, Insert and SetItems take
 // the object itself (and free it when they refuse its index). Titles read from a return are kept lean (AddLido) until Items asks for one.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -21,9 +20,11 @@ class TbolTituloList : public TObject {
 
   int Count() const { return static_cast<int>(items_.size()); }
   int Add(const TbolTitulo& ATitulo);
-  // Appends a lean record of a title read from a return, for the reader to fill; its whole title
-  // is made at the first Items of it.
-  TbolTituloLido& AddLido();
+  // Appends a lean record of a title read from a return (its assignor Base with what its lines
+  // gave laid on it); its whole title is made at the first Items of it.
+  void AddLido(const TbolRegistroLido& ALido, const TbolCedente& Base);
+  // Room for n more titles read from a return.
+  void ReservaLidos(int n);
   void Insert(int Index, TbolTitulo* ATitulo);
   TbolTitulo* Items(int Index) const;
   void SetItems(int Index, TbolTitulo* ATitulo);  // frees the object it replaces
@@ -49,5 +50,5 @@ class TbolTituloList : public TObject {
     std::uint32_t lido;   // index in lidos_, kNenhum for a title that was never lean
   };
   mutable std::vector<Item> items_;
-  std::deque<TbolTituloLido> lidos_;
+  TbolTitulosLidos lidos_;
 };
