@@ -1,6 +1,8 @@
 // The notification composer: the address check, the list's validation, the tags, the size text,
 // the attachments, and the rows it queues in NORVA.NOTIFICACAO and NORVA.NOTIFICACAO_ANEXO.
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "BoletoFixture.h"
 #include "boleto/U_Notify.h"
@@ -240,12 +242,26 @@ TEST_F(NotificacaoTest, TelaDoProcesso) {
   EXPECT_EQ(notify->meMensagens->Height(), 248);
   EXPECT_EQ(linhas(), (std::vector<std::string>{"1|1001||101"}));
   EXPECT_EQ(notify->cmbRemetente->UserChoices(), (std::vector<std::string>{"norva@serraazul.com.br"}));
+  // the picker's statement sets no order: the row to pick is found in its grid first
   user->Queue("grid F_PesquisaGlobal2.DBGrid1");
-  user->Queue("dblclick F_PesquisaGlobal2.DBGrid1 2");
+  user->Queue("click F_PesquisaGlobal2.B_Cancela");
   notify->btnEmailDestinatario->Click();
+  std::vector<std::string> mostradas;
   for (const char* s : {"fiscal@serraazul.com.br\tFaturamento", "mdfe@serraazul.com.br\tFaturamento",
                         "comercial@serraazul.com.br\tComercial"})
     EXPECT_NE(transcript.str().find(s), std::string::npos) << s << "\n" << transcript.str();
+  {
+    std::istringstream linhasGrade(transcript.str());
+    for (std::string l; std::getline(linhasGrade, l);)
+      if (l.find("@serraazul.com.br\t") != std::string::npos) mostradas.push_back(l);
+  }
+  const auto comercial = std::find_if(mostradas.begin(), mostradas.end(), [](const std::string& l) {
+    return l.find("comercial@serraazul.com.br\tComercial") != std::string::npos;
+  });
+  ASSERT_NE(comercial, mostradas.end()) << transcript.str();
+  EXPECT_EQ(linhas(), (std::vector<std::string>{"1|1001||101"}));
+  user->Queue("dblclick F_PesquisaGlobal2.DBGrid1 " + std::to_string(comercial - mostradas.begin()));
+  notify->btnEmailDestinatario->Click();
   EXPECT_EQ(linhas(), (std::vector<std::string>{"1|1001|comercial@serraazul.com.br|101"}));
   user->Queue("click F_PesquisaGlobal2.B_Cancela");
   notify->btnEmailDestinatario->Click();
