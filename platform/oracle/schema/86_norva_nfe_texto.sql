@@ -11,11 +11,5 @@ CREATE INDEX NORVA_NFE.IX_NOTA_FISCAL_REF_TIPO ON NORVA_NFE.NOTA_FISCAL_REFERENC
 CREATE INDEX NORVA_NFE.IX_NOTA_FISCAL_AUT_XML_ORDEM ON NORVA_NFE.NOTA_FISCAL_AUTORIZA_XML
   (ID_NOTA_FISCAL, ID_NOTA_FISCAL_AUTORIZA_XML);
 -- version 2
--- The invoice's billing e-mails of one entity by their id, and the items' export and import
--- counts read from the index alone.
-CREATE INDEX NORVA_VEN.IX_ENTIDADE_EMAIL_TIPO ON NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE, TIPO_MAIL, ID_ENTIDADE_EMAIL);
+-- The items' export and import counts read from the index alone.
 CREATE INDEX NORVA_NFE.IX_ITEM_NOTA_NOTA_ITEM ON NORVA_NFE.ITEM_NOTA (ID_NOTA_FISCAL, ID_ITEM_NOTA, NUMERO_DRAWBACK);
--- version 3
--- The e-mails keep the index of their entity alone: lists of an entity's addresses that name no
--- order come in the order they were written.
-DROP INDEX NORVA_VEN.IX_ENTIDADE_EMAIL_TIPO;
