@@ -14,7 +14,7 @@ FONTES = ('.h', '.cpp')
 TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
 # The module's database is named by the query helper alone in these folders.
 AJUDANTE_CONSULTA = 'framework/C_Consultas.h'
-SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework'}
+SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework', 'integrations'}
 # The screen of the manager (its library in edoc/CMakeLists.txt): the form, its tabs' layout, its
 # emission modes, its documents' buttons and its dialogs may include its header.
 TELA = re.compile(r'^edoc/(U_eDoc\.cpp|U_eDoc_Tela[A-Za-z]*\.cpp|U_eDoc_Facades\.cpp|U_eDoc_Modos\.cpp|'
