@@ -87,53 +87,77 @@ inline constexpr const char* kOrigemEmpresaTrafegus =
     "  FROM NORVA_FIS.EMPRESA E LEFT JOIN NORVA_FIN.CLIENTE C ON C.CGC = E.CGC"
     " WHERE E.CODIGO_EMPRESA = :codigo_empresa";
 
-// The deliveries of the load: each order's customer (the shipment's when set) at the order's
-// delivery place when it has one; orders abroad left out.
-#define MONITORAMENTO_ENTREGAS(ENDERECO)                                                                              \
-  "SELECT DISTINCT X.CODIGO_CLIENTE, X.NOME_FANTASIA, " ENDERECO " ENDERECO, X.NUMERO, X.MUNICIPIO, X.BAIRRO,"    \
-  "       X.ESTADO, X.CEP, X.LATITUDE, X.LONGITUDE, X.CNPJ, X.CODIGO_MUNICIPIO_IBGE, X.ORDEM_CARREGAMENTO"          \
-  "  FROM (SELECT C.CODIGO_CLIENTE,"                                                                                 \
-  "               SUBSTR(REPLACE(REPLACE(REPLACE(C.NOME_FANTASIA, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) NOME_FANTASIA," \
-  "               TRIM(REPLACE(REPLACE(REPLACE(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.ENDERECO, C.ENDERECO), 'Ç', 'C'),"  \
-  "                    'Ã', 'A'), 'Õ', 'O')) ENDERECO,"                                                              \
-  "               TRIM(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.NUMERO, C.NUMERO)) NUMERO,"                                \
-  "               SUBSTR(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.CIDADE, C.CIDADE), 1, 30) MUNICIPIO,"                    \
-  "               SUBSTR(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.BAIRRO, C.BAIRRO), 1, 30) BAIRRO,"                       \
-  "               NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.UF, C.UF) ESTADO,"                                              \
-  "               NORVA.SO_NUMERO(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.CEP, C.CEP)) CEP,"                              \
-  "               SUBSTR(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.LATITUDE, C.LATITUDE), 1, 10) LATITUDE,"                 \
-  "               SUBSTR(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.LONGITUDE, C.LONGITUDE), 1, 10) LONGITUDE,"              \
-  "               SUBSTR(REPLACE(REPLACE(REPLACE(C.CGC, '.', ''), '/', ''), '-', ''), 1, 14) CNPJ,"                  \
-  "               CI.CODIGO_MUNICIPIO_IBGE, P.ORDEM_CARREGAMENTO"                                                    \
-  "          FROM NORVA_VEN.PEDIDO P"                                                                                \
-  "          JOIN NORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)"         \
-  "          LEFT JOIN NORVA_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA"         \
-  "          LEFT JOIN NORVA_FIN.CIDADE CI"                                                                          \
-  "            ON CI.ID_CIDADE = NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.ID_CIDADE, C.ID_CIDADE)"                          \
-  "          JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO"                             \
-  "         WHERE P.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"                                                      \
-  "           AND R.CODIGO_EMPRESA = DECODE(:codigo_empresa, 0, R.CODIGO_EMPRESA, :codigo_empresa)"                 \
-  "           AND NVL(UPPER(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.UF, C.UF)), ' ') <> 'EX') X"                           \
-  " ORDER BY X.ORDEM_CARREGAMENTO, X.CODIGO_CLIENTE"
+// The deliveries of the load, in two steps. Y: each order's customer (the shipment's when set)
+// and the order's delivery place, both as they are stored; orders abroad left out.
+#define MONITORAMENTO_PEDIDOS                                                                                         \
+  "SELECT P.ORDEM_CARREGAMENTO, C.CODIGO_CLIENTE, C.NOME_FANTASIA, C.CGC, CI.CODIGO_MUNICIPIO_IBGE,"                 \
+  "       L.SEQUENCIAL_LOCAL_ENTREGA, L.ENDERECO L_ENDERECO, C.ENDERECO C_ENDERECO, L.NUMERO L_NUMERO,"              \
+  "       C.NUMERO C_NUMERO, L.CIDADE L_CIDADE, C.CIDADE C_CIDADE, L.BAIRRO L_BAIRRO, C.BAIRRO C_BAIRRO,"            \
+  "       L.UF L_UF, C.UF C_UF, L.CEP L_CEP, C.CEP C_CEP, L.LATITUDE L_LATITUDE, C.LATITUDE C_LATITUDE,"             \
+  "       L.LONGITUDE L_LONGITUDE, C.LONGITUDE C_LONGITUDE"                                                           \
+  "  FROM NORVA_VEN.PEDIDO P"                                                                                        \
+  "  JOIN NORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = NVL(P.CODIGO_CLIENTE_REMESSA, P.CODIGO_CLIENTE)"                 \
+  "  LEFT JOIN NORVA_FIN.LOCAL_ENTREGA L ON L.SEQUENCIAL_LOCAL_ENTREGA = P.SEQUENCIAL_LOCAL_ENTREGA"                 \
+  "  LEFT JOIN NORVA_FIN.CIDADE CI ON CI.ID_CIDADE = NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.ID_CIDADE, C.ID_CIDADE)"     \
+  "  JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = P.SEQUENCIAL_ROMANEIO"                                     \
+  " WHERE P.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"                                                              \
+  "   AND R.CODIGO_EMPRESA = DECODE(:codigo_empresa, 0, R.CODIGO_EMPRESA, :codigo_empresa)"                         \
+  "   AND NVL(UPPER(NVL2(L.SEQUENCIAL_LOCAL_ENTREGA, L.UF, C.UF)), ' ') <> 'EX'"
+// The place's value when the order has a place, else the customer's.
+#define MONITORAMENTO_LUGAR(COLUNA) "NVL2(Y.SEQUENCIAL_LOCAL_ENTREGA, Y.L_" COLUNA ", Y.C_" COLUNA ")"
+// Then each delivery's columns from Y, the texts cut and cleaned.
+#define MONITORAMENTO_COLUNAS                                                                                        \
+  "       Y.CODIGO_CLIENTE,"                                                                                         \
+  "       SUBSTR(REPLACE(REPLACE(REPLACE(Y.NOME_FANTASIA, 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O'), 1, 30) NOME_FANTASIA,"     \
+  "       TRIM(REPLACE(REPLACE(REPLACE(" MONITORAMENTO_LUGAR("ENDERECO") ", 'Ç', 'C'), 'Ã', 'A'), 'Õ', 'O')) ENDERECO," \
+  "       TRIM(" MONITORAMENTO_LUGAR("NUMERO") ") NUMERO, SUBSTR(" MONITORAMENTO_LUGAR("CIDADE") ", 1, 30) MUNICIPIO,"   \
+  "       SUBSTR(" MONITORAMENTO_LUGAR("BAIRRO") ", 1, 30) BAIRRO, " MONITORAMENTO_LUGAR("UF") " ESTADO,"             \
+  "       NORVA.SO_NUMERO(" MONITORAMENTO_LUGAR("CEP") ") CEP,"                                                        \
+  "       SUBSTR(" MONITORAMENTO_LUGAR("LATITUDE") ", 1, 10) LATITUDE,"                                                \
+  "       SUBSTR(" MONITORAMENTO_LUGAR("LONGITUDE") ", 1, 10) LONGITUDE,"                                              \
+  "       SUBSTR(REPLACE(REPLACE(REPLACE(Y.CGC, '.', ''), '/', ''), '-', ''), 1, 14) CNPJ,"                           \
+  "       Y.CODIGO_MUNICIPIO_IBGE, Y.ORDEM_CARREGAMENTO"
+#define MONITORAMENTO_ENTREGA "SELECT " MONITORAMENTO_COLUNAS
+#define MONITORAMENTO_ENTREGAS_DISTINTAS "SELECT DISTINCT " MONITORAMENTO_COLUNAS
 
-// The address with "," and the number, within 50 characters: the address cut first.
-inline constexpr const char* kLocalEntregaTrafegus = MONITORAMENTO_ENTREGAS(
-    "CASE WHEN LENGTH(X.ENDERECO || ',' || X.NUMERO) > 50"
-    "     THEN SUBSTR(X.ENDERECO, 1, LEAST(LENGTH(X.ENDERECO), 49) - LENGTH(X.NUMERO)) || ',' || X.NUMERO"
-    "     ELSE X.ENDERECO || ',' || X.NUMERO END");
-inline constexpr const char* kClienteUltimaEntregaTrafegus = MONITORAMENTO_ENTREGAS("X.ENDERECO");
-#undef MONITORAMENTO_ENTREGAS
+// Distinct deliveries by loading order, the address with "," and the number within 50
+// characters (the address cut first). The deliveries are made distinct inside as well: a plain
+// subquery is merged into the query above, where each mention of a column (the address four
+// times) would work the column out again.
+inline constexpr const char* kLocalEntregaTrafegus =
+    "SELECT DISTINCT X.CODIGO_CLIENTE, X.NOME_FANTASIA,"
+    "       CASE WHEN LENGTH(X.ENDERECO || ',' || X.NUMERO) > 50"
+    "            THEN SUBSTR(X.ENDERECO, 1, LEAST(LENGTH(X.ENDERECO), 49) - LENGTH(X.NUMERO)) || ',' || X.NUMERO"
+    "            ELSE X.ENDERECO || ',' || X.NUMERO END ENDERECO,"
+    "       X.NUMERO, X.MUNICIPIO, X.BAIRRO, X.ESTADO, X.CEP, X.LATITUDE, X.LONGITUDE, X.CNPJ,"
+    "       X.CODIGO_MUNICIPIO_IBGE, X.ORDEM_CARREGAMENTO"
+    "  FROM (" MONITORAMENTO_ENTREGAS_DISTINTAS " FROM (" MONITORAMENTO_PEDIDOS ") Y) X"
+    " ORDER BY X.ORDEM_CARREGAMENTO, X.CODIGO_CLIENTE";
+// The first delivery by loading order: the order picked first, its columns worked out for it alone.
+inline constexpr const char* kClienteUltimaEntregaTrafegus =
+    MONITORAMENTO_ENTREGA
+    "  FROM (SELECT * FROM (" MONITORAMENTO_PEDIDOS " ORDER BY P.ORDEM_CARREGAMENTO, C.CODIGO_CLIENTE) O"
+    "         WHERE ROWNUM = 1) Y";
+#undef MONITORAMENTO_ENTREGAS_DISTINTAS
+#undef MONITORAMENTO_ENTREGA
+#undef MONITORAMENTO_COLUNAS
+#undef MONITORAMENTO_LUGAR
+#undef MONITORAMENTO_PEDIDOS
 
-// The authorised CT-e of the load's invoices of one customer.
+// The authorised CT-e of the load's invoices of one customer, each once, by id. Grouped rather
+// than DISTINCT, and ordered by the grouping's own keys as it sorts them, so that one sort gives
+// both (the id is the key, never null: the other keys and the nulls' place change no order).
 inline constexpr const char* kConhecimentosTrafegus =
-    "SELECT DISTINCT CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE"
+    "SELECT CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL, CT.ID_CTE"
     "  FROM NORVA_FIS.CTE CT"
     "  JOIN NORVA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = CT.ID_CTE"
     "  JOIN NORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM"
     "  JOIN NORVA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA"
     " WHERE CT.SITUACAO = 'A' AND S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
     "   AND S.CODIGO_EMPRESA = :codigo_empresa AND S.CODIGO_CLIENTE = :CODIGO_CLIENTE"
-    " ORDER BY CT.ID_CTE";
+    " GROUP BY CT.ID_CTE, CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL"
+    " ORDER BY CT.ID_CTE NULLS FIRST, CT.NUMERO_DOCUMENTO NULLS FIRST,"
+    "          CT.VALOR_PRESTACAO_SERVICO_TOTAL NULLS FIRST";
 
 inline constexpr const char* kNFeConhecimentosTrafegus =
     "SELECT NF.NUMERO_DOCUMENTO VNFI_NUMERO, S.SEQUENCIAL_PEDIDO VNFI_PEDIDO, NF.VALOR_TOTAL VNFI_VALOR"

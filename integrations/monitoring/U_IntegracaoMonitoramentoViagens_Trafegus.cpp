@@ -6,6 +6,7 @@
 #include "U_IntegracaoMonitoramentoViagens.h"
 
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
+#include "db/DBDatabase.h"
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
 #include "integrations/console/U_ConsoleIntegracao.h"
@@ -366,26 +367,50 @@ bool Form::AtualizarAjudante(double AIdAPI, const std::string& ARecurso) {
 
 namespace {
 
-TJSONObject Local(TQuery* q) {
-  TJSONObject o;
-  o["vloc_descricao"] = Campo(q, "NOME_FANTASIA");
-  o["logradouro"] = Campo(q, "ENDERECO");
-  o["complemento"] = "";
-  o["cep"] = Campo(q, "CEP");
-  o["numero"] = Campo(q, "NUMERO");
-  o["bairro"] = Campo(q, "BAIRRO");
-  o["cida_descricao_ibge"] = Campo(q, "CODIGO_MUNICIPIO_IBGE");
-  o["sigla_estado"] = Campo(q, "ESTADO");
-  o["pais"] = "";
-  // coordinates are numbers to the provider: a point whatever the workstation's separator
-  o["refe_latitude"] = Ponto(Campo(q, "LATITUDE"));
-  o["refe_longitude"] = Ponto(Campo(q, "LONGITUDE"));
-  return o;
-}
+// An object whose members are all new, appended in their order without looking each name up.
+class Objeto {
+ public:
+  explicit Objeto(size_t membros) { m_.reserve(membros); }
+  Objeto& operator()(const char* nome, TJSONObject valor) {
+    m_.TJSONObject::object_t::Container::emplace_back(nome, std::move(valor));
+    return *this;
+  }
+  Objeto& operator()(const char* nome, TField* f) { return (*this)(nome, TJSONObject(f->AsString())); }
+  TJSONObject Fim() { return std::move(o_); }
+
+ private:
+  TJSONObject o_ = TJSONObject::object();
+  TJSONObject::object_t& m_ = o_.get_ref<TJSONObject::object_t&>();
+};
+
+// A field's text with a point for its decimal separator.
+TJSONObject ComPonto(TField* f) { return Ponto(f->AsString()); }
+
+// The columns of a delivery place, looked up once for all its rows.
+struct Lugar {
+  TField *nome, *endereco, *cep, *numero, *bairro, *cidade, *estado, *latitude, *longitude;
+  Lugar(TQuery* q, const char* cidade, const char* estado, const char* latitude, const char* longitude)
+      : nome(q->FieldByName("NOME_FANTASIA")), endereco(q->FieldByName("ENDERECO")), cep(q->FieldByName("CEP")),
+        numero(q->FieldByName("NUMERO")), bairro(q->FieldByName("BAIRRO")), cidade(q->FieldByName(cidade)),
+        estado(q->FieldByName(estado)), latitude(q->FieldByName(latitude)), longitude(q->FieldByName(longitude)) {}
+  // a delivery: the city by its code
+  explicit Lugar(TQuery* q) : Lugar(q, "CODIGO_MUNICIPIO_IBGE", "ESTADO", "LATITUDE", "LONGITUDE") {}
+
+  // The eleven members of a place (and room for its CT-e); coordinates are numbers to the
+  // provider: a point whatever the workstation's separator.
+  TJSONObject Json() const {
+    return Objeto(12)("vloc_descricao", nome)("logradouro", endereco)("complemento", "")("cep", cep)("numero", numero)(
+               "bairro", bairro)("cida_descricao_ibge", cidade)("sigla_estado", estado)("pais", "")(
+               "refe_latitude", ComPonto(latitude))("refe_longitude", ComPonto(longitude))
+        .Fim();
+  }
+};
 
 }  // namespace
 
 std::string Form::DocumentoViagemTrafegus() {
+  // the document's reads share one snapshot of the data
+  oracle::ReadSnapshot leitura(Q_InserirViagemTrafegus->Database()->Session());
   for (TQuery* q : {Q_InserirViagemTrafegus, Q_VeiculoTrafegus, Q_MotoristaTrafegus, Q_OrigemEmpresaTrafegus,
                     Q_ClienteUltimaEntregaTrafegus})
     AbreConsulta(q);
@@ -393,17 +418,18 @@ std::string Form::DocumentoViagemTrafegus() {
   // the CT-e of one customer or of the last delivery, with the invoices each covers
   auto conhecimentos = [this](TQuery* ctes) {
     TJSONObject lista = TJSONObject::array();
+    TField *numero = ctes->FieldByName("NUMERO_DOCUMENTO"), *valor = ctes->FieldByName("VALOR_PRESTACAO_SERVICO_TOTAL"),
+           *id = ctes->FieldByName("ID_CTE");
     for (ctes->First(); !ctes->Eof(); ctes->Next()) {
-      TJSONObject cte;
-      cte["vlco_numero"] = Campo(ctes, "NUMERO_DOCUMENTO");
-      cte["vlco_valor"] = Ponto(Campo(ctes, "VALOR_PRESTACAO_SERVICO_TOTAL"));
-      AbreConsulta(Q_NFeConhecimentosTrafegus, {{"ID_CTE", ctes->FieldByName("ID_CTE")->Value()}});
-      cte["notas_fiscais"] = TJSONObject::array();
-      for (TQuery* n = Q_NFeConhecimentosTrafegus; !n->Eof(); n->Next())
-        cte["notas_fiscais"].push_back(TJSONObject{{"vnfi_numero", Campo(n, "vnfi_numero")},
-                                                   {"vnfi_pedido", Campo(n, "vnfi_pedido")},
-                                                   {"vnfi_valor", Ponto(Campo(n, "vnfi_valor"))}});
-      lista.push_back(std::move(cte));
+      AbreConsulta(Q_NFeConhecimentosTrafegus, {{"ID_CTE", id->Value()}});
+      TQuery* n = Q_NFeConhecimentosTrafegus;
+      TField *nota = n->FieldByName("vnfi_numero"), *pedido = n->FieldByName("vnfi_pedido"),
+             *valorNota = n->FieldByName("vnfi_valor");
+      TJSONObject notas = TJSONObject::array();
+      for (; !n->Eof(); n->Next())
+        notas.push_back(Objeto(3)("vnfi_numero", nota)("vnfi_pedido", pedido)("vnfi_valor", ComPonto(valorNota)).Fim());
+      lista.push_back(
+          Objeto(3)("vlco_numero", numero)("vlco_valor", ComPonto(valor))("notas_fiscais", std::move(notas)).Fim());
     }
     return lista;
   };
@@ -425,28 +451,21 @@ std::string Form::DocumentoViagemTrafegus() {
     viagem["viag_previsao_inicio"] = DataTrafegus(IncSecond(agora, 600));
     viagem["viag_previsao_fim"] = DataTrafegus(IncHour(agora, 24));
     viagem["coordenadas"] = Campo(Q_Romaneio, "polyline_roteirizador");
-    TQuery* o = Q_OrigemEmpresaTrafegus;
-    viagem["origem"] = TJSONObject{{"vloc_descricao", Campo(o, "NOME_FANTASIA")},
-                                   {"logradouro", Campo(o, "ENDERECO")},
-                                   {"complemento", ""},
-                                   {"cep", Campo(o, "CEP")},
-                                   {"numero", Campo(o, "NUMERO")},
-                                   {"bairro", Campo(o, "BAIRRO")},
-                                   {"cida_descricao_ibge", Campo(o, "CIDADE")},
-                                   {"sigla_estado", Campo(o, "UF")},
-                                   {"pais", ""},
-                                   {"refe_latitude", Ponto(Campo(o, "refe_latitude"))},
-                                   {"refe_longitude", Ponto(Campo(o, "refe_longitude"))}};
-    viagem["locais"] = TJSONObject::array();
+    // the company's place: its city by name
+    viagem["origem"] = Lugar(Q_OrigemEmpresaTrafegus, "CIDADE", "UF", "refe_latitude", "refe_longitude").Json();
+    TJSONObject locais = TJSONObject::array();
     AbreConsulta(Q_LocalEntregaTrafegus);
+    const Lugar entrega(Q_LocalEntregaTrafegus);
+    TField* cliente = Q_LocalEntregaTrafegus->FieldByName("CODIGO_CLIENTE");
     for (TQuery* l = Q_LocalEntregaTrafegus; !l->Eof(); l->Next()) {
-      TJSONObject local = Local(l);
-      AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", l->FieldByName("CODIGO_CLIENTE")->Value()}});
+      TJSONObject local = entrega.Json();
+      AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", cliente->Value()}});
       if (!Q_ConhecimentosTrafegus->IsEmpty()) local["conhecimentos"] = conhecimentos(Q_ConhecimentosTrafegus);
-      viagem["locais"].push_back(std::move(local));
+      locais.push_back(std::move(local));
     }
+    viagem["locais"] = std::move(locais);
     Q_ClienteUltimaEntregaTrafegus->First();
-    TJSONObject destino = Local(Q_ClienteUltimaEntregaTrafegus);
+    TJSONObject destino = Lugar(Q_ClienteUltimaEntregaTrafegus).Json();
     AbreConsulta(Q_ConhecimentoUltimaEntregaTrafegus);
     if (!Q_ConhecimentoUltimaEntregaTrafegus->IsEmpty()) {
       // the first CT-e only

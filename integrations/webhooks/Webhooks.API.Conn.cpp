@@ -2,6 +2,7 @@
 
 #include "db/DB.h"
 #include "db/Field.h"
+#include "framework/C_Consultas.h"
 #include "host/U_Configuracao.h"
 #include "host/U_Datamodule_Library.h"
 #include "host/U_RotinasGlobais.h"
@@ -30,13 +31,6 @@ class EJsonForaPadrao : public Exception {
  private:
   std::string answer_;
 };
-
-std::unique_ptr<TQuery> ConsultaHost(const std::string& sql) {
-  auto q = std::make_unique<TQuery>(nullptr);
-  q->SetDatabaseName("Data_base");
-  q->SQL().SetText(sql);
-  return q;
-}
 
 // Writes on the integration connection; a lock held by another connection past the wait is told as such.
 template <typename F>
@@ -97,7 +91,7 @@ void TConexao::ConexaoAfterConnect(TObject* Sender) {
 }
 
 bool TConexao::RecursoHabilitado(const std::string& ANomeApi, const std::string& ANomeRecurso) {
-  auto q = ConsultaHost(std::string(kRecursoPorNome) + " AND UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso)");
+  auto q = framework::ConsultaAvulsa(std::string(kRecursoPorNome) + " AND UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso)");
   q->ParamByName("nome_api")->SetAsString(ANomeApi);
   q->ParamByName("nome_recurso")->SetAsString(ANomeRecurso);
   q->Open();
@@ -105,7 +99,7 @@ bool TConexao::RecursoHabilitado(const std::string& ANomeApi, const std::string&
 }
 
 std::string TConexao::RetornaNomeServico(const std::string& ANomeApi, const std::string& ANomeRecurso) {
-  auto q = ConsultaHost(std::string(kRecursoPorNome) +
+  auto q = framework::ConsultaAvulsa(std::string(kRecursoPorNome) +
                         " AND UPPER(R.NOME_RECURSO) = UPPER(:nome_recurso) ORDER BY R.ID_INTEGRACAO_RECURSO");
   q->ParamByName("nome_api")->SetAsString(ANomeApi);
   q->ParamByName("nome_recurso")->SetAsString(ANomeRecurso);
@@ -114,7 +108,7 @@ std::string TConexao::RetornaNomeServico(const std::string& ANomeApi, const std:
 }
 
 std::string TConexao::RetornaNomeRecurso(const std::string& ANomeApi, const std::string& AServico) {
-  auto q = ConsultaHost(std::string(kRecursoPorNome) +
+  auto q = framework::ConsultaAvulsa(std::string(kRecursoPorNome) +
                         " AND UPPER(R.STORED_PROCEDURE) = UPPER(:servico) ORDER BY R.ID_INTEGRACAO_RECURSO");
   q->ParamByName("nome_api")->SetAsString(ANomeApi);
   q->ParamByName("servico")->SetAsString(AServico);

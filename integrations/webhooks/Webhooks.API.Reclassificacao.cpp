@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "db/Field.h"
+#include "framework/C_Consultas.h"
 #include "Webhooks.API.Conn.h"
 
 namespace {
@@ -109,14 +110,6 @@ constexpr const char* kItens = R"(SELECT CODIGO_PRODUTO_ORIGEM, CODIGO_ALMOXARIF
 ) ITENS WHERE CODIGO_PRODUTO_ORIGEM <> CODIGO_PRODUTO_DESTINO
  ORDER BY CODIGO_PRODUTO_ORIGEM, CODIGO_PRODUTO_DESTINO)";
 
-TQuery* Consulta(TComponent* dono, const char* nome, const char* sql) {
-  auto* q = new TQuery(dono);
-  q->SetName(nome);
-  q->SetDatabaseName("Data_Base");
-  q->SQL().SetText(sql);
-  return q;
-}
-
 bool Numerico(TFieldType t) {
   switch (t) {
     case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
@@ -160,8 +153,8 @@ TJSONObject LinhaJson(const TDataSet& dados) {
 
 TReclassificacao::TReclassificacao(TComponent* AOwner) : TDataModule(AOwner) {
   SetName("Reclassificacao");
-  TDocumentoReclassificacao = Consulta(this, "TReclassificacao", kDocumento);
-  TItemReclassificacao = Consulta(this, "TItemReclassificacao", kItens);
+  TDocumentoReclassificacao = framework::CriaConsulta(this, "TReclassificacao", kDocumento);
+  TItemReclassificacao = framework::CriaConsulta(this, "TItemReclassificacao", kItens);
 }
 
 std::string TReclassificacao::Post_Reclassificacao(const std::string& AId_Reclassificacao,

@@ -14,7 +14,7 @@ class TReclassificacao : public TDataModule {
   explicit TReclassificacao(TComponent* AOwner);
   std::string ClassName() const override { return "TReclassificacao"; }
 
-  // The document (the dataset the original names after the class) and its items, on "Data_Base",
+  // The document (the dataset the original names after the class) and its items, on the host's connection,
   // with the parameters id_reclassificacao and tipo.
   TQuery* TDocumentoReclassificacao;
   TQuery* TItemReclassificacao;

@@ -21,7 +21,7 @@ HOSPEDEIROS = {'peers/pdv'}
 TABELA_CAMINHOS = 'edoc/U_eDocCaminhos.h'
 # The module's database is named by the query helper alone in these folders.
 AJUDANTE_CONSULTA = 'framework/C_Consultas.h'
-SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework', 'host', 'mdfe', 'slipengine'}
+SO_PELO_AJUDANTE = {'edoc', 'boleto', 'printing', 'framework', 'host', 'mdfe', 'slipengine', 'integrations'}
 # The data module that defines the connection keeps its alias in one constant, which the helper
 # and the routines below it (host/ cannot reach the helper) use.
 NOME_DO_BANCO = 'host/U_Datamodule_Library.h'

@@ -411,6 +411,36 @@ TEST_F(MonitoramentoViagensTest, TheDeliveryAddressKeepsWithinFiftyCharacters) {
   }
 }
 
+// The destination is the first delivery by loading order: orders abroad left out, orders without
+// a position after the others.
+TEST_F(MonitoramentoViagensTest, TheTrafegusDestinationIsTheFirstDeliveryByLoadingOrder) {
+  struct Caso {
+    const char* muda;
+    const char* desfaz;
+    const char* destino;
+    size_t locais;
+  };
+  const Caso casos[] = {
+      {"BEGIN NULL; END;", "BEGIN NULL; END;", "AVENIDA DAS TORRES", 2},
+      {"UPDATE NORVA_VEN.PEDIDO SET ORDEM_CARREGAMENTO = NULL WHERE SEQUENCIAL_PEDIDO = 9901",
+       "UPDATE NORVA_VEN.PEDIDO SET ORDEM_CARREGAMENTO = 1 WHERE SEQUENCIAL_PEDIDO = 9901", "RUA DO PRÍNCIPE", 2},
+      {"UPDATE NORVA_VEN.PEDIDO SET ORDEM_CARREGAMENTO = 3 WHERE SEQUENCIAL_PEDIDO = 9901",
+       "UPDATE NORVA_VEN.PEDIDO SET ORDEM_CARREGAMENTO = 1 WHERE SEQUENCIAL_PEDIDO = 9901", "RUA DO PRÍNCIPE", 2},
+      {"UPDATE NORVA_FIN.LOCAL_ENTREGA SET UF = 'ex' WHERE SEQUENCIAL_LOCAL_ENTREGA = 9901",
+       "UPDATE NORVA_FIN.LOCAL_ENTREGA SET UF = 'PR' WHERE SEQUENCIAL_LOCAL_ENTREGA = 9901", "RUA DO PRÍNCIPE", 1},
+  };
+  Inicia(99, 9901);
+  for (const Caso& c : casos) {
+    Exec(c.muda);
+    const TJSONObject doc = TJSONObject::parse(tela->DocumentoViagemTrafegus());
+    const TJSONObject& v = doc.at("viagem").at(0);
+    EXPECT_EQ(v.at("destino").at("logradouro"), c.destino) << c.muda;
+    ASSERT_EQ(v.at("locais").size(), c.locais) << c.muda;
+    EXPECT_EQ(v.at("destino").at("vloc_descricao"), v.at("locais")[0].at("vloc_descricao")) << c.muda;
+    Exec(c.desfaz);
+  }
+}
+
 TEST_F(MonitoramentoViagensTest, TrafegusRefusalsStopTheChainWhereTheyHappen) {
   struct Caso {
     const char* nome;
