@@ -363,6 +363,35 @@ TEST_F(RetornoTest, LinhasQueNaoConferemRecusadas) {
   }
 }
 
+// A line that does not conform refuses the file also when a field before it fails its
+// conversion: no title is read and the file's date and number stay as they were. Without it, the
+// field's failure stops the reading and the titles before it stay.
+TEST_F(RetornoTest, LinhaQueNaoConfereAntesDaConversao) {
+  auto a = Pago("341", "00000001", "06");
+  auto b = Pago("341", "00000002", "06");
+  auto c = Pago("341", "00000003", "06");
+  std::vector<string> l = Retorno341({a.get(), b.get(), c.get()});
+  l[2].replace(152, 13, "00000000200X0");  // the second title's amount
+  std::vector<string> outroTipo = l;
+  outroTipo[3].replace(0, 1, "4");
+  cobranca.DataArquivo = EncodeDate(2000, 1, 1);
+  cobranca.NumeroArquivo = 77;
+  cobranca.NomeArquivo = GravaLinhas("dois-erros.txt", outroTipo);
+  EXPECT_EQ(Mensagem([&] { cobranca.LerRetorno(); }),
+            "O arquivo " + cobranca.NomeArquivo + " está incompleto ou não confere na linha 4: o registro é do tipo "
+            "\"4\", e entre o header e o trailer só há detalhes (tipo 1)");
+  EXPECT_EQ(cobranca.Titulos().Count(), 0);
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2000, 1, 1));
+  EXPECT_EQ(cobranca.NumeroArquivo, 77);
+
+  cobranca.NomeArquivo = GravaLinhas("um-erro.txt", l);
+  EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
+  ASSERT_EQ(cobranca.Titulos().Count(), 1);
+  EXPECT_EQ(cobranca.Titulos().Items(0)->NossoNumero, "00000001");
+  EXPECT_EQ(cobranca.DataArquivo, EncodeDate(2025, 10, 3));
+  EXPECT_EQ(cobranca.NumeroArquivo, 12);
+}
+
 // Each U segment goes to the T segment whose sequence comes just before its own: a title whose
 // T has no U takes no values of the next title's U.
 TEST_F(RetornoTest, Caixa240UDoTituloPelaSequencia) {
