@@ -1214,9 +1214,9 @@ void TDataSet::ApplyUpdates() {
   std::vector<int> pending;
   for (int r : order_)
     if (Pending(Info(r))) pending.push_back(r);
-  std::sort(pending.begin(), pending.end(), [this](int a, int b) {
-    return Info(a).changeSeq < Info(b).changeSeq;
-  });
+  // in the order they were made; usually that of the records already (edited as walked)
+  const auto made = [this](int a, int b) { return Info(a).changeSeq < Info(b).changeSeq; };
+  if (!std::is_sorted(pending.begin(), pending.end(), made)) std::sort(pending.begin(), pending.end(), made);
   for (int r : pending) {
     TUpdateStatus s = Info(r).status;
     ApplyRecord(r, s == usInserted ? ukInsert : (s == usDeleted ? ukDelete : ukModify));

@@ -172,10 +172,11 @@ bool TParams::IsEqual(const TParams& other) const {
 }
 
 std::string TParams::ParseSQL(const std::string& sql) {
-  ParsedSql parsed = ParseSqlParams(sql);
+  const std::shared_ptr<const ParsedSql> parsed = KeptParseSqlParams(sql);
   items_.clear();
-  for (const std::string& name : parsed.names) CreateParam(ftUnknown, name, ptUnknown);
-  return parsed.text;
+  items_.reserve(parsed->names.size());
+  for (const std::string& name : parsed->names) CreateParam(ftUnknown, name, ptUnknown);
+  return parsed->text;
 }
 
 namespace db::detail {

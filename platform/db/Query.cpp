@@ -49,6 +49,10 @@ void TQuery::SQLChanged() {
     text_ = sql_.Text();
     return;
   }
+  if (params_.Count() == 0) {  // nothing to carry over: a new query's first text
+    text_ = params_.ParseSQL(sql_.Text());
+    return;
+  }
   TParams fresh;
   text_ = fresh.ParseSQL(sql_.Text());
   fresh.AssignValues(params_);

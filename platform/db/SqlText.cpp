@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <unordered_map>
 
 #include "DB.h"
 
@@ -71,6 +73,28 @@ ParsedSql ParseSqlParams(const std::string& sql) {
     i = next;
   }
   return out;
+}
+
+std::shared_ptr<const ParsedSql> KeptParseSqlParams(const std::string& sql) {
+  // emptied when it holds this many bytes of text: statements made at run time do not pile up
+  constexpr size_t kKeptBytes = 4 << 20;
+  // one for the process, not per thread: a thread's own object with a destructor would keep the
+  // module that holds it loaded after its dlclose
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const ParsedSql>> kept;
+  static size_t keptBytes = 0;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = kept.find(sql); it != kept.end()) return it->second;
+  }
+  auto parsed = std::make_shared<const ParsedSql>(ParseSqlParams(sql));
+  std::lock_guard lock(mutex);
+  if (keptBytes + 2 * sql.size() > kKeptBytes) {
+    kept.clear();
+    keptBytes = 0;
+  }
+  if (kept.emplace(sql, parsed).second) keptBytes += 2 * sql.size();
+  return parsed;
 }
 
 bool SqlIsBlank(const std::string& sql) { return FirstKeyword(sql).empty(); }

@@ -1,5 +1,6 @@
 #pragma once
 // Reading SQL text the way the dataset layer needs: its parameters, and whether it does anything.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct ParsedSql {
 // ":name" outside quoted literals ('...', "...") and comments (/* */, --) is a parameter; a name
 // is letters, digits, '_', '$', '#' (":1" is the parameter "1"); "::" is a literal colon.
 ParsedSql ParseSqlParams(const std::string& sql);
+// The same, kept by text: screens set the same statements each time they are made.
+std::shared_ptr<const ParsedSql> KeptParseSqlParams(const std::string& sql);
 
 // True when the text holds nothing but blanks and comments.
 bool SqlIsBlank(const std::string& sql);

@@ -56,7 +56,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   height_ = height;
   Changed("Bounds");
   if (parent_) parent_->ChildLayoutChanged(this, false);
-  if (auto* self = dynamic_cast<TWinControl*>(this)) self->Realign();
+  if (TWinControl* self = AsWinControl()) self->Realign();
 }
 
 void TControl::SetVisible(bool v) {
@@ -69,16 +69,16 @@ void TControl::VisibleChanged() {
   Changed("Visible");
   if (parent_) parent_->ChildLayoutChanged(this, false);
   // A control that is hidden cannot keep the focus.
-  if (!visible_ && !dynamic_cast<TCustomForm*>(this))
+  if (!visible_ && !AsCustomForm())
     if (TCustomForm* form = GetParentForm(this))
-      if (auto* self = dynamic_cast<TWinControl*>(this))
+      if (TWinControl* self = AsWinControl())
         if (form->ActiveControl() && self->ContainsControl(form->ActiveControl())) form->DefocusControl(self);
 }
 
 bool TControl::Showing() const {
   for (const TControl* c = this; c; c = c->parent_) {
     if (!c->visible_) return false;
-    if (!c->parent_) return dynamic_cast<const TCustomForm*>(c) != nullptr;
+    if (!c->parent_) return c->AsCustomForm() != nullptr;
   }
   return false;
 }
@@ -87,9 +87,9 @@ void TControl::SetEnabled(bool v) {
   if (v == enabled_) return;
   enabled_ = v;
   Changed("Enabled");
-  if (!enabled_ && !dynamic_cast<TCustomForm*>(this))
+  if (!enabled_ && !AsCustomForm())
     if (TCustomForm* form = GetParentForm(this))
-      if (auto* self = dynamic_cast<TWinControl*>(this))
+      if (TWinControl* self = AsWinControl())
         if (form->ActiveControl() && self->ContainsControl(form->ActiveControl())) form->DefocusControl(self);
 }
 
@@ -179,7 +179,7 @@ TWinControl::~TWinControl() {
 
 void TWinControl::InsertControl(TControl* c) {
   controls_.push_back(c);
-  if (auto* w = dynamic_cast<TWinControl*>(c)) tabList_.push_back(w);
+  if (TWinControl* w = c->AsWinControl()) tabList_.push_back(w);
   Changed("Controls");
   ChildLayoutChanged(c, false);
 }
@@ -239,7 +239,7 @@ bool TWinControl::CanFocus() const {
   const TControl* c = this;
   for (; c; c = c->Parent()) {
     if (!c->Visible() || !c->Enabled()) return false;
-    if (dynamic_cast<const TCustomForm*>(c)) return true;
+    if (c->AsCustomForm()) return true;
   }
   return false;
 }
@@ -327,7 +327,7 @@ void TWinControl::Realign() {
         c->width_ = std::max(w, 0);
         c->height_ = std::max(h, 0);
         c->Changed("Bounds");
-        if (auto* wc = dynamic_cast<TWinControl*>(c)) wc->Realign();
+        if (TWinControl* wc = c->AsWinControl()) wc->Realign();
       }
     }
   };
@@ -359,7 +359,7 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 TCustomForm* GetParentForm(const TControl* control) {
   const TControl* c = control;
   while (c && c->Parent()) c = c->Parent();
-  return const_cast<TCustomForm*>(dynamic_cast<const TCustomForm*>(c));
+  return c ? c->AsCustomForm() : nullptr;
 }
 
 // ---- UTF-8 ---------------------------------------------------------------------------------

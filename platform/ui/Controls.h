@@ -115,6 +115,11 @@ class TControl : public TComponent {
   // The action's properties changed: a linked control takes them.
   virtual void ActionChanged();
 
+  // The control as a windowed control or a form, null when it is none: asked on every control's
+  // way in and out of its parent, where a dynamic_cast walks the whole class chain.
+  virtual TWinControl* AsWinControl() const { return nullptr; }
+  virtual TCustomForm* AsCustomForm() const { return nullptr; }
+
  protected:
   void Changed(std::string_view property);
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -149,6 +154,7 @@ class TWinControl : public TControl {
   explicit TWinControl(TComponent* AOwner);
   ~TWinControl() override;
   std::string ClassName() const override { return "TWinControl"; }
+  TWinControl* AsWinControl() const override { return const_cast<TWinControl*>(this); }
 
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }

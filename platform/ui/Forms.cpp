@@ -25,13 +25,10 @@ bool SameComponentName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Destruction handlers of what a form or data module owns, last created first.
+// Destruction handlers of what a form or data module owns, last created first (only forms and
+// data modules have any: asked of each component, not found by a cast of each).
 void BeforeDestructionOfOwned(TComponent* owner) {
-  for (int i = owner->ComponentCount() - 1; i >= 0; --i) {
-    TComponent* c = owner->Components(i);
-    if (auto* f = dynamic_cast<TCustomForm*>(c)) f->BeforeDestruction();
-    else if (auto* d = dynamic_cast<TDataModule*>(c)) d->BeforeDestruction();
-  }
+  for (int i = owner->ComponentCount() - 1; i >= 0; --i) owner->Components(i)->BeforeDestruction();
 }
 
 char32_t CharOfKey(TKey key, TShiftState shift) {

@@ -42,6 +42,7 @@ class TCustomForm : public TScrollingWinControl {
   explicit TCustomForm(TComponent* AOwner);
   ~TCustomForm() override;
   std::string ClassName() const override { return "TCustomForm"; }
+  TCustomForm* AsCustomForm() const override { return const_cast<TCustomForm*>(this); }
 
   // Builds a form the way the original loads one: the constructor makes the components,
   // then OnCreate runs. A form whose OnCreate raises is freed before the error goes on.

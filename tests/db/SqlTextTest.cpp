@@ -68,6 +68,26 @@ TEST(Params, ParseKeepsOneParameterPerNameAndFindsAnyCase) {
   }
 }
 
+// The parse of a text is kept for the next query of the same text: each still gets parameters
+// of its own, and a query's values never reach another's.
+TEST(Params, QueriesOfOneTextKeepParametersApart) {
+  const std::string sql = "select :a, :b from dual where x = :a";
+  TParams first, second;
+  EXPECT_EQ(first.ParseSQL(sql), sql);
+  first.ParamByName("a")->SetAsInteger(7);
+  first.ParamByName("b")->SetDataType(ftString);
+  EXPECT_EQ(second.ParseSQL(sql), sql);
+  ASSERT_EQ(second.Count(), 2);
+  EXPECT_NE(second.Items(0), first.Items(0));
+  EXPECT_TRUE(second.ParamByName("a")->IsNull());
+  EXPECT_EQ(second.ParamByName("b")->DataType(), ftUnknown);
+  EXPECT_EQ(first.ParamByName("a")->AsInteger(), 7);
+  auto kept = db::detail::KeptParseSqlParams("select 1 from dual where y = ::z || :w");
+  EXPECT_EQ(kept->text, "select 1 from dual where y = :z || :w");
+  EXPECT_EQ(kept->names, std::vector<std::string>{"w"});
+  EXPECT_EQ(db::detail::KeptParseSqlParams("select 1 from dual where y = ::z || :w"), kept);
+}
+
 TEST(Params, TypedValuesTravelByType) {
   TParams params;
   params.CreateParam(ftUnknown, "S", ptInput)->SetAsString("12");
