@@ -25,9 +25,19 @@ CREATE OPERATOR norva_pg.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = 
 CREATE FUNCTION norva_pg.nvl(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT COALESCE(a, b) $$;
 
+-- A NUMBER holds magnitudes below 1E126: a product or quotient past it is ORA-01426.
+CREATE FUNCTION norva_pg.numeric_overflow(r numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  RAISE EXCEPTION 'ORA-01426: numeric overflow';
+END $$;
+CREATE FUNCTION norva_pg.multiply(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN pg_catalog.abs(a OPERATOR(pg_catalog.*) b) >= 1e126 THEN norva_pg.numeric_overflow(a OPERATOR(pg_catalog.*) b)
+              ELSE a OPERATOR(pg_catalog.*) b END $$;
+CREATE OPERATOR norva_pg.* (LEFTARG = numeric, RIGHTARG = numeric, FUNCTION = norva_pg.multiply);
+
 -- Division in decimal to 38 significant digits, integers included (1/24 is not 0).
 CREATE FUNCTION norva_pg.divide(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT CASE WHEN q = 0 THEN 0 ELSE pg_catalog.trim_scale(pg_catalog.round(q, 37 - pg_catalog.floor(pg_catalog.log(pg_catalog.abs(q)))::int)) END
+  SELECT CASE WHEN q = 0 THEN 0 WHEN pg_catalog.abs(q) >= 1e126 THEN norva_pg.numeric_overflow(q) ELSE pg_catalog.trim_scale(pg_catalog.round(q, 37 - pg_catalog.floor(pg_catalog.log(pg_catalog.abs(q)))::int)) END
     FROM (SELECT (a + 0.00000000000000000000000000000000000000000000000000) OPERATOR(pg_catalog./) b AS q) d $$;
 CREATE OPERATOR norva_pg./ (LEFTARG = numeric, RIGHTARG = numeric, FUNCTION = norva_pg.divide);
 CREATE FUNCTION norva_pg.divide(a int4, b int4) RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -182,6 +192,24 @@ CREATE FUNCTION norva_pg.rownum_count(block integer) RETURNS bigint LANGUAGE sql
   AS $$ SELECT pg_catalog.split_part(pg_catalog.current_setting('norva.rownum_' || block, true), '|', 2)::bigint $$;
 CREATE FUNCTION norva_pg.rownum_next(block integer) RETURNS bigint LANGUAGE sql VOLATILE
   AS $$ SELECT norva_pg.rownum_advance('norva.rownum_next_' || block, NULL) $$;
+
+-- A text in arithmetic with a number is read as a number, as in a comparison.
+DO $$
+DECLARE
+  ops text[] := ARRAY['+', '-', '*', '/'];
+  names text[] := ARRAY['plus', 'minus', 'times', 'over'];
+BEGIN
+  FOR k IN 1 .. 4 LOOP
+    EXECUTE format('CREATE FUNCTION norva_pg.text_number_%s(a text, b numeric) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE '
+                   'AS $f$ SELECT norva_pg.text_number(a) OPERATOR(%s) b $f$', names[k],
+                   CASE WHEN k <= 2 THEN 'pg_catalog.' ELSE 'norva_pg.' END || ops[k]);
+    EXECUTE format('CREATE FUNCTION norva_pg.number_text_%s(a numeric, b text) RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE '
+                   'AS $f$ SELECT a OPERATOR(%s) norva_pg.text_number(b) $f$', names[k],
+                   CASE WHEN k <= 2 THEN 'pg_catalog.' ELSE 'norva_pg.' END || ops[k]);
+    EXECUTE format('CREATE OPERATOR norva_pg.%s (LEFTARG = text, RIGHTARG = numeric, FUNCTION = norva_pg.text_number_%s)', ops[k], names[k]);
+    EXECUTE format('CREATE OPERATOR norva_pg.%s (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.number_text_%s)', ops[k], names[k]);
+  END LOOP;
+END $$;
 
 -- The schemas' versions, by schema file.
 CREATE TABLE norva_pg.schema_version (file text PRIMARY KEY, version integer NOT NULL);

@@ -720,6 +720,12 @@ class Writer {
       out_.push_back("oracle." + Lower(w));
       return;
     }
+    if (w == "ROWID" && !Next(i, "(") && !Next(i, ".")) {  // the row's address, as text; named as Oracle names it
+      const bool item = (Next(i, ",") || Next(i, "FROM")) && (dotted ? i >= 2 && (Prev(i - 2, "SELECT") || Prev(i - 2, ","))
+                                                                     : Prev(i, "SELECT") || Prev(i, ","));
+      out_.push_back(item ? "ctid::text AS \"ROWID\"" : "ctid::text");
+      return;
+    }
     if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {
       out_.push_back("norva_pg.add_months");
       return;
@@ -803,7 +809,7 @@ class Writer {
                                                    "WINDOW", "VARIADIC", "PLACING", "SYMMETRIC", "ASYMMETRIC", "ARRAY",
                                                    "FREEZE", "VERBOSE", "ILIKE", "SIMILAR", "CONCURRENTLY",
                                                    "TABLESAMPLE", "OVERLAPS", "NOTNULL", "ISNULL", "COLLATION"};
-    if (reserved.count(w)) {
+    if (reserved.count(w) || w.find('#') != std::string::npos) {  // NUM#: the server's names take no '#'
       out_.push_back("\"" + Lower(w) + "\"");
       return;
     }
@@ -895,6 +901,24 @@ std::vector<Token> ListaggAsStringAgg(std::vector<Token> t) {
   return t;
 }
 
+// UPDATE t SET [schema.]table.column = ...: the server names a column it sets by its name alone.
+std::vector<Token> UnqualifiedSetTargets(std::vector<Token> t) {
+  auto set = AtTop(t, 1, t.size(), [](const Token& x, size_t) { return x.Is("SET"); });
+  if (set.empty()) return t;
+  auto where = AtTop(t, set.front(), t.size(), [](const Token& x, size_t) { return x.Is("WHERE") || x.Is("RETURNING"); });
+  const size_t end = where.empty() ? t.size() : where.front();
+  auto starts = AtTop(t, set.front() + 1, end, [](const Token& x, size_t) { return x.IsSymbol(","); });
+  starts.insert(starts.begin(), set.front());
+  for (auto k = starts.rbegin(); k != starts.rend(); ++k) {
+    size_t b = *k + 1, e = b;
+    while (e + 2 < end && t[e + 1].IsSymbol(".") && (t[e + 2].kind == TokenKind::Word || t[e + 2].kind == TokenKind::QuotedName))
+      e += 2;
+    if (e > b && e + 1 < end && t[e + 1].IsSymbol("="))
+      t.erase(t.begin() + static_cast<long>(b), t.begin() + static_cast<long>(e));
+  }
+  return t;
+}
+
 bool HasWord(const std::vector<Token>& t, const char* word) {
   for (const Token& x : t)
     if (x.Is(word)) return true;
@@ -972,7 +996,9 @@ std::string Text(const std::vector<Token>& t) {
   std::string s;
   for (const Token& x : t) {
     if (!s.empty()) s += ' ';
-    if (x.kind == TokenKind::QuotedName && IsPlainName(x.upper)) s += "\"" + Lower(x.upper) + "\"";
+    if ((x.kind == TokenKind::QuotedName && IsPlainName(x.upper)) ||
+        (x.kind == TokenKind::Word && x.upper.find('#') != std::string::npos))
+      s += "\"" + Lower(x.upper) + "\"";
     else s += x.text;
   }
   return s;
@@ -1265,6 +1291,10 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
     else if (x.IsSymbol(")") || x.Is("END")) --depth;
     if (depth + signs > kMaxNesting)
       throw Error(36, "ORA-00036: maximum number of recursive SQL levels (" + std::to_string(kMaxNesting) + ") exceeded");
+  }
+  if (tokens[0].Is("UPDATE")) {
+    const std::vector<Token> t = UnqualifiedSetTargets(tokens);
+    if (t.size() != tokens.size()) return Translate(t, user);
   }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
              unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");

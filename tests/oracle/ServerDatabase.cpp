@@ -38,6 +38,29 @@ std::vector<std::string>& Made() {
   return made;
 }
 
+// The databases made, dropped over a few connections at once: a drop waits more than it works.
+void DropMade() {
+  std::vector<PGconn*> conns;
+  for (int k = 0; k < 8 && k < static_cast<int>(Made().size()); ++k) {
+    PGconn* c = PQconnectdb(ServerUnderTest().c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      PQfinish(c);
+      break;
+    }
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    conns.push_back(c);
+  }
+  if (conns.empty()) conns.push_back(Admin());
+  for (size_t next = 0; next < Made().size(); next += conns.size()) {
+    for (size_t k = 0; k < conns.size() && next + k < Made().size(); ++k)
+      PQsendQuery(conns[k], ("DROP DATABASE IF EXISTS " + Made()[next + k] + " WITH (FORCE)").c_str());
+    for (size_t k = 0; k < conns.size() && next + k < Made().size(); ++k)
+      while (PGresult* r = PQgetResult(conns[k])) PQclear(r);
+  }
+  for (PGconn* c : conns)
+    if (c != Admin()) PQfinish(c);
+}
+
 }  // namespace
 
 std::string ServerUnderTest() {
@@ -79,9 +102,7 @@ std::string FreshServerDatabase() {
     }
     Run(admin, "SELECT pg_advisory_unlock(72720002)");
     Made();  // made before the handler below is registered, so destroyed after it has run
-    std::atexit([] {
-      for (const std::string& db : Made()) PQclear(PQexec(Admin(), ("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)").c_str()));
-    });
+    std::atexit(DropMade);
     return true;
   }();
   (void)ready;
