@@ -23,7 +23,7 @@
 #include "integrations/webhooks/Webhooks.API.Conn.h"
 #include "oracle/Database.h"
 #include "tests/host_program/HostProcess.h"
-#include "tests/oracle/ServerDatabase.h"
+#include "tests/support/ServerDatabase.h"
 #include "ui/Forms.h"
 
 namespace {

@@ -1,14 +1,19 @@
-#include "ServerDatabase.h"
+#include "tests/support/ServerDatabase.h"
 
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "oracle/Database.h"
+#include "tests/support/DemoFiles.h"
 
 namespace oracle::test {
 
@@ -37,6 +42,52 @@ std::vector<std::string>& Made() {
   return made;
 }
 
+// Drops the databases side by side, a connection each: a drop spends its time waiting for the
+// server (a checkpoint, every backend's acknowledgement), so that one after the other they add up.
+void DropAll(const std::vector<std::string>& databases) {
+  constexpr size_t kAtOnce = 24;
+  for (size_t b = 0; b < databases.size(); b += kAtOnce) {
+    std::vector<PGconn*> running;
+    for (size_t i = b; i < std::min(databases.size(), b + kAtOnce); ++i) {
+      PGconn* c = PQconnectdb(ServerUnderTest().c_str());
+      const std::string sql = "DROP DATABASE IF EXISTS " + databases[i] + " WITH (FORCE)";
+      if (PQstatus(c) == CONNECTION_OK && PQsendQuery(c, sql.c_str())) running.push_back(c);
+      else PQfinish(c);
+    }
+    for (PGconn* c : running) {
+      while (PGresult* r = PQgetResult(c)) PQclear(r);
+      PQfinish(c);
+    }
+  }
+}
+
+// Makes the template database `name` once for every test program of the server: `make` fills
+// `name`_new, which is then renamed, so that a template is whole or absent.
+void Template(PGconn* admin, const std::string& name, const std::function<void(const std::string&)>& make) {
+  Run(admin, "SELECT pg_advisory_lock(72720002)");
+  PGresult* r = PQexec(admin, ("SELECT 1 FROM pg_database WHERE datname = '" + name + "'").c_str());
+  const bool exists = PQntuples(r) == 1;
+  PQclear(r);
+  try {
+    if (!exists) {
+      make(name + "_new");
+      Run(admin, "ALTER DATABASE " + name + "_new RENAME TO " + name);
+    }
+  } catch (...) {
+    PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + name + "_new WITH (FORCE)").c_str()));
+    Run(admin, "SELECT pg_advisory_unlock(72720002)");
+    throw;
+  }
+  Run(admin, "SELECT pg_advisory_unlock(72720002)");
+}
+
+// The demo files' names and texts, which a template with their rows is named by.
+std::string DemoText(const std::filesystem::path& folder) {
+  std::string text;
+  for (const auto& f : DemoFilePaths(folder)) text += f.filename().string() + "\n" + DemoFileText(f);
+  return text;
+}
+
 }  // namespace
 
 std::string ServerUnderTest() {
@@ -52,37 +103,37 @@ std::string WithDatabase(const std::string& uri, const std::string& database) {
   return authority + "/" + database + (query == std::string::npos ? "" : uri.substr(query));
 }
 
-std::string FreshServerDatabase() {
+std::string FreshServerDatabase(const std::string& demoFolder) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   PGconn* admin = Admin();
-  // one template per schema version, made by the first test program that needs it
-  const std::string tpl = "norva_test_template_" + std::to_string(BuiltSchemaVersion()) + "_" +
-                          std::to_string(std::hash<std::string>()(BuiltSchemaIdentity()) % 1000000007);
-  static const bool ready = [&] {
-    Run(admin, "SELECT pg_advisory_lock(72720002)");
-    PGresult* r = PQexec(admin, ("SELECT 1 FROM pg_database WHERE datname = '" + tpl + "'").c_str());
-    const bool exists = PQntuples(r) == 1;
-    PQclear(r);
-    try {
-      if (!exists) {
-        Run(admin, "CREATE DATABASE " + tpl + "_new");
-        OpenSession(WithDatabase(ServerUnderTest(), tpl + "_new"))->Close();
-        Run(admin, "ALTER DATABASE " + tpl + "_new RENAME TO " + tpl);
-      }
-    } catch (...) {
-      PQclear(PQexec(admin, ("DROP DATABASE IF EXISTS " + tpl + "_new").c_str()));
-      Run(admin, "SELECT pg_advisory_unlock(72720002)");
-      throw;
-    }
-    Run(admin, "SELECT pg_advisory_unlock(72720002)");
+  static const bool atExit = [] {
     Made();  // made before the handler below is registered, so destroyed after it has run
-    std::atexit([] {
-      for (const std::string& db : Made()) PQclear(PQexec(Admin(), ("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)").c_str()));
-    });
+    std::atexit([] { DropAll(Made()); });
     return true;
   }();
-  (void)ready;
+  (void)atExit;
+  // one template per schema version (and demo rows), made by the first test program that needs it
+  const std::string base = "norva_test_template_" + std::to_string(BuiltSchemaVersion()) + "_" +
+                           std::to_string(std::hash<std::string>()(BuiltSchemaIdentity()) % 1000000007);
+  const std::string tpl =
+      demoFolder.empty() ? base : base + "_demo_" + std::to_string(std::hash<std::string>()(DemoText(demoFolder)) % 1000000007);
+  static std::set<std::string> ready;
+  if (!ready.count(tpl)) {
+    Template(admin, base, [&](const std::string& name) {
+      Run(admin, "CREATE DATABASE " + name);
+      OpenSession(WithDatabase(ServerUnderTest(), name))->Close();
+    });
+    if (tpl != base) {
+      Template(admin, tpl, [&](const std::string& name) {
+        Run(admin, "CREATE DATABASE " + name + " TEMPLATE " + base);
+        auto s = OpenSession(WithDatabase(ServerUnderTest(), name));
+        LoadDemoFiles(*s, demoFolder);
+        s->Close();
+      });
+    }
+    ready.insert(tpl);
+  }
   const std::string name = "norva_test_" + std::to_string(getpid()) + "_" + std::to_string(Made().size());
   Run(admin, "CREATE DATABASE " + name + " TEMPLATE " + tpl);
   Made().push_back(name);
