@@ -1,6 +1,8 @@
 #include "tests/support/ServerDatabase.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +63,28 @@ void DropAll(const std::vector<std::string>& databases) {
   }
 }
 
+// Hands the drops to a process of their own (psql, one statement each), so that the program ends
+// without waiting for them; where psql cannot start, they are made here.
+void DropLater(const std::vector<std::string>& databases) {
+  if (databases.empty()) return;
+  std::vector<std::string> args{"psql", "-q", "-X", ServerUnderTest()};
+  for (const std::string& db : databases) {
+    args.push_back("-c");
+    args.push_back("DROP DATABASE IF EXISTS " + db + " WITH (FORCE)");
+  }
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "psql", &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (rc != 0) DropAll(databases);
+}
+
 // Makes the template database `name` once for every test program of the server: `make` fills
 // `name`_new, which is then renamed, so that a template is whole or absent.
 void Template(PGconn* admin, const std::string& name, const std::function<void(const std::string&)>& make) {
@@ -109,7 +133,7 @@ std::string FreshServerDatabase(const std::string& demoFolder) {
   PGconn* admin = Admin();
   static const bool atExit = [] {
     Made();  // made before the handler below is registered, so destroyed after it has run
-    std::atexit([] { DropAll(Made()); });
+    std::atexit([] { DropLater(Made()); });
     return true;
   }();
   (void)atExit;
