@@ -145,6 +145,318 @@ CREATE OR REPLACE FUNCTION norva_pdv.descricao_situacao(situacao text) RETURNS t
   SELECT CASE situacao WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada'
                        WHEN 'G' THEN 'Denegada' WHEN 'C' THEN 'Cancelada' WHEN 'B' THEN 'Não Transmitida' END $$;
 )SQL"},
+    // an amount of money in Portuguese words: 1 to 999 by a trio, the groups of thousands,
+    // millions and billions joined by ", " and the last one by " e " below a hundred or round
+    {"NORVA.EXTENSO", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.trio_extenso(n integer) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$
+DECLARE
+  unidades text[] := ARRAY['um', 'dois', 'três', 'quatro', 'cinco', 'seis', 'sete', 'oito', 'nove', 'dez', 'onze', 'doze',
+                           'treze', 'quatorze', 'quinze', 'dezesseis', 'dezessete', 'dezoito', 'dezenove'];
+  dezenas text[] := ARRAY['', 'vinte', 'trinta', 'quarenta', 'cinquenta', 'sessenta', 'setenta', 'oitenta', 'noventa'];
+  centenas text[] := ARRAY['cento', 'duzentos', 'trezentos', 'quatrocentos', 'quinhentos', 'seiscentos', 'setecentos',
+                           'oitocentos', 'novecentos'];
+  partes text[] := '{}';
+  resto integer := n % 100;
+BEGIN
+  IF n = 100 THEN
+    RETURN 'cem';
+  END IF;
+  IF n / 100 > 0 THEN
+    partes := partes || centenas[n / 100];
+  END IF;
+  IF resto >= 20 THEN
+    partes := partes || dezenas[resto / 10];
+    resto := resto % 10;
+  END IF;
+  IF resto > 0 THEN
+    partes := partes || unidades[resto];
+  END IF;
+  RETURN array_to_string(partes, ' e ');
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.inteiro_extenso(n bigint) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$
+DECLARE
+  valores bigint[] := ARRAY[1000000000, 1000000, 1000];
+  um text[] := ARRAY['um bilhão', 'um milhão', 'mil'];
+  varios text[] := ARRAY['bilhões', 'milhões', 'mil'];
+  partes text[] := '{}';
+  grupos integer[] := '{}';
+  g integer;
+  s text := '';
+BEGIN
+  FOR k IN 1 .. 3 LOOP
+    g := n / valores[k];
+    n := n % valores[k];
+    IF g > 0 THEN
+      partes := partes || CASE WHEN g = 1 THEN um[k] ELSE norva_pg.trio_extenso(g) || ' ' || varios[k] END;
+      grupos := grupos || g;
+    END IF;
+  END LOOP;
+  IF n > 0 THEN
+    partes := partes || norva_pg.trio_extenso(n::integer);
+    grupos := grupos || n::integer;
+  END IF;
+  FOR k IN 1 .. coalesce(array_length(partes, 1), 0) LOOP
+    s := s || CASE WHEN k = 1 THEN ''
+                   WHEN k = array_length(partes, 1) AND (grupos[k] < 100 OR grupos[k] % 100 = 0) THEN ' e '
+                   ELSE ', ' END || partes[k];
+  END LOOP;
+  RETURN s;
+END $$;
+CREATE OR REPLACE FUNCTION norva.extenso(valor numeric) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$
+DECLARE
+  total bigint := round(abs(valor) * 100);
+  reais bigint := total / 100;
+  centavos integer := (total % 100)::integer;
+  s text := '';
+BEGIN
+  IF valor IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF reais > 0 THEN
+    s := norva_pg.inteiro_extenso(reais) || CASE WHEN reais >= 1000000 AND reais % 1000000 = 0 THEN ' de reais'
+                                                 WHEN reais = 1 THEN ' real' ELSE ' reais' END;
+  END IF;
+  IF centavos > 0 THEN
+    s := s || CASE WHEN s = '' THEN '' ELSE ' e ' END || norva_pg.trio_extenso(centavos)
+           || CASE WHEN centavos = 1 THEN ' centavo' ELSE ' centavos' END;
+  END IF;
+  RETURN CASE WHEN s = '' THEN 'zero real' ELSE s END;
+END $$;
+)SQL"},
+    // the same in Spanish, upper case: "un" before "mil" and "millones", the cents as "con NN/100"
+    {"NORVA.EXTENSO_ESPANHOL", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.trio_espanhol(n integer, apocope boolean) RETURNS text LANGUAGE plpgsql IMMUTABLE
+  PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  unidades text[] := ARRAY['uno', 'dos', 'tres', 'cuatro', 'cinco', 'seis', 'siete', 'ocho', 'nueve', 'diez', 'once', 'doce',
+                           'trece', 'catorce', 'quince', 'dieciséis', 'diecisiete', 'dieciocho', 'diecinueve', 'veinte',
+                           'veintiuno', 'veintidós', 'veintitrés', 'veinticuatro', 'veinticinco', 'veintiséis',
+                           'veintisiete', 'veintiocho', 'veintinueve'];
+  decenas text[] := ARRAY['', '', 'treinta', 'cuarenta', 'cincuenta', 'sesenta', 'setenta', 'ochenta', 'noventa'];
+  centenas text[] := ARRAY['ciento', 'doscientos', 'trescientos', 'cuatrocientos', 'quinientos', 'seiscientos',
+                           'setecientos', 'ochocientos', 'novecientos'];
+  resto integer := n % 100;
+  s text := CASE WHEN n / 100 > 0 THEN centenas[n / 100] ELSE '' END;
+  dec text := '';
+BEGIN
+  IF n = 100 THEN
+    RETURN 'cien';
+  END IF;
+  IF resto < 30 THEN
+    dec := CASE WHEN resto = 0 THEN '' WHEN apocope AND resto = 1 THEN 'un' WHEN apocope AND resto = 21 THEN 'veintiún'
+                ELSE unidades[resto] END;
+  ELSE
+    dec := decenas[resto / 10];
+    IF resto % 10 > 0 THEN
+      dec := dec || ' y ' || CASE WHEN apocope AND resto % 10 = 1 THEN 'un' ELSE unidades[resto % 10] END;
+    END IF;
+  END IF;
+  IF dec <> '' THEN
+    s := s || CASE WHEN s = '' THEN '' ELSE ' ' END || dec;
+  END IF;
+  RETURN s;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.miles_espanhol(n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  SET search_path = pg_catalog
+  AS $$ SELECT CASE WHEN n = 1 THEN 'mil' ELSE norva_pg.trio_espanhol(n, true) || ' mil' END $$;
+CREATE OR REPLACE FUNCTION norva.extenso_espanhol(valor numeric) RETURNS text LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$
+DECLARE
+  centavos bigint := round(abs(valor) * 100);
+  n bigint := centavos / 100;
+  millones bigint := n / 1000000;
+  resto integer := (n % 1000000)::integer;
+  partes text[] := '{}';
+  s text;
+BEGIN
+  IF valor IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF n = 0 THEN
+    partes := ARRAY['cero'];
+  END IF;
+  IF millones > 0 THEN
+    IF millones / 1000 > 0 THEN
+      partes := partes || norva_pg.miles_espanhol((millones / 1000)::integer);
+    END IF;
+    IF millones % 1000 > 0 THEN
+      partes := partes || norva_pg.trio_espanhol((millones % 1000)::integer, true);
+    END IF;
+    partes := partes || CASE WHEN millones = 1 THEN 'millón' ELSE 'millones' END;
+  END IF;
+  IF resto / 1000 > 0 THEN
+    partes := partes || norva_pg.miles_espanhol(resto / 1000);
+  END IF;
+  IF resto % 1000 > 0 THEN
+    partes := partes || norva_pg.trio_espanhol(resto % 1000, false);
+  END IF;
+  s := array_to_string(partes, ' ');
+  IF centavos % 100 > 0 THEN
+    s := s || ' con ' || lpad((centavos % 100)::text, 2, '0') || '/100';
+  END IF;
+  RETURN translate(upper(s), 'áéíóúñ', 'ÁÉÍÓÚÑ');
+END $$;
+)SQL"},
+    // the title's place among the titles of its first related note (or order), as three digits
+    {"NORVA_FIN.PARCELA", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fin.parcela(p_titulo numeric) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$
+DECLARE
+  n bigint;
+BEGIN
+  SELECT count(*) INTO n
+    FROM norva_fin.relacionamento_titulo_receber rx, norva_fin.titulo_receber x, norva_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_titulo
+     AND rx.sequencial_nota_saida = (SELECT min(r.sequencial_nota_saida) FROM norva_fin.relacionamento_titulo_receber r
+                                      WHERE r.sequencial_titulo_receber = p_titulo)
+     AND x.sequencial_titulo_receber = rx.sequencial_titulo_receber
+     AND (x.data_vencimento < t.data_vencimento
+          OR (x.data_vencimento = t.data_vencimento AND x.sequencial_titulo_receber <= t.sequencial_titulo_receber));
+  IF n = 0 THEN
+    SELECT count(*) INTO n
+      FROM norva_fin.relacionamento_titulo_receber rx, norva_fin.titulo_receber x, norva_fin.titulo_receber t
+     WHERE t.sequencial_titulo_receber = p_titulo
+       AND rx.sequencial_nota_saida IS NULL
+       AND rx.sequencial_pedido = (SELECT min(r.sequencial_pedido) FROM norva_fin.relacionamento_titulo_receber r
+                                    WHERE r.sequencial_titulo_receber = p_titulo AND r.sequencial_nota_saida IS NULL)
+       AND x.sequencial_titulo_receber = rx.sequencial_titulo_receber
+       AND (x.data_vencimento < t.data_vencimento
+            OR (x.data_vencimento = t.data_vencimento AND x.sequencial_titulo_receber <= t.sequencial_titulo_receber));
+  END IF;
+  RETURN CASE WHEN n < 100 THEN lpad(greatest(n, 1)::text, 3, '0') ELSE n::text END;
+END $$;
+)SQL"},
+    // the digits of the assignor code, zero-filled to the width of the bank (104: 6, 33: 7, 748: 5)
+    {"NORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE", "numeric,text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fin."pkg_remessa.formata_codigo_cedente"(banco numeric, codigo text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  d text := regexp_replace(codigo, '[^0-9]', '', 'g');
+  largura integer := CASE trunc(coalesce(banco, 0)) WHEN 104 THEN 6 WHEN 33 THEN 7 WHEN 748 THEN 5 ELSE 0 END;
+BEGIN
+  IF codigo IS NULL THEN
+    RETURN NULL;
+  END IF;
+  RETURN NULLIF(CASE WHEN length(d) >= largura THEN d ELSE repeat('0', largura - length(d)) || d END, '');
+END $$;
+)SQL"},
+    // what is still open of a receivable title; null for an unknown title
+    {"NORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", "numeric,oracle.date", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fin."pkg_titulo_receber.valor_aberto"(p_titulo numeric, p_data oracle.date DEFAULT NULL)
+  RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN (SELECT coalesce(t.valor, 0) - coalesce(t.valor_recebido, 0) FROM norva_fin.titulo_receber t
+   WHERE t.sequencial_titulo_receber = p_titulo);
+END $$;
+)SQL"},
+    // the open value, after the due date with the fine and the daily interest, in cents
+    {"NORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", "numeric,oracle.date", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fin."pkg_titulo_receber.valor_atualizado"(p_titulo numeric, p_data oracle.date)
+  RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  aberto numeric := norva_fin."pkg_titulo_receber.valor_aberto"(p_titulo);
+  dias integer;
+  multa numeric;
+  mora numeric;
+BEGIN
+  IF aberto IS NULL THEN
+    RETURN NULL;
+  END IF;
+  SELECT p_data::timestamp::date - t.data_vencimento::timestamp::date, coalesce(t.multa, 0), coalesce(t.mora_diaria, 0)
+    INTO dias, multa, mora FROM norva_fin.titulo_receber t WHERE t.sequencial_titulo_receber = p_titulo;
+  IF coalesce(dias, 0) > 0 THEN
+    aberto := aberto + aberto * multa / 100 + mora * dias;
+  END IF;
+  RETURN round(aberto, 2);
+END $$;
+)SQL"},
+    {"NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fin."pkg_titulo_receber.valor_recebido_todos"(p_titulo numeric) RETURNS numeric
+  LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN coalesce((SELECT coalesce(t.valor_recebido, 0) FROM norva_fin.titulo_receber t
+                     WHERE t.sequencial_titulo_receber = p_titulo), 0);
+END $$;
+)SQL"},
+    // the titles of a withholding receipt, joined by ", "
+    {"NORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_fis."pkg_comprovante_retencao_iva.retorna_titulos_comprovante"(p_id numeric) RETURNS text
+  LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN (SELECT NULLIF(string_agg(t.numero_titulo::text, ', ' ORDER BY t.numero_titulo::text COLLATE "C"), '')
+    FROM norva_fis.comprovante_retencao_iva_tit t WHERE t.id_relacionamento_retencao_iva = p_id);
+END $$;
+)SQL"},
+    // the typeable line of the first of the invoice's receivables (by due date) that has one
+    {"NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_nfe."pkg_nota_fiscal.linha_digitavel_nota"(p_id numeric) RETURNS text
+  LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN (SELECT tr.linha_digitavel_boleto::text
+    FROM norva_mat.nota_saida ns, norva_fin.relacionamento_titulo_receber r, norva_fin.titulo_receber tr
+   WHERE ns.id_nota_fiscal = p_id AND r.sequencial_nota_saida = ns.sequencial_nota_saida
+     AND tr.sequencial_titulo_receber = r.sequencial_titulo_receber AND tr.linha_digitavel_boleto IS NOT NULL
+   ORDER BY tr.data_vencimento, tr.sequencial_titulo_receber LIMIT 1);
+END $$;
+)SQL"},
+    // the date a technical note is in force from: the company's own row, then the environment's
+    // ('P' or 'H', the codes 1 and 2 standing for them)
+    {"NORVA_PDV.DATAVIGENCIANOTATECNICA", "text,numeric,text,numeric,text", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.datavigencianotatecnica(p_codigo text, p_empresa numeric, p_modelo text,
+                                                             p_versao numeric, p_ambiente text)
+  RETURNS oracle.date LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN (SELECT v.data_vigencia FROM norva_pdv.nota_tecnica_vigencia v
+   WHERE v.codigo_tecnico = p_codigo AND v.modelo_documento = p_modelo AND v.versao = p_versao
+     AND (v.codigo_empresa IS NULL OR v.codigo_empresa = p_empresa)
+     AND (v.ambiente IS NULL OR v.ambiente = CASE p_ambiente WHEN '1' THEN 'P' WHEN '2' THEN 'H' ELSE p_ambiente END)
+   ORDER BY CASE WHEN v.codigo_empresa IS NULL THEN 1 ELSE 0 END, CASE WHEN v.ambiente IS NULL THEN 1 ELSE 0 END
+   LIMIT 1);
+END $$;
+)SQL"},
+    // a date and time of an NFC-e field, at the offset of Brasília
+    {"NORVA_PDV.FORMAT_DATE_NFCE", "oracle.date", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.format_date_nfce(d oracle.date) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$ SELECT to_char(d::timestamp, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00' $$;
+)SQL"},
+    // a value with `casas` decimals (0 to 10), '.' as the point, rounded half away from zero
+    {"NORVA_PDV.FORMAT_VALOR_NFCE", "numeric,numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.format_valor_nfce(valor numeric, casas numeric) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  n integer := coalesce(trunc(casas), 2);
+BEGIN
+  IF valor IS NULL THEN
+    RETURN NULL;
+  END IF;
+  IF n < 0 OR n > 10 THEN
+    RAISE EXCEPTION 'ORA-20060: Casas decimais inválidas: %.', norva_pg.number_text(casas);
+  END IF;
+  RETURN round(valor, n)::text;
+END $$;
+)SQL"},
+    // a coupon's payment indicator: 1 with a receipt of store credit (05), 0 with receipts, 2 without
+    {"NORVA_PDV.RETORNA_FORMA_PGTO_NFCE", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.retorna_forma_pgto_nfce(p_cupom numeric) RETURNS integer
+  LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN (SELECT CASE WHEN count(*) = 0 THEN 2 WHEN count(*) FILTER (WHERE f.codigo_forma_pgto_sefaz = '05') > 0 THEN 1 ELSE 0 END
+    FROM norva_pdv.cupom_recebimento r LEFT JOIN norva_pdv.forma_pagamento f ON f.id_forma_pagamento = r.id_forma_pagamento
+   WHERE r.id_cupom = p_cupom);
+END $$;
+)SQL"},
+    // the amount to pre-authorise on the card: the order's value and its percent, in cents
+    {"NORVA_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_ven."pkg_pedido.busca_valor_pre_autorizacao"(p_pedido numeric) RETURNS numeric
+  LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+BEGIN
+  RETURN (SELECT round(coalesce(p.valor, 0) * (1 + coalesce(p.prec_acresc_pre_autorizado, 0) / 100), 2)
+    FROM norva_ven.pedido p WHERE p.sequencial_pedido = p_pedido);
+END $$;
+)SQL"},
     // the user's text of a database error: ORA-20xxx its own text, another code its mapping in
     // MENSAGEM_ERRO with %s the name in parentheses, the message itself when unmapped
     {"NORVA.PKG_ERRO.MENSAGEM_ERRO", "text", R"SQL(
@@ -425,7 +737,7 @@ ServerForm ServerFormOf(const std::string& routine) {
 
 std::string ServerRoutinesSql() {
   std::string sql;
-  for (const char* schema : {"norva", "norva_fis", "norva_fro", "norva_mat", "norva_nfe", "norva_pdv"})
+  for (const char* schema : {"norva", "norva_fin", "norva_fis", "norva_fro", "norva_mat", "norva_nfe", "norva_pdv", "norva_ven"})
     sql += std::string("CREATE SCHEMA IF NOT EXISTS ") + schema + ";\n";
   sql += kInvalidViews;
   sql += kAsText;

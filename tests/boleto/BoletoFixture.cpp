@@ -14,6 +14,7 @@
 #include "host/U_RotinasGlobais.h"
 #include "slipengine/bolRegraBanco.h"
 #include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDocBoleto.h"
 #include "ui/ComCtrls.h"
@@ -41,8 +42,9 @@ void BoletoTest::SetUp() {
   std::filesystem::create_directories(dir);
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();
-  session = oracle::OpenSession((dir / "norva.db").string(), options);
-  LoadDemoFiles(*session, NORVA_DEMO_DIR);
+  banco = oracle::test::TestDatabase((dir / "norva.db").string(), NORVA_DEMO_DIR);
+  session = oracle::OpenSession(banco, options);
+  if (!oracle::test::OnServer()) LoadDemoFiles(*session, NORVA_DEMO_DIR);
   Exec("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
   DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
   DataModule_Library->Database1->SetHandle(session.get());

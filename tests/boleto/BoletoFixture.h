@@ -42,6 +42,7 @@ class BoletoTest : public ::testing::Test {
   std::unique_ptr<manager_edoc::ManagerServer> manager;
 
   std::filesystem::path dir;
+  std::string banco;  // the database file, or the server database's URI
   std::unique_ptr<oracle::Session> session;
   std::ostringstream transcript;
   std::unique_ptr<ui::ScriptedUser> user;

@@ -244,7 +244,7 @@ TEST_F(GeracaoTest, OutraEstacaoGerandoOMesmoTitulo) {
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 1201 WHERE SEQUENCIAL_CONTA_CORRENTE = 8202");
   oracle::OpenOptions opcoes;
   opcoes.clock = std::make_shared<oracle::ServerClock>();
-  const std::unique_ptr<oracle::Session> outra = oracle::OpenSession((dir / "norva.db").string(), opcoes);
+  const std::unique_ptr<oracle::Session> outra = oracle::OpenSession(banco, opcoes);
   auto executa = [&](const std::string& sql) {
     std::vector<oracle::Bind> binds;
     outra->StartTransaction();

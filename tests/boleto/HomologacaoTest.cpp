@@ -171,7 +171,7 @@ TEST_F(HomologacaoTest, DivergenciasDeOutroEscrivaoFicamDeFora) {
   Valida();
   Aprova();
   Exec("UPDATE NORVA_FIN.CONTA_CORRENTE SET NOME = 'OUTRO CEDENTE' WHERE SEQUENCIAL_CONTA_CORRENTE = 8204");
-  auto outra = oracle::OpenSession((dir / "norva.db").string());
+  auto outra = oracle::OpenSession(banco);
   const auto conta = [&](const std::string& filtro) {
     auto c = outra->Execute("SELECT COUNT(*) FROM NORVA_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO WHERE " + filtro);
     c->Next();

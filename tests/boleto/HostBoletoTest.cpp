@@ -84,7 +84,7 @@ TEST_F(HostBoletoTest, ImprimeBoletosEDuplicatasPelaEntradaDeTeste) {
   ASSERT_EQ(trabalhos.size(), 4u) << out;
 
   // the engine's code of the same titles, from the numbers the run drew
-  hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
+  hostSession = oracle::OpenSession(BancoDoHost(host));
   DataModule_Library->Database1->SetHandle(hostSession.get());
   TQuery* q = Seleciona({802, 804, 809});
   std::vector<std::pair<std::string, std::string>> esperados;  // bar code, typeable line
@@ -197,7 +197,7 @@ TEST_F(HostBoletoTest, GeracaoPelaEntradaDeTeste) {
   ASSERT_EQ(shell::ReadRecordFile(registro).size(), 1u) << out;
   EXPECT_EQ(shell::ReadRecordFile(registro)[0].verb, "print");
 
-  hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
+  hostSession = oracle::OpenSession(BancoDoHost(host));
   auto linhas = hostSession->Execute(
       "SELECT B.BOLETO_IMPRESSO, T.LINHA_DIGITAVEL_BOLETO FROM NORVA_FIN.TITULO_RECEBER_BOLETO B, NORVA_FIN.TITULO_RECEBER T\n"
       " WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER ORDER BY B.SEQUENCIAL_TITULO_RECEBER");
@@ -259,7 +259,7 @@ TEST_F(HostBoletoTest, DuasEstacoesGerandoAsMesmasNotas) {
       "");
   EXPECT_NE(sql.find("S82003=1\n"), std::string::npos) << sql;
   EXPECT_NE(sql.find("S82005=1\n"), std::string::npos) << sql;
-  hostSession = oracle::OpenSession((host / "data" / "norva.db").string());
+  hostSession = oracle::OpenSession(BancoDoHost(host));
   auto slips = hostSession->Execute(
       "SELECT B.BOLETO_IMPRESSO, T.NUMERO_TITULO_BANCO FROM NORVA_FIN.TITULO_RECEBER_BOLETO B, NORVA_FIN.TITULO_RECEBER T\n"
       " WHERE T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER");

@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "tests/support/TestDatabase.h"
+
 void DbTest::SetUp() {
   static std::atomic<int> counter{0};
-  path_ = (std::filesystem::temp_directory_path() /
+  file_ = (std::filesystem::temp_directory_path() /
            ("norva_db_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".db"))
               .string();
-  std::filesystem::remove(path_);
+  std::filesystem::remove(file_);
+  path_ = oracle::test::TestDatabase(file_);
   session_ = oracle::OpenSession(path_);
   Exec("CREATE TABLE NORVA.DB_TESTE (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), VALOR NUMBER(15,2), "
        "PESO NUMBER, DATA DATE, OBS CLOB, FOTO BLOB, CONSTRAINT PK_DB_TESTE PRIMARY KEY (ID))");
@@ -30,7 +33,7 @@ void DbTest::TearDown() {
   owner_.reset();
   other_.reset();
   session_.reset();
-  std::filesystem::remove(path_);
+  std::filesystem::remove(file_);
 }
 
 void DbTest::Exec(const std::string& sql) { session_->Execute(sql); }

@@ -24,7 +24,8 @@ class DbTest : public ::testing::Test {
   // A query on "Data_Base" with the SQL, owned by the fixture.
   TQuery* NewQuery(const std::string& sql);
 
-  std::string path_;
+  std::string file_;  // the test's own file name, a stem for scratch files
+  std::string path_;  // the database: file_, or a server database's URI
   std::unique_ptr<oracle::Session> session_;
   std::unique_ptr<oracle::Session> other_;
   std::unique_ptr<TComponent> owner_;

@@ -153,7 +153,7 @@ TEST_F(FieldTest, CalculatedFieldsFollowTheirRecord) {
 
 TEST_F(FieldTest, BlobsAndMemosToAndFromFiles) {
   std::string bytes("\x89PNG\r\n\x00\x01\xff", 9);
-  std::string in = path_ + ".in", out = path_ + ".out";
+  std::string in = file_ + ".in", out = file_ + ".out";
   {
     std::ofstream f(in, std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -12,6 +12,7 @@
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
 #include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ void EdocTest::SetUp() {
   std::filesystem::create_directories(dir);
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();
-  session = oracle::OpenSession((dir / "norva.db").string(), options);
-  LoadDemoFiles(*session, NORVA_DEMO_DIR);
+  banco = oracle::test::TestDatabase((dir / "norva.db").string(), NORVA_DEMO_DIR);
+  session = oracle::OpenSession(banco, options);
+  if (!oracle::test::OnServer()) LoadDemoFiles(*session, NORVA_DEMO_DIR);
 
   manager_edoc::Options o;
   o.accounts.push_back({kCnpjEmpresa1, "SERRAAZUL", "norva", kSenhaDemo, "|", "2", ""});
@@ -57,6 +59,7 @@ void EdocTest::TearDown() {
   DataModule_Library = nullptr;
   server.reset();
   session.reset();
+  oracle::SetServerSettingsFolder("");
   std::filesystem::remove_all(dir);
 }
 
@@ -99,8 +102,9 @@ void EdocTest::Mostra() {
 
 void EdocTest::ConexaoPelosParametrosDoHost() {
   std::ofstream(dir / "norva-server.conf") << "role_password=TESTROLEPASSWORD0123456789ABC\n";
+  oracle::SetServerSettingsFolder(dir.string());  // where a server database's settings are read
   TStringList params;
-  params.Add("SERVER NAME=" + (dir / "norva.db").string());
+  params.Add("SERVER NAME=" + banco);
   params.Add("USER NAME=NORVA");
   params.Add("PASSWORD=norva");
   params.Add("DEFAULT COMPANY=1");

@@ -68,6 +68,7 @@ class EdocTest : public ::testing::Test {
   void RodaModal(TCustomForm* form, const std::string& script, std::function<void()> antes = {}, bool fecha = true);
 
   std::filesystem::path dir;
+  std::string banco;  // the database file, or the server database's URI
   std::unique_ptr<oracle::Session> session;
   std::unique_ptr<manager_edoc::ManagerServer> server;
   int port = 0;

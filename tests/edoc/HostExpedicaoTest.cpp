@@ -25,7 +25,7 @@ class HostExpedicao : public ::testing::Test, protected HostGerenciador {
   }
   // One text per row of `sql` (its first column), read from the host's database file.
   std::vector<std::string> Linhas(const std::string& sql) {
-    auto s = oracle::OpenSession((dir / "data" / "norva.db").string());
+    auto s = oracle::OpenSession(BancoDoHost(dir));
     auto c = s->Execute(sql);
     std::vector<std::string> r;
     while (c->Next()) r.push_back(c->Get(0).text);

@@ -11,6 +11,7 @@
 
 #include "peers/manager_edoc/FormFields.h"
 #include "peers/manager_edoc/ManagerServer.h"
+#include "tests/mdfe/HostRun.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_SQL_PROGRAM)
 
@@ -49,12 +50,13 @@ class MDFeEnvioHost : public ::testing::Test {
     fs::remove_all(dir);
   }
   std::string Host(const std::string& script, int empresa = 1) {
+    BancoDoHost(dir);
     std::ofstream(dir / "script.txt") << script;
     return Executa("cd '" + dir.string() + "' && '" NORVA_HOST_PROGRAM "' --module '" NORVA_MODULE_LIBRARY
                "' --company " + std::to_string(empresa) + " --headless --script script.txt");
   }
   std::string Sql(const std::string& sql) {
-    return Executa("'" NORVA_SQL_PROGRAM "' --db '" + (dir / "data/norva.db").string() + "' -c \"" + sql + "\"");
+    return Executa("'" NORVA_SQL_PROGRAM "' --db '" + BancoDoHost(dir) + "' -c \"" + sql + "\"");
   }
   fs::path dir;
   std::unique_ptr<manager_edoc::ManagerServer> server;

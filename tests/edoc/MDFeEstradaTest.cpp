@@ -29,7 +29,7 @@ class MDFeEstrada : public EdocTest {
   // A write of another session on the same database file, that waits little for the lock.
   void OutraEstacao(const std::string& quando,
                     const std::string& sql = "UPDATE NORVA_FIS.MDFE SET SITUACAO_MDFE = SITUACAO_MDFE WHERE ID_MDFE = 1") {
-    const std::string erro = EscritaDeOutraEstacao((dir / "norva.db").string(), sql);
+    const std::string erro = EscritaDeOutraEstacao(banco, sql);
     if (erro.empty()) return;
     std::lock_guard trava(mutex);
     bloqueios.push_back(quando + ": " + erro);

@@ -10,7 +10,7 @@ void NFCeTest::SetUp() {
   conexao = std::make_unique<TFDConnection>(nullptr);
   conexao->SetName("DBXConnection");
   conexao->Params().Add("DriverID=Ora");
-  conexao->Params().Add("Database=" + (dir / "norva.db").string());
+  conexao->Params().Add("Database=" + banco);
   DBXConnection = conexao.get();
   CriaTela(true);
   nfce = tela->NFCe;

@@ -27,10 +27,10 @@ class PDVProgramaTest : public EdocTest {
     const auto roteiro = dir / "pdv.txt";
     std::ofstream(roteiro) << comandos;
     // the shell's opens and prints recorded, not run
-    return Roda("NORVA_SHELL_RECORD=" + (dir / "shell.txt").string() + " " + NORVA_PDV_PROGRAM + " --db " + (dir / "norva.db").string() + " --script " + roteiro.string());
+    return Roda("NORVA_SHELL_RECORD=" + (dir / "shell.txt").string() + " " + NORVA_PDV_PROGRAM + " --db '" + banco + "' --script " + roteiro.string());
   }
   std::string Sql(const std::string& sql) {
-    return Roda(std::string(NORVA_SQL_PROGRAM) + " --db " + (dir / "norva.db").string() + " -c \"" + sql + "\"");
+    return Roda(std::string(NORVA_SQL_PROGRAM) + " --db '" + banco + "' -c \"" + sql + "\"");
   }
   std::vector<std::string> Pedidos() {
     std::vector<std::string> v;
@@ -240,7 +240,7 @@ TEST_F(PDVProgramaTest, TresTerminaisAoMesmoTempo) {
     for (int i = 0; i < 25; ++i) roteiro += "lote nfce\n";
     const auto arquivo = dir / ("pdv" + std::to_string(t) + ".txt");
     std::ofstream(arquivo) << roteiro;
-    linha += std::string(NORVA_PDV_PROGRAM) + " --db " + (dir / "norva.db").string() + " --script " + arquivo.string() +
+    linha += std::string(NORVA_PDV_PROGRAM) + " --db '" + banco + "' --script " + arquivo.string() +
              " > " + (dir / ("saida" + std::to_string(t) + ".txt")).string() + " 2>&1 & ";
   }
   Roda(linha + "wait)");

@@ -198,7 +198,7 @@ TEST_F(NFSeEventos, AnotherStationWritesWhileTheManagerAnswersAndAnErrorStatusIs
     std::string bloqueio = "no cancellation request";
     intermediario.antes = [&](const httplib::Request& req) {
       if (req.path == "/ManagerAPIWeb/nfse/cancela")
-        bloqueio = EscritaDeOutraEstacao((dir / "norva.db").string(),
+        bloqueio = EscritaDeOutraEstacao(banco,
                                          "UPDATE NORVA_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL WHERE CODIGO_EMPRESA = 1");
     };
     intermediario.depois = [&](const httplib::Request& req, httplib::Response& res) {

@@ -117,7 +117,7 @@ TEST_F(Cancelamento, AnotherStationWritesWhileTheManagerAnswersACancellation) {
     std::string bloqueio = "no cancellation request";
     intermediario->antes = [&](const httplib::Request& req) {
       if (req.path == c.caminho)
-        bloqueio = EscritaDeOutraEstacao((dir / "norva.db").string(),
+        bloqueio = EscritaDeOutraEstacao(banco,
                                          "UPDATE NORVA_FIS.EMPRESA SET RAZAO_SOCIAL = RAZAO_SOCIAL WHERE CODIGO_EMPRESA = 1");
     };
     Roda(c.cte, [&] {

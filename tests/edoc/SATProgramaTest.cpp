@@ -34,11 +34,11 @@ class SATProgramaTest : public EdocTest {
   std::string Pdv(const std::string& comandos, const std::string& ambiente = "") {
     const auto roteiro = dir / "pdv.txt";
     std::ofstream(roteiro) << "parametros 1 1\n" << comandos;
-    return Roda(ambiente + std::string(NORVA_PDV_PROGRAM) + " --db " + (dir / "norva.db").string() + " --script " +
+    return Roda(ambiente + std::string(NORVA_PDV_PROGRAM) + " --db '" + banco + "' --script " +
                 roteiro.string());
   }
   std::string Sql(const std::string& sql) {
-    return Roda(std::string(NORVA_SQL_PROGRAM) + " --db " + (dir / "norva.db").string() + " -c \"" + sql + "\"");
+    return Roda(std::string(NORVA_SQL_PROGRAM) + " --db '" + banco + "' -c \"" + sql + "\"");
   }
   void Regra(manager_edoc::Action acao, const std::string& operacao, int cstat = 0) {
     manager_edoc::Scenario s;

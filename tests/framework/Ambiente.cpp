@@ -1,10 +1,11 @@
 #include "Ambiente.h"
 
 #include "db/DBDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 void Ambiente::SetUp() {
   ui::Initialize();
-  sessao = oracle::OpenSession(":memory:");
+  sessao = oracle::test::OpenTestDatabase(":memory:");
   database = std::make_unique<TDatabase>(nullptr);
   database->SetDatabaseName("Data_Base");
   database->SetLoginPrompt(false);

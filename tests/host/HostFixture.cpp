@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "tests/support/TestDatabase.h"
 #include "ui/Forms.h"
 
 namespace {
@@ -26,7 +27,8 @@ void HostDatabaseTest::SetUp() {
   // a folder left by an earlier process of the same number would hold its files
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  session = oracle::OpenSession((dir / "norva.db").string(), OwnClock());
+  banco = oracle::test::TestDatabase((dir / "norva.db").string());
+  session = oracle::OpenSession(banco, OwnClock());
   session->SetTrace([this](const std::string& sql) { trace.push_back(sql); });
   modulo = TDataModule::Create<TDataModule_Library>(nullptr);
   DataModule_Library = modulo;
@@ -45,7 +47,7 @@ void HostDatabaseTest::TearDown() {
 }
 
 std::unique_ptr<oracle::Session> HostDatabaseTest::OpenOther() {
-  return oracle::OpenSession((dir / "norva.db").string(), OwnClock());
+  return oracle::OpenSession(banco, OwnClock());
 }
 
 void HostDatabaseTest::Exec(const std::string& sql) { session->Execute(sql); }

@@ -35,6 +35,7 @@ class HostDatabaseTest : public ::testing::Test {
   std::vector<std::string> TakeTrace();
 
   std::filesystem::path dir;
+  std::string banco;  // the database file, or the server database's URI
   std::unique_ptr<oracle::Session> session;
   TDataModule_Library* modulo = nullptr;
   TDatabase* database = nullptr;  // modulo->Database1

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/TestDatabase.h"
 #include "IntegracoesFixture.h"
 #include "host/U_Datamodule_Library.h"
 #include "integrations/console/U_ConsoleIntegracao.h"
@@ -342,7 +343,7 @@ TEST_F(ConexaoTest, ThePasswordIsNeverInALogRowALogFileOrAnError) {
 TEST_F(ConexaoTest, TheSecondConnectionWritesTheLogItselfWithTheRole) {
   // the log row is there for any other connection at once: the second connection commits by itself
   Request("70");
-  auto other = oracle::OpenSession((dir / "norva.db").string(), oracle::OpenOptions{});
+  auto other = oracle::OpenSession(banco, oracle::OpenOptions{});
   auto cursor = other->Execute("SELECT COUNT(*) FROM NORVA_MAT.INTEGRACAO_LOG WHERE CHAVE = '70'");
   ASSERT_TRUE(cursor && cursor->Next());
   EXPECT_EQ(cursor->Get(0).text, "1");
@@ -361,7 +362,8 @@ TEST_F(IntegracoesTest, WithoutTheInstallationsRolePasswordTheConnectionIsRefuse
 }
 
 TEST_F(ConexaoTest, AWriterThatHoldsTheFileMakesTheLogEndWithAClearError) {
-  auto other = oracle::OpenSession((dir / "norva.db").string(), oracle::OpenOptions{});
+  SKIP_ON_SERVER("a server's writers hold rows, not the database: the log's own row is not held");
+  auto other = oracle::OpenSession(banco, oracle::OpenOptions{});
   other->StartTransaction();
   other->Execute("UPDATE NORVA_MAT.INTEGRACAO_API SET DOMINIO = 'x' WHERE ID_INTEGRACAO_API = 96");
   try {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
 
@@ -27,9 +28,11 @@ void IntegracoesTest::SetUp() {
   unsetenv("NORVA_ROLE_PASSWORD");
   dir = PastaIntegracoes("integracoes");
   std::ofstream(dir / "norva-server.conf") << "role_password=" << kSenhaRole << "\n";
-  const std::string path = (dir / "norva.db").string();
+  oracle::SetServerSettingsFolder(dir.string());  // where a server database's settings are read
+  banco = oracle::test::TestDatabase((dir / "norva.db").string(), NORVA_DEMO_DIR);
+  const std::string& path = banco;
   session = oracle::OpenSession(path, oracle::OpenOptions{});
-  LoadDemoFiles(*session, NORVA_DEMO_DIR);
+  if (!oracle::test::OnServer()) LoadDemoFiles(*session, NORVA_DEMO_DIR);
   DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
   TStringList params;
   params.Add("SERVER NAME=" + path);
@@ -48,6 +51,7 @@ void IntegracoesTest::SetUp() {
 }
 
 void IntegracoesTest::TearDown() {
+  oracle::SetServerSettingsFolder("");
   server.reset();
   if (DataModule_Library) {
     DataModule_Library->Database1->SetHandle(nullptr);

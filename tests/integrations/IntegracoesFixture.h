@@ -29,6 +29,7 @@ class IntegracoesTest : public ::testing::Test {
   void Script(int status, const std::string& body, int times = 1, bool drop = false, int delay_ms = 0);
 
   std::filesystem::path dir;
+  std::string banco;  // the database file, or the server database's URI
   std::unique_ptr<oracle::Session> session;
   std::unique_ptr<standin::Server> server;
 };

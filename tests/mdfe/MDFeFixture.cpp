@@ -10,7 +10,7 @@
 #include "db/DBDatabase.h"
 #include "ui/Forms.h"
 #include "host/U_Datamodule_Library.h"
-#include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ void MDFeTest::SetUp() {
   std::filesystem::create_directories(dir);
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();
-  session = oracle::OpenSession((dir / "norva.db").string(), options);
-  LoadDemoFiles(*session, NORVA_DEMO_DIR);
+  session = oracle::test::OpenTestDatabase((dir / "norva.db").string(), options, NORVA_DEMO_DIR);
   Exec("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
   DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
   DataModule_Library->Database1->SetHandle(session.get());

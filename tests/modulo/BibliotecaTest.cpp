@@ -7,6 +7,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "tests/host/HostFixture.h"
+#include "tests/support/TestDatabase.h"
 #include "host/U_Datamodule_Library.h"
 #include "framework/U_Erro.h"
 #include "mdfe/U_MDFe.h"
@@ -24,7 +25,7 @@ class Biblioteca : public ::testing::Test {
     // a folder left by an earlier process of the same number would hold its files
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    session = oracle::OpenSession((dir / "norva.db").string(), OwnClock());
+    session = oracle::OpenSession(oracle::test::TestDatabase((dir / "norva.db").string()), OwnClock());
     user = std::make_unique<ui::ScriptedUser>(transcript);
     FormatSettings.ShortDateFormat = "d/m/yy";
   }

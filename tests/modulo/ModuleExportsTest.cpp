@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "oracle/Database.h"
+#include "tests/support/TestDatabase.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ class ModuleExports : public ::testing::Test {
     fs::create_directories(dir);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();  // shifting it touches no other test
-    session = oracle::OpenSession((dir / "norva.db").string(), options);
+    session = oracle::OpenSession(oracle::test::TestDatabase((dir / "norva.db").string()), options);
   }
   void TearDown() override {
     if (handle) dlclose(handle);

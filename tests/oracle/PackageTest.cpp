@@ -184,6 +184,95 @@ TEST(NorvaFunctionsTest, ColumnsForArgumentsGiveWhatValuesGive) {
   EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_DOCUMENTO WHERE NORVA.PERMISSAO_EMPRESA(ID) = 1"), "1");
 }
 
+// The functions the module's lists and documents call with columns: each gives, row by row, what
+// it gives called with the same row's values.
+TEST(NorvaFunctionsTest, RowByRowCallsGiveWhatCallsOfTheRowsValuesGive) {
+  auto s = NewSession();
+  for (const char* sql : {
+           "CREATE TABLE NORVA.T_ARGUMENTO (ID NUMBER(5), VALOR NUMBER(15,2), CASAS NUMBER(3), TEXTO VARCHAR2(20), "
+           "DATA DATE, BANCO VARCHAR2(5))",
+           "INSERT INTO NORVA.T_ARGUMENTO VALUES (1, 1234567.89, 4, '001.234-5', TO_DATE('20/03/2024 08:05:09', "
+           "'DD/MM/YYYY HH24:MI:SS'), '104')",
+           "INSERT INTO NORVA.T_ARGUMENTO VALUES (2, 1000000, 0, '12', TO_DATE('01/03/2024', 'DD/MM/YYYY'), '33')",
+           "INSERT INTO NORVA.T_ARGUMENTO VALUES (3, 21.01, 2, '7489', TO_DATE('15/03/2024', 'DD/MM/YYYY'), '748')",
+           "INSERT INTO NORVA.T_ARGUMENTO VALUES (4, -0.005, NULL, NULL, NULL, NULL)",
+           "INSERT INTO NORVA.T_ARGUMENTO VALUES (5, 101.5, 10, 'X', TO_DATE('10/03/2024', 'DD/MM/YYYY'), '001')",
+           "INSERT INTO NORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL) VALUES (1)",
+           "INSERT INTO NORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL) VALUES (7, 1)",
+           // titles 1 to 3 of note 7, title 4 of order 9, title 5 of none
+           "INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, MULTA, "
+           "MORA_DIARIA, LINHA_DIGITAVEL_BOLETO) VALUES (1, TO_DATE('10/03/2024', 'DD/MM/YYYY'), 100, 30, 2, 0.5, NULL)",
+           "INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA_VENCIMENTO, VALOR, VALOR_RECEBIDO, MULTA, "
+           "MORA_DIARIA, LINHA_DIGITAVEL_BOLETO) VALUES (2, TO_DATE('10/03/2024', 'DD/MM/YYYY'), 50.25, 0, NULL, NULL, '23790.1')",
+           "INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA_VENCIMENTO, VALOR, LINHA_DIGITAVEL_BOLETO) "
+           "VALUES (3, TO_DATE('01/02/2024', 'DD/MM/YYYY'), 10, '34191.9')",
+           "INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, DATA_VENCIMENTO, VALOR) "
+           "VALUES (4, TO_DATE('01/02/2024', 'DD/MM/YYYY'), 1)",
+           "INSERT INTO NORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, VALOR_RECEBIDO) VALUES (5, 7, NULL)",
+           "INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 7)",
+           "INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (2, 7)",
+           "INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA) VALUES (3, 7)",
+           "INSERT INTO NORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO) VALUES (4, 9)",
+           "INSERT INTO NORVA_FIS.COMPROVANTE_RETENCAO_IVA_TIT VALUES (1, 'b-10')",
+           "INSERT INTO NORVA_FIS.COMPROVANTE_RETENCAO_IVA_TIT VALUES (1, 'B-2')",
+           "INSERT INTO NORVA_FIS.COMPROVANTE_RETENCAO_IVA_TIT VALUES (3, 'A')",
+           "INSERT INTO NORVA_PDV.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, CODIGO_FORMA_PGTO_SEFAZ) VALUES (1, '05')",
+           "INSERT INTO NORVA_PDV.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, CODIGO_FORMA_PGTO_SEFAZ) VALUES (2, '01')",
+           "INSERT INTO NORVA_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM, ID_FORMA_PAGAMENTO) VALUES (1, 1, 2)",
+           "INSERT INTO NORVA_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM, ID_FORMA_PAGAMENTO) VALUES (2, 1, 1)",
+           "INSERT INTO NORVA_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM, ID_FORMA_PAGAMENTO) VALUES (3, 2, 2)",
+           "INSERT INTO NORVA_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM) VALUES (4, 3)",
+           "INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, VALOR, PREC_ACRESC_PRE_AUTORIZADO) VALUES (1, 100.1, 12.5)",
+           "INSERT INTO NORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, VALOR) VALUES (2, 80)",
+           "INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA VALUES ('NT-TESTE', 1.1, '65', NULL, NULL, "
+           "TO_DATE('01/01/2024', 'DD/MM/YYYY'))",
+           "INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA VALUES ('NT-TESTE', 1.1, '65', 'H', NULL, "
+           "TO_DATE('02/01/2024', 'DD/MM/YYYY'))",
+           "INSERT INTO NORVA_PDV.NOTA_TECNICA_VIGENCIA VALUES ('NT-TESTE', 1.1, '65', NULL, 3, "
+           "TO_DATE('03/01/2024', 'DD/MM/YYYY'))",
+       })
+    s->Execute(sql);
+  const struct {
+    const char* function;
+    const char* columns;  // of NORVA.T_ARGUMENTO, by commas
+    const char* first;    // of the first row
+  } cases[] = {
+      {"NORVA.EXTENSO", "VALOR",
+       "um milhão, duzentos e trinta e quatro mil, quinhentos e sessenta e sete reais e oitenta e nove centavos"},
+      {"NORVA.EXTENSO_ESPANHOL", "VALOR", "UN MILLÓN DOSCIENTOS TREINTA Y CUATRO MIL QUINIENTOS SESENTA Y SIETE CON 89/100"},
+      {"NORVA_FIN.PARCELA", "ID", "002"},
+      {"NORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE", "BANCO, TEXTO", "0012345"},
+      {"NORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", "ID, DATA", "70"},
+      {"NORVA_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", "ID, DATA", "76.4"},
+      {"NORVA_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS", "ID", "30"},
+      {"NORVA_FIS.PKG_COMPROVANTE_RETENCAO_IVA.RETORNA_TITULOS_COMPROVANTE", "ID", "B-2, b-10"},
+      {"NORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA", "ID", "34191.9"},
+      {"NORVA_PDV.FORMAT_DATE_NFCE", "DATA", "2024-03-20T08:05:09-03:00"},
+      {"NORVA_PDV.FORMAT_VALOR_NFCE", "VALOR, CASAS", "1234567.8900"},
+      {"NORVA_PDV.RETORNA_FORMA_PGTO_NFCE", "ID", "1"},
+      {"NORVA_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO", "ID", "112.61"},
+      {"NORVA_PDV.DATAVIGENCIANOTATECNICA", "'NT-TESTE', ID, '65', 1.10, CASAS", "2024-01-01 00:00:00"},
+  };
+  for (const auto& c : cases) {
+    for (int id = 1; id <= 5; ++id) {
+      const std::string where = " FROM NORVA.T_ARGUMENTO WHERE ID = " + std::to_string(id);
+      // the row's values, given again as binds
+      auto row = s->Execute(std::string("SELECT ") + c.columns + where);
+      ASSERT_TRUE(row && row->Next()) << c.columns;
+      std::vector<Bind> binds;
+      std::string values;
+      for (size_t k = 0; k < row->Columns().size(); ++k) {
+        binds.push_back({"A" + std::to_string(k), row->Get(k)});
+        values += (k ? ", :A" : ":A") + std::to_string(k);
+      }
+      const std::string byColumns = One(*s, std::string("SELECT ") + c.function + "(" + c.columns + ")" + where);
+      EXPECT_EQ(byColumns, One(*s, std::string("SELECT ") + c.function + "(" + values + ") FROM DUAL", binds))
+          << c.function << " of row " << id;
+      if (id == 1) EXPECT_EQ(byColumns, c.first) << c.function;
+    }
+  }
+}
+
 TEST(NorvaFunctionsTest, SetNlsParametersGivesBrazilianConversions) {
   auto s = NewSession();
   s->Execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD' NLS_NUMERIC_CHARACTERS = '.,'");

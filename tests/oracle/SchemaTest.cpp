@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "oracle/SqliteSession.h"
-#include "ServerDatabase.h"
+#include "tests/support/ServerDatabase.h"
 #include "TestSupport.h"
 
 namespace oracle::test {

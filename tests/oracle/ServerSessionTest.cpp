@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "ServerDatabase.h"
+#include "tests/support/ServerDatabase.h"
 #include "TestSupport.h"
 
 namespace oracle::test {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "oracle/DateTime.h"
-#include "ServerDatabase.h"
+#include "tests/support/ServerDatabase.h"
 
 namespace oracle::test {
 

@@ -14,6 +14,7 @@
 #include "Impressao.h"
 #include "ModeloDocumentos.h"
 #include "db/Field.h"
+#include "tests/support/TestDatabase.h"
 #include "framework/C_Consultas.h"
 #include "printing/ModeloTexto.h"
 #include "printing/U_ImprimeDocumento.h"
@@ -228,7 +229,7 @@ TEST_F(Modelos, AUserSeesOnlyTheModelsOfTheirOwnGroupsWhateverTheirNameHolds) {
   oracle::OpenOptions opcoes;
   opcoes.user = "JOAO_1";
   f->Free();
-  sessao = oracle::OpenSession(":memory:", opcoes);
+  sessao = oracle::OpenSession(oracle::test::TestDatabase(":memory:"), opcoes);
   database->SetHandle(sessao.get());
   Dados();
   F_ImprimeDocumento = f = TCustomForm::Create<TF_ImprimeDocumento>(Application);

@@ -32,8 +32,8 @@
 #include "peers/manager_edoc/ManagerServer.h"
 #include "tests/edoc/ManagerIntermediario.h"
 #include "tests/host_program/HostProcess.h"
-#include "tests/oracle/ServerDatabase.h"
 #include "tests/support/DemoFiles.h"
+#include "tests/support/ServerDatabase.h"
 #include "ui/Forms.h"
 
 namespace {

@@ -10,16 +10,23 @@
 
 #include "oracle/Database.h"
 
-inline void LoadDemoFiles(oracle::Session& s, const std::filesystem::path& folder) {
+// The folder's SQL files, in file-name order.
+inline std::vector<std::filesystem::path> DemoFilePaths(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(folder))
     if (e.path().extension() == ".sql") files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+inline std::string DemoFileText(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void LoadDemoFiles(oracle::Session& s, const std::filesystem::path& folder) {
   s.StartTransaction();
-  for (const auto& f : files) {
-    std::ifstream in(f);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const std::string& statement : oracle::SplitScript(text)) s.Execute(statement);
-  }
+  for (const auto& f : DemoFilePaths(folder))
+    for (const std::string& statement : oracle::SplitScript(DemoFileText(f))) s.Execute(statement);
   s.Commit();
 }

@@ -93,10 +93,18 @@ void RegisterPkgBoleto() {
            const Value aberto = ValorAberto(c);
            if (aberto.IsNull()) return aberto;
            auto t = Linha(c,
-                          "SELECT TRUNC(:DATA) - TRUNC(DATA_VENCIMENTO), NVL(MULTA, 0), NVL(MORA_DIARIA, 0) "
+                          "SELECT DATA_VENCIMENTO, NVL(MULTA, 0), NVL(MORA_DIARIA, 0) "
                           "  FROM NORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :TITULO",
-                          {{"TITULO", c.Arg(0)}, {"DATA", c.Arg(1)}});
-           const double dias = t && !t->Get(0).IsNull() ? t->Get(0).number : 0;
+                          {{"TITULO", c.Arg(0)}});
+           // the days between the two dates' days; a date given as text is read as the database reads it
+           Value data = c.Arg(1);
+           if (!data.IsNull() && data.type != ValueType::Date) {
+             auto lida = Linha(c, "SELECT TO_DATE(:DATA) FROM DUAL", {{"DATA", data}});
+             data = lida ? lida->Get(0) : Value::Null();
+           }
+           const Value vencimento = t ? t->Get(0) : Value::Null();
+           const double dias =
+               data.IsNull() || vencimento.IsNull() ? 0 : std::floor(data.date) - std::floor(vencimento.date);
            double valor = aberto.number;
            if (dias > 0) valor += aberto.number * t->Get(1).number / 100 + t->Get(2).number * dias;
            return Value::FromNumber(std::round(valor * 100) / 100);

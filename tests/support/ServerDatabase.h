@@ -6,8 +6,10 @@
 
 namespace oracle::test {
 
-std::string ServerUnderTest();      // NORVA_TEST_DB, empty for the embedded database
-std::string FreshServerDatabase();  // the URI of a new database with the schemas
+std::string ServerUnderTest();  // NORVA_TEST_DB, empty for the embedded database
+// The URI of a new database with the schemas and, when `demoFolder` is given, the demo rows of
+// that folder's SQL files (peers/host/demo).
+std::string FreshServerDatabase(const std::string& demoFolder = "");
 std::string WithDatabase(const std::string& uri, const std::string& database);
 
 }  // namespace oracle::test
