@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "oracle/Database.h"
+#include "tests/support/ServerDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 #include "HostProcess.h"
 
@@ -30,8 +32,29 @@ class HostProgram : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     std::ofstream(dir_ / "s.txt") << "";
+    if (oracle::test::OnServer()) Settings(dir_, oracle::test::FreshServerDatabase(NORVA_TEST_DEMO_DIR));
   }
   void TearDown() override { fs::remove_all(dir_); }
+
+  // On the server under test, the installation's settings in `folder` name the host's database.
+  void Settings(const fs::path& folder, const std::string& uri) {
+    fs::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "norva-server.conf") << "db=" << uri << "\n";
+    if (folder == dir_) server_ = uri;
+  }
+  // The database the host works on, as the hand-over names it: its file, or the server's URI.
+  std::string Given() const { return server_.empty() ? "data/norva.db" : server_; }
+  std::string Database() const { return server_.empty() ? (dir_ / "data" / "norva.db").string() : server_; }
+  // The host made no file of its own: its folder holds no data/, or on the server only the settings.
+  void ExpectNoDataMade() const {
+    if (server_.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / "data"));
+      return;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / "data")) names.push_back(e.path().filename().string());
+    EXPECT_THAT(names, ElementsAre("norva-server.conf"));
+  }
 
   // Headless with the probe module unless the arguments say otherwise.
   HostRun Run(std::vector<std::string> args, bool probe = true) {
@@ -77,24 +100,27 @@ class HostProgram : public ::testing::Test {
     EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
     sqlite3_close(raw);
   }
-  // Rows of a one-column query on the database file, through the embedded server.
-  static std::vector<std::string> Query(const fs::path& db, const std::string& sql) {
+  // Rows of a one-column query on the database, in a session of its own.
+  static std::vector<std::string> Query(const std::string& db, const std::string& sql) {
     oracle::OpenOptions open;
     open.createSchema = false;
-    auto session = oracle::OpenSession(db.string(), open);
+    auto session = oracle::OpenSession(db, open);
     std::vector<std::string> rows;
     for (auto cursor = session->Execute(sql); cursor->Next();) rows.push_back(cursor->Get(0).text);
     return rows;
   }
 
   fs::path dir_;
+  std::string server_;
 };
+
+constexpr const char* kFileOnly = "a test of the embedded database's file";
 
 TEST_F(HostProgram, FreshDefaultDatabaseGetsHandOverRowsInOrderAndNoPassword) {
   HostRun run = RunHeadless({"--language", "3", "--company", "2"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(fs::exists(dir_ / "data" / "norva.db"));
-  EXPECT_THAT(Grep(run, "PARAM "), ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db", "PARAM *BDE*USER NAME=NORVA",
+  if (!oracle::test::OnServer()) EXPECT_TRUE(fs::exists(dir_ / "data" / "norva.db"));
+  EXPECT_THAT(Grep(run, "PARAM "), ElementsAre("PARAM *BDE*SERVER NAME=" + Given(), "PARAM *BDE*USER NAME=NORVA",
                                               "PARAM *BDE*LANGUAGE=3", "PARAM *BDE*DEFAULT COMPANY=2"));
   EXPECT_EQ(run.out.find("PASSWORD"), std::string::npos);
   // The host's session works for the company it hands over.
@@ -131,8 +157,10 @@ TEST_F(HostProgram, ServerClockOffsetShiftsSysdate) {
 }
 
 TEST_F(HostProgram, AFreshDatabaseHoldsTheDemoCarrier) {
+  // on the server, a database with the schemas only, which the host fills as it fills a new file
+  if (oracle::test::OnServer()) Settings(dir_, oracle::test::FreshServerDatabase());
   ASSERT_EQ(RunHeadless().status, 0);
-  const fs::path db = dir_ / "data" / "norva.db";
+  const std::string db = Database();
   EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA"),
               ElementsAre("TRANSPORTES SERRA AZUL LTDA", "SERRA AZUL LOGÍSTICA E ARMAZÉNS LTDA",
                           "SERRA AZUL SERVIÇOS LOGÍSTICOS LTDA", "SERRA AZUL COMERCIAL LTDA", "SERRA AZUL PARAGUAY S.A.",
@@ -146,6 +174,7 @@ TEST_F(HostProgram, AFreshDatabaseHoldsTheDemoCarrier) {
 }
 
 TEST_F(HostProgram, ADatabaseOfAnotherSchemaVersionIsRefusedAndLeftAsItWas) {
+  SKIP_ON_SERVER(kFileOnly);
   ASSERT_EQ(RunHeadless().status, 0);
   const fs::path db = dir_ / "data" / "norva.db";
   RawExec(db, "UPDATE \"ORA$SCHEMA_VERSION\" SET VERSION = VERSION + 1 WHERE ROWID = 1");
@@ -154,6 +183,7 @@ TEST_F(HostProgram, ADatabaseOfAnotherSchemaVersionIsRefusedAndLeftAsItWas) {
 
 // A database of an older program lacks the schema steps that came later: the host runs them.
 TEST_F(HostProgram, ADatabaseOfAnOlderSchemaVersionIsUpgraded) {
+  SKIP_ON_SERVER(kFileOnly);
   ASSERT_EQ(RunHeadless().status, 0);
   const fs::path db = dir_ / "data" / "norva.db";
   const int current = oracle::OpenSession(":memory:")->SchemaVersion();
@@ -166,13 +196,14 @@ TEST_F(HostProgram, ADatabaseOfAnOlderSchemaVersionIsUpgraded) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(Grep(run, "COMPANY"), ElementsAre("COMPANY 1"));
   EXPECT_EQ(oracle::OpenSession(db.string(), asItIs)->SchemaVersion(), current);
-  EXPECT_THAT(Query(db, "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"),
+  EXPECT_THAT(Query(db.string(), "SELECT RAZAO_SOCIAL FROM NORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1"),
               ElementsAre("TRANSPORTES SERRA AZUL LTDA"));
 }
 
 // A database from before the plate's rename keeps its vehicles' plates under the new name, and
 // the freight letter's view reads them there.
 TEST_F(HostProgram, AnOlderDatabasesVehiclePlatesAreKeptUnderTheirNewName) {
+  SKIP_ON_SERVER(kFileOnly);
   ASSERT_EQ(RunHeadless().status, 0);
   const fs::path db = dir_ / "data" / "norva.db";
   RawExec(db,
@@ -180,14 +211,15 @@ TEST_F(HostProgram, AnOlderDatabasesVehiclePlatesAreKeptUnderTheirNewName) {
           "DELETE FROM \"ORA$SCHEMA_VERSION\" WHERE SCHEMA_FILE = '82_norva_equipamento_placa.sql'");
   HostRun run = RunHeadless({"--db", "data/norva.db"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_THAT(Query(db, "SELECT NUMERO_PLACA FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 11"),
+  EXPECT_THAT(Query(db.string(), "SELECT NUMERO_PLACA FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 11"),
               ElementsAre("BAZ1A23"));
-  EXPECT_THAT(Query(db, "SELECT COUNT(*) FROM NORVA_FIS.V_CARTA_FRETE WHERE PLACA1 IS NOT NULL"),
+  EXPECT_THAT(Query(db.string(), "SELECT COUNT(*) FROM NORVA_FIS.V_CARTA_FRETE WHERE PLACA1 IS NOT NULL"),
               Not(ElementsAre("0")));
 }
 
 // Another program's SQLite file is refused and read only.
 TEST_F(HostProgram, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
+  SKIP_ON_SERVER(kFileOnly);
   const fs::path db = dir_ / "other.db";
   RawExec(db, "CREATE TABLE CLIENTE (ID INTEGER); INSERT INTO CLIENTE VALUES (1)");
   ExpectRefused(db, "other.db", "database other.db is not a NORVA database");
@@ -197,6 +229,7 @@ TEST_F(HostProgram, AnotherProgramsDatabaseIsRefusedAndLeftAsItWas) {
 // A NORVA database cut short (as a full disk or a broken copy leaves it): refused in one line
 // naming it, and nothing new beside it.
 TEST_F(HostProgram, ADamagedDatabaseIsRefusedAndItsFolderLeftAsItWas) {
+  SKIP_ON_SERVER(kFileOnly);
   ASSERT_EQ(RunHeadless().status, 0);
   const fs::path whole = dir_ / "data" / "norva.db";
   const std::string bytes = ReadFile(whole);
@@ -212,14 +245,15 @@ TEST_F(HostProgram, ADamagedDatabaseIsRefusedAndItsFolderLeftAsItWas) {
 
 TEST_F(HostProgram, AnExistingDatabaseIsReopened) {
   ASSERT_EQ(RunHeadless().status, 0);
-  HostRun again = RunHeadless({"--db", "data/norva.db"});
+  HostRun again = RunHeadless({"--db", Given()});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_THAT(Grep(again, "PARAM *BDE*SERVER"), ElementsAre("PARAM *BDE*SERVER NAME=data/norva.db"));
+  EXPECT_THAT(Grep(again, "PARAM *BDE*SERVER"), ElementsAre("PARAM *BDE*SERVER NAME=" + Given()));
 }
 
 // Without --db the installation's settings may name the database: a file that must exist, or a
 // server whose URI never holds a password (refused without repeating it).
 TEST_F(HostProgram, TheSettingsDbLineNamesTheDatabaseAndTheCommandLineComesFirst) {
+  SKIP_ON_SERVER(kFileOnly);
   ASSERT_EQ(RunHeadless().status, 0);
   fs::copy_file(dir_ / "data" / "norva.db", dir_ / "data" / "copia.db");
   const fs::path settings = dir_ / "data" / "norva-server.conf";
@@ -273,7 +307,7 @@ TEST_F(HostProgram, FailuresEndWithOneLineAndNonZeroExit) {
     EXPECT_EQ(run.out.find("DORUDE"), std::string::npos) << c.says;
   }
   EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
-  EXPECT_FALSE(fs::exists(dir_ / "data"));
+  ExpectNoDataMade();
 }
 
 TEST_F(HostProgram, AMissingOrBrokenModuleLibraryIsReportedAndNothingIsWritten) {
@@ -315,7 +349,7 @@ TEST_F(HostProgram, WithoutADisplayItSaysHowToRunHeadless) {
   HostRun run = RunHost(call);
   EXPECT_NE(run.status, 0);
   EXPECT_THAT(run.err, HasSubstr("run headless with: norva-host --headless --script FILE"));
-  EXPECT_FALSE(fs::exists(dir_ / "data"));
+  ExpectNoDataMade();
 }
 
 #ifdef NORVA_MODULE_LIBRARY
@@ -327,13 +361,16 @@ TEST_F(HostProgram, ASignalClosesTheWindowAndTheProgramEndsAsAClosedScreenEnds) 
     SCOPED_TRACE(signal);
     const fs::path folder = dir_ / std::to_string(signal);  // a fresh database each time
     fs::create_directories(folder);
+    std::string uri;
+    if (oracle::test::OnServer()) Settings(folder, uri = oracle::test::FreshServerDatabase(NORVA_TEST_DEMO_DIR));
     HostCall call;
     call.args = {"--module", NORVA_MODULE_LIBRARY};
     call.cwd = folder.string();
     call.env = {{"QT_QPA_PLATFORM", "offscreen"}};
     call.whileRunning = [&](int pid) {
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (!fs::exists(folder / "data" / "norva.db") && std::chrono::steady_clock::now() < limit)
+      const auto opened = [&] { return uri.empty() ? fs::exists(folder / "data" / "norva.db") : oracle::test::InUse(uri); };
+      while (!opened() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       kill(pid, signal);
     };
@@ -403,6 +440,7 @@ TEST_F(HostProgram, AHugeScriptLineIsNotPrintedBack) {
 // start needs: the host says what it waits for and starts once the change is rolled back, however
 // long past the lock's own wait of 10 seconds that is.
 TEST_F(HostProgram, TheStartWaitsForAnotherSessionsUncommittedChangesAndGoesOn) {
+  SKIP_ON_SERVER("a start on the server waits for no one (tests/stations)");
   ASSERT_EQ(RunHeadless().status, 0);  // the demo database
   const fs::path db = dir_ / "data" / "norva.db";
   oracle::OpenOptions open;

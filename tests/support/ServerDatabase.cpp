@@ -128,6 +128,18 @@ std::string WithDatabase(const std::string& uri, const std::string& database) {
   return authority + "/" + database + (query == std::string::npos ? "" : uri.substr(query));
 }
 
+bool InUse(const std::string& uri) {
+  PGconn* c = PQconnectdb(uri.c_str());
+  PGresult* r = PQstatus(c) == CONNECTION_OK
+                    ? PQexec(c, "SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND "
+                                "backend_type = 'client backend' AND pid <> pg_backend_pid()")
+                    : nullptr;
+  const bool used = r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+  PQclear(r);
+  PQfinish(c);
+  return used;
+}
+
 std::string FreshServerDatabase(const std::string& demoFolder) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);

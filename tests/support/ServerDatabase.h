@@ -11,5 +11,7 @@ std::string ServerUnderTest();  // NORVA_TEST_DB, empty for the embedded databas
 // that folder's SQL files (peers/host/demo).
 std::string FreshServerDatabase(const std::string& demoFolder = "");
 std::string WithDatabase(const std::string& uri, const std::string& database);
+// Whether another session is connected to the database `uri` names.
+bool InUse(const std::string& uri);
 
 }  // namespace oracle::test
