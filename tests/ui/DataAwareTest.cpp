@@ -15,10 +15,11 @@
 #include "ui/DBGrids.h"
 #include "ui/cxDBEdit.h"
 #include "ui/cxGrid.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
-// A list screen in small: a grid over a query of the embedded database, with a selection column,
+// A list screen in small: a grid over a query of the test database, with a selection column,
 // a data-aware edit, a company lookup and a button that asks before it hands the ticks over.
 class TF_Lista : public TForm {
  public:
@@ -137,7 +138,7 @@ class DataAwareTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    session = oracle::OpenSession(":memory:");
+    session = oracle::test::OpenTestDatabase(":memory:");
     session->Execute("CREATE TABLE NORVA.UI_TESTE (ID NUMBER(10) NOT NULL, NOME VARCHAR2(60), SITUACAO VARCHAR2(1), "
                      "CODIGO_EMPRESA NUMBER(4))");
     session->Execute("CREATE TABLE NORVA.UI_EMPRESA (CODIGO_EMPRESA NUMBER(4), RAZAO_SOCIAL VARCHAR2(60))");

@@ -16,6 +16,7 @@
 #include "ui/cxGrid.h"
 
 #include "QtFixture.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ class Grid : public QtTest {
  protected:
   void SetUp() override {
     QtTest::SetUp();
-    session_ = oracle::OpenSession(":memory:");
+    session_ = oracle::test::OpenTestDatabase(":memory:");
     session_->Execute("CREATE TABLE NORVA.QT_MDFE (ID_MDFE NUMBER(10), SITUACAO VARCHAR2(20), EMPRESA NUMBER(4))");
     session_->Execute("CREATE TABLE NORVA.QT_EMPRESA (CODIGO_EMPRESA NUMBER(4), RAZAO_SOCIAL VARCHAR2(60))");
     session_->StartTransaction();

@@ -2,12 +2,11 @@
 // keyboard (select, keys over the selection, Space and Enter on the grid, dblclick), the error
 // dialog printed as a box, and every text of the list in English under --language 3.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/mdfe/HostRun.h"
 
 #ifdef NORVA_HOST_PROGRAM
 
@@ -15,19 +14,8 @@ namespace {
 
 std::string RunHost(const std::string& script, const std::string& options = "") {
   static int runs = 0;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("norva-ui-host-" + std::to_string(getpid()) + "-" + std::to_string(runs++));
-  // a folder left by an earlier process of the same number would hold its files
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "script.txt") << script;
-  const std::string command = "cd '" + dir.string() + "' && '" NORVA_HOST_PROGRAM "' --module '" NORVA_MODULE_LIBRARY
-                              "' --company 1 " + options + " --headless --script script.txt 2>&1";
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-  pclose(p);
+  const auto dir = PastaTemporaria("norva-ui-host-" + std::to_string(runs++));
+  const std::string out = RodaHost(dir, script, options);
   std::filesystem::remove_all(dir);
   return out;
 }

@@ -29,7 +29,7 @@
 
 #include "ui_qt/Convert.h"
 #include "QtFixture.h"
-#include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -79,8 +79,7 @@ class MDFeWindow : public QtTest {
     std::filesystem::create_directories(dir_);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();
-    session_ = oracle::OpenSession((dir_ / "norva.db").string(), options);
-    LoadDemoFiles(*session_, NORVA_DEMO_DIR);
+    session_ = oracle::test::OpenTestDatabase((dir_ / "norva.db").string(), options, NORVA_DEMO_DIR);
     session_->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
     DataModule_Library = TDataModule::Create<TDataModule_Library>(nullptr);
     DataModule_Library->Database1->SetHandle(session_.get());

@@ -22,6 +22,7 @@
 #include "ui/cxGrid.h"
 
 #include "QtFixture.h"
+#include "tests/support/TestDatabase.h"
 
 namespace {
 
@@ -289,7 +290,7 @@ class PersonGrid : public QtTest {
  protected:
   void SetUp() override {
     QtTest::SetUp();
-    session_ = oracle::OpenSession(":memory:");
+    session_ = oracle::test::OpenTestDatabase(":memory:");
     session_->Execute("CREATE TABLE NORVA.QT_PESSOA (ID_MDFE NUMBER(10), EMITENTE VARCHAR2(60))");
     for (int i = 1; i <= 30; ++i) {
       std::vector<oracle::Bind> binds = {{"ID", oracle::Value::FromInteger(i)},

@@ -35,6 +35,7 @@
 #include "peers/manager_edoc/ManagerServer.h"
 #include "tests/mdfe/PasseioReadme.h"
 #include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 #include "Walk.h"
 
 #if defined(NORVA_MODULE_TESTE) && defined(NORVA_DEMO_DIR)
@@ -67,9 +68,11 @@ class WalkTest : public ::testing::Test {
     setenv("NORVA_SHELL_RECORD", (dir / "shell.txt").c_str(), 1);
     oracle::OpenOptions options;
     options.clock = std::make_shared<oracle::ServerClock>();
-    session = oracle::OpenSession((dir / "norva.db").string(), options).release();
-    LoadDemoFiles(*session, NORVA_DEMO_DIR);
-    {  // the master database the transfer reaches through its link
+    const std::string database = oracle::test::TestDatabase("norva.db", NORVA_DEMO_DIR);
+    session = oracle::OpenSession(database, options).release();
+    if (!oracle::test::OnServer()) {
+      LoadDemoFiles(*session, NORVA_DEMO_DIR);
+      // the master database the transfer reaches through its link (a server database has none)
       const std::string master = (dir / "norva-master.db").string();
       LoadDemoFiles(*oracle::OpenSession(master, options), std::string(NORVA_DEMO_DIR) + "/master");
       session->AttachLink("MASTER", master);
@@ -93,7 +96,7 @@ class WalkTest : public ::testing::Test {
     session->Execute("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(1); END;");
     int order = 0;
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"SERVER NAME", "norva.db"}, {"USER NAME", session->UserName()}, {"LANGUAGE", "1"}, {"DEFAULT COMPANY", "1"}}) {
+             {"SERVER NAME", database}, {"USER NAME", session->UserName()}, {"LANGUAGE", "1"}, {"DEFAULT COMPANY", "1"}}) {
       std::vector<oracle::Bind> binds = {{"NAME", oracle::Value::FromText("*BDE*" + key)},
                                          {"C_VALUE", oracle::Value::FromText(value)},
                                          {"N_VALUE", oracle::Value::FromInteger(++order)}};
