@@ -288,15 +288,22 @@ std::int64_t NumeroLido(std::string_view s) {
 
 TDateTime LeData(std::string_view s, bool seis) {
   if (s.size() != (seis ? 6u : 8u)) throw EConvertError("'%s' is not a valid date", {s});
-  // Zeros (or blanks) are a date the bank did not set, as the remittances write one.
-  bool zeros = true, brancos = true;
-  for (char c : s) {
-    zeros = zeros && c == '0';
-    brancos = brancos && c == ' ';
+  // day, month and year (in two pairs when eight digits), read a pair of digits at a time
+  int pares[4] = {};
+  bool digitos = true;
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    const unsigned a = static_cast<unsigned char>(s[i]) - unsigned('0'), b = static_cast<unsigned char>(s[i + 1]) - unsigned('0');
+    digitos = digitos && a <= 9 && b <= 9;
+    pares[i / 2] = static_cast<int>(a * 10 + b);
   }
-  if (zeros || brancos) return 0;
-  std::int64_t dia = NumeroLido(s.substr(0, 2)), mes = NumeroLido(s.substr(2, 2)), ano = NumeroLido(s.substr(4));
-  if (dia < 0 || mes < 0 || ano < 0) throw EConvertError("'%s' is not a valid date", {s});
+  // Zeros (or blanks) are a date the bank did not set, as the remittances write one.
+  if (digitos && (pares[0] | pares[1] | pares[2] | pares[3]) == 0) return 0;
+  if (!digitos) {
+    if (s.find_first_not_of(' ') == std::string_view::npos) return 0;
+    throw EConvertError("'%s' is not a valid date", {s});
+  }
+  const int dia = pares[0], mes = pares[1];
+  int ano = seis ? pares[2] : pares[2] * 100 + pares[3];
   if (seis) ano += ano > 69 ? 1900 : 2000;
   TDateTime d;
   if (!TryEncodeDate(static_cast<Word>(ano), static_cast<Word>(mes), static_cast<Word>(dia), d))
