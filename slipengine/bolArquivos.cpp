@@ -12,25 +12,40 @@
 
 namespace {
 
-// Windows-1252 bytes, each line (the last too) ended by CR LF, no byte-order mark; written line
-// by line through one buffer. ASCII is the same in both encodings; remittances are ASCII, since
-// their texts are folded.
+// Windows-1252 bytes, each line (the last too) ended by CR LF, no byte-order mark; the lines are
+// put together in one buffer, written when full. ASCII is the same in both encodings;
+// remittances are ASCII, since their texts are folded.
 void Grava(const TStringList& linhas, const std::string& nome) {
-  std::vector<char> buffer(1 << 18);
+  constexpr std::size_t kBuffer = 1 << 18;
+  std::unique_ptr<char[]> buffer(new char[kBuffer]);
+  std::size_t cheio = 0;
   std::ofstream f;
-  f.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  f.rdbuf()->pubsetbuf(nullptr, 0);  // the buffer above is the stream's
   f.open(nome, std::ios::binary | std::ios::trunc);
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
+  auto escreve = [&](const char* p, std::size_t n) {
+    if (cheio + n > kBuffer) {
+      f.write(buffer.get(), static_cast<std::streamsize>(cheio));
+      cheio = 0;
+    }
+    if (n > kBuffer) {
+      f.write(p, static_cast<std::streamsize>(n));
+      return;
+    }
+    std::memcpy(buffer.get() + cheio, p, n);
+    cheio += n;
+  };
   for (int i = 0; i < linhas.Count(); ++i) {
     const std::string& linha = linhas[i];
     if (TextoAscii(linha)) {
-      f.write(linha.data(), static_cast<std::streamsize>(linha.size()));
+      escreve(linha.data(), linha.size());
     } else {
       std::string bytes = TEncoding::ANSI().GetBytes(linha);
-      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      escreve(bytes.data(), bytes.size());
     }
-    f.write("\r\n", 2);
+    escreve("\r\n", 2);
   }
+  f.write(buffer.get(), static_cast<std::streamsize>(cheio));
   f.close();
   if (!f) throw EFCreateError("Cannot create file \"%s\"", {nome});
 }

@@ -246,7 +246,7 @@ const TbolRegistro& SegmentoQ() {
       {18, 1, F::Numero, "TipoInscricaoSacado", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Sacado.TipoInscricao, false, "9"); }},
       {19, 15, F::Numero, "NumeroCPFCGCSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.NumeroCPFCGC; }},
       {34, 40, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; }},
-      {74, 40, F::Texto, "EnderecoSacado", [](const C& c, V& v) { v.Texto = EnderecoSacado(T(c)); }},
+      {74, 40, F::Texto, "EnderecoSacado", [](const C& c, V& v) { EnderecoSacado(T(c), v.Texto.Proprio()); }},
       {114, 15, F::Texto, "BairroSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Bairro; }},
       {129, 8, F::TextoZeros, "CEPSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.CEP(); }},
       {137, 15, F::Texto, "CidadeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Cidade; }},

@@ -1,13 +1,16 @@
 #include "bolFontes.h"
 
+#include <algorithm>
+
 #include "bolRotinas.h"
 #include "rtl/Utf8.h"
 
 namespace bolFontes {
 
 std::string Inscricao(TTipoInscricao t, bool doisDigitos, const char* outro) {
-  std::string c = t == tiPessoaFisica ? "1" : t == tiPessoaJuridica ? "2" : outro;
-  return doisDigitos ? "0" + c : c;
+  if (t == tiPessoaFisica) return doisDigitos ? "01" : "1";
+  if (t == tiPessoaJuridica) return doisDigitos ? "02" : "2";
+  return doisDigitos ? std::string("0") + outro : std::string(outro);
 }
 
 TTipoInscricao InscricaoLida(std::string_view codigo, bool doisDigitos) {
@@ -23,12 +26,18 @@ std::string_view Aparado(std::string_view texto) {
   return texto.substr(i, n - i);
 }
 
-std::string EnderecoSacado(const TbolTitulo& t) {
+void EnderecoSacado(const TbolTitulo& t, std::string& texto) {
   const TbolEndereco& e = t.Sacado.Endereco;
-  return e.Rua + " " + e.Numero + " " + e.Complemento;
+  texto.assign(e.Rua).append(1, ' ').append(e.Numero).append(1, ' ').append(e.Complemento);
 }
 
-std::string CodigoBanco(const TbolTitulo& t) { return FormatarCampo(t.Cedente.ContaBancaria.Banco.Codigo(), 3, false, '0'); }
+std::string CodigoBanco(const TbolTitulo& t) {
+  const std::string& codigo = t.Cedente.ContaBancaria.Banco.Codigo();
+  // three digits are what the formatter would write
+  if (codigo.size() == 3 && std::all_of(codigo.begin(), codigo.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return codigo;
+  return FormatarCampo(codigo, 3, false, '0');
+}
 
 std::vector<TbolCampo> CamposSacado400(int NomeLargura) {
   using F = TbolFormato;
@@ -36,7 +45,7 @@ std::vector<TbolCampo> CamposSacado400(int NomeLargura) {
       {219, 2, F::Numero, "TipoInscricaoSacado", [](const C& c, V& v) { v.Texto = Inscricao(T(c).Sacado.TipoInscricao, true, "3"); }},
       {221, 14, F::Numero, "NumeroCPFCGCSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.NumeroCPFCGC; }},
       {235, NomeLargura, F::Texto, "NomeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Nome; }},
-      {275, 40, F::Texto, "EnderecoSacado", [](const C& c, V& v) { v.Texto = EnderecoSacado(T(c)); }},
+      {275, 40, F::Texto, "EnderecoSacado", [](const C& c, V& v) { EnderecoSacado(T(c), v.Texto.Proprio()); }},
       {315, 12, F::Texto, "BairroSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Bairro; }},
       {327, 8, F::TextoZeros, "CEPSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.CEP(); }},
       {335, 15, F::Texto, "CidadeSacado", [](const C& c, V& v) { v.Texto = T(c).Sacado.Endereco.Cidade; }},
@@ -98,6 +107,7 @@ bool EscreveRemessa400(const TbolRegraBanco& ABanco, TbolCobranca& ACobranca, TS
                        const TbolRegistro& Header, const TbolRegistro& Detalhe) {
   Remessa.Clear();
   TbolTituloList& titulos = ACobranca.Titulos();
+  Remessa.SetCapacity(titulos.Count() + 2);
   C c;
   c.Cobranca = &ACobranca;
   c.Titulos = titulos.Count();

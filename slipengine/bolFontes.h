@@ -26,8 +26,8 @@ std::string_view Aparado(std::string_view texto);
 // "01" / "02" / "03" (or "1" / "2" / "3", and Outro as given) for the kind of tax number.
 std::string Inscricao(TTipoInscricao t, bool doisDigitos, const char* outro);
 TTipoInscricao InscricaoLida(std::string_view codigo, bool doisDigitos);
-// Rua + " " + Numero + " " + Complemento.
-std::string EnderecoSacado(const TbolTitulo& t);
+// Rua + " " + Numero + " " + Complemento, into texto.
+void EnderecoSacado(const TbolTitulo& t, std::string& texto);
 // The code of a title's bank, formatted to three digits.
 std::string CodigoBanco(const TbolTitulo& t);
 

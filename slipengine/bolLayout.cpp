@@ -1,6 +1,7 @@
 #include "bolLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,19 +20,33 @@ namespace {
 }
 
 // X(w) of a number: zeros beyond the width are dropped, significant characters never.
-std::string Digitos(const TbolRegistro& r, const TbolCampo& f, const std::string& texto) {
+std::string Digitos(const TbolRegistro& r, const TbolCampo& f, std::string_view texto) {
   std::string_view t = texto;
   while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
   while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
   std::size_t w = static_cast<std::size_t>(f.Tamanho);
   while (t.size() > w && t.front() == '0') t.remove_prefix(1);
-  if (t.size() > w && Length(t) > f.Tamanho) Largo(r, f, texto);
+  if (t.size() > w && Length(t) > f.Tamanho) Largo(r, f, std::string(texto));
   return FormatarCampo(t, f.Tamanho, false, '0');
 }
 
 void DoisDigitos(char* p, int n) {
   p[0] = static_cast<char>('0' + n / 10 % 10);
   p[1] = static_cast<char>('0' + n % 10);
+}
+
+// n bytes of c at p: the fields' padding, a few bytes at a time, without a call.
+inline void Preenche(char* p, char c, std::size_t n) {
+  const std::uint64_t oito = 0x0101010101010101ull * static_cast<unsigned char>(c);
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) std::memcpy(p + i, &oito, 8);
+    std::memcpy(p + n - 8, &oito, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &oito, 4);
+    std::memcpy(p + n - 4, &oito, 4);
+  } else if (n > 0) {
+    p[0] = p[n / 2] = p[n - 1] = c;
+  }
 }
 
 std::int64_t Centavos(Currency v) {
@@ -81,55 +96,85 @@ std::string Formata(const TbolRegistro& r, const TbolCampo& f, const TbolValor& 
 
 // The ASCII fields written straight into the line, as Formata would write them; false where
 // Formata must (texts outside ASCII, a field whose text would not be its width).
-char Permitida(char32_t c) {
+constexpr char Permitida(char32_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
   return c < 0x20 || c > 0x7E || c == '?' ? ' ' : static_cast<char>(c);
 }
 
-// A text of ASCII and two-byte letters folded as the file writes it (upper case, accents
-// dropped, one character each), into `dobrado`; false for any other text.
-bool Dobra(std::string_view texto, std::string& dobrado) {
-  dobrado.clear();
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    const auto b = static_cast<unsigned char>(texto[i]);
-    if (b < 0x80) {
-      dobrado += Permitida(b);
-      continue;
+// What a field writes for each ASCII byte; 0 for the bytes above 0x7F.
+constexpr std::array<char, 256> kAscii = [] {
+  std::array<char, 256> t{};
+  for (char32_t c = 0; c < 0x80; ++c) t[c] = Permitida(c);
+  return t;
+}();
+
+// What a field writes for each two-byte letter (U+0080 to U+07FF): upper case, accents dropped.
+const std::array<char, 0x800>& DoisBytes() {
+  static const std::array<char, 0x800> t = [] {
+    std::array<char, 0x800> r{};
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+      const char32_t u = rtl::detail::ToUpper(c);
+      r[c] = u < 0x80 ? Permitida(u) : Dobrado(u);
     }
-    if (b < 0xC2 || b > 0xDF || i + 1 >= texto.size()) return false;
-    const auto b1 = static_cast<unsigned char>(texto[++i]);
-    if ((b1 & 0xC0) != 0x80) return false;
-    const char32_t u = rtl::detail::ToUpper(static_cast<char32_t>((b & 0x1F) << 6 | (b1 & 0x3F)));
-    dobrado += u < 0x80 ? Permitida(u) : Dobrado(u);
+    return r;
+  }();
+  return t;
+}
+
+// A trimmed text of ASCII and two-byte letters folded as the file writes it (upper case, accents
+// dropped, one position a character), cut or padded to w; false for any other text.
+bool Dobra(char* at, std::string_view texto, std::size_t w, bool esquerda, char fill) {
+  const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+  const std::size_t n = texto.size();
+  const std::array<char, 0x800>& dois = DoisBytes();
+  // Left-aligned, the characters go straight into the field, the rest only checked; a
+  // right-aligned field keeps the last, counted first.
+  std::size_t caracteres = 0, pula = 0;
+  if (!esquerda) {
+    for (std::size_t i = 0; i < n; ++i, ++caracteres) {
+      const unsigned b = p[i];
+      if (b < 0x80) continue;
+      if (b < 0xC2 || b > 0xDF || i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
+      ++i;
+    }
+    pula = caracteres > w ? caracteres - w : 0;
   }
+  char* saida = esquerda ? at : at + (w - std::min(caracteres, w));
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i, ++k) {
+    const unsigned b = p[i];
+    char c = kAscii[b];
+    if (b >= 0x80) {
+      if (b < 0xC2 || b > 0xDF || i + 1 >= n || (p[i + 1] & 0xC0) != 0x80) return false;
+      c = dois[(b & 0x1F) << 6 | (p[++i] & 0x3F)];
+    }
+    if (k >= pula && k - pula < w) *saida++ = c;
+  }
+  const std::size_t m = std::min(k, w);
+  Preenche(esquerda ? at + m : at, fill, w - m);
   return true;
 }
 
+// ASCII bytes are mapped straight into the field; a text with any other byte is folded.
 bool Ajusta(char* at, std::string_view texto, std::size_t w, bool esquerda, char fill) {
-  while (!texto.empty() && static_cast<unsigned char>(texto.front()) <= ' ') texto.remove_prefix(1);
-  while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') texto.remove_suffix(1);
-  if (!TextoAscii(texto)) {
-    thread_local std::string dobrado;
-    if (!Dobra(texto, dobrado)) return false;
-    const std::size_t n = std::min(dobrado.size(), w);
-    if (esquerda) {
-      std::memcpy(at, dobrado.data(), n);
-      std::memset(at + n, fill, w - n);
-    } else {
-      std::memset(at, fill, w - n);
-      std::memcpy(at + w - n, dobrado.data() + dobrado.size() - n, n);
-    }
+  const char* inicio = texto.data();
+  const char* fim = inicio + texto.size();
+  while (inicio < fim && static_cast<unsigned char>(*inicio) <= ' ') ++inicio;
+  while (fim > inicio && static_cast<unsigned char>(fim[-1]) <= ' ') --fim;
+  const auto n = static_cast<std::size_t>(fim - inicio), m = std::min(n, w);
+  const auto* p = reinterpret_cast<const unsigned char*>(esquerda ? inicio : fim - m);
+  char* saida = esquerda ? at : at + (w - m);
+  unsigned bytes = 0;  // every byte or-ed: above 0x7F when one is not ASCII
+  for (std::size_t i = 0; i < m; ++i) {
+    bytes |= p[i];
+    saida[i] = kAscii[p[i]];
+  }
+  const std::string_view resto = esquerda ? std::string_view(inicio + m, n - m) : std::string_view(inicio, n - m);
+  if (bytes < 0x80 && (resto.empty() || TextoAscii(resto))) {
+    Preenche(esquerda ? at + m : at, fill, w - m);
     return true;
   }
-  const std::size_t n = std::min(texto.size(), w);
-  const std::string_view parte = esquerda ? texto.substr(0, n) : texto.substr(texto.size() - n);
-  if (!esquerda) {
-    std::memset(at, fill, w - n);
-    at += w - n;
-  }
-  for (char c : parte) *at++ = Permitida(static_cast<unsigned char>(c));
-  if (esquerda) std::memset(at, fill, w - n);
-  return true;
+  return Dobra(at, std::string_view(inicio, n), w, esquerda, fill);
 }
 
 bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v, char* at) {
@@ -145,13 +190,24 @@ bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v,
       while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
       while (t.size() > w && t.front() == '0') t.remove_prefix(1);
       if (t.size() > w) return false;
+      // digits alone are written as they stand
+      char* saida = at + (w - t.size());
+      unsigned digitos = 0;
+      for (std::size_t i = 0; i < t.size(); ++i) {
+        saida[i] = t[i];
+        digitos |= static_cast<unsigned char>(t[i] - '0') > 9;
+      }
+      if (digitos == 0) {
+        Preenche(at, '0', w - t.size());
+        return true;
+      }
       return Ajusta(at, t, w, false, '0');
     }
     case TbolFormato::Texto: return Ajusta(at, v.Texto, w, true, ' ');
     case TbolFormato::TextoZeros: return Ajusta(at, v.Texto, w, true, '0');
     case TbolFormato::TextoBranco: return Ajusta(at, v.Texto, w, false, ' ');
-    case TbolFormato::Brancos: std::memset(at, ' ', w); return true;
-    case TbolFormato::Zeros: std::memset(at, '0', w); return true;
+    case TbolFormato::Brancos: Preenche(at, ' ', w); return true;
+    case TbolFormato::Zeros: Preenche(at, '0', w); return true;
     case TbolFormato::Valor: {
       std::int64_t c = Centavos(v.Valor);
       if (c < 0) Largo(r, f, FormatCurr("#,##0.00", v.Valor));
@@ -161,7 +217,7 @@ bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v,
         *--fim = static_cast<char>('0' + c % 10);
         c /= 10;
       } while (c > 0);
-      std::memset(at, '0', static_cast<std::size_t>(fim - at));
+      Preenche(at, '0', static_cast<std::size_t>(fim - at));
       return true;
     }
     case TbolFormato::Data6:
@@ -169,7 +225,7 @@ bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v,
       const bool seis = f.Formato == TbolFormato::Data6;
       if (w != (seis ? 6u : 8u)) return false;
       if (v.Data == 0) {
-        std::memset(at, '0', w);
+        Preenche(at, '0', w);
         return true;
       }
       Word a, m, d;
@@ -232,15 +288,22 @@ std::int64_t NumeroLido(std::string_view s) {
 
 TDateTime LeData(std::string_view s, bool seis) {
   if (s.size() != (seis ? 6u : 8u)) throw EConvertError("'%s' is not a valid date", {s});
-  // Zeros (or blanks) are a date the bank did not set, as the remittances write one.
-  bool zeros = true, brancos = true;
-  for (char c : s) {
-    zeros = zeros && c == '0';
-    brancos = brancos && c == ' ';
+  // day, month and year (in two pairs when eight digits), read a pair of digits at a time
+  int pares[4] = {};
+  bool digitos = true;
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    const unsigned a = static_cast<unsigned char>(s[i]) - unsigned('0'), b = static_cast<unsigned char>(s[i + 1]) - unsigned('0');
+    digitos = digitos && a <= 9 && b <= 9;
+    pares[i / 2] = static_cast<int>(a * 10 + b);
   }
-  if (zeros || brancos) return 0;
-  std::int64_t dia = NumeroLido(s.substr(0, 2)), mes = NumeroLido(s.substr(2, 2)), ano = NumeroLido(s.substr(4));
-  if (dia < 0 || mes < 0 || ano < 0) throw EConvertError("'%s' is not a valid date", {s});
+  // Zeros (or blanks) are a date the bank did not set, as the remittances write one.
+  if (digitos && (pares[0] | pares[1] | pares[2] | pares[3]) == 0) return 0;
+  if (!digitos) {
+    if (s.find_first_not_of(' ') == std::string_view::npos) return 0;
+    throw EConvertError("'%s' is not a valid date", {s});
+  }
+  const int dia = pares[0], mes = pares[1];
+  int ano = seis ? pares[2] : pares[2] * 100 + pares[3];
   if (seis) ano += ano > 69 ? 1900 : 2000;
   TDateTime d;
   if (!TryEncodeDate(static_cast<Word>(ano), static_cast<Word>(mes), static_cast<Word>(dia), d))
@@ -309,7 +372,7 @@ void ConfereRegistro(const TbolRegistro& Registro) {
 std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegistro& Contexto) {
   const std::size_t tamanho = static_cast<std::size_t>(Registro.Tamanho);
   std::string linha(tamanho, ' ');
-  TbolValor v;  // one for every field, its text's memory kept
+  thread_local TbolValor v;  // one for every field of every line, its text's memory kept
   for (const TbolCampo& f : Registro.Campos) {
     v.Texto.clear();
     v.Valor = Currency();

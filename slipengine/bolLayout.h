@@ -28,9 +28,43 @@ struct TbolContextoRegistro {
   int RegistrosArquivo = 0;
 };
 
+// The text of a field's value: a view of its source's own text, which outlives the writing of
+// the line (a title's field, a constant), or a text of its own for one worked out.
+class TbolTexto {
+ public:
+  TbolTexto& operator=(const std::string& s) { return Vista(s); }
+  TbolTexto& operator=(const std::string&&) = delete;  // a constant temporary would be gone
+  TbolTexto& operator=(std::string&& s) {
+    texto_ = std::move(s);
+    proprio_ = true;
+    return *this;
+  }
+  TbolTexto& operator=(const char* s) { return Vista(s); }
+  // The text of its own, emptied, to be written into.
+  std::string& Proprio() {
+    texto_.clear();
+    proprio_ = true;
+    return texto_;
+  }
+  void clear() { Vista(std::string_view()); }
+  bool empty() const { return Texto().empty(); }
+  std::string_view Texto() const { return proprio_ ? std::string_view(texto_) : vista_; }
+  operator std::string_view() const { return Texto(); }
+
+ private:
+  TbolTexto& Vista(std::string_view s) {
+    vista_ = s;
+    proprio_ = false;
+    return *this;
+  }
+  std::string_view vista_;
+  std::string texto_;
+  bool proprio_ = false;
+};
+
 // A field's value on its way to the text.
 struct TbolValor {
-  std::string Texto;
+  TbolTexto Texto;
   Currency Valor;
   TDateTime Data = 0;
 };

@@ -38,10 +38,19 @@ void Copia(char* d, const char* o, std::size_t n) {
 // compared in place.
 bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base, const std::string& o) {
   const std::string_view a = lido ? *lido : std::string_view(base);
-  if (a.size() != o.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != o[i]) return false;
-  return true;
+  const std::size_t n = a.size();
+  if (n != o.size()) return false;
+  // as Copia: two compares of a fixed size that overlap
+  const auto iguais = [&](std::size_t de, std::size_t k) { return std::memcmp(a.data() + de, o.data() + de, k) == 0; };
+  if (n >= 16 && n <= 32) return iguais(0, 16) && iguais(n - 16, 16);
+  if (n >= 8 && n < 16) return iguais(0, 8) && iguais(n - 8, 8);
+  if (n >= 4 && n < 8) return iguais(0, 4) && iguais(n - 4, 4);
+  if (n < 4) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != o[i]) return false;
+    return true;
+  }
+  return a == std::string_view(o);
 }
 
 }  // namespace

@@ -106,6 +106,30 @@ TEST_F(RemessaTest, Recusas) {
   EXPECT_FALSE(FileExists(cobranca.NomeArquivo));
 }
 
+// A file several times larger than the writer's buffer holds every line once, in order, and
+// replaces a longer file left there.
+TEST_F(RemessaTest, RemessaLongaInteiraEmOrdem) {
+  constexpr int kTitulos = 2000;
+  auto t = TituloRemessa();
+  for (int i = 0; i < kTitulos; ++i) {
+    t->NossoNumero = IntToStr(i + 1);
+    cobranca.Titulos().Add(*t);
+  }
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  const std::vector<string> longa = LeLinhas(cobranca.NomeArquivo);
+  ASSERT_EQ(longa.size(), kTitulos + 2u);
+  for (int i = 1; i <= kTitulos; ++i) {
+    ASSERT_EQ(longa[i].size(), 400u) << i;
+    EXPECT_EQ(longa[i].substr(62, 8), Z(8 - static_cast<int>(IntToStr(i).size())) + IntToStr(i)) << i;
+    EXPECT_EQ(longa[i].substr(394), Z(6 - static_cast<int>(IntToStr(i + 1).size())) + IntToStr(i + 1)) << i;
+  }
+  EXPECT_EQ(longa.back(), Linha(400, {{1, "9"}, {395, "002002"}}));
+  cobranca.Titulos().Clear();
+  cobranca.Titulos().Add(*t);
+  ASSERT_TRUE(cobranca.GerarRemessa());
+  EXPECT_EQ(LeLinhas(cobranca.NomeArquivo).size(), 3u);
+}
+
 TEST_F(RemessaTest, NumeroMaiorQueOCampoRecusadoTextoCortado) {
   auto t = TituloRemessa();
   t->NossoNumero = "123456789";
@@ -147,6 +171,29 @@ TEST_F(RemessaTest, TextosDobradosComoOFormatador) {
     const string linha = LeLinhas(cobranca.NomeArquivo)[1];
     ASSERT_EQ(linha.size(), 400u);
     EXPECT_EQ(linha.substr(234, 30), c.esperado ? B(c.esperado, 30) : FormatarCampo(c.nome, 30, true, ' '));
+  }
+}
+
+// Each kind of text field (left-aligned with blanks or zeros, right-aligned with blanks, a number)
+// holds what the field formatter writes for the same text: accents before and beyond the cut,
+// bytes that are no two-byte letter, characters outside the allowed set.
+TEST(RegistroTest, CadaAlinhamentoComoOFormatador) {
+  static string texto;
+  const auto fonte = [](const TbolContextoRegistro&, TbolValor& v) { v.Texto = texto; };
+  const TbolRegistro r{"Teste", 50, {{1, 5, TbolFormato::Texto, "Esquerda", fonte},
+                                     {6, 5, TbolFormato::TextoZeros, "Zeros", fonte},
+                                     {11, 5, TbolFormato::TextoBranco, "Direita", fonte},
+                                     {16, 35, TbolFormato::Numero, "Numero", fonte}}};
+  const char* textos[] = {
+      "", "  ", "1", "00012", "ab", "12a", "ção", "Ãb", "a?b\tc", "çã", "\xC3", "b\xC3(", "\xE2\x82\xAC",
+      "x\xE2\x82\xAC", "ABCDEFGH", "ABCDEç", "çãABCD", "ABCDE\xC3(", "\xC3(ABCD", "abçãdef", " ıſ ", "Ǆ ɐ",
+  };
+  TbolContextoRegistro c;
+  for (const char* t : textos) {
+    SCOPED_TRACE(string("<") + t + ">");
+    texto = t;
+    EXPECT_EQ(MontaRegistro(r, c), FormatarCampo(t, 5, true, ' ') + FormatarCampo(t, 5, true, '0') +
+                                       FormatarCampo(t, 5, false, ' ') + FormatarCampo(t, 35, false, '0'));
   }
 }
 
