@@ -842,8 +842,35 @@ void ToCharReplace(sqlite3_context* ctx, int n, Args v) {
   ResultReplaced(ctx, text, v[count + 1], n > count + 2 ? v[count + 2] : nullptr);
 }
 
+// TRANSLATE whose characters to change are all ASCII, byte by byte: a byte of a character beyond
+// ASCII is never one of them. False when they are not all ASCII.
+bool TranslateAscii(sqlite3_context* ctx, std::string_view s, std::string_view from, std::string_view to) {
+  auto ascii = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (!ascii(from) || !ascii(to)) return false;
+  constexpr short kKeep = -1, kDrop = -2;
+  short map[128];
+  std::fill(std::begin(map), std::end(map), kKeep);
+  for (size_t i = 0; i < from.size(); ++i) {
+    short& m = map[static_cast<unsigned char>(from[i])];
+    if (m == kKeep) m = i < to.size() ? static_cast<short>(static_cast<unsigned char>(to[i])) : kDrop;
+  }
+  thread_local std::string r;
+  r.clear();
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || map[b] == kKeep) r += c;
+    else if (map[b] != kDrop) r += static_cast<char>(map[b]);
+  }
+  ResultText(ctx, r);
+  return true;
+}
+
 void Translate(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  std::string held[3];
+  if (TranslateAscii(ctx, TextOf(ctx, v[0], held[0]), TextOf(ctx, v[1], held[1]), TextOf(ctx, v[2], held[2]))) return;
   const auto s = text::Decode(Text(ctx, v[0])), from = text::Decode(Text(ctx, v[1])), to = text::Decode(Text(ctx, v[2]));
   std::vector<char32_t> r;
   for (char32_t c : s) {
