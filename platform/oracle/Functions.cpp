@@ -499,6 +499,29 @@ const NumberModel* SharedModel(const std::string& text) {
   return models.emplace(text, std::move(model)).first->second.get();
 }
 
+// The shared model of `text` from the last few this thread looked up, compared by their bytes
+// without the lock: a statement's calls (or one row's) use the same few models.
+const NumberModel* RecentModel(std::string_view text) {
+  struct Recent {
+    char text[40];
+    size_t size = 0;
+    const NumberModel* model = nullptr;
+  };
+  constexpr unsigned kRecent = 8;
+  thread_local Recent recent[kRecent];
+  thread_local unsigned next = 0;
+  for (const Recent& r : recent)
+    if (r.model && r.size == text.size() && std::memcmp(r.text, text.data(), text.size()) == 0) return r.model;
+  const NumberModel* model = SharedModel(std::string(text));
+  if (model && text.size() <= sizeof recent[0].text) {
+    Recent& r = recent[next++ % kRecent];
+    std::memcpy(r.text, text.data(), text.size());
+    r.size = text.size();
+    r.model = model;
+  }
+  return model;
+}
+
 // TO_CHAR of v[0], v[1] ...: its text in `out`, false for NULL. `base` is the place of v[0] among
 // the call's arguments (SQLite keeps the model by its place).
 bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
@@ -522,31 +545,31 @@ bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
     out = NumberText(t == SQLITE_INTEGER ? Num(ctx, v[0], t) : d, nls);
     return !out.empty();
   }
-  // the model is looked up at the first row: SQLite keeps it beside the statement while the
-  // argument stays the same (a literal or a bound value), and drops it after the call otherwise
-  const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, base + 1));
-  const bool lookedUp = model == nullptr;
+  std::string heldModel;
+  const std::string_view text = TextOf(ctx, v[1], heldModel);
+  const NumberModel* model = RecentModel(text);
   std::unique_ptr<NumberModel> read;
-  if (lookedUp) {
-    const std::string text = Text(ctx, v[1]);
-    model = SharedModel(text);
-    if (!model) model = (read = std::make_unique<NumberModel>(text)).get();
+  if (!model) {
+    // past the shared ones, a model read at the first row: SQLite keeps it beside the statement
+    // while the argument stays the same (a literal or a bound value), and drops it after the
+    // call otherwise
+    model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, base + 1));
+    if (!model) model = (read = std::make_unique<NumberModel>(std::string(text))).get();
   }
   if (t == SQLITE_INTEGER) model->FormatWhole(sqlite3_value_int64(v[0]), nls, out);
   else model->Format(d, nls, out);
   if (read) sqlite3_set_auxdata(ctx, base + 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
-  else if (lookedUp) sqlite3_set_auxdata(ctx, base + 1, const_cast<NumberModel*>(model), nullptr);
   return !out.empty();
 }
 
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   thread_local std::string out;
-  // A number in a model that an earlier row of this run looked up already: its digits, which
-  // hold no NUL, go to SQLite as they are.
-  if (n == 2) {
+  // A number in a shared model: its digits, which hold no NUL, go to SQLite as they are.
+  if (n == 2 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
     const int t = sqlite3_value_type(v[0]);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-      if (const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, 1))) {
+      if (const NumberModel* model = RecentModel({reinterpret_cast<const char*>(sqlite3_value_text(v[1])),
+                                                  static_cast<size_t>(sqlite3_value_bytes(v[1]))})) {
         if (t == SQLITE_INTEGER) model->FormatWhole(sqlite3_value_int64(v[0]), S(ctx).nls, out);
         else model->Format(Decimal::FromDouble(sqlite3_value_double(v[0])), S(ctx).nls, out);
         if (out.empty()) return sqlite3_result_null(ctx);
