@@ -1,5 +1,8 @@
 #include "U_eDoc_NFeTX2Campos.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "host/U_FuncoesTexto.h"
 #include "U_eDocTexto.h"
 
@@ -219,28 +222,60 @@ std::vector<Secao> MontaReferencias() {
   };
 }
 
+// The item's tax conditions that several of its fields test, each worked out once per row in the
+// item's inline view (a column of its own, 1 when it holds).
+struct CondicaoItem {
+  const char* coluna;
+  std::string expressao;
+};
+
+const std::vector<CondicaoItem>& CondicoesItem() {
+  // The ICMS group by the item's CST (normal regime) or CSOSN (Simples Nacional).
+  static const std::string normal = "I.CSOSN IS NULL AND SUBSTR(I.CST_ICMS, 2, 2)";
+  // IPI taxed (CST 00, 49, 50, 99); PIS and COFINS taxed (not CST 04 to 09)
+  static const std::string naoTributado = " NOT IN ('04', '05', '06', '07', '08', '09')";
+  static const std::vector<CondicaoItem> c = {
+      // the own ICMS: CST 00, 10, 20, 51, 70, 90 and CSOSN 900
+      {"TX2_PROPRIO", normal + " IN ('00', '10', '20', '51', '70', '90') OR I.CSOSN = '900'"},
+      // the substitution: CST 10, 30, 70, 90 and CSOSN 201, 202, 203, 900
+      {"TX2_ST", normal + " IN ('10', '30', '70', '90') OR I.CSOSN IN ('201', '202', '203', '900')"},
+      // the relief: CST 20, 30, 40, 41, 50, 70, 90
+      {"TX2_DESONERADO", normal + " IN ('20', '30', '40', '41', '50', '70', '90') AND I.VALOR_ICMS_DESONERADO IS NOT NULL"},
+      // the credit the Simples Nacional emitter passes on: CSOSN 101, 201, 900
+      {"TX2_CREDITO", "I.CSOSN IN ('101', '201', '900') AND I.ALIQUOTA_CREDITO_SN IS NOT NULL"},
+      {"TX2_IPI", "I.CST_IPI IN ('00', '49', '50', '99') AND I.ALIQUOTA_IPI IS NOT NULL"},
+      {"TX2_PIS", "I.CST_PIS" + naoTributado},
+      {"TX2_COFINS", "I.CST_COFINS" + naoTributado}};
+  return c;
+}
+
+// The columns of the item view that `expressoes` read as I.<name>, but the conditions' own, each
+// once, in their first order.
+std::vector<std::string> ColunasDoItem(const std::vector<std::string>& expressoes) {
+  std::vector<std::string> nomes;
+  for (const std::string& e : expressoes)
+    for (size_t i = e.find("I."); i != std::string::npos; i = e.find("I.", i + 2)) {
+      if (i > 0 && (std::isalnum(static_cast<unsigned char>(e[i - 1])) || e[i - 1] == '_')) continue;
+      size_t f = i + 2;
+      while (f < e.size() && (std::isalnum(static_cast<unsigned char>(e[f])) || e[f] == '_')) ++f;
+      const std::string nome = e.substr(i + 2, f - i - 2);
+      if (nome.rfind("TX2_", 0) == 0 || std::find(nomes.begin(), nomes.end(), nome) != nomes.end()) continue;
+      nomes.push_back(nome);
+    }
+  return nomes;
+}
+
 Secao MontaItem() {
   Secao s{"Q_TagsNFeItem", {}, "I.ID_ITEM_NOTA", ""};
-  // The ICMS group by the item's CST (normal regime) or CSOSN (Simples Nacional).
   const std::string cst = "SUBSTR(I.CST_ICMS, 2, 2)";
-  const std::string normal = "I.CSOSN IS NULL AND " + cst;
   auto quando = [](const std::string& condicao, const std::string& e) { return "CASE WHEN " + condicao + " THEN " + e + " END"; };
-  // the own ICMS: CST 00, 10, 20, 51, 70, 90 and CSOSN 900
-  const std::string proprio = "(" + normal + " IN ('00', '10', '20', '51', '70', '90') OR I.CSOSN = '900')";
-  // the substitution: CST 10, 30, 70, 90 and CSOSN 201, 202, 203, 900
-  const std::string st = "(" + normal + " IN ('10', '30', '70', '90') OR I.CSOSN IN ('201', '202', '203', '900'))";
-  // the relief: CST 20, 30, 40, 41, 50, 70, 90
-  const std::string desonerado = normal + " IN ('20', '30', '40', '41', '50', '70', '90') AND I.VALOR_ICMS_DESONERADO IS NOT NULL";
-  // the credit the Simples Nacional emitter passes on: CSOSN 101, 201, 900
-  const std::string credito = "I.CSOSN IN ('101', '201', '900') AND I.ALIQUOTA_CREDITO_SN IS NOT NULL";
-  auto valor = [](const std::string& coluna) { return "DECODE(NVL(" + coluna + ", 0), 0, NULL, " + Dec2(coluna) + ")"; };
-  // IPI taxed (CST 00, 49, 50, 99), and PIS and COFINS by rate or by quantity (not CST 04 to 09)
-  const std::string ipi = "I.CST_IPI IN ('00', '49', '50', '99') AND I.ALIQUOTA_IPI IS NOT NULL";
+  auto se = [&](const char* coluna, const std::string& e) { return quando(std::string("I.") + coluna + " = 1", e); };
+  // a value that is neither null nor zero
+  auto valor = [](const std::string& coluna) { return "CASE WHEN NVL(" + coluna + ", 0) <> 0 THEN " + Dec2(coluna) + " END"; };
   auto contribuicao = [&](const std::string& tributo, std::initializer_list<const char*> aliases) {
-    const std::string tributado = "I.CST_" + tributo + " NOT IN ('04', '05', '06', '07', '08', '09')";
-    const std::string porAliquota = tributado + " AND I.ALIQUOTA_" + tributo + " IS NOT NULL";
-    const std::string porQuantidade = tributado + " AND I.ALIQUOTA_" + tributo + " IS NULL AND I.QUANTIDADE_BC_" + tributo +
-                                      " IS NOT NULL";
+    const std::string porAliquota = "I.TX2_" + tributo + " = 1 AND I.ALIQUOTA_" + tributo + " IS NOT NULL";
+    const std::string porQuantidade = "I.TX2_" + tributo + " = 1 AND I.ALIQUOTA_" + tributo + " IS NULL AND I.QUANTIDADE_BC_" +
+                                      tributo + " IS NOT NULL";
     const std::string exprs[] = {
         quando(porAliquota, Dec2("I.BASE_" + tributo)), quando(porAliquota, Dec("I.ALIQUOTA_" + tributo, 4)),
         quando(porAliquota + " OR " + porQuantidade, Dec2("I.VALOR_" + tributo)),
@@ -278,40 +313,40 @@ Secao MontaItem() {
   c.push_back({"infAdProd_V01", kNulo});
   c.push_back({"orig_N11", "I.ORIGEM_MERCADORIA"});
   c.push_back({"CST_N12", quando("I.CSOSN IS NULL", cst)});
-  c.push_back({"modBC_N13", quando(proprio, "NVL(I.MODALIDADE_BC_ICMS, 3)")});
-  c.push_back({"vBC_N15", quando(proprio, Dec2("I.BASE_ICMS"))});
-  c.push_back({"pICMS_N16", quando(proprio, Dec2("I.ALIQUOTA_ICMS"))});
-  c.push_back({"vICMS_N17", quando(proprio, Dec2("I.VALOR_ICMS"))});
+  c.push_back({"modBC_N13", se("TX2_PROPRIO", "NVL(I.MODALIDADE_BC_ICMS, 3)")});
+  c.push_back({"vBC_N15", se("TX2_PROPRIO", Dec2("I.BASE_ICMS"))});
+  c.push_back({"pICMS_N16", se("TX2_PROPRIO", Dec2("I.ALIQUOTA_ICMS"))});
+  c.push_back({"vICMS_N17", se("TX2_PROPRIO", Dec2("I.VALOR_ICMS"))});
   // the poverty fund: its base in every group but CST 00
-  const std::string fcp = "I.ALIQUOTA_FCP IS NOT NULL AND " + proprio;
+  const std::string fcp = "I.TX2_PROPRIO = 1 AND I.ALIQUOTA_FCP IS NOT NULL";
   c.push_back({"vBCFCP_N17a", quando(fcp + " AND (I.CSOSN IS NOT NULL OR " + cst + " <> '00')", Dec2("I.BASE_FCP"))});
   c.push_back({"pFCP_N17b", quando(fcp, Dec("I.ALIQUOTA_FCP", 4))});
   c.push_back({"vFCP_N17c", quando(fcp, Dec2("I.VALOR_FCP"))});
-  const std::string fcpst = st + " AND I.ALIQUOTA_FCP_ST IS NOT NULL";
+  const std::string fcpst = "I.TX2_ST = 1 AND I.ALIQUOTA_FCP_ST IS NOT NULL";
   c.push_back({"vBCFCPST_N23a", quando(fcpst, Dec2("I.BASE_FCP_ST"))});
   c.push_back({"pFCPST_N23b", quando(fcpst, Dec("I.ALIQUOTA_FCP_ST", 4))});
   c.push_back({"vFCPST_N23d", quando(fcpst, Dec2("I.VALOR_FCP_ST"))});
   Nulos(c, {"pST_N26a", "vICMSSubstituto_N26b", "vBCFCPSTRet_N27a", "pFCPSTRet_N27b", "vFCPSTRet_N27d"});
-  c.push_back({"vICMSDeson_N28a", quando(desonerado, Dec2("I.VALOR_ICMS_DESONERADO"))});
-  const std::string comSt = st + " AND I.ALIQUOTA_ICMS_ST IS NOT NULL";
+  c.push_back({"vICMSDeson_N28a", se("TX2_DESONERADO", Dec2("I.VALOR_ICMS_DESONERADO"))});
+  const std::string comSt = "I.TX2_ST = 1 AND I.ALIQUOTA_ICMS_ST IS NOT NULL";
   c.push_back({"modBCST_N18", quando(comSt, "NVL(I.MODALIDADE_BC_ICMS_ST, 4)")});
   c.push_back({"pMVAST_N19", quando(comSt + " AND I.MARGEM_VALOR_AGREGADO_ST IS NOT NULL", Dec("I.MARGEM_VALOR_AGREGADO_ST", 4))});
   c.push_back({"vBCST_N21", quando(comSt, Dec2("I.BASE_ICMS_ST"))});
   c.push_back({"pICMSST_N22", quando(comSt, Dec2("I.ALIQUOTA_ICMS_ST"))});
   c.push_back({"vICMSST_N23", quando(comSt, Dec2("I.VALOR_ICMS_ST"))});
-  c.push_back({"pRedBC_N14", quando(proprio + " AND I.REDUCAO_BASE_ICMS IS NOT NULL", Dec("I.REDUCAO_BASE_ICMS", 4))});
+  c.push_back({"pRedBC_N14", quando("I.TX2_PROPRIO = 1 AND I.REDUCAO_BASE_ICMS IS NOT NULL", Dec("I.REDUCAO_BASE_ICMS", 4))});
   c.push_back({"pRedBCST_N20", quando(comSt + " AND I.REDUCAO_BASE_ICMS_ST IS NOT NULL", Dec("I.REDUCAO_BASE_ICMS_ST", 4))});
-  c.push_back({"motDesICMS_N28", quando(desonerado, "NVL(I.MOTIVO_DESONERACAO, 9)")});
+  c.push_back({"motDesICMS_N28", se("TX2_DESONERADO", "NVL(I.MOTIVO_DESONERACAO, 9)")});
   Nulos(c, {"VICMSOP_N16A", "PDIF_N16B", "VICMSDIF_N16C", "vBCSTRet_N26", "vICMSSTRet_N27", "vBCSTDest_N31",
             "vICMSSTDest_N32", "vICMSDeson_N27a"});
   c.push_back({"CSOSN_N12a", "I.CSOSN"});
-  c.push_back({"pCredSN_N29", quando(credito, Dec("I.ALIQUOTA_CREDITO_SN", 4))});
-  c.push_back({"vCredICMSSN_N30", quando(credito, Dec2("I.VALOR_CREDITO_SN"))});
+  c.push_back({"pCredSN_N29", se("TX2_CREDITO", Dec("I.ALIQUOTA_CREDITO_SN", 4))});
+  c.push_back({"vCredICMSSN_N30", se("TX2_CREDITO", Dec2("I.VALOR_CREDITO_SN"))});
   c.push_back({"cEnq_O06", "DECODE(I.CST_IPI, NULL, NULL, NVL(I.ENQUADRAMENTO_IPI, '999'))"});
   c.push_back({"CST_O09", "I.CST_IPI"});
-  c.push_back({"vBC_O10", quando(ipi, Dec2("I.BASE_IPI"))});
-  c.push_back({"pIPI_O13", quando(ipi, Dec2("I.ALIQUOTA_IPI"))});
-  c.push_back({"vIPI_O14", quando(ipi, Dec2("I.VALOR_IPI"))});
+  c.push_back({"vBC_O10", se("TX2_IPI", Dec2("I.BASE_IPI"))});
+  c.push_back({"pIPI_O13", se("TX2_IPI", Dec2("I.ALIQUOTA_IPI"))});
+  c.push_back({"vIPI_O14", se("TX2_IPI", Dec2("I.VALOR_IPI"))});
   Nulos(c, {"vBC_P02", "vDespAdu_P03", "vII_P04", "vIOF_P05"});
   c.push_back({"CST_Q06", "I.CST_PIS"});
   for (Campo& p : contribuicao("PIS", {"vBC_Q07", "pPis_Q08", "vPIS_Q09", "qBCProd_Q10", "vAliqProd_Q11"})) c.push_back(p);
@@ -324,7 +359,18 @@ Secao MontaItem() {
   c.push_back({"xPED_I30", "I.NUMERO_PEDIDO_CLIENTE"});
   c.push_back({"nItemPed_I31", "DECODE(I.NUMERO_PEDIDO_CLIENTE, NULL, NULL, I.NUMERO_ITEM)"});
   Nulos(c, {"xPED_I60", "nItemPed_I61"});
-  s.origem = "  FROM NORVA_NFE.V_ITEM_NOTA_TX2 I\n WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n ORDER BY I.NUMERO_ITEM";
+  // the view's columns the fields read, and the conditions
+  std::vector<std::string> expressoes = {s.chave};
+  for (const Campo& k : c) expressoes.push_back(k.expressao);
+  std::string colunas;
+  for (const std::string& n : ColunasDoItem(expressoes)) colunas += (colunas.empty() ? "I." : ", I.") + n;
+  for (const CondicaoItem& k : CondicoesItem())
+    colunas += ",\n               CASE WHEN " + k.expressao + " THEN 1 ELSE 0 END " + k.coluna;
+  // the items in their order, read from the view in that order (with no ORDER BY of its own, the
+  // statement is not merged with its view, which would work each condition out again per field)
+  s.origem = "  FROM (SELECT " + colunas +
+             "\n          FROM NORVA_NFE.V_ITEM_NOTA_TX2 I\n         WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal\n"
+             "         ORDER BY I.NUMERO_ITEM) I";
   return s;
 }
 

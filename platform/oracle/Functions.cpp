@@ -499,6 +499,29 @@ const NumberModel* SharedModel(const std::string& text) {
   return models.emplace(text, std::move(model)).first->second.get();
 }
 
+// The shared model of `text` from the last few this thread looked up, compared by their bytes
+// without the lock: a statement's calls (or one row's) use the same few models.
+const NumberModel* RecentModel(std::string_view text) {
+  struct Recent {
+    char text[40];
+    size_t size = 0;
+    const NumberModel* model = nullptr;
+  };
+  constexpr unsigned kRecent = 8;
+  thread_local Recent recent[kRecent];
+  thread_local unsigned next = 0;
+  for (const Recent& r : recent)
+    if (r.model && r.size == text.size() && std::memcmp(r.text, text.data(), text.size()) == 0) return r.model;
+  const NumberModel* model = SharedModel(std::string(text));
+  if (model && text.size() <= sizeof recent[0].text) {
+    Recent& r = recent[next++ % kRecent];
+    std::memcpy(r.text, text.data(), text.size());
+    r.size = text.size();
+    r.model = model;
+  }
+  return model;
+}
+
 // TO_CHAR of v[0], v[1] ...: its text in `out`, false for NULL. `base` is the place of v[0] among
 // the call's arguments (SQLite keeps the model by its place).
 bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
@@ -522,31 +545,31 @@ bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
     out = NumberText(t == SQLITE_INTEGER ? Num(ctx, v[0], t) : d, nls);
     return !out.empty();
   }
-  // the model is looked up at the first row: SQLite keeps it beside the statement while the
-  // argument stays the same (a literal or a bound value), and drops it after the call otherwise
-  const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, base + 1));
-  const bool lookedUp = model == nullptr;
+  std::string heldModel;
+  const std::string_view text = TextOf(ctx, v[1], heldModel);
+  const NumberModel* model = RecentModel(text);
   std::unique_ptr<NumberModel> read;
-  if (lookedUp) {
-    const std::string text = Text(ctx, v[1]);
-    model = SharedModel(text);
-    if (!model) model = (read = std::make_unique<NumberModel>(text)).get();
+  if (!model) {
+    // past the shared ones, a model read at the first row: SQLite keeps it beside the statement
+    // while the argument stays the same (a literal or a bound value), and drops it after the
+    // call otherwise
+    model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, base + 1));
+    if (!model) model = (read = std::make_unique<NumberModel>(std::string(text))).get();
   }
   if (t == SQLITE_INTEGER) model->FormatWhole(sqlite3_value_int64(v[0]), nls, out);
   else model->Format(d, nls, out);
   if (read) sqlite3_set_auxdata(ctx, base + 1, read.release(), [](void* m) { delete static_cast<NumberModel*>(m); });
-  else if (lookedUp) sqlite3_set_auxdata(ctx, base + 1, const_cast<NumberModel*>(model), nullptr);
   return !out.empty();
 }
 
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   thread_local std::string out;
-  // A number in a model that an earlier row of this run looked up already: its digits, which
-  // hold no NUL, go to SQLite as they are.
-  if (n == 2) {
+  // A number in a shared model: its digits, which hold no NUL, go to SQLite as they are.
+  if (n == 2 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
     const int t = sqlite3_value_type(v[0]);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-      if (const auto* model = static_cast<const NumberModel*>(sqlite3_get_auxdata(ctx, 1))) {
+      if (const NumberModel* model = RecentModel({reinterpret_cast<const char*>(sqlite3_value_text(v[1])),
+                                                  static_cast<size_t>(sqlite3_value_bytes(v[1]))})) {
         if (t == SQLITE_INTEGER) model->FormatWhole(sqlite3_value_int64(v[0]), S(ctx).nls, out);
         else model->Format(Decimal::FromDouble(sqlite3_value_double(v[0])), S(ctx).nls, out);
         if (out.empty()) return sqlite3_result_null(ctx);
@@ -842,8 +865,35 @@ void ToCharReplace(sqlite3_context* ctx, int n, Args v) {
   ResultReplaced(ctx, text, v[count + 1], n > count + 2 ? v[count + 2] : nullptr);
 }
 
+// TRANSLATE whose characters to change are all ASCII, byte by byte: a byte of a character beyond
+// ASCII is never one of them. False when they are not all ASCII.
+bool TranslateAscii(sqlite3_context* ctx, std::string_view s, std::string_view from, std::string_view to) {
+  auto ascii = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (!ascii(from) || !ascii(to)) return false;
+  constexpr short kKeep = -1, kDrop = -2;
+  short map[128];
+  std::fill(std::begin(map), std::end(map), kKeep);
+  for (size_t i = 0; i < from.size(); ++i) {
+    short& m = map[static_cast<unsigned char>(from[i])];
+    if (m == kKeep) m = i < to.size() ? static_cast<short>(static_cast<unsigned char>(to[i])) : kDrop;
+  }
+  thread_local std::string r;
+  r.clear();
+  for (char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || map[b] == kKeep) r += c;
+    else if (map[b] != kDrop) r += static_cast<char>(map[b]);
+  }
+  ResultText(ctx, r);
+  return true;
+}
+
 void Translate(sqlite3_context* ctx, int n, Args v) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
+  std::string held[3];
+  if (TranslateAscii(ctx, TextOf(ctx, v[0], held[0]), TextOf(ctx, v[1], held[1]), TextOf(ctx, v[2], held[2]))) return;
   const auto s = text::Decode(Text(ctx, v[0])), from = text::Decode(Text(ctx, v[1])), to = text::Decode(Text(ctx, v[2]));
   std::vector<char32_t> r;
   for (char32_t c : s) {

@@ -114,6 +114,12 @@ const Case kNumbers[] = {
     {"SELECT TO_CHAR(0,'FM999G990D00') FROM DUAL", "0,00"},
     {"SELECT TO_CHAR(123456,'FM999G999') FROM DUAL", "123.456"},
     {"SELECT TO_CHAR(1234567,'FM999G999') FROM DUAL", "########"},
+    // more models in one row than a thread keeps at hand, each of them its own
+    {"SELECT TO_CHAR(1.5,'FM0.0') || '|' || TO_CHAR(1.5,'FM0.00') || '|' || TO_CHAR(1.5,'FM0.000') || '|' || "
+     "TO_CHAR(2,'FM00') || '|' || TO_CHAR(2,'FM000') || '|' || TO_CHAR(2,'FM0000') || '|' || TO_CHAR(3,'FM90.9') || "
+     "'|' || TO_CHAR(3,'FM90.99') || '|' || TO_CHAR(3,'FM990.999') || '|' || TO_CHAR(1.5,'FM0.0') || '|' || "
+     "TO_CHAR(4,'FM99999999999999999999999999999999999990.0') FROM DUAL",
+     "1.5|1.50|1.500|02|002|0002|3.|3.|3.|1.5|4.0"},
     {"SELECT TO_CHAR(7,'FM00000') FROM DUAL", "00007"},
     {"SELECT TO_CHAR(0.5) FROM DUAL", ",5"},
     {"SELECT TO_CHAR(1234.5) FROM DUAL", "1234,5"},
@@ -165,6 +171,11 @@ const Case kText[] = {
     {"SELECT REPLACE('a-b-c', '-') FROM DUAL", "abc"},
     {"SELECT REPLACE('a-b-c', '-', '+') FROM DUAL", "a+b+c"},
     {"SELECT TRANSLATE('a.b/c', './', '--') FROM DUAL", "a-b-c"},
+    {"SELECT TRANSLATE('12.345.678/0001-90', '#./- ', '#') FROM DUAL", "12345678000190"},
+    {"SELECT TRANSLATE('ação-1', 'a-', 'b') FROM DUAL", "bção1"},
+    {"SELECT TRANSLATE('ação', 'çã', 'ca') FROM DUAL", "acao"},
+    {"SELECT TRANSLATE('aab', 'aa', 'xy') FROM DUAL", "xxb"},
+    {"SELECT TRANSLATE('./', '#./', '#') FROM DUAL", "<null>"},
     {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE NOME LIKE 'b%'", "0"},
     {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE NOME LIKE 'B%'", "1"},
     {"SELECT COUNT(*) FROM NORVA.T_VALOR WHERE UPPER(NOME) LIKE '%ÇÃ%'", "1"},
