@@ -1,5 +1,7 @@
 #include "C_Componentes.h"
 
+#include <unordered_map>
+
 namespace framework {
 
 TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::string& Name,
@@ -12,11 +14,23 @@ TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::strin
   return b;
 }
 
+namespace {
+
+// A shortcut's text read once: the screens make the same few menus at every creation.
+TShortCut AtalhoDe(const std::string& Texto) {
+  static std::unordered_map<std::string, TShortCut> lidos;
+  auto it = lidos.find(Texto);
+  if (it == lidos.end()) it = lidos.emplace(Texto, TextToShortCut(Texto)).first;
+  return it->second;
+}
+
+}  // namespace
+
 TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, const std::string& Name, const std::string& Caption,
                     const std::string& ShortCut) {
   auto* item = Cria<TMenuItem>(Owner, Name);
   item->SetCaption(Caption);
-  if (!ShortCut.empty()) item->SetShortCut(TextToShortCut(ShortCut));
+  if (!ShortCut.empty()) item->SetShortCut(AtalhoDe(ShortCut));
   Menu->Items()->Add(item);
   return item;
 }

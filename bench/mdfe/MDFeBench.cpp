@@ -35,6 +35,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "db/DBDatabase.h"
 #include "oracle/Database.h"
+#include "oracle/DateTime.h"
 #include "ui/Forms.h"
 #include "ui/ScriptedUser.h"
 #include "host/U_Datamodule_Library.h"
@@ -200,7 +201,12 @@ double CountMs(TF_MDFe* screen, int& rows) {
 // A plain program's read of what the first screen holds: the same manifests and columns straight
 // from the database file with SQLite's own C interface, on a connection kept open with the
 // session's page cache and the statement prepared once, its first `rows` rows read (the dataset
-// fetches 100 when it opens), every column as text.
+// fetches 100 when it opens), every column as text. It picks its rows as the screen's filter
+// does: company, emitter, a number, the five situation boxes (all ticked, bound as flags) and the
+// emission period the screen opens on (the last 20 days up to today, as stored dates). Of the
+// columns it reads the twelve the grid shows (the situation and the emission mode as their codes,
+// which a plain program turns into their words as it paints) and six the first screen does not
+// show (the first two vehicles, the first one's owner, the fiscal class and the product).
 class PlainRead {
  public:
   explicit PlainRead(const fs::path& file) {
@@ -218,8 +224,20 @@ class PlainRead {
         "LEFT JOIN \"NORVA_FIS.CLASSIFICACAO_FISCAL\" CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL "
         "LEFT JOIN \"NORVA_VEN.PRODUTO\" PR ON PR.SEQUENCIAL_PRODUTO = M.SQ_PRODUTO_PREDOMINANTE "
         "WHERE M.CODIGO_EMPRESA = 1 AND ETD.CODIGO_ENTIDADE = 1001 AND M.NUMERO_MDFE IS NOT NULL "
+        "AND ((?1 = 1 AND IFNULL(M.SITUACAO_MDFE, 'D') IN ('D', 'P')) OR (?2 = 1 AND M.SITUACAO_MDFE = 'A') "
+        "OR (?3 = 1 AND M.SITUACAO_MDFE = 'G') OR (?4 = 1 AND M.SITUACAO_MDFE = 'C') "
+        "OR (?5 = 1 AND M.SITUACAO_MDFE = 'E')) "
+        "AND M.DATA_EMISSAO >= ?6 AND M.DATA_EMISSAO < ?7 "
         "ORDER BY M.SERIE, M.NUMERO_MDFE";
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) error = sqlite3_errmsg(db_);
+    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st_, nullptr) != SQLITE_OK) {
+      error = sqlite3_errmsg(db_);
+      return;
+    }
+    for (int box = 1; box <= 5; ++box) sqlite3_bind_int(st_, box, 1);
+    first_ = oracle::dt::Encode(Date() - 20);
+    end_ = oracle::dt::Encode(Date() + 1);
+    sqlite3_bind_blob(st_, 6, first_.data(), static_cast<int>(first_.size()), SQLITE_STATIC);
+    sqlite3_bind_blob(st_, 7, end_.data(), static_cast<int>(end_.size()), SQLITE_STATIC);
   }
   ~PlainRead() {
     sqlite3_finalize(st_);
@@ -240,6 +258,7 @@ class PlainRead {
  private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* st_ = nullptr;
+  std::string first_, end_;  // the period's first day and the day after its last
 };
 
 // Bytes a manifest row takes in the SQLite file (its table's pages over its rows).

@@ -1060,6 +1060,7 @@ struct CallSite {
   bool keepsResults = false;
   int64_t changes = 0;  // the connection's change count the results were read at
   std::unordered_map<std::string, Value> results;
+  std::string key;  // the key of the call being made, its buffer kept from call to call
 };
 
 bool AWriterRuns(sqlite3* db) {
@@ -1079,23 +1080,46 @@ const Routine* FindCalled(const std::string& name, int n) {
   return r;
 }
 
-// The arguments as one key: each one's type and its value.
-std::string ArgumentsKey(const std::vector<Value>& args) {
-  std::string key;
-  for (const Value& a : args) {
-    key += static_cast<char>('0' + static_cast<int>(a.type));
-    switch (a.type) {
-      case ValueType::Null: break;
-      case ValueType::Integer: key += std::to_string(a.integer); break;
-      case ValueType::Date: key.append(reinterpret_cast<const char*>(&a.date), sizeof a.date); break;
-      case ValueType::Number:
-        key.append(reinterpret_cast<const char*>(&a.number), sizeof a.number);
-        [[fallthrough]];
-      default:
-        key += std::to_string(a.text.size()) + ':' + a.text;
-    }
+// An argument's part of the key of its call: its type and its value.
+void AppendKey(std::string& key, const Value& a) {
+  key += static_cast<char>('0' + static_cast<int>(a.type));
+  switch (a.type) {
+    case ValueType::Null: break;
+    case ValueType::Integer: key += std::to_string(a.integer); break;
+    case ValueType::Date: key.append(reinterpret_cast<const char*>(&a.date), sizeof a.date); break;
+    case ValueType::Number:
+      key.append(reinterpret_cast<const char*>(&a.number), sizeof a.number);
+      [[fallthrough]];
+    default:
+      key += std::to_string(a.text.size()) + ':' + a.text;
   }
-  return key;
+}
+
+// The arguments of a call (past the routine's name) as one key, into `key`: read from SQLite's
+// values as ValueOf reads them, without making the values for the usual whole numbers, texts
+// and nulls.
+void ArgumentsKey(int n, Args v, std::string& key) {
+  key.clear();
+  for (int i = 1; i < n; ++i) switch (sqlite3_value_type(v[i])) {
+      case SQLITE_NULL: key += static_cast<char>('0' + static_cast<int>(ValueType::Null)); break;
+      case SQLITE_INTEGER: {
+        key += static_cast<char>('0' + static_cast<int>(ValueType::Integer));
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v[i])).ptr;
+        key.append(digits, end);
+        break;
+      }
+      case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[i]));
+        const auto size = static_cast<size_t>(sqlite3_value_bytes(v[i]));
+        key += static_cast<char>('0' + static_cast<int>(ValueType::Text));
+        key += std::to_string(size);
+        key += ':';
+        key.append(p, size);
+        break;
+      }
+      default: AppendKey(key, ValueOf(v[i]));
+    }
 }
 
 void Call(sqlite3_context* ctx, int n, Args v) {
@@ -1108,20 +1132,24 @@ void Call(sqlite3_context* ctx, int n, Args v) {
     sqlite3_set_auxdata(ctx, 0, kept.release(), [](void* p) { delete static_cast<CallSite*>(p); });
     site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));  // null when SQLite could not keep it
   }
-  std::vector<Value> args;
-  args.reserve(static_cast<size_t>(n - 1));
-  for (int i = 1; i < n; ++i) args.push_back(ValueOf(v[i]));
-  RoutineCall call{S(ctx), args, S(ctx).packageState};
-  if (!site || !site->keepsResults) return ResultValue(ctx, r->body(call));
+  const auto run = [&] {
+    std::vector<Value> args;
+    args.reserve(static_cast<size_t>(n - 1));
+    for (int i = 1; i < n; ++i) args.push_back(ValueOf(v[i]));
+    RoutineCall call{S(ctx), args, S(ctx).packageState};
+    return r->body(call);
+  };
+  if (!site || !site->keepsResults) return ResultValue(ctx, run());
   const int64_t changes = sqlite3_total_changes64(S(ctx).Db());
   if (changes != site->changes || site->results.size() >= kMaxKeptResults) {
     site->results.clear();
     site->changes = changes;
   }
-  std::string key = ArgumentsKey(args);
-  if (auto it = site->results.find(key); it != site->results.end()) return ResultValue(ctx, it->second);
-  const Value result = r->body(call);
-  site->results.emplace(std::move(key), result);
+  // a row's call whose arguments came before makes neither values nor a key of its own
+  ArgumentsKey(n, v, site->key);
+  if (auto it = site->results.find(site->key); it != site->results.end()) return ResultValue(ctx, it->second);
+  const Value result = run();
+  site->results.emplace(site->key, result);
   ResultValue(ctx, result);
 }
 
