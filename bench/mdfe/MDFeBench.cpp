@@ -10,9 +10,10 @@
 // BM_ListFirstScreenLargeAgainstSmall sets the first screen of the largest list against that of
 // the smallest, interleaved.
 //
-// The databases are built once and kept in the temporary folder (norva-bench-mdfe/), named by the
-// manifest count and a hash of the schema files (names and texts) and the demo rows; delete the
-// folder to build them again.
+// The databases are built once a day and kept in the temporary folder (norva-bench-mdfe/), named by
+// the manifest count, a hash of the schema files (names and texts) and the demo rows, and the day
+// they were built (their emission dates lie in the 15 days before it, the screen's period is the
+// 20 days up to today); delete the folder to build them again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -110,10 +111,17 @@ fs::path Database(int manifests) {
   std::string identity = oracle::BuiltSchemaIdentity();
   for (const auto& f : DemoFiles()) identity += ReadFile(f);
   const fs::path folder = fs::temp_directory_path() / "norva-bench-mdfe";
+  const std::string prefix = "mdfe-" + std::to_string(manifests) + "-";
+  const auto day = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()).time_since_epoch().count();
   const fs::path file =
-      folder / ("mdfe-" + std::to_string(manifests) + "-" + std::to_string(std::hash<std::string>()(identity)) + ".db");
+      folder / (prefix + std::to_string(std::hash<std::string>()(identity)) + "-" + std::to_string(day) + ".db");
   if (fs::exists(file)) return file;
   fs::create_directories(folder);
+  // the same count built another day or from other schema files: its dates or rows no longer hold
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.find(".new-") == std::string::npos) fs::remove(e.path());
+  }
   // a draft of this process's own: two runs building the same database at once must not write one file
   const fs::path draft = file.string() + ".new-" + std::to_string(getpid());
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(draft.string() + suffix);
