@@ -159,6 +159,17 @@ inline constexpr const char* kConhecimentosTrafegus =
     " ORDER BY CT.ID_CTE NULLS FIRST, CT.NUMERO_DOCUMENTO NULLS FIRST,"
     "          CT.VALOR_PRESTACAO_SERVICO_TOTAL NULLS FIRST";
 
+// The customers of the load that have authorised CT-e, under the same conditions: only theirs are
+// looked up one by one (every other customer's look-up finds nothing).
+inline constexpr const char* kClientesConhecimentosTrafegus =
+    "SELECT DISTINCT S.CODIGO_CLIENTE"
+    "  FROM NORVA_FIS.CTE CT"
+    "  JOIN NORVA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = CT.ID_CTE"
+    "  JOIN NORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM"
+    "  JOIN NORVA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA"
+    " WHERE CT.SITUACAO = 'A' AND S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
+    "   AND S.CODIGO_EMPRESA = :codigo_empresa AND S.CODIGO_CLIENTE IS NOT NULL";
+
 inline constexpr const char* kNFeConhecimentosTrafegus =
     "SELECT NF.NUMERO_DOCUMENTO VNFI_NUMERO, S.SEQUENCIAL_PEDIDO VNFI_PEDIDO, NF.VALOR_TOTAL VNFI_VALOR"
     "  FROM NORVA_MAT.NOTA_SAIDA S"

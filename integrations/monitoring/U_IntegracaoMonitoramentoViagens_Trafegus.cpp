@@ -2,10 +2,12 @@
 // up by their documents and created when the provider does not know them, their updates, and the
 // trip inserted with its document, made effective and cancelled.
 #include <cstdio>
+#include <set>
 
 #include "U_IntegracaoMonitoramentoViagens.h"
 
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
+#include "U_IntegracaoMonitoramentoViagens_SQL.h"
 #include "db/DBDatabase.h"
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
@@ -408,6 +410,15 @@ struct Lugar {
 
 }  // namespace
 
+std::set<double> Form::ClientesComConhecimento() {
+  auto q = framework::ConsultaAvulsa(kClientesConhecimentosTrafegus);
+  q->ParamByName("sequencial_romaneio")->SetAsFloat(vSequencialRomaneio);
+  q->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
+  std::set<double> clientes;
+  for (q->Open(); !q->Eof(); q->Next()) clientes.insert(q->FieldByName("CODIGO_CLIENTE")->AsFloat());
+  return clientes;
+}
+
 std::string Form::DocumentoViagemTrafegus() {
   // the document's reads share one snapshot of the data
   oracle::ReadSnapshot leitura(Q_InserirViagemTrafegus->Database()->Session());
@@ -454,13 +465,16 @@ std::string Form::DocumentoViagemTrafegus() {
     // the company's place: its city by name
     viagem["origem"] = Lugar(Q_OrigemEmpresaTrafegus, "CIDADE", "UF", "refe_latitude", "refe_longitude").Json();
     TJSONObject locais = TJSONObject::array();
+    const std::set<double> comConhecimento = ClientesComConhecimento();
     AbreConsulta(Q_LocalEntregaTrafegus);
     const Lugar entrega(Q_LocalEntregaTrafegus);
     TField* cliente = Q_LocalEntregaTrafegus->FieldByName("CODIGO_CLIENTE");
     for (TQuery* l = Q_LocalEntregaTrafegus; !l->Eof(); l->Next()) {
       TJSONObject local = entrega.Json();
-      AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", cliente->Value()}});
-      if (!Q_ConhecimentosTrafegus->IsEmpty()) local["conhecimentos"] = conhecimentos(Q_ConhecimentosTrafegus);
+      if (!cliente->IsNull() && comConhecimento.count(cliente->AsFloat())) {
+        AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", cliente->Value()}});
+        if (!Q_ConhecimentosTrafegus->IsEmpty()) local["conhecimentos"] = conhecimentos(Q_ConhecimentosTrafegus);
+      }
       locais.push_back(std::move(local));
     }
     viagem["locais"] = std::move(locais);
