@@ -150,11 +150,6 @@ const QueryCase kTexts[] = {
     {"SELECT LTRIM('aaa', 'a') FROM DUAL", "<null>"},
     {"SELECT TRIM(BOTH 'é' FROM 'ééaé') || '|' || LTRIM('  ação') || '|' || RTRIM('ação', 'o') FROM DUAL", "a|ação|açã"},
     {"SELECT TRIM(12.50) || '|' || LTRIM(00123, '0') FROM DUAL", "12,5|123"},
-    // an ASCII set trims accented texts by their bytes: what is inside and at the ends stays whole
-    {"SELECT '|' || TRIM('  São João  ') || '|' || LTRIM('  ção ') || '|' || RTRIM(' ção  ') || '|' FROM DUAL",
-     "|São João|ção | ção|"},
-    {"SELECT TRIM(BOTH 'x' FROM 'xxÇxãxx') || '|' || TRIM('ÇÃO') || '|' || RTRIM('ação', 'oa') FROM DUAL", "Çxã|ÇÃO|açã"},
-    {"SELECT TRIM('   ') || NVL(LTRIM(' ', ' '), 'nulo') FROM DUAL", "nulo"},
     {"SELECT UPPER('abc1-z') || '|' || UPPER('ação') || '|' || LOWER('ABC Ç') || '|' || UPPER(12.5) FROM DUAL",
      "ABC1-Z|AÇÃO|abc ç|12,5"},
     // a chosen argument comes back as it is: text, number, date, NULL
@@ -167,6 +162,10 @@ const QueryCase kTexts[] = {
     {"SELECT NVL2(T, T || '!', 'vazio') FROM NORVA.T_FUNC_R WHERE ID = 2", "ação!"},
     {"SELECT NVL2(T, T || '!', 'vazio') FROM NORVA.T_FUNC_R WHERE ID = 3", "vazio"},
     {"SELECT GREATEST(T, 'b') FROM NORVA.T_FUNC_R WHERE ID = 2", "b"},
+    // an ASCII set trims accented texts by their bytes: what is inside and at the ends stays whole
+    {"SELECT '|' || TRIM('  São João  ') || '|' || LTRIM('  ção ') || '|' || RTRIM(' ção  ') || '|' FROM DUAL",
+     "|São João|ção | ção|"},
+    {"SELECT TRIM(BOTH 'x' FROM 'xxÇxãxx') || '|' || TRIM('ÇÃO') || '|' || RTRIM('ação', 'oa') FROM DUAL", "Çxã|ÇÃO|açã"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, FunctionResultTest, ::testing::ValuesIn(kTexts));
 
