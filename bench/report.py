@@ -90,8 +90,8 @@ SUITE = [
         (r".", "x_sqlite", "Trafegus trip document / plain read", 3.0, None),
     ]),
     ("bench_roteirizador", ".", [
-        (r".", "x_sqlite", "Ravex routing return / plain inserts with their log rows", 2.0, None),
-        (r".", "x_sqlite_pedido", "Ravex routing return / the same plain inserts committed order by order", None, None),
+        (r".", "x_sqlite_pedido", "Ravex routing return / plain calls and inserts with their log rows, committed order by order", 2.0, None),
+        (r".", "x_sqlite", "Ravex routing return / the same plain calls and inserts committed once per route", None, None),
     ]),
     ("bench_edoc", ".", [
         (r"BM_GetIdaEVolta", "x_libcurl", "Manager GET round trip / plain libcurl", None, None),

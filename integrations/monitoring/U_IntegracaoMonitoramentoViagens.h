@@ -9,6 +9,7 @@
 // logged in the integration console.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -280,6 +281,8 @@ class TF_IntegracaoMonitoramentoViagens : public TForm {
   bool MudaStatusViagem(const StatusViagem& s, double AIdAPI, const std::string& ARecurso);
   void GravaStatusMonitoramento(int status);
   void AbreConsulta(TQuery* q, const std::vector<std::pair<std::string, Variant>>& extras = {});
+  // The customers of the load whose invoices have authorised CT-e.
+  std::set<double> ClientesComConhecimento();
   void Falha(const Chamada& c, const std::string& ARecurso, const std::string& AIdentificador,
              const std::string& ALinha);
   std::string Recurso() const;

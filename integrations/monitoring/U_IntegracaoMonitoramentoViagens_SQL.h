@@ -55,20 +55,23 @@ inline constexpr const char* kBuscaAjudanteRomaneio =
     " WHERE R.CODIGO_EMPRESA = :codigo_empresa AND R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio";
 
 // The load's trip: a load that is not cancelled, has a carrier and invoices; the company 0 is any.
-// One row per load, carrier and risk plan, its invoices summed in the same pass.
+// One row per load, carrier and risk plan: the load's invoices are summed first, then the load's
+// own rows joined once (each of them by its key, so the sums are those of every invoice once).
 inline constexpr const char* kInserirViagemTrafegus =
-    "SELECT R.SEQUENCIAL_ROMANEIO VIAG_CODIGO_EXTERNO,"
-    "       CASE WHEN MAX(CASE WHEN S.UF_DEST <> S.UF THEN 1 ELSE 0 END) = 1 THEN '2' ELSE '1' END VIAG_TTRA_CODIGO,"
+    "SELECT R.SEQUENCIAL_ROMANEIO VIAG_CODIGO_EXTERNO, X.VIAG_TTRA_CODIGO,"
     "       PA.CODIGO_PGR_PADRAO VIAG_PGPG_CODIGO, ET.CPF_CNPJ DOCUMENTO_TRANSPORTADOR, ET.NOME RAZAO_SOCIAL,"
-    "       ET.ID_ENTIDADE, ROUND(SUM(NVL(S.VALOR_TOTAL, 0)), 2) VIAG_VALOR_CARGA"
-    "  FROM NORVA_MAT.NOTA_SAIDA S"
-    "  JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO"
+    "       ET.ID_ENTIDADE, X.VIAG_VALOR_CARGA"
+    "  FROM (SELECT S.SEQUENCIAL_ROMANEIO,"
+    "               CASE WHEN MAX(CASE WHEN S.UF_DEST <> S.UF THEN 1 ELSE 0 END) = 1 THEN '2' ELSE '1' END VIAG_TTRA_CODIGO,"
+    "               ROUND(SUM(NVL(S.VALOR_TOTAL, 0)), 2) VIAG_VALOR_CARGA"
+    "          FROM NORVA_MAT.NOTA_SAIDA S WHERE S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
+    "         GROUP BY S.SEQUENCIAL_ROMANEIO) X"
+    "  JOIN NORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = X.SEQUENCIAL_ROMANEIO"
     "  JOIN NORVA_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = R.SEQUENCIAL_TRANSPORTADORA"
     "  JOIN NORVA_VEN.ENTIDADE ET ON ET.ID_ENTIDADE = T.ID_ENTIDADE"
     "  LEFT JOIN NORVA_VEN.PARAMETROS PA ON PA.CODIGO_EMPRESA = R.CODIGO_EMPRESA"
-    " WHERE S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND NVL(R.SITUACAO, ' ') <> 'C'"
-    "   AND R.CODIGO_EMPRESA = DECODE(:codigo_empresa, 0, R.CODIGO_EMPRESA, :codigo_empresa)"
-    " GROUP BY R.SEQUENCIAL_ROMANEIO, PA.CODIGO_PGR_PADRAO, ET.CPF_CNPJ, ET.NOME, ET.ID_ENTIDADE";
+    " WHERE NVL(R.SITUACAO, ' ') <> 'C'"
+    "   AND R.CODIGO_EMPRESA = DECODE(:codigo_empresa, 0, R.CODIGO_EMPRESA, :codigo_empresa)";
 
 inline constexpr const char* kVeiculoTrafegus =
     "SELECT E.NUMERO_PLACA PLACA, E.UF UF_PLACA FROM NORVA_VEN.ROMANEIO R"
@@ -158,6 +161,17 @@ inline constexpr const char* kConhecimentosTrafegus =
     " GROUP BY CT.ID_CTE, CT.NUMERO_DOCUMENTO, CT.VALOR_PRESTACAO_SERVICO_TOTAL"
     " ORDER BY CT.ID_CTE NULLS FIRST, CT.NUMERO_DOCUMENTO NULLS FIRST,"
     "          CT.VALOR_PRESTACAO_SERVICO_TOTAL NULLS FIRST";
+
+// The customers of the load that have authorised CT-e, under the same conditions: only theirs are
+// looked up one by one (every other customer's look-up finds nothing).
+inline constexpr const char* kClientesConhecimentosTrafegus =
+    "SELECT DISTINCT S.CODIGO_CLIENTE"
+    "  FROM NORVA_FIS.CTE CT"
+    "  JOIN NORVA_FIS.CTE_VIAGEM_PEDIDO VP ON VP.ID_CTE = CT.ID_CTE"
+    "  JOIN NORVA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = VP.ID_CTE_VIAGEM"
+    "  JOIN NORVA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = VP.SEQUENCIAL_NOTA_SAIDA"
+    " WHERE CT.SITUACAO = 'A' AND S.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
+    "   AND S.CODIGO_EMPRESA = :codigo_empresa AND S.CODIGO_CLIENTE IS NOT NULL";
 
 inline constexpr const char* kNFeConhecimentosTrafegus =
     "SELECT NF.NUMERO_DOCUMENTO VNFI_NUMERO, S.SEQUENCIAL_PEDIDO VNFI_PEDIDO, NF.VALOR_TOTAL VNFI_VALOR"

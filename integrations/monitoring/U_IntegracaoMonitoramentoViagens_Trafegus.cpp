@@ -2,10 +2,12 @@
 // up by their documents and created when the provider does not know them, their updates, and the
 // trip inserted with its document, made effective and cancelled.
 #include <cstdio>
+#include <set>
 
 #include "U_IntegracaoMonitoramentoViagens.h"
 
 #include "U_IntegracaoMonitoramentoViagens_Interno.h"
+#include "U_IntegracaoMonitoramentoViagens_SQL.h"
 #include "db/DBDatabase.h"
 #include "db/Field.h"
 #include "framework/C_Consultas.h"
@@ -367,24 +369,57 @@ bool Form::AtualizarAjudante(double AIdAPI, const std::string& ARecurso) {
 
 namespace {
 
-// An object whose members are all new, appended in their order without looking each name up.
-class Objeto {
+// The trip document written as it is read, members in their order, two blanks a level, as the
+// JSON library's indented dump lays a tree out; the texts are escaped by the library itself.
+class Escritor {
  public:
-  explicit Objeto(size_t membros) { m_.reserve(membros); }
-  Objeto& operator()(const char* nome, TJSONObject valor) {
-    m_.TJSONObject::object_t::Container::emplace_back(nome, std::move(valor));
+  explicit Escritor(std::string& saida)
+      : saida_(saida),
+        serializador_(nlohmann::detail::output_adapter<char>(saida), ' ', TJSONObject::error_handler_t::replace) {}
+  Escritor& Objeto(const char* nome = nullptr) { return Abre(nome, '{'); }
+  Escritor& Lista(const char* nome = nullptr) { return Abre(nome, '['); }
+  Escritor& Fecha() {
+    const Nivel n = niveis_.back();
+    niveis_.pop_back();
+    if (n.membros > 0) {
+      saida_ += '\n';
+      saida_.append(2 * niveis_.size(), ' ');
+    }
+    saida_ += n.fecho;
     return *this;
   }
-  Objeto& operator()(const char* nome, TField* f) { return (*this)(nome, TJSONObject(f->AsString())); }
-  TJSONObject Fim() { return std::move(o_); }
+  Escritor& Texto(const char* nome, std::string valor) {
+    Membro(nome);
+    folha_.get_ref<std::string&>() = std::move(valor);
+    serializador_.dump(folha_, false, false, 0);
+    return *this;
+  }
+  Escritor& Texto(const char* nome, TField* f) { return Texto(nome, f->AsString()); }
 
  private:
-  TJSONObject o_ = TJSONObject::object();
-  TJSONObject::object_t& m_ = o_.get_ref<TJSONObject::object_t&>();
+  struct Nivel {
+    char fecho;
+    size_t membros;
+  };
+  // The separator and indentation of the next member, and its name.
+  void Membro(const char* nome) {
+    if (!niveis_.empty()) {
+      saida_ += niveis_.back().membros++ ? ",\n" : "\n";
+      saida_.append(2 * niveis_.size(), ' ');
+    }
+    if (nome) saida_.append("\"").append(nome).append("\": ");
+  }
+  Escritor& Abre(const char* nome, char abertura) {
+    Membro(nome);
+    saida_ += abertura;
+    niveis_.push_back({abertura == '{' ? '}' : ']', 0});
+    return *this;
+  }
+  std::string& saida_;
+  nlohmann::detail::serializer<TJSONObject> serializador_;
+  TJSONObject folha_ = std::string();
+  std::vector<Nivel> niveis_;
 };
-
-// A field's text with a point for its decimal separator.
-TJSONObject ComPonto(TField* f) { return Ponto(f->AsString()); }
 
 // The columns of a delivery place, looked up once for all its rows.
 struct Lugar {
@@ -396,17 +431,34 @@ struct Lugar {
   // a delivery: the city by its code
   explicit Lugar(TQuery* q) : Lugar(q, "CODIGO_MUNICIPIO_IBGE", "ESTADO", "LATITUDE", "LONGITUDE") {}
 
-  // The eleven members of a place (and room for its CT-e); coordinates are numbers to the
-  // provider: a point whatever the workstation's separator.
-  TJSONObject Json() const {
-    return Objeto(12)("vloc_descricao", nome)("logradouro", endereco)("complemento", "")("cep", cep)("numero", numero)(
-               "bairro", bairro)("cida_descricao_ibge", cidade)("sigla_estado", estado)("pais", "")(
-               "refe_latitude", ComPonto(latitude))("refe_longitude", ComPonto(longitude))
-        .Fim();
+  // The eleven members of a place, its object left open for its CT-e; coordinates are numbers to
+  // the provider: a point whatever the workstation's separator.
+  void Escreve(Escritor& e, const char* nomeObjeto = nullptr) const {
+    e.Objeto(nomeObjeto)
+        .Texto("vloc_descricao", nome)
+        .Texto("logradouro", endereco)
+        .Texto("complemento", "")
+        .Texto("cep", cep)
+        .Texto("numero", numero)
+        .Texto("bairro", bairro)
+        .Texto("cida_descricao_ibge", cidade)
+        .Texto("sigla_estado", estado)
+        .Texto("pais", "")
+        .Texto("refe_latitude", Ponto(latitude->AsString()))
+        .Texto("refe_longitude", Ponto(longitude->AsString()));
   }
 };
 
 }  // namespace
+
+std::set<double> Form::ClientesComConhecimento() {
+  auto q = framework::ConsultaAvulsa(kClientesConhecimentosTrafegus);
+  q->ParamByName("sequencial_romaneio")->SetAsFloat(vSequencialRomaneio);
+  q->ParamByName("codigo_empresa")->SetAsInteger(vCodigoEmpresa);
+  std::set<double> clientes;
+  for (q->Open(); !q->Eof(); q->Next()) clientes.insert(q->FieldByName("CODIGO_CLIENTE")->AsFloat());
+  return clientes;
+}
 
 std::string Form::DocumentoViagemTrafegus() {
   // the document's reads share one snapshot of the data
@@ -415,69 +467,74 @@ std::string Form::DocumentoViagemTrafegus() {
                     Q_ClienteUltimaEntregaTrafegus})
     AbreConsulta(q);
   if (!Q_Romaneio->Active()) AbreConsulta(Q_Romaneio);
-  // the CT-e of one customer or of the last delivery, with the invoices each covers
-  auto conhecimentos = [this](TQuery* ctes) {
-    TJSONObject lista = TJSONObject::array();
+  std::string documento;
+  Escritor e(documento);
+  // the CT-e of one customer (all of them) or of the last delivery (the first), with the
+  // invoices each covers
+  auto conhecimentos = [&](TQuery* ctes, bool todos) {
     TField *numero = ctes->FieldByName("NUMERO_DOCUMENTO"), *valor = ctes->FieldByName("VALOR_PRESTACAO_SERVICO_TOTAL"),
            *id = ctes->FieldByName("ID_CTE");
+    e.Lista("conhecimentos");
     for (ctes->First(); !ctes->Eof(); ctes->Next()) {
+      e.Objeto().Texto("vlco_numero", numero).Texto("vlco_valor", Ponto(valor->AsString())).Lista("notas_fiscais");
       AbreConsulta(Q_NFeConhecimentosTrafegus, {{"ID_CTE", id->Value()}});
       TQuery* n = Q_NFeConhecimentosTrafegus;
       TField *nota = n->FieldByName("vnfi_numero"), *pedido = n->FieldByName("vnfi_pedido"),
              *valorNota = n->FieldByName("vnfi_valor");
-      TJSONObject notas = TJSONObject::array();
       for (; !n->Eof(); n->Next())
-        notas.push_back(Objeto(3)("vnfi_numero", nota)("vnfi_pedido", pedido)("vnfi_valor", ComPonto(valorNota)).Fim());
-      lista.push_back(
-          Objeto(3)("vlco_numero", numero)("vlco_valor", ComPonto(valor))("notas_fiscais", std::move(notas)).Fim());
+        e.Objeto()
+            .Texto("vnfi_numero", nota)
+            .Texto("vnfi_pedido", pedido)
+            .Texto("vnfi_valor", Ponto(valorNota->AsString()))
+            .Fecha();
+      e.Fecha().Fecha();
+      if (!todos) break;
     }
-    return lista;
+    e.Fecha();
   };
-  TJSONObject viagens = TJSONObject::array();
+  e.Objeto().Lista("viagem");
   for (TQuery* v = Q_InserirViagemTrafegus; !v->Eof(); v->Next()) {
-    TJSONObject viagem;
-    viagem["viag_codigo_externo"] = Campo(v, "viag_codigo_externo");
-    viagem["viag_ttra_codigo"] = Campo(v, "viag_ttra_codigo");
-    viagem["viag_pgpg_codigo"] = Campo(v, "viag_pgpg_codigo");
-    viagem["documento_transportador"] = Campo(v, "DOCUMENTO_TRANSPORTADOR");
-    viagem["viag_valor_carga"] = Valor(v->FieldByName("viag_valor_carga"));
-    viagem["veiculos"] = TJSONObject::array();
+    e.Objeto()
+        .Texto("viag_codigo_externo", Campo(v, "viag_codigo_externo"))
+        .Texto("viag_ttra_codigo", Campo(v, "viag_ttra_codigo"))
+        .Texto("viag_pgpg_codigo", Campo(v, "viag_pgpg_codigo"))
+        .Texto("documento_transportador", Campo(v, "DOCUMENTO_TRANSPORTADOR"))
+        .Texto("viag_valor_carga", Valor(v->FieldByName("viag_valor_carga")))
+        .Lista("veiculos");
     for (Q_VeiculoTrafegus->First(); !Q_VeiculoTrafegus->Eof(); Q_VeiculoTrafegus->Next())
-      viagem["veiculos"].push_back(TJSONObject{{"placa", Campo(Q_VeiculoTrafegus, "placa")}});
-    viagem["motoristas"] = TJSONObject::array();
+      e.Objeto().Texto("placa", Campo(Q_VeiculoTrafegus, "placa")).Fecha();
+    e.Fecha().Lista("motoristas");
     for (Q_MotoristaTrafegus->First(); !Q_MotoristaTrafegus->Eof(); Q_MotoristaTrafegus->Next())
-      viagem["motoristas"].push_back(TJSONObject{{"cpf_moto", Campo(Q_MotoristaTrafegus, "cpf_moto")}});
+      e.Objeto().Texto("cpf_moto", Campo(Q_MotoristaTrafegus, "cpf_moto")).Fecha();
     const TDateTime agora = Now();
-    viagem["viag_previsao_inicio"] = DataTrafegus(IncSecond(agora, 600));
-    viagem["viag_previsao_fim"] = DataTrafegus(IncHour(agora, 24));
-    viagem["coordenadas"] = Campo(Q_Romaneio, "polyline_roteirizador");
+    e.Fecha()
+        .Texto("viag_previsao_inicio", DataTrafegus(IncSecond(agora, 600)))
+        .Texto("viag_previsao_fim", DataTrafegus(IncHour(agora, 24)))
+        .Texto("coordenadas", Campo(Q_Romaneio, "polyline_roteirizador"));
     // the company's place: its city by name
-    viagem["origem"] = Lugar(Q_OrigemEmpresaTrafegus, "CIDADE", "UF", "refe_latitude", "refe_longitude").Json();
-    TJSONObject locais = TJSONObject::array();
+    Lugar(Q_OrigemEmpresaTrafegus, "CIDADE", "UF", "refe_latitude", "refe_longitude").Escreve(e, "origem");
+    e.Fecha().Lista("locais");
+    const std::set<double> comConhecimento = ClientesComConhecimento();
     AbreConsulta(Q_LocalEntregaTrafegus);
     const Lugar entrega(Q_LocalEntregaTrafegus);
     TField* cliente = Q_LocalEntregaTrafegus->FieldByName("CODIGO_CLIENTE");
     for (TQuery* l = Q_LocalEntregaTrafegus; !l->Eof(); l->Next()) {
-      TJSONObject local = entrega.Json();
-      AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", cliente->Value()}});
-      if (!Q_ConhecimentosTrafegus->IsEmpty()) local["conhecimentos"] = conhecimentos(Q_ConhecimentosTrafegus);
-      locais.push_back(std::move(local));
+      entrega.Escreve(e);
+      if (!cliente->IsNull() && comConhecimento.count(cliente->AsFloat())) {
+        AbreConsulta(Q_ConhecimentosTrafegus, {{"CODIGO_CLIENTE", cliente->Value()}});
+        if (!Q_ConhecimentosTrafegus->IsEmpty()) conhecimentos(Q_ConhecimentosTrafegus, true);
+      }
+      e.Fecha();
     }
-    viagem["locais"] = std::move(locais);
+    e.Fecha();
     Q_ClienteUltimaEntregaTrafegus->First();
-    TJSONObject destino = Lugar(Q_ClienteUltimaEntregaTrafegus).Json();
+    Lugar(Q_ClienteUltimaEntregaTrafegus).Escreve(e, "destino");
     AbreConsulta(Q_ConhecimentoUltimaEntregaTrafegus);
-    if (!Q_ConhecimentoUltimaEntregaTrafegus->IsEmpty()) {
-      // the first CT-e only
-      TJSONObject todos = conhecimentos(Q_ConhecimentoUltimaEntregaTrafegus);
-      destino["conhecimentos"] = TJSONObject::array({todos[0]});
-    }
-    viagem["destino"] = std::move(destino);
-    viagens.push_back(std::move(viagem));
+    if (!Q_ConhecimentoUltimaEntregaTrafegus->IsEmpty()) conhecimentos(Q_ConhecimentoUltimaEntregaTrafegus, false);
+    e.Fecha().Fecha();
   }
-  TJSONObject documento;
-  documento["viagem"] = std::move(viagens);
-  return documento.dump(2, ' ', false, TJSONObject::error_handler_t::replace);
+  e.Fecha().Fecha();
+  return documento;
 }
 
 bool Form::InserirViagem(double AIdAPI, const std::string& ARecurso) {

@@ -806,8 +806,9 @@ void TrimSides(sqlite3_context* ctx, int n, Args v, bool left, bool right) {
   std::string heldText, heldSet;
   const std::string_view text = TextOf(ctx, v[0], heldText);
   const std::string_view setText = n > 1 ? TextOf(ctx, v[1], heldSet) : std::string_view(" ");
-  if (text::IsAscii(text) && text::IsAscii(setText)) {
-    // a byte a character
+  if (text::IsAscii(setText) && text::ValidUtf8(text)) {
+    // a byte at a time: in well-formed UTF-8 a byte below 0x80 is a character of its own, and no
+    // other character holds one
     size_t b = 0, e = text.size();
     if (left)
       while (b < e && setText.find(text[b]) != std::string_view::npos) ++b;

@@ -324,7 +324,11 @@ TEST_F(MonitoramentoViagensTest, TrafegusTripGoesOutWithItsPartiesIsMadeEffectiv
 
 TEST_F(MonitoramentoViagensTest, TheTrafegusTripDocumentCarriesTheLoadAsWorkedOutByHand) {
   Inicia(99, 9901);
-  const TJSONObject doc = TJSONObject::parse(tela->DocumentoViagemTrafegus());
+  const std::string texto = tela->DocumentoViagemTrafegus();
+  const TJSONObject doc = TJSONObject::parse(texto);
+  // laid out two blanks a level, each member on a line of its own
+  EXPECT_EQ(texto, doc.dump(2));
+  EXPECT_EQ(texto.substr(0, 49), "{\n  \"viagem\": [\n    {\n      \"viag_codigo_externo\"");
   const TJSONObject& v = doc.at("viagem").at(0);
   // 1234.56 + 765.44; one invoice to SC: an interstate trip
   EXPECT_EQ(v.at("viag_valor_carga"), "2000.00");

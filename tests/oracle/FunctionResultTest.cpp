@@ -162,6 +162,10 @@ const QueryCase kTexts[] = {
     {"SELECT NVL2(T, T || '!', 'vazio') FROM NORVA.T_FUNC_R WHERE ID = 2", "ação!"},
     {"SELECT NVL2(T, T || '!', 'vazio') FROM NORVA.T_FUNC_R WHERE ID = 3", "vazio"},
     {"SELECT GREATEST(T, 'b') FROM NORVA.T_FUNC_R WHERE ID = 2", "b"},
+    // an ASCII set trims accented texts by their bytes: what is inside and at the ends stays whole
+    {"SELECT '|' || TRIM('  São João  ') || '|' || LTRIM('  ção ') || '|' || RTRIM(' ção  ') || '|' FROM DUAL",
+     "|São João|ção | ção|"},
+    {"SELECT TRIM(BOTH 'x' FROM 'xxÇxãxx') || '|' || TRIM('ÇÃO') || '|' || RTRIM('ação', 'oa') FROM DUAL", "Çxã|ÇÃO|açã"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, FunctionResultTest, ::testing::ValuesIn(kTexts));
 
