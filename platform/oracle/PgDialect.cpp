@@ -466,7 +466,8 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
 // ---- statements ----
 class Writer {
  public:
-  Writer(const std::vector<Token>& t, const std::string& user) : t_(t), user_(user) {}
+  Writer(const std::vector<Token>& t, const std::string& user, const ColumnKinds* columns = nullptr)
+      : t_(t), user_(user), columns_(columns) {}
 
   Statement Run() {
     Statement st;
@@ -482,6 +483,7 @@ class Writer {
     CloseLimits(-1);
     st.sql = Joined();
     st.parameters = parameters_;
+    st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
     st.writes = st.writes || writes_;
     return st;
@@ -660,6 +662,7 @@ class Writer {
     }
     if (call.arguments.size() < r->minArgs || call.arguments.size() > r->maxArgs) return false;
     call.parameter = "ORA$CALL" + std::to_string(calls_.size() + 1);
+    callStarts_[i] = call.parameter;
     out_.push_back("$" + std::to_string(Parameter(call.parameter)));
     calls_.push_back(std::move(call));
     i = last;
@@ -818,6 +821,8 @@ class Writer {
 
   const std::vector<Token>& t_;
   const std::string& user_;
+  const ColumnKinds* columns_;
+  std::map<size_t, std::string> callStarts_;  // precomputed routine calls by their first token
   std::vector<std::string> out_;
   std::vector<std::string> parameters_;
   std::vector<std::pair<int, std::string>> limits_;
@@ -1281,7 +1286,7 @@ std::string TemporaryTableOf(const std::string& qualified) {
   return {};
 }
 
-Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
+Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
   int depth = 0, signs = 0;  // refused before the server's parser runs out of its stack
@@ -1294,17 +1299,18 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   }
   if (tokens[0].Is("UPDATE")) {
     const std::vector<Token> t = UnqualifiedSetTargets(tokens);
-    if (t.size() != tokens.size()) return Translate(t, user);
+    if (t.size() != tokens.size()) return Translate(t, user, columns);
   }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
              unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls) return Writer(tokens, user).Run();
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls)
+    return Writer(tokens, user, columns).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t));
-  return Writer(t, user).Run();
+  return Writer(t, user, columns).Run();
 }
 
 Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user) { return DdlWriter(tokens, user).Run(); }
