@@ -62,6 +62,10 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
 std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, const std::vector<std::string>& parameters,
                                           const std::map<size_t, std::string>& calls, const ColumnKinds* columns);
 
+// The kind of a select item [b, e) (its alias left aside): of its literal, of the function that
+// makes it, or of the first branch of its NVL, DECODE or CASE that has one.
+ParameterType::Kind ExpressionKind(const std::vector<Token>& tokens, size_t b, size_t e);
+
 // DDL: the statements the server runs for it, in order. A global temporary table gives none
 // here: its CREATE TEMP TABLE is returned in `temporaryTable` (name in `temporaryName`), to be
 // run by every session that opens.

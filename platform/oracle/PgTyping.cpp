@@ -277,6 +277,20 @@ class Typing {
 
 }  // namespace
 
+ParameterType::Kind ExpressionKind(const std::vector<Token>& t, size_t b, size_t e) {
+  auto name = [&](size_t k) { return t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName; };
+  if (e >= b + 2 && name(e - 1) && !t[e - 1].Is("END") && !(t[e - 2].kind == TokenKind::Symbol && !t[e - 2].IsSymbol(")")) &&
+      !t[e - 2].IsSymbol(".")) {  // the alias
+    --e;
+    if (e >= b + 2 && t[e - 1].Is("AS")) --e;
+  }
+  std::vector<Span> results;
+  Results(t, {b, e}, results);
+  for (Span s : results)
+    if (const Kind k = KindOf(t, s); k != Kind::None) return k;
+  return Kind::None;
+}
+
 std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, const std::vector<std::string>& parameters,
                                           const std::map<size_t, std::string>& calls, const ColumnKinds* columns) {
   const auto types = Typing(tokens, calls, columns).Run();

@@ -45,7 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"SELECT NVL(V, :B) + 1 FROM NORVA.T_TIPO_BIND WHERE ID = 2", {{"B", Value::FromText("1,5")}}, "2.5"},
         TypeCase{"SELECT NVL(NOME, 1) FROM NORVA.T_TIPO_BIND WHERE ID = 2", {}, "1"},
         TypeCase{"SELECT NVL(NOME, 1) FROM NORVA.T_TIPO_BIND WHERE ID = 1", {}, "um"},
-        TypeCase{"SELECT NVL(V, '3') + 1 FROM NORVA.T_TIPO_BIND WHERE ID = 2", {}, "4"}));
+        TypeCase{"SELECT NVL(V, '3') + 1 FROM NORVA.T_TIPO_BIND WHERE ID = 2", {}, "4"},
+        // a UNION column the first branches give as NULL: the type of its first value that tells one
+        TypeCase{"SELECT MAX(X) FROM (SELECT NULL X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL "
+                 "SELECT B.V FROM NORVA.T_TIPO_BIND B)",
+                 {}, "2.5"},
+        TypeCase{"SELECT MAX(X) FROM (SELECT NULL X FROM DUAL UNION ALL SELECT NULL FROM DUAL UNION ALL "
+                 "SELECT CASE WHEN ID = 1 THEN 1 END FROM NORVA.T_TIPO_BIND)",
+                 {}, "1"},
+        TypeCase{"SELECT SUM(N) FROM (SELECT DECODE(ID, 1, 'a') T, NULL N FROM NORVA.T_TIPO_BIND UNION ALL "
+                 "SELECT 'b', NULL FROM DUAL UNION ALL SELECT 'c', V FROM NORVA.T_TIPO_BIND)",
+                 {}, "2.5"}));
 
 // What a statement stores: the column's type decides the bind's, as Oracle converts into it.
 TEST(BindTypeStore, ABindStoredIntoAColumnTakesItsType) {
