@@ -381,7 +381,11 @@ class RownumBlocks {
       out.push_back(Symbol(")"));
       out.push_back(Word("AND"));
     }
-    out.push_back(Symbol("norva_pg.rownum_keep(" + block + ","));
+    // its parentheses as tokens of their own, which the writer counts as those of the statement
+    out.push_back(Word("norva_pg.rownum_keep"));
+    out.push_back(Symbol("("));
+    out.push_back(Token{TokenKind::Number, block, block, 0});
+    out.push_back(Symbol(","));
     Count(limits, out);
     out.push_back(Symbol(")"));
     std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(s));
