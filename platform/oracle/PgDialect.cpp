@@ -381,7 +381,11 @@ class RownumBlocks {
       out.push_back(Symbol(")"));
       out.push_back(Word("AND"));
     }
-    out.push_back(Symbol("norva_pg.rownum_keep(" + block + ","));
+    // its parentheses as tokens of their own, which the writer counts as those of the statement
+    out.push_back(Word("norva_pg.rownum_keep"));
+    out.push_back(Symbol("("));
+    out.push_back(Token{TokenKind::Number, block, block, 0});
+    out.push_back(Symbol(","));
     Count(limits, out);
     out.push_back(Symbol(")"));
     std::vector<Token> rebuilt(t_.begin(), t_.begin() + static_cast<long>(s));
@@ -397,10 +401,67 @@ class RownumBlocks {
 };
 
 // ---- NULL in the branches of a UNION ----
+// The server type of a select item [b, e) of the block [s, e) that is a table's column (`X.COL`,
+// `COL`, with or without an alias), "?" when it is none or its table is not known.
+std::string TableColumnType(const std::vector<Token>& t, size_t b, size_t e, size_t s, size_t blockEnd,
+                            const ColumnKinds* columns) {
+  if (!columns) return "?";
+  auto word = [&](size_t k) { return k < e && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName); };
+  std::string qualifier, column;
+  size_t end = b;
+  if (word(b) && b + 2 < e && t[b + 1].IsSymbol(".") && word(b + 2)) qualifier = t[b].upper, column = t[b + 2].upper, end = b + 3;
+  else if (word(b) && !(b + 1 < e && (t[b + 1].IsSymbol("(") || t[b + 1].IsSymbol(".")))) column = t[b].upper, end = b + 1;
+  else return "?";
+  if (end < e && t[end].Is("AS")) ++end;
+  if (end < e && word(end)) ++end;
+  if (end != e) return "?";
+  auto froms = AtTop(t, s + 1, blockEnd, [&](const Token& x, size_t k) { return x.Is("FROM") && !t[k - 1].Is("DISTINCT"); });
+  if (froms.empty()) return "?";
+  size_t fromEnd = blockEnd;
+  for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "CONNECT", "START"}) {
+    auto at = AtTop(t, froms.front() + 1, blockEnd, [&](const Token& x, size_t) { return x.Is(w); });
+    if (!at.empty()) fromEnd = std::min(fromEnd, at.front());
+  }
+  auto commas = AtTop(t, froms.front() + 1, fromEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
+  commas.push_back(fromEnd);
+  for (size_t k = froms.front() + 1, c = 0; c < commas.size(); k = commas[c++] + 1) {
+    // schema . table [alias]
+    if (!(k < commas[c] && (t[k].kind == TokenKind::Word))) continue;
+    std::string table = t[k].upper;
+    size_t n = k + 1;
+    if (n + 1 < commas[c] && t[n].IsSymbol(".") && t[n + 1].kind == TokenKind::Word) table += "." + t[n + 1].upper, n += 2;
+    const std::string alias = n < commas[c] && t[n].kind == TokenKind::Word ? t[n].upper : table.substr(table.rfind('.') + 1);
+    if (!qualifier.empty() && qualifier != alias) continue;
+    for (const auto& [name, kind] : columns->Columns(table)) {
+      if (name != column) continue;
+      if (kind == ParameterType::Kind::Number) return "numeric";
+      if (kind == ParameterType::Kind::Text) return "text";
+      if (kind == ParameterType::Kind::Date) return "oracle.date";
+      return "?";
+    }
+  }
+  return "?";
+}
+
+// The server type of a select item that is neither a bare NULL nor a literal: its table column's,
+// or its expression's; "?" when neither tells.
+std::string ItemType(const std::vector<Token>& t, size_t b, size_t e, std::pair<size_t, size_t> block,
+                     const ColumnKinds* columns) {
+  const std::string type = TableColumnType(t, b, e, block.first, block.second, columns);
+  if (type != "?") return type;
+  switch (ExpressionKind(t, b, e)) {
+    case ParameterType::Kind::Number: return "numeric";
+    case ParameterType::Kind::Text: return "text";
+    case ParameterType::Kind::Date: return "oracle.date";
+    default: return "?";
+  }
+}
+
 // The server types a column that its first branches give as NULL as text, and then refuses a
 // later number or date there; Oracle takes the type of the first branch that gives a value. A bare
-// NULL is given the type of the column's first literal (a number, a text, a date).
-std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
+// NULL is given the type of the column's first literal (a number, a text, a date) or of its first
+// table column.
+std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* columns) {
   struct Item {
     size_t begin, end;
   };
@@ -409,10 +470,11 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
   for (size_t s = 0; s < t.size(); ++s) {
     if (!t[s].Is("SELECT") || seen.count(s)) continue;
     std::vector<std::vector<Item>> branches;
+    std::vector<std::pair<size_t, size_t>> blocks;
     for (size_t b = s; b < t.size() && t[b].Is("SELECT");) {
       seen.insert(b);
       const size_t e = SelectBlockEnd(t, b);
-      auto froms = AtTop(t, b + 1, e, [](const Token& x, size_t) { return x.Is("FROM"); });
+      auto froms = AtTop(t, b + 1, e, [&](const Token& x, size_t k) { return x.Is("FROM") && !t[k - 1].Is("DISTINCT"); });
       size_t first = b + 1;
       if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
       const size_t listEnd = froms.empty() ? e : froms.front();
@@ -421,6 +483,7 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
       std::vector<Item> items;
       for (size_t c : commas) items.push_back({first, c}), first = c + 1;
       branches.push_back(std::move(items));
+      blocks.emplace_back(b, e);
       if (e >= t.size() || !(t[e].Is("UNION") || t[e].Is("MINUS") || t[e].Is("INTERSECT") || t[e].Is("EXCEPT"))) break;
       b = e + 1 < t.size() && t[e + 1].Is("ALL") ? e + 2 : e + 1;
     }
@@ -447,7 +510,7 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
         if (x.kind == TokenKind::Number || (x.IsSymbol("-") && y.kind == TokenKind::Number)) type = "numeric";
         else if (x.kind == TokenKind::String && !x.StringValue().empty()) type = "text";
         else if (x.Is("SYSDATE") || x.Is("TO_DATE") || x.Is("TRUNC")) type = "oracle.date";
-        else type = "?";
+        else type = ItemType(t, it.begin, it.end, blocks[static_cast<size_t>(&items - branches.data())], columns);
       }
       if (!nulls || type.empty() || type == "?") continue;
       for (const auto& items : branches)
@@ -466,7 +529,8 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t) {
 // ---- statements ----
 class Writer {
  public:
-  Writer(const std::vector<Token>& t, const std::string& user) : t_(t), user_(user) {}
+  Writer(const std::vector<Token>& t, const std::string& user, const ColumnKinds* columns = nullptr)
+      : t_(t), user_(user), columns_(columns) {}
 
   Statement Run() {
     Statement st;
@@ -482,6 +546,7 @@ class Writer {
     CloseLimits(-1);
     st.sql = Joined();
     st.parameters = parameters_;
+    st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
     st.writes = st.writes || writes_;
     return st;
@@ -660,6 +725,7 @@ class Writer {
     }
     if (call.arguments.size() < r->minArgs || call.arguments.size() > r->maxArgs) return false;
     call.parameter = "ORA$CALL" + std::to_string(calls_.size() + 1);
+    callStarts_[i] = call.parameter;
     out_.push_back("$" + std::to_string(Parameter(call.parameter)));
     calls_.push_back(std::move(call));
     i = last;
@@ -818,6 +884,8 @@ class Writer {
 
   const std::vector<Token>& t_;
   const std::string& user_;
+  const ColumnKinds* columns_;
+  std::map<size_t, std::string> callStarts_;  // precomputed routine calls by their first token
   std::vector<std::string> out_;
   std::vector<std::string> parameters_;
   std::vector<std::pair<int, std::string>> limits_;
@@ -1281,7 +1349,7 @@ std::string TemporaryTableOf(const std::string& qualified) {
   return {};
 }
 
-Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
+Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
   int depth = 0, signs = 0;  // refused before the server's parser runs out of its stack
@@ -1294,17 +1362,18 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user) {
   }
   if (tokens[0].Is("UPDATE")) {
     const std::vector<Token> t = UnqualifiedSetTargets(tokens);
-    if (t.size() != tokens.size()) return Translate(t, user);
+    if (t.size() != tokens.size()) return Translate(t, user, columns);
   }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
              unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls) return Writer(tokens, user).Run();
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls)
+    return Writer(tokens, user, columns).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
-  if (unionNulls) t = TypedUnionNulls(std::move(t));
-  return Writer(t, user).Run();
+  if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
+  return Writer(t, user, columns).Run();
 }
 
 Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user) { return DdlWriter(tokens, user).Run(); }

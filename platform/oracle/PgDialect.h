@@ -2,6 +2,7 @@
 // The dialect layer's PostgreSQL target: one Oracle statement rewritten for a PostgreSQL 15 server
 // with orafce. What the server gives itself (schemas, sequences, NUMERIC, DUAL, NVL, DECODE,
 // TO_CHAR ...) is left to it; the rest is rewritten here, on tokens, never inside literals.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,43 @@ struct RoutineCallSite {
   std::vector<RoutineArgument> arguments;
 };
 
+// The type a parameter takes where the server cannot tell it from the statement (a NULL, a text).
+// `Column`: the column the bind is stored into, whose type its value converts to as on Oracle;
+// `Other`: the other branches of its NVL, DECODE, CASE or comparison, which a NULL takes.
+struct ParameterType {
+  enum class Kind { None, Number, Date, Text } kind = Kind::None;
+  bool column = false;
+};
+
 struct Statement {
   std::string sql;
   std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, or kSysdateParameter
+  std::vector<ParameterType> parameterTypes;  // by $n - 1
   std::vector<RoutineCallSite> calls;
   bool query = false;
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
 };
 
-// SELECT, WITH, INSERT, UPDATE, DELETE, MERGE. `user` stands for a bare USER.
-Statement Translate(const std::vector<Token>& tokens, const std::string& user);
+// The columns of a table on the server, in their order, with the kind of each (the session asks
+// the server's catalog). `table` is the Oracle name, qualified or not; none when unknown.
+class ColumnKinds {
+ public:
+  virtual ~ColumnKinds() = default;
+  virtual std::vector<std::pair<std::string, ParameterType::Kind>> Columns(const std::string& table) const = 0;
+};
+
+// SELECT, WITH, INSERT, UPDATE, DELETE, MERGE. `user` stands for a bare USER; `columns` gives the
+// types of the columns a bind is stored into.
+Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns = nullptr);
+
+// The types of a statement's parameters (PgTyping.cpp): `tokens` as the statement is written,
+// `calls` the precomputed routine calls by the index of their first token.
+std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, const std::vector<std::string>& parameters,
+                                          const std::map<size_t, std::string>& calls, const ColumnKinds* columns);
+
+// The kind of a select item [b, e) (its alias left aside): of its literal, of the function that
+// makes it, or of the first branch of its NVL, DECODE or CASE that has one.
+ParameterType::Kind ExpressionKind(const std::vector<Token>& tokens, size_t b, size_t e);
 
 // DDL: the statements the server runs for it, in order. A global temporary table gives none
 // here: its CREATE TEMP TABLE is returned in `temporaryTable` (name in `temporaryName`), to be

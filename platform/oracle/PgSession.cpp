@@ -5,6 +5,7 @@
 
 #include "PgLibrary.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +109,11 @@ Value NumberValue(const char* s) {
     while (t.back() == '0') t.pop_back();
     if (t.back() == '.') t.pop_back();
   }
-  if (t.find('.') == std::string::npos && t.size() <= 18) return Value::FromInteger(std::strtoll(t.c_str(), nullptr, 10));
+  if (t.find('.') == std::string::npos && t.size() <= 20) {  // a whole number within int64 is an integer
+    errno = 0;
+    const long long whole = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno != ERANGE) return Value::FromInteger(whole);
+  }
   return Value::FromDecimal(t);
 }
 
@@ -304,6 +309,7 @@ void PgSession::ClearCache() {
   bool prepared = false;
   for (const auto& [text, t] : cache_) prepared = prepared || !t.prepared.empty();
   cache_.clear();
+  columnKinds_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -525,10 +531,37 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
     RunDdl(tokens);
     return nullptr;
   }
-  Translated t{pg::Translate(tokens, user_), {}, true, {}};
+  Translated t{pg::Translate(tokens, user_, this), {}, true, {}};
   if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
   auto [it, added] = cache_.emplace(key, std::move(t));
   return Run(it->second, binds);
+}
+
+std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
+  using Kind = pg::ParameterType::Kind;
+  if (auto it = columnKinds_.find(table); it != columnKinds_.end()) return it->second;
+  std::string name = pg::TemporaryTableOf(table);
+  if (name.empty()) {
+    for (char c : table)
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.')) return {};
+    for (char c : table) name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const char* values[] = {name.c_str()};
+  PGresult* r = Pq().PQexecParams(
+      conn_,
+      "SELECT upper(a.attname), b.typcategory FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+      "JOIN pg_catalog.pg_type b ON b.oid = CASE WHEN t.typbasetype <> 0 THEN t.typbasetype ELSE t.oid END "
+      "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+      1, nullptr, values, nullptr, nullptr, 0);
+  std::vector<std::pair<std::string, Kind>> columns;
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK)
+    for (int i = 0; i < Pq().PQntuples(r); ++i) {
+      const char category = *Pq().PQgetvalue(r, i, 1);
+      columns.emplace_back(Pq().PQgetvalue(r, i, 0), category == 'N' ? Kind::Number : category == 'D' ? Kind::Date
+                                                                        : category == 'S' ? Kind::Text : Kind::None);
+    }
+  Pq().PQclear(r);
+  return columnKinds_[table] = columns;
 }
 
 std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
@@ -539,7 +572,7 @@ std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std:
     std::vector<Token> t = tokens;
     while (!t.empty() && (t.back().IsSymbol(";") || t.back().IsSymbol("/"))) t.pop_back();
     if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
-    it = cache_.emplace(key, Translated{pg::Translate(t, user_), {}, true, {}}).first;
+    it = cache_.emplace(key, Translated{pg::Translate(t, user_, this), {}, true, {}}).first;
   }
   return Run(it->second, binds);
 }
@@ -586,6 +619,36 @@ PGresult* PgSession::Send(Translated& t, const std::vector<Oid>& types, const st
     it->second = name;
   }
   return Pq().PQexecPrepared(conn_, it->second.c_str(), n, values.data(), lengths.data(), formats.data(), 0);
+}
+
+// A value whose type the statement leaves to the server takes the type the translation gave its
+// parameter: a NULL any, a text the type of the column it is stored into, converted as Oracle
+// converts it (the session's decimal character and date format).
+// Whether it goes as a NULL (an empty text is one).
+bool PgSession::Typed(const pg::ParameterType& type, const Value& v, std::string& text, Oid& oid) const {
+  using Kind = pg::ParameterType::Kind;
+  const bool null = v.IsNull() || (v.type == ValueType::Text && v.text.empty());
+  if (type.column && type.kind == Kind::Date && (v.type == ValueType::Number || v.type == ValueType::Integer)) {
+    // a TDateTime given as its number of days, as the embedded file stores it
+    text = DateText(v.type == ValueType::Integer ? static_cast<double>(v.integer) : v.number);
+    oid = kTimestamp;
+    return false;
+  }
+  if (type.kind == Kind::None || (v.type != ValueType::Null && v.type != ValueType::Text)) return v.IsNull();
+  if (null) {
+    oid = type.kind == Kind::Number ? kNumeric : type.kind == Kind::Date ? kTimestamp : kText;
+    return true;
+  }
+  if (type.kind == Kind::Text) {
+    oid = kText;
+  } else if (type.column && type.kind == Kind::Number) {
+    text = TextToNumber(v.text, nls_).ToString();
+    oid = kNumeric;
+  } else if (type.column && type.kind == Kind::Date) {
+    text = DateText(TextToDate(v.text, nls_));
+    oid = kTimestamp;
+  }
+  return false;
 }
 
 std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) {
@@ -662,7 +725,8 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
         lengths[k] = static_cast<int>(v.text.size());
         break;
     }
-    if (!v.IsNull()) values[k] = texts[k].c_str();
+    const bool null = k < st.parameterTypes.size() ? Typed(st.parameterTypes[k], v, texts[k], types[k]) : v.IsNull();
+    if (!null) values[k] = texts[k].c_str();
     if (k < t.types.size() && types[k] == 0) types[k] = t.types[k];
   }
   const bool savepoint = explicitTransaction_ || blockDepth_ > 0;

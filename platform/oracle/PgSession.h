@@ -15,7 +15,7 @@
 
 namespace oracle {
 
-class PgSession final : public Session, public BlockHost {
+class PgSession final : public Session, public BlockHost, public pg::ColumnKinds {
  public:
   PgSession(const std::string& uri, const OpenOptions& options);
   ~PgSession() override;
@@ -48,6 +48,9 @@ class PgSession final : public Session, public BlockHost {
   bool HasLink(const std::string&) const override { return false; }
   std::map<std::string, Value>& PackageState(const std::string&) override { return packageState_; }
 
+  // ColumnKinds: from the server's catalog, kept until the cache of statements is emptied
+  std::vector<std::pair<std::string, pg::ParameterType::Kind>> Columns(const std::string& table) const override;
+
  private:
   struct Translated {
     pg::Statement statement;
@@ -69,6 +72,7 @@ class PgSession final : public Session, public BlockHost {
   // Runs the statement with its parameters: prepared once it runs a second time with these types.
   PGresult* Send(Translated& t, const std::vector<Oid>& types, const std::vector<const char*>& values,
                  const std::vector<int>& lengths, const std::vector<int>& formats);
+  bool Typed(const pg::ParameterType& type, const Value& v, std::string& text, Oid& oid) const;
   [[noreturn]] void Throw(PGresult* result, const std::string& kind);
 
   std::string uri_;
@@ -79,6 +83,7 @@ class PgSession final : public Session, public BlockHost {
   Nls nls_;
   std::string timeZone_;
   std::unordered_map<std::string, Translated> cache_;
+  mutable std::map<std::string, std::vector<std::pair<std::string, pg::ParameterType::Kind>>> columnKinds_;
   int64_t preparedNames_ = 0;
   int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;
