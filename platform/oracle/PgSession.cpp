@@ -5,6 +5,7 @@
 
 #include "PgLibrary.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,7 +142,10 @@ class PgCursor final : public Cursor {
             if (tableColumn) c.declType = "NUMBER";
           }
           break;
-        case kInt2: case kInt4: case kInt8: case kBool:
+        case kInt2: case kInt4: case kInt8:  // only expressions give these: a NUMBER, as on Oracle
+          c.kind = ColumnKind::Number;
+          break;
+        case kBool:
           c.kind = ColumnKind::Integer;
           break;
         case kFloat4: case kFloat8:
@@ -262,7 +266,7 @@ void RefusePassword(const std::string& uri) {
 std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
   std::vector<std::string> out{user};
   PGresult* r = Pq().PQexec(conn, "SELECT upper(nspname) FROM pg_catalog.pg_namespace WHERE nspname LIKE 'norva%' "
-                             "AND nspname <> 'norva_pg' ORDER BY nspname");
+                             "AND nspname <> 'norva_pg' AND nspname NOT LIKE '%@%' ORDER BY nspname");
   for (int i = 0; i < Pq().PQntuples(r); ++i)
     if (Pq().PQgetvalue(r, i, 0) != user) out.emplace_back(Pq().PQgetvalue(r, i, 0));
   Pq().PQclear(r);
@@ -424,8 +428,93 @@ void PgSession::SendNls() {
        ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
 }
 
-void PgSession::AttachLink(const std::string& name, const std::string&) {
-  throw Error(2019, "ORA-02019: connection description for remote database not found (" + name + ")");
+// A database link to another server database: a foreign server of postgres_fdw whose tables stand
+// in schemas of their own ("norva_ven@master"), and dblink for its sequences, drawn in one
+// connection there that the session keeps. Made once in the database, as Oracle's links are.
+void PgSession::AttachLink(const std::string& name, const std::string& uri) {
+  const std::string link = UpperAscii(name);
+  if (!IsServerUri(uri)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + name + ")");
+  std::vector<std::string> schemas;
+  {
+    // the linked database gets its schemas as any database does when it is opened
+    OpenOptions options;
+    options.user = user_;
+    options.clock = clock_;
+    options.rolePassword = "";
+    options.settingsLinks = false;
+    PgSession linked(uri, options);
+    schemas = NorvaSchemas(linked.conn_, user_);
+  }
+  std::string serverOptions, mappingOptions;
+  char* error = nullptr;
+  PQconninfoOption* parsed = Pq().PQconninfoParse(uri.c_str(), &error);
+  if (!parsed) Pq().PQfreemem(error);
+  for (PQconninfoOption* o = parsed; o && o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    const std::string keyword = o->keyword;
+    const std::string option = keyword + " " + SqlLiteral(o->val);
+    if (keyword == "user") mappingOptions = option;
+    else if (keyword == "host" || keyword == "hostaddr" || keyword == "port" || keyword == "dbname")
+      serverOptions += (serverOptions.empty() ? "" : ", ") + option;
+  }
+  if (parsed) Pq().PQconninfoFree(parsed);
+  std::string serverName = "norva link " + link;
+  for (char& c : serverName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string server = "\"" + serverName + "\"";
+  const std::string created = "{" + serverOptions + "}";
+  Exec("BEGIN; SELECT pg_advisory_xact_lock(72720002)");
+  try {
+    Exec("CREATE EXTENSION IF NOT EXISTS postgres_fdw WITH SCHEMA norva_pg; "
+         "CREATE EXTENSION IF NOT EXISTS dblink WITH SCHEMA norva_pg");
+    // a link made before to another database is made again
+    PGresult* r = Pq().PQexec(conn_, ("SELECT obj_description(oid, 'pg_foreign_server') FROM pg_catalog.pg_foreign_server "
+                                      "WHERE srvname = " + SqlLiteral(serverName)).c_str());
+    const bool exists = Pq().PQntuples(r) == 1;
+    const bool same = exists && !Pq().PQgetisnull(r, 0, 0) && created == Pq().PQgetvalue(r, 0, 0);
+    Pq().PQclear(r);
+    if (exists && !same) {
+      Exec("DROP SERVER " + server + " CASCADE");
+      for (const std::string& s : schemas) Exec("DROP SCHEMA IF EXISTS " + pg::LinkSchema(s, link) + " CASCADE");
+    }
+    if (!same) {
+      Exec("CREATE SERVER " + server + " FOREIGN DATA WRAPPER postgres_fdw OPTIONS (" + serverOptions + ")");
+      Exec("COMMENT ON SERVER " + server + " IS " + SqlLiteral(created));
+    }
+    Exec("CREATE USER MAPPING IF NOT EXISTS FOR CURRENT_USER SERVER " + server +
+         (mappingOptions.empty() ? "" : " OPTIONS (" + mappingOptions + ")"));
+    for (const std::string& s : schemas) {
+      const std::string local = pg::LinkSchema(s, link);
+      r = Pq().PQexec(conn_, ("SELECT to_regnamespace(" + SqlLiteral(local) + ") IS NULL").c_str());
+      const bool missing = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
+      Pq().PQclear(r);
+      if (!missing) continue;
+      std::string remote = s;
+      for (char& c : remote) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      Exec("CREATE SCHEMA " + local + "; IMPORT FOREIGN SCHEMA \"" + remote + "\" FROM SERVER " + server + " INTO " + local);
+    }
+    Exec(R"(CREATE OR REPLACE FUNCTION norva_pg.link_connection(link text) RETURNS text LANGUAGE plpgsql AS $$
+DECLARE c text := 'norva link ' || link;
+BEGIN
+  IF c <> ALL (COALESCE(norva_pg.dblink_get_connections(), '{}')) THEN
+    PERFORM norva_pg.dblink_connect(c, c);
+  END IF;
+  RETURN c;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.link_nextval(link text, seq text) RETURNS numeric LANGUAGE sql VOLATILE AS $$
+  SELECT v FROM norva_pg.dblink(norva_pg.link_connection(link), 'SELECT nextval(' || quote_literal(seq) || ')::numeric') AS r(v numeric)
+$$;
+CREATE OR REPLACE FUNCTION norva_pg.link_currval(link text, seq text) RETURNS numeric LANGUAGE sql VOLATILE AS $$
+  SELECT v FROM norva_pg.dblink(norva_pg.link_connection(link), 'SELECT norva_pg.currval(' || quote_literal(seq) || ')::numeric') AS r(v numeric)
+$$)");
+    Exec("COMMIT");
+  } catch (...) {
+    Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK"));
+    if (explicitTransaction_) Exec("BEGIN");
+    throw;
+  }
+  if (explicitTransaction_) Exec("BEGIN");
+  links_.insert(link);
+  ClearCache();
 }
 
 void PgSession::StartTransaction() {
@@ -595,6 +684,8 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     ~Running() { --depth; }
   } running(running_);
   const pg::Statement& st = t.statement;
+  for (const std::string& link : st.links)
+    if (!links_.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + link + ")");
   // the server routines called with binds and literals, called here
   std::vector<Value> results;
   for (const pg::RoutineCallSite& call : st.calls) {

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,8 +46,10 @@ class PgSession final : public Session, public BlockHost {
   void RollbackWork() override;
   void BlockBegin() override;
   void BlockEnd(bool ok) override;
-  bool HasLink(const std::string&) const override { return false; }
-  std::map<std::string, Value>& PackageState(const std::string&) override { return packageState_; }
+  bool HasLink(const std::string& name) const override { return links_.count(name) > 0; }
+  std::map<std::string, Value>& PackageState(const std::string& link) override {
+    return link.empty() ? packageState_ : linkStates_[link];
+  }
 
  private:
   struct Translated {
@@ -86,6 +89,8 @@ class PgSession final : public Session, public BlockHost {
   bool explicitTransaction_ = false;
   int blockDepth_ = 0;
   std::map<std::string, Value> packageState_;
+  std::set<std::string> links_;  // the database links attached, upper case
+  std::map<std::string, std::map<std::string, Value>> linkStates_;  // the package state at each link
   int schemaVersion_ = 0;
   Oid dateOid_ = 0;  // orafce's oracle.date
   std::vector<Oid> textOids_;  // orafce's varchar2 and nvarchar2
