@@ -5,6 +5,7 @@
 
 #include "PgLibrary.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +116,8 @@ Value NumberValue(const char* s) {
 
 class PgCursor final : public Cursor {
  public:
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids) : r_(r), rows_(Pq().PQntuples(r)) {
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, std::shared_ptr<PgSession::CursorHome> home)
+      : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)) {
     const int n = Pq().PQnfields(r);
     types_.resize(static_cast<size_t>(n));
     row_.resize(static_cast<size_t>(n));
@@ -179,11 +181,23 @@ class PgCursor final : public Cursor {
     textPending_ = pending_.data();
     width_ = row_.size();
   }
-  ~PgCursor() override { Pq().PQclear(r_); }
+  ~PgCursor() override {
+    auto& waiting = home_->readRest;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [this](const auto& w) { return w.first == this; }),
+                  waiting.end());
+    Pq().PQclear(r_);
+  }
 
   const std::vector<Column>& Columns() const override { return columns_; }
 
+  // The server gave every row at once; the owner reads them before the session writes, so that a
+  // count of the query made then cannot see other rows.
+  void ReadRestBeforeWrites(std::function<void()> readRest) override {
+    if (home_->open && at_ + 1 < rows_) home_->readRest.emplace_back(this, std::move(readRest));
+  }
+
   bool Next() override {
+    if (!home_->open) throw Error(3114, "ORA-03114: not connected to ORACLE");
     if (at_ + 1 >= rows_) {
       at_ = rows_;
       return false;
@@ -237,6 +251,7 @@ class PgCursor final : public Cursor {
 
   PGresult* r_;
   int rows_;
+  std::shared_ptr<PgSession::CursorHome> home_;
   int at_ = -1;
   std::vector<Column> columns_;
   std::vector<Oid> types_;
@@ -302,6 +317,16 @@ void PgSession::Close() {
   if (conn_) Pq().PQfinish(conn_);
   conn_ = nullptr;
   cache_.clear();
+  home_->open = false;
+  home_->readRest.clear();
+}
+
+void PgSession::ReadOpenCursors() {
+  while (!home_->readRest.empty()) {
+    const auto readRest = std::move(home_->readRest.back().second);
+    home_->readRest.pop_back();
+    readRest();
+  }
 }
 
 void PgSession::ClearCache() {
@@ -519,6 +544,7 @@ $$)");
 
 void PgSession::StartTransaction() {
   if (explicitTransaction_) return;
+  ReadOpenCursors();
   Exec("BEGIN");
   explicitTransaction_ = true;
 }
@@ -538,6 +564,7 @@ void PgSession::Rollback() {
 // DDL commits what came before it and itself, as on Oracle.
 void PgSession::RunDdl(const std::vector<Token>& tokens) {
   const pg::Ddl d = pg::TranslateDdl(tokens, user_);
+  ReadOpenCursors();
   if (explicitTransaction_) Exec("COMMIT");
   std::string sql;
   for (const std::string& s : d.statements) sql += s + ";\n";
@@ -686,6 +713,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
   const pg::Statement& st = t.statement;
   for (const std::string& link : st.links)
     if (!links_.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + link + ")");
+  if (st.writes) ReadOpenCursors();
   // the server routines called with binds and literals, called here
   std::vector<Value> results;
   for (const pg::RoutineCallSite& call : st.calls) {
@@ -765,7 +793,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
-      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_);
+      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_);
       Pq().PQclear(r);
       return nullptr;
     }

@@ -2,6 +2,7 @@
 // The server session over a PostgreSQL connection (libpq), for many stations on one database.
 #include <libpq-fe.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -18,6 +19,13 @@ namespace oracle {
 
 class PgSession final : public Session, public BlockHost {
  public:
+  // What the session's cursors share with it: whether it is still open, and the cursors still to
+  // be read to their end before the session writes.
+  struct CursorHome {
+    bool open = true;
+    std::vector<std::pair<const void*, std::function<void()>>> readRest;
+  };
+
   PgSession(const std::string& uri, const OpenOptions& options);
   ~PgSession() override;
 
@@ -89,6 +97,9 @@ class PgSession final : public Session, public BlockHost {
   bool explicitTransaction_ = false;
   int blockDepth_ = 0;
   std::map<std::string, Value> packageState_;
+  std::shared_ptr<CursorHome> home_ = std::make_shared<CursorHome>();
+  // Reads every cursor that asked for it to its end: their rows stay those of their moment.
+  void ReadOpenCursors();
   std::set<std::string> links_;  // the database links attached, upper case
   std::map<std::string, std::map<std::string, Value>> linkStates_;  // the package state at each link
   int schemaVersion_ = 0;
