@@ -180,13 +180,16 @@ class OuterJoins {
     }
     std::vector<Token> out;
     bool first = true;
+    std::set<std::string> placed;
     for (const Item& it : items) {
       if (joinConditions.count(it.alias)) continue;
       if (!first) out.push_back(Word("CROSS")), out.push_back(Word("JOIN"));
       out.insert(out.end(), it.tokens.begin(), it.tokens.end());
+      placed.insert(it.alias);
       first = false;
     }
-    for (const std::string& alias : outerOrder) {
+    if (first) throw Error(1416, "ORA-01416: two tables cannot be outer-joined to each other");
+    for (const std::string& alias : JoinOrder(items, outerOrder, joinConditions, placed)) {
       const auto item = std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.alias == alias; });
       if (item == items.end()) throw Error(904, "ORA-00904: \"" + alias + "\": invalid identifier");
       out.push_back(Word("LEFT"));
@@ -216,6 +219,34 @@ class OuterJoins {
     rebuilt.insert(rebuilt.end(), t_.begin() + static_cast<long>(whereEnd), t_.end());
     t_ = std::move(rebuilt);
     return s;
+  }
+
+  // The outer-joined tables in an order where each ON names only tables joined before it (a
+  // LEFT JOIN binds tighter than the comma): the first in the conditions' order whose conditions
+  // are met, each time.
+  template <class Item>
+  static std::vector<std::string> JoinOrder(const std::vector<Item>& items, std::vector<std::string> pending,
+                                            std::map<std::string, std::vector<std::vector<Token>>>& conditions,
+                                            std::set<std::string> placed) {
+    std::set<std::string> aliases;
+    for (const Item& it : items) aliases.insert(it.alias);
+    auto ready = [&](const std::string& alias) {
+      for (const auto& c : conditions[alias])
+        for (size_t i = 0; i + 1 < c.size(); ++i)
+          if ((c[i].kind == TokenKind::Word || c[i].kind == TokenKind::QuotedName) && c[i + 1].IsSymbol(".") &&
+              c[i].upper != alias && aliases.count(c[i].upper) && !placed.count(c[i].upper))
+            return false;
+      return true;
+    };
+    std::vector<std::string> order;
+    while (!pending.empty()) {
+      const auto next = std::find_if(pending.begin(), pending.end(), ready);
+      if (next == pending.end()) throw Error(1416, "ORA-01416: two tables cannot be outer-joined to each other");
+      placed.insert(*next);
+      order.push_back(*next);
+      pending.erase(next);
+    }
+    return order;
   }
 
   std::vector<Token> t_;
@@ -549,6 +580,7 @@ class Writer {
     st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
     st.writes = st.writes || writes_;
+    st.links = links_;
     return st;
   }
 
@@ -760,7 +792,19 @@ class Writer {
             out_.push_back("\"ora$q" + std::to_string(++derivedCount_) + "\"");
             return;
           }
-        } else if (x.text == "@") {  // no database link is configured on the server
+        } else if (x.text == "@" && i + 1 < t_.size() && t_[i + 1].kind == TokenKind::Word && i >= 1 &&
+                   t_[i - 1].kind != TokenKind::Symbol) {
+          // [schema .] table @ LINK: the foreign table of the link's schema
+          const std::string link = t_[i + 1].upper;
+          links_.push_back(link);
+          const bool qualified = i >= 3 && t_[i - 2].IsSymbol(".") && t_[i - 3].kind != TokenKind::Symbol;
+          const std::string table = out_.back();
+          out_.pop_back();
+          if (qualified) out_.pop_back(), out_.pop_back();
+          out_.push_back(LinkSchema(qualified ? t_[i - 3].upper : user_, link) + "." + table);
+          ++i;
+          return;
+        } else if (x.text == "@") {
           throw Error(2019, "ORA-02019: connection description for remote database not found (" +
                                 (i + 1 < t_.size() ? t_[i + 1].upper : std::string()) + ")");
         }
@@ -833,8 +877,14 @@ class Writer {
       }
       for (const std::string& p : parts) name += (name.empty() ? "" : ".") + p;
       if (w == "NEXTVAL") writes_ = true;
+      if (Next(i, "@") && i + 2 < t_.size()) {  // drawn at the link's database, in the session's own connection there
+        links_.push_back(t_[i + 2].upper);
+        out_.push_back(std::string(w == "NEXTVAL" ? "norva_pg.link_nextval" : "norva_pg.link_currval") + "('" +
+                       Lower(t_[i + 2].upper) + "', '" + name + "')");
+        i += 2;
+        return;
+      }
       out_.push_back(std::string(w == "NEXTVAL" ? "nextval" : "norva_pg.currval") + "('" + name + "')");
-      if (Next(i, "@")) Unsupported("the database link " + (i + 2 < t_.size() ? t_[i + 2].upper : std::string()));
       return;
     }
     if (!dotted && Next(i, ".") && i + 2 < t_.size()) {
@@ -890,6 +940,7 @@ class Writer {
   std::vector<std::string> parameters_;
   std::vector<std::pair<int, std::string>> limits_;
   std::vector<RoutineCallSite> calls_;
+  std::vector<std::string> links_;
   std::map<size_t, std::string> before_, after_;  // written before / after the token at an index
   std::set<int> fromAt_;    // depths whose block is in its FROM clause
   std::set<int> derived_;   // depths of the subqueries in FROM being written
@@ -1342,6 +1393,10 @@ class DdlWriter {
 };
 
 }  // namespace
+
+std::string LinkSchema(const std::string& schema, const std::string& link) {
+  return "\"" + Lower(schema) + "@" + Lower(link) + "\"";
+}
 
 std::string TemporaryTableOf(const std::string& qualified) {
   if (qualified == "NORVA.CLAUSULA_IN") return "pg_temp.clausula_in";

@@ -43,7 +43,11 @@ struct Statement {
   std::vector<RoutineCallSite> calls;
   bool query = false;
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
+  std::vector<std::string> links;  // the database links it names (upper case)
 };
+
+// The schema on the server that holds the foreign tables of `schema` at the database link `link`.
+std::string LinkSchema(const std::string& schema, const std::string& link);
 
 // The columns of a table on the server, in their order, with the kind of each (the session asks
 // the server's catalog). `table` is the Oracle name, qualified or not; none when unknown.
@@ -94,7 +98,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 12;
+inline constexpr int kServerRoutinesVersion = 13;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

@@ -103,6 +103,19 @@ BEGIN
               THEN 1 ELSE 0 END;
 END $$;
 )SQL"},
+    // 1 for a material composed only for expedition, else 0
+    {"NORVA_MAT.COMPOSICAO_VIRTUAL", "numeric", R"SQL(
+CREATE OR REPLACE FUNCTION norva_mat.composicao_virtual(p_material numeric) RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+DECLARE
+  v_composicao numeric;
+BEGIN
+  IF p_material IS NULL THEN
+    RETURN 0;
+  END IF;
+  SELECT COALESCE(m.composicao_virtual, 0) INTO v_composicao FROM norva_mat.material m WHERE m.codigo_material = p_material;
+  RETURN COALESCE(v_composicao, 0);
+END $$;
+)SQL"},
     {"NORVA_FRO.DESCRICAO_EQUIPAMENTO", "numeric", R"SQL(
 CREATE OR REPLACE FUNCTION norva_fro.descricao_equipamento(p_codigo numeric) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 DECLARE

@@ -5,6 +5,8 @@
 
 #include "PgLibrary.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +121,8 @@ Value NumberValue(const char* s) {
 
 class PgCursor final : public Cursor {
  public:
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids) : r_(r), rows_(Pq().PQntuples(r)) {
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, std::shared_ptr<PgSession::CursorHome> home)
+      : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)) {
     const int n = Pq().PQnfields(r);
     types_.resize(static_cast<size_t>(n));
     row_.resize(static_cast<size_t>(n));
@@ -146,7 +149,10 @@ class PgCursor final : public Cursor {
             if (tableColumn) c.declType = "NUMBER";
           }
           break;
-        case kInt2: case kInt4: case kInt8: case kBool:
+        case kInt2: case kInt4: case kInt8:  // only expressions give these: a NUMBER, as on Oracle
+          c.kind = ColumnKind::Number;
+          break;
+        case kBool:
           c.kind = ColumnKind::Integer;
           break;
         case kFloat4: case kFloat8:
@@ -180,11 +186,23 @@ class PgCursor final : public Cursor {
     textPending_ = pending_.data();
     width_ = row_.size();
   }
-  ~PgCursor() override { Pq().PQclear(r_); }
+  ~PgCursor() override {
+    auto& waiting = home_->readRest;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [this](const auto& w) { return w.first == this; }),
+                  waiting.end());
+    Pq().PQclear(r_);
+  }
 
   const std::vector<Column>& Columns() const override { return columns_; }
 
+  // The server gave every row at once; the owner reads them before the session writes, so that a
+  // count of the query made then cannot see other rows.
+  void ReadRestBeforeWrites(std::function<void()> readRest) override {
+    if (home_->open && at_ + 1 < rows_) home_->readRest.emplace_back(this, std::move(readRest));
+  }
+
   bool Next() override {
+    if (!home_->open) throw Error(3114, "ORA-03114: not connected to ORACLE");
     if (at_ + 1 >= rows_) {
       at_ = rows_;
       return false;
@@ -238,6 +256,7 @@ class PgCursor final : public Cursor {
 
   PGresult* r_;
   int rows_;
+  std::shared_ptr<PgSession::CursorHome> home_;
   int at_ = -1;
   std::vector<Column> columns_;
   std::vector<Oid> types_;
@@ -267,7 +286,7 @@ void RefusePassword(const std::string& uri) {
 std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
   std::vector<std::string> out{user};
   PGresult* r = Pq().PQexec(conn, "SELECT upper(nspname) FROM pg_catalog.pg_namespace WHERE nspname LIKE 'norva%' "
-                             "AND nspname <> 'norva_pg' ORDER BY nspname");
+                             "AND nspname <> 'norva_pg' AND nspname NOT LIKE '%@%' ORDER BY nspname");
   for (int i = 0; i < Pq().PQntuples(r); ++i)
     if (Pq().PQgetvalue(r, i, 0) != user) out.emplace_back(Pq().PQgetvalue(r, i, 0));
   Pq().PQclear(r);
@@ -303,6 +322,16 @@ void PgSession::Close() {
   if (conn_) Pq().PQfinish(conn_);
   conn_ = nullptr;
   cache_.clear();
+  home_->open = false;
+  home_->readRest.clear();
+}
+
+void PgSession::ReadOpenCursors() {
+  while (!home_->readRest.empty()) {
+    const auto readRest = std::move(home_->readRest.back().second);
+    home_->readRest.pop_back();
+    readRest();
+  }
 }
 
 void PgSession::ClearCache() {
@@ -430,12 +459,98 @@ void PgSession::SendNls() {
        ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
 }
 
-void PgSession::AttachLink(const std::string& name, const std::string&) {
-  throw Error(2019, "ORA-02019: connection description for remote database not found (" + name + ")");
+// A database link to another server database: a foreign server of postgres_fdw whose tables stand
+// in schemas of their own ("norva_ven@master"), and dblink for its sequences, drawn in one
+// connection there that the session keeps. Made once in the database, as Oracle's links are.
+void PgSession::AttachLink(const std::string& name, const std::string& uri) {
+  const std::string link = UpperAscii(name);
+  if (!IsServerUri(uri)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + name + ")");
+  std::vector<std::string> schemas;
+  {
+    // the linked database gets its schemas as any database does when it is opened
+    OpenOptions options;
+    options.user = user_;
+    options.clock = clock_;
+    options.rolePassword = "";
+    options.settingsLinks = false;
+    PgSession linked(uri, options);
+    schemas = NorvaSchemas(linked.conn_, user_);
+  }
+  std::string serverOptions, mappingOptions;
+  char* error = nullptr;
+  PQconninfoOption* parsed = Pq().PQconninfoParse(uri.c_str(), &error);
+  if (!parsed) Pq().PQfreemem(error);
+  for (PQconninfoOption* o = parsed; o && o->keyword; ++o) {
+    if (!o->val || !*o->val) continue;
+    const std::string keyword = o->keyword;
+    const std::string option = keyword + " " + SqlLiteral(o->val);
+    if (keyword == "user") mappingOptions = option;
+    else if (keyword == "host" || keyword == "hostaddr" || keyword == "port" || keyword == "dbname")
+      serverOptions += (serverOptions.empty() ? "" : ", ") + option;
+  }
+  if (parsed) Pq().PQconninfoFree(parsed);
+  std::string serverName = "norva link " + link;
+  for (char& c : serverName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string server = "\"" + serverName + "\"";
+  const std::string created = "{" + serverOptions + "}";
+  Exec("BEGIN; SELECT pg_advisory_xact_lock(72720002)");
+  try {
+    Exec("CREATE EXTENSION IF NOT EXISTS postgres_fdw WITH SCHEMA norva_pg; "
+         "CREATE EXTENSION IF NOT EXISTS dblink WITH SCHEMA norva_pg");
+    // a link made before to another database is made again
+    PGresult* r = Pq().PQexec(conn_, ("SELECT obj_description(oid, 'pg_foreign_server') FROM pg_catalog.pg_foreign_server "
+                                      "WHERE srvname = " + SqlLiteral(serverName)).c_str());
+    const bool exists = Pq().PQntuples(r) == 1;
+    const bool same = exists && !Pq().PQgetisnull(r, 0, 0) && created == Pq().PQgetvalue(r, 0, 0);
+    Pq().PQclear(r);
+    if (exists && !same) {
+      Exec("DROP SERVER " + server + " CASCADE");
+      for (const std::string& s : schemas) Exec("DROP SCHEMA IF EXISTS " + pg::LinkSchema(s, link) + " CASCADE");
+    }
+    if (!same) {
+      Exec("CREATE SERVER " + server + " FOREIGN DATA WRAPPER postgres_fdw OPTIONS (" + serverOptions + ")");
+      Exec("COMMENT ON SERVER " + server + " IS " + SqlLiteral(created));
+    }
+    Exec("CREATE USER MAPPING IF NOT EXISTS FOR CURRENT_USER SERVER " + server +
+         (mappingOptions.empty() ? "" : " OPTIONS (" + mappingOptions + ")"));
+    for (const std::string& s : schemas) {
+      const std::string local = pg::LinkSchema(s, link);
+      r = Pq().PQexec(conn_, ("SELECT to_regnamespace(" + SqlLiteral(local) + ") IS NULL").c_str());
+      const bool missing = Pq().PQntuples(r) == 1 && Pq().PQgetvalue(r, 0, 0)[0] == 't';
+      Pq().PQclear(r);
+      if (!missing) continue;
+      std::string remote = s;
+      for (char& c : remote) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      Exec("CREATE SCHEMA " + local + "; IMPORT FOREIGN SCHEMA \"" + remote + "\" FROM SERVER " + server + " INTO " + local);
+    }
+    Exec(R"(CREATE OR REPLACE FUNCTION norva_pg.link_connection(link text) RETURNS text LANGUAGE plpgsql AS $$
+DECLARE c text := 'norva link ' || link;
+BEGIN
+  IF c <> ALL (COALESCE(norva_pg.dblink_get_connections(), '{}')) THEN
+    PERFORM norva_pg.dblink_connect(c, c);
+  END IF;
+  RETURN c;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.link_nextval(link text, seq text) RETURNS numeric LANGUAGE sql VOLATILE AS $$
+  SELECT v FROM norva_pg.dblink(norva_pg.link_connection(link), 'SELECT nextval(' || quote_literal(seq) || ')::numeric') AS r(v numeric)
+$$;
+CREATE OR REPLACE FUNCTION norva_pg.link_currval(link text, seq text) RETURNS numeric LANGUAGE sql VOLATILE AS $$
+  SELECT v FROM norva_pg.dblink(norva_pg.link_connection(link), 'SELECT norva_pg.currval(' || quote_literal(seq) || ')::numeric') AS r(v numeric)
+$$)");
+    Exec("COMMIT");
+  } catch (...) {
+    Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK"));
+    if (explicitTransaction_) Exec("BEGIN");
+    throw;
+  }
+  if (explicitTransaction_) Exec("BEGIN");
+  links_.insert(link);
+  ClearCache();
 }
 
 void PgSession::StartTransaction() {
   if (explicitTransaction_) return;
+  ReadOpenCursors();
   Exec("BEGIN");
   explicitTransaction_ = true;
 }
@@ -455,6 +570,7 @@ void PgSession::Rollback() {
 // DDL commits what came before it and itself, as on Oracle.
 void PgSession::RunDdl(const std::vector<Token>& tokens) {
   const pg::Ddl d = pg::TranslateDdl(tokens, user_);
+  ReadOpenCursors();
   if (explicitTransaction_) Exec("COMMIT");
   std::string sql;
   for (const std::string& s : d.statements) sql += s + ";\n";
@@ -658,6 +774,9 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     ~Running() { --depth; }
   } running(running_);
   const pg::Statement& st = t.statement;
+  for (const std::string& link : st.links)
+    if (!links_.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + link + ")");
+  if (st.writes) ReadOpenCursors();
   // the server routines called with binds and literals, called here
   std::vector<Value> results;
   for (const pg::RoutineCallSite& call : st.calls) {
@@ -738,7 +857,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
-      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_);
+      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_);
       Pq().PQclear(r);
       return nullptr;
     }

@@ -2,7 +2,9 @@
 // The server session over a PostgreSQL connection (libpq), for many stations on one database.
 #include <libpq-fe.h>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -17,6 +19,13 @@ namespace oracle {
 
 class PgSession final : public Session, public BlockHost, public pg::ColumnKinds {
  public:
+  // What the session's cursors share with it: whether it is still open, and the cursors still to
+  // be read to their end before the session writes.
+  struct CursorHome {
+    bool open = true;
+    std::vector<std::pair<const void*, std::function<void()>>> readRest;
+  };
+
   PgSession(const std::string& uri, const OpenOptions& options);
   ~PgSession() override;
 
@@ -45,8 +54,10 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   void RollbackWork() override;
   void BlockBegin() override;
   void BlockEnd(bool ok) override;
-  bool HasLink(const std::string&) const override { return false; }
-  std::map<std::string, Value>& PackageState(const std::string&) override { return packageState_; }
+  bool HasLink(const std::string& name) const override { return links_.count(name) > 0; }
+  std::map<std::string, Value>& PackageState(const std::string& link) override {
+    return link.empty() ? packageState_ : linkStates_[link];
+  }
 
   // ColumnKinds: from the server's catalog, kept until the cache of statements is emptied
   std::vector<std::pair<std::string, pg::ParameterType::Kind>> Columns(const std::string& table) const override;
@@ -91,6 +102,11 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   bool explicitTransaction_ = false;
   int blockDepth_ = 0;
   std::map<std::string, Value> packageState_;
+  std::shared_ptr<CursorHome> home_ = std::make_shared<CursorHome>();
+  // Reads every cursor that asked for it to its end: their rows stay those of their moment.
+  void ReadOpenCursors();
+  std::set<std::string> links_;  // the database links attached, upper case
+  std::map<std::string, std::map<std::string, Value>> linkStates_;  // the package state at each link
   int schemaVersion_ = 0;
   Oid dateOid_ = 0;  // orafce's oracle.date
   std::vector<Oid> textOids_;  // orafce's varchar2 and nvarchar2

@@ -1237,6 +1237,7 @@ class Translator {
     const bool compound = compound_;
     std::string where, limit;
     std::map<size_t, std::vector<std::string>> joinConditions;  // from index -> ON conditions
+    std::map<size_t, std::set<size_t>> joinNames;  // from index -> the other tables its ON names
     std::vector<std::pair<size_t, size_t>> filters;  // the conditions every row meets, as written
     if (auto w = findClause("WHERE")) {
       const size_t wb = *w + 1, we = clauseEnd(*w);
@@ -1263,6 +1264,10 @@ class Translator {
         if (alias.empty() || index == from.size() || hasOr)
           throw Error(1468, "ORA-01468: a predicate may reference only one outer-joined table");
         joinConditions[index].push_back(cond);
+        for (size_t k = cb; k + 1 < ce; ++k)
+          if ((t_[k].kind == TokenKind::Word || t_[k].kind == TokenKind::QuotedName) && t_[k + 1].IsSymbol("."))
+            for (size_t f = 0; f < from.size(); ++f)
+              if (f != index && from[f].alias == Name(t_[k])) joinNames[index].insert(f);
         outerMarks_.clear();
       }
       for (const auto& c : kept) where += (where.empty() ? "" : " AND ") + c;
@@ -1276,7 +1281,7 @@ class Translator {
     for (size_t c : clauses)
       if (!t_[c].Is("WHERE") && !t_[c].Is("FROM")) numbered = numbered || MentionsRownum(c, clauseEnd(c));
     const bool sourceNeeded = (!limit.empty() && (grouped || findClause("ORDER"))) || (grouped && numbered);
-    std::string fromText = FromText(from, joinConditions);
+    std::string fromText = FromText(from, joinConditions, joinNames);
     const bool alone = from.size() == 1 && joinConditions.empty() && from[0].text.find(" JOIN ") == std::string::npos;
     const std::string rows = (numbered ? ", ROW_NUMBER() OVER () AS " + QuoteName("ORA$ROWNUM") : std::string()) + " FROM " +
                              fromText + (where.empty() ? "" : " WHERE " + where) +
@@ -1383,15 +1388,33 @@ class Translator {
     return false;
   }
 
-  std::string FromText(const std::vector<FromItem>& from, const std::map<size_t, std::vector<std::string>>& joinConditions) const {
+  // The tables joined by comma first, then the outer-joined ones in their FROM order, each after
+  // the tables its ON names (an ON may name only tables to its left).
+  std::string FromText(const std::vector<FromItem>& from, const std::map<size_t, std::vector<std::string>>& joinConditions,
+                       const std::map<size_t, std::set<size_t>>& joinNames) const {
     std::string text;
+    std::set<size_t> placed;
     for (size_t k = 0; k < from.size(); ++k)
-      if (!joinConditions.count(k)) text += (text.empty() ? "" : ", ") + from[k].text;
-    for (const auto& [k, conds] : joinConditions) {
+      if (!joinConditions.count(k)) text += (text.empty() ? "" : ", ") + from[k].text, placed.insert(k);
+    std::map<size_t, std::vector<std::string>> pending = joinConditions;
+    while (!pending.empty()) {
+      auto next = pending.begin();
+      auto ready = [&](size_t k) {
+        const auto names = joinNames.find(k);
+        if (names == joinNames.end()) return true;
+        for (size_t f : names->second)
+          if (!placed.count(f)) return false;
+        return true;
+      };
+      while (next != pending.end() && !ready(next->first)) ++next;
+      if (next == pending.end()) Fail(1416, "two tables cannot be outer-joined to each other");
+      const auto& [k, conds] = *next;
       std::string on;
       for (const auto& c : conds) on += (on.empty() ? "" : " AND ") + c;
       text += (text.empty() ? "" : " LEFT JOIN ") + from[k].text + " ON " + on;
       if (text.rfind(from[k].text, 0) == 0) Fail(1416, "two tables cannot be outer-joined to each other");
+      placed.insert(k);
+      pending.erase(next);
     }
     return text;
   }

@@ -70,7 +70,7 @@ TEST_F(HostNotificacaoTest, CompoeEEnfileira) {
       "  FROM NORVA.NOTIFICACAO_ANEXO A, NORVA.NOTIFICACAO N WHERE N.ID_NOTIFICACAO = A.ID_NOTIFICACAO\n"
       " ORDER BY A.ID_NOTIFICACAO_ANEXO;\n"
       "SELECT 'E' || ID_ENTIDADE || '|' || EMAIL || '|' || TIPO_MAIL LINHA FROM NORVA_VEN.ENTIDADE_EMAIL\n"
-      " WHERE ID_ENTIDADE IN (301, 302) ORDER BY ID_ENTIDADE, EMAIL;\n");
+      " WHERE ID_ENTIDADE IN (301, 302) ORDER BY ID_ENTIDADE, EMAIL, TIPO_MAIL;\n");
   const char* const esperadas[] = {
       "N301|NORVA_VEN.ENTIDADE|1|E|0|cobranca@serraazul.com.br|tesouraria@camposgerais.coop.br;financeiro@coopcamposgerais.com.br|"
       "Aviso a COOPERATIVA AGRÍCOLA CAMPOS GERAIS|Bom dia,/Prezado cliente COOPERATIVA AGRÍCOLA CAMPOS GERAIS, "

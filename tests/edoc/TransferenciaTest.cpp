@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tests/support/DemoFiles.h"
+#include "tests/support/TestDatabase.h"
 #include "ui/Dialogs.h"
 #include "EdocFixture.h"
 #include "edoc/U_eDoc_NFe.h"
@@ -21,7 +22,7 @@ class TransferenciaTest : public EdocTest {
  protected:
   void SetUp() override {
     EdocTest::SetUp();
-    const std::string master = (dir / "norva-master.db").string();
+    const std::string master = oracle::test::TestDatabase((dir / "norva-master.db").string());
     {
       auto m = oracle::OpenSession(master);
       LoadDemoFiles(*m, std::filesystem::path(NORVA_DEMO_DIR) / "master");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "IntegracoesFixture.h"
+#include "tests/support/TestDatabase.h"
 #include "integrations/traceability/U_IntegracaoSafeTrace.h"
 #include "integrations/traceability/WSIntegracaoSafeTraceDocumento.h"
 #include "peers/safetrace/ReceiverServer.h"
@@ -265,9 +266,9 @@ TEST_F(SafeTraceTest, TheReceiverRefusesWhatTheServiceRefuses) {
 
 // The raw material of a unit that keeps no slaughter records here comes through that unit's link.
 TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) {
-  const auto remoto = dir / "frigosul.db";
+  const std::string remoto = oracle::test::TestDatabase((dir / "frigosul.db").string());
   {
-    auto outro = oracle::OpenSession(remoto.string(), oracle::OpenOptions{});
+    auto outro = oracle::OpenSession(remoto, oracle::OpenOptions{});
     for (const char* sql : {
              "INSERT INTO NORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE, SIF) VALUES (7, 'FRIGOSUL ABATE LTDA',"
              " '22.333.444/0001-81', 'RS', 'BAGÉ', '777')",
@@ -279,7 +280,7 @@ TEST_F(SafeTraceTest, RawMaterialSlaughteredElsewhereIsReadThroughTheUnitsLink) 
              " VALUES (1, 500, 99.5, 98.25)"})
       outro->Execute(sql);
   }
-  session->AttachLink("FRIGOSUL", remoto.string());
+  session->AttachLink("FRIGOSUL", remoto);
   // this database keeps no slaughter record: the quarter 97102 came from unit 7
   Exec("DELETE FROM NORVA_PEC.REGISTRO_ABATE");
   Exec("UPDATE NORVA_PCP.QUARTEIO SET ID_REGISTRO_ABATE = 500 WHERE ID_QUARTEIO = 97102");

@@ -203,6 +203,13 @@ const Case kStatements[] = {
     {"SELECT COUNT(*) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID", "3"},
     {"SELECT COUNT(F.ID) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID AND V.ID > 0", "1"},
     {"SELECT NVL(F.DESCRICAO, '-') FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI (+) = V.ID AND V.ID = 2", "-"},
+    // an outer-joined table whose condition names one joined after it in the conditions' order
+    {"SELECT COUNT(W.ID) || '/' || COUNT(*) FROM NORVA.T_VALOR W, NORVA.T_FILHO F, NORVA.T_VALOR V "
+     "WHERE W.ID(+) = F.ID_PAI AND F.ID_PAI(+) = V.ID AND V.ID < 3",
+     "1/2"},
+    {"SELECT COUNT(W.NOME) FROM NORVA.T_FILHO F, NORVA.T_VALOR V, NORVA.T_VALOR W "
+     "WHERE W.ID(+) = F.ID_PAI AND W.VALOR(+) > 0 AND F.ID_PAI(+) = V.ID AND V.NOME IS NOT NULL",
+     "1"},
     {"SELECT COUNT(*) FROM NORVA.T_VALOR V LEFT JOIN NORVA.T_FILHO F ON F.ID_PAI = V.ID", "3"},
     {"SELECT T_VALOR.NOME FROM NORVA.T_VALOR WHERE T_VALOR.ID = 2", "Beta"},
     {"SELECT NORVA.T_VALOR.NOME FROM NORVA.T_VALOR WHERE ID = 2", "Beta"},
