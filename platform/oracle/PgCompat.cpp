@@ -24,12 +24,6 @@ CREATE OPERATOR norva_pg.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = 
 -- NVL of two texts of no declared type (literals, text binds).
 CREATE FUNCTION norva_pg.nvl(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT COALESCE(a, b) $$;
--- NVL of a text and a number takes the first one's type, as on Oracle: the number as its text, or
--- the text read as a number (the session's decimal character).
-CREATE FUNCTION norva_pg.nvl(a text, b numeric) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE
-  AS $$ BEGIN RETURN COALESCE(a, norva_pg.as_text(b)); END $$;
-CREATE FUNCTION norva_pg.nvl(a numeric, b text) RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE
-  AS $$ BEGIN RETURN CASE WHEN a IS NULL THEN norva_pg.text_number(b) ELSE a END; END $$;
 
 -- A NUMBER holds magnitudes below 1E126: a product or quotient past it is ORA-01426.
 CREATE FUNCTION norva_pg.numeric_overflow(r numeric) RETURNS numeric LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$

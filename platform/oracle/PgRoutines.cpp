@@ -596,6 +596,12 @@ CREATE OR REPLACE FUNCTION norva_pg.as_text(a oracle.date) RETURNS text LANGUAGE
   AS $$ SELECT norva_pg.date_text(a) $$;
 CREATE OR REPLACE FUNCTION norva_pg.as_text(a anynonarray) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.value_text(a) $$;
+-- NVL of a text and a number takes the first one's type, as on Oracle: the number as its text, or
+-- the text read as a number (the session's decimal character).
+CREATE OR REPLACE FUNCTION norva_pg.nvl(a text, b numeric) RETURNS text LANGUAGE plpgsql STABLE PARALLEL SAFE
+  AS $$ BEGIN RETURN COALESCE(a, norva_pg.as_text(b)); END $$;
+CREATE OR REPLACE FUNCTION norva_pg.nvl(a numeric, b text) RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE
+  AS $$ BEGIN RETURN CASE WHEN a IS NULL THEN norva_pg.text_number(b) ELSE a END; END $$;
 )SQL";
 
 // Text functions as Oracle's: REPLACE with a NULL or no replacement removes, with a NULL search
