@@ -716,6 +716,10 @@ class Writer {
       out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (date ? "::oracle.date" : "::timestamp"));
       return;
     }
+    if (!dotted && !Next(i, "(") && !Next(i, ".") && w == "SESSIONTIMEZONE") {
+      out_.push_back("$" + std::to_string(Parameter(kTimeZoneParameter)) + "::varchar");
+      return;
+    }
     if (!dotted && Next(i, "(") && (w == "GREATEST" || w == "LEAST")) {  // NULL when an argument is NULL
       out_.push_back("oracle." + Lower(w));
       return;

@@ -12,6 +12,8 @@ namespace oracle::pg {
 
 // The name of the parameter that carries the session clock's SYSDATE.
 inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
+// The parameter that carries the session's SESSIONTIMEZONE ("-03:00").
+inline constexpr const char* kTimeZoneParameter = "ORA$SESSIONTIMEZONE";
 
 // A server routine (a package function of platform/oracle) called in the statement with arguments
 // that are binds or literals only: the session calls it before the statement runs and sends its
@@ -29,7 +31,7 @@ struct RoutineCallSite {
 
 struct Statement {
   std::string sql;
-  std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, or kSysdateParameter
+  std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, kSysdateParameter or kTimeZoneParameter
   std::vector<RoutineCallSite> calls;
   bool query = false;
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
