@@ -675,9 +675,11 @@ class Writer {
       case TokenKind::QuotedName:
         out_.push_back(IsPlainName(x.upper) ? "\"" + Lower(x.upper) + "\"" : x.text);
         return;
-      case TokenKind::Bind:
-        out_.push_back("$" + std::to_string(Parameter(x.upper)));
+      case TokenKind::Bind: {  // beside || a bind is text, a number written as Oracle writes it
+        const std::string p = "$" + std::to_string(Parameter(x.upper));
+        out_.push_back(Prev(i, "||") || Next(i, "||") ? "norva_pg.as_text(" + p + ")" : p);
         return;
+      }
       case TokenKind::Symbol:
         if (x.text == "(") {
           const bool inFrom = fromAt_.count(depth_) > 0 && i > 0 &&

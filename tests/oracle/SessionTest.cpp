@@ -512,6 +512,29 @@ TEST(SessionTest, BoundDatesMeetSysdateAndDateColumnsAsDates) {
   EXPECT_EQ(One(*s, "SELECT D FROM NORVA.T_DATAS WHERE ID = 1"), "2024-03-15 10:30:45");
 }
 
+// A bound value beside || is text, whatever the other side: the MDF-e payment group joins a bound
+// number and a NUMBER column so.
+TEST(SessionTest, BoundValuesConcatenateAsTexts) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_JUNTA (ID NUMBER(10), V NUMBER(15,2), T VARCHAR2(10))");
+  s->Execute("INSERT INTO NORVA.T_JUNTA (ID, V, T) VALUES (1, 2.5, 'x')");
+  struct Case {
+    const char* sql;
+    Value bound;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SELECT :P || ID FROM NORVA.T_JUNTA", Value::FromInteger(1), "11"},
+      {"SELECT ID || :P FROM NORVA.T_JUNTA", Value::FromInteger(2), "12"},
+      {"SELECT :P || V FROM NORVA.T_JUNTA", Value::FromDecimal("0.5"), ",52,5"},
+      {"SELECT :P || T FROM NORVA.T_JUNTA", Value::FromText("ab"), "abx"},
+      {"SELECT :P || ID FROM NORVA.T_JUNTA", Value::FromText("ab"), "ab1"},
+      {"SELECT :P || ID FROM NORVA.T_JUNTA", Value::Null(), "1"},
+      {"SELECT CASE WHEN :P || ID = '11' THEN 'sim' END FROM NORVA.T_JUNTA", Value::FromInteger(1), "sim"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(One(*s, c.sql, {{"P", c.bound}}), c.expected) << c.sql << " " << Render(c.bound);
+}
+
 TEST(SessionTest, UserIsTheSessionsOracleUser) {
   OpenOptions options;
   options.user = "operador";
