@@ -732,6 +732,11 @@ class Writer {
       out_.push_back(item ? "ctid::text AS \"ROWID\"" : "ctid::text");
       return;
     }
+    if (!dotted && Next(i, "(") && (w == "TRIM" || w == "LTRIM" || w == "RTRIM")) {  // nothing left is NULL
+      out_.push_back("NULLIF(" + x.text);
+      after_[Closing(t_, i + 1)] += ", '')";
+      return;
+    }
     if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {
       out_.push_back("norva_pg.add_months");
       return;

@@ -162,6 +162,9 @@ const QueryCase kTexts[] = {
     {"SELECT NVL2(T, T || '!', 'vazio') FROM NORVA.T_FUNC_R WHERE ID = 2", "ação!"},
     {"SELECT NVL2(T, T || '!', 'vazio') FROM NORVA.T_FUNC_R WHERE ID = 3", "vazio"},
     {"SELECT GREATEST(T, 'b') FROM NORVA.T_FUNC_R WHERE ID = 2", "b"},
+    // a trim that leaves nothing gives NULL
+    {"SELECT NVL(TRIM('   '), 'nulo') || '|' || NVL(RTRIM('xx', 'x'), 'nulo') FROM DUAL", "nulo|nulo"},
+    {"SELECT COUNT(*) FROM NORVA.T_FUNC_R WHERE TRIM(' ' || SUBSTR(T, 9)) IS NULL", "5"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, FunctionResultTest, ::testing::ValuesIn(kTexts));
 
