@@ -61,10 +61,14 @@ SUITE = [
         (r".", "x_prepared", "primary-key SELECT on the PostgreSQL server / raw libpq, prepared once", None, None),
     ]),
     ("bench_stations_send", ".", [
-        (r"stations:1/", "manifests_s", "manifests sent and authorised a second, 1 station, embedded file", None, None),
-        (r"stations:4/", "manifests_s", "manifests sent and authorised a second, 4 stations at once, embedded file", None, None),
-        (r"stations:16/", "manifests_s", "manifests sent and authorised a second, 16 stations at once, embedded file", None, None),
-        (r"stations:16/", "failed", "manifests left unsent of 16 stations at once, embedded file", None, None),
+        (r"Sending/stations:1/", "manifests_s", "manifests sent and authorised a second, 1 station, embedded file", None, None),
+        (r"Sending/stations:4/", "manifests_s", "manifests sent and authorised a second, 4 stations at once, embedded file", None, None),
+        (r"Sending/stations:16/", "manifests_s", "manifests sent and authorised a second, 16 stations at once, embedded file", None, None),
+        (r"Sending/stations:16/", "failed", "manifests left unsent of 16 stations at once, embedded file", None, None),
+        (r"OnServer/stations:1/", "manifests_s", "manifests sent and authorised a second, 1 station, server database", None, None),
+        (r"OnServer/stations:4/", "manifests_s", "manifests sent and authorised a second, 4 stations at once, server database", None, None),
+        (r"OnServer/stations:16/", "manifests_s", "manifests sent and authorised a second, 16 stations at once, server database", None, None),
+        (r"OnServer/stations:16/", "failed", "manifests left unsent of 16 stations at once, server database", None, None),
     ]),
     ("bench_mdfe", "BM_ListFirstScreen/", [
         (r"/10000/", "x_sqlite", "MDF-e list first screen, 10 000 manifests / plain read of its rows", 3.0, None),

@@ -773,9 +773,11 @@ class Writer {
       case TokenKind::QuotedName:
         out_.push_back(IsPlainName(x.upper) ? "\"" + Lower(x.upper) + "\"" : x.text);
         return;
-      case TokenKind::Bind:
-        out_.push_back("$" + std::to_string(Parameter(x.upper)));
+      case TokenKind::Bind: {  // beside || a bind is text, a number written as Oracle writes it
+        const std::string p = "$" + std::to_string(Parameter(x.upper));
+        out_.push_back(Prev(i, "||") || Next(i, "||") ? "norva_pg.as_text(" + p + ")" : p);
         return;
+      }
       case TokenKind::Symbol:
         if (x.text == "(") {
           const bool inFrom = fromAt_.count(depth_) > 0 && i > 0 &&
@@ -826,6 +828,10 @@ class Writer {
       out_.push_back("$" + std::to_string(Parameter(kSysdateParameter)) + (date ? "::oracle.date" : "::timestamp"));
       return;
     }
+    if (!dotted && !Next(i, "(") && !Next(i, ".") && w == "SESSIONTIMEZONE") {
+      out_.push_back("$" + std::to_string(Parameter(kTimeZoneParameter)) + "::varchar");
+      return;
+    }
     if (!dotted && Next(i, "(") && (w == "GREATEST" || w == "LEAST")) {  // NULL when an argument is NULL
       out_.push_back("oracle." + Lower(w));
       return;
@@ -834,6 +840,11 @@ class Writer {
       const bool item = (Next(i, ",") || Next(i, "FROM")) && (dotted ? i >= 2 && (Prev(i - 2, "SELECT") || Prev(i - 2, ","))
                                                                      : Prev(i, "SELECT") || Prev(i, ","));
       out_.push_back(item ? "ctid::text AS \"ROWID\"" : "ctid::text");
+      return;
+    }
+    if (!dotted && Next(i, "(") && (w == "TRIM" || w == "LTRIM" || w == "RTRIM")) {  // nothing left is NULL
+      out_.push_back("NULLIF(" + x.text);
+      after_[Closing(t_, i + 1)] += ", '')";
       return;
     }
     if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {

@@ -13,6 +13,8 @@ namespace oracle::pg {
 
 // The name of the parameter that carries the session clock's SYSDATE.
 inline constexpr const char* kSysdateParameter = "ORA$SYSDATE";
+// The parameter that carries the session's SESSIONTIMEZONE ("-03:00").
+inline constexpr const char* kTimeZoneParameter = "ORA$SESSIONTIMEZONE";
 
 // A server routine (a package function of platform/oracle) called in the statement with arguments
 // that are binds or literals only: the session calls it before the statement runs and sends its
@@ -38,7 +40,7 @@ struct ParameterType {
 
 struct Statement {
   std::string sql;
-  std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, or kSysdateParameter
+  std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, kSysdateParameter or kTimeZoneParameter
   std::vector<ParameterType> parameterTypes;  // by $n - 1
   std::vector<RoutineCallSite> calls;
   bool query = false;
@@ -98,7 +100,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 14;
+inline constexpr int kServerRoutinesVersion = 15;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

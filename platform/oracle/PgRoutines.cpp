@@ -729,6 +729,13 @@ CREATE OR REPLACE FUNCTION norva_pg.to_number(n numeric) RETURNS numeric LANGUAG
   AS $$ SELECT n $$;
 )SQL";
 
+// NVL of two dates, whether each is a DATE column (orafce's date) or a bound date, a date's
+// arithmetic or TRUNC (a timestamp): one type for both, as on Oracle.
+const char* kDates = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.nvl(a timestamp, b timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT COALESCE(a, b) $$;
+)SQL";
+
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -764,6 +771,7 @@ std::string ServerRoutinesSql() {
   sql += kFormats;
   sql += kRaw;
   sql += kToNumber;
+  sql += kDates;
   for (const ServerRoutine& r : kRoutines) sql += r.sql;
   sql += "CREATE OR REPLACE FUNCTION norva_pg.routines_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT " +
          std::to_string(kServerRoutinesVersion) + " $$;\n";

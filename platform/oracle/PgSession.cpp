@@ -295,7 +295,8 @@ std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
 
 }  // namespace
 
-PgSession::PgSession(const std::string& uri, const OpenOptions& options) : uri_(uri), user_(UpperAscii(options.user)) {
+PgSession::PgSession(const std::string& uri, const OpenOptions& options)
+    : uri_(uri), user_(UpperAscii(options.user)), timeZone_(options.sessionTimeZone) {
   RefusePassword(uri);
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(std::string());
@@ -808,6 +809,12 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     if (name == pg::kSysdateParameter) {
       texts[k] = DateText(clock_->Now());
       types[k] = kTimestamp;
+      values[k] = texts[k].c_str();
+      continue;
+    }
+    if (name == pg::kTimeZoneParameter) {
+      texts[k] = SessionTimeZone(timeZone_);
+      types[k] = kVarchar;
       values[k] = texts[k].c_str();
       continue;
     }

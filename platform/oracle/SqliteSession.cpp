@@ -325,16 +325,7 @@ void SqliteSession::Open(const OpenOptions& options, bool file) {
     }
 }
 
-std::string SqliteSession::TimeZone() const {
-  if (!timeZone_.empty()) return timeZone_;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  const long offset = local.tm_gmtoff / 60;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
-  return buf;
-}
+std::string SqliteSession::TimeZone() const { return statement_text::SessionTimeZone(timeZone_); }
 
 SqliteSession::~SqliteSession() { Close(); }
 
@@ -1136,6 +1127,17 @@ void statement_text::AlterSession(const std::vector<Token>& t, Nls& nls, std::st
     i += 3;
   }
   if (i != t.size()) throw Error(922, "ORA-00922: missing or invalid option");
+}
+
+std::string statement_text::SessionTimeZone(const std::string& set) {
+  if (!set.empty()) return set;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const long offset = local.tm_gmtoff / 60;
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+  return buf;
 }
 
 void SqliteSession::AlterSession(const std::vector<Token>& t) { statement_text::AlterSession(t, nls, timeZone_); }

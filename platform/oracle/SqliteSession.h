@@ -308,6 +308,8 @@ bool StartsQuery(std::string_view sql);
 void CheckSetRole(std::string_view sql, const std::string& rolePassword);
 // ALTER SESSION SET NLS_xxx = '...' [...]: into the session's settings.
 void AlterSession(const std::vector<Token>& t, Nls& nls, std::string& timeZone);
+// SESSIONTIMEZONE as Oracle prints it ("-03:00"): the one set, or the workstation's offset from UTC.
+std::string SessionTimeZone(const std::string& set);
 }  // namespace statement_text
 // The steps of a schema file: (version, text from its "-- version N" line to the next one).
 std::vector<std::pair<int, std::string_view>> SchemaSteps(std::string_view text);

@@ -166,6 +166,9 @@ const QueryCase kTexts[] = {
     {"SELECT '|' || TRIM('  São João  ') || '|' || LTRIM('  ção ') || '|' || RTRIM(' ção  ') || '|' FROM DUAL",
      "|São João|ção | ção|"},
     {"SELECT TRIM(BOTH 'x' FROM 'xxÇxãxx') || '|' || TRIM('ÇÃO') || '|' || RTRIM('ação', 'oa') FROM DUAL", "Çxã|ÇÃO|açã"},
+    // a trim that leaves nothing gives NULL
+    {"SELECT NVL(TRIM('   '), 'nulo') || '|' || NVL(RTRIM('xx', 'x'), 'nulo') FROM DUAL", "nulo|nulo"},
+    {"SELECT COUNT(*) FROM NORVA.T_FUNC_R WHERE TRIM(' ' || SUBSTR(T, 9)) IS NULL", "5"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, FunctionResultTest, ::testing::ValuesIn(kTexts));
 

@@ -475,6 +475,66 @@ TEST(SessionTest, ServerClockMovesApartFromTheWorkstation) {
   EXPECT_NEAR(c->Get(0).date, dt::WallClockNow(), 2.0 / 86400);
 }
 
+// A bound date meets SYSDATE and the DATE columns as one type (NVL, CASE, differences in days), as
+// the certificate check and the cancellations write it.
+TEST(SessionTest, BoundDatesMeetSysdateAndDateColumnsAsDates) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_DATAS (ID NUMBER(10), D DATE)");
+  s->Execute("INSERT INTO NORVA.T_DATAS (ID, D) VALUES (1, NULL)");
+  s->Execute("INSERT INTO NORVA.T_DATAS (ID, D) VALUES (2, TO_DATE('20/03/2024 08:00:00', 'DD/MM/YYYY HH24:MI:SS'))");
+  const Value may10 = Value::FromDate(dt::FromCivil({2024, 5, 10, 18, 0, 0}));
+  struct Case {
+    std::string sql;
+    Value bound;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SELECT NVL(:D, SYSDATE) FROM DUAL", Value::Null(), "2024-03-15 10:30:45"},
+      {"SELECT NVL(:D, SYSDATE) FROM DUAL", may10, "2024-05-10 18:00:00"},
+      {"SELECT NVL(D, :D) FROM NORVA.T_DATAS WHERE ID = 1", may10, "2024-05-10 18:00:00"},
+      {"SELECT NVL(D, :D) FROM NORVA.T_DATAS WHERE ID = 2", may10, "2024-03-20 08:00:00"},
+      {"SELECT NVL(:D, SYSDATE + 36500) FROM DUAL", Value::Null(), "2124-02-20 10:30:45"},
+      {"SELECT NVL(TRUNC(D), :D) FROM NORVA.T_DATAS WHERE ID = 2", may10, "2024-03-20 00:00:00"},
+      {"SELECT NVL(D, TRUNC(SYSDATE)) FROM NORVA.T_DATAS WHERE ID = 1", Value::Null(), "2024-03-15 00:00:00"},
+      {"SELECT CASE WHEN ID = 1 THEN :D ELSE SYSDATE END FROM NORVA.T_DATAS WHERE ID = 1", may10, "2024-05-10 18:00:00"},
+      {"SELECT TRUNC(:D) - TRUNC(SYSDATE) FROM DUAL", may10, "56"},
+      {"SELECT :D - D FROM NORVA.T_DATAS WHERE ID = 2", may10, "51.416666666666666666666666666666666667"},
+      {"SELECT COUNT(*) FROM NORVA.T_DATAS WHERE D < :D", may10, "1"},
+      {"SELECT TO_CHAR(:D + 1, 'DD/MM/YYYY HH24:MI') FROM DUAL", may10, "11/05/2024 18:00"},
+      {"SELECT TRUNC(TO_DATE(:D, 'DD/MM/YYYY HH24:MI:SS')) - TRUNC(SYSDATE) \"Dias\" FROM DUAL",
+       Value::FromText("14/03/2024 23:59:59"), "-1"},
+      {"SELECT TRUNC(TO_DATE(:D, 'DD/MM/YYYY HH24:MI:SS')) - TRUNC(SYSDATE) \"Dias\" FROM DUAL",
+       Value::FromText("15/03/2024 00:00:01"), "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(One(*s, c.sql, {{"D", c.bound}}), c.expected) << c.sql << " " << Render(c.bound);
+  std::vector<Bind> none{{"D", Value::Null()}};
+  s->Execute("UPDATE NORVA.T_DATAS SET D = NVL(:D, SYSDATE) WHERE ID = 1", none);
+  EXPECT_EQ(One(*s, "SELECT D FROM NORVA.T_DATAS WHERE ID = 1"), "2024-03-15 10:30:45");
+}
+
+// A bound value beside || is text, whatever the other side: the MDF-e payment group joins a bound
+// number and a NUMBER column so.
+TEST(SessionTest, BoundValuesConcatenateAsTexts) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_JUNTA (ID NUMBER(10), V NUMBER(15,2), T VARCHAR2(10))");
+  s->Execute("INSERT INTO NORVA.T_JUNTA (ID, V, T) VALUES (1, 2.5, 'x')");
+  struct Case {
+    const char* sql;
+    Value bound;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"SELECT :P || ID FROM NORVA.T_JUNTA", Value::FromInteger(1), "11"},
+      {"SELECT ID || :P FROM NORVA.T_JUNTA", Value::FromInteger(2), "12"},
+      {"SELECT :P || V FROM NORVA.T_JUNTA", Value::FromDecimal("0.5"), ",52,5"},
+      {"SELECT :P || T FROM NORVA.T_JUNTA", Value::FromText("ab"), "abx"},
+      {"SELECT :P || ID FROM NORVA.T_JUNTA", Value::FromText("ab"), "ab1"},
+      {"SELECT :P || ID FROM NORVA.T_JUNTA", Value::Null(), "1"},
+      {"SELECT CASE WHEN :P || ID = '11' THEN 'sim' END FROM NORVA.T_JUNTA", Value::FromInteger(1), "sim"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(One(*s, c.sql, {{"P", c.bound}}), c.expected) << c.sql << " " << Render(c.bound);
+}
+
 TEST(SessionTest, UserIsTheSessionsOracleUser) {
   OpenOptions options;
   options.user = "operador";

@@ -190,7 +190,7 @@ class Roads : public Stations {
 
 constexpr const char* kEnvia = "click F_eDoc.btnEnvia\nlines F_eDoc.RichProgresso\nclose F_eDoc\n";
 constexpr const char* kSendOnServer =
-    "the server does not run the MDF-e send yet (a DECODE of a Null bind into a DATE column, SESSIONTIMEZONE)";
+    "the server does not run the MDF-e send yet (a DECODE of a Null bind into a DATE column)";
 
 // The other station's transaction is let go as soon as the host has ended, or after a minute when
 // the host waits for it (so that a host that waits fails the test instead of hanging it).
@@ -407,7 +407,6 @@ TEST_F(Roads, TwoStationsGeneratingTheSlipsOfTheSameInvoicesMakeOneSlipATitle) {
 // that their batch numbers are drawn together): no error, every coupon sent once, authorised,
 // each batch with a number of its own.
 TEST_F(Roads, ThreeTerminalsSendingAtOnceSendEveryCouponOnce) {
-  if (OnServer()) GTEST_SKIP() << "the server holds no NORVA_PDV.RETORNA_FORMA_PGTO_NFCE";
   Office();
   session_->Execute("UPDATE NORVA_PDV.CUPOM SET SITUACAO = 'D', DATA_AUTORIZACAO = NULL, NUMERO_PROTOCOLO = NULL, "
                     "DATA_EMISSAO = TRUNC(SYSDATE)");
