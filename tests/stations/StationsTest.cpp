@@ -184,14 +184,9 @@ class Roads : public Stations {
     Folder();
     uri_ = ServerUnderTest().empty() ? (dir_ / "data" / "norva.db").string() : FreshServerDatabase();
   }
-  // What the server does not run yet skips the test there.
-  static bool OnServer() { return !ServerUnderTest().empty(); }
 };
 
 constexpr const char* kEnvia = "click F_eDoc.btnEnvia\nlines F_eDoc.RichProgresso\nclose F_eDoc\n";
-constexpr const char* kSendOnServer =
-    "the server does not run the MDF-e send yet (a DECODE of a Null bind into a DATE column)";
-
 // The other station's transaction is let go as soon as the host has ended, or after a minute when
 // the host waits for it (so that a host that waits fails the test instead of hanging it).
 TEST_F(Stations, AHostStartsAtOnceWhileAnotherStationHoldsUncommittedChanges) {
@@ -291,7 +286,6 @@ TEST_F(Stations, ThreeTerminalsDrawingBatchNumbersAtOnceGetEachTheirOwn) {
 // Two stations press "Envia" on the same released manifest at once: both pass the selection check
 // (they meet at the Manager's numbering question), one takes the manifest, the other is told.
 TEST_F(Roads, TwoStationsPressingEnviaOnOneManifestSendItOnce) {
-  if (OnServer()) GTEST_SKIP() << kSendOnServer;
   Office();
   Meeting both(2);
   std::atomic<int> alone{0};
@@ -318,7 +312,6 @@ TEST_F(Roads, TwoStationsPressingEnviaOnOneManifestSendItOnce) {
 // cancellation (the other stations are let go after a minute, so that a wait fails the test instead
 // of hanging it), the second is told why it may not, and the cancellation ends as it would alone.
 TEST_F(Roads, ACancellationWaitingOnTheManagerKeepsNoOtherStationWaiting) {
-  if (OnServer()) GTEST_SKIP() << kSendOnServer;
   Office();
   const HostRun sent = Manager("envio", "mdfe:2", kEnvia);
   ASSERT_EQ(Scalar("SELECT SITUACAO_MDFE FROM NORVA_FIS.MDFE WHERE ID_MDFE = 2"), "A") << sent.out << sent.err;
@@ -374,7 +367,6 @@ TEST_F(Roads, ACancellationWaitingOnTheManagerKeepsNoOtherStationWaiting) {
 // Two stations make the slips of the same invoices at once: one slip a title, and a station that met
 // the other's slip in the making says so instead of failing.
 TEST_F(Roads, TwoStationsGeneratingTheSlipsOfTheSameInvoicesMakeOneSlipATitle) {
-  if (OnServer()) GTEST_SKIP() << "the server loses a FROM entry of the slip selection's joins (ORA-00942)";
   Office();
   fs::create_directories(dir_ / "tmp");
   auto station = [&](const std::string& name) {
