@@ -1,7 +1,7 @@
 // TX2 text of the documents sent to the Manager eDoc: the field writer, the access key taken
 // from the header's identification, and the technical responsible's fields.
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "host/U_FuncoesTexto.h"
@@ -13,13 +13,11 @@ namespace {
 
 // "name=value", one line per value: a value's own line breaks become blanks, blanks around it go.
 void IncluiLinha(TStringList* lista, const std::string& nome, std::string_view valor) {
-  // trimmed first: breaks at either end go with the blanks, the joined text is the same
+  std::string junto;
+  if (std::any_of(valor.begin(), valor.end(), [](char c) { return c == '\r' || c == '\n'; }))
+    valor = junto = JuntaLinhas(std::string(valor));
   while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
   while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
-  std::string junto;
-  const auto quebra = [valor](char c) { return std::memchr(valor.data(), c, valor.size()) != nullptr; };
-  if (!valor.empty() && (quebra('\n') || quebra('\r')))
-    valor = junto = JuntaLinhas(std::string(valor));
   std::string linha;
   linha.reserve(nome.size() + 1 + valor.size());
   linha.append(nome).append(1, '=').append(valor);
