@@ -220,9 +220,8 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   }
   incluirPagamentoTX2(&lista, id);
   linhasUltimoTexto_ = lista.Count();
-  NFe.NFe.clear();
-  NFe.NFe.reserve(static_cast<size_t>(lista.Count()) + 8);  // with the e-mail lines and the end
-  for (int i = 0; i < lista.Count(); ++i) NFe.NFe.push_back(lista.Strings(i));
+  NFe.NFe = lista.TakeStrings();
+  NFe.NFe.reserve(NFe.NFe.size() + 8);  // with the e-mail lines and the end
   incluirEmailNFe(NFe);
   NFe.NFe.push_back("SALVAR");
   if (gravar) gravarTX2NFe(NFe);

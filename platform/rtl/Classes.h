@@ -131,6 +131,8 @@ public:
     void InsertObject(int index, const std::string& s, TObject* object) override;
     void Delete(int index) override;
     void Clear() override;
+    // The lines moved out, in order; the list is left empty as Clear leaves it.
+    std::vector<std::string> TakeStrings();
     void Exchange(int index1, int index2) override;
     int IndexOf(const std::string& s) const override;
     int IndexOfName(const std::string& name) const override;

@@ -99,6 +99,21 @@ void TStringList::Clear() {
     Changed();
 }
 
+std::vector<std::string> TStringList::TakeStrings() {
+    std::vector<std::string> lines;
+    if (items_.empty()) return lines;
+    Changing();
+    std::vector<Item> old;
+    old.swap(items_);
+    lines.reserve(old.size());
+    for (Item& item : old) {
+        lines.push_back(std::move(item.text));
+        if (ownsObjects_) delete item.object;
+    }
+    Changed();
+    return lines;
+}
+
 void TStringList::Exchange(int index1, int index2) {
     CheckIndex(index1);
     CheckIndex(index2);

@@ -253,6 +253,25 @@ TEST(RtlStringList, AssignAddStringsAndMove) {
     EXPECT_EQ(b.CommaText(), "2,3,1,2,3,1");
 }
 
+TEST(RtlStringList, TakeStringsMovesTheLinesOut) {
+    int deaths = 0, changes = 0;
+    TStringList list(true);
+    list.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_TRUE(list.TakeStrings().empty());
+    EXPECT_EQ(changes, 0);
+    const std::string longa(100, 'x');
+    list.AddObject("a", new Tracked(&deaths));
+    list.Add(longa);
+    list.AddObject("c", new Tracked(&deaths));
+    changes = 0;
+    EXPECT_EQ(list.TakeStrings(), (std::vector<std::string>{"a", longa, "c"}));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(changes, 1);
+    list.Add("d");  // the list goes on as an empty one
+    EXPECT_EQ(list.Text(), "d\r\n");
+}
+
 TEST(RtlStringList, OnChangeFiresOncePerUpdate) {
     TStringList list;
     int changes = 0, changing = 0;
