@@ -60,6 +60,9 @@ SUITE = [
         (r".", "x_libpq", "primary-key SELECT on the PostgreSQL server / raw libpq, same statement", 1.20, None),
         (r".", "x_prepared", "primary-key SELECT on the PostgreSQL server / raw libpq, prepared once", None, None),
     ]),
+    ("bench_stations_lista", "ServerListFirstScreen", [
+        (r".", "x_libpq", "MDF-e list first screen, 10 000 manifests, PostgreSQL server / raw libpq of its rows", 1.20, None),
+    ]),
     ("bench_stations_send", ".", [
         (r"Sending/stations:1/", "manifests_s", "manifests sent and authorised a second, 1 station, embedded file", None, None),
         (r"Sending/stations:4/", "manifests_s", "manifests sent and authorised a second, 4 stations at once, embedded file", None, None),
