@@ -14,6 +14,15 @@
 
 namespace oracle::pg {
 
+size_t ClosingParenthesis(const std::vector<Token>& t, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < t.size(); ++i) {
+    if (t[i].IsSymbol("(")) ++depth;
+    if (t[i].IsSymbol(")") && --depth == 0) return i;
+  }
+  return t.size();
+}
+
 namespace {
 
 // TO_DATE of a literal or a bound text with a given model, read before the statement runs as the
@@ -59,12 +68,9 @@ std::string Lower(std::string s) {
 
 // Index of the token closing the parenthesis opened at `open`.
 size_t Closing(const std::vector<Token>& t, size_t open) {
-  int depth = 0;
-  for (size_t i = open; i < t.size(); ++i) {
-    if (t[i].IsSymbol("(")) ++depth;
-    if (t[i].IsSymbol(")") && --depth == 0) return i;
-  }
-  throw Error(907, "ORA-00907: missing right parenthesis");
+  const size_t close = ClosingParenthesis(t, open);
+  if (close == t.size()) throw Error(907, "ORA-00907: missing right parenthesis");
+  return close;
 }
 
 // Positions in [b, e) at parenthesis depth 0 where `pred` holds.

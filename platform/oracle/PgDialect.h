@@ -72,6 +72,9 @@ std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, cons
 // makes it, or of the first branch of its NVL, DECODE or CASE that has one.
 ParameterType::Kind ExpressionKind(const std::vector<Token>& tokens, size_t b, size_t e);
 
+// Index of the token closing the parenthesis opened at `open`; the tokens' size when none does.
+size_t ClosingParenthesis(const std::vector<Token>& tokens, size_t open);
+
 // DDL: the statements the server runs for it, in order. A global temporary table gives none
 // here: its CREATE TEMP TABLE is returned in `temporaryTable` (name in `temporaryName`), to be
 // run by every session that opens.

@@ -15,15 +15,6 @@ struct Span {
   size_t b, e;  // [b, e)
 };
 
-size_t CloseOf(const std::vector<Token>& t, size_t open) {
-  int depth = 0;
-  for (size_t i = open; i < t.size(); ++i) {
-    if (t[i].IsSymbol("(")) ++depth;
-    if (t[i].IsSymbol(")") && --depth == 0) return i;
-  }
-  return t.size();
-}
-
 // The end of the CASE opened at `c` (the index of its END).
 size_t CaseEnd(const std::vector<Token>& t, size_t c) {
   int depth = 0;
@@ -51,13 +42,13 @@ std::vector<Span> Split(const std::vector<Token>& t, Span s, const char* split) 
 }
 
 Span Unwrapped(const std::vector<Token>& t, Span s) {
-  while (s.e > s.b + 1 && t[s.b].IsSymbol("(") && CloseOf(t, s.b) == s.e - 1) s = {s.b + 1, s.e - 1};
+  while (s.e > s.b + 1 && t[s.b].IsSymbol("(") && ClosingParenthesis(t, s.b) == s.e - 1) s = {s.b + 1, s.e - 1};
   return s;
 }
 
 // A function call covering the whole of `s`: its name and arguments.
 bool Call(const std::vector<Token>& t, Span s, std::string& name, std::vector<Span>& args) {
-  if (s.e < s.b + 3 || t[s.b].kind != TokenKind::Word || !t[s.b + 1].IsSymbol("(") || CloseOf(t, s.b + 1) != s.e - 1)
+  if (s.e < s.b + 3 || t[s.b].kind != TokenKind::Word || !t[s.b + 1].IsSymbol("(") || ClosingParenthesis(t, s.b + 1) != s.e - 1)
     return false;
   if (s.b > 0 && t[s.b - 1].IsSymbol(".")) return false;
   name = t[s.b].upper;
@@ -147,11 +138,11 @@ class Typing {
           if (t_[open].IsSymbol("(") && --depth == 0) break;
           if (open == 0) break;
         }
-        const size_t close = CloseOf(t_, i + 2);
+        const size_t close = ClosingParenthesis(t_, i + 2);
         if (t_[open].IsSymbol("(") && close < t_.size()) Group({{open, i - 2}, {i + 2, close + 1}});
       }
       if (t_[i].kind == TokenKind::Word && i + 1 < t_.size() && t_[i + 1].IsSymbol("(")) {
-        const size_t close = CloseOf(t_, i + 1);
+        const size_t close = ClosingParenthesis(t_, i + 1);
         if (close < t_.size()) Branches({i, close + 1});
         std::string name;
         std::vector<Span> args;
@@ -233,7 +224,7 @@ class Typing {
       if (i < t_.size() && t_[i].kind == TokenKind::Word && !t_[i].Is("VALUES") && !t_[i].Is("SELECT")) ++i;  // alias
       std::vector<std::string> names;
       if (i < t_.size() && t_[i].IsSymbol("(") && !(i + 1 < t_.size() && t_[i + 1].Is("SELECT"))) {
-        const size_t close = CloseOf(t_, i);
+        const size_t close = ClosingParenthesis(t_, i);
         for (Span c : Split(t_, {i + 1, close}, ","))
           if (c.e > c.b) names.push_back(t_[c.e - 1].upper);
         i = close + 1;
@@ -241,7 +232,7 @@ class Typing {
         for (const auto& c : columns) names.push_back(c.first);
       }
       if (i + 1 >= t_.size() || !t_[i].Is("VALUES") || !t_[i + 1].IsSymbol("(")) return;
-      const size_t close = CloseOf(t_, i + 1);
+      const size_t close = ClosingParenthesis(t_, i + 1);
       const auto values = Split(t_, {i + 2, close}, ",");
       for (size_t k = 0; k < values.size() && k < names.size(); ++k) Store(values[k], ColumnKind(columns, names[k]));
       return;
