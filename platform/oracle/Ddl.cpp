@@ -537,8 +537,16 @@ class Ddl {
       }
       Accept("COLUMN");
       const bool list = AcceptSymbol("(");
-      do s_.Exec("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(Ident()));
-      while (list && AcceptSymbol(","));
+      // a view that names the column is left invalid, as on Oracle, rather than refusing the drop
+      s_.Exec("PRAGMA legacy_alter_table = ON");
+      try {
+        do s_.Exec("ALTER TABLE " + QuoteName(table) + " DROP COLUMN " + QuoteName(Ident()));
+        while (list && AcceptSymbol(","));
+      } catch (...) {
+        s_.Exec("PRAGMA legacy_alter_table = OFF");
+        throw;
+      }
+      s_.Exec("PRAGMA legacy_alter_table = OFF");
       return;
     }
     if (Accept("RENAME")) {

@@ -63,7 +63,8 @@ Error MapSqliteError(sqlite3* db, int rc, const std::string& kind) {
   }
   if (msg.rfind("CHECK constraint failed: ", 0) == 0)
     return Error(2290, "ORA-02290: check constraint (" + After(msg, "CHECK constraint failed: ") + ") violated");
-  if (msg.rfind("no such table: ", 0) == 0) return Error(942, "ORA-00942: table or view does not exist");
+  if (msg.rfind("no such table: ", 0) == 0 || msg.rfind("no such view: ", 0) == 0)
+    return Error(942, "ORA-00942: table or view does not exist");
   if (msg.rfind("no such column: ", 0) == 0)
     return Error(904, "ORA-00904: " + QuotedColumn(After(msg, "no such column: ")) + ": invalid identifier");
   if (msg.rfind("no such function: ", 0) == 0)

@@ -1157,7 +1157,7 @@ std::string PgName(const std::string& qualified) { return Lower(qualified); }
 // A text literal of a name of ours (letters, digits, '_', '$', '#', '.').
 std::string SqlText(const std::string& name) { return "'" + name + "'"; }
 
-// The views a dropped table left invalid, made again once what they read stands again.
+// The views left invalid, made again from their own text once what they read stands again.
 constexpr const char* kRevalidateViews = "SELECT norva_pg.revalidate_views()";
 
 class DdlWriter {
@@ -1195,7 +1195,8 @@ class DdlWriter {
                                (Accept("CASCADE") ? "true" : "false") + ")");
         return d;
       }
-      for (const char* kind : {"SEQUENCE", "INDEX", "VIEW"})
+      if (Accept("VIEW")) return Single("SELECT norva_pg.drop_view(" + SqlText(PgName(Name(t_, i_))) + ")");
+      for (const char* kind : {"SEQUENCE", "INDEX"})
         if (Accept(kind)) return Single(std::string("DROP ") + kind + " " + PgName(Name(t_, i_)));
       if (Accept("PUBLIC") || Accept("SYNONYM")) return {};
     }
@@ -1300,10 +1301,11 @@ class DdlWriter {
     while (!query.empty() && (query.back().Is("READ") || query.back().Is("ONLY") || query.back().Is("WITH"))) query.pop_back();
     Ddl d;
     Schema(d, name);
-    if (orReplace) d.statements.push_back("DROP VIEW IF EXISTS " + PgName(name));
-    d.statements.push_back("DELETE FROM norva_pg.invalid_view WHERE name = " + SqlText(PgName(name)));
-    d.statements.push_back("CREATE VIEW " + PgName(name) + (columns.empty() ? "" : " " + Text(columns)) + " AS " +
-                           Translate(query, user_).sql);
+    const std::string ddl = "CREATE VIEW " + PgName(name) + (columns.empty() ? "" : " " + Text(columns)) + " AS " +
+                            Translate(query, user_).sql;
+    d.statements.push_back("SELECT norva_pg.create_view(" + SqlText(PgName(name)) + ", " + SqlLiteral(ddl) + ", " +
+                           (orReplace ? "true" : "false") + ")");
+    if (orReplace) d.statements.push_back(kRevalidateViews);
     return d;
   }
 
@@ -1311,6 +1313,28 @@ class DdlWriter {
     const std::string name = Name(t_, i_);
     const std::string table = "ALTER TABLE " + PgName(name) + " ";
     Ddl d;
+    // a column added, changed, renamed or dropped leaves the views over the table invalid
+    const bool constraint = i_ + 1 < t_.size() && (t_[i_].Is("ADD") || t_[i_].Is("DROP")) &&
+                            (t_[i_ + 1].Is("CONSTRAINT") || t_[i_ + 1].Is("PRIMARY") || t_[i_ + 1].Is("UNIQUE") ||
+                             t_[i_ + 1].Is("FOREIGN") || t_[i_ + 1].Is("CHECK"));
+    if (Accept("RENAME")) {  // the views follow a rename
+      if (Accept("COLUMN")) {
+        std::vector<Token> rest(t_.begin() + static_cast<long>(i_), t_.end());
+        d.statements.push_back(table + "RENAME COLUMN " + Text(rest));
+        if (i_ + 2 < t_.size())
+          d.statements.push_back("SELECT norva_pg.views_follow_rename(" + SqlText(PgName(name)) + ", " +
+                                 SqlText(Lower(t_[i_ + 2].upper)) + ")");
+        return d;
+      }
+      Expect("TO");
+      std::string to = PgName(Name(t_, i_));
+      to = to.substr(to.rfind('.') + 1);  // a table keeps its schema
+      d.statements.push_back(table + "RENAME TO " + to);
+      const std::string schema = PgName(name).substr(0, PgName(name).rfind('.') + 1);
+      d.statements.push_back("SELECT norva_pg.views_follow_rename(" + SqlText(schema + to) + ", NULL)");
+      return d;
+    }
+    if (!constraint) d.statements.push_back("SELECT norva_pg.set_aside_views(" + SqlText(PgName(name)) + ")");
     auto columnList = [&](const char* action, bool types) {
       std::vector<std::string> parts;
       if (i_ < t_.size() && t_[i_].IsSymbol("(")) {
@@ -1347,9 +1371,6 @@ class DdlWriter {
       columnList("ADD COLUMN ", true);
       return d;
     }
-    // a column dropped or changed leaves the views over the table invalid, as a dropped table does
-    if (i_ < t_.size() && (t_[i_].Is("DROP") || t_[i_].Is("MODIFY")))
-      d.statements.push_back("SELECT norva_pg.set_aside_views(" + SqlText(PgName(name)) + ")");
     if (Accept("DROP")) {
       if (Accept("COLUMN")) {
         d.statements.push_back(table + "DROP COLUMN " + Lower(t_[i_].upper));

@@ -512,25 +512,32 @@ CREATE OR REPLACE FUNCTION norva."pkg_erro.mensagem_pkg"(mensagem text) RETURNS 
 )SQL"},
 };
 
-// A table dropped leaves the views over it invalid, as on Oracle: they are kept aside and made
-// again once the tables they read stand again (a step that drops a table and makes it anew).
+// Views as on Oracle: each keeps its own text (view_source). A table dropped, a column added,
+// changed or dropped, a view replaced or dropped leave the views over it invalid: they are kept
+// aside (invalid_view, in the order they depend on each other) and made again from their own text
+// once what they read stands again; one that no longer compiles stays aside. A rename is followed,
+// as the embedded file follows it.
 const char* kInvalidViews = R"SQL(
 CREATE TABLE IF NOT EXISTS norva_pg.invalid_view (name text PRIMARY KEY, ddl text NOT NULL, kept serial);
+CREATE TABLE IF NOT EXISTS norva_pg.view_source (name text PRIMARY KEY, ddl text NOT NULL);
 CREATE OR REPLACE FUNCTION norva_pg.set_aside_views(t regclass) RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog AS $$
 DECLARE
   v record;
   names text[] := '{}';
 BEGIN
-  FOR v IN WITH RECURSIVE deps(oid) AS (
-             SELECT r.ev_class FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid
-              WHERE d.classid = 'pg_rewrite'::regclass AND d.refobjid = t AND r.ev_class <> t
+  FOR v IN WITH RECURSIVE deps(oid, depth) AS (
+             SELECT r.ev_class, 1 FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid
+              WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass AND d.refobjid = t
+                AND r.ev_class <> t
              UNION
-             SELECT r.ev_class FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN deps ON d.refobjid = deps.oid
-              WHERE d.classid = 'pg_rewrite'::regclass AND r.ev_class <> deps.oid)
-           SELECT DISTINCT c.oid, quote_ident(n.nspname) || '.' || quote_ident(c.relname) AS name
+             SELECT r.ev_class, deps.depth + 1 FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN deps ON d.refobjid = deps.oid
+              WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass AND r.ev_class <> deps.oid)
+           SELECT c.oid, quote_ident(n.nspname) || '.' || quote_ident(c.relname) AS name, max(deps.depth) AS depth
              FROM deps JOIN pg_class c ON c.oid = deps.oid JOIN pg_namespace n ON n.oid = c.relnamespace
-            WHERE c.relkind = 'v' LOOP
-    INSERT INTO norva_pg.invalid_view (name, ddl) VALUES (v.name, 'CREATE VIEW ' || v.name || ' AS ' || pg_get_viewdef(v.oid))
+            WHERE c.relkind = 'v' GROUP BY c.oid, n.nspname, c.relname ORDER BY 3, 2 LOOP
+    INSERT INTO norva_pg.invalid_view (name, ddl)
+      SELECT v.name, COALESCE((SELECT s.ddl FROM norva_pg.view_source s WHERE s.name = v.name),
+                              'CREATE VIEW ' || v.name || ' AS ' || pg_get_viewdef(v.oid))
       ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl;
     names := names || v.name;
   END LOOP;
@@ -544,7 +551,44 @@ BEGIN
   PERFORM norva_pg.set_aside_views(t);
   EXECUTE 'DROP TABLE ' || t::text || CASE WHEN cascade_constraints THEN ' CASCADE' ELSE '' END;
 END $$;
-CREATE OR REPLACE FUNCTION norva_pg.revalidate_views() RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+-- A view made (or replaced): its text kept, the views over the one it replaces set aside.
+-- A view's text is made in the session's search path, as when it was first made.
+CREATE OR REPLACE FUNCTION norva_pg.create_view(v text, ddl text, replace boolean) RETURNS void LANGUAGE plpgsql AS $$
+BEGIN
+  IF replace THEN
+    PERFORM norva_pg.set_aside_views(pg_catalog.to_regclass(v));
+    EXECUTE 'DROP VIEW IF EXISTS ' || v;
+  ELSIF pg_catalog.to_regclass(v) IS NULL AND EXISTS (SELECT FROM norva_pg.invalid_view i WHERE i.name = v) THEN
+    RAISE EXCEPTION 'ORA-00955: name is already used by an existing object';
+  END IF;
+  DELETE FROM norva_pg.invalid_view WHERE name = v;
+  EXECUTE ddl;
+  INSERT INTO norva_pg.view_source (name, ddl) VALUES (v, ddl) ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl;
+END $$;
+-- A view dropped, valid or not: the views over it set aside.
+CREATE OR REPLACE FUNCTION norva_pg.drop_view(v text) RETURNS void LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+  DELETE FROM norva_pg.view_source WHERE name = v;
+  DELETE FROM norva_pg.invalid_view WHERE name = v;
+  IF FOUND AND to_regclass(v) IS NULL THEN
+    RETURN;
+  END IF;
+  PERFORM norva_pg.set_aside_views(to_regclass(v));
+  EXECUTE 'DROP VIEW ' || v;
+END $$;
+-- A column or a table renamed: the views over it follow, as the server makes them now, and the
+-- text each keeps is that form.
+CREATE OR REPLACE FUNCTION norva_pg.views_follow_rename(t regclass, c text) RETURNS void
+  LANGUAGE plpgsql SET search_path = pg_catalog AS $$
+BEGIN
+  UPDATE norva_pg.view_source s SET ddl = 'CREATE VIEW ' || s.name || ' AS ' || pg_get_viewdef(k.oid)
+    FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid JOIN pg_class k ON k.oid = r.ev_class
+         JOIN pg_namespace n ON n.oid = k.relnamespace
+   WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass AND d.refobjid = t AND k.oid <> t
+     AND (c IS NULL OR d.refobjsubid = (SELECT a.attnum FROM pg_attribute a WHERE a.attrelid = t AND a.attname = c))
+     AND s.name = quote_ident(n.nspname) || '.' || quote_ident(k.relname);
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.revalidate_views() RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
   v record;
   progress boolean := true;

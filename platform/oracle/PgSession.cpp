@@ -350,6 +350,23 @@ void PgSession::Exec(const std::string& sql) {
   Pq().PQclear(r);
 }
 
+// The view a "relation ... does not exist" names when it is one left invalid ("NORVA.V_X").
+std::string PgSession::InvalidView(const std::string& message) {
+  const size_t open = message.find('"'), close = message.find('"', open + 1);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  const std::string name = message.substr(open + 1, close - open - 1);
+  const char* values[] = {name.c_str()};
+  const Oid types[] = {kText};
+  PGresult* r = Pq().PQexecParams(conn_,
+                                  "SELECT pg_catalog.upper(name) FROM norva_pg.invalid_view WHERE name = $1 OR "
+                                  "pg_catalog.right(name, pg_catalog.length($1) + 1) = '.' || $1 ORDER BY name = $1 DESC LIMIT 1",
+                                  1, types, values, nullptr, nullptr, 0);
+  std::string view;
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1) view = Pq().PQgetvalue(r, 0, 0);
+  Pq().PQclear(r);
+  return view;
+}
+
 void PgSession::Throw(PGresult* r, const std::string& kind) {
   Error e = r ? MapError(r, kind) : Error(3113, "ORA-03113: end-of-file on communication channel");
   Pq().PQclear(r);
@@ -889,6 +906,10 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       const bool sequence = st.sql.find("nextval('") != std::string::npos || st.sql.find("currval('") != std::string::npos;
       const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
       if (sequence && state == "42P01") Pq().PQclear(r), throw Error(2289, "ORA-02289: sequence does not exist");
+      if (state == "42P01") {
+        const std::string view = InvalidView(message);
+        if (!view.empty()) Pq().PQclear(r), throw Error(4063, "ORA-04063: view \"" + view + "\" has errors");
+      }
       if (sequence && state == "55000" && message.find("currval") != std::string::npos)
         Pq().PQclear(r), throw Error(8002, "ORA-08002: sequence CURRVAL is not yet defined in this session");
       Throw(r, st.query ? "SELECT" : UpperAscii(st.sql.substr(0, st.sql.find(' '))));

@@ -85,6 +85,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
                  const std::vector<int>& lengths, const std::vector<int>& formats);
   bool Typed(const pg::ParameterType& type, const Value& v, std::string& text, Oid& oid) const;
   [[noreturn]] void Throw(PGresult* result, const std::string& kind);
+  std::string InvalidView(const std::string& message);
 
   std::string uri_;
   std::string user_;

@@ -385,6 +385,25 @@ void SqliteSession::Control(const char* sql) {
   if (std::strncmp(sql, "ROLLBACK", 8) == 0) KeepDrawnBlocks();
 }
 
+void SqliteSession::CheckNamedViews(const std::vector<Token>& tokens) const {
+  for (size_t k = 0; k + 2 < tokens.size(); ++k) {
+    if (tokens[k].kind != TokenKind::Word || !tokens[k + 1].IsSymbol(".") || tokens[k + 2].kind != TokenKind::Word) continue;
+    const std::string name = tokens[k].upper + "." + tokens[k + 2].upper;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT 1 FROM main.sqlite_master WHERE type = 'view' AND name = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    const bool view = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (!view) continue;
+    const int rc = sqlite3_prepare_v2(db_, ("SELECT * FROM main." + QuoteName(name)).c_str(), -1, &st, nullptr);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK) {
+      KeepDrawnBlocks();
+      throw Error(4063, "ORA-04063: view \"" + name + "\" has errors");
+    }
+  }
+}
+
 void SqliteSession::ThrowSqlite(int rc, const std::string& context) const {
   Error error = MapSqliteError(db_, rc, context);
   KeepDrawnBlocks();
@@ -681,7 +700,12 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
   p->translation = Translate(tokens, catalog_, numberBinds);
   p->numberBinds = numberBinds;
   const int rc = sqlite3_prepare_v3(db_, p->translation.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->stmt, nullptr);
-  if (rc != SQLITE_OK) ThrowSqlite(rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+  if (rc != SQLITE_OK) {
+    const Error error = MapSqliteError(db_, rc, p->translation.kind == StatementKind::Update ? "UPDATE" : "");
+    if (error.Code() == 904 || error.Code() == 942) CheckNamedViews(tokens);
+    KeepDrawnBlocks();
+    throw error;
+  }
   p->writes = MayWrite(p->stmt, p->translation.sql);
   for (int i = 1; i <= sqlite3_bind_parameter_count(p->stmt); ++i) {
     const char* raw = sqlite3_bind_parameter_name(p->stmt, i);

@@ -144,6 +144,8 @@ class SqliteSession final : public Session, public BlockHost {
     return link.empty() ? packageState : linkState[link];
   }
   [[noreturn]] void ThrowSqlite(int rc, const std::string& context = {}) const;
+  // A statement that cannot be prepared for a view it names that no longer compiles: Oracle's error.
+  void CheckNamedViews(const std::vector<Token>& tokens) const;
   // Commits the open transaction and, inside an explicit transaction, opens the next one.
   void CommitWork() override;
   void RollbackWork() override;  // ROLLBACK inside a block: the whole open transaction

@@ -42,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"NORVA_MAT.INTEGRACAO_API", "ID_INTEGRACAO_API, NOME, URL"},
                       TableCase{"NORVA_MAT.INTEGRACAO_RECURSO", "ID_INTEGRACAO_API, NOME_RECURSO"},
                       TableCase{"NORVA.DIREITO_USUARIO", "USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE"},
-                      TableCase{"NORVA.MENSAGEM_ERRO", "CODIGO, MENSAGEM"}));
+                      TableCase{"NORVA.MENSAGEM_ERRO", "CODIGO, MENSAGEM"},
+                      // a view over I.* shows the columns a later schema file adds to its table
+                      TableCase{"NORVA_NFE.V_ITEM_NOTA_TX2", "ID_ITEM_NOTA, CODIGO_BARRA, VALOR_FRETE"}));
 
 // Every table, index, trigger and view of a database with the rows of each table, in one text.
 std::string Contents(Session& s) {
@@ -160,6 +162,43 @@ TEST(SchemaTest, DdlKeepsOracleNamesAndTypes) {
   s->Execute("DROP VIEW NORVA_FRO.V_DDL");
   s->Execute("DROP TABLE NORVA_FRO.T_DDL");
   EXPECT_EQ(ErrorCode(*s, "SELECT * FROM NORVA_FRO.T_DDL"), 942);
+}
+
+// A view is made again from its own text when the table under it changes: a view over T.* shows
+// a column added, a view over that view too; one that names a column dropped is left invalid
+// until the column stands again.
+TEST(SchemaTest, ViewsFollowTheTablesTheyRead) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA_FRO.T_VISTA (ID NUMBER(10), NOME VARCHAR2(30))");
+  s->Execute("INSERT INTO NORVA_FRO.T_VISTA (ID, NOME) VALUES (1, 'Ana')");
+  s->Execute("CREATE VIEW NORVA_FRO.V_VISTA AS SELECT T.* FROM NORVA_FRO.T_VISTA T");
+  s->Execute("CREATE VIEW NORVA_FRO.V_VISTA_NOME AS SELECT V.*, V.NOME || '!' CHAMADA FROM NORVA_FRO.V_VISTA V");
+  s->Execute("ALTER TABLE NORVA_FRO.T_VISTA ADD (VALOR NUMBER(15,2) DEFAULT 2.5, OBS VARCHAR2(10))");
+  EXPECT_EQ(One(*s, "SELECT VALOR FROM NORVA_FRO.V_VISTA"), "2.5");
+  {
+    auto c = s->Execute("SELECT * FROM NORVA_FRO.V_VISTA_NOME");
+    std::string names;
+    for (const Column& column : c->Columns()) names += column.name + " ";
+    EXPECT_EQ(names, "ID NOME VALOR OBS CHAMADA ");
+    ASSERT_TRUE(c->Next());
+    EXPECT_EQ(Render(c->Get(2)), "2.5");
+  }
+  s->Execute("ALTER TABLE NORVA_FRO.T_VISTA DROP COLUMN NOME");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA_FRO.V_VISTA WHERE VALOR = 2.5"), "1");
+  std::string text;
+  EXPECT_EQ(ErrorCode(*s, "SELECT ID FROM NORVA_FRO.V_VISTA_NOME", {}, &text), 4063);
+  EXPECT_EQ(text, "ORA-04063: view \"NORVA_FRO.V_VISTA_NOME\" has errors");
+  s->Execute("ALTER TABLE NORVA_FRO.T_VISTA ADD (NOME VARCHAR2(30))");
+  s->Execute("UPDATE NORVA_FRO.T_VISTA SET NOME = 'Bia'");
+  EXPECT_EQ(One(*s, "SELECT CHAMADA FROM NORVA_FRO.V_VISTA_NOME"), "Bia!");
+  // a view replaced: the views over it read the new one
+  s->Execute("CREATE OR REPLACE VIEW NORVA_FRO.V_VISTA AS SELECT T.*, 1 UM FROM NORVA_FRO.T_VISTA T");
+  EXPECT_EQ(One(*s, "SELECT UM || CHAMADA FROM NORVA_FRO.V_VISTA_NOME"), "1Bia!");
+  // an invalid view is dropped as a valid one
+  s->Execute("ALTER TABLE NORVA_FRO.T_VISTA DROP COLUMN NOME");
+  EXPECT_EQ(ErrorCode(*s, "DROP VIEW NORVA_FRO.V_VISTA_NOME"), 0);
+  EXPECT_EQ(ErrorCode(*s, "SELECT ID FROM NORVA_FRO.V_VISTA_NOME"), 942);
+  EXPECT_EQ(ErrorCode(*s, "DROP VIEW NORVA_FRO.V_VISTA_NOME"), 942);
 }
 
 TEST(SchemaTest, NumbersKeepTheScaleOfTheirColumn) {
