@@ -248,7 +248,7 @@ TEST_F(Expedicao, OnlyColumnsOfTheDataViewEnterTheFilesStatement) {
     campos->Open();
     tela->RichProgresso->Lines()->Clear();
     tela->NFe->gerarArquivoExpedicao(campos.get(), "9401", 1, "FRIGORÍFICO LARANJEIRAS LTDA", 99, 9401, 9451);
-    const std::string anexo = Scalar("SELECT MIN(ANEXO) FROM NORVA.NOTIFICACAO_ANEXO");
+    const std::string anexo = Scalar("SELECT ANEXO FROM NORVA.NOTIFICACAO_ANEXO");
     if (c.aceito) {
       EXPECT_EQ(anexo, TEncoding::ANSI().GetBytes(std::string("\"") + "Nota \"\"Fiscal\"\" \"\" FROM DUAL --" +
                                                   "\"\r\n009401\r\n009401\r\n"))
