@@ -201,6 +201,18 @@ TEST(SchemaTest, ViewsFollowTheTablesTheyRead) {
   EXPECT_EQ(ErrorCode(*s, "DROP VIEW NORVA_FRO.V_VISTA_NOME"), 942);
 }
 
+// A view follows a column renamed under it, and still stands once the table changes again.
+TEST(SchemaTest, ViewsFollowARenamedColumn) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA_FRO.T_PLACA (ID NUMBER(10), PLACA VARCHAR2(8))");
+  s->Execute("INSERT INTO NORVA_FRO.T_PLACA (ID, PLACA) VALUES (1, 'ABC1234')");
+  s->Execute("CREATE VIEW NORVA_FRO.V_PLACA AS SELECT P.ID, P.PLACA PLACA1 FROM NORVA_FRO.T_PLACA P");
+  s->Execute("ALTER TABLE NORVA_FRO.T_PLACA RENAME COLUMN PLACA TO NUMERO_PLACA");
+  EXPECT_EQ(One(*s, "SELECT PLACA1 FROM NORVA_FRO.V_PLACA"), "ABC1234");
+  s->Execute("ALTER TABLE NORVA_FRO.T_PLACA ADD (UF VARCHAR2(2))");
+  EXPECT_EQ(One(*s, "SELECT PLACA1 FROM NORVA_FRO.V_PLACA WHERE ID = 1"), "ABC1234");
+}
+
 TEST(SchemaTest, NumbersKeepTheScaleOfTheirColumn) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_ESCALA (ID NUMBER(10), VALOR NUMBER(15,2), QTDE NUMBER(10), LIVRE NUMBER)");
