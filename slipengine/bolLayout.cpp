@@ -388,7 +388,7 @@ std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegist
 
 void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto) {
   auto arquivo = [&] { return Contexto.Cobranca ? Contexto.Cobranca->NomeArquivo : std::string(); };
-  const bool ascii = TextoAscii(Linha);
+  const bool ascii = Contexto.LinhasAscii || TextoAscii(Linha);
   const int tamanho = ascii ? static_cast<int>(Linha.size()) : static_cast<int>(rtl::detail::CharCount(Linha));
   if (tamanho != Registro.Tamanho)
     throw Exception("O arquivo %s, linha %d (%s): o registro tem %d posições em vez de %d",
