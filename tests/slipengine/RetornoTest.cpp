@@ -594,6 +594,39 @@ TEST_F(RetornoTest, DataZeradaNaoInformada) {
   EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
 }
 
+// Amounts as a return may hold them: digits alone, blanks around them; anything else in the field
+// refuses the file. What stands just before the field is not part of it.
+TEST_F(RetornoTest, ValoresDoDetalhe) {
+  const string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "341"}, {95, "030125"}, {109, "00001"}});
+  auto detalhe = [](const string& valor) {
+    return Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {24, "12345"}, {29, "6"},
+                       {63, "00000001"}, {83, "109"}, {109, "06"}, {150, "9X/"}, {153, valor}, {176, Z(13)},
+                       {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)}, {280, valor},
+                       {296, "000000"}});
+  };
+  struct Caso {
+    const char* valor;
+    std::int64_t centavos;  // -1: refused
+  } casos[] = {
+      {"0000000015000", 15000},   {"   0000015000", 15000}, {"15000        ", 15000},
+      {"9999999999999", 9999999999999}, {"0000000000000", 0}, {"1234567890123", 1234567890123},
+      {"000000/000000", -1},      {"000000:000000", -1},    {"X000000015000", -1},
+      {"000000001500X", -1},      {"  150 00     ", -1},    {"             ", -1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor);
+    cobranca.NomeArquivo = GravaLinhas("valores.txt", Numeradas({header, detalhe(c.valor), Linha(400, {{1, "9"}})}));
+    if (c.centavos < 0) {
+      EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
+      continue;
+    }
+    ASSERT_TRUE(cobranca.LerRetorno());
+    ASSERT_EQ(cobranca.Titulos().Count(), 1);
+    EXPECT_EQ(cobranca.Titulos().Items(0)->ValorDocumento.Raw(), c.centavos * 100);
+    EXPECT_EQ(cobranca.Titulos().Items(0)->ValorOutrosCreditos.Raw(), c.centavos * 100);
+  }
+}
+
 // A detail line cut short or a field that is not a number: refused naming the file, the line and
 // the field, whatever the layout; nothing is read from a line of the wrong width.
 TEST_F(RetornoTest, LinhaCurtaOuCampoMalFormadoRecusadosComLinhaECampo) {
