@@ -34,13 +34,11 @@ void Copia(char* d, const char* o, std::size_t n) {
   }
 }
 
-// The field of Base or, when the lines gave it, theirs, is o: the short texts of a return
-// compared in place.
-bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base, const std::string& o) {
-  const std::string_view a = lido ? *lido : std::string_view(base);
+// The short texts of a return compared in place, as Copia: two compares of a fixed size that
+// overlap.
+bool Iguais(std::string_view a, std::string_view o) {
   const std::size_t n = a.size();
   if (n != o.size()) return false;
-  // as Copia: two compares of a fixed size that overlap
   const auto iguais = [&](std::size_t de, std::size_t k) { return std::memcmp(a.data() + de, o.data() + de, k) == 0; };
   if (n >= 16 && n <= 32) return iguais(0, 16) && iguais(n - 16, 16);
   if (n >= 8 && n < 16) return iguais(0, 8) && iguais(n - 8, 8);
@@ -50,7 +48,16 @@ bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base,
       if (a[i] != o[i]) return false;
     return true;
   }
-  return a == std::string_view(o);
+  return a == o;
+}
+
+// The field of Base or, when the lines gave it, theirs, is o.
+bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base, const std::string& o) {
+  return Iguais(lido ? *lido : std::string_view(base), o);
+}
+
+bool Mesmo(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
+  return a.has_value() == b.has_value() && (!a || Iguais(*a, *b));
 }
 
 }  // namespace
@@ -94,6 +101,13 @@ void TbolCedenteLido::Aplica(TbolCedente& c) const {
   if (DigitoConta) conta.DigitoConta = *DigitoConta;
 }
 
+bool TbolCedenteLido::MesmoQue(const TbolCedenteLido& o) const {
+  return TipoInscricao == o.TipoInscricao && Mesmo(NumeroCPFCGC, o.NumeroCPFCGC) && Mesmo(Nome, o.Nome) &&
+         Mesmo(CodigoCedente, o.CodigoCedente) && Mesmo(DigitoCodigoCedente, o.DigitoCodigoCedente) &&
+         Mesmo(CodigoBanco, o.CodigoBanco) && Mesmo(CodigoAgencia, o.CodigoAgencia) &&
+         Mesmo(DigitoAgencia, o.DigitoAgencia) && Mesmo(NumeroConta, o.NumeroConta) && Mesmo(DigitoConta, o.DigitoConta);
+}
+
 bool TbolCedenteLido::Igual(const TbolCedente& b, const TbolCedente& o) const {
   const TbolContaBancaria &cb = b.ContaBancaria, &co = o.ContaBancaria;
   if (CodigoBanco) {  // a code is stored as its setter writes it
@@ -120,7 +134,7 @@ void TbolTitulosLidos::Espaco(std::size_t n) {
   resta_ = tamanho;
 }
 
-std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
+[[gnu::always_inline]] inline std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
   if (texto.empty()) return {};
   Copia(livre_, texto.data(), texto.size());
   std::string_view guardado(livre_, texto.size());
@@ -129,8 +143,8 @@ std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
   return guardado;
 }
 
-void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base) {
-  if (cedentes_.empty() || !Lido.Cedente.Igual(Base, *cedentes_.back())) {
+void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base, bool MesmoCedente) {
+  if (cedentes_.empty() || (!MesmoCedente && !Lido.Cedente.Igual(Base, *cedentes_.back()))) {
     auto cedente = std::make_unique<TbolCedente>();
     cedente->Assign(Base);
     Lido.Cedente.Aplica(*cedente);
@@ -159,8 +173,13 @@ TbolLeituraTitulos::TbolLeituraTitulos(TbolTituloList& Lista, const TbolCedente&
 
 TbolRegistroLido& TbolLeituraTitulos::Novo() {
   static const TbolRegistroLido vazio;
-  lido_ = vazio;
-  return lido_;
+  lidos_[atual_] = vazio;
+  return lidos_[atual_];
 }
 
-void TbolLeituraTitulos::Acrescenta() { lista_.AddLido(lido_, base_); }
+void TbolLeituraTitulos::Acrescenta() {
+  const TbolRegistroLido& lido = lidos_[atual_];
+  lista_.AddLido(lido, base_, !primeiro_ && lido.Cedente.MesmoQue(lidos_[atual_ ^ 1].Cedente));
+  primeiro_ = false;
+  atual_ ^= 1;  // the other is now the title appended last
+}

@@ -195,16 +195,22 @@ TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
   cobranca.NomeArquivo = GravaLinhas("cedentes.txt", Numeradas({header, detalhe("02", "0057", "12345", "00000001"),
                                                                 detalhe("01", "0099", "54321", "00000002"),
                                                                 detalhe("02", "0057", "12345", "00000003"),
+                                                                detalhe("02", "0057", "12345", "00000004"),
+                                                                detalhe("02", "0057", "12346", "00000005"),
+                                                                detalhe("02", "0058", "12346", "00000006"),
                                                                 Linha(400, {{1, "9"}})}));
   ASSERT_TRUE(cobranca.LerRetorno());
-  ASSERT_EQ(cobranca.Titulos().Count(), 3);
+  ASSERT_EQ(cobranca.Titulos().Count(), 6);
   struct Esperado {
     TTipoInscricao inscricao;
     const char *agencia, *conta, *nosso;
   } esperados[] = {{tiPessoaJuridica, "0057", "12345", "00000001"},
                    {tiPessoaFisica, "0099", "54321", "00000002"},
-                   {tiPessoaJuridica, "0057", "12345", "00000003"}};
-  for (int i = 0; i < 3; ++i) {
+                   {tiPessoaJuridica, "0057", "12345", "00000003"},
+                   {tiPessoaJuridica, "0057", "12345", "00000004"},
+                   {tiPessoaJuridica, "0057", "12346", "00000005"},
+                   {tiPessoaJuridica, "0058", "12346", "00000006"}};
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const Esperado& e = esperados[i];
     const TbolTitulo& t = *cobranca.Titulos().Items(i);
@@ -234,11 +240,11 @@ TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
   EXPECT_EQ(cobranca.Titulos().IndexOf(segundo), 1);
   EXPECT_EQ(cobranca.Titulos().FindInstanceOf<TbolTitulo>(), 0);
   EXPECT_EQ(cobranca.Titulos().Remove(segundo), 1);
-  ASSERT_EQ(cobranca.Titulos().Count(), 2);
+  ASSERT_EQ(cobranca.Titulos().Count(), 5);
   EXPECT_EQ(cobranca.Titulos().Items(1)->NossoNumero, "00000003");
   // Reading again replaces the titles.
   ASSERT_TRUE(cobranca.LerRetorno());
-  EXPECT_EQ(cobranca.Titulos().Count(), 3);
+  EXPECT_EQ(cobranca.Titulos().Count(), 6);
   EXPECT_EQ(cobranca.Titulos().Items(2)->Cedente.ContaBancaria.CodigoAgencia, "0057");
 }
 
