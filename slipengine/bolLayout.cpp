@@ -382,11 +382,21 @@ bool TextoAscii(std::string_view Texto) {
   const char* p = Texto.data();
   std::size_t n = Texto.size();
   std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  const auto bloco = [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  for (; n >= 64; p += 64, n -= 64) {
+    const __m128i w = _mm_or_si128(_mm_or_si128(bloco(p), bloco(p + 16)), _mm_or_si128(bloco(p + 32), bloco(p + 48)));
+    if (_mm_movemask_epi8(w)) return false;
+  }
+  for (; n >= 16; p += 16, n -= 16)
+    if (_mm_movemask_epi8(bloco(p))) return false;
+#else
   for (; n >= 64; p += 64, n -= 64) {
     std::uint64_t w[8];
     std::memcpy(w, p, sizeof w);
     if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & 0x8080808080808080ull) return false;
   }
+#endif
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);

@@ -1,6 +1,7 @@
 #include "bolTituloLido.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "bolTitulo.h"
@@ -34,18 +35,30 @@ void Copia(char* d, const char* o, std::size_t n) {
   }
 }
 
-// The short texts of a return compared in place, as Copia: two compares of a fixed size that
+template <class W>
+W Palavra(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The short texts of a return compared in place, as Copia: two words of a fixed size that
 // overlap.
-bool Iguais(std::string_view a, std::string_view o) {
+[[gnu::always_inline]] inline bool Iguais(std::string_view a, std::string_view o) {
   const std::size_t n = a.size();
   if (n != o.size()) return false;
-  const auto iguais = [&](std::size_t de, std::size_t k) { return std::memcmp(a.data() + de, o.data() + de, k) == 0; };
-  if (n >= 16 && n <= 32) return iguais(0, 16) && iguais(n - 16, 16);
-  if (n >= 8 && n < 16) return iguais(0, 8) && iguais(n - 8, 8);
-  if (n >= 4 && n < 8) return iguais(0, 4) && iguais(n - 4, 4);
+  const char *x = a.data(), *y = o.data();
+  if (n >= 8 && n <= 16) {
+    using W = std::uint64_t;
+    return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 8) ^ Palavra<W>(y + n - 8))) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    using W = std::uint32_t;
+    return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 4) ^ Palavra<W>(y + n - 4))) == 0;
+  }
   if (n < 4) {
     for (std::size_t i = 0; i < n; ++i)
-      if (a[i] != o[i]) return false;
+      if (x[i] != y[i]) return false;
     return true;
   }
   return a == o;
@@ -56,7 +69,7 @@ bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base,
   return Iguais(lido ? *lido : std::string_view(base), o);
 }
 
-bool Mesmo(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
+[[gnu::always_inline]] inline bool Mesmo(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
   return a.has_value() == b.has_value() && (!a || Iguais(*a, *b));
 }
 
