@@ -451,12 +451,12 @@ void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContex
     std::string_view texto = Trecho(Linha, ascii, f.Inicio, f.Inicio + f.Tamanho - 1);
     try {
       TbolLido v;
-      switch (f.Formato) {
-        case TbolFormato::Valor: v.Valor = LeValor(texto, Linha); break;
-        case TbolFormato::Data6: v.Data = LeData(texto, true); break;
-        case TbolFormato::Data8: v.Data = LeData(texto, false); break;
-        default: v.Texto = texto; break;
-      }
+      if (f.Formato == TbolFormato::Valor)
+        v.Valor = LeValor(texto, Linha);
+      else if (f.Formato == TbolFormato::Data6 || f.Formato == TbolFormato::Data8)
+        v.Data = LeData(texto, f.Formato == TbolFormato::Data6);
+      else
+        v.Texto = texto;
       f.Le(Contexto, v);
     } catch (const EConvertError& e) {
       throw EConvertError("O arquivo %s, linha %d (%s), campo %s (posições %d a %d): %s",

@@ -28,9 +28,12 @@ void Copia(char* d, const char* o, std::size_t n) {
   } else if (n >= 4 && n < 8) {
     std::memcpy(d, o, 4);
     std::memcpy(d + n - 4, o + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) d[i] = o[i];
-  } else {
+  } else if (n >= 2 && n < 4) {
+    std::memcpy(d, o, 2);
+    std::memcpy(d + n - 2, o + n - 2, 2);
+  } else if (n == 1) {
+    d[0] = o[0];
+  } else if (n > 32) {
     std::memcpy(d, o, n);
   }
 }
@@ -56,11 +59,11 @@ W Palavra(const char* p) {
     using W = std::uint32_t;
     return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 4) ^ Palavra<W>(y + n - 4))) == 0;
   }
-  if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (x[i] != y[i]) return false;
-    return true;
+  if (n >= 2 && n < 4) {
+    using W = std::uint16_t;
+    return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 2) ^ Palavra<W>(y + n - 2))) == 0;
   }
+  if (n < 2) return n == 0 || x[0] == y[0];
   return a == o;
 }
 
