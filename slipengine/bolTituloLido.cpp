@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bolTitulo.h"
 #include "bolTituloList.h"
@@ -189,8 +194,21 @@ TbolLeituraTitulos::TbolLeituraTitulos(TbolTituloList& Lista, const TbolCedente&
 
 TbolRegistroLido& TbolLeituraTitulos::Novo() {
   static const TbolRegistroLido vazio;
-  lidos_[atual_] = vazio;
-  return lidos_[atual_];
+  TbolRegistroLido& lido = lidos_[atual_];
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, written out: the compiler's string instruction for the record's few
+  // hundred bytes takes longer to start than these to end.
+  static_assert(std::is_trivially_copyable_v<TbolRegistroLido> && sizeof(TbolRegistroLido) % 8 == 0);
+  auto* d = reinterpret_cast<unsigned char*>(&lido);
+  const auto* o = reinterpret_cast<const unsigned char*>(&vazio);
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + 16 * k))), ...);
+  }(std::make_index_sequence<sizeof lido / 16>());
+  if (sizeof lido % 16 != 0) std::memcpy(d + sizeof lido - 8, o + sizeof lido - 8, 8);
+#else
+  lido = vazio;
+#endif
+  return lido;
 }
 
 void TbolLeituraTitulos::Acrescenta() {
