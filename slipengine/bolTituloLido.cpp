@@ -16,11 +16,17 @@ namespace {
 
 constexpr std::size_t kBloco = 64 << 10;
 
-// The texts of a lean title.
-constexpr std::string_view TbolTituloLido::*kTextos[] = {
-    &TbolTituloLido::OcorrenciaOriginal, &TbolTituloLido::MotivoRejeicaoComando, &TbolTituloLido::SeuNumero,
-    &TbolTituloLido::NossoNumero,        &TbolTituloLido::Carteira,              &TbolTituloLido::NumeroCPFCGCSacado,
-    &TbolTituloLido::NomeSacado};
+// f on each text of a lean title, written out.
+template <class F>
+void CadaTexto(TbolTituloLido& t, F f) {
+  f(t.OcorrenciaOriginal);
+  f(t.MotivoRejeicaoComando);
+  f(t.SeuNumero);
+  f(t.NossoNumero);
+  f(t.Carteira);
+  f(t.NumeroCPFCGCSacado);
+  f(t.NomeSacado);
+}
 
 // memcpy of the short texts of a return's fields: two moves of a fixed size that overlap.
 void Copia(char* d, const char* o, std::size_t n) {
@@ -174,9 +180,9 @@ void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedent
   TbolTituloLido& t = titulos_.emplace_back(Lido.Titulo);
   t.Cedente = cedentes_.back().get();
   std::size_t n = 0;
-  for (auto texto : kTextos) n += (t.*texto).size();
+  CadaTexto(t, [&](std::string_view texto) { n += texto.size(); });
   Espaco(n);
-  for (auto texto : kTextos) t.*texto = Guarda(t.*texto);
+  CadaTexto(t, [&](std::string_view& texto) { texto = Guarda(texto); });
 }
 
 void TbolTitulosLidos::Clear() {
