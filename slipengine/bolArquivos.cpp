@@ -54,7 +54,7 @@ void Grava(const TStringList& linhas, const std::string& nome) {
 // end at CR LF, LF or CR; blank lines at the end are dropped. Read block by block through one
 // buffer, since large returns are common; a line is decoded by itself (Windows-1252 maps byte
 // by byte, so a line decoded alone reads as in the decoded file).
-void Carrega(const std::string& nome, TStringList& linhas) {
+void Carrega(const std::string& nome, TbolLinhasRetorno& linhas) {
   constexpr std::size_t kBloco = 1 << 17;
   std::ifstream f(nome, std::ios::binary);
   if (!f) throw EFOpenError("Cannot open file \"%s\"", {nome});
@@ -63,13 +63,16 @@ void Carrega(const std::string& nome, TStringList& linhas) {
   f.seekg(0);
   std::unique_ptr<char[]> bloco(new char[kBloco]);
   std::string parcial;  // a line begun in the block before
-  bool primeiro = true, utf8 = false, depoisDeCR = false, reservado = false;
+  bool primeiro = true, utf8 = false, depoisDeCR = false, reservado = false, ascii = true;
   auto acrescenta = [&](std::string linha) {
     if (!reservado) {  // room for lines as long as the first, when it is a record
       if (linha.size() >= 80) linhas.SetCapacity(linhas.Count() + static_cast<int>(tamanho / (linha.size() + 1)) + 1);
       reservado = true;
     }
-    if (!utf8 && !TextoAscii(linha)) linha = TEncoding::ANSI().GetString(linha);
+    if (!TextoAscii(linha)) {  // looked at here, while the line is at hand
+      ascii = false;
+      if (!utf8) linha = TEncoding::ANSI().GetString(linha);
+    }
     linhas.Add(std::move(linha));
   };
   linhas.BeginUpdate();
@@ -115,6 +118,7 @@ void Carrega(const std::string& nome, TStringList& linhas) {
   if (!parcial.empty()) acrescenta(std::move(parcial));
   // Empty lines, blanks or the end-of-file character after the last record are no record.
   while (linhas.Count() > 0 && Trim(linhas[linhas.Count() - 1]).empty()) linhas.Delete(linhas.Count() - 1);
+  linhas.Ascii = ascii;
   linhas.EndUpdate();
 }
 
@@ -134,7 +138,7 @@ bool TbolCobranca::GerarRemessa() {
 }
 
 bool TbolCobranca::LerRetorno() {
-  TStringList retorno;
+  TbolLinhasRetorno retorno;
   titulos_.Clear();
   if (!FileExists(NomeArquivo)) throw Exception("O arquivo %s não foi localizado", {NomeArquivo});
   Carrega(NomeArquivo, retorno);

@@ -11,6 +11,13 @@
 #include "bolTipos.h"
 #include "bolTituloList.h"
 
+// The lines of a return as TbolCobranca loads them, knowing whether every one is ASCII (its
+// positions are then its bytes); they are not changed after loading.
+class TbolLinhasRetorno : public TStringList {
+ public:
+  bool Ascii = false;
+};
+
 class TbolCobranca : public TComponent {
  public:
   explicit TbolCobranca(TComponent* AOwner = nullptr) : TComponent(AOwner) {}

@@ -214,6 +214,8 @@ void LeRetorno400(TbolCobranca& ACobranca, const TStrings& Retorno, const TbolRe
   c.Cobranca = &ACobranca;
   c.Lido = &cabecalho;
   c.LinhaLida = 1;
+  const auto* carregadas = dynamic_cast<const TbolLinhasRetorno*>(&Retorno);
+  c.LinhasAscii = carregadas && carregadas->Ascii;
   le(0, [&] { LeRegistro(Header, Retorno[0], c); });
   // Every title's assignor: the header's name and the bank, then what its own line holds.
   TbolCedente base;

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rtl/DateUtils.h"
 #include "rtl/Utf8.h"
@@ -245,11 +248,17 @@ bool EscreveCampo(const TbolRegistro& r, const TbolCampo& f, const TbolValor& v,
   return false;
 }
 
-// Eight digits in x (the first in its lowest byte) as their number; -1 when any is not a digit.
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;  // eight '0'
+
+// Not zero when any of the eight bytes of x is not a digit.
+[[gnu::always_inline]] inline std::uint64_t NaoDigitos(std::uint64_t x) {
+  constexpr std::uint64_t altos = 0xF0F0F0F0F0F0F0F0ull;
+  return ((x & altos) ^ kZeros) | (((x + 0x0606060606060606ull) & altos) ^ kZeros);
+}
+
+// Eight digits in x (the first in its lowest byte) as their number.
 [[gnu::always_inline]] inline std::int64_t OitoDigitos(std::uint64_t x) {
-  constexpr std::uint64_t altos = 0xF0F0F0F0F0F0F0F0ull, tres = 0x3030303030303030ull;
-  if ((x & altos) != tres || ((x + 0x0606060606060606ull) & altos) != tres) return -1;
-  x -= tres;
+  x -= kZeros;
   x = x * 10 + (x >> 8);  // pairs of digits
   x = ((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
        ((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
@@ -263,19 +272,17 @@ std::uint64_t Oito(const char* p) {
 }
 
 // The digits of s as a number; -1 when s is empty or holds anything else. From 8 to 16 digits
-// they are read eight at a time, the first eight padded in front with zeros.
+// they are read as two words of eight, the first padded in front with zeros, checked together.
 std::int64_t NumeroLido(std::string_view s) {
   const std::size_t n = s.size();
   if (std::endian::native == std::endian::little && n >= 8 && n <= 16) {
     const std::size_t cabeca = n - 8, falta = 8 - cabeca;  // the digits before the last eight
-    std::int64_t alto = 0;
-    if (cabeca > 0) {
-      const std::uint64_t zeros = falta == 0 ? 0 : 0x3030303030303030ull >> (8 * cabeca);
-      alto = OitoDigitos(Oito(s.data()) << (8 * falta) | zeros);
-      if (alto < 0) return -1;
-    }
-    const std::int64_t baixo = OitoDigitos(Oito(s.data() + cabeca));
-    return baixo < 0 ? -1 : alto * 100000000 + baixo;
+    const std::uint64_t alto = cabeca == 0 ? kZeros
+                               : falta == 0 ? Oito(s.data())
+                                            : Oito(s.data()) << (8 * falta) | kZeros >> (8 * cabeca);
+    const std::uint64_t baixo = Oito(s.data() + cabeca);
+    if (NaoDigitos(alto) | NaoDigitos(baixo)) return -1;
+    return OitoDigitos(alto) * 100000000 + OitoDigitos(baixo);
   }
   if (n == 0 || n > 17) return -1;
   std::int64_t v = 0;
@@ -311,12 +318,48 @@ TDateTime LeData(std::string_view s, bool seis) {
   return d;
 }
 
-Currency LeValor(std::string_view s) {
-  std::string_view t = s;
-  while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
-  while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
-  std::int64_t n = NumeroLido(t);
-  if (n < 0) throw EConvertError("'%s' is not a valid integer value", {s});
+#if defined(__SSE2__)
+// The n digits (1 to 16) that end at fim, the sixteen bytes before fim being readable, as their
+// number; -1 when any is not a digit. The bytes before the digits are taken for zeros.
+std::int64_t DezesseisDigitos(const char* fim, std::size_t n) {
+  alignas(16) static constexpr unsigned char kAntes[32] = {
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const __m128i antes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kAntes + n));  // 16 - n bytes
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fim - 16));
+  const __m128i d = _mm_andnot_si128(antes, _mm_sub_epi8(x, _mm_set1_epi8('0')));
+  if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi8(d, _mm_set1_epi8(9)), _mm_cmplt_epi8(d, _mm_setzero_si128()))))
+    return -1;
+  // pairs, fours and eights of digits, each step multiplying the first of two by its weight
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dez = _mm_set1_epi32(0x0001000A), cem = _mm_set1_epi32(0x00010064), dezMil = _mm_set1_epi32(0x00012710);
+  const __m128i pares = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(d, zero), dez),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(d, zero), dez));
+  const __m128i quatros = _mm_madd_epi16(pares, cem);
+  const __m128i oitos = _mm_madd_epi16(_mm_packs_epi32(quatros, quatros), dezMil);
+  const auto alto = static_cast<std::uint32_t>(_mm_cvtsi128_si32(oitos));
+  const auto baixo = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(oitos, 4)));
+  return static_cast<std::int64_t>(alto) * 100000000 + baixo;
+}
+#endif
+
+// An amount of the line: its field's digits, read in one step when the line has sixteen bytes
+// up to the field's end.
+Currency LeValor(std::string_view s, std::string_view linha) {
+#if defined(__SSE2__)
+  const std::size_t largura = s.size();
+  if (largura >= 1 && largura <= 16 && static_cast<std::size_t>(s.data() + largura - linha.data()) >= 16) {
+    const std::int64_t valor = DezesseisDigitos(s.data() + largura, largura);
+    if (valor >= 0) return Currency::FromRaw(valor * 100);
+  }
+#endif
+  std::int64_t n = NumeroLido(s);  // digits alone, as the files write amounts
+  if (n < 0) {  // else trimmed first
+    std::string_view t = s;
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    n = NumeroLido(t);
+    if (n < 0) throw EConvertError("'%s' is not a valid integer value", {s});
+  }
   return Currency::FromRaw(n * 100);
 }
 
@@ -339,11 +382,21 @@ bool TextoAscii(std::string_view Texto) {
   const char* p = Texto.data();
   std::size_t n = Texto.size();
   std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  const auto bloco = [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+  for (; n >= 64; p += 64, n -= 64) {
+    const __m128i w = _mm_or_si128(_mm_or_si128(bloco(p), bloco(p + 16)), _mm_or_si128(bloco(p + 32), bloco(p + 48)));
+    if (_mm_movemask_epi8(w)) return false;
+  }
+  for (; n >= 16; p += 16, n -= 16)
+    if (_mm_movemask_epi8(bloco(p))) return false;
+#else
   for (; n >= 64; p += 64, n -= 64) {
     std::uint64_t w[8];
     std::memcpy(w, p, sizeof w);
     if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & 0x8080808080808080ull) return false;
   }
+#endif
   for (; n >= 8; p += 8, n -= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
@@ -388,7 +441,7 @@ std::string MontaRegistro(const TbolRegistro& Registro, const TbolContextoRegist
 
 void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContextoRegistro& Contexto) {
   auto arquivo = [&] { return Contexto.Cobranca ? Contexto.Cobranca->NomeArquivo : std::string(); };
-  const bool ascii = TextoAscii(Linha);
+  const bool ascii = Contexto.LinhasAscii || TextoAscii(Linha);
   const int tamanho = ascii ? static_cast<int>(Linha.size()) : static_cast<int>(rtl::detail::CharCount(Linha));
   if (tamanho != Registro.Tamanho)
     throw Exception("O arquivo %s, linha %d (%s): o registro tem %d posições em vez de %d",
@@ -398,12 +451,12 @@ void LeRegistro(const TbolRegistro& Registro, std::string_view Linha, TbolContex
     std::string_view texto = Trecho(Linha, ascii, f.Inicio, f.Inicio + f.Tamanho - 1);
     try {
       TbolLido v;
-      switch (f.Formato) {
-        case TbolFormato::Valor: v.Valor = LeValor(texto); break;
-        case TbolFormato::Data6: v.Data = LeData(texto, true); break;
-        case TbolFormato::Data8: v.Data = LeData(texto, false); break;
-        default: v.Texto = texto; break;
-      }
+      if (f.Formato == TbolFormato::Valor)
+        v.Valor = LeValor(texto, Linha);
+      else if (f.Formato == TbolFormato::Data6 || f.Formato == TbolFormato::Data8)
+        v.Data = LeData(texto, f.Formato == TbolFormato::Data6);
+      else
+        v.Texto = texto;
       f.Le(Contexto, v);
     } catch (const EConvertError& e) {
       throw EConvertError("O arquivo %s, linha %d (%s), campo %s (posições %d a %d): %s",

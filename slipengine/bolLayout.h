@@ -22,6 +22,7 @@ struct TbolContextoRegistro {
   int Titulos = 0;  // titles in the file
   int Linhas = 0;   // lines written before this one
   int LinhaLida = 0;  // 1-based line of the return being read, named in its refusals
+  bool LinhasAscii = false;  // every line of the return is known to be ASCII
   // Counts read from the trailers of a return.
   int RegistrosLote = 0;
   int Lotes = 0;

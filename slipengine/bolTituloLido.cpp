@@ -1,7 +1,13 @@
 #include "bolTituloLido.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "bolTitulo.h"
 #include "bolTituloList.h"
@@ -10,11 +16,17 @@ namespace {
 
 constexpr std::size_t kBloco = 64 << 10;
 
-// The texts of a lean title.
-constexpr std::string_view TbolTituloLido::*kTextos[] = {
-    &TbolTituloLido::OcorrenciaOriginal, &TbolTituloLido::MotivoRejeicaoComando, &TbolTituloLido::SeuNumero,
-    &TbolTituloLido::NossoNumero,        &TbolTituloLido::Carteira,              &TbolTituloLido::NumeroCPFCGCSacado,
-    &TbolTituloLido::NomeSacado};
+// f on each text of a lean title, written out.
+template <class F>
+void CadaTexto(TbolTituloLido& t, F f) {
+  f(t.OcorrenciaOriginal);
+  f(t.MotivoRejeicaoComando);
+  f(t.SeuNumero);
+  f(t.NossoNumero);
+  f(t.Carteira);
+  f(t.NumeroCPFCGCSacado);
+  f(t.NomeSacado);
+}
 
 // memcpy of the short texts of a return's fields: two moves of a fixed size that overlap.
 void Copia(char* d, const char* o, std::size_t n) {
@@ -27,30 +39,52 @@ void Copia(char* d, const char* o, std::size_t n) {
   } else if (n >= 4 && n < 8) {
     std::memcpy(d, o, 4);
     std::memcpy(d + n - 4, o + n - 4, 4);
-  } else if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i) d[i] = o[i];
-  } else {
+  } else if (n >= 2 && n < 4) {
+    std::memcpy(d, o, 2);
+    std::memcpy(d + n - 2, o + n - 2, 2);
+  } else if (n == 1) {
+    d[0] = o[0];
+  } else if (n > 32) {
     std::memcpy(d, o, n);
   }
 }
 
-// The field of Base or, when the lines gave it, theirs, is o: the short texts of a return
-// compared in place.
-bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base, const std::string& o) {
-  const std::string_view a = lido ? *lido : std::string_view(base);
+template <class W>
+W Palavra(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The short texts of a return compared in place, as Copia: two words of a fixed size that
+// overlap.
+[[gnu::always_inline]] inline bool Iguais(std::string_view a, std::string_view o) {
   const std::size_t n = a.size();
   if (n != o.size()) return false;
-  // as Copia: two compares of a fixed size that overlap
-  const auto iguais = [&](std::size_t de, std::size_t k) { return std::memcmp(a.data() + de, o.data() + de, k) == 0; };
-  if (n >= 16 && n <= 32) return iguais(0, 16) && iguais(n - 16, 16);
-  if (n >= 8 && n < 16) return iguais(0, 8) && iguais(n - 8, 8);
-  if (n >= 4 && n < 8) return iguais(0, 4) && iguais(n - 4, 4);
-  if (n < 4) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (a[i] != o[i]) return false;
-    return true;
+  const char *x = a.data(), *y = o.data();
+  if (n >= 8 && n <= 16) {
+    using W = std::uint64_t;
+    return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 8) ^ Palavra<W>(y + n - 8))) == 0;
   }
-  return a == std::string_view(o);
+  if (n >= 4 && n < 8) {
+    using W = std::uint32_t;
+    return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 4) ^ Palavra<W>(y + n - 4))) == 0;
+  }
+  if (n >= 2 && n < 4) {
+    using W = std::uint16_t;
+    return ((Palavra<W>(x) ^ Palavra<W>(y)) | (Palavra<W>(x + n - 2) ^ Palavra<W>(y + n - 2))) == 0;
+  }
+  if (n < 2) return n == 0 || x[0] == y[0];
+  return a == o;
+}
+
+// The field of Base or, when the lines gave it, theirs, is o.
+bool Mesmo(const std::optional<std::string_view>& lido, const std::string& base, const std::string& o) {
+  return Iguais(lido ? *lido : std::string_view(base), o);
+}
+
+[[gnu::always_inline]] inline bool Mesmo(const std::optional<std::string_view>& a, const std::optional<std::string_view>& b) {
+  return a.has_value() == b.has_value() && (!a || Iguais(*a, *b));
 }
 
 }  // namespace
@@ -94,6 +128,13 @@ void TbolCedenteLido::Aplica(TbolCedente& c) const {
   if (DigitoConta) conta.DigitoConta = *DigitoConta;
 }
 
+bool TbolCedenteLido::MesmoQue(const TbolCedenteLido& o) const {
+  return TipoInscricao == o.TipoInscricao && Mesmo(NumeroCPFCGC, o.NumeroCPFCGC) && Mesmo(Nome, o.Nome) &&
+         Mesmo(CodigoCedente, o.CodigoCedente) && Mesmo(DigitoCodigoCedente, o.DigitoCodigoCedente) &&
+         Mesmo(CodigoBanco, o.CodigoBanco) && Mesmo(CodigoAgencia, o.CodigoAgencia) &&
+         Mesmo(DigitoAgencia, o.DigitoAgencia) && Mesmo(NumeroConta, o.NumeroConta) && Mesmo(DigitoConta, o.DigitoConta);
+}
+
 bool TbolCedenteLido::Igual(const TbolCedente& b, const TbolCedente& o) const {
   const TbolContaBancaria &cb = b.ContaBancaria, &co = o.ContaBancaria;
   if (CodigoBanco) {  // a code is stored as its setter writes it
@@ -120,7 +161,7 @@ void TbolTitulosLidos::Espaco(std::size_t n) {
   resta_ = tamanho;
 }
 
-std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
+[[gnu::always_inline]] inline std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
   if (texto.empty()) return {};
   Copia(livre_, texto.data(), texto.size());
   std::string_view guardado(livre_, texto.size());
@@ -129,8 +170,8 @@ std::string_view TbolTitulosLidos::Guarda(std::string_view texto) {
   return guardado;
 }
 
-void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base) {
-  if (cedentes_.empty() || !Lido.Cedente.Igual(Base, *cedentes_.back())) {
+void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base, bool MesmoCedente) {
+  if (cedentes_.empty() || (!MesmoCedente && !Lido.Cedente.Igual(Base, *cedentes_.back()))) {
     auto cedente = std::make_unique<TbolCedente>();
     cedente->Assign(Base);
     Lido.Cedente.Aplica(*cedente);
@@ -139,9 +180,9 @@ void TbolTitulosLidos::Acrescenta(const TbolRegistroLido& Lido, const TbolCedent
   TbolTituloLido& t = titulos_.emplace_back(Lido.Titulo);
   t.Cedente = cedentes_.back().get();
   std::size_t n = 0;
-  for (auto texto : kTextos) n += (t.*texto).size();
+  CadaTexto(t, [&](std::string_view texto) { n += texto.size(); });
   Espaco(n);
-  for (auto texto : kTextos) t.*texto = Guarda(t.*texto);
+  CadaTexto(t, [&](std::string_view& texto) { texto = Guarda(texto); });
 }
 
 void TbolTitulosLidos::Clear() {
@@ -159,8 +200,26 @@ TbolLeituraTitulos::TbolLeituraTitulos(TbolTituloList& Lista, const TbolCedente&
 
 TbolRegistroLido& TbolLeituraTitulos::Novo() {
   static const TbolRegistroLido vazio;
-  lido_ = vazio;
-  return lido_;
+  TbolRegistroLido& lido = lidos_[atual_];
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, written out: the compiler's string instruction for the record's few
+  // hundred bytes takes longer to start than these to end.
+  static_assert(std::is_trivially_copyable_v<TbolRegistroLido> && sizeof(TbolRegistroLido) % 8 == 0);
+  auto* d = reinterpret_cast<unsigned char*>(&lido);
+  const auto* o = reinterpret_cast<const unsigned char*>(&vazio);
+  [&]<std::size_t... k>(std::index_sequence<k...>) {
+    (_mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k), _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + 16 * k))), ...);
+  }(std::make_index_sequence<sizeof lido / 16>());
+  if (sizeof lido % 16 != 0) std::memcpy(d + sizeof lido - 8, o + sizeof lido - 8, 8);
+#else
+  lido = vazio;
+#endif
+  return lido;
 }
 
-void TbolLeituraTitulos::Acrescenta() { lista_.AddLido(lido_, base_); }
+void TbolLeituraTitulos::Acrescenta() {
+  const TbolRegistroLido& lido = lidos_[atual_];
+  lista_.AddLido(lido, base_, !primeiro_ && lido.Cedente.MesmoQue(lidos_[atual_ ^ 1].Cedente));
+  primeiro_ = false;
+  atual_ ^= 1;  // the other is now the title appended last
+}

@@ -63,6 +63,8 @@ struct TbolCedenteLido {
 
   // These fields laid on Cedente.
   void Aplica(TbolCedente& Cedente) const;
+  // The same fields given, with the same texts: laid on one base, the same assignor.
+  bool MesmoQue(const TbolCedenteLido& Outro) const;
   // Base with these fields laid on it is Outro, in every field a return gives.
   bool Igual(const TbolCedente& Base, const TbolCedente& Outro) const;
 };
@@ -87,7 +89,8 @@ class TbolTitulosLidos {
   void Reserva(std::size_t n) { titulos_.reserve(n); }
   // Appends the title read, its texts copied into the blocks; its assignor, Base with what the
   // lines gave laid on it, is stored anew only when it is not the one of the title before.
-  void Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base);
+  // MesmoCedente: the caller knows it is that one.
+  void Acrescenta(const TbolRegistroLido& Lido, const TbolCedente& Base, bool MesmoCedente = false);
   void Clear();
 
  private:
@@ -100,9 +103,11 @@ class TbolTitulosLidos {
   std::vector<std::unique_ptr<TbolCedente>> cedentes_;
 };
 
-// The titles of one return, read line by line into one record used again for each: Novo gives it
-// back empty, the reader fills it from the title's lines, and Acrescenta appends it to the list
-// as a lean record whose assignor is Base with what the lines gave laid on it.
+// The titles of one return, read line by line into a record: Novo gives one empty, the reader
+// fills it from the title's lines, and Acrescenta appends it to the list as a lean record whose
+// assignor is Base with what the lines gave laid on it. Two records take turns, so that what the
+// lines of the title before gave is at hand to compare with: the lines read stay as they are
+// while the reading lasts.
 class TbolLeituraTitulos {
  public:
   // Previstos: the titles the file is expected to hold, room made for them at once.
@@ -113,5 +118,7 @@ class TbolLeituraTitulos {
  private:
   TbolTituloList& lista_;
   const TbolCedente& base_;
-  TbolRegistroLido lido_;
+  TbolRegistroLido lidos_[2];
+  int atual_ = 0;  // the record being read; the other is the one appended last
+  bool primeiro_ = true;  // no title appended yet
 };

@@ -16,8 +16,8 @@ int TbolTituloList::Add(const TbolTitulo& ATitulo) {
   return Count() - 1;
 }
 
-void TbolTituloList::AddLido(const TbolRegistroLido& ALido, const TbolCedente& Base) {
-  lidos_.Acrescenta(ALido, Base);
+void TbolTituloList::AddLido(const TbolRegistroLido& ALido, const TbolCedente& Base, bool MesmoCedente) {
+  lidos_.Acrescenta(ALido, Base, MesmoCedente);
   items_.push_back({nullptr, static_cast<std::uint32_t>(lidos_.Count() - 1)});
 }
 

@@ -21,8 +21,9 @@ class TbolTituloList : public TObject {
   int Count() const { return static_cast<int>(items_.size()); }
   int Add(const TbolTitulo& ATitulo);
   // Appends a lean record of a title read from a return (its assignor Base with what its lines
-  // gave laid on it); its whole title is made at the first Items of it.
-  void AddLido(const TbolRegistroLido& ALido, const TbolCedente& Base);
+  // gave laid on it, known to be the one of the title before when MesmoCedente); its whole title
+  // is made at the first Items of it.
+  void AddLido(const TbolRegistroLido& ALido, const TbolCedente& Base, bool MesmoCedente = false);
   // Room for n more titles read from a return.
   void ReservaLidos(int n);
   void Insert(int Index, TbolTitulo* ATitulo);

@@ -195,16 +195,22 @@ TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
   cobranca.NomeArquivo = GravaLinhas("cedentes.txt", Numeradas({header, detalhe("02", "0057", "12345", "00000001"),
                                                                 detalhe("01", "0099", "54321", "00000002"),
                                                                 detalhe("02", "0057", "12345", "00000003"),
+                                                                detalhe("02", "0057", "12345", "00000004"),
+                                                                detalhe("02", "0057", "12346", "00000005"),
+                                                                detalhe("02", "0058", "12346", "00000006"),
                                                                 Linha(400, {{1, "9"}})}));
   ASSERT_TRUE(cobranca.LerRetorno());
-  ASSERT_EQ(cobranca.Titulos().Count(), 3);
+  ASSERT_EQ(cobranca.Titulos().Count(), 6);
   struct Esperado {
     TTipoInscricao inscricao;
     const char *agencia, *conta, *nosso;
   } esperados[] = {{tiPessoaJuridica, "0057", "12345", "00000001"},
                    {tiPessoaFisica, "0099", "54321", "00000002"},
-                   {tiPessoaJuridica, "0057", "12345", "00000003"}};
-  for (int i = 0; i < 3; ++i) {
+                   {tiPessoaJuridica, "0057", "12345", "00000003"},
+                   {tiPessoaJuridica, "0057", "12345", "00000004"},
+                   {tiPessoaJuridica, "0057", "12346", "00000005"},
+                   {tiPessoaJuridica, "0058", "12346", "00000006"}};
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const Esperado& e = esperados[i];
     const TbolTitulo& t = *cobranca.Titulos().Items(i);
@@ -234,11 +240,11 @@ TEST_F(RetornoTest, CadaTituloComOCedenteDaSuaLinha) {
   EXPECT_EQ(cobranca.Titulos().IndexOf(segundo), 1);
   EXPECT_EQ(cobranca.Titulos().FindInstanceOf<TbolTitulo>(), 0);
   EXPECT_EQ(cobranca.Titulos().Remove(segundo), 1);
-  ASSERT_EQ(cobranca.Titulos().Count(), 2);
+  ASSERT_EQ(cobranca.Titulos().Count(), 5);
   EXPECT_EQ(cobranca.Titulos().Items(1)->NossoNumero, "00000003");
   // Reading again replaces the titles.
   ASSERT_TRUE(cobranca.LerRetorno());
-  EXPECT_EQ(cobranca.Titulos().Count(), 3);
+  EXPECT_EQ(cobranca.Titulos().Count(), 6);
   EXPECT_EQ(cobranca.Titulos().Items(2)->Cedente.ContaBancaria.CodigoAgencia, "0057");
 }
 
@@ -592,6 +598,39 @@ TEST_F(RetornoTest, DataZeradaNaoInformada) {
   // A day 00 of a real month is still a malformed date.
   cobranca.NomeArquivo = GravaLinhas("dia00.txt", Numeradas({header341, Detalhe341("001225"), Linha(400, {{1, "9"}})}));
   EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
+}
+
+// Amounts as a return may hold them: digits alone, blanks around them; anything else in the field
+// refuses the file. What stands just before the field is not part of it.
+TEST_F(RetornoTest, ValoresDoDetalhe) {
+  const string header = Linha(400, {{1, "02RETORNO01COBRANCA"}, {77, "341"}, {95, "030125"}, {109, "00001"}});
+  auto detalhe = [](const string& valor) {
+    return Linha(400, {{1, "1"}, {2, "02"}, {4, "11222333000181"}, {18, "0057"}, {24, "12345"}, {29, "6"},
+                       {63, "00000001"}, {83, "109"}, {109, "06"}, {150, "9X/"}, {153, valor}, {176, Z(13)},
+                       {215, Z(13)}, {228, Z(13)}, {241, Z(13)}, {267, Z(13)}, {280, valor},
+                       {296, "000000"}});
+  };
+  struct Caso {
+    const char* valor;
+    std::int64_t centavos;  // -1: refused
+  } casos[] = {
+      {"0000000015000", 15000},   {"   0000015000", 15000}, {"15000        ", 15000},
+      {"9999999999999", 9999999999999}, {"0000000000000", 0}, {"1234567890123", 1234567890123},
+      {"000000/000000", -1},      {"000000:000000", -1},    {"X000000015000", -1},
+      {"000000001500X", -1},      {"  150 00     ", -1},    {"             ", -1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor);
+    cobranca.NomeArquivo = GravaLinhas("valores.txt", Numeradas({header, detalhe(c.valor), Linha(400, {{1, "9"}})}));
+    if (c.centavos < 0) {
+      EXPECT_THROW(cobranca.LerRetorno(), EConvertError);
+      continue;
+    }
+    ASSERT_TRUE(cobranca.LerRetorno());
+    ASSERT_EQ(cobranca.Titulos().Count(), 1);
+    EXPECT_EQ(cobranca.Titulos().Items(0)->ValorDocumento.Raw(), c.centavos * 100);
+    EXPECT_EQ(cobranca.Titulos().Items(0)->ValorOutrosCreditos.Raw(), c.centavos * 100);
+  }
 }
 
 // A detail line cut short or a field that is not a number: refused naming the file, the line and
