@@ -2,6 +2,7 @@
 #include "DataSet.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "rtl/Classes.h"
 #include "DataSource.h"
@@ -114,7 +115,7 @@ struct KeyMatcher {
 
 }  // namespace
 
-TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) {}
+TDataSet::TDataSet(TComponent* AOwner) : TComponent(AOwner) { FieldsChanged(); }
 
 TDataSet::~TDataSet() {
   std::vector<TDataSource*> sources = dataSources_;
@@ -131,7 +132,7 @@ TDataSet::~TDataSet() {
 void TDataSet::AddField(TField* field) {
   persistent_.push_back(field);
   if (!Active()) fields_ = persistent_;
-  fieldIndex_.clear();
+  FieldsChanged();
 }
 
 void TDataSet::RemoveField(TField* field) {
@@ -139,7 +140,7 @@ void TDataSet::RemoveField(TField* field) {
   drop(persistent_);
   drop(fields_);
   drop(spare_);
-  fieldIndex_.clear();
+  FieldsChanged();
   field->slot_ = -1;
 }
 
@@ -187,6 +188,12 @@ TField* TDataSet::FindField(const std::string& name) const {
       return fields_[i];
     }
   return nullptr;
+}
+
+void TDataSet::FieldsChanged() {
+  static std::atomic<uint64_t> next{0};
+  fieldIndex_.clear();
+  fieldsStamp_ = ++next;
 }
 
 TField* TDataSet::FieldByName(const std::string& name) const {
@@ -590,7 +597,7 @@ void TDataSet::BindFields() {
     }
   }
   fields_ = std::move(bound);
-  fieldIndex_.clear();
+  FieldsChanged();
 }
 
 void TDataSet::DropRows() {
@@ -600,7 +607,7 @@ void TDataSet::DropRows() {
   }
   for (TField* f : persistent_) f->slot_ = -1;
   fields_ = persistent_;
-  fieldIndex_.clear();
+  FieldsChanged();
   cursor_.reset();
   fetched_ = 0;
   counted_ = -1;

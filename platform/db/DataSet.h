@@ -112,6 +112,9 @@ class TDataSet : public TComponent {
   void RecordCells(std::vector<db::detail::ValueView>& cells) const;
   TField* FieldByName(const std::string& name) const;  // "Field 'X' not found" when absent
   TField* FindField(const std::string& name) const;
+  // Changes whenever the dataset's list of fields is rebuilt; no two datasets share a value, so
+  // that a field found once may be kept by the value it was found under.
+  uint64_t FieldsStamp() const { return fieldsStamp_; }
   Variant FieldValues(const std::string& name) const;
   void SetFieldValues(const std::string& name, const Variant& value);
   void GetFieldNames(TStrings& list) const;
@@ -281,6 +284,8 @@ class TDataSet : public TComponent {
     bool operator()(const std::string& a, const std::string& b) const;
   };
   mutable std::unordered_map<std::string, size_t, NameHash, SameName> fieldIndex_;
+  uint64_t fieldsStamp_;
+  void FieldsChanged();  // fieldIndex_ emptied, a new stamp
   std::vector<TField*> persistent_;  // fields created by code, in creation order
   std::vector<TField*> spare_;       // dynamic fields of an earlier opening, reused by name
   std::vector<oracle::Column> columns_;

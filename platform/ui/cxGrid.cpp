@@ -85,7 +85,14 @@ void TcxGridDBColumn::SetCaption(const std::string& v) {
 
 TField* TcxGridDBColumn::Field() const {
   TDataSet* ds = view_ ? view_->DataController()->DataSet() : nullptr;
-  return ds && ds->Active() && !binding_.FieldName().empty() ? ds->FindField(binding_.FieldName()) : nullptr;
+  if (!ds || !ds->Active() || binding_.FieldName().empty()) return nullptr;
+  // a field renamed since keeps its place in the list: its name is asked again
+  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() && SameText(field_->FieldName(), binding_.FieldName()))
+    return field_;
+  field_ = ds->FindField(binding_.FieldName());
+  fieldSet_ = ds;
+  fieldStamp_ = ds->FieldsStamp();
+  return field_;
 }
 
 void TcxGridDBColumn::SetWidth(int v) {
@@ -117,17 +124,19 @@ void TcxGridDBColumn::SetSortIndex(int v) {
 }
 
 void TcxGridDBColumn::SetPropertiesClassName(const std::string& name) {
-  if (name == "TcxCheckBoxProperties") properties_ = std::make_unique<TcxCheckBoxProperties>();
-  else if (name == "TcxDateEditProperties") properties_ = std::make_unique<TcxDateEditProperties>();
+  check_ = nullptr;
+  if (name == "TcxCheckBoxProperties") {
+    auto check = std::make_unique<TcxCheckBoxProperties>();
+    check_ = check.get();
+    properties_ = std::move(check);
+  } else if (name == "TcxDateEditProperties") properties_ = std::make_unique<TcxDateEditProperties>();
   else if (name == "TcxCurrencyEditProperties") properties_ = std::make_unique<TcxCurrencyEditProperties>();
   else if (name == "TcxTextEditProperties" || name.empty()) properties_ = std::make_unique<TcxTextEditProperties>();
   else throw EInvalidOperation("Unknown editor properties class " + name);
   if (view_) view_->Changed("Columns");
 }
 
-TcxCheckBoxProperties* TcxGridDBColumn::CheckProperties() const {
-  return dynamic_cast<TcxCheckBoxProperties*>(properties_.get());
-}
+TcxCheckBoxProperties* TcxGridDBColumn::CheckProperties() const { return check_; }
 
 bool TcxGridDBColumn::IsCheckColumn() const { return CheckProperties() != nullptr; }
 

@@ -140,6 +140,10 @@ class TcxGridDBColumn : public TComponent, public ui::ClickAccess {
   TcxCustomGridTableView* view_ = nullptr;
   std::string caption_;
   TcxGridItemDBDataBinding binding_;
+  // The field found last, kept while its dataset's fields stay those it was found among
+  mutable TField* field_ = nullptr;
+  mutable const TDataSet* fieldSet_ = nullptr;
+  mutable uint64_t fieldStamp_ = 0;
   int width_ = 64;
   bool visible_ = true;
   TcxGridColumnOptions options_;
@@ -148,6 +152,7 @@ class TcxGridDBColumn : public TComponent, public ui::ClickAccess {
   int groupIndex_ = -1;
   TAlignment headerAlignment_ = taLeftJustify;
   std::unique_ptr<TcxCustomEditProperties> properties_;
+  TcxCheckBoxProperties* check_ = nullptr;  // properties_ when it is a check box's
 };
 
 struct TcxGridBandedColumnPosition {

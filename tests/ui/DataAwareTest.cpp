@@ -176,6 +176,32 @@ TEST_F(DataAwareTest, TheGridShowsDisplayTextsByRowAndColumn) {
   EXPECT_EQ(t[2], "[ ]\t1\tAna\tA");
 }
 
+// A column keeps the field it found only while the dataset's fields stay the same ones.
+TEST_F(DataAwareTest, AColumnFollowsItsFieldAcrossReopeningsRenamesAndNewBindings) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  const int nome = form->DBTVNome->VisibleIndex();
+  EXPECT_EQ(view->UserDisplayText(0, nome), "Ana");
+  // the same name at another place of the list, after the dataset opens on another statement
+  form->MainTable->Close();
+  form->MainTable->SQL().SetText(
+      "SELECT 0 SELECAO, SITUACAO, ID, UPPER(NOME) NOME, CODIGO_EMPRESA FROM NORVA.UI_TESTE ORDER BY ID");
+  form->MainTable->Open();
+  EXPECT_EQ(view->UserDisplayText(0, nome), "ANA");
+  EXPECT_EQ(form->DBTVNome->Field(), form->MainTable->FieldByName("NOME"));
+  // a field renamed away leaves the column without it; renamed back, the column finds it again
+  TField* campo = form->MainTable->FieldByName("NOME");
+  campo->SetFieldName("NOME_ANTIGO");
+  EXPECT_EQ(form->DBTVNome->Field(), nullptr);
+  campo->SetFieldName("NOME");
+  EXPECT_EQ(form->DBTVNome->Field(), campo);
+  // another field name for the column
+  form->DBTVNome->DataBinding()->SetFieldName("SITUACAO");
+  EXPECT_EQ(view->UserDisplayText(0, nome), "A");
+  form->MainTable->Close();
+  EXPECT_EQ(form->DBTVNome->Field(), nullptr);
+}
+
 TEST_F(DataAwareTest, ATitleClickSortsAndReversesAndTheControllerNotesTheColumn) {
   form->Show();
   auto* view = form->grdListaDBTableView1;
