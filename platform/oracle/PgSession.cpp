@@ -405,8 +405,9 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
   if (!*t.partlyRead || !st.query || st.writes || !st.links.empty() || explicitTransaction_ || blockDepth_ > 0 ||
       running_ > 1)
     return nullptr;
+  // beside other server cursors, under a savepoint: a failure takes this one only
   const bool begin = home_->serverCursors.empty();
-  if (begin) Exec("BEGIN");
+  Exec(begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\"");
   const std::string name = "\"norva$cursor " + std::to_string(++cursorNames_) + "\"";
   const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql;
   PGresult* r = Pq().PQexecParams(conn_, declare.c_str(), static_cast<int>(types.size()), types.data(), values.data(),
@@ -416,19 +417,16 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
     r = Pq().PQexec(conn_, ("FETCH " + std::to_string(kFirstRows) + " FROM " + name).c_str());
   }
   if (Pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
-    // what the statement raises, as run plainly; the other server cursors went with the transaction
-    std::vector<CursorHome::ServerCursor*> open = std::move(home_->serverCursors);
-    home_->serverCursors.clear();
-    for (auto* c : open) c->Lose();
-    Pq().PQclear(Pq().PQexec(conn_, "ROLLBACK"));
+    // what the statement raises, as run plainly
+    Pq().PQclear(Pq().PQexec(conn_, begin ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT \"ora$cursor\"; RELEASE SAVEPOINT \"ora$cursor\""));
     Throw(r, "SELECT");
   }
   rowsAffected_ = Pq().PQntuples(r);
-  if (Pq().PQntuples(r) < kFirstRows) {
-    Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
-    return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead);
-  }
-  return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead, name);
+  const bool rest = Pq().PQntuples(r) == kFirstRows;
+  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead, rest ? name : std::string());
+  if (!begin) Exec("RELEASE SAVEPOINT \"ora$cursor\"");
+  if (!rest) Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
+  return cursor;
 }
 
 void PgSession::ClearCache() {

@@ -216,7 +216,14 @@ TEST_P(LongResultTest, BlocksRunWhileAListIsOpenLeaveItTheRowsOfItsMoment) {
 // Beside an open list: a query that fails takes nothing of it, another one runs, and a transaction
 // of the session's own begins and ends as it would.
 TEST_P(LongResultTest, StatementsBesideAnOpenListLeaveItWhole) {
+  // a long list read in part once, then opened again beside the other one where it fails
+  TQuery* divide = NewQuery("select id, 1 / :d x from norva.db_teste order by id");
+  divide->ParamByName("d")->SetAsInteger(1);
+  divide->Open();
+  divide->Close();
   TQuery* q = Lista();
+  divide->ParamByName("d")->SetAsInteger(0);
+  EXPECT_ANY_THROW(divide->Open());
   EXPECT_THROW(Exec("select 1 / 0 from dual"), oracle::Error);
   TQuery* outra = NewQuery("select nome from norva.db_teste where id = 800");
   outra->Open();
