@@ -2,8 +2,8 @@
 // search run, the window's 30 rows painted, the form freed) over 10 000 manifests, a fifth of them
 // of the emitter the list opens on, against raw libpq in the same run, interleaved. The server is a
 // private cluster started under a temporary folder for the run and removed at its end; its
-// database is filled once, from the demo rows. "x_libpq" is the screen's time over a plain libpq
-// program's read of the rows the screen reads.
+// database is filled once, from the demo rows, and its statistics gathered. "x_libpq" is the
+// screen's time over a plain libpq program's read of the rows the screen reads.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -68,6 +68,9 @@ class PlainRead {
     PQclear(r);
   }
   ~PlainRead() { PQfinish(c_); }
+  // The tables' statistics, as the server's autovacuum gathers them within a minute of the load:
+  // both arms are planned on them.
+  void Analyze() { PQclear(PQexec(c_, "ANALYZE")); }
   // The rows read (at most `rows`).
   int Read(int rows) {
     const std::string limit = std::to_string(rows);
@@ -118,6 +121,7 @@ void ServerListFirstScreen(benchmark::State& state) {
     std::ostringstream said;
     auto user = std::make_unique<ui::ScriptedUser>(said);
     PlainRead plain(uri);
+    plain.Analyze();
     if (!plain.error.empty()) state.SkipWithError(("plain read: " + plain.error).c_str());
     // each arm once before timing, as the plain statement is prepared before it
     FirstScreen();

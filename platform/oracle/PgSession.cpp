@@ -26,6 +26,8 @@ namespace {
 
 // Translated statements a session keeps (the embedded file keeps as many prepared).
 constexpr size_t kCachedStatements = 500;
+// The rows a server cursor hands over first: those a dataset reads when it opens.
+constexpr int kFirstRows = 100;
 
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kFloat4 = 700, kFloat8 = 701,
               kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700;
@@ -119,10 +121,15 @@ Value NumberValue(const char* s) {
   return Value::FromDecimal(t);
 }
 
-class PgCursor final : public Cursor {
+class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor {
  public:
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, std::shared_ptr<PgSession::CursorHome> home)
-      : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)) {
+  // `partlyRead` is told when the reader leaves rows of a larger result unread; `serverCursor`
+  // names the server cursor the rows after `r` are still on (none when `r` holds them all).
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, std::shared_ptr<PgSession::CursorHome> home,
+           std::shared_ptr<bool> partlyRead, std::string serverCursor = {})
+      : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)), partlyRead_(std::move(partlyRead)),
+        serverCursor_(std::move(serverCursor)) {
+    if (!serverCursor_.empty()) home_->serverCursors.push_back(this);
     const int n = Pq().PQnfields(r);
     types_.resize(static_cast<size_t>(n));
     row_.resize(static_cast<size_t>(n));
@@ -190,7 +197,10 @@ class PgCursor final : public Cursor {
     auto& waiting = home_->readRest;
     waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [this](const auto& w) { return w.first == this; }),
                   waiting.end());
+    if (!serverCursor_.empty() && home_->open) Pq().PQclear(Pq().PQexec(home_->conn, CloseServerCursor().c_str()));
+    if (serverCursor_.empty() && !rest_ && rows_ > kFirstRows && at_ + 1 < rows_) *partlyRead_ = true;
     Pq().PQclear(r_);
+    if (rest_) Pq().PQclear(rest_);
   }
 
   const std::vector<Column>& Columns() const override { return columns_; }
@@ -198,11 +208,23 @@ class PgCursor final : public Cursor {
   // The server gave every row at once; the owner reads them before the session writes, so that a
   // count of the query made then cannot see other rows.
   void ReadRestBeforeWrites(std::function<void()> readRest) override {
-    if (home_->open && at_ + 1 < rows_) home_->readRest.emplace_back(this, std::move(readRest));
+    if (home_->open && (at_ + 1 < rows_ || !serverCursor_.empty()))
+      home_->readRest.emplace_back(this, std::move(readRest));
   }
 
   bool Next() override {
     if (!home_->open) throw Error(3114, "ORA-03114: not connected to ORACLE");
+    if (at_ + 1 >= rows_) {
+      if (!serverCursor_.empty()) ReadRest();
+      if (lost_) throw Error(1002, "ORA-01002: fetch out of sequence");
+      if (rest_) {
+        Pq().PQclear(r_);
+        r_ = rest_;
+        rest_ = nullptr;
+        rows_ = Pq().PQntuples(r_);
+        at_ = -1;
+      }
+    }
     if (at_ + 1 >= rows_) {
       at_ = rows_;
       return false;
@@ -254,9 +276,42 @@ class PgCursor final : public Cursor {
     }
   }
 
+  // The rows still on the server cursor, fetched after the current ones; the cursor closed there.
+  void ReadRest() override {
+    PGresult* r = Pq().PQexec(home_->conn, ("FETCH ALL FROM " + serverCursor_).c_str());
+    if (Pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
+      // the failed fetch ended the transaction of every cursor open on the server
+      const Error e = MapError(r, "SELECT");
+      Pq().PQclear(r);
+      std::vector<PgSession::CursorHome::ServerCursor*> open = std::move(home_->serverCursors);
+      home_->serverCursors.clear();
+      for (auto* c : open) c->Lose();
+      Pq().PQclear(Pq().PQexec(home_->conn, "ROLLBACK"));
+      throw e;
+    }
+    rest_ = r;
+    Pq().PQclear(Pq().PQexec(home_->conn, CloseServerCursor().c_str()));
+  }
+  void Lose() override {
+    serverCursor_.clear();
+    lost_ = true;
+  }
+  // What closes the server cursor, and the transaction with the last one.
+  std::string CloseServerCursor() {
+    auto& open = home_->serverCursors;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    std::string sql = "CLOSE " + serverCursor_ + (open.empty() ? "; COMMIT" : "");
+    serverCursor_.clear();
+    return sql;
+  }
+
   PGresult* r_;
   int rows_;
   std::shared_ptr<PgSession::CursorHome> home_;
+  std::shared_ptr<bool> partlyRead_;
+  std::string serverCursor_;
+  PGresult* rest_ = nullptr;
+  bool lost_ = false;
   int at_ = -1;
   std::vector<Column> columns_;
   std::vector<Oid> types_;
@@ -309,6 +364,7 @@ PgSession::PgSession(const std::string& uri, const OpenOptions& options)
     throw Error(12541, "ORA-12541: TNS:no listener (" + text + ")");
   }
   Pq().PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  home_->conn = conn_;
   Exec("SET DateStyle = 'ISO, DMY'; SET client_encoding = 'UTF8'; SET norva.oracle_user = '" + user_ + "'");
   if (options.createSchema) CreateSchema();
   LoadSessionState();
@@ -325,6 +381,8 @@ void PgSession::Close() {
   cache_.clear();
   home_->open = false;
   home_->readRest.clear();
+  home_->serverCursors.clear();
+  home_->conn = nullptr;
 }
 
 void PgSession::ReadOpenCursors() {
@@ -333,6 +391,42 @@ void PgSession::ReadOpenCursors() {
     home_->readRest.pop_back();
     readRest();
   }
+  EndCursorTransaction();
+}
+
+void PgSession::EndCursorTransaction() {
+  while (!home_->serverCursors.empty()) home_->serverCursors.back()->ReadRest();
+}
+
+std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::vector<Oid>& types,
+                                                    const std::vector<const char*>& values,
+                                                    const std::vector<int>& lengths, const std::vector<int>& formats) {
+  const pg::Statement& st = t.statement;
+  if (!*t.partlyRead || !st.query || st.writes || !st.links.empty() || explicitTransaction_ || blockDepth_ > 0 ||
+      running_ > 1)
+    return nullptr;
+  // beside other server cursors, under a savepoint: a failure takes this one only
+  const bool begin = home_->serverCursors.empty();
+  Exec(begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\"");
+  const std::string name = "\"norva$cursor " + std::to_string(++cursorNames_) + "\"";
+  const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql;
+  PGresult* r = Pq().PQexecParams(conn_, declare.c_str(), static_cast<int>(types.size()), types.data(), values.data(),
+                                  lengths.data(), formats.data(), 0);
+  if (Pq().PQresultStatus(r) == PGRES_COMMAND_OK) {
+    Pq().PQclear(r);
+    r = Pq().PQexec(conn_, ("FETCH " + std::to_string(kFirstRows) + " FROM " + name).c_str());
+  }
+  if (Pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
+    // what the statement raises, as run plainly
+    Pq().PQclear(Pq().PQexec(conn_, begin ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT \"ora$cursor\"; RELEASE SAVEPOINT \"ora$cursor\""));
+    Throw(r, "SELECT");
+  }
+  rowsAffected_ = Pq().PQntuples(r);
+  const bool rest = Pq().PQntuples(r) == kFirstRows;
+  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead, rest ? name : std::string());
+  if (!begin) Exec("RELEASE SAVEPOINT \"ora$cursor\"");
+  if (!rest) Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
+  return cursor;
 }
 
 void PgSession::ClearCache() {
@@ -511,6 +605,7 @@ void PgSession::AttachLink(const std::string& name, const std::string& uri) {
   for (char& c : serverName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::string server = "\"" + serverName + "\"";
   const std::string created = "{" + serverOptions + "}";
+  EndCursorTransaction();
   Exec("BEGIN; SELECT pg_advisory_xact_lock(72720002)");
   try {
     Exec("CREATE EXTENSION IF NOT EXISTS postgres_fdw WITH SCHEMA norva_pg; "
@@ -713,6 +808,7 @@ std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std:
 
 // A block outside a transaction is one transaction; inside one, a savepoint.
 void PgSession::BlockBegin() {
+  if (blockDepth_ == 0) EndCursorTransaction();
   if (blockDepth_++ > 0) return;
   Exec(explicitTransaction_ ? "SAVEPOINT \"ora$block\"" : "BEGIN");
 }
@@ -872,7 +968,9 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     if (!null) values[k] = texts[k].c_str();
     if (k < t.types.size() && types[k] == 0) types[k] = t.types[k];
   }
-  const bool savepoint = explicitTransaction_ || blockDepth_ > 0;
+  if (auto cursor = OpenServerCursor(t, types, values, lengths, formats)) return cursor;
+  // a statement beside an open server cursor is kept from ending the transaction that holds it
+  const bool savepoint = explicitTransaction_ || blockDepth_ > 0 || !home_->serverCursors.empty();
   if (savepoint) Exec("SAVEPOINT \"ora$statement\"");
   for (int attempt = 0;; ++attempt) {
     PGresult* r = Send(t, types, values, lengths, formats);
@@ -881,7 +979,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
-      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_);
+      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead);
       Pq().PQclear(r);
       return nullptr;
     }

@@ -24,6 +24,14 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   struct CursorHome {
     bool open = true;
     std::vector<std::pair<const void*, std::function<void()>>> readRest;
+    // A query whose reader left rows unread runs again on a server cursor that hands over its
+    // first rows only; the transaction holding the open ones ends with the last of them.
+    struct ServerCursor {
+      virtual void ReadRest() = 0;  // reads the rows still on the server and closes the cursor there
+      virtual void Lose() = 0;      // the transaction holding it is gone
+    };
+    PGconn* conn = nullptr;
+    std::vector<ServerCursor*> serverCursors;
   };
 
   PgSession(const std::string& uri, const OpenOptions& options);
@@ -70,6 +78,8 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
     // for each set of parameter types it meets (the name, empty while it has run once only).
     bool kept = true;
     std::map<std::vector<Oid>, std::string> prepared;
+    // set by a cursor of it whose reader left rows unread: its next runs fetch the first rows only
+    std::shared_ptr<bool> partlyRead = std::make_shared<bool>(false);
   };
   // Runs SQL of ours (no translation, no binds); throws the mapped ORA error.
   void Exec(const std::string& sql);
@@ -106,6 +116,14 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   std::shared_ptr<CursorHome> home_ = std::make_shared<CursorHome>();
   // Reads every cursor that asked for it to its end: their rows stay those of their moment.
   void ReadOpenCursors();
+  // Reads the rest of the queries still open on server cursors and ends their transaction, before
+  // the session writes or starts a transaction of its own.
+  void EndCursorTransaction();
+  // The query on a server cursor, its first rows fetched; null when it does not run that way.
+  std::unique_ptr<Cursor> OpenServerCursor(Translated& t, const std::vector<Oid>& types,
+                                           const std::vector<const char*>& values, const std::vector<int>& lengths,
+                                           const std::vector<int>& formats);
+  int64_t cursorNames_ = 0;
   std::set<std::string> links_;  // the database links attached, upper case
   std::map<std::string, std::map<std::string, Value>> linkStates_;  // the package state at each link
   int schemaVersion_ = 0;

@@ -13,6 +13,7 @@
 #include "Routines.h"
 #include "SqliteSession.h"
 #include "Tokenizer.h"
+#include "oracle/Text.h"
 
 namespace oracle {
 
@@ -551,6 +552,18 @@ class Executor {
   }
 
   Value Evaluate(Range r) {
+    // a bind or a variable holding a text or nothing is that value: no statement is run for it
+    if (r.second == r.first + 1) {
+      const Token& t = t_[r.first];
+      const Value* v = nullptr;
+      if (t.kind == TokenKind::Bind) {
+        for (const Bind& b : binds_)
+          if (UpperAscii(b.name) == t.upper) v = &b.value;
+      } else if (t.kind == TokenKind::Word && vars_.count(t.upper)) {
+        v = &vars_[t.upper];
+      }
+      if (v && (v->IsNull() || (v->type == ValueType::Text && !v->text.empty() && text::ValidUtf8(v->text)))) return *v;
+    }
     std::vector<Bind> binds;
     auto c = RunSql(r, 1, binds);
     c->Next();

@@ -7,7 +7,11 @@ namespace {
 
 constexpr int kRows = 1000;
 
-class LongResultTest : public DbTest {
+constexpr const char* kLista = "select id, nome, valor from norva.db_teste order by id";
+
+// With the parameter true, the lists' statements were each opened once before and closed with
+// rows unread: a server database then hands over their first rows only, the others as reached.
+class LongResultTest : public DbTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     DbTest::SetUp();
@@ -16,8 +20,10 @@ class LongResultTest : public DbTest {
       Exec("INSERT INTO NORVA.DB_TESTE (ID, NOME, VALOR) VALUES (" + std::to_string(id) + ", 'N" + std::to_string(id) +
            "', " + std::to_string(id) + ".5)");
     session_->Commit();
+    if (GetParam())
+      for (const char* sql : {kLista, "select id from norva.db_teste where id > 500 order by id"}) Lista(sql)->Close();
   }
-  TQuery* Lista(const std::string& sql = "select id, nome, valor from norva.db_teste order by id") {
+  TQuery* Lista(const std::string& sql = kLista) {
     TQuery* q = NewQuery(sql);
     q->SetCachedUpdates(true);
     q->Open();
@@ -35,7 +41,7 @@ class LongResultTest : public DbTest {
   }
 };
 
-TEST_F(LongResultTest, CountNavigationAndSearchesSeeEveryRow) {
+TEST_P(LongResultTest, CountNavigationAndSearchesSeeEveryRow) {
   TQuery* q = Lista();
   EXPECT_EQ(q->RecordCount(), kRows);
   EXPECT_FALSE(q->IsEmpty());
@@ -62,7 +68,7 @@ TEST_F(LongResultTest, CountNavigationAndSearchesSeeEveryRow) {
   EXPECT_EQ(Lista()->FieldByName("NOME")->AsStringAt(999), "N999");
 }
 
-TEST_F(LongResultTest, TheCountFollowsTheParametersOfTheOpening) {
+TEST_P(LongResultTest, TheCountFollowsTheParametersOfTheOpening) {
   TQuery* q = NewQuery("select id from norva.db_teste where id > :desde order by id");
   q->ParamByName("desde")->SetAsInteger(300);
   q->Open();
@@ -71,7 +77,7 @@ TEST_F(LongResultTest, TheCountFollowsTheParametersOfTheOpening) {
   EXPECT_EQ(Ids(q), Range(301, kRows));
 }
 
-TEST_F(LongResultTest, FilteredAndCalculatedRowsArriveLikeTheFirstOnes) {
+TEST_P(LongResultTest, FilteredAndCalculatedRowsArriveLikeTheFirstOnes) {
   auto* dobro = new TFloatField(owner_.get());
   dobro->SetFieldName("DOBRO");
   dobro->SetFieldKind(fkCalculated);
@@ -96,7 +102,7 @@ TEST_F(LongResultTest, FilteredAndCalculatedRowsArriveLikeTheFirstOnes) {
   EXPECT_EQ(Ids(q), (std::vector<int>{3, 999}));
 }
 
-TEST_F(LongResultTest, EventsAndCachedEditsReachRowsBeyondTheFirstScreen) {
+TEST_P(LongResultTest, EventsAndCachedEditsReachRowsBeyondTheFirstScreen) {
   auto* upd = new TUpdateSQL(owner_.get());
   upd->ModifySQL().SetText("update norva.db_teste set nome = :NOME where id = :OLD_ID");
   upd->InsertSQL().SetText("insert into norva.db_teste (id, nome, valor) values (:ID, :NOME, :VALOR)");
@@ -137,7 +143,7 @@ TEST_F(LongResultTest, EventsAndCachedEditsReachRowsBeyondTheFirstScreen) {
   EXPECT_EQ(Ids(q), expected);
 }
 
-TEST_F(LongResultTest, RowsAreThoseOfTheMomentTheQueryRanWhenTheSessionWritesBeforeReadingThem) {
+TEST_P(LongResultTest, RowsAreThoseOfTheMomentTheQueryRanWhenTheSessionWritesBeforeReadingThem) {
   TQuery* q = Lista();
   TQuery* outra = Lista("select id from norva.db_teste where id > 500 order by id");
   // another session commits, then this one writes: the open lists keep their rows and the write
@@ -166,7 +172,7 @@ TEST_F(LongResultTest, RowsAreThoseOfTheMomentTheQueryRanWhenTheSessionWritesBef
 // Blocks run while a list is open: those that only read leave its cursor open, those that write
 // have it read first; either way the list keeps the rows of the moment it ran, and a block that
 // fails takes nothing of it.
-TEST_F(LongResultTest, BlocksRunWhileAListIsOpenLeaveItTheRowsOfItsMoment) {
+TEST_P(LongResultTest, BlocksRunWhileAListIsOpenLeaveItTheRowsOfItsMoment) {
   struct Case {
     const char* block;
     bool fails;
@@ -207,7 +213,32 @@ TEST_F(LongResultTest, BlocksRunWhileAListIsOpenLeaveItTheRowsOfItsMoment) {
   EXPECT_EQ(ScalarOther("select valor from norva.db_teste where id = 2"), "1");
 }
 
-TEST_F(LongResultTest, AListOutlivingItsSessionFailsCleanly) {
+// Beside an open list: a query that fails takes nothing of it, another one runs, and a transaction
+// of the session's own begins and ends as it would.
+TEST_P(LongResultTest, StatementsBesideAnOpenListLeaveItWhole) {
+  // a long list read in part once, then opened again beside the other one where it fails
+  TQuery* divide = NewQuery("select id, 1 / :d x from norva.db_teste order by id");
+  divide->ParamByName("d")->SetAsInteger(1);
+  divide->Open();
+  divide->Close();
+  TQuery* q = Lista();
+  divide->ParamByName("d")->SetAsInteger(0);
+  EXPECT_ANY_THROW(divide->Open());
+  EXPECT_THROW(Exec("select 1 / 0 from dual"), oracle::Error);
+  TQuery* outra = NewQuery("select nome from norva.db_teste where id = 800");
+  outra->Open();
+  EXPECT_EQ(outra->FieldByName("NOME")->AsString(), "N800");
+  session_->StartTransaction();
+  Exec("UPDATE NORVA.DB_TESTE SET NOME = 'Meu' WHERE ID = 801");
+  EXPECT_EQ(ScalarOther("select nome from norva.db_teste where id = 801"), "N801");
+  session_->Commit();
+  EXPECT_EQ(ScalarOther("select nome from norva.db_teste where id = 801"), "Meu");
+  q->SetRecNo(800);
+  EXPECT_EQ(q->FieldByName("NOME")->AsString(), "N800");
+  EXPECT_EQ(Ids(q), Range(1, kRows));
+}
+
+TEST_P(LongResultTest, AListOutlivingItsSessionFailsCleanly) {
   TQuery* q = Lista();
   db_->SetHandle(nullptr);
   EXPECT_FALSE(q->Active());
@@ -216,5 +247,8 @@ TEST_F(LongResultTest, AListOutlivingItsSessionFailsCleanly) {
   session_->Close();
   EXPECT_THROW(r->SetRecNo(500), EDatabaseError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, LongResultTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "OpenedBefore" : "FirstOpening"; });
 
 }  // namespace
