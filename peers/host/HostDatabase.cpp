@@ -88,16 +88,33 @@ std::string MasterDatabase(const HostOptions& options) {
   return path;
 }
 
-// Whether the database holds no company: a database the demo's rows are still to go into.
-bool HoldsNoCompany(oracle::ISession& session) {
-  auto rows = session.Execute("SELECT COUNT(*) FROM NORVA_FIS.EMPRESA");
+// Whether the table holds no row: a database the demo's rows are still to go into.
+bool HoldsNoRow(oracle::ISession& session, const char* table) {
+  auto rows = session.Execute(std::string("SELECT COUNT(*) FROM ") + table);
   return rows->Next() && rows->Get(0).integer == 0;
 }
 
+// The demo's master database on the server: the database beside the demo's one, named after it
+// with "_master", made with the schemas and the master's demo rows while it holds no order, then
+// linked as MASTER (the link stays in the database for every session).
+void LinkServerMaster(oracle::Session& session, const std::string& uri) {
+  try {
+    const std::string master = oracle::ServerDatabaseBeside(uri, "_master");
+    {
+      auto m = oracle::OpenSession(master);
+      if (HoldsNoRow(*m, "NORVA_VEN.PEDIDO")) LoadDemoData(*m, MasterDemoScripts());
+      m->Close();
+    }
+    session.AttachLink("MASTER", master);
+  } catch (const std::exception& e) {
+    throw HostError(std::string("cannot make the master database on the server: ") + e.what());
+  }
+}
+
 // A server database (a libpq URI): opened as it is; one with no NORVA schema gets it made, an older
-// one is upgraded. The one the installation's settings name gets the demo rows while it holds no
-// company (so a start whose demo load failed loads them at the next start). The URI is never
-// printed: the messages name the server database only.
+// one is upgraded. The one the installation's settings name gets the demo rows and the demo's
+// master database while it holds no company (so a start whose demo load failed loads them at the
+// next start). The URI is never printed: the messages name the server database only.
 std::unique_ptr<oracle::Session> OpenServerDatabase(const HostOptions& options) {
   const std::string& uri = options.database;
   oracle::SetServerSettingsFolder(HostOptions::kSettingsFolder);
@@ -121,7 +138,10 @@ std::unique_ptr<oracle::Session> OpenServerDatabase(const HostOptions& options) 
       throw HostError(std::string("cannot make the schemas of the server database: ") + e.what());
     }
   }
-  if (options.databaseFromSettings && HoldsNoCompany(*session)) LoadDemoData(*session);
+  if (options.databaseFromSettings && HoldsNoRow(*session, "NORVA_FIS.EMPRESA")) {
+    LinkServerMaster(*session, uri);
+    LoadDemoData(*session);
+  }
   return session;
 }
 

@@ -97,7 +97,7 @@ void ApplyInstallationSettings(HostOptions& o) {
   }
   const bool server = oracle::IsServerUri(o.database);
   if (server && o.masterGiven)
-    throw HostError("option --master attaches a database file: a server database has no database link MASTER");
+    throw HostError("option --master attaches a database file, which a server database cannot link");
   if (!o.masterGiven && !o.databaseGiven && !o.databaseFromSettings) o.master = HostOptions::kDefaultMaster;
 }
 

@@ -45,8 +45,8 @@ struct HostOptions {
 HostOptions ParseHostOptions(const std::vector<std::string>& args);
 
 // Without --db, the database the installation's settings name (their "db=" line), if any. The
-// master database of the demo belongs to the default file only; a server database has no link.
-// Throws HostError when --master names a file for a server database.
+// master database file of the demo belongs to the default file only (a server database's demo gets
+// its master on the server). Throws HostError when --master names a file for a server database.
 void ApplyInstallationSettings(HostOptions& options);
 
 const char* HostUsage();

@@ -97,6 +97,11 @@ bool IsServerUri(const std::string& path);
 // file or peer authentication gives it); on an empty database the NORVA schemas are made.
 std::unique_ptr<Session> OpenServerSession(const std::string& uri, const OpenOptions& options = {});
 
+// The URI of the database beside the one of `uri` on the same server, named after it with
+// `suffix` ("norva" + "_master"), made empty when the server has none of that name (the server's
+// message in the Error when it cannot be made): the database a link of the demo reaches.
+std::string ServerDatabaseBeside(const std::string& uri, const std::string& suffix);
+
 // Opens (and on a new file creates) a database, or the server database of a connection URI.
 // Throws Error on failure.
 std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions& options = {});

@@ -562,6 +562,11 @@ void PgSession::LoadSessionState() {
     for (int i = 0; i < Pq().PQntuples(r); ++i) ddl.emplace_back(Pq().PQgetvalue(r, i, 0));
   Pq().PQclear(r);
   for (const std::string& s : ddl) Exec(s);
+  // the database links made before belong to the database, as Oracle's do
+  r = Pq().PQexec(conn_, "SELECT upper(substr(srvname, 12)) FROM pg_catalog.pg_foreign_server WHERE srvname LIKE 'norva link %'");
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK)
+    for (int i = 0; i < Pq().PQntuples(r); ++i) links_.insert(Pq().PQgetvalue(r, i, 0));
+  Pq().PQclear(r);
 }
 
 // What the server's conversions of numbers and dates to text read of the session's NLS settings.
@@ -1020,6 +1025,40 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
 
 std::unique_ptr<Session> OpenServerSession(const std::string& uri, const OpenOptions& options) {
   return std::make_unique<PgSession>(uri, options);
+}
+
+std::string ServerDatabaseBeside(const std::string& uri, const std::string& suffix) {
+  RefusePassword(uri);
+  std::unique_ptr<PGconn, void (*)(PGconn*)> conn(Pq().PQconnectdb(uri.c_str()), [](PGconn* c) { Pq().PQfinish(c); });
+  if (Pq().PQstatus(conn.get()) != CONNECTION_OK) {
+    std::string text = Pq().PQerrorMessage(conn.get());
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    throw Error(12541, "ORA-12541: TNS:no listener (" + text + ")");
+  }
+  Pq().PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+  std::unique_ptr<PGresult, void (*)(PGresult*)> r(Pq().PQexec(conn.get(), "SELECT current_database()"),
+                                                   [](PGresult* p) { Pq().PQclear(p); });
+  if (Pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw MapError(r.get(), "");
+  const std::string name = Pq().PQgetvalue(r.get(), 0, 0) + suffix;
+  std::string quoted = "\"";
+  for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += '"';
+  r.reset(Pq().PQexec(conn.get(), ("SELECT 1 FROM pg_catalog.pg_database WHERE datname = " + SqlLiteral(name)).c_str()));
+  if (Pq().PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw MapError(r.get(), "");
+  if (Pq().PQntuples(r.get()) == 0) {
+    r.reset(Pq().PQexec(conn.get(), ("CREATE DATABASE " + quoted).c_str()));
+    // another station that made it at the same moment made the same empty database
+    if (Pq().PQresultStatus(r.get()) != PGRES_COMMAND_OK && Field(r.get(), PG_DIAG_SQLSTATE) != "42P04")
+      throw Error(1031, "ORA-01031: insufficient privileges (" + Field(r.get(), PG_DIAG_MESSAGE_PRIMARY) + ")");
+  }
+  // the URI's own dbname gives way to the one of its last parameter
+  std::string encoded;
+  for (unsigned char c : name) {
+    static const char* hex = "0123456789ABCDEF";
+    if (std::isalnum(c) || c == '_' || c == '-' || c == '.') encoded += static_cast<char>(c);
+    else encoded += std::string("%") + hex[c >> 4] + hex[c & 15];
+  }
+  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "dbname=" + encoded;
 }
 
 bool IsServerUri(const std::string& path) {

@@ -62,11 +62,11 @@ void BoletoTest::TearDown() {
     F_eDoc = nullptr;
   }
   F_eDocImpressaoBoleto = nullptr;
-  form->Free();
+  if (form) form->Free();
   user.reset();
   report::Spool::SetFolder("");
   unsetenv("NORVA_SHELL_RECORD");
-  DataModule_Library->Free();
+  if (DataModule_Library) DataModule_Library->Free();
   DataModule_Library = nullptr;
   session.reset();
   manager.reset();

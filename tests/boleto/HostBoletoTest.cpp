@@ -31,7 +31,7 @@ class HostBoletoTest : public BoletoTest {
     RodaHost(host, "close F_MDFe\n");  // makes the demo database
   }
   void TearDown() override {
-    DataModule_Library->Database1->SetHandle(session.get());
+    if (DataModule_Library) DataModule_Library->Database1->SetHandle(session.get());
     hostSession.reset();
     unsetenv("TMPDIR");
     std::filesystem::remove_all(host);

@@ -46,7 +46,7 @@ class HostPlugBoletoTest : public ::testing::Test {
     for (const char* v : {"NORVA_PLUGBOLETO_URL", "NORVA_PLUGBOLETO_CNPJ_SH", "NORVA_PLUGBOLETO_TOKEN_SH",
                           "NORVA_PLUGBOLETO_CNPJ_CEDENTE", "TMPDIR", "NORVA_SHELL_RECORD"})
       unsetenv(v);
-    service.api->stop();
+    if (service.api) service.api->stop();
     std::filesystem::remove_all(host);
   }
   std::vector<standin::Recorded> Incluir() const {

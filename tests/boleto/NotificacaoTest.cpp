@@ -16,7 +16,7 @@ class NotificacaoTest : public BoletoTest {
     notify = TCustomForm::Create<TF_Notify>(Application);
   }
   void TearDown() override {
-    notify->Free();
+    if (notify) notify->Free();
     BoletoTest::TearDown();
   }
   std::string Arquivo(const std::string& nome, const std::string& bytes) {

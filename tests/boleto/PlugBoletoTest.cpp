@@ -56,13 +56,13 @@ class PlugBoletoTest : public BoletoTest {
     hooks = new TeDoc_PlugBoleto(F_eDoc, GerenciadorPlugBoleto(F_eDoc));
   }
   void TearDown() override {
-    F_eDoc->Free();
+    if (F_eDoc) F_eDoc->Free();
     F_eDoc = nullptr;
     for (const char* v : {"NORVA_PLUGBOLETO_URL", "NORVA_PLUGBOLETO_URL_IMPRESSAO", "NORVA_PLUGBOLETO_CNPJ_SH",
                           "NORVA_PLUGBOLETO_TOKEN_SH", "NORVA_PLUGBOLETO_CNPJ_CEDENTE", "TMPDIR"})
       unsetenv(v);
-    downloads->stop();
-    service.api->stop();
+    if (downloads) downloads->stop();
+    if (service.api) service.api->stop();
     plugboleto::FinalizaMapeamentos();
     BoletoTest::TearDown();
   }

@@ -55,7 +55,7 @@ void EdocTest::TearDown() {
   }
   F_eDoc = nullptr;
   user.reset();
-  DataModule_Library->Free();
+  if (DataModule_Library) DataModule_Library->Free();
   DataModule_Library = nullptr;
   server.reset();
   session.reset();

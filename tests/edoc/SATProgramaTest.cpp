@@ -28,7 +28,7 @@ class SATProgramaTest : public EdocTest {
     Exec("UPDATE NORVA_PDV.PDV SET SAT_PORTA = '" + std::to_string(sat->start()) + "' WHERE SEQUENCIAL_PDV = 1");
   }
   void TearDown() override {
-    sat->stop();
+    if (sat) sat->stop();
     EdocTest::TearDown();
   }
   std::string Pdv(const std::string& comandos, const std::string& ambiente = "") {

@@ -1,11 +1,14 @@
-// The expedited-products transfer through norva-host over two database files: the demo database
-// and the demo's master database, named with --master.
+// The expedited-products transfer through norva-host over two databases: the demo database and
+// the demo's master database, named with --master; on the server, the database beside the demo's
+// one that the host makes with the demo rows and links as MASTER.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 
 #include "tests/mdfe/HostRun.h"
+#include "tests/support/ServerDatabase.h"
+#include "tests/support/TestDatabase.h"
 
 #if defined(NORVA_HOST_PROGRAM) && defined(NORVA_MODULE_TESTE)
 
@@ -15,16 +18,23 @@ class TransferenciaHost : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = PastaTemporaria("norva-edoc-transferencia");
-    RodaHost(dir, "close F_MDFe\n");  // makes the demo database and its master database
+    // on the server, a database with the schemas only: the host fills it as it fills a new file
+    if (oracle::test::OnServer()) {
+      std::filesystem::create_directories(dir / "data");
+      std::ofstream(dir / "data" / "norva-server.conf") << "db=" << oracle::test::FreshServerDatabase() << "\n";
+    }
+    const std::string out = RodaHost(dir, "close F_MDFe\n");  // makes the demo database and its master database
+    ASSERT_EQ(out.find("norva-host:"), std::string::npos) << out;
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string Transferencia(const std::string& pedidos, const std::string& script) {
     return RodaHost(dir, script,
-                    "--module '" NORVA_MODULE_TESTE "' --edoc 'transferencia:" + pedidos +
-                        "' --db data/norva.db --master data/norva-master.db");
+                    "--module '" NORVA_MODULE_TESTE "' --edoc 'transferencia:" + pedidos + "'" +
+                        (oracle::test::OnServer() ? "" : " --db data/norva.db --master data/norva-master.db"));
   }
-  // norva-sql with the master database as the link MASTER.
+  // norva-sql with the master database as the link MASTER (the server database keeps its link).
   std::string Sql(const std::string& sql) {
+    if (oracle::test::OnServer()) return RodaSql(dir, sql);
     std::ofstream(dir / "data" / "norva-server.conf") << "dblink.MASTER=norva-master.db\n";
     const std::string out = RodaSql(dir, sql);
     std::filesystem::remove(dir / "data" / "norva-server.conf");
@@ -106,6 +116,7 @@ TEST_F(TransferenciaHost, ProductsMissingInTheDestinationStayWithTheMessage) {
 }
 
 TEST_F(TransferenciaHost, ANamedMasterFileMustExist) {
+  SKIP_ON_SERVER("a master file is linked to a database file");
   const std::string out = RodaHost(dir, "close F_MDFe\n", "--db data/norva.db --master data/outro.db");
   EXPECT_NE(out.find("norva-host: master database file not found: data/outro.db"), std::string::npos) << out;
 }

@@ -21,7 +21,7 @@ class Editor : public Ambiente {
     e->Liga(q);
   }
   void TearDown() override {
-    e->Free();
+    if (e) e->Free();
     delete q;
     delete upd;
     Ambiente::TearDown();

@@ -21,7 +21,7 @@ class Erro : public Ambiente {
     Application->OnException = [](TObject* s, Exception& e) { F_Erro->Translate(s, e); };
   }
   void TearDown() override {
-    F_Erro->Free();
+    if (F_Erro) F_Erro->Free();
     F_Erro = nullptr;
     Ambiente::TearDown();
   }

@@ -31,7 +31,7 @@ class NumEdit : public Ambiente {
     f->Show();
   }
   void TearDown() override {
-    f->Free();
+    if (f) f->Free();
     Ambiente::TearDown();
   }
   // Focuses the edit, puts the caret and types the keys.

@@ -20,7 +20,8 @@ class PesquisaAntiga : public Ambiente {
     F_PesquisaGlobal->ResultField = 1;
   }
   void TearDown() override {
-    F_PesquisaGlobal->Free();
+    if (F_PesquisaGlobal) F_PesquisaGlobal->Free();
+    F_PesquisaGlobal = nullptr;
     Ambiente::TearDown();
   }
   int Linhas() { return F_PesquisaGlobal->Query->RecordCount(); }

@@ -22,8 +22,10 @@ class Pesquisa : public Ambiente {
     F_PesquisaGlobal2 = TCustomForm::Create<TF_PesquisaGlobal2>(Application);
   }
   void TearDown() override {
-    F_PesquisaGlobal5->Free();
-    F_PesquisaGlobal2->Free();
+    if (F_PesquisaGlobal5) F_PesquisaGlobal5->Free();
+    if (F_PesquisaGlobal2) F_PesquisaGlobal2->Free();
+    F_PesquisaGlobal5 = nullptr;
+    F_PesquisaGlobal2 = nullptr;
     Ambiente::TearDown();
   }
   // Keeps the statement text of the dialog's query at this step.

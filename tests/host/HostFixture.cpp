@@ -41,7 +41,7 @@ void HostDatabaseTest::SetUp() {
 void HostDatabaseTest::TearDown() {
   user.reset();
   DataModule_Library = nullptr;
-  modulo->Free();
+  if (modulo) modulo->Free();
   session.reset();
   std::filesystem::remove_all(dir);
 }

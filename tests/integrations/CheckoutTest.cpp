@@ -35,7 +35,7 @@ class CheckoutTest : public IntegracoesTest {
          "/api/public/', VALIDADE_TOKEN = NULL WHERE ID_INTEGRACAO_API = 97");
   }
   void TearDown() override {
-    cielo->Free();
+    if (cielo) cielo->Free();
     service.reset();
     IntegracoesTest::TearDown();
   }

@@ -34,7 +34,7 @@ class ViagemSoapTest : public IntegracoesTest {
     Exec("UPDATE NORVA_VEN.PARAMETROS SET WEB_SERVICE_URL = '" + url + "' WHERE CODIGO_EMPRESA = 9");
   }
   void TearDown() override {
-    session->Clock().Release();
+    if (session) session->Clock().Release();
     viagens.reset();
     IntegracoesTest::TearDown();
   }

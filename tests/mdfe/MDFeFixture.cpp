@@ -42,9 +42,9 @@ void MDFeTest::TearDown() {
     t->Free();
   }
   user.reset();
-  F_PesquisaGlobal5->Free();
+  if (F_PesquisaGlobal5) F_PesquisaGlobal5->Free();
   F_PesquisaGlobal5 = nullptr;
-  DataModule_Library->Free();
+  if (DataModule_Library) DataModule_Library->Free();
   DataModule_Library = nullptr;
   session.reset();
   std::filesystem::remove_all(dir);

@@ -23,7 +23,7 @@ class Consulta : public Impressao {
     for (const char* campo : {"CODIGO", "NOME"}) grid->AddColumn()->SetFieldName(campo);
   }
   void TearDown() override {
-    tela->Free();
+    if (tela) tela->Free();
     Impressao::TearDown();
   }
   std::vector<std::string> Linhas() const {

@@ -222,8 +222,9 @@ TEST_F(Stations, AHostStartsAtOnceWhileAnotherStationHoldsUncommittedChanges) {
   EXPECT_THAT(run.out, HasSubstr("LIBEXIT"));
 }
 
-// The installation's settings name the server database; an empty one named on the command line
-// gets the schemas and no demo rows; a master file cannot be attached to a server database.
+// The installation's settings name the server database, which gets the demo rows and the demo's
+// master database beside it, linked as MASTER for every station; an empty one named on the command
+// line gets the schemas and no demo rows; a master file cannot be attached to a server database.
 TEST_F(Stations, TheSettingsNameTheServerDatabaseAndTheHandOverPassesIt) {
   std::ofstream(dir_ / "data" / "norva-server.conf", std::ios::app) << "db=" << uri_ << "\n";
   std::ofstream(dir_ / "s.txt") << "close F_MDFe\n";
@@ -235,6 +236,12 @@ TEST_F(Stations, TheSettingsNameTheServerDatabaseAndTheHandOverPassesIt) {
   if (run.status == 0) {
     EXPECT_THAT(run.out, HasSubstr("PARAM *BDE*SERVER NAME=" + uri_ + "\n"));
     EXPECT_THAT(Sql("SELECT COUNT(*) FROM NORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1;").out, HasSubstr("1"));
+    const Ran master = Sql("SELECT SEQUENCIAL_PEDIDO FROM NORVA_VEN.PEDIDO@MASTER ORDER BY 1;");
+    EXPECT_EQ(Numbers(master.out), (std::vector<long>{9101, 9102})) << master.out;
+    // a second start finds the link and the master's rows as they are
+    run = RunHost(call);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Numbers(Sql("SELECT COUNT(*) FROM NORVA_VEN.ITEM_PEDIDO@MASTER;").out), std::vector<long>{3});
   } else {
     EXPECT_THAT(run.err, HasSubstr("norva-host: demo data ")) << run.err;
     EXPECT_EQ(run.err.find(uri_), std::string::npos) << "the URI is named in " << run.err;
@@ -242,7 +249,7 @@ TEST_F(Stations, TheSettingsNameTheServerDatabaseAndTheHandOverPassesIt) {
   call.args = {"--db", uri_, "--master", "m.db", "--headless", "--script", "s.txt"};
   run = RunHost(call);
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.err, "norva-host: option --master attaches a database file: a server database has no database link MASTER\n");
+  EXPECT_EQ(run.err, "norva-host: option --master attaches a database file, which a server database cannot link\n");
 }
 
 TEST_F(Stations, AnEmptyServerDatabaseNamedOnTheCommandLineGetsTheSchemasOnly) {

@@ -1,17 +1,21 @@
 #include "tests/support/ServerDatabase.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "oracle/Database.h"
@@ -40,28 +44,55 @@ PGconn* Admin() {
   return c;
 }
 
-std::vector<std::string>& Made() {
-  static std::vector<std::string> made;
-  return made;
+// A database and the one the host makes beside it for the demo's link MASTER.
+std::vector<std::string> WithItsMaster(const std::vector<std::string>& databases) {
+  std::vector<std::string> all;
+  for (const std::string& db : databases) {
+    all.push_back(db);
+    all.push_back(db + "_master");
+  }
+  return all;
 }
 
-// Drops the databases side by side, a connection each: a drop spends its time waiting for the
-// server (a checkpoint, every backend's acknowledgement), so that one after the other they add up.
-void DropAll(const std::vector<std::string>& databases) {
-  constexpr size_t kAtOnce = 24;
-  for (size_t b = 0; b < databases.size(); b += kAtOnce) {
-    std::vector<PGconn*> running;
-    for (size_t i = b; i < std::min(databases.size(), b + kAtOnce); ++i) {
-      PGconn* c = PQconnectdb(ServerUnderTest().c_str());
-      const std::string sql = "DROP DATABASE IF EXISTS " + databases[i] + " WITH (FORCE)";
-      if (PQstatus(c) == CONNECTION_OK && PQsendQuery(c, sql.c_str())) running.push_back(c);
-      else PQfinish(c);
+PGconn* Connect() {
+  PGconn* c = PQconnectdb(ServerUnderTest().c_str());
+  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+  return c;
+}
+
+// Drops the databases side by side, a connection each (from `pool` when given, else made for the
+// drop): a drop spends its time waiting for the server (a checkpoint, every backend's
+// acknowledgement), so that one after the other they add up, while drops that wait together share
+// their checkpoint. Without `force` a database a session still holds stays (the server waits a few
+// seconds for sessions on their way out). Returns those not dropped.
+std::vector<std::string> DropAll(const std::vector<std::string>& databases, bool force = true,
+                                 const std::vector<PGconn*>& pool = {}) {
+  const size_t atOnce = pool.empty() ? 24 : pool.size();
+  std::vector<std::string> left;
+  for (size_t b = 0; b < databases.size(); b += atOnce) {
+    std::vector<std::pair<PGconn*, std::string>> running;
+    for (size_t i = b; i < std::min(databases.size(), b + atOnce); ++i) {
+      PGconn* c = pool.empty() ? Connect() : pool[i - b];
+      if (!pool.empty() && PQstatus(c) != CONNECTION_OK) PQreset(c);
+      const std::string sql = "DROP DATABASE IF EXISTS " + databases[i] + (force ? " WITH (FORCE)" : "");
+      if (PQstatus(c) == CONNECTION_OK && PQsendQuery(c, sql.c_str())) {
+        running.emplace_back(c, databases[i]);
+        continue;
+      }
+      if (pool.empty()) PQfinish(c);
+      left.push_back(databases[i]);
     }
-    for (PGconn* c : running) {
-      while (PGresult* r = PQgetResult(c)) PQclear(r);
-      PQfinish(c);
+    for (const auto& [c, db] : running) {
+      bool dropped = true;
+      while (PGresult* r = PQgetResult(c)) {
+        dropped = dropped && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+      }
+      if (pool.empty()) PQfinish(c);
+      if (!dropped) left.push_back(db);
     }
   }
+  return left;
 }
 
 // Hands the drops to a process of their own (psql, one statement each), so that the program ends
@@ -85,6 +116,94 @@ void DropLater(const std::vector<std::string>& databases) {
   posix_spawn_file_actions_destroy(&quiet);
   if (rc != 0) DropAll(databases);
 }
+
+// Each database goes when the test that made it ends; one made outside a test (a suite's own) when
+// its test suite ends, one made outside any suite when the program ends. A thread of its own drops
+// them, so that no test waits for a drop's checkpoint. One still in use then (a session kept past
+// its test) is left for the program's end, as are those not dropped yet when it ends.
+class Dropper : public ::testing::EmptyTestEventListener {
+ public:
+  static Dropper& Instance() {
+    static Dropper* dropper = [] {
+      auto* d = new Dropper;  // the listeners own it
+      ::testing::UnitTest::GetInstance()->listeners().Append(d);
+      std::atexit([] { dropper->Finish(); });
+      return d;
+    }();
+    return *dropper;
+  }
+  // A database just made, by the test (or the suite) under way.
+  void Made(const std::string& name) {
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    const void* owner = unit.current_test_info();
+    if (!owner) owner = unit.current_test_suite();
+    std::lock_guard lock(m_);
+    alive_.emplace_back(owner, name);
+  }
+  void OnTestEnd(const ::testing::TestInfo& test) override { Ended(&test); }
+  void OnTestSuiteEnd(const ::testing::TestSuite& suite) override { Ended(&suite); }
+
+ private:
+  void Ended(const void* owner) {
+    std::lock_guard lock(m_);
+    for (auto it = alive_.begin(); it != alive_.end();) {
+      if (it->first != owner) {
+        ++it;
+        continue;
+      }
+      queue_.push_back(it->second);
+      it = alive_.erase(it);
+    }
+    if (queue_.empty()) return;
+    if (!worker_.joinable()) {
+      // the connections the drops run on, made once between two tests: a test that counts its
+      // process's descriptors sees none come or go while it runs
+      for (int i = 0; i < 4; ++i) pool_.push_back(Connect());
+      worker_ = std::thread([this] { Work(); });
+    }
+    wake_.notify_one();
+  }
+  void Work() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) break;
+      std::vector<std::string> ended(queue_.begin(), queue_.end());
+      queue_.clear();
+      lock.unlock();
+      const std::vector<std::string> left = DropAll(WithItsMaster(ended), false, pool_);
+      lock.lock();
+      left_.insert(left_.end(), left.begin(), left.end());
+    }
+    lock.unlock();
+    for (PGconn* c : pool_) PQfinish(c);
+  }
+  // At the program's end: the drops under way finish, the rest go to a process of their own.
+  void Finish() {
+    if (getpid() != pid_) return;  // a child the program forked ends: the databases are not its own
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+    std::vector<std::string> rest(queue_.begin(), queue_.end());
+    for (const auto& [owner, name] : alive_) rest.push_back(name);
+    rest = WithItsMaster(rest);
+    rest.insert(rest.end(), left_.begin(), left_.end());
+    DropLater(rest);
+  }
+
+  std::mutex m_;
+  std::condition_variable wake_;
+  std::vector<std::pair<const void*, std::string>> alive_;
+  std::deque<std::string> queue_;
+  std::vector<std::string> left_;
+  bool stopping_ = false;
+  std::vector<PGconn*> pool_;
+  std::thread worker_;
+  const pid_t pid_ = getpid();
+};
 
 // Makes the template database `name` once for every test program of the server: `make` fills
 // `name`_new, which is then renamed, so that a template is whole or absent.
@@ -144,12 +263,7 @@ std::string FreshServerDatabase(const std::string& demoFolder) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
   PGconn* admin = Admin();
-  static const bool atExit = [] {
-    Made();  // made before the handler below is registered, so destroyed after it has run
-    std::atexit([] { DropLater(Made()); });
-    return true;
-  }();
-  (void)atExit;
+  Dropper& dropper = Dropper::Instance();
   // one template per schema version, server objects (and demo rows), made by the first test
   // program that needs it
   const std::string identity = BuiltSchemaIdentity() + pg::CompatibilitySql() + pg::ServerRoutinesSql();
@@ -173,9 +287,10 @@ std::string FreshServerDatabase(const std::string& demoFolder) {
     }
     ready.insert(tpl);
   }
-  const std::string name = "norva_test_" + std::to_string(getpid()) + "_" + std::to_string(Made().size());
+  static int made = 0;
+  const std::string name = "norva_test_" + std::to_string(getpid()) + "_" + std::to_string(made++);
   Run(admin, "CREATE DATABASE " + name + " TEMPLATE " + tpl);
-  Made().push_back(name);
+  dropper.Made(name);
   return WithDatabase(ServerUnderTest(), name);
 }
 

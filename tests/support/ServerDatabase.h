@@ -1,7 +1,7 @@
 #pragma once
 // The server configuration of the database tests: with NORVA_TEST_DB set to a PostgreSQL URI
 // (postgresql:///postgres?host=/socket/folder), every fresh database is a new database on that
-// server, copied from one holding the NORVA schemas, and dropped when the test program ends.
+// server, copied from one holding the NORVA schemas, and dropped when the test that made it ends.
 #include <string>
 
 namespace oracle::test {

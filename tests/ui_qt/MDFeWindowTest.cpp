@@ -87,9 +87,9 @@ class MDFeWindow : public QtTest {
   }
   void TearDown() override {
     CloseList();
-    F_PesquisaGlobal5->Free();
+    if (F_PesquisaGlobal5) F_PesquisaGlobal5->Free();
     F_PesquisaGlobal5 = nullptr;
-    DataModule_Library->Free();
+    if (DataModule_Library) DataModule_Library->Free();
     DataModule_Library = nullptr;
     session_.reset();
     QtTest::TearDown();

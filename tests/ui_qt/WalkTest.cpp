@@ -70,13 +70,12 @@ class WalkTest : public ::testing::Test {
     options.clock = std::make_shared<oracle::ServerClock>();
     const std::string database = oracle::test::TestDatabase("norva.db", NORVA_DEMO_DIR);
     session = oracle::OpenSession(database, options).release();
-    if (!oracle::test::OnServer()) {
-      LoadDemoFiles(*session, NORVA_DEMO_DIR);
-      // the master database the transfer reaches through its link (a server database has none)
-      const std::string master = (dir / "norva-master.db").string();
-      LoadDemoFiles(*oracle::OpenSession(master, options), std::string(NORVA_DEMO_DIR) + "/master");
-      session->AttachLink("MASTER", master);
-    }
+    if (!oracle::test::OnServer()) LoadDemoFiles(*session, NORVA_DEMO_DIR);
+    // the master database the transfer reaches through its link
+    const std::string masterDemo = std::string(NORVA_DEMO_DIR) + "/master";
+    const std::string master = oracle::test::TestDatabase((dir / "norva-master.db").string(), masterDemo);
+    if (!oracle::test::OnServer()) LoadDemoFiles(*oracle::OpenSession(master, options), masterDemo);
+    session->AttachLink("MASTER", master);
     // the Manager eDoc stand-in with the demo's accounts, where the demo companies point
     manager_edoc::Options standIn;
     std::ifstream accounts(std::string(NORVA_DEMO_DIR) + "/manager-edoc-accounts.json");
