@@ -2,6 +2,7 @@
 // from the header's identification, and the technical responsible's fields.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/U_FuncoesTexto.h"
@@ -14,7 +15,7 @@ namespace {
 // "name=value", one line per value: a value's own line breaks become blanks, blanks around it go.
 void IncluiLinha(TStringList* lista, const std::string& nome, std::string_view valor) {
   std::string junto;
-  if (std::any_of(valor.begin(), valor.end(), [](char c) { return c == '\r' || c == '\n'; }))
+  if (!valor.empty() && (std::memchr(valor.data(), '\n', valor.size()) || std::memchr(valor.data(), '\r', valor.size())))
     valor = junto = JuntaLinhas(std::string(valor));
   while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
   while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);

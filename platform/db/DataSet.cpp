@@ -160,11 +160,20 @@ void TDataSet::NullFields(std::vector<char>& nulos) const {
 }
 
 void TDataSet::RecordCells(std::vector<ValueView>& cells) const {
-  cells.assign(fields_.size(), ValueView());
+  const size_t n = fields_.size();
+  cells.resize(n);
+  ValueView* out = cells.data();
   const RowRef row = ActiveRow();
-  for (size_t i = 0; i < fields_.size(); ++i) {
+  // a stored row's columns are read straight from the store, each cell written once
+  const bool stored = row.packed && !row.values;
+  for (size_t i = 0; i < n; ++i) {
     const TField* f = fields_[i];
-    if (f->dataSet_ == this && f->slot_ >= 0) cells[i] = CellOf(row, f->slot_);
+    if (f->dataSet_ != this || f->slot_ < 0) {
+      out[i] = ValueView();
+      continue;
+    }
+    const auto slot = static_cast<size_t>(f->slot_);
+    out[i] = stored && slot < ncols_ ? store_.Get(row.packed, slot) : CellOf(row, f->slot_);
   }
 }
 

@@ -80,9 +80,10 @@ void TParam::SetAsBoolean(bool value) {
   value_ = Variant(value);
   bound_ = true;
 }
-void TParam::SetAsMemo(const std::string& value) {
+void TParam::SetAsMemo(const std::string& value) { SetAsMemo(std::string(value)); }
+void TParam::SetAsMemo(std::string&& value) {
   dataType_ = ftMemo;
-  value_ = Variant(value);
+  value_ = Variant(std::move(value));
   bound_ = true;
 }
 void TParam::SetAsBlob(const std::string& bytes) {

@@ -52,6 +52,7 @@ class TParam {
   void SetAsBoolean(bool value);
   std::string AsMemo() const { return AsString(); }
   void SetAsMemo(const std::string& value);
+  void SetAsMemo(std::string&& value);  // a long text handed over, not copied
   std::string AsBlob() const { return AsString(); }  // bytes
   void SetAsBlob(const std::string& bytes);
 

@@ -1050,14 +1050,12 @@ void CurrVal(sqlite3_context* ctx, int, Args v) {
 }
 
 // What one call site of ORA_CALL keeps while its statement runs (SQLite's auxiliary data of the
-// routine's name, a literal of the statement): the routine found, so that a row's call looks
-// nothing up, and for a routine whose result follows from its arguments and the data, the
-// results of this run by arguments. The statement reads one snapshot, so those stay true until
-// the connection itself changes a row: results are kept only while no statement that writes is
-// running (a writing statement changes rows between its own calls), and dropped when a statement
-// run between two calls changed rows.
+// routine's name, a literal of the statement), for a routine whose result follows from its
+// arguments and the data: the results of this run by arguments. The statement reads one
+// snapshot, so those stay true until the connection itself changes a row: results are kept only
+// while no statement that writes is running (a writing statement changes rows between its own
+// calls), and dropped when a statement run between two calls changed rows.
 struct CallSite {
-  const Routine* routine = nullptr;
   bool keepsResults = false;
   int64_t changes = 0;  // the connection's change count the results were read at
   std::unordered_map<std::string, Value> results;
@@ -1072,13 +1070,59 @@ bool AWriterRuns(sqlite3* db) {
 
 constexpr size_t kMaxKeptResults = 4096;
 
-const Routine* FindCalled(const std::string& name, int n) {
-  const Routine* r = Routines::Instance().Find(name);
-  if (!r || !r->function) Fail(904, "\"" + name + "\": invalid identifier");
+const Routine* FindCalled(sqlite3_value* name) {
+  const std::string text = RawText(name);
+  const Routine* r = Routines::Instance().Find(text);
+  if (!r || !r->function) Fail(904, "\"" + text + "\": invalid identifier");
+  return r;
+}
+
+// The routine a call names: looked up by its name once, then found in the session's slot for the
+// address of the name's text, the slot's routine checked against that text.
+const Routine& CalledRoutine(SqliteSession& s, int n, sqlite3_value* name) {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(name));
+  const auto size = static_cast<size_t>(sqlite3_value_bytes(name));
+  auto& slot = s.calledRoutines[(reinterpret_cast<uintptr_t>(p) >> 3) % s.calledRoutines.size()];
+  const Routine* r = slot.routine;
+  if (!p || slot.name != p || r->name.size() != size || std::memcmp(p, r->name.data(), size) != 0) {
+    r = FindCalled(name);
+    slot = {p, r};
+  }
   const size_t count = static_cast<size_t>(n - 1);
   if (count < r->minArgs || count > r->maxArgs)
-    Fail(6553, "PLS-306: wrong number or types of arguments in call to '" + name.substr(name.rfind('.') + 1) + "'");
-  return r;
+    Fail(6553, "PLS-306: wrong number or types of arguments in call to '" + r->name.substr(r->name.rfind('.') + 1) + "'");
+  return *r;
+}
+
+// An argument as ValueOf reads it, into a value kept from call to call whose text buffer serves
+// again.
+void ReadArgument(sqlite3_value* v, Value& into) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_INTEGER || type == SQLITE_NULL || type == SQLITE_TEXT) {
+    into.integer = 0;
+    into.number = 0;
+    into.date = 0;
+    into.text.clear();
+  }
+  switch (type) {
+    case SQLITE_NULL: into.type = ValueType::Null; break;
+    case SQLITE_INTEGER: {
+      into.type = ValueType::Integer;
+      into.integer = sqlite3_value_int64(v);
+      into.number = static_cast<double>(into.integer);
+      char digits[24];
+      into.text.assign(digits, std::to_chars(digits, digits + sizeof digits, into.integer).ptr);
+      break;
+    }
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      const auto size = static_cast<size_t>(sqlite3_value_bytes(v));
+      into.type = p && size ? ValueType::Text : ValueType::Null;  // '' is Null
+      if (p) into.text.assign(p, size);
+      break;
+    }
+    default: into = ValueOf(v);
+  }
 }
 
 // An argument's part of the key of its call: its type and its value.
@@ -1123,25 +1167,35 @@ void ArgumentsKey(int n, Args v, std::string& key) {
     }
 }
 
+// Runs the routine with the call's arguments, read into the session's list for this depth of
+// calls (a routine may run statements that call routines in turn).
+Value RunCalled(SqliteSession& s, const Routine& r, int n, Args v) {
+  struct Depth {
+    size_t& d;
+    explicit Depth(size_t& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(s.callDepth);
+  if (s.callArguments.size() < s.callDepth) s.callArguments.resize(s.callDepth);
+  std::vector<Value>& args = s.callArguments[s.callDepth - 1];
+  args.resize(static_cast<size_t>(n - 1));
+  for (int i = 1; i < n; ++i) ReadArgument(v[i], args[static_cast<size_t>(i - 1)]);
+  RoutineCall call{s, args, s.packageState};
+  return r.body(call);
+}
+
 void Call(sqlite3_context* ctx, int n, Args v) {
+  SqliteSession& s = S(ctx);
+  const Routine& r = CalledRoutine(s, n, v[0]);
+  if (!r.sameResultInStatement) return ResultValue(ctx, RunCalled(s, r, n, v));
   auto* site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));
-  const Routine* r = site ? site->routine : FindCalled(RawText(v[0]), n);
   if (!site) {
     auto kept = std::make_unique<CallSite>();
-    kept->routine = r;
-    kept->keepsResults = r->sameResultInStatement && !AWriterRuns(S(ctx).Db());
+    kept->keepsResults = !AWriterRuns(s.Db());
     sqlite3_set_auxdata(ctx, 0, kept.release(), [](void* p) { delete static_cast<CallSite*>(p); });
     site = static_cast<CallSite*>(sqlite3_get_auxdata(ctx, 0));  // null when SQLite could not keep it
   }
-  const auto run = [&] {
-    std::vector<Value> args;
-    args.reserve(static_cast<size_t>(n - 1));
-    for (int i = 1; i < n; ++i) args.push_back(ValueOf(v[i]));
-    RoutineCall call{S(ctx), args, S(ctx).packageState};
-    return r->body(call);
-  };
-  if (!site || !site->keepsResults) return ResultValue(ctx, run());
-  const int64_t changes = sqlite3_total_changes64(S(ctx).Db());
+  if (!site || !site->keepsResults) return ResultValue(ctx, RunCalled(s, r, n, v));
+  const int64_t changes = sqlite3_total_changes64(s.Db());
   if (changes != site->changes || site->results.size() >= kMaxKeptResults) {
     site->results.clear();
     site->changes = changes;
@@ -1149,7 +1203,7 @@ void Call(sqlite3_context* ctx, int n, Args v) {
   // a row's call whose arguments came before makes neither values nor a key of its own
   ArgumentsKey(n, v, site->key);
   if (auto it = site->results.find(site->key); it != site->results.end()) return ResultValue(ctx, it->second);
-  const Value result = run();
+  const Value result = RunCalled(s, r, n, v);
   site->results.emplace(site->key, result);
   ResultValue(ctx, result);
 }

@@ -2,6 +2,8 @@
 // The concrete server session over one SQLite connection (internal to the oracle layer).
 #include <sqlite3.h>
 
+#include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +21,7 @@ namespace oracle {
 
 class SqliteSession;
 class SqliteCursor;
+struct Routine;
 
 // How a Number goes in: its text whole as an integer, else as its double when the text has up
 // to 15 significant digits (the double's text then), else exact.
@@ -127,6 +130,16 @@ class SqliteSession final : public Session, public BlockHost {
   std::map<std::string, Value> packageState;
   std::map<std::string, std::map<std::string, Value>> linkState;  // package state at each database link
   std::set<std::string> links;
+  // For ORA_CALL: the routines its call sites named, in slots chosen by the address of the name's
+  // text (a literal of a kept statement keeps its address from run to run); and the argument
+  // lists of the calls running, one for each depth of calls within calls, kept with their buffers.
+  struct CalledRoutine {
+    const char* name = nullptr;
+    const Routine* routine = nullptr;
+  };
+  std::array<CalledRoutine, 64> calledRoutines;
+  std::deque<std::vector<Value>> callArguments;
+  size_t callDepth = 0;
   double Now() const { return clock_->Now(); }
   std::string TimeZone() const;  // SESSIONTIMEZONE
   int64_t NextVal(const std::string& sequence, const std::string& link);

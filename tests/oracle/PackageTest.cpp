@@ -1,5 +1,7 @@
 // The server packages and functions.
 #include "TestSupport.h"
+#include "oracle/Routines.h"
+#include "oracle/SqliteSession.h"
 
 namespace oracle::test {
 namespace {
@@ -182,6 +184,36 @@ TEST(NorvaFunctionsTest, ColumnsForArgumentsGiveWhatValuesGive) {
     EXPECT_EQ(One(*s, sql, {{"ID", Value::FromInteger(3)}}), c.third) << c.expression;
   }
   EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_DOCUMENTO WHERE NORVA.PERMISSAO_EMPRESA(ID) = 1"), "1");
+}
+
+// A routine whose body runs a statement that calls routines in turn: each call reads its own
+// arguments after the calls within it, and the count of arguments is checked at every call site.
+TEST(NorvaFunctionsTest, CallsWithinCallsKeepTheirOwnArguments) {
+  Routines::Instance().Add({"NORVA.TESTE_ANINHADA", true, 2, 3, {}, [](RoutineCall& c) {
+                              std::vector<Bind> binds{{"T", Value::FromText(c.Text(1))}};
+                              auto cur = c.session.Execute(
+                                  "SELECT NORVA.SO_NUMERO(:T) || '-' || NORVA_MAT.CNPJ(:T) FROM DUAL", binds);
+                              cur->Next();
+                              return Value::FromText(c.Text(0) + "[" + cur->Get(0).text + "]" + c.Text(2));
+                            }});
+  auto s = NewSession();
+  if (!dynamic_cast<SqliteSession*>(s.get())) GTEST_SKIP() << "a routine of the embedded file's own";
+  const struct {
+    const char* sql;
+    const char* result;
+  } cases[] = {
+      {"SELECT NORVA.TESTE_ANINHADA('a', '44.555.666/0001-81') FROM DUAL", "a[44555666000181-S]"},
+      {"SELECT NORVA.TESTE_ANINHADA(NORVA.SO_NUMERO('x1y2'), 'z9', NORVA.TESTE_ANINHADA('b', '3')) FROM DUAL",
+       "12[9-N]b[3-N]"},
+      {"SELECT NORVA.TESTE_ANINHADA(1, 2, 3) || NORVA.SO_NUMERO('a7') || NORVA.TESTE_ANINHADA('c', 'd') FROM DUAL",
+       "1[2-N]37c[-N]"},
+  };
+  for (int round = 0; round < 2; ++round)  // the second with the names found before
+    for (const auto& c : cases) EXPECT_EQ(One(*s, c.sql), c.result) << c.sql;
+  std::string text;
+  EXPECT_EQ(ErrorCode(*s, "SELECT NORVA.TESTE_ANINHADA('a', 'b') || NORVA.TESTE_ANINHADA('a') FROM DUAL", {}, &text),
+            6553);
+  EXPECT_NE(text.find("PLS-306"), std::string::npos) << text;
 }
 
 // The functions the module's lists and documents call with columns: each gives, row by row, what
