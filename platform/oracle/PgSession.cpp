@@ -457,7 +457,8 @@ void PgSession::LoadSessionState() {
 void PgSession::SendNls() {
   Exec("SELECT pg_catalog.set_config('norva.nls_decimal', " + SqlLiteral(std::string(1, nls_.decimal)) +
        ", false), pg_catalog.set_config('norva.nls_group', " + SqlLiteral(std::string(1, nls_.group)) +
-       ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
+       ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) +
+       ", false), pg_catalog.set_config('norva.nls_currency', " + SqlLiteral(nls_.currency) + ", false)");
 }
 
 // A database link to another server database: a foreign server of postgres_fdw whose tables stand
