@@ -234,7 +234,10 @@ class Typing {
       if (i + 1 >= t_.size() || !t_[i].Is("VALUES") || !t_[i + 1].IsSymbol("(")) return;
       const size_t close = ClosingParenthesis(t_, i + 1);
       const auto values = Split(t_, {i + 2, close}, ",");
-      for (size_t k = 0; k < values.size() && k < names.size(); ++k) Store(values[k], ColumnKind(columns, names[k]));
+      // the server would take the columns left over as their defaults
+      if (values.size() < names.size()) throw Error(947, "ORA-00947: not enough values");
+      if (values.size() > names.size()) throw Error(913, "ORA-00913: too many values");
+      for (size_t k = 0; k < values.size(); ++k) Store(values[k], ColumnKind(columns, names[k]));
       return;
     }
     if (!t_[0].Is("UPDATE")) return;
