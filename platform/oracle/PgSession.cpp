@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "DateTime.h"
 #include "Routines.h"
@@ -350,8 +351,32 @@ void PgSession::Exec(const std::string& sql) {
   Pq().PQclear(r);
 }
 
+namespace {
+
+// A text the server could not read as a date: Oracle's error for it, read in the session's format.
+std::optional<Error> DateTextError(const PGresult* r, const Nls& nls) {
+  const std::string state = Field(r, PG_DIAG_SQLSTATE);
+  const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
+  if (state != "22007" && state != "22008") return std::nullopt;
+  const size_t open = message.find(": \"");
+  if (message.empty() || message.back() != '"' || open == std::string::npos ||
+      (message.rfind("invalid input syntax for type timestamp", 0) != 0 &&
+       message.rfind("date/time field value out of range", 0) != 0))
+    return std::nullopt;
+  try {
+    TextToDate(message.substr(open + 3, message.size() - open - 4), nls);
+  } catch (const Error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void PgSession::Throw(PGresult* r, const std::string& kind) {
   Error e = r ? MapError(r, kind) : Error(3113, "ORA-03113: end-of-file on communication channel");
+  if (r)
+    if (std::optional<Error> date = DateTextError(r, nls_)) e = *date;
   Pq().PQclear(r);
   throw e;
 }
