@@ -2,6 +2,7 @@
 #include "PgDialect.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -563,6 +564,19 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* colu
   return t;
 }
 
+}  // namespace
+
+bool DecimalCommaText(const std::string& v) {
+  size_t i = v.empty() || (v[0] != '-' && v[0] != '+') ? 0 : 1;
+  const size_t comma = v.find(',');
+  if (comma == std::string::npos || comma + 1 == v.size()) return false;
+  for (; i < v.size(); ++i)
+    if (i != comma && !std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+  return true;
+}
+
+namespace {
+
 // ---- statements ----
 class Writer {
  public:
@@ -574,6 +588,11 @@ class Writer {
     const Token& first = t_[0];
     st.query = first.Is("SELECT") || first.Is("WITH") || (first.IsSymbol("(") && t_.size() > 1 && t_[1].Is("SELECT"));
     st.writes = !st.query;
+    if (!st.query)
+      for (size_t i : TextsStoredAsNumbers(t_, columns_)) {
+        before_[i] += "norva_pg.text_number(";
+        after_[i] += ")";
+      }
     for (size_t i = 0; i < t_.size(); ++i) {
       if (auto b = before_.find(i); b != before_.end()) out_.push_back(b->second);
       const size_t start = i;
@@ -773,8 +792,8 @@ class Writer {
   void Emit(size_t& i) {
     const Token& x = t_[i];
     switch (x.kind) {
-      case TokenKind::String:
-        out_.push_back(x.StringValue().empty() ? "NULL" : x.text);
+      case TokenKind::String:  // a number written with a decimal comma is a text: it meets a number as one
+        out_.push_back(x.StringValue().empty() ? "NULL" : DecimalCommaText(x.StringValue()) ? x.text + "::text" : x.text);
         return;
       case TokenKind::QuotedName:
         out_.push_back(IsPlainName(x.upper) ? "\"" + Lower(x.upper) + "\"" : x.text);

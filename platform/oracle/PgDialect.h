@@ -3,6 +3,7 @@
 // with orafce. What the server gives itself (schemas, sequences, NUMERIC, DUAL, NVL, DECODE,
 // TO_CHAR ...) is left to it; the rest is rewritten here, on tokens, never inside literals.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,14 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
 std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, const std::vector<std::string>& parameters,
                                           const std::map<size_t, std::string>& calls, const ColumnKinds* columns);
 
+// "1,5", "-,5": a text the server would read as no number at all, where Oracle reads it with the
+// session's decimal character; sent as a text, it meets a number as one.
+bool DecimalCommaText(const std::string& text);
+
+// The text literals of an INSERT's VALUES or an UPDATE's SET stored into a number column, by their
+// index: read with the session's decimal character, as Oracle reads them.
+std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns);
+
 // The kind of a select item [b, e) (its alias left aside): of its literal, of the function that
 // makes it, or of the first branch of its NVL, DECODE or CASE that has one.
 ParameterType::Kind ExpressionKind(const std::vector<Token>& tokens, size_t b, size_t e);
@@ -103,7 +112,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 16;
+inline constexpr int kServerRoutinesVersion = 17;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

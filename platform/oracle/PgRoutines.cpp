@@ -605,7 +605,7 @@ CREATE OR REPLACE FUNCTION norva_pg.nvl(a numeric, b text) RETURNS numeric LANGU
 )SQL";
 
 // Text functions as Oracle's: REPLACE with a NULL or no replacement removes, with a NULL search
-// keeps the text; a number given where a text is asked for is its text.
+// keeps the text; a number given where a text is asked for is its text, LIKE's too.
 const char* kTextFunctions = R"SQL(
 CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text, replacement text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT CASE WHEN search IS NULL OR search = '' THEN NULLIF(t, '')
@@ -632,6 +632,17 @@ CREATE OR REPLACE FUNCTION norva_pg.ltrim(t numeric, f text) RETURNS text LANGUA
   AS $$ SELECT NULLIF(pg_catalog.ltrim(norva_pg.number_text(t), f), '') $$;
 CREATE OR REPLACE FUNCTION norva_pg.rtrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.rtrim(norva_pg.number_text(t), f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.number_like(a numeric, b text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(a) OPERATOR(pg_catalog.~~) b $$;
+CREATE OR REPLACE FUNCTION norva_pg.number_not_like(a numeric, b text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(a) OPERATOR(pg_catalog.!~~) b $$;
+DO $$
+BEGIN
+  IF pg_catalog.to_regoperator('norva_pg.~~(numeric, text)') IS NULL THEN
+    CREATE OPERATOR norva_pg.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.number_like);
+    CREATE OPERATOR norva_pg.!~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.number_not_like);
+  END IF;
+END $$;
 CREATE OR REPLACE FUNCTION norva_pg.upper(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.number_text(t) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lower(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE

@@ -869,6 +869,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       case ValueType::Text:
         if (!text::ValidUtf8(v.text)) throw Error(29275, "ORA-29275: partial multibyte character");
         texts[k] = v.text;
+        if (pg::DecimalCommaText(v.text)) types[k] = kText;
         break;
       case ValueType::Blob:
         texts[k] = v.text;

@@ -1,6 +1,7 @@
 // The PostgreSQL target's types of binds: what Oracle infers of a bind from where it stands, so that
 // the server is sent a NULL or a text of the type it needs.
 #include <map>
+#include <set>
 
 #include "PgDialect.h"
 #include "Session.h"
@@ -125,6 +126,12 @@ class Typing {
   Typing(const std::vector<Token>& t, const std::map<size_t, std::string>& calls, const ColumnKinds* columns)
       : t_(t), calls_(calls), columns_(columns) {}
 
+  // The text literals stored into a number column, by their index.
+  std::set<size_t> StoredTexts() {
+    Stores();
+    return storedTexts_;
+  }
+
   std::map<std::string, ParameterType> Run() {
     Stores();
     for (size_t i = 0; i < t_.size(); ++i) {
@@ -187,12 +194,16 @@ class Typing {
     if (results.size() > 1) Group(results);
   }
 
-  // A value stored into a column: the binds it may be take the column's kind.
+  // A value stored into a column: the binds it may be take the column's kind, and so do its texts
+  // stored into a number.
   void Store(Span value, Kind kind) {
     std::vector<Span> results;
     Results(t_, value, results);
-    for (Span s : results)
+    for (Span s : results) {
       if (const std::string p = ParameterAt(s); !p.empty()) Note(p, kind, true);
+      s = Unwrapped(t_, s);
+      if (kind == Kind::Number && s.e == s.b + 1 && t_[s.b].kind == TokenKind::String) storedTexts_.insert(s.b);
+    }
   }
 
   Kind ColumnKind(const std::vector<std::pair<std::string, Kind>>& columns, const std::string& name) const {
@@ -267,9 +278,14 @@ class Typing {
   const std::map<size_t, std::string>& calls_;
   const ColumnKinds* columns_;
   std::map<std::string, ParameterType> types_;
+  std::set<size_t> storedTexts_;
 };
 
 }  // namespace
+
+std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns) {
+  return Typing(tokens, {}, columns).StoredTexts();
+}
 
 ParameterType::Kind ExpressionKind(const std::vector<Token>& t, size_t b, size_t e) {
   auto name = [&](size_t k) { return t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName; };
