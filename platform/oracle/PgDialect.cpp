@@ -577,6 +577,15 @@ bool DecimalCommaText(const std::string& v) {
 
 namespace {
 
+// Words the server reserves that Oracle names may be (an alias TO, a column LIMIT).
+bool ServerReserved(const std::string& word) {
+  static const std::set<std::string> reserved = {"TO", "LIMIT", "OFFSET", "ANALYSE", "ANALYZE", "DO", "LATERAL",
+                                                 "WINDOW", "VARIADIC", "PLACING", "SYMMETRIC", "ASYMMETRIC", "ARRAY",
+                                                 "FREEZE", "VERBOSE", "ILIKE", "SIMILAR", "CONCURRENTLY",
+                                                 "TABLESAMPLE", "OVERLAPS", "NOTNULL", "ISNULL", "COLLATION"};
+  return reserved.count(word) > 0;
+}
+
 // ---- statements ----
 class Writer {
  public:
@@ -869,7 +878,16 @@ class Writer {
     }
     if (!dotted && Next(i, "(") && (w == "TRIM" || w == "LTRIM" || w == "RTRIM")) {  // nothing left is NULL
       out_.push_back("NULLIF(" + x.text);
-      after_[Closing(t_, i + 1)] += ", '')";
+      const size_t close = Closing(t_, i + 1);
+      after_[close] += ", '')";
+      if (w == "TRIM" && i + 2 < close && !t_[i + 2].Is("LEADING") && !t_[i + 2].Is("TRAILING") && !t_[i + 2].Is("BOTH")) {
+        before_[i + 2] += "norva_pg.as_text(";  // a number's text, as Oracle writes it
+        after_[close - 1] += ")";
+      }
+      return;
+    }
+    if (!dotted && w == "NVL" && Next(i, "(") && i + 3 < t_.size() && t_[i + 2].Is("NULL") && t_[i + 3].IsSymbol(",")) {
+      out_.push_back("COALESCE");  // of the type of its second argument
       return;
     }
     if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {
@@ -956,12 +974,7 @@ class Writer {
       if (Next(i, "WAIT") && i + 2 < t_.size()) i += 2;  // waits for the lock, as without WAIT
       return;
     }
-    // words the server reserves that Oracle names may be (an alias TO, a column LIMIT)
-    static const std::set<std::string> reserved = {"TO", "LIMIT", "OFFSET", "ANALYSE", "ANALYZE", "DO", "LATERAL",
-                                                   "WINDOW", "VARIADIC", "PLACING", "SYMMETRIC", "ASYMMETRIC", "ARRAY",
-                                                   "FREEZE", "VERBOSE", "ILIKE", "SIMILAR", "CONCURRENTLY",
-                                                   "TABLESAMPLE", "OVERLAPS", "NOTNULL", "ISNULL", "COLLATION"};
-    if (reserved.count(w) || w.find('#') != std::string::npos) {  // NUM#: the server's names take no '#'
+    if (ServerReserved(w) || w.find('#') != std::string::npos) {  // NUM#: the server's names take no '#'
       out_.push_back("\"" + Lower(w) + "\"");
       return;
     }
@@ -1151,8 +1164,9 @@ std::string Text(const std::vector<Token>& t) {
   std::string s;
   for (const Token& x : t) {
     if (!s.empty()) s += ' ';
+    // a column LIMIT; TO stays the keyword of RENAME ... TO
     if ((x.kind == TokenKind::QuotedName && IsPlainName(x.upper)) ||
-        (x.kind == TokenKind::Word && x.upper.find('#') != std::string::npos))
+        (x.kind == TokenKind::Word && (x.upper.find('#') != std::string::npos || (ServerReserved(x.upper) && !x.Is("TO")))))
       s += "\"" + Lower(x.upper) + "\"";
     else s += x.text;
   }

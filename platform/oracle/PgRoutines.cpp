@@ -628,6 +628,14 @@ CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric) RETURNS text LANG
   AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer), '') $$;
 CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer, f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t integer, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t::numeric, n::numeric) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t integer, n integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t::numeric, n::numeric, f) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t integer, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t::numeric, n::numeric) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t integer, n integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t::numeric, n::numeric, f) $$;
 CREATE OR REPLACE FUNCTION norva_pg.ltrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.ltrim(norva_pg.number_text(t), f), '') $$;
 CREATE OR REPLACE FUNCTION norva_pg.rtrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
@@ -643,6 +651,10 @@ BEGIN
     CREATE OPERATOR norva_pg.!~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.number_not_like);
   END IF;
 END $$;
+CREATE OR REPLACE FUNCTION norva_pg.ltrim(t integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.ltrim(t::numeric, f) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rtrim(t integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rtrim(t::numeric, f) $$;
 CREATE OR REPLACE FUNCTION norva_pg.upper(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.number_text(t) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lower(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
