@@ -886,6 +886,19 @@ class Writer {
       }
       return;
     }
+    if (!dotted && Next(i, "(") && (w == "RPAD" || w == "LPAD")) {  // a text of the width it is padded to
+      const size_t close = Closing(t_, i + 1);
+      const auto commas = AtTop(t_, i + 2, close, [](const Token& y, size_t) { return y.IsSymbol(","); });
+      const size_t n = commas.empty() ? 0 : commas[0] + 1;
+      const bool width = n && n + 1 < t_.size() && t_[n].kind == TokenKind::Number && (t_[n + 1].IsSymbol(",") || n + 1 == close) &&
+                         t_[n].text.size() <= 4 && t_[n].text.find_first_not_of("0123456789") == std::string::npos &&
+                         std::stoi(t_[n].text) > 0;
+      if (width) {
+        out_.push_back("CAST(" + x.text);
+        after_[close] += " AS varchar(" + std::to_string(std::stoi(t_[n].text)) + "))";
+        return;
+      }
+    }
     if (!dotted && w == "NVL" && Next(i, "(") && i + 3 < t_.size() && t_[i + 2].Is("NULL") && t_[i + 3].IsSymbol(",")) {
       out_.push_back("COALESCE");  // of the type of its second argument
       return;
