@@ -1483,10 +1483,14 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
     if (t.size() != tokens.size()) return Translate(t, user, columns);
   }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
-             unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls)
+             unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL"),
+             declared = columns && (tokens[0].Is("SELECT") || tokens[0].Is("WITH")) &&
+                        (HasWord(tokens, "NVL") || HasWord(tokens, "COALESCE") || HasWord(tokens, "DECODE") ||
+                         HasWord(tokens, "CASE") || HasWord(tokens, "MAX") || HasWord(tokens, "MIN"));
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared)
     return Writer(tokens, user, columns).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
+  if (declared) t = DeclaredTypes(t, columns);
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();

@@ -58,6 +58,8 @@ class ColumnKinds {
  public:
   virtual ~ColumnKinds() = default;
   virtual std::vector<std::pair<std::string, ParameterType::Kind>> Columns(const std::string& table) const = 0;
+  // The server's type of a column ("numeric(15,2)", "character varying(20)"), empty when unknown.
+  virtual std::string ColumnType(const std::string&, const std::string&) const { return {}; }
 };
 
 // SELECT, WITH, INSERT, UPDATE, DELETE, MERGE. `user` stands for a bare USER; `columns` gives the
@@ -76,6 +78,10 @@ bool DecimalCommaText(const std::string& text);
 // The text literals of an INSERT's VALUES or an UPDATE's SET stored into a number column, by their
 // index: read with the session's decimal character, as Oracle reads them.
 std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns);
+
+// The query with its items of NVL, COALESCE, DECODE, CASE, MAX and MIN over a table column (and
+// NULLs or literals that fit it) cast to the column's type, which Oracle declares for them.
+std::vector<Token> DeclaredTypes(const std::vector<Token>& tokens, const ColumnKinds* columns);
 
 // The kind of a select item [b, e) (its alias left aside): of its literal, of the function that
 // makes it, or of the first branch of its NVL, DECODE or CASE that has one.

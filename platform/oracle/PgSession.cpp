@@ -341,6 +341,7 @@ void PgSession::ClearCache() {
   for (const auto& [text, t] : cache_) prepared = prepared || !t.prepared.empty();
   cache_.clear();
   columnKinds_.clear();
+  columnTypes_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -692,19 +693,31 @@ std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(
   const char* values[] = {name.c_str()};
   PGresult* r = Pq().PQexecParams(
       conn_,
-      "SELECT upper(a.attname), b.typcategory FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+      "SELECT upper(a.attname), b.typcategory, pg_catalog.format_type(a.atttypid, a.atttypmod) "
+      "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
       "JOIN pg_catalog.pg_type b ON b.oid = CASE WHEN t.typbasetype <> 0 THEN t.typbasetype ELSE t.oid END "
       "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
       1, nullptr, values, nullptr, nullptr, 0);
   std::vector<std::pair<std::string, Kind>> columns;
+  std::vector<std::string>& types = columnTypes_[table];
+  types.clear();
   if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK)
     for (int i = 0; i < Pq().PQntuples(r); ++i) {
+      types.emplace_back(Pq().PQgetvalue(r, i, 2));
       const char category = *Pq().PQgetvalue(r, i, 1);
       columns.emplace_back(Pq().PQgetvalue(r, i, 0), category == 'N' ? Kind::Number : category == 'D' ? Kind::Date
                                                                         : category == 'S' ? Kind::Text : Kind::None);
     }
   Pq().PQclear(r);
   return columnKinds_[table] = columns;
+}
+
+std::string PgSession::ColumnType(const std::string& table, const std::string& column) const {
+  const auto columns = Columns(table);
+  const std::vector<std::string>& types = columnTypes_[table];
+  for (size_t k = 0; k < columns.size() && k < types.size(); ++k)
+    if (columns[k].first == column) return types[k];
+  return {};
 }
 
 std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
