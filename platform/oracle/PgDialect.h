@@ -79,6 +79,14 @@ bool DecimalCommaText(const std::string& text);
 // index: read with the session's decimal character, as Oracle reads them.
 std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns);
 
+// A value an INSERT's VALUES or an UPDATE's SET stores: its table (the Oracle name), its column and
+// its tokens [b, e).
+struct StoredValue {
+  std::string table, column;
+  size_t b = 0, e = 0;
+};
+std::vector<StoredValue> StoredValues(const std::vector<Token>& tokens, const ColumnKinds* columns);
+
 // The query with its items of NVL, COALESCE, DECODE, CASE, MAX and MIN over a table column (and
 // NULLs or literals that fit it) cast to the column's type, which Oracle declares for them.
 std::vector<Token> DeclaredTypes(const std::vector<Token>& tokens, const ColumnKinds* columns);

@@ -626,7 +626,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   if (!conn_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   if (trace_) trace_(Redacted(sql));
   const std::string key(sql);
-  if (auto it = cache_.find(key); it != cache_.end()) return Run(it->second, binds);
+  if (auto it = cache_.find(key); it != cache_.end()) return RunNamingColumns(it->second, binds, sql);
   CheckStatementText(sql);
   if (StartsSetRole(sql)) {
     CheckSetRole(sql, rolePassword_);
@@ -678,7 +678,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   Translated t{pg::Translate(tokens, user_, this), {}, true, {}};
   if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
   auto [it, added] = cache_.emplace(key, std::move(t));
-  return Run(it->second, binds);
+  return RunNamingColumns(it->second, binds, sql);
 }
 
 std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
@@ -730,7 +730,42 @@ std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std:
     if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
     it = cache_.emplace(key, Translated{pg::Translate(t, user_, this), {}, true, {}}).first;
   }
-  return Run(it->second, binds);
+  return RunNamingColumns(it->second, binds, sql);
+}
+
+std::unique_ptr<Cursor> PgSession::RunNamingColumns(Translated& t, std::vector<Bind>& binds, std::string_view sql) {
+  try {
+    return Run(t, binds);
+  } catch (const Error& e) {
+    if (e.Code() != 12899) throw;
+    throw TooLarge(SignificantTokens(sql), binds, e);
+  }
+}
+
+// ORA-12899 naming the column, as Oracle does: the first text stored that its column's size
+// cannot hold (the server names only the type).
+Error PgSession::TooLarge(const std::vector<Token>& tokens, const std::vector<Bind>& binds, const Error& plain) const {
+  for (const pg::StoredValue& v : pg::StoredValues(tokens, this)) {
+    int size = 0;
+    const std::string type = ColumnType(v.table, v.column);
+    if (std::sscanf(type.c_str(), "character varying(%d)", &size) != 1 && std::sscanf(type.c_str(), "character(%d)", &size) != 1)
+      continue;
+    if (v.e != v.b + 1) continue;
+    std::string text;
+    const Token& x = tokens[v.b];
+    if (x.kind == TokenKind::String) text = x.StringValue();
+    else if (x.kind == TokenKind::Bind)
+      for (const Bind& b : binds)
+        if (UpperAscii(b.name) == x.upper && b.value.type == ValueType::Text) text = b.value.text;
+    const size_t length = text::Length(text);
+    if (length <= static_cast<size_t>(size)) continue;
+    const size_t dot = v.table.find('.');
+    const std::string owner = dot == std::string::npos ? user_ : v.table.substr(0, dot);
+    const std::string table = dot == std::string::npos ? v.table : v.table.substr(dot + 1);
+    return Error(12899, "ORA-12899: value too large for column \"" + owner + "\".\"" + table + "\".\"" + v.column +
+                            "\" (actual: " + std::to_string(length) + ", maximum: " + std::to_string(size) + ")");
+  }
+  return plain;
 }
 
 // A block outside a transaction is one transaction; inside one, a savepoint.

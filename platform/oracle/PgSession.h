@@ -75,6 +75,8 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // Runs SQL of ours (no translation, no binds); throws the mapped ORA error.
   void Exec(const std::string& sql);
   std::unique_ptr<Cursor> Run(Translated& t, std::vector<Bind>& binds);
+  // Run, with ORA-12899 naming the column that `sql` stores the text too large into
+  std::unique_ptr<Cursor> RunNamingColumns(Translated& t, std::vector<Bind>& binds, std::string_view sql);
   void RunDdl(const std::vector<Token>& tokens);
   void CreateSchema();
   void LoadSessionState();
@@ -86,6 +88,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
                  const std::vector<int>& lengths, const std::vector<int>& formats);
   bool Typed(const pg::ParameterType& type, const Value& v, std::string& text, Oid& oid) const;
   [[noreturn]] void Throw(PGresult* result, const std::string& kind);
+  Error TooLarge(const std::vector<Token>& tokens, const std::vector<Bind>& binds, const Error& plain) const;
 
   std::string uri_;
   std::string user_;

@@ -136,6 +136,11 @@ class Typing {
     return storedTexts_;
   }
 
+  std::vector<StoredValue> Stored() {
+    Stores();
+    return stored_;
+  }
+
   std::map<std::string, ParameterType> Run() {
     Stores();
     for (size_t i = 0; i < t_.size(); ++i) {
@@ -252,7 +257,10 @@ class Typing {
       // the server would take the columns left over as their defaults
       if (values.size() < names.size()) throw Error(947, "ORA-00947: not enough values");
       if (values.size() > names.size()) throw Error(913, "ORA-00913: too many values");
-      for (size_t k = 0; k < values.size(); ++k) Store(values[k], ColumnKind(columns, names[k]));
+      for (size_t k = 0; k < values.size(); ++k) {
+        Store(values[k], ColumnKind(columns, names[k]));
+        stored_.push_back({table, names[k], values[k].b, values[k].e});
+      }
       return;
     }
     if (!t_[0].Is("UPDATE")) return;
@@ -275,6 +283,7 @@ class Typing {
     for (Span a : Split(t_, {i + 1, end}, ",")) {
       if (a.e < a.b + 3 || !t_[a.b + 1].IsSymbol("=")) continue;  // SET (a, b) = (SELECT ...)
       Store({a.b + 2, a.e}, ColumnKind(columns, t_[a.b].upper));
+      stored_.push_back({table, t_[a.b].upper, a.b + 2, a.e});
     }
   }
 
@@ -283,6 +292,7 @@ class Typing {
   const ColumnKinds* columns_;
   std::map<std::string, ParameterType> types_;
   std::set<size_t> storedTexts_;
+  std::vector<StoredValue> stored_;
 };
 
 // ---- the declared type of a select item ----
@@ -316,17 +326,16 @@ class DeclaredTyping {
   DeclaredTyping(const std::vector<Token>& t, const ColumnKinds& columns) : t_(t), columns_(columns) {}
 
   std::vector<Token> Run() {
-    std::vector<std::pair<size_t, std::string>> casts;  // [b, e) of an item's expression, its type
-    std::vector<Span> spans;
+    std::vector<std::pair<Span, std::string>> casts;  // an item's expression, its type
     for (size_t s = 0; s < t_.size(); ++s)
-      if (t_[s].Is("SELECT")) Block(s, spans, casts);
+      if (t_[s].Is("SELECT")) Block(s, casts);
     std::vector<Token> out;
     out.reserve(t_.size() + casts.size() * 5);
     std::map<size_t, int> opens;
     std::map<size_t, std::vector<std::string>> closes;
-    for (size_t k = 0; k < casts.size(); ++k) {
-      ++opens[spans[k].b];
-      closes[spans[k].e].push_back(casts[k].second);
+    for (const auto& [span, type] : casts) {
+      ++opens[span.b];
+      closes[span.e].push_back(type);
     }
     for (size_t i = 0; i <= t_.size(); ++i) {
       if (auto c = closes.find(i); c != closes.end())
@@ -352,7 +361,7 @@ class DeclaredTyping {
   };
 
   // The SELECT block at `s`: its items of NVL, COALESCE, DECODE, CASE, MAX or MIN.
-  void Block(size_t s, std::vector<Span>& spans, std::vector<std::pair<size_t, std::string>>& casts) {
+  void Block(size_t s, std::vector<std::pair<Span, std::string>>& casts) {
     if (s + 1 < t_.size() && (t_[s + 1].Is("DISTINCT") || t_[s + 1].Is("UNIQUE"))) return;
     size_t from = 0, end = t_.size();
     int depth = 0;
@@ -399,9 +408,7 @@ class DeclaredTyping {
         if (t_[x.e - 1].Is("AS")) --x.e;
       }
       const std::string type = ItemType(x, tables);
-      if (type.empty()) continue;
-      spans.push_back(x);
-      casts.emplace_back(x.b, type);
+      if (!type.empty()) casts.emplace_back(x, type);
     }
   }
 
@@ -464,6 +471,10 @@ class DeclaredTyping {
 std::vector<Token> DeclaredTypes(const std::vector<Token>& tokens, const ColumnKinds* columns) {
   if (!columns) return tokens;
   return DeclaredTyping(tokens, *columns).Run();
+}
+
+std::vector<StoredValue> StoredValues(const std::vector<Token>& tokens, const ColumnKinds* columns) {
+  return Typing(tokens, {}, columns).Stored();
 }
 
 std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns) {
