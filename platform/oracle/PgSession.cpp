@@ -67,6 +67,8 @@ Error MapError(const PGresult* r, const std::string& kind) {
   if (state == "22P02") return Error(1722, "ORA-01722: invalid number");
   if (state == "22008") return Error(1843, "ORA-01843: not a valid month");
   if (state == "22007") return Error(1858, "ORA-01858: a non-numeric character was found where a numeric was expected");
+  if (state == "42P01" && message.rfind("missing FROM-clause entry", 0) == 0)  // a qualifier no table of FROM has
+    return Error(904, "ORA-00904: invalid identifier (" + message + ")");
   if (state == "42P01") return Error(942, "ORA-00942: table or view does not exist");
   if (state == "42703") return Error(904, "ORA-00904: invalid identifier");
   if (state == "42883") return Error(904, "ORA-00904: invalid identifier (" + message + ")");
