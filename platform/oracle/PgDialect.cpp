@@ -2,6 +2,7 @@
 #include "PgDialect.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 
@@ -563,6 +564,28 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* colu
   return t;
 }
 
+}  // namespace
+
+bool DecimalCommaText(const std::string& v) {
+  size_t i = v.empty() || (v[0] != '-' && v[0] != '+') ? 0 : 1;
+  const size_t comma = v.find(',');
+  if (comma == std::string::npos || comma + 1 == v.size()) return false;
+  for (; i < v.size(); ++i)
+    if (i != comma && !std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+  return true;
+}
+
+namespace {
+
+// Words the server reserves that Oracle names may be (an alias TO, a column LIMIT).
+bool ServerReserved(const std::string& word) {
+  static const std::set<std::string> reserved = {"TO", "LIMIT", "OFFSET", "ANALYSE", "ANALYZE", "DO", "LATERAL",
+                                                 "WINDOW", "VARIADIC", "PLACING", "SYMMETRIC", "ASYMMETRIC", "ARRAY",
+                                                 "FREEZE", "VERBOSE", "ILIKE", "SIMILAR", "CONCURRENTLY",
+                                                 "TABLESAMPLE", "OVERLAPS", "NOTNULL", "ISNULL", "COLLATION"};
+  return reserved.count(word) > 0;
+}
+
 // ---- statements ----
 class Writer {
  public:
@@ -574,6 +597,11 @@ class Writer {
     const Token& first = t_[0];
     st.query = first.Is("SELECT") || first.Is("WITH") || (first.IsSymbol("(") && t_.size() > 1 && t_[1].Is("SELECT"));
     st.writes = !st.query;
+    if (!st.query)
+      for (size_t i : TextsStoredAsNumbers(t_, columns_)) {
+        before_[i] += "norva_pg.text_number(";
+        after_[i] += ")";
+      }
     for (size_t i = 0; i < t_.size(); ++i) {
       if (auto b = before_.find(i); b != before_.end()) out_.push_back(b->second);
       const size_t start = i;
@@ -773,8 +801,8 @@ class Writer {
   void Emit(size_t& i) {
     const Token& x = t_[i];
     switch (x.kind) {
-      case TokenKind::String:
-        out_.push_back(x.StringValue().empty() ? "NULL" : x.text);
+      case TokenKind::String:  // a number written with a decimal comma is a text: it meets a number as one
+        out_.push_back(x.StringValue().empty() ? "NULL" : DecimalCommaText(x.StringValue()) ? x.text + "::text" : x.text);
         return;
       case TokenKind::QuotedName:
         out_.push_back(IsPlainName(x.upper) ? "\"" + Lower(x.upper) + "\"" : x.text);
@@ -850,7 +878,29 @@ class Writer {
     }
     if (!dotted && Next(i, "(") && (w == "TRIM" || w == "LTRIM" || w == "RTRIM")) {  // nothing left is NULL
       out_.push_back("NULLIF(" + x.text);
-      after_[Closing(t_, i + 1)] += ", '')";
+      const size_t close = Closing(t_, i + 1);
+      after_[close] += ", '')";
+      if (w == "TRIM" && i + 2 < close && !t_[i + 2].Is("LEADING") && !t_[i + 2].Is("TRAILING") && !t_[i + 2].Is("BOTH")) {
+        before_[i + 2] += "norva_pg.as_text(";  // a number's text, as Oracle writes it
+        after_[close - 1] += ")";
+      }
+      return;
+    }
+    if (!dotted && Next(i, "(") && (w == "RPAD" || w == "LPAD")) {  // a text of the width it is padded to
+      const size_t close = Closing(t_, i + 1);
+      const auto commas = AtTop(t_, i + 2, close, [](const Token& y, size_t) { return y.IsSymbol(","); });
+      const size_t n = commas.empty() ? 0 : commas[0] + 1;
+      const bool width = n && n + 1 < t_.size() && t_[n].kind == TokenKind::Number && (t_[n + 1].IsSymbol(",") || n + 1 == close) &&
+                         t_[n].text.size() <= 4 && t_[n].text.find_first_not_of("0123456789") == std::string::npos &&
+                         std::stoi(t_[n].text) > 0;
+      if (width) {
+        out_.push_back("CAST(" + x.text);
+        after_[close] += " AS varchar(" + std::to_string(std::stoi(t_[n].text)) + "))";
+        return;
+      }
+    }
+    if (!dotted && w == "NVL" && Next(i, "(") && i + 3 < t_.size() && t_[i + 2].Is("NULL") && t_[i + 3].IsSymbol(",")) {
+      out_.push_back("COALESCE");  // of the type of its second argument
       return;
     }
     if (!dotted && Next(i, "(") && w == "ADD_MONTHS") {
@@ -937,12 +987,7 @@ class Writer {
       if (Next(i, "WAIT") && i + 2 < t_.size()) i += 2;  // waits for the lock, as without WAIT
       return;
     }
-    // words the server reserves that Oracle names may be (an alias TO, a column LIMIT)
-    static const std::set<std::string> reserved = {"TO", "LIMIT", "OFFSET", "ANALYSE", "ANALYZE", "DO", "LATERAL",
-                                                   "WINDOW", "VARIADIC", "PLACING", "SYMMETRIC", "ASYMMETRIC", "ARRAY",
-                                                   "FREEZE", "VERBOSE", "ILIKE", "SIMILAR", "CONCURRENTLY",
-                                                   "TABLESAMPLE", "OVERLAPS", "NOTNULL", "ISNULL", "COLLATION"};
-    if (reserved.count(w) || w.find('#') != std::string::npos) {  // NUM#: the server's names take no '#'
+    if (ServerReserved(w) || w.find('#') != std::string::npos) {  // NUM#: the server's names take no '#'
       out_.push_back("\"" + Lower(w) + "\"");
       return;
     }
@@ -1132,8 +1177,9 @@ std::string Text(const std::vector<Token>& t) {
   std::string s;
   for (const Token& x : t) {
     if (!s.empty()) s += ' ';
+    // a column LIMIT; TO stays the keyword of RENAME ... TO
     if ((x.kind == TokenKind::QuotedName && IsPlainName(x.upper)) ||
-        (x.kind == TokenKind::Word && x.upper.find('#') != std::string::npos))
+        (x.kind == TokenKind::Word && (x.upper.find('#') != std::string::npos || (ServerReserved(x.upper) && !x.Is("TO")))))
       s += "\"" + Lower(x.upper) + "\"";
     else s += x.text;
   }
@@ -1458,10 +1504,14 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
     if (t.size() != tokens.size()) return Translate(t, user, columns);
   }
   const bool listagg = HasWord(tokens, "LISTAGG"), rownum = HasWord(tokens, "ROWNUM"),
-             unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls)
+             unionNulls = HasWord(tokens, "UNION") && HasWord(tokens, "NULL"),
+             declared = columns && (tokens[0].Is("SELECT") || tokens[0].Is("WITH")) &&
+                        (HasWord(tokens, "NVL") || HasWord(tokens, "COALESCE") || HasWord(tokens, "DECODE") ||
+                         HasWord(tokens, "CASE") || HasWord(tokens, "MAX") || HasWord(tokens, "MIN"));
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared)
     return Writer(tokens, user, columns).Run();
   std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
+  if (declared) t = DeclaredTypes(t, columns);
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();

@@ -3,6 +3,7 @@
 // with orafce. What the server gives itself (schemas, sequences, NUMERIC, DUAL, NVL, DECODE,
 // TO_CHAR ...) is left to it; the rest is rewritten here, on tokens, never inside literals.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ class ColumnKinds {
  public:
   virtual ~ColumnKinds() = default;
   virtual std::vector<std::pair<std::string, ParameterType::Kind>> Columns(const std::string& table) const = 0;
+  // The server's type of a column ("numeric(15,2)", "character varying(20)"), empty when unknown.
+  virtual std::string ColumnType(const std::string&, const std::string&) const { return {}; }
 };
 
 // SELECT, WITH, INSERT, UPDATE, DELETE, MERGE. `user` stands for a bare USER; `columns` gives the
@@ -67,6 +70,26 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
 // `calls` the precomputed routine calls by the index of their first token.
 std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, const std::vector<std::string>& parameters,
                                           const std::map<size_t, std::string>& calls, const ColumnKinds* columns);
+
+// "1,5", "-,5": a text the server would read as no number at all, where Oracle reads it with the
+// session's decimal character; sent as a text, it meets a number as one.
+bool DecimalCommaText(const std::string& text);
+
+// The text literals of an INSERT's VALUES or an UPDATE's SET stored into a number column, by their
+// index: read with the session's decimal character, as Oracle reads them.
+std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns);
+
+// A value an INSERT's VALUES or an UPDATE's SET stores: its table (the Oracle name), its column and
+// its tokens [b, e).
+struct StoredValue {
+  std::string table, column;
+  size_t b = 0, e = 0;
+};
+std::vector<StoredValue> StoredValues(const std::vector<Token>& tokens, const ColumnKinds* columns);
+
+// The query with its items of NVL, COALESCE, DECODE, CASE, MAX and MIN over a table column (and
+// NULLs or literals that fit it) cast to the column's type, which Oracle declares for them.
+std::vector<Token> DeclaredTypes(const std::vector<Token>& tokens, const ColumnKinds* columns);
 
 // The kind of a select item [b, e) (its alias left aside): of its literal, of the function that
 // makes it, or of the first branch of its NVL, DECODE or CASE that has one.
@@ -103,7 +126,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 16;
+inline constexpr int kServerRoutinesVersion = 19;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

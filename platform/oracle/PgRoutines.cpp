@@ -649,7 +649,7 @@ CREATE OR REPLACE FUNCTION norva_pg.nvl(a numeric, b text) RETURNS numeric LANGU
 )SQL";
 
 // Text functions as Oracle's: REPLACE with a NULL or no replacement removes, with a NULL search
-// keeps the text; a number given where a text is asked for is its text.
+// keeps the text; a number given where a text is asked for is its text, LIKE's too.
 const char* kTextFunctions = R"SQL(
 CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text, replacement text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT CASE WHEN search IS NULL OR search = '' THEN NULLIF(t, '')
@@ -672,46 +672,283 @@ CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric) RETURNS text LANG
   AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer), '') $$;
 CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer, f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t integer, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t::numeric, n::numeric) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t integer, n integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t::numeric, n::numeric, f) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t integer, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t::numeric, n::numeric) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t integer, n integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t::numeric, n::numeric, f) $$;
 CREATE OR REPLACE FUNCTION norva_pg.ltrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.ltrim(norva_pg.number_text(t), f), '') $$;
 CREATE OR REPLACE FUNCTION norva_pg.rtrim(t numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.rtrim(norva_pg.number_text(t), f), '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.number_like(a numeric, b text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(a) OPERATOR(pg_catalog.~~) b $$;
+CREATE OR REPLACE FUNCTION norva_pg.number_not_like(a numeric, b text) RETURNS boolean LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.number_text(a) OPERATOR(pg_catalog.!~~) b $$;
+DO $$
+BEGIN
+  IF pg_catalog.to_regoperator('norva_pg.~~(numeric, text)') IS NULL THEN
+    CREATE OPERATOR norva_pg.~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.number_like);
+    CREATE OPERATOR norva_pg.!~~ (LEFTARG = numeric, RIGHTARG = text, FUNCTION = norva_pg.number_not_like);
+  END IF;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.ltrim(t integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.ltrim(t::numeric, f) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rtrim(t integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rtrim(t::numeric, f) $$;
 CREATE OR REPLACE FUNCTION norva_pg.upper(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.number_text(t) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lower(t numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.number_text(t) $$;
 )SQL";
 
-// TO_CHAR with a format model as Oracle writes it: D and G the session's characters (or those its
-// third argument names), '#' over the whole width and its sign when the number does not fit, RR
-// for the year, FM for every field after it; TO_CHAR of a text is the text.
+// TO_CHAR with a format model as Oracle writes it: D, G and L the session's characters (or those its
+// third argument names, any other parameter refused), S, MI and $ where the model puts them, '#'
+// over the whole width and its sign when the number does not fit, RR for the year, FM for every
+// field after it; a text with a number model is the number it reads as, with another the text.
 const char* kFormats = R"SQL(
-CREATE OR REPLACE FUNCTION norva_pg.nls_characters(nls text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT COALESCE((SELECT m[1] OPERATOR(pg_catalog.||) m[2]
-                     FROM pg_catalog.regexp_match(nls, 'NLS_NUMERIC_CHARACTERS *= *''(.)(.)''', 'i') m),
-                  COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',') OPERATOR(pg_catalog.||)
-                  COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_group', true), ''), '.')) $$;
-CREATE OR REPLACE FUNCTION norva_pg.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT t $$;
-CREATE OR REPLACE FUNCTION norva_pg.to_char(n numeric, fmt text, nls text DEFAULT NULL) RETURNS text
-  LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+CREATE OR REPLACE FUNCTION norva_pg.nls_values(nls text) RETURNS text[] LANGUAGE plpgsql STABLE PARALLEL SAFE
+  SET search_path = pg_catalog AS $$
 DECLARE
-  chars text := norva_pg.nls_characters(nls);
-  dec text := pg_catalog.substr(chars, 1, 1);
-  grp text := pg_catalog.substr(chars, 2, 1);
+  v text[] := ARRAY[COALESCE(NULLIF(current_setting('norva.nls_decimal', true), ''), ','),
+                    COALESCE(NULLIF(current_setting('norva.nls_group', true), ''), '.'),
+                    COALESCE(NULLIF(current_setting('norva.nls_currency', true), ''), 'R$')];
+  p text[];
+  name text;
+  val text;
+BEGIN
+  IF nls IS NULL THEN
+    RETURN v;
+  END IF;
+  FOR p IN SELECT regexp_matches(nls, '([^ ,=]+)[ =]*(?:''([^'']*)''?|"([^"]*)"?|([^ ]*))', 'g') LOOP
+    name := upper(p[1]);
+    val := COALESCE(p[2], p[3], p[4]);
+    IF name = 'NLS_NUMERIC_CHARACTERS' THEN
+      IF length(val) = 2 AND substr(val, 1, 1) <> substr(val, 2, 1) THEN
+        v[1] := substr(val, 1, 1);
+        v[2] := substr(val, 2, 1);
+      END IF;
+    ELSIF name = 'NLS_CURRENCY' THEN
+      IF val <> '' THEN
+        v[3] := val;
+      END IF;
+    ELSIF name NOT IN ('NLS_DATE_LANGUAGE', 'NLS_ISO_CURRENCY') THEN
+      RAISE EXCEPTION 'ORA-12702: invalid NLS parameter string used in SQL function';
+    END IF;
+  END LOOP;
+  RETURN v;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.nls_characters(nls text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT CASE WHEN nls IS NULL
+              THEN COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_decimal', true), ''), ',') OPERATOR(pg_catalog.||)
+                   COALESCE(NULLIF(pg_catalog.current_setting('norva.nls_group', true), ''), '.')
+              ELSE pg_catalog.array_to_string((norva_pg.nls_values(nls))[1:2], '') END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n numeric, fmt text, nls text DEFAULT NULL) RETURNS text
+  LANGUAGE plpgsql STABLE PARALLEL SAFE SET search_path = pg_catalog AS $$
+DECLARE
+  chars text[];
+  m text := upper(fmt);
+  len integer := length(fmt);
+  i integer := 1;
+  first integer;
+  c text;
+  fm boolean := false;
+  ints text := '';
+  fracs text := '';
+  width integer := 0;
+  currencies integer := 0;
+  seen_point boolean := false;
+  point_is_d boolean := false;
+  lead_sign boolean := false;
+  trail_sign boolean := false;
+  trail_minus boolean := false;
+  currency boolean := false;
+  dollar boolean := false;
+  int_digits integer;
+  frac_digits integer;
+  first_zero integer;
+  last_digit integer;
+  plain boolean;
+  negative boolean;
+  digits text;
+  int_part text;
+  frac_part text;
+  lead integer;
+  point_char text;
+  currency_text text;
+  w text := '';
+  f text := '';
+  pos integer := 0;
+  started boolean := false;
+  keep integer;
+  spaces integer;
+  prefix text := '';
   r text;
 BEGIN
   IF n IS NULL OR fmt IS NULL THEN
     RETURN NULL;
   END IF;
-  r := pg_catalog.to_char(n, CASE WHEN pg_catalog.strpos(fmt, '"') = 0 THEN pg_catalog.upper(fmt) ELSE fmt END);
-  IF pg_catalog.strpos(r, '#') > 0 THEN
-    RETURN pg_catalog.repeat('#', pg_catalog.length(pg_catalog.regexp_replace(fmt, '^FM', '', 'i')) + 1);
+  IF nls IS NOT NULL THEN
+    chars := norva_pg.nls_values(nls);
   END IF;
-  IF fmt ~* '[DG]' THEN
-    r := pg_catalog.translate(r, '.,', dec OPERATOR(pg_catalog.||) grp);
+  IF left(m, 2) = 'FM' THEN
+    fm := true;
+    i := 3;
+  END IF;
+  -- digits with a digit before the point, groups before it: the server's own TO_CHAR, which writes
+  -- '.' and ',' whatever its locale
+  IF m ~ '^(FM)?([90G]*[90](D[90]*)?|[90,]*[90](\.[90]*)?)$' THEN
+    r := to_char(n, translate(m, 'DG', '.,'));
+    IF strpos(r, '#') > 0 THEN
+      RETURN repeat('#', len - i + 2);
+    END IF;
+    IF m ~ '[DG]' THEN
+      r := translate(r, '.,', COALESCE(chars[1] || chars[2], norva_pg.nls_characters(NULL)));
+    END IF;
+    RETURN NULLIF(r, '');
+  END IF;
+  chars := COALESCE(chars, norva_pg.nls_values(NULL));
+  IF i > len THEN
+    RETURN replace(regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.'), '.', chars[1]);
+  END IF;
+  -- elements: 9 and 0 digits, G and ',' groups, D and '.' the point, L and $ currencies, S a sign, MI a trailing minus
+  first := i;
+  WHILE i <= len LOOP
+    c := substr(m, i, 1);
+    IF c IN ('9', '0', 'G', ',') THEN
+      IF seen_point THEN fracs := fracs || c; ELSE ints := ints || c; END IF;
+      width := width + 1;
+    ELSIF c IN ('D', '.') AND NOT seen_point THEN
+      seen_point := true;
+      point_is_d := c = 'D';
+      width := width + 1;
+    ELSIF c = 'L' THEN
+      currency := true;
+      currencies := currencies + 1;
+    ELSIF c = '$' THEN
+      currency := true;
+      dollar := true;
+      width := width + 1;
+    ELSIF c = 'S' THEN
+      IF i = first THEN lead_sign := true; ELSE trail_sign := true; END IF;
+      width := width + 1;
+    ELSIF c = 'M' AND substr(m, i + 1, 1) = 'I' THEN
+      trail_minus := true;
+      i := i + 1;
+      width := width + 1;
+    ELSE
+      RAISE EXCEPTION 'ORA-01481: invalid number format model';
+    END IF;
+    i := i + 1;
+  END LOOP;
+  int_digits := length(ints) - length(translate(ints, '90', ''));
+  frac_digits := length(fracs) - length(translate(fracs, '90', ''));
+  first_zero := COALESCE(NULLIF(strpos(ints, '0'), 0) - 1, length(ints));
+  last_digit := strpos(reverse(translate(ints, '0', '9')), '9');
+  last_digit := CASE WHEN last_digit = 0 THEN length(ints) ELSE length(ints) - last_digit END;
+  plain := fm AND NOT (lead_sign OR trail_sign OR trail_minus OR currency) AND translate(ints, '90', '') = ''
+           AND translate(fracs, '0', '') = '';
+  n := round(n, frac_digits);
+  negative := n < 0;
+  digits := abs(n)::text;
+  int_part := split_part(digits, '.', 1);
+  frac_part := split_part(digits, '.', 2);
+  IF int_part = '0' THEN
+    int_part := '';
+  END IF;
+  IF length(int_part) > int_digits THEN
+    RETURN repeat('#', width + currencies * length(chars[3]) + 1);
+  END IF;
+  lead := int_digits - length(int_part);
+  point_char := CASE WHEN point_is_d THEN chars[1] ELSE '.' END;
+  IF plain THEN
+    -- digits and the point only: zeros of the 0 positions before the first digit, the decimals padded
+    r := CASE WHEN negative THEN '-' ELSE '' END || repeat('0', greatest(lead - first_zero, 0)) || int_part;
+    IF int_part = '' AND frac_digits = 0 AND first_zero = length(ints) AND ints <> '' THEN
+      r := r || '0';
+    END IF;
+    IF seen_point THEN
+      r := r || point_char || rpad(frac_part, frac_digits, '0');
+    END IF;
+    RETURN NULLIF(r, '');
+  END IF;
+  -- the integer section right-aligned into its digit positions
+  FOR k IN 0 .. length(ints) - 1 LOOP
+    c := substr(ints, k + 1, 1);
+    IF c IN ('G', ',') THEN
+      IF started THEN
+        w := w || CASE WHEN c = 'G' THEN chars[2] ELSE ',' END;
+      ELSIF NOT fm THEN
+        w := w || ' ';
+      END IF;
+      CONTINUE;
+    END IF;
+    IF pos >= lead THEN
+      w := w || substr(int_part, pos - lead + 1, 1);
+      started := true;
+    ELSIF k >= first_zero OR (int_part = '' AND frac_digits = 0 AND k = last_digit) THEN
+      w := w || '0';
+      started := true;
+    ELSIF NOT fm THEN
+      w := w || ' ';
+    END IF;
+    pos := pos + 1;
+  END LOOP;
+  IF seen_point THEN
+    pos := 0;
+    FOR k IN 1 .. length(fracs) LOOP
+      c := substr(fracs, k, 1);
+      IF c = 'G' THEN
+        f := f || chars[2];
+      ELSIF c = ',' THEN
+        f := f || ',';
+      ELSE
+        pos := pos + 1;
+        f := f || COALESCE(NULLIF(substr(frac_part, pos, 1), ''), '0');
+      END IF;
+    END LOOP;
+    IF fm THEN
+      -- the trailing zeros of 9 positions go
+      keep := length(fracs);
+      WHILE keep > 0 AND substr(fracs, keep, 1) = '9' AND substr(f, keep, 1) = '0' LOOP
+        keep := keep - 1;
+      END LOOP;
+      f := left(f, keep);
+    END IF;
+    w := w || point_char || f;
+  END IF;
+  -- the sign and the currency right before the first character written
+  spaces := length(w) - length(ltrim(w, ' '));
+  IF lead_sign THEN
+    prefix := CASE WHEN negative THEN '-' ELSE '+' END;
+  ELSIF NOT trail_sign AND NOT trail_minus AND (negative OR NOT fm) THEN
+    prefix := CASE WHEN negative THEN '-' ELSE ' ' END;
+  END IF;
+  IF currency THEN
+    currency_text := CASE WHEN dollar THEN '$' ELSE chars[3] END;
+    prefix := prefix || currency_text;
+  END IF;
+  r := repeat(' ', spaces) || prefix || substr(w, spaces + 1);
+  IF trail_sign THEN
+    r := r || CASE WHEN negative THEN '-' ELSE '+' END;
+  END IF;
+  IF trail_minus AND (negative OR NOT fm) THEN
+    r := r || CASE WHEN negative THEN '-' ELSE ' ' END;
+  END IF;
+  IF fm THEN
+    r := ltrim(r, ' ');
   END IF;
   RETURN NULLIF(r, '');
 END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(t text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT t $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(t text, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT CASE WHEN fmt ~ '[90]' AND fmt !~* '(YY|RR|MM|MON|DD|HH|SS|Y)'
+                    THEN norva_pg.to_char(norva_pg.text_number(t), fmt, nls) ELSE t END $$;
+CREATE OR REPLACE FUNCTION norva_pg.to_char(n numeric, fmt numeric, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.to_char(n, norva_pg.number_text(fmt), nls) $$;
 CREATE OR REPLACE FUNCTION norva_pg.to_char(n integer, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.to_char(n::numeric, fmt, nls) $$;
 CREATE OR REPLACE FUNCTION norva_pg.to_char(n bigint, fmt text, nls text DEFAULT NULL) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "DateTime.h"
 #include "Routines.h"
@@ -68,6 +69,8 @@ Error MapError(const PGresult* r, const std::string& kind) {
   if (state == "22P02") return Error(1722, "ORA-01722: invalid number");
   if (state == "22008") return Error(1843, "ORA-01843: not a valid month");
   if (state == "22007") return Error(1858, "ORA-01858: a non-numeric character was found where a numeric was expected");
+  if (state == "42P01" && message.rfind("missing FROM-clause entry", 0) == 0)  // a qualifier no table of FROM has
+    return Error(904, "ORA-00904: invalid identifier (" + message + ")");
   if (state == "42P01") return Error(942, "ORA-00942: table or view does not exist");
   if (state == "42703") return Error(904, "ORA-00904: invalid identifier");
   if (state == "42883") return Error(904, "ORA-00904: invalid identifier (" + message + ")");
@@ -434,6 +437,7 @@ void PgSession::ClearCache() {
   for (const auto& [text, t] : cache_) prepared = prepared || !t.prepared.empty();
   cache_.clear();
   columnKinds_.clear();
+  columnTypes_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -461,8 +465,32 @@ std::string PgSession::InvalidView(const std::string& message) {
   return view;
 }
 
+namespace {
+
+// A text the server could not read as a date: Oracle's error for it, read in the session's format.
+std::optional<Error> DateTextError(const PGresult* r, const Nls& nls) {
+  const std::string state = Field(r, PG_DIAG_SQLSTATE);
+  const std::string message = Field(r, PG_DIAG_MESSAGE_PRIMARY);
+  if (state != "22007" && state != "22008") return std::nullopt;
+  const size_t open = message.find(": \"");
+  if (message.empty() || message.back() != '"' || open == std::string::npos ||
+      (message.rfind("invalid input syntax for type timestamp", 0) != 0 &&
+       message.rfind("date/time field value out of range", 0) != 0))
+    return std::nullopt;
+  try {
+    TextToDate(message.substr(open + 3, message.size() - open - 4), nls);
+  } catch (const Error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void PgSession::Throw(PGresult* r, const std::string& kind) {
   Error e = r ? MapError(r, kind) : Error(3113, "ORA-03113: end-of-file on communication channel");
+  if (r)
+    if (std::optional<Error> date = DateTextError(r, nls_)) e = *date;
   Pq().PQclear(r);
   throw e;
 }
@@ -573,7 +601,8 @@ void PgSession::LoadSessionState() {
 void PgSession::SendNls() {
   Exec("SELECT pg_catalog.set_config('norva.nls_decimal', " + SqlLiteral(std::string(1, nls_.decimal)) +
        ", false), pg_catalog.set_config('norva.nls_group', " + SqlLiteral(std::string(1, nls_.group)) +
-       ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) + ", false)");
+       ", false), pg_catalog.set_config('norva.nls_date_format', " + SqlLiteral(nls_.dateFormat) +
+       ", false), pg_catalog.set_config('norva.nls_currency', " + SqlLiteral(nls_.currency) + ", false)");
 }
 
 // A database link to another server database: a foreign server of postgres_fdw whose tables stand
@@ -716,7 +745,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   if (!conn_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   if (trace_) trace_(Redacted(sql));
   const std::string key(sql);
-  if (auto it = cache_.find(key); it != cache_.end()) return Run(it->second, binds);
+  if (auto it = cache_.find(key); it != cache_.end()) return RunNamingColumns(it->second, binds, sql);
   CheckStatementText(sql);
   if (StartsSetRole(sql)) {
     CheckSetRole(sql, rolePassword_);
@@ -768,7 +797,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   Translated t{pg::Translate(tokens, user_, this), {}, true, {}};
   if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
   auto [it, added] = cache_.emplace(key, std::move(t));
-  return Run(it->second, binds);
+  return RunNamingColumns(it->second, binds, sql);
 }
 
 std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
@@ -783,19 +812,31 @@ std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(
   const char* values[] = {name.c_str()};
   PGresult* r = Pq().PQexecParams(
       conn_,
-      "SELECT upper(a.attname), b.typcategory FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+      "SELECT upper(a.attname), b.typcategory, pg_catalog.format_type(a.atttypid, a.atttypmod) "
+      "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
       "JOIN pg_catalog.pg_type b ON b.oid = CASE WHEN t.typbasetype <> 0 THEN t.typbasetype ELSE t.oid END "
       "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
       1, nullptr, values, nullptr, nullptr, 0);
   std::vector<std::pair<std::string, Kind>> columns;
+  std::vector<std::string>& types = columnTypes_[table];
+  types.clear();
   if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK)
     for (int i = 0; i < Pq().PQntuples(r); ++i) {
+      types.emplace_back(Pq().PQgetvalue(r, i, 2));
       const char category = *Pq().PQgetvalue(r, i, 1);
       columns.emplace_back(Pq().PQgetvalue(r, i, 0), category == 'N' ? Kind::Number : category == 'D' ? Kind::Date
                                                                         : category == 'S' ? Kind::Text : Kind::None);
     }
   Pq().PQclear(r);
   return columnKinds_[table] = columns;
+}
+
+std::string PgSession::ColumnType(const std::string& table, const std::string& column) const {
+  const auto columns = Columns(table);
+  const std::vector<std::string>& types = columnTypes_[table];
+  for (size_t k = 0; k < columns.size() && k < types.size(); ++k)
+    if (columns[k].first == column) return types[k];
+  return {};
 }
 
 std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
@@ -808,7 +849,42 @@ std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std:
     if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
     it = cache_.emplace(key, Translated{pg::Translate(t, user_, this), {}, true, {}}).first;
   }
-  return Run(it->second, binds);
+  return RunNamingColumns(it->second, binds, sql);
+}
+
+std::unique_ptr<Cursor> PgSession::RunNamingColumns(Translated& t, std::vector<Bind>& binds, std::string_view sql) {
+  try {
+    return Run(t, binds);
+  } catch (const Error& e) {
+    if (e.Code() != 12899) throw;
+    throw TooLarge(SignificantTokens(sql), binds, e);
+  }
+}
+
+// ORA-12899 naming the column, as Oracle does: the first text stored that its column's size
+// cannot hold (the server names only the type).
+Error PgSession::TooLarge(const std::vector<Token>& tokens, const std::vector<Bind>& binds, const Error& plain) const {
+  for (const pg::StoredValue& v : pg::StoredValues(tokens, this)) {
+    int size = 0;
+    const std::string type = ColumnType(v.table, v.column);
+    if (std::sscanf(type.c_str(), "character varying(%d)", &size) != 1 && std::sscanf(type.c_str(), "character(%d)", &size) != 1)
+      continue;
+    if (v.e != v.b + 1) continue;
+    std::string text;
+    const Token& x = tokens[v.b];
+    if (x.kind == TokenKind::String) text = x.StringValue();
+    else if (x.kind == TokenKind::Bind)
+      for (const Bind& b : binds)
+        if (UpperAscii(b.name) == x.upper && b.value.type == ValueType::Text) text = b.value.text;
+    const size_t length = text::Length(text);
+    if (length <= static_cast<size_t>(size)) continue;
+    const size_t dot = v.table.find('.');
+    const std::string owner = dot == std::string::npos ? user_ : v.table.substr(0, dot);
+    const std::string table = dot == std::string::npos ? v.table : v.table.substr(dot + 1);
+    return Error(12899, "ORA-12899: value too large for column \"" + owner + "\".\"" + table + "\".\"" + v.column +
+                            "\" (actual: " + std::to_string(length) + ", maximum: " + std::to_string(size) + ")");
+  }
+  return plain;
 }
 
 // A block outside a transaction is one transaction; inside one, a savepoint.
@@ -961,6 +1037,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       case ValueType::Text:
         if (!text::ValidUtf8(v.text)) throw Error(29275, "ORA-29275: partial multibyte character");
         texts[k] = v.text;
+        if (pg::DecimalCommaText(v.text)) types[k] = kText;
         break;
       case ValueType::Blob:
         texts[k] = v.text;

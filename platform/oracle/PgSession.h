@@ -69,6 +69,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
 
   // ColumnKinds: from the server's catalog, kept until the cache of statements is emptied
   std::vector<std::pair<std::string, pg::ParameterType::Kind>> Columns(const std::string& table) const override;
+  std::string ColumnType(const std::string& table, const std::string& column) const override;
 
  private:
   struct Translated {
@@ -84,6 +85,8 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // Runs SQL of ours (no translation, no binds); throws the mapped ORA error.
   void Exec(const std::string& sql);
   std::unique_ptr<Cursor> Run(Translated& t, std::vector<Bind>& binds);
+  // Run, with ORA-12899 naming the column that `sql` stores the text too large into
+  std::unique_ptr<Cursor> RunNamingColumns(Translated& t, std::vector<Bind>& binds, std::string_view sql);
   void RunDdl(const std::vector<Token>& tokens);
   void CreateSchema();
   void LoadSessionState();
@@ -96,6 +99,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   bool Typed(const pg::ParameterType& type, const Value& v, std::string& text, Oid& oid) const;
   [[noreturn]] void Throw(PGresult* result, const std::string& kind);
   std::string InvalidView(const std::string& message);
+  Error TooLarge(const std::vector<Token>& tokens, const std::vector<Bind>& binds, const Error& plain) const;
 
   std::string uri_;
   std::string user_;
@@ -106,6 +110,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   std::string timeZone_;
   std::unordered_map<std::string, Translated> cache_;
   mutable std::map<std::string, std::vector<std::pair<std::string, pg::ParameterType::Kind>>> columnKinds_;
+  mutable std::map<std::string, std::vector<std::string>> columnTypes_;  // the server's, in the same order
   int64_t preparedNames_ = 0;
   int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;

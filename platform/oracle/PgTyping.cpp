@@ -1,9 +1,14 @@
 // The PostgreSQL target's types of binds: what Oracle infers of a bind from where it stands, so that
-// the server is sent a NULL or a text of the type it needs.
+// the server is sent a NULL or a text of the type it needs; and the types Oracle declares for select
+// items the server declares none for.
+#include <cstdio>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "PgDialect.h"
 #include "Session.h"
+#include "oracle/Text.h"
 
 namespace oracle::pg {
 
@@ -125,6 +130,17 @@ class Typing {
   Typing(const std::vector<Token>& t, const std::map<size_t, std::string>& calls, const ColumnKinds* columns)
       : t_(t), calls_(calls), columns_(columns) {}
 
+  // The text literals stored into a number column, by their index.
+  std::set<size_t> StoredTexts() {
+    Stores();
+    return storedTexts_;
+  }
+
+  std::vector<StoredValue> Stored() {
+    Stores();
+    return stored_;
+  }
+
   std::map<std::string, ParameterType> Run() {
     Stores();
     for (size_t i = 0; i < t_.size(); ++i) {
@@ -187,12 +203,16 @@ class Typing {
     if (results.size() > 1) Group(results);
   }
 
-  // A value stored into a column: the binds it may be take the column's kind.
+  // A value stored into a column: the binds it may be take the column's kind, and so do its texts
+  // stored into a number.
   void Store(Span value, Kind kind) {
     std::vector<Span> results;
     Results(t_, value, results);
-    for (Span s : results)
+    for (Span s : results) {
       if (const std::string p = ParameterAt(s); !p.empty()) Note(p, kind, true);
+      s = Unwrapped(t_, s);
+      if (kind == Kind::Number && s.e == s.b + 1 && t_[s.b].kind == TokenKind::String) storedTexts_.insert(s.b);
+    }
   }
 
   Kind ColumnKind(const std::vector<std::pair<std::string, Kind>>& columns, const std::string& name) const {
@@ -234,7 +254,13 @@ class Typing {
       if (i + 1 >= t_.size() || !t_[i].Is("VALUES") || !t_[i + 1].IsSymbol("(")) return;
       const size_t close = ClosingParenthesis(t_, i + 1);
       const auto values = Split(t_, {i + 2, close}, ",");
-      for (size_t k = 0; k < values.size() && k < names.size(); ++k) Store(values[k], ColumnKind(columns, names[k]));
+      // the server would take the columns left over as their defaults
+      if (values.size() < names.size()) throw Error(947, "ORA-00947: not enough values");
+      if (values.size() > names.size()) throw Error(913, "ORA-00913: too many values");
+      for (size_t k = 0; k < values.size(); ++k) {
+        Store(values[k], ColumnKind(columns, names[k]));
+        stored_.push_back({table, names[k], values[k].b, values[k].e});
+      }
       return;
     }
     if (!t_[0].Is("UPDATE")) return;
@@ -257,6 +283,7 @@ class Typing {
     for (Span a : Split(t_, {i + 1, end}, ",")) {
       if (a.e < a.b + 3 || !t_[a.b + 1].IsSymbol("=")) continue;  // SET (a, b) = (SELECT ...)
       Store({a.b + 2, a.e}, ColumnKind(columns, t_[a.b].upper));
+      stored_.push_back({table, t_[a.b].upper, a.b + 2, a.e});
     }
   }
 
@@ -264,9 +291,195 @@ class Typing {
   const std::map<size_t, std::string>& calls_;
   const ColumnKinds* columns_;
   std::map<std::string, ParameterType> types_;
+  std::set<size_t> storedTexts_;
+  std::vector<StoredValue> stored_;
+};
+
+// ---- the declared type of a select item ----
+
+// numeric(p,s) as its precision and scale; none for another type.
+std::optional<std::pair<int, int>> NumericType(const std::string& type) {
+  int p = 0, sc = 0;
+  if (std::sscanf(type.c_str(), "numeric(%d,%d)", &p, &sc) != 2) return std::nullopt;
+  return std::make_pair(p, sc);
+}
+
+// The n of character varying(n); none for another type.
+std::optional<int> VarcharSize(const std::string& type) {
+  int n = 0;
+  if (std::sscanf(type.c_str(), "character varying(%d)", &n) != 1) return std::nullopt;
+  return n;
+}
+
+// Whether a number literal (its digits, without the sign) fits numeric(p,s).
+bool Fits(const std::string& digits, std::pair<int, int> type) {
+  if (digits.find_first_not_of("0123456789.") != std::string::npos) return false;
+  const size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point), fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return static_cast<int>(whole.size()) <= type.first - type.second && static_cast<int>(fraction.size()) <= type.second;
+}
+
+class DeclaredTyping {
+ public:
+  DeclaredTyping(const std::vector<Token>& t, const ColumnKinds& columns) : t_(t), columns_(columns) {}
+
+  std::vector<Token> Run() {
+    std::vector<std::pair<Span, std::string>> casts;  // an item's expression, its type
+    for (size_t s = 0; s < t_.size(); ++s)
+      if (t_[s].Is("SELECT")) Block(s, casts);
+    std::vector<Token> out;
+    out.reserve(t_.size() + casts.size() * 5);
+    std::map<size_t, int> opens;
+    std::map<size_t, std::vector<std::string>> closes;
+    for (const auto& [span, type] : casts) {
+      ++opens[span.b];
+      closes[span.e].push_back(type);
+    }
+    for (size_t i = 0; i <= t_.size(); ++i) {
+      if (auto c = closes.find(i); c != closes.end())
+        for (auto type = c->second.rbegin(); type != c->second.rend(); ++type) {
+          out.push_back(Token{TokenKind::Word, "AS", "AS", 0});
+          out.push_back(Token{TokenKind::Word, *type, UpperAscii(*type), 0});
+          out.push_back(Token{TokenKind::Symbol, ")", ")", 0});
+        }
+      if (i == t_.size()) break;
+      if (auto o = opens.find(i); o != opens.end())
+        for (int n = 0; n < o->second; ++n) {
+          out.push_back(Token{TokenKind::Word, "CAST", "CAST", 0});
+          out.push_back(Token{TokenKind::Symbol, "(", "(", 0});
+        }
+      out.push_back(t_[i]);
+    }
+    return out;
+  }
+
+ private:
+  struct Table {
+    std::string name, alias;
+  };
+
+  // The SELECT block at `s`: its items of NVL, COALESCE, DECODE, CASE, MAX or MIN.
+  void Block(size_t s, std::vector<std::pair<Span, std::string>>& casts) {
+    if (s + 1 < t_.size() && (t_[s + 1].Is("DISTINCT") || t_[s + 1].Is("UNIQUE"))) return;
+    size_t from = 0, end = t_.size();
+    int depth = 0;
+    for (size_t i = s + 1; i < t_.size(); ++i) {
+      if (t_[i].IsSymbol("(")) ++depth;
+      else if (t_[i].IsSymbol(")") && --depth < 0) {
+        end = i;
+        break;
+      } else if (depth == 0 && t_[i].Is("FROM") && !from) from = i;
+      else if (depth == 0 && from && (t_[i].Is("UNION") || t_[i].Is("MINUS") || t_[i].Is("INTERSECT"))) {
+        end = i;
+        break;
+      }
+    }
+    if (!from) return;
+    size_t fromEnd = end;
+    depth = 0;
+    for (size_t i = from + 1; i < end && fromEnd == end; ++i) {
+      if (t_[i].IsSymbol("(")) ++depth;
+      else if (t_[i].IsSymbol(")")) --depth;
+      else if (depth == 0 && (t_[i].Is("WHERE") || t_[i].Is("GROUP") || t_[i].Is("ORDER") || t_[i].Is("HAVING") ||
+                              t_[i].Is("CONNECT") || t_[i].Is("START")))
+        fromEnd = i;
+    }
+    std::vector<Table> tables;
+    for (Span f : Split(t_, {from + 1, fromEnd}, ",")) {
+      auto word = [&](size_t k) { return k < f.e && t_[k].kind == TokenKind::Word; };
+      if (!word(f.b)) continue;
+      Table table{t_[f.b].upper, {}};
+      size_t k = f.b + 1;
+      if (k + 1 < f.e && t_[k].IsSymbol(".") && word(k + 1)) table.name += "." + t_[k + 1].upper, k += 2;
+      if (word(k) && k + 1 == f.e) table.alias = t_[k].upper, ++k;
+      if (k != f.e) continue;
+      if (table.alias.empty()) table.alias = table.name.substr(table.name.rfind('.') + 1);
+      tables.push_back(std::move(table));
+    }
+    if (tables.empty()) return;
+    for (Span item : Split(t_, {s + 1, from}, ",")) {
+      Span x = item;
+      // the alias
+      if (x.e >= x.b + 2 && t_[x.e - 1].kind != TokenKind::Symbol && !t_[x.e - 1].Is("END") &&
+          (t_[x.e - 2].IsSymbol(")") || t_[x.e - 2].Is("END") || t_[x.e - 2].Is("AS"))) {
+        --x.e;
+        if (t_[x.e - 1].Is("AS")) --x.e;
+      }
+      const std::string type = ItemType(x, tables);
+      if (!type.empty()) casts.emplace_back(x, type);
+    }
+  }
+
+  // The column a result span names: its server type, empty when it names none.
+  std::string ColumnOf(Span r, const std::vector<Table>& tables) const {
+    std::string qualifier, column;
+    if (r.e == r.b + 1 && t_[r.b].kind == TokenKind::Word) column = t_[r.b].upper;
+    else if (r.e == r.b + 3 && t_[r.b].kind == TokenKind::Word && t_[r.b + 1].IsSymbol(".") && t_[r.b + 2].kind == TokenKind::Word)
+      qualifier = t_[r.b].upper, column = t_[r.b + 2].upper;
+    else return {};
+    for (const Table& table : tables)
+      if (qualifier.empty() || qualifier == table.alias)
+        if (std::string type = columns_.ColumnType(table.name, column); !type.empty()) return type;
+    return {};
+  }
+
+  // The declared type of an item's expression [b, e), empty when the server's is Oracle's.
+  std::string ItemType(Span x, const std::vector<Table>& tables) const {
+    std::string name;
+    std::vector<Span> args, results;
+    const bool call = Call(t_, x, name, args);
+    if (call && (name == "MAX" || name == "MIN") && args.size() == 1) results.push_back(Unwrapped(t_, args[0]));
+    else if ((call && (name == "NVL" || name == "COALESCE" || name == "DECODE")) ||
+             (t_[x.b].Is("CASE") && CaseEnd(t_, x.b) == x.e - 1))
+      Results(t_, x, results);
+    else return {};
+    std::string type;
+    for (Span r : results)
+      if (type.empty()) type = ColumnOf(Unwrapped(t_, r), tables);
+    const auto number = NumericType(type);
+    const auto text = VarcharSize(type);
+    if (!number && !text) return {};
+    for (Span r : results) {
+      r = Unwrapped(t_, r);
+      const size_t n = r.e - r.b;
+      const Token& a = t_[r.b];
+      if (n == 1 && a.Is("NULL")) continue;
+      if (const std::string other = ColumnOf(r, tables); !other.empty()) {
+        if (other == type) continue;
+        const auto o = NumericType(other);
+        if (number && o && o->first - o->second <= number->first - number->second && o->second <= number->second) continue;
+        return {};
+      }
+      const bool negative = n == 2 && a.IsSymbol("-");
+      const Token& v = negative ? t_[r.b + 1] : a;
+      if (number && (n == 1 || negative) && v.kind == TokenKind::Number && Fits(v.text, *number)) continue;
+      if (text && n == 1 && a.kind == TokenKind::String && text::Length(a.StringValue()) <= static_cast<size_t>(*text))
+        continue;
+      return {};
+    }
+    return type;
+  }
+
+  const std::vector<Token>& t_;
+  const ColumnKinds& columns_;
 };
 
 }  // namespace
+
+std::vector<Token> DeclaredTypes(const std::vector<Token>& tokens, const ColumnKinds* columns) {
+  if (!columns) return tokens;
+  return DeclaredTyping(tokens, *columns).Run();
+}
+
+std::vector<StoredValue> StoredValues(const std::vector<Token>& tokens, const ColumnKinds* columns) {
+  return Typing(tokens, {}, columns).Stored();
+}
+
+std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const ColumnKinds* columns) {
+  return Typing(tokens, {}, columns).StoredTexts();
+}
 
 ParameterType::Kind ExpressionKind(const std::vector<Token>& t, size_t b, size_t e) {
   auto name = [&](size_t k) { return t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName; };
