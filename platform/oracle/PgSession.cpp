@@ -296,7 +296,8 @@ std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
 }  // namespace
 
 PgSession::PgSession(const std::string& uri, const OpenOptions& options)
-    : uri_(uri), user_(UpperAscii(options.user)), timeZone_(options.sessionTimeZone) {
+    : uri_(uri), user_(UpperAscii(options.user)), settingsFolder_(oracle::ServerSettingsFolder()),
+      timeZone_(options.sessionTimeZone) {
   RefusePassword(uri);
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(std::string());
