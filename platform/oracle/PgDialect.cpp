@@ -712,11 +712,15 @@ class Writer {
     std::string qualified;
     const Routine* r = RoutineAt(i, end, qualified);
     if (!r || (end < t_.size() && t_[end].IsSymbol("."))) return false;
-    if (PrecomputedCall(i, end, *r, qualified)) return true;
-    // with a column for an argument: the server's own form, row by row
+    // one of no arguments with a server form gives a new value at every row (a sequence's draw)
     const ServerForm server = ServerFormOf(qualified);
+    const bool drawn = !server.name.empty() && server.parameters.empty();
+    if (!drawn && PrecomputedCall(i, end, *r, qualified)) return true;
+    // with a column for an argument: the server's own form, row by row
     if (server.name.empty()) return false;
     out_.push_back(server.name);
+    if (drawn) writes_ = true;
+    if (drawn && (end >= t_.size() || !t_[end].IsSymbol("("))) out_.push_back("()");
     if (end < t_.size() && t_[end].IsSymbol("(")) {
       const size_t close = Closing(t_, end);
       auto commas = AtTop(t_, end + 1, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
