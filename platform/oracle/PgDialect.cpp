@@ -102,6 +102,38 @@ size_t SelectBlockEnd(const std::vector<Token>& t, size_t s) {
   return t.size();
 }
 
+// The items [begin, end) of the select list of the block starting at SELECT `s`, ending at `e`.
+struct SelectItem {
+  size_t begin, end;
+};
+std::vector<SelectItem> SelectItems(const std::vector<Token>& t, size_t s, size_t e) {
+  auto froms = AtTop(t, s + 1, e, [&](const Token& x, size_t k) { return x.Is("FROM") && !t[k - 1].Is("DISTINCT"); });
+  size_t first = s + 1;
+  if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
+  const size_t listEnd = froms.empty() ? e : froms.front();
+  auto commas = AtTop(t, first, listEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
+  commas.push_back(listEnd);
+  std::vector<SelectItem> items;
+  for (size_t c : commas) items.push_back({first, c}), first = c + 1;
+  return items;
+}
+
+// For each result column of a query, whether a quoted name gives it (as written, "id" too); empty
+// when its select list holds a `*`.
+std::vector<bool> QuotedResultNames(const std::vector<Token>& t) {
+  size_t s = 0;
+  while (s < t.size() && t[s].IsSymbol("(")) ++s;
+  if (s < t.size() && t[s].Is("WITH"))  // past the subqueries it names
+    while (s < t.size() && !t[s].Is("SELECT")) s = t[s].IsSymbol("(") ? ClosingParenthesis(t, s) + 1 : s + 1;
+  if (s >= t.size() || !t[s].Is("SELECT")) return {};
+  std::vector<bool> quoted;
+  for (const SelectItem& it : SelectItems(t, s, SelectBlockEnd(t, s))) {
+    if (it.begin >= it.end || t[it.end - 1].IsSymbol("*")) return {};
+    quoted.push_back(t[it.end - 1].kind == TokenKind::QuotedName);
+  }
+  return quoted;
+}
+
 // ---- Oracle's (+) outer joins, as LEFT JOINs ----
 // In a block `SELECT ... FROM a A, b B ... WHERE ... B.x (+) = A.y AND ...`, every table marked
 // with (+) becomes `LEFT JOIN b B ON <its marked conditions>`, in the order its conditions come.
@@ -499,9 +531,7 @@ std::string ItemType(const std::vector<Token>& t, size_t b, size_t e, std::pair<
 // NULL is given the type of the column's first literal (a number, a text, a date) or of its first
 // table column.
 std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* columns) {
-  struct Item {
-    size_t begin, end;
-  };
+  using Item = SelectItem;
   std::set<size_t> seen;
   std::vector<std::pair<size_t, std::string>> casts;  // NULL token, type
   for (size_t s = 0; s < t.size(); ++s) {
@@ -511,15 +541,7 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* colu
     for (size_t b = s; b < t.size() && t[b].Is("SELECT");) {
       seen.insert(b);
       const size_t e = SelectBlockEnd(t, b);
-      auto froms = AtTop(t, b + 1, e, [&](const Token& x, size_t k) { return x.Is("FROM") && !t[k - 1].Is("DISTINCT"); });
-      size_t first = b + 1;
-      if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
-      const size_t listEnd = froms.empty() ? e : froms.front();
-      auto commas = AtTop(t, first, listEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
-      commas.push_back(listEnd);
-      std::vector<Item> items;
-      for (size_t c : commas) items.push_back({first, c}), first = c + 1;
-      branches.push_back(std::move(items));
+      branches.push_back(SelectItems(t, b, e));
       blocks.emplace_back(b, e);
       if (e >= t.size() || !(t[e].Is("UNION") || t[e].Is("MINUS") || t[e].Is("INTERSECT") || t[e].Is("EXCEPT"))) break;
       b = e + 1 < t.size() && t[e + 1].Is("ALL") ? e + 2 : e + 1;
@@ -585,6 +607,7 @@ class Writer {
     st.parameters = parameters_;
     st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
+    if (st.query) st.quotedNames = QuotedResultNames(t_);
     st.writes = st.writes || writes_;
     st.links = links_;
     return st;

@@ -121,7 +121,8 @@ Value NumberValue(const char* s) {
 
 class PgCursor final : public Cursor {
  public:
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, std::shared_ptr<PgSession::CursorHome> home)
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, const std::vector<bool>& quotedNames,
+           std::shared_ptr<PgSession::CursorHome> home)
       : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)) {
     const int n = Pq().PQnfields(r);
     types_.resize(static_cast<size_t>(n));
@@ -129,7 +130,8 @@ class PgCursor final : public Cursor {
     pending_.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
       Column c;
-      c.name = OracleName(Pq().PQfname(r, i));
+      const bool quoted = quotedNames.size() == static_cast<size_t>(n) && quotedNames[static_cast<size_t>(i)];
+      c.name = quoted ? Pq().PQfname(r, i) : OracleName(Pq().PQfname(r, i));
       Oid t = Pq().PQftype(r, i);
       const int mod = Pq().PQfmod(r, i);
       const bool tableColumn = Pq().PQftable(r, i) != InvalidOid;
@@ -865,7 +867,8 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
-      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_);
+      if (s == PGRES_TUPLES_OK && st.query)
+        return std::make_unique<PgCursor>(r, dateOid_, textOids_, st.quotedNames, home_);
       Pq().PQclear(r);
       return nullptr;
     }
