@@ -129,7 +129,8 @@ std::vector<bool> QuotedResultNames(const std::vector<Token>& t) {
   std::vector<bool> quoted;
   for (const SelectItem& it : SelectItems(t, s, SelectBlockEnd(t, s))) {
     if (it.begin >= it.end || t[it.end - 1].IsSymbol("*")) return {};
-    quoted.push_back(t[it.end - 1].kind == TokenKind::QuotedName);
+    const Token& name = t[it.end - 1];  // one of plain upper-case letters goes as the server folds it
+    quoted.push_back(name.kind == TokenKind::QuotedName && !IsPlainName(name.upper));
   }
   return quoted;
 }

@@ -296,8 +296,8 @@ TEST(DialectNames, QuotedNamesKeepTheirLowerCase) {
     const char* sql;
     std::vector<std::string> names;
   } cases[] = {
-      {"SELECT 1 ID, 2 \"id\", 3 \"dadosimpressao\", dummy, d.dummy \"dummy\" FROM dual d",
-       {"ID", "id", "dadosimpressao", "DUMMY", "dummy"}},
+      {"SELECT 1 ID, 2 \"id\", 3 \"dadosimpressao\", dummy, d.dummy \"dummy\", 4 \"CNPJ_B11\", 5 \"signAC_B12\" FROM dual d",
+       {"ID", "id", "dadosimpressao", "DUMMY", "dummy", "CNPJ_B11", "signAC_B12"}},
       {"WITH x AS (SELECT 1 \"a\" FROM dual) SELECT \"a\", \"a\" b FROM x", {"a", "B"}},
       {"SELECT 1 \"tppessoa\", 2 total FROM dual UNION ALL SELECT 3 tp, 4 \"total\" FROM dual", {"tppessoa", "TOTAL"}},
   };
