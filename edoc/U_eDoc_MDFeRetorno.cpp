@@ -138,7 +138,7 @@ void TeDoc_MDFe::setarFormaEmissaoMDFe(TMDFe& rec) {
       "END;",
       "Problemas ao setar a forma de Emissão do MDFe! ",
       {{"p_forma_emissao", Variant(static_cast<int>(forma.codigo))},
-       {"p_data_contingencia", contingencia ? Variant(RetornaDataServidor()) : Null()},
+       {"p_data_contingencia", contingencia ? Variant::FromDateTime(RetornaDataServidor()) : Null()},
        {"p_justificativa", contingencia ? Texto(Vista->lerMotivoContingencia()) : Null()},
        {"p_id_mdfe", Variant(rec.id_mdfe)}});
 }

@@ -89,11 +89,14 @@ void TDatabase::Detach() {
 
 namespace {
 
-// The file of the installation's database: that of the first live connection to one.
+// The file of the installation's database: that of the first live connection to one; on a
+// server, a path in the folder of its settings.
 std::string InstallationDatabase() {
   for (TDatabase* db : Registry())
-    if (oracle::ISession* s = db->Handle())
+    if (oracle::ISession* s = db->Handle()) {
       if (std::string file = s->DatabaseFile(); !file.empty()) return file;
+      if (std::string folder = s->ServerSettingsFolder(); !folder.empty()) return folder + "/norva-server.conf";
+    }
   return {};
 }
 

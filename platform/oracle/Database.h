@@ -48,6 +48,7 @@ struct OpenOptions {
 // server (a URI has no folder of its own): the program that opens the server database sets it
 // (norva-host: its data folder). Empty, the default: a server database has no settings file.
 void SetServerSettingsFolder(const std::string& folder);
+std::string ServerSettingsFolder();
 
 // The installation's role password: the environment variable NORVA_ROLE_PASSWORD, else the line
 // "role_password=..." of "norva-server.conf" in the folder of the database file. Empty when unset.

@@ -103,6 +103,39 @@ size_t SelectBlockEnd(const std::vector<Token>& t, size_t s) {
   return t.size();
 }
 
+// The items [begin, end) of the select list of the block starting at SELECT `s`, ending at `e`.
+struct SelectItem {
+  size_t begin, end;
+};
+std::vector<SelectItem> SelectItems(const std::vector<Token>& t, size_t s, size_t e) {
+  auto froms = AtTop(t, s + 1, e, [&](const Token& x, size_t k) { return x.Is("FROM") && !t[k - 1].Is("DISTINCT"); });
+  size_t first = s + 1;
+  if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
+  const size_t listEnd = froms.empty() ? e : froms.front();
+  auto commas = AtTop(t, first, listEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
+  commas.push_back(listEnd);
+  std::vector<SelectItem> items;
+  for (size_t c : commas) items.push_back({first, c}), first = c + 1;
+  return items;
+}
+
+// For each result column of a query, whether a quoted name gives it (as written, "id" too); empty
+// when its select list holds a `*`.
+std::vector<bool> QuotedResultNames(const std::vector<Token>& t) {
+  size_t s = 0;
+  while (s < t.size() && t[s].IsSymbol("(")) ++s;
+  if (s < t.size() && t[s].Is("WITH"))  // past the subqueries it names
+    while (s < t.size() && !t[s].Is("SELECT")) s = t[s].IsSymbol("(") ? ClosingParenthesis(t, s) + 1 : s + 1;
+  if (s >= t.size() || !t[s].Is("SELECT")) return {};
+  std::vector<bool> quoted;
+  for (const SelectItem& it : SelectItems(t, s, SelectBlockEnd(t, s))) {
+    if (it.begin >= it.end || t[it.end - 1].IsSymbol("*")) return {};
+    const Token& name = t[it.end - 1];  // one of plain upper-case letters goes as the server folds it
+    quoted.push_back(name.kind == TokenKind::QuotedName && !IsPlainName(name.upper));
+  }
+  return quoted;
+}
+
 // ---- Oracle's (+) outer joins, as LEFT JOINs ----
 // In a block `SELECT ... FROM a A, b B ... WHERE ... B.x (+) = A.y AND ...`, every table marked
 // with (+) becomes `LEFT JOIN b B ON <its marked conditions>`, in the order its conditions come.
@@ -500,9 +533,7 @@ std::string ItemType(const std::vector<Token>& t, size_t b, size_t e, std::pair<
 // NULL is given the type of the column's first literal (a number, a text, a date) or of its first
 // table column.
 std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* columns) {
-  struct Item {
-    size_t begin, end;
-  };
+  using Item = SelectItem;
   std::set<size_t> seen;
   std::vector<std::pair<size_t, std::string>> casts;  // NULL token, type
   for (size_t s = 0; s < t.size(); ++s) {
@@ -512,15 +543,7 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* colu
     for (size_t b = s; b < t.size() && t[b].Is("SELECT");) {
       seen.insert(b);
       const size_t e = SelectBlockEnd(t, b);
-      auto froms = AtTop(t, b + 1, e, [&](const Token& x, size_t k) { return x.Is("FROM") && !t[k - 1].Is("DISTINCT"); });
-      size_t first = b + 1;
-      if (first < e && (t[first].Is("DISTINCT") || t[first].Is("ALL"))) ++first;
-      const size_t listEnd = froms.empty() ? e : froms.front();
-      auto commas = AtTop(t, first, listEnd, [](const Token& x, size_t) { return x.IsSymbol(","); });
-      commas.push_back(listEnd);
-      std::vector<Item> items;
-      for (size_t c : commas) items.push_back({first, c}), first = c + 1;
-      branches.push_back(std::move(items));
+      branches.push_back(SelectItems(t, b, e));
       blocks.emplace_back(b, e);
       if (e >= t.size() || !(t[e].Is("UNION") || t[e].Is("MINUS") || t[e].Is("INTERSECT") || t[e].Is("EXCEPT"))) break;
       b = e + 1 < t.size() && t[e + 1].Is("ALL") ? e + 2 : e + 1;
@@ -613,6 +636,7 @@ class Writer {
     st.parameters = parameters_;
     st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
+    if (st.query) st.quotedNames = QuotedResultNames(t_);
     st.writes = st.writes || writes_;
     st.links = links_;
     return st;
@@ -740,11 +764,15 @@ class Writer {
     std::string qualified;
     const Routine* r = RoutineAt(i, end, qualified);
     if (!r || (end < t_.size() && t_[end].IsSymbol("."))) return false;
-    if (PrecomputedCall(i, end, *r, qualified)) return true;
-    // with a column for an argument: the server's own form, row by row
+    // one of no arguments with a server form gives a new value at every row (a sequence's draw)
     const ServerForm server = ServerFormOf(qualified);
+    const bool drawn = !server.name.empty() && server.parameters.empty();
+    if (!drawn && PrecomputedCall(i, end, *r, qualified)) return true;
+    // with a column for an argument: the server's own form, row by row
     if (server.name.empty()) return false;
     out_.push_back(server.name);
+    if (drawn) writes_ = true;
+    if (drawn && (end >= t_.size() || !t_[end].IsSymbol("("))) out_.push_back("()");
     if (end < t_.size() && t_[end].IsSymbol("(")) {
       const size_t close = Closing(t_, end);
       auto commas = AtTop(t_, end + 1, close, [](const Token& x, size_t) { return x.IsSymbol(","); });

@@ -45,6 +45,9 @@ struct Statement {
   std::vector<ParameterType> parameterTypes;  // by $n - 1
   std::vector<RoutineCallSite> calls;
   bool query = false;
+  // by result column: whether a quoted name gives it, which the server's name keeps as written
+  // (the others the server folds); empty when not known
+  std::vector<bool> quotedNames;
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
   std::vector<std::string> links;  // the database links it names (upper case)
 };
@@ -126,7 +129,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 19;
+inline constexpr int kServerRoutinesVersion = 20;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

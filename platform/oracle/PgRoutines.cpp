@@ -26,6 +26,11 @@ CREATE OR REPLACE FUNCTION norva.so_numero(texto text) RETURNS text LANGUAGE sql
 CREATE OR REPLACE FUNCTION norva_pdv.so_numero(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT norva.so_numero(texto) $$;
 )SQL"},
+    // a new key at every call, also row by row inside one INSERT ... SELECT
+    {"NORVA_PDV.SQ_PDV_LOG_TIPO_EMISSAO", "", R"SQL(
+CREATE OR REPLACE FUNCTION norva_pdv.sq_pdv_log_tipo_emissao() RETURNS numeric LANGUAGE plpgsql VOLATILE
+  AS $$ BEGIN RETURN pg_catalog.nextval('norva_pdv.seq_pdv_log_tipo_emissao'); END $$;
+)SQL"},
     {"NORVA.RETIRA_ESPACOS", "text", R"SQL(
 CREATE OR REPLACE FUNCTION norva.retira_espacos(texto text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT NULLIF(pg_catalog.replace(texto, ' ', ''), '') $$;

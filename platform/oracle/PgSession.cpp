@@ -128,8 +128,9 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
  public:
   // `partlyRead` is told when the reader leaves rows of a larger result unread; `serverCursor`
   // names the server cursor the rows after `r` are still on (none when `r` holds them all).
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, std::shared_ptr<PgSession::CursorHome> home,
-           std::shared_ptr<bool> partlyRead, std::string serverCursor = {})
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, const std::vector<bool>& quotedNames,
+           std::shared_ptr<PgSession::CursorHome> home, std::shared_ptr<bool> partlyRead,
+           std::string serverCursor = {})
       : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)), partlyRead_(std::move(partlyRead)),
         serverCursor_(std::move(serverCursor)) {
     if (!serverCursor_.empty()) home_->serverCursors.push_back(this);
@@ -139,7 +140,8 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
     pending_.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
       Column c;
-      c.name = OracleName(Pq().PQfname(r, i));
+      const bool quoted = quotedNames.size() == static_cast<size_t>(n) && quotedNames[static_cast<size_t>(i)];
+      c.name = quoted ? Pq().PQfname(r, i) : OracleName(Pq().PQfname(r, i));
       Oid t = Pq().PQftype(r, i);
       const int mod = Pq().PQfmod(r, i);
       const bool tableColumn = Pq().PQftable(r, i) != InvalidOid;
@@ -354,7 +356,8 @@ std::vector<std::string> NorvaSchemas(PGconn* conn, const std::string& user) {
 }  // namespace
 
 PgSession::PgSession(const std::string& uri, const OpenOptions& options)
-    : uri_(uri), user_(UpperAscii(options.user)), timeZone_(options.sessionTimeZone) {
+    : uri_(uri), user_(UpperAscii(options.user)), settingsFolder_(oracle::ServerSettingsFolder()),
+      timeZone_(options.sessionTimeZone) {
   RefusePassword(uri);
   clock_ = options.clock ? options.clock : ServerClock::Default();
   rolePassword_ = options.rolePassword ? *options.rolePassword : RolePasswordSetting(std::string());
@@ -426,7 +429,8 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
   }
   rowsAffected_ = Pq().PQntuples(r);
   const bool rest = Pq().PQntuples(r) == kFirstRows;
-  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead, rest ? name : std::string());
+  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, t.statement.quotedNames, home_, t.partlyRead,
+                                           rest ? name : std::string());
   if (!begin) Exec("RELEASE SAVEPOINT \"ora$cursor\"");
   if (!rest) Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
   return cursor;
@@ -1061,7 +1065,8 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       if (savepoint) Exec("RELEASE SAVEPOINT \"ora$statement\"");
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
-      if (s == PGRES_TUPLES_OK && st.query) return std::make_unique<PgCursor>(r, dateOid_, textOids_, home_, t.partlyRead);
+      if (s == PGRES_TUPLES_OK && st.query)
+        return std::make_unique<PgCursor>(r, dateOid_, textOids_, st.quotedNames, home_, t.partlyRead);
       Pq().PQclear(r);
       return nullptr;
     }

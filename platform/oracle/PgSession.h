@@ -45,6 +45,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   void Rollback() override;
   bool InTransaction() const override { return explicitTransaction_; }
   std::string UserName() const override { return user_; }
+  std::string ServerSettingsFolder() const override { return settingsFolder_; }
   bool Connected() const override;
 
   ServerClock& Clock() override { return *clock_; }
@@ -104,6 +105,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   std::string uri_;
   std::string user_;
   std::string rolePassword_;
+  std::string settingsFolder_;
   std::shared_ptr<ServerClock> clock_;
   PGconn* conn_ = nullptr;
   Nls nls_;

@@ -70,6 +70,11 @@ void SetServerSettingsFolder(const std::string& folder) {
   serverSettingsFolder = folder;
 }
 
+std::string ServerSettingsFolder() {
+  std::lock_guard lock(serverSettingsMutex);
+  return serverSettingsFolder;
+}
+
 std::string RolePasswordSetting(const std::string& databasePath) {
   if (const char* env = std::getenv("NORVA_ROLE_PASSWORD"); env && *env) return env;
   for (const auto& line : SettingLines(SettingsFolder(databasePath)))

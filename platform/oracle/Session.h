@@ -141,6 +141,9 @@ class ISession {
   // The file of the installation's database this session works on; empty for a database in
   // memory and for another program's database reached as a data source.
   virtual std::string DatabaseFile() const { return {}; }
+  // For a database on a server, the folder of the installation's settings as the program that
+  // opened it set it (SetServerSettingsFolder): a module of its own reads them there. Empty else.
+  virtual std::string ServerSettingsFolder() const { return {}; }
 
   // Queries that belong together (the texts of one document) read one snapshot of the data until
   // the matching end, in place of one each; nested pairs count. Any statement that writes ends the

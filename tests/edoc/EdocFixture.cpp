@@ -30,6 +30,8 @@ void EdocTest::SetUp() {
   // a folder left by an earlier process of the same number would hold its files
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  // a server database's settings are read from the test's folder, as a file's from beside it
+  oracle::SetServerSettingsFolder(dir.string());
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();
   banco = oracle::test::TestDatabase((dir / "norva.db").string(), NORVA_DEMO_DIR);

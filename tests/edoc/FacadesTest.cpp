@@ -1,5 +1,7 @@
 // The action buttons every family shares, played through the manager as a person does against the
 // Manager eDoc stand-in: printing on a Manager printer, the voiding dialogs by tab.
+#include <algorithm>
+
 #include "ui/Dialogs.h"
 #include "FacadesApoio.h"
 #include "net/FormEncoding.h"
@@ -54,11 +56,15 @@ TEST_F(Facades, PrintingManifestsSendsAJobPerPrintableOneOnTheChosenManagerPrint
                     "Documentos Selecionados foram impressos!\rEnviados ao Manager eDoc em " +
                     tela->Nucleo->ServerURL + ", impressora \"Expedição - Térreo\"."))
       << transcript.str();
-  const auto pedidos = Pedidos(kImpressao);
-  ASSERT_EQ(pedidos.size(), 2u) << ::testing::PrintToString(pedidos);
-  for (size_t i = 0; i < 2; ++i)
-    EXPECT_EQ(pedidos[i], std::string(kImpressao) + "ChaveNota=" + Chave(i == 0 ? 3 : 4) +
-                              "&Impressora=Expedi%C3%A7%C3%A3o+-+T%C3%A9rreo&ModoImpressao=Impressora&quantidade=1&Url=0");
+  // a job for each, in the order the selection reads them: its statement has no ORDER BY
+  std::vector<std::string> esperados;
+  for (int id : {3, 4})
+    esperados.push_back(std::string(kImpressao) + "ChaveNota=" + Chave(id) +
+                        "&Impressora=Expedi%C3%A7%C3%A3o+-+T%C3%A9rreo&ModoImpressao=Impressora&quantidade=1&Url=0");
+  auto pedidos = Pedidos(kImpressao);
+  std::sort(pedidos.begin(), pedidos.end());
+  std::sort(esperados.begin(), esperados.end());
+  EXPECT_EQ(pedidos, esperados);
   for (int id : {3, 4}) {
     const auto eventos = server->events(Chave(id));
     ASSERT_FALSE(eventos.empty()) << id;

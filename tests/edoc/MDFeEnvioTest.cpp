@@ -156,7 +156,7 @@ TEST_F(MDFeEnvio, ContingencyRegistrationAndItsReason) {
   EXPECT_EQ(Scalar("SELECT SITUACAO_MDFE" + w), "P");
   EXPECT_EQ(Scalar("SELECT FORMA_EMISSAO" + w), "2");
   EXPECT_EQ(Scalar("SELECT CONTINGENCIA_JUSTIFICATIVA" + w), "Falha de comunicação com a SEFAZ");
-  EXPECT_NE(Scalar("SELECT CONTINGENCIA_DATA" + w), "");
+  EXPECT_EQ(Scalar("SELECT TRUNC(CONTINGENCIA_DATA) - TRUNC(SYSDATE)" + w), "0") << "a date, of today";
   EXPECT_NE(std::find(log_.begin(), log_.end(), "green+bold: MDFe: 102 : Resultado: MDFe emitido em Contingência"), log_.end())
       << testing::PrintToString(log_);
 }

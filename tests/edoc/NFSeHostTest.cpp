@@ -35,7 +35,8 @@ class NFSeHost : public ::testing::Test {
     std::string sql = "UPDATE NORVA_NFE.PARAMETROS SET EDOC_PORTA = " + std::to_string(port) + ";\n";
     for (const char* e : kEmailsCliente) sql += std::string(e) + ";\n";
     RodaSql(dir, sql + "COMMIT;\n");
-    std::ofstream(dir / "data" / "norva-server.conf") << "datasource.EdocNFSe=" << o.database << "\n";
+    // beside what the settings hold already (on a server database, its URI)
+    std::ofstream(dir / "data" / "norva-server.conf", std::ios::app) << "datasource.EdocNFSe=" << o.database << "\n";
   }
   void TearDown() override {
     server.reset();

@@ -288,6 +288,27 @@ TEST(DialectNames, ResultNamesAreOracles) {
   EXPECT_EQ(names, (std::vector<std::string>{"Data", "NNF_B08", "nNF_B08", "Código", "DUMMY", "QTDE", "NVL(NULL,1)", "USER", "ALIAS_D"}));
 }
 
+// A quoted name keeps its letters, lower case too, beside the same name unquoted: in a query after
+// the subqueries it names and in a union, whose names are its first branch's, as well.
+TEST(DialectNames, QuotedNamesKeepTheirLowerCase) {
+  auto s = NewSession();
+  const struct {
+    const char* sql;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"SELECT 1 ID, 2 \"id\", 3 \"dadosimpressao\", dummy, d.dummy \"dummy\", 4 \"CNPJ_B11\", 5 \"signAC_B12\" FROM dual d",
+       {"ID", "id", "dadosimpressao", "DUMMY", "dummy", "CNPJ_B11", "signAC_B12"}},
+      {"WITH x AS (SELECT 1 \"a\" FROM dual) SELECT \"a\", \"a\" b FROM x", {"a", "B"}},
+      {"SELECT 1 \"tppessoa\", 2 total FROM dual UNION ALL SELECT 3 tp, 4 \"total\" FROM dual", {"tppessoa", "TOTAL"}},
+  };
+  for (const auto& c : cases) {
+    auto cursor = s->Execute(c.sql);
+    std::vector<std::string> names;
+    for (const auto& col : cursor->Columns()) names.push_back(col.name);
+    EXPECT_EQ(names, c.names) << c.sql;
+  }
+}
+
 TEST(DialectNames, OracleNamesThatSqliteReservesStillWork) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_NOMES (NUM# NUMBER(5), ACTION VARCHAR2(10), LIMIT NUMBER(5), INDEXED NUMBER(1), \"Misto\" VARCHAR2(5))");

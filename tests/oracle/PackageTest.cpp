@@ -305,6 +305,19 @@ TEST(NorvaFunctionsTest, RowByRowCallsGiveWhatCallsOfTheRowsValuesGive) {
   }
 }
 
+// A key function of no arguments draws its sequence once for every row, also inside one statement.
+TEST(NorvaFunctionsTest, AKeyFunctionDrawsANewKeyForEveryRow) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_TERMINAL (ID NUMBER(5))");
+  s->Execute("CREATE TABLE NORVA.T_LOG_TERMINAL (ID_LOG NUMBER(10), ID NUMBER(5))");
+  for (int id = 1; id <= 3; ++id) s->Execute("INSERT INTO NORVA.T_TERMINAL (ID) VALUES (" + std::to_string(id) + ")");
+  s->Execute("INSERT INTO NORVA.T_LOG_TERMINAL (ID_LOG, ID) SELECT NORVA_PDV.SQ_PDV_LOG_TIPO_EMISSAO, ID FROM NORVA.T_TERMINAL");
+  EXPECT_EQ(One(*s, "SELECT COUNT(DISTINCT ID_LOG) FROM NORVA.T_LOG_TERMINAL"), "3");
+  EXPECT_EQ(One(*s, "SELECT COUNT(DISTINCT K) FROM (SELECT NORVA_PDV.SQ_PDV_LOG_TIPO_EMISSAO K FROM NORVA.T_TERMINAL)"), "3");
+  const std::string next = One(*s, "SELECT NORVA_PDV.SQ_PDV_LOG_TIPO_EMISSAO FROM DUAL");
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_LOG_TERMINAL WHERE ID_LOG >= " + next), "0") << next;
+}
+
 TEST(NorvaFunctionsTest, SetNlsParametersGivesBrazilianConversions) {
   auto s = NewSession();
   s->Execute("ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD' NLS_NUMERIC_CHARACTERS = '.,'");
