@@ -86,10 +86,12 @@ bool OpenAndWait(const std::string& program, const std::vector<std::string>& arg
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenWaitMilliseconds);
   bool accepted = true;  // no status by the limit: the viewer is up
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+    // rounded up, and polled again while short of the limit: the wait is never cut below the bound
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
     pollfd ready{status[0], POLLIN, 0};
     const int n = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
     if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && std::chrono::steady_clock::now() < limit) continue;
     if (n > 0) {
       unsigned char code = 1;
       accepted = read(status[0], &code, 1) == 1 && code == 0;
