@@ -44,6 +44,17 @@ struct OpenOptions {
   bool settingsLinks = true;  // attach the database links of the installation's settings
 };
 
+// How a session opens a database it links, for that database to get its schemas: as the session's
+// user and clock, with no role password and no links of its own.
+inline OpenOptions LinkedDatabaseOptions(const std::string& user, std::shared_ptr<ServerClock> clock) {
+  OpenOptions options;
+  options.user = user;
+  options.clock = std::move(clock);
+  options.rolePassword = "";
+  options.settingsLinks = false;
+  return options;
+}
+
 // The folder whose "norva-server.conf" holds the installation's settings when its database is on a
 // server (a URI has no folder of its own): the program that opens the server database sets it
 // (norva-host: its data folder). Empty, the default: a server database has no settings file.

@@ -618,12 +618,7 @@ void PgSession::AttachLink(const std::string& name, const std::string& uri) {
   std::vector<std::string> schemas;
   {
     // the linked database gets its schemas as any database does when it is opened
-    OpenOptions options;
-    options.user = user_;
-    options.clock = clock_;
-    options.rolePassword = "";
-    options.settingsLinks = false;
-    PgSession linked(uri, options);
+    PgSession linked(uri, LinkedDatabaseOptions(user_, clock_));
     schemas = NorvaSchemas(linked.conn_, user_);
   }
   std::string serverOptions, mappingOptions;

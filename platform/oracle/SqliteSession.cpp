@@ -414,12 +414,7 @@ void SqliteSession::AttachLink(const std::string& name, const std::string& path)
   const std::string link = UpperAscii(name);
   {
     // the linked database gets its schemas as any database does when it is opened
-    OpenOptions options;
-    options.user = user_;
-    options.clock = clock_;
-    options.rolePassword = "";
-    options.settingsLinks = false;
-    SqliteSession linked(path, options);
+    SqliteSession linked(path, LinkedDatabaseOptions(user_, clock_));
   }
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db_, "ATTACH DATABASE ? AS ?", -1, &st, nullptr);
