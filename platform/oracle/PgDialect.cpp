@@ -587,6 +587,135 @@ std::vector<Token> TypedUnionNulls(std::vector<Token> t, const ColumnKinds* colu
   return t;
 }
 
+// ---- the day of a date column compared with a value ----
+// `TRUNC(col) op v` over a DATE column of the block's tables is written as a range on the column
+// itself, so that the column's statistics and indexes serve. With d = TRUNC(col), a midnight:
+//   d >= a  <=>  col >= the first midnight not before a
+//   d >  a  <=>  col >= TRUNC(a) + 1
+//   d <= b  <=>  col <  TRUNC(b) + 1
+//   d <  b  <=>  col <  the first midnight not before b
+// BETWEEN is the first and the third; = the same two with one value. A NULL column or value
+// gives NULL on both sides; the range is in parentheses, so that NOT takes the whole of it.
+class DayRanges {
+ public:
+  DayRanges(std::vector<Token> t, const ColumnKinds* columns) : t_(std::move(t)), columns_(columns) {}
+
+  std::vector<Token> Run() {
+    for (size_t i = t_.size(); i-- > 0;) Rewrite(i);  // from the end: the tokens before a rewrite stay where they are
+    return t_;
+  }
+
+ private:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  static bool Name(const Token& x) { return x.kind == TokenKind::Word || x.kind == TokenKind::QuotedName; }
+
+  // Where a condition starts.
+  static bool ConditionStart(const Token& x) {
+    return x.IsSymbol("(") || x.Is("WHERE") || x.Is("AND") || x.Is("OR") || x.Is("NOT") || x.Is("ON") || x.Is("WHEN") ||
+           x.Is("HAVING");
+  }
+
+  // The SELECT of the block that holds the token at `i`; kNone when none does.
+  size_t BlockStart(size_t i) const {
+    int depth = 0;
+    for (size_t k = i; k-- > 0;) {
+      if (t_[k].IsSymbol(")")) ++depth;
+      else if (t_[k].IsSymbol("(") && depth > 0) --depth;
+      else if (depth == 0 && t_[k].Is("SELECT")) return k;
+    }
+    return kNone;
+  }
+
+  // The end of the value starting at `b`: the token after it. kNone when it is not a plain value
+  // (a comparison of its own, IS, LIKE, IN, an outer-join mark ...). With `single`, a value that
+  // runs no routine, to be written twice.
+  size_t ValueEnd(size_t b, bool single) const {
+    static const std::set<std::string> ends = {"AND", "OR", "THEN", "WHEN", "ELSE", "END", "ORDER", "GROUP", "HAVING",
+                                               "UNION", "MINUS", "INTERSECT", "EXCEPT", "CONNECT", "START", "FOR"};
+    static const std::set<std::string> refused = {"IS", "LIKE", "IN", "NOT", "BETWEEN", "CASE", "PRIOR", "ANY", "ALL",
+                                                  "SOME", "ESCAPE", "EXISTS", "SELECT", "FETCH", "OFFSET"};
+    size_t k = b;
+    for (; k < t_.size(); ++k) {
+      const Token& x = t_[k];
+      if (x.IsSymbol("(")) {
+        if (IsOuterMark(t_, k)) return kNone;
+        if (single && !(k > b && (t_[k - 1].Is("TRUNC") || t_[k - 1].Is("TO_DATE")))) return kNone;
+        k = ClosingParenthesis(t_, k);
+        if (k == t_.size()) return kNone;
+        continue;
+      }
+      if (x.IsSymbol(")") || (x.kind == TokenKind::Word && ends.count(x.upper))) break;
+      if (x.kind == TokenKind::Word && refused.count(x.upper)) return kNone;
+      if (x.kind == TokenKind::Symbol && !(x.text == "." || x.text == "+" || x.text == "-" || x.text == "*" ||
+                                           x.text == "/" || x.text == "||"))
+        return kNone;
+    }
+    return k == b ? kNone : k;
+  }
+
+  // col op the first midnight not before the value [b, e)
+  void AgainstFirstMidnight(std::vector<Token>& out, const std::vector<Token>& column, const char* op, size_t b,
+                            size_t e) const {
+    Range(out, column, op, "pg_catalog.date_trunc('day', (", b, e, ")::timestamp + interval '86399.999999 seconds')");
+  }
+  // col op TRUNC(value) + 1
+  void AgainstNextMidnight(std::vector<Token>& out, const std::vector<Token>& column, const char* op, size_t b,
+                           size_t e) const {
+    Range(out, column, op, "pg_catalog.date_trunc('day', (", b, e, ")::timestamp) + interval '1 day'");
+  }
+  void Range(std::vector<Token>& out, const std::vector<Token>& column, const char* op, const char* before, size_t b,
+             size_t e, const char* after) const {
+    out.insert(out.end(), column.begin(), column.end());
+    out.push_back(Symbol(op));
+    out.push_back(Symbol(before));
+    out.insert(out.end(), t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(e));
+    out.push_back(Symbol(after));
+  }
+
+  void Rewrite(size_t i) {
+    if (!t_[i].Is("TRUNC") || i == 0 || !ConditionStart(t_[i - 1]) || i + 1 >= t_.size() || !t_[i + 1].IsSymbol("("))
+      return;
+    const size_t close = ClosingParenthesis(t_, i + 1), b = i + 2;
+    if (close + 1 >= t_.size()) return;
+    const bool column = (close == b + 1 && Name(t_[b])) ||
+                        (close == b + 3 && Name(t_[b]) && t_[b + 1].IsSymbol(".") && Name(t_[b + 2]));
+    if (!column) return;
+    const Token& op = t_[close + 1];
+    const bool between = op.Is("BETWEEN");
+    if (!between && !(op.IsSymbol(">=") || op.IsSymbol(">") || op.IsSymbol("<=") || op.IsSymbol("<") || op.IsSymbol("=")))
+      return;
+    const size_t s = BlockStart(i);
+    if (s == kNone || TableColumnType(t_, b, close, s, SelectBlockEnd(t_, s), columns_) != "oracle.date") return;
+    const size_t first = close + 2, firstEnd = ValueEnd(first, op.IsSymbol("="));
+    if (firstEnd == kNone) return;
+    size_t second = kNone, end = firstEnd;
+    if (between) {
+      if (firstEnd >= t_.size() || !t_[firstEnd].Is("AND")) return;
+      second = firstEnd + 1;
+      end = ValueEnd(second, false);
+      if (end == kNone) return;
+    }
+    const std::vector<Token> col(t_.begin() + static_cast<long>(b), t_.begin() + static_cast<long>(close));
+    std::vector<Token> out{Symbol("(")};
+    if (between || op.IsSymbol("=")) {
+      AgainstFirstMidnight(out, col, ">=", first, firstEnd);
+      out.push_back(Word("AND"));
+      AgainstNextMidnight(out, col, "<", between ? second : first, end);
+    } else if (op.IsSymbol(">=") || op.IsSymbol("<")) {
+      AgainstFirstMidnight(out, col, op.text.c_str(), first, end);
+    } else {  // > and <=
+      AgainstNextMidnight(out, col, op.IsSymbol(">") ? ">=" : "<", first, end);
+    }
+    out.push_back(Symbol(")"));
+    t_.erase(t_.begin() + static_cast<long>(i), t_.begin() + static_cast<long>(end));
+    t_.insert(t_.begin() + static_cast<long>(i), out.begin(), out.end());
+  }
+
+  std::vector<Token> t_;
+  const ColumnKinds* columns_;
+};
+
 }  // namespace
 
 bool DecimalCommaText(const std::string& v) {
@@ -1536,9 +1665,12 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
              declared = columns && (tokens[0].Is("SELECT") || tokens[0].Is("WITH")) &&
                         (HasWord(tokens, "NVL") || HasWord(tokens, "COALESCE") || HasWord(tokens, "DECODE") ||
                          HasWord(tokens, "CASE") || HasWord(tokens, "MAX") || HasWord(tokens, "MIN"));
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared)
+  const bool dayRanges = columns && HasWord(tokens, "TRUNC");
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared && !dayRanges)
     return Writer(tokens, user, columns).Run();
-  std::vector<Token> t = HasOuterMark(tokens) ? OuterJoins(tokens).Run() : tokens;
+  // the day ranges first, while FROM still lists the tables as written
+  std::vector<Token> t = dayRanges ? DayRanges(tokens, columns).Run() : tokens;
+  if (HasOuterMark(t)) t = OuterJoins(std::move(t)).Run();
   if (declared) t = DeclaredTypes(t, columns);
   if (HasDecode(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));

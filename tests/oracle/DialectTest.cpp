@@ -1,4 +1,5 @@
 // The module's Oracle SQL, run as written, against the embedded server.
+#include "oracle/DateTime.h"
 #include "oracle/SqliteSession.h"
 #include "TestSupport.h"
 #include "oracle/Tokenizer.h"
@@ -237,6 +238,99 @@ const Case kStatements[] = {
     {"SELECT CASE WHEN VALOR IN (0.2, 0.3, 0.4) THEN 'sim' ELSE 'nao' END FROM NORVA.T_VALOR WHERE ID = 2", "sim"},
 };
 INSTANTIATE_TEST_SUITE_P(Statements, DialectTest, ::testing::ValuesIn(kStatements));
+
+// The day of a date compared with values that carry a time of day, NULLs and NOT: the rows each
+// condition keeps (their ids), as Oracle keeps them.
+void CreateDays(ISession& s) {
+  for (const char* sql :
+       {"CREATE TABLE NORVA.T_DIA (ID NUMBER(5) PRIMARY KEY, DATA DATE, N NUMBER(5,1))",
+        "INSERT INTO NORVA.T_DIA (ID, DATA, N) VALUES (1, TO_DATE('10/03/2024 00:00:00','DD/MM/YYYY HH24:MI:SS'), -1.5)",
+        "INSERT INTO NORVA.T_DIA (ID, DATA, N) VALUES (2, TO_DATE('10/03/2024 23:59:59','DD/MM/YYYY HH24:MI:SS'), 0.5)",
+        "INSERT INTO NORVA.T_DIA (ID, DATA) VALUES (3, TO_DATE('11/03/2024 00:00:00','DD/MM/YYYY HH24:MI:SS'))",
+        "INSERT INTO NORVA.T_DIA (ID, DATA) VALUES (4, TO_DATE('11/03/2024 12:00:00','DD/MM/YYYY HH24:MI:SS'))",
+        "INSERT INTO NORVA.T_DIA (ID, DATA, N) VALUES (5, TO_DATE('12/03/2024 00:00:01','DD/MM/YYYY HH24:MI:SS'), -2)",
+        "INSERT INTO NORVA.T_DIA (ID) VALUES (6)", "CREATE TABLE NORVA.T_DIA_FILHO (ID_DIA NUMBER(5), NOME VARCHAR2(10))",
+        "INSERT INTO NORVA.T_DIA_FILHO (ID_DIA, NOME) VALUES (3, 'tres')"})
+    s.Execute(sql);
+}
+
+class DayConditionTest : public SharedSessionTest<Case> {
+ protected:
+  static void SetUpTestSuite() {
+    Open({});
+    CreateDays(*s_);
+  }
+};
+
+TEST_P(DayConditionTest, KeepsOraclesRows) {
+  const Case& c = GetParam();
+  const std::string sql = std::string("SELECT LISTAGG(D.ID, ',') WITHIN GROUP (ORDER BY D.ID) FROM NORVA.T_DIA D WHERE ") + c.sql;
+  EXPECT_EQ(One(*s_, sql), c.expected) << c.sql;
+}
+
+#define DIA(text) "TO_DATE('" text "','DD/MM/YYYY HH24:MI:SS')"
+const Case kDayConditions[] = {
+    {"TRUNC(DATA) >= " DIA("11/03/2024 00:00:00"), "3,4,5"},
+    {"TRUNC(DATA) >= " DIA("10/03/2024 00:00:01"), "3,4,5"},
+    {"TRUNC(D.DATA) >= " DIA("10/03/2024 00:00:00"), "1,2,3,4,5"},
+    {"TRUNC(DATA) > " DIA("10/03/2024 00:00:00"), "3,4,5"},
+    {"TRUNC(DATA) > " DIA("09/03/2024 23:59:59"), "1,2,3,4,5"},
+    {"TRUNC(DATA) <= " DIA("11/03/2024 00:00:00"), "1,2,3,4"},
+    {"TRUNC(DATA) <= " DIA("11/03/2024 23:59:59"), "1,2,3,4"},
+    {"TRUNC(DATA) <= " DIA("10/03/2024 23:59:59"), "1,2"},
+    {"TRUNC(DATA) < " DIA("11/03/2024 00:00:00"), "1,2"},
+    {"TRUNC(DATA) < " DIA("11/03/2024 00:00:01"), "1,2,3,4"},
+    {"TRUNC(DATA) = " DIA("11/03/2024 00:00:00"), "3,4"},
+    {"TRUNC(DATA) = " DIA("11/03/2024 12:00:00"), "<null>"},
+    {"TRUNC(DATA) BETWEEN " DIA("10/03/2024 00:00:01") " AND " DIA("11/03/2024 23:59:59"), "3,4"},
+    {"TRUNC(D.DATA) BETWEEN " DIA("10/03/2024 00:00:00") " AND " DIA("11/03/2024 00:00:00") " AND D.ID > 1", "2,3,4"},
+    {"TRUNC(DATA) BETWEEN " DIA("12/03/2024 00:00:00") " AND " DIA("11/03/2024 00:00:00"), "<null>"},
+    // NOT: a NULL date is neither in nor out
+    {"NOT (TRUNC(DATA) BETWEEN " DIA("11/03/2024 00:00:00") " AND " DIA("11/03/2024 00:00:00") ")", "1,2,5"},
+    {"NOT TRUNC(DATA) = " DIA("11/03/2024 12:00:00"), "1,2,3,4,5"},
+    {"NOT TRUNC(DATA) >= " DIA("11/03/2024 00:00:01"), "1,2,3,4"},
+    {"TRUNC(DATA) >= NULL", "<null>"},
+    {"NOT (TRUNC(DATA) <= NULL)", "<null>"},
+    // values made of the clock and of arithmetic
+    {"TRUNC(DATA) >= SYSDATE - 5", "3,4,5"},
+    {"TRUNC(DATA) BETWEEN TRUNC(SYSDATE) - 4 AND TRUNC(SYSDATE) - 4", "3,4"},
+    {"TRUNC(DATA) < SYSDATE - 4 + 1 / 24", "1,2,3,4"},
+    // inside OR, CASE, a subquery, beside an outer join
+    {"(D.ID = 6 OR TRUNC(DATA) = " DIA("12/03/2024 00:00:00") ")", "5,6"},
+    {"CASE WHEN TRUNC(DATA) >= " DIA("11/03/2024 00:00:01") " THEN 1 ELSE 0 END = 1", "5"},
+    {"EXISTS (SELECT 1 FROM NORVA.T_DIA X WHERE X.ID = D.ID AND TRUNC(X.DATA) < " DIA("11/03/2024 00:00:00") ")", "1,2"},
+    {"D.ID IN (SELECT F.ID_DIA FROM NORVA.T_DIA_FILHO F, NORVA.T_DIA Y WHERE Y.ID(+) = F.ID_DIA AND TRUNC(Y.DATA) <= " DIA(
+         "11/03/2024 23:59:59") ")",
+     "3"},
+    // the TRUNC of a number stays the number's
+    {"TRUNC(N) >= -1", "1,2"},
+    {"TRUNC(N) BETWEEN -2 AND -1", "1,5"},
+};
+#undef DIA
+INSTANTIATE_TEST_SUITE_P(Ranges, DayConditionTest, ::testing::ValuesIn(kDayConditions));
+
+TEST(DayConditions, BoundDatesKeepTheirTimeOfDay) {
+  auto s = NewSession();
+  CreateDays(*s);
+  const auto at = [](int day, int hour, int minute, int second) {
+    return Value::FromDate(dt::FromCivil(dt::Civil{2024, 3, day, hour, minute, second}));
+  };
+  const struct {
+    Value from, to;
+    const char* expected;
+  } cases[] = {
+      {at(10, 0, 0, 1), at(11, 0, 0, 0), "3,4"},
+      {at(10, 0, 0, 0), at(12, 0, 0, 0), "1,2,3,4,5"},
+      {at(11, 23, 59, 59), at(12, 23, 59, 59), "5"},
+      {at(10, 0, 0, 0), Value::Null(), "<null>"},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = "SELECT LISTAGG(ID, ',') WITHIN GROUP (ORDER BY ID) FROM NORVA.T_DIA WHERE "
+                            "(NVL(:PERIODO, 0) = 0 OR TRUNC(DATA) BETWEEN :DATA_INICIAL AND :DATA_FINAL)";
+    EXPECT_EQ(One(*s, sql, {{"PERIODO", Value::FromInteger(1)}, {"DATA_INICIAL", c.from}, {"DATA_FINAL", c.to}}), c.expected)
+        << Render(c.from) << " .. " << Render(c.to);
+  }
+}
 
 TEST(DialectLiterals, NothingIsRewrittenInsideLiteralsOrComments) {
   auto s = NewSession();
