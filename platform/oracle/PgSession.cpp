@@ -756,6 +756,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
     ExecuteBlock(*this, tokens, binds);
     return nullptr;
   }
+  StartBlockWork();
   while (!tokens.empty() && (tokens.back().IsSymbol(";") || tokens.back().IsSymbol("/"))) tokens.pop_back();
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   const Token& first = tokens[0];
@@ -886,15 +887,27 @@ Error PgSession::TooLarge(const std::vector<Token>& tokens, const std::vector<Bi
   return plain;
 }
 
-// A block outside a transaction is one transaction; inside one, a savepoint.
+// A block outside a transaction is one transaction; inside one, a savepoint. Either is sent with
+// the block's first statement: a block that runs none (its values binds and variables only) costs
+// the server nothing.
 void PgSession::BlockBegin() {
   if (blockDepth_ == 0) EndCursorTransaction();
   if (blockDepth_++ > 0) return;
+  blockStart_ = true;
+}
+
+void PgSession::StartBlockWork() {
+  if (!blockStart_) return;
+  blockStart_ = false;
   Exec(explicitTransaction_ ? "SAVEPOINT \"ora$block\"" : "BEGIN");
 }
 
 void PgSession::BlockEnd(bool ok) {
   if (--blockDepth_ > 0) return;
+  if (blockStart_) {  // it ran no statement
+    blockStart_ = false;
+    return;
+  }
   if (explicitTransaction_) {
     if (!ok) Exec("ROLLBACK TO SAVEPOINT \"ora$block\"");
     Exec("RELEASE SAVEPOINT \"ora$block\"");
@@ -905,13 +918,15 @@ void PgSession::BlockEnd(bool ok) {
 
 // COMMIT or ROLLBACK in a block: the block goes on in the next transaction.
 void PgSession::CommitWork() {
+  if (blockStart_ && !explicitTransaction_) return;  // nothing ran since the block began
   Exec("COMMIT; BEGIN");
-  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
+  if (explicitTransaction_ && blockDepth_ > 0) blockStart_ = true;
 }
 
 void PgSession::RollbackWork() {
+  if (blockStart_ && !explicitTransaction_) return;
   Exec("ROLLBACK; BEGIN");
-  if (explicitTransaction_ && blockDepth_ > 0) Exec("SAVEPOINT \"ora$block\"");
+  if (explicitTransaction_ && blockDepth_ > 0) blockStart_ = true;
 }
 
 PGresult* PgSession::Send(Translated& t, const std::vector<Oid>& types, const std::vector<const char*>& values,
@@ -967,6 +982,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
     explicit Running(int& d) : depth(d) { ++depth; }
     ~Running() { --depth; }
   } running(running_);
+  StartBlockWork();
   const pg::Statement& st = t.statement;
   for (const std::string& link : st.links)
     if (!links_.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + link + ")");

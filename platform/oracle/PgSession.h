@@ -119,6 +119,8 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   int64_t rowsAffected_ = 0;
   bool explicitTransaction_ = false;
   int blockDepth_ = 0;
+  bool blockStart_ = false;  // the block's BEGIN or savepoint, not sent yet
+  void StartBlockWork();     // sends it, before the block's first statement
   std::map<std::string, Value> packageState_;
   std::shared_ptr<CursorHome> home_ = std::make_shared<CursorHome>();
   // Reads every cursor that asked for it to its end: their rows stay those of their moment.
