@@ -119,21 +119,20 @@ std::vector<SelectItem> SelectItems(const std::vector<Token>& t, size_t s, size_
   return items;
 }
 
-// For each result column of a query, whether a quoted name gives it (as written, "id" too); empty
-// when its select list holds a `*`.
-std::vector<bool> QuotedResultNames(const std::vector<Token>& t) {
+// The result columns of a query as Oracle names and sizes them; none when its select list holds a `*`.
+std::vector<ResultColumn> ResultColumns(const std::vector<Token>& t) {
   size_t s = 0;
   while (s < t.size() && t[s].IsSymbol("(")) ++s;
   if (s < t.size() && t[s].Is("WITH"))  // past the subqueries it names
     while (s < t.size() && !t[s].Is("SELECT")) s = t[s].IsSymbol("(") ? ClosingParenthesis(t, s) + 1 : s + 1;
   if (s >= t.size() || !t[s].Is("SELECT")) return {};
-  std::vector<bool> quoted;
+  std::vector<ResultColumn> columns;
   for (const SelectItem& it : SelectItems(t, s, SelectBlockEnd(t, s))) {
     if (it.begin >= it.end || t[it.end - 1].IsSymbol("*")) return {};
-    const Token& name = t[it.end - 1];  // one of plain upper-case letters goes as the server folds it
-    quoted.push_back(name.kind == TokenKind::QuotedName && !IsPlainName(name.upper));
+    const size_t e = ItemEnd(t, it.begin, it.end);
+    columns.push_back({e < it.end ? t[it.end - 1].upper : ResultHeading(t, it.begin, e), TextSize(t, it.begin, e)});
   }
-  return quoted;
+  return columns;
 }
 
 // ---- Oracle's (+) outer joins, as LEFT JOINs ----
@@ -636,7 +635,6 @@ class Writer {
     st.parameters = parameters_;
     st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
-    if (st.query) st.quotedNames = QuotedResultNames(t_);
     st.writes = st.writes || writes_;
     st.links = links_;
     return st;
@@ -1516,7 +1514,9 @@ std::string TemporaryTableOf(const std::string& qualified) {
   return {};
 }
 
-Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
+namespace {
+
+Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
   int depth = 0, signs = 0;  // refused before the server's parser runs out of its stack
@@ -1545,6 +1545,14 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
   return Writer(t, user, columns).Run();
+}
+
+}  // namespace
+
+Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
+  Statement st = Rewritten(tokens, user, columns);
+  if (st.query) st.results = ResultColumns(tokens);  // named as written, before any rewriting
+  return st;
 }
 
 Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user) { return DdlWriter(tokens, user).Run(); }

@@ -128,7 +128,7 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
  public:
   // `partlyRead` is told when the reader leaves rows of a larger result unread; `serverCursor`
   // names the server cursor the rows after `r` are still on (none when `r` holds them all).
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, const std::vector<bool>& quotedNames,
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, const std::vector<pg::ResultColumn>& results,
            std::shared_ptr<PgSession::CursorHome> home, std::shared_ptr<bool> partlyRead,
            std::string serverCursor = {})
       : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)), partlyRead_(std::move(partlyRead)),
@@ -140,8 +140,8 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
     pending_.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
       Column c;
-      const bool quoted = quotedNames.size() == static_cast<size_t>(n) && quotedNames[static_cast<size_t>(i)];
-      c.name = quoted ? Pq().PQfname(r, i) : OracleName(Pq().PQfname(r, i));
+      const pg::ResultColumn* oracle = results.size() == static_cast<size_t>(n) ? &results[static_cast<size_t>(i)] : nullptr;
+      c.name = oracle ? oracle->name : OracleName(Pq().PQfname(r, i));
       Oid t = Pq().PQftype(r, i);
       const int mod = Pq().PQfmod(r, i);
       const bool tableColumn = Pq().PQftable(r, i) != InvalidOid;
@@ -192,6 +192,7 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
         default:
           c.kind = ColumnKind::String;
       }
+      if (oracle && c.kind == ColumnKind::String && c.size == 0) c.size = oracle->size;
       columns_.push_back(std::move(c));
     }
     cells_ = row_.data();
@@ -429,7 +430,7 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
   }
   rowsAffected_ = Pq().PQntuples(r);
   const bool rest = Pq().PQntuples(r) == kFirstRows;
-  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, t.statement.quotedNames, home_, t.partlyRead,
+  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, t.statement.results, home_, t.partlyRead,
                                            rest ? name : std::string());
   if (!begin) Exec("RELEASE SAVEPOINT \"ora$cursor\"");
   if (!rest) Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
@@ -1061,7 +1062,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
       if (s == PGRES_TUPLES_OK && st.query)
-        return std::make_unique<PgCursor>(r, dateOid_, textOids_, st.quotedNames, home_, t.partlyRead);
+        return std::make_unique<PgCursor>(r, dateOid_, textOids_, st.results, home_, t.partlyRead);
       Pq().PQclear(r);
       return nullptr;
     }
