@@ -142,7 +142,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 20;
+inline constexpr int kServerRoutinesVersion = 21;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

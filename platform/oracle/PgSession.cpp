@@ -57,6 +57,7 @@ Error MapError(const PGresult* r, const std::string& kind) {
       return Error(2292, "ORA-02292: integrity constraint (" + owner + "." + constraint + ") violated - child record found");
     return Error(2291, "ORA-02291: integrity constraint (" + owner + "." + constraint + ") violated - parent key not found");
   }
+  if (state == "23514" && constraint == "ORA-01489") return Error(1489, "ORA-01489: result of string concatenation is too long");
   if (state == "23514") return Error(2290, "ORA-02290: check constraint (" + owner + "." + constraint + ") violated");
   if (state == "2BP01") return Error(2449, "ORA-02449: unique/primary keys in table referenced by foreign keys");
   if (state == "55P03")
@@ -839,8 +840,19 @@ std::string PgSession::ColumnType(const std::string& table, const std::string& c
   return {};
 }
 
+// A block's statement: a text past the longest one is PL/SQL's buffer too small, as on the file.
 std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
                                                 std::vector<Bind>& binds) {
+  try {
+    return RunBlockStatement(sql, tokens, binds);
+  } catch (const Error& e) {
+    if (e.Code() != 1489) throw;
+    throw Error(6502, "ORA-06502: PL/SQL: numeric or value error: character string buffer too small");
+  }
+}
+
+std::unique_ptr<Cursor> PgSession::RunBlockStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                                     std::vector<Bind>& binds) {
   const std::string key(sql);
   auto it = cache_.find(key);
   if (it == cache_.end()) {

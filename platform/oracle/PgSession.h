@@ -87,6 +87,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   void Exec(const std::string& sql);
   std::unique_ptr<Cursor> Run(Translated& t, std::vector<Bind>& binds);
   // Run, with ORA-12899 naming the column that `sql` stores the text too large into
+  std::unique_ptr<Cursor> RunBlockStatement(std::string_view sql, const std::vector<Token>& tokens, std::vector<Bind>& binds);
   std::unique_ptr<Cursor> RunNamingColumns(Translated& t, std::vector<Bind>& binds, std::string_view sql);
   void RunDdl(const std::vector<Token>& tokens);
   void CreateSchema();
