@@ -1189,8 +1189,8 @@ void WriteTypes(const std::vector<Token>& t, size_t b, size_t e, std::vector<Tok
       }
       if ((w == "BYTE" || w == "CHAR") && i + 1 < e && t[i + 1].IsSymbol(")") && i > 0 && t[i - 1].kind == TokenKind::Number)
         continue;  // VARCHAR2(10 CHAR)
-      if (w == "SYSDATE") {
-        out.push_back(Word("(LOCALTIMESTAMP(0)::oracle.date)"));
+      if (w == "SYSDATE") {  // DEFAULT SYSDATE: the session's clock
+        out.push_back(Word("norva_pg.session_sysdate()"));
         continue;
       }
       if (w == "ENABLE" || w == "NOVALIDATE" || w == "VALIDATE") continue;
@@ -1549,9 +1549,23 @@ Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, c
 
 }  // namespace
 
+// The table an INSERT INTO or a MERGE INTO writes ("SCHEMA.TABLE" or "TABLE"), empty for another
+// statement or a table at a database link.
+std::string InsertedTable(const std::vector<Token>& t) {
+  if (t.size() < 3 || !(t[0].Is("INSERT") || t[0].Is("MERGE")) || !t[1].Is("INTO")) return {};
+  auto name = [&](size_t k) { return k < t.size() && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName); };
+  if (!name(2)) return {};
+  std::string table = t[2].upper;
+  size_t next = 3;
+  if (next + 1 < t.size() && t[next].IsSymbol(".") && name(next + 1)) table += "." + t[next + 1].upper, next += 2;
+  if (next < t.size() && t[next].IsSymbol("@")) return {};
+  return table;
+}
+
 Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
   Statement st = Rewritten(tokens, user, columns);
   if (st.query) st.results = ResultColumns(tokens);  // named as written, before any rewriting
+  else st.insertedTable = InsertedTable(tokens);
   return st;
 }
 

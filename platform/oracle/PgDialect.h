@@ -55,6 +55,9 @@ struct Statement {
   std::vector<ResultColumn> results;  // by result column; empty when not known (a `*` in the list)
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
   std::vector<std::string> links;  // the database links it names (upper case)
+  // INSERT INTO, MERGE INTO: the table written (the Oracle name), whose DEFAULT SYSDATE columns
+  // take the session's clock
+  std::string insertedTable;
 };
 
 // The schema on the server that holds the foreign tables of `schema` at the database link `link`.
@@ -142,7 +145,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 21;
+inline constexpr int kServerRoutinesVersion = 22;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

@@ -1061,6 +1061,13 @@ CREATE OR REPLACE FUNCTION norva_pg.to_number(n numeric) RETURNS numeric LANGUAG
   AS $$ SELECT n $$;
 )SQL";
 
+// DEFAULT SYSDATE: the session's clock, which a session sets before it writes a table with such a
+// default (the server's own clock where none did).
+const char* kSessionClock = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.session_sysdate() RETURNS oracle.date LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT COALESCE(NULLIF(pg_catalog.current_setting('norva.sysdate', true), '')::timestamp, LOCALTIMESTAMP(0))::oracle.date $$;
+)SQL";
+
 // NVL of two dates, whether each is a DATE column (orafce's date) or a bound date, a date's
 // arithmetic or TRUNC (a timestamp): one type for both, as on Oracle.
 const char* kDates = R"SQL(
@@ -1104,6 +1111,7 @@ std::string ServerRoutinesSql() {
   sql += kRaw;
   sql += kToNumber;
   sql += kDates;
+  sql += kSessionClock;
   for (const ServerRoutine& r : kRoutines) sql += r.sql;
   sql += "CREATE OR REPLACE FUNCTION norva_pg.routines_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT " +
          std::to_string(kServerRoutinesVersion) + " $$;\n";

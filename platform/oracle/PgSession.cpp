@@ -444,6 +444,7 @@ void PgSession::ClearCache() {
   cache_.clear();
   columnKinds_.clear();
   columnTypes_.clear();
+  clockDefaults_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -801,15 +802,42 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   return RunNamingColumns(it->second, binds, sql);
 }
 
+namespace {
+
+// The server's name of an Oracle table name ("NORVA.T" is norva.t), empty for one not of plain letters.
+std::string ServerTableName(const std::string& table) {
+  std::string name = pg::TemporaryTableOf(table);
+  if (!name.empty()) return name;
+  for (char c : table)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.')) return {};
+  for (char c : table) name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
+}  // namespace
+
+bool PgSession::ClockDefault(const std::string& table) const {
+  if (auto it = clockDefaults_.find(table); it != clockDefaults_.end()) return it->second;
+  const std::string name = ServerTableName(table);
+  const char* values[] = {name.c_str()};
+  PGresult* r = Pq().PQexecParams(conn_,
+                                  "SELECT 1 FROM pg_catalog.pg_attrdef WHERE adrelid = pg_catalog.to_regclass($1) "
+                                  "AND pg_catalog.pg_get_expr(adbin, adrelid) LIKE '%session_sysdate()%' LIMIT 1",
+                                  1, nullptr, values, nullptr, nullptr, 0);
+  const bool found = !name.empty() && Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1;
+  Pq().PQclear(r);
+  return clockDefaults_[table] = found;
+}
+
+void PgSession::SendClock() {
+  Exec("SELECT pg_catalog.set_config('norva.sysdate', '" + DateText(clock_->Now()) + "', false)");
+}
+
 std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
   using Kind = pg::ParameterType::Kind;
   if (auto it = columnKinds_.find(table); it != columnKinds_.end()) return it->second;
-  std::string name = pg::TemporaryTableOf(table);
-  if (name.empty()) {
-    for (char c : table)
-      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.')) return {};
-    for (char c : table) name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  const std::string name = ServerTableName(table);
+  if (name.empty()) return {};
   const char* values[] = {name.c_str()};
   PGresult* r = Pq().PQexecParams(
       conn_,
@@ -984,6 +1012,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
   for (const std::string& link : st.links)
     if (!links_.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + link + ")");
   if (st.writes) ReadOpenCursors();
+  if (!st.insertedTable.empty() && ClockDefault(st.insertedTable)) SendClock();
   // the server routines called with binds and literals, called here
   std::vector<Value> results;
   for (const pg::RoutineCallSite& call : st.calls) {

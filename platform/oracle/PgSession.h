@@ -71,6 +71,9 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // ColumnKinds: from the server's catalog, kept until the cache of statements is emptied
   std::vector<std::pair<std::string, pg::ParameterType::Kind>> Columns(const std::string& table) const override;
   std::string ColumnType(const std::string& table, const std::string& column) const override;
+  // Whether a column of the table defaults to SYSDATE, which the session's clock gives: it is
+  // sent before the table is written.
+  bool ClockDefault(const std::string& table) const;
 
  private:
   struct Translated {
@@ -93,6 +96,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   void CreateSchema();
   void LoadSessionState();
   void SendNls();
+  void SendClock();
   // Empties the cache of translated statements and lets go of their server-side prepared forms.
   void ClearCache();
   // Runs the statement with its parameters: prepared once it runs a second time with these types.
@@ -114,6 +118,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   std::unordered_map<std::string, Translated> cache_;
   mutable std::map<std::string, std::vector<std::pair<std::string, pg::ParameterType::Kind>>> columnKinds_;
   mutable std::map<std::string, std::vector<std::string>> columnTypes_;  // the server's, in the same order
+  mutable std::map<std::string, bool> clockDefaults_;
   int64_t preparedNames_ = 0;
   int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;
