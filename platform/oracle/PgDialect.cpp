@@ -119,21 +119,20 @@ std::vector<SelectItem> SelectItems(const std::vector<Token>& t, size_t s, size_
   return items;
 }
 
-// For each result column of a query, whether a quoted name gives it (as written, "id" too); empty
-// when its select list holds a `*`.
-std::vector<bool> QuotedResultNames(const std::vector<Token>& t) {
+// The result columns of a query as Oracle names and sizes them; none when its select list holds a `*`.
+std::vector<ResultColumn> ResultColumns(const std::vector<Token>& t) {
   size_t s = 0;
   while (s < t.size() && t[s].IsSymbol("(")) ++s;
   if (s < t.size() && t[s].Is("WITH"))  // past the subqueries it names
     while (s < t.size() && !t[s].Is("SELECT")) s = t[s].IsSymbol("(") ? ClosingParenthesis(t, s) + 1 : s + 1;
   if (s >= t.size() || !t[s].Is("SELECT")) return {};
-  std::vector<bool> quoted;
+  std::vector<ResultColumn> columns;
   for (const SelectItem& it : SelectItems(t, s, SelectBlockEnd(t, s))) {
     if (it.begin >= it.end || t[it.end - 1].IsSymbol("*")) return {};
-    const Token& name = t[it.end - 1];  // one of plain upper-case letters goes as the server folds it
-    quoted.push_back(name.kind == TokenKind::QuotedName && !IsPlainName(name.upper));
+    const size_t e = ItemEnd(t, it.begin, it.end);
+    columns.push_back({e < it.end ? t[it.end - 1].upper : ResultHeading(t, it.begin, e), TextSize(t, it.begin, e)});
   }
-  return quoted;
+  return columns;
 }
 
 // ---- Oracle's (+) outer joins, as LEFT JOINs ----
@@ -765,7 +764,6 @@ class Writer {
     st.parameters = parameters_;
     st.parameterTypes = ParameterTypes(t_, parameters_, callStarts_, columns_);
     st.calls = calls_;
-    if (st.query) st.quotedNames = QuotedResultNames(t_);
     st.writes = st.writes || writes_;
     st.links = links_;
     return st;
@@ -1320,8 +1318,8 @@ void WriteTypes(const std::vector<Token>& t, size_t b, size_t e, std::vector<Tok
       }
       if ((w == "BYTE" || w == "CHAR") && i + 1 < e && t[i + 1].IsSymbol(")") && i > 0 && t[i - 1].kind == TokenKind::Number)
         continue;  // VARCHAR2(10 CHAR)
-      if (w == "SYSDATE") {
-        out.push_back(Word("(LOCALTIMESTAMP(0)::oracle.date)"));
+      if (w == "SYSDATE") {  // DEFAULT SYSDATE: the session's clock
+        out.push_back(Word("norva_pg.session_sysdate()"));
         continue;
       }
       if (w == "ENABLE" || w == "NOVALIDATE" || w == "VALIDATE") continue;
@@ -1645,7 +1643,9 @@ std::string TemporaryTableOf(const std::string& qualified) {
   return {};
 }
 
-Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
+namespace {
+
+Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   CheckGrammar(tokens);
   int depth = 0, signs = 0;  // refused before the server's parser runs out of its stack
@@ -1677,6 +1677,28 @@ Statement Translate(const std::vector<Token>& tokens, const std::string& user, c
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
   return Writer(t, user, columns).Run();
+}
+
+}  // namespace
+
+// The table an INSERT INTO or a MERGE INTO writes ("SCHEMA.TABLE" or "TABLE"), empty for another
+// statement or a table at a database link.
+std::string InsertedTable(const std::vector<Token>& t) {
+  if (t.size() < 3 || !(t[0].Is("INSERT") || t[0].Is("MERGE")) || !t[1].Is("INTO")) return {};
+  auto name = [&](size_t k) { return k < t.size() && (t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName); };
+  if (!name(2)) return {};
+  std::string table = t[2].upper;
+  size_t next = 3;
+  if (next + 1 < t.size() && t[next].IsSymbol(".") && name(next + 1)) table += "." + t[next + 1].upper, next += 2;
+  if (next < t.size() && t[next].IsSymbol("@")) return {};
+  return table;
+}
+
+Statement Translate(const std::vector<Token>& tokens, const std::string& user, const ColumnKinds* columns) {
+  Statement st = Rewritten(tokens, user, columns);
+  if (st.query) st.results = ResultColumns(tokens);  // named as written, before any rewriting
+  else st.insertedTable = InsertedTable(tokens);
+  return st;
 }
 
 Ddl TranslateDdl(const std::vector<Token>& tokens, const std::string& user) { return DdlWriter(tokens, user).Run(); }

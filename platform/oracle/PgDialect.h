@@ -39,17 +39,25 @@ struct ParameterType {
   bool column = false;
 };
 
+// A result column of a query as Oracle declares it: its name, and the size of a text whose size the
+// server declares none of (0 when not known).
+struct ResultColumn {
+  std::string name;
+  int size = 0;
+};
+
 struct Statement {
   std::string sql;
   std::vector<std::string> parameters;  // by $n - 1: the bind's upper-case name, kSysdateParameter or kTimeZoneParameter
   std::vector<ParameterType> parameterTypes;  // by $n - 1
   std::vector<RoutineCallSite> calls;
   bool query = false;
-  // by result column: whether a quoted name gives it, which the server's name keeps as written
-  // (the others the server folds); empty when not known
-  std::vector<bool> quotedNames;
+  std::vector<ResultColumn> results;  // by result column; empty when not known (a `*` in the list)
   bool writes = false;  // DML, or a query taking a sequence's next value or locking rows
   std::vector<std::string> links;  // the database links it names (upper case)
+  // INSERT INTO, MERGE INTO: the table written (the Oracle name), whose DEFAULT SYSDATE columns
+  // take the session's clock
+  std::string insertedTable;
 };
 
 // The schema on the server that holds the foreign tables of `schema` at the database link `link`.
@@ -98,6 +106,14 @@ std::vector<Token> DeclaredTypes(const std::vector<Token>& tokens, const ColumnK
 // makes it, or of the first branch of its NVL, DECODE or CASE that has one.
 ParameterType::Kind ExpressionKind(const std::vector<Token>& tokens, size_t b, size_t e);
 
+// The end of the expression of the select item [b, e): before its alias, `e` when it has none.
+size_t ItemEnd(const std::vector<Token>& tokens, size_t b, size_t e);
+
+// The size Oracle declares for a text select item's expression [b, e) where the server declares
+// none: 4000 for a concatenation or a text function, a literal's length, followed through the
+// branches of NVL, DECODE, CASE, MAX ...; 0 when it tells none.
+int TextSize(const std::vector<Token>& tokens, size_t b, size_t e);
+
 // Index of the token closing the parenthesis opened at `open`; the tokens' size when none does.
 size_t ClosingParenthesis(const std::vector<Token>& tokens, size_t open);
 
@@ -129,7 +145,7 @@ struct ServerForm {
 };
 ServerForm ServerFormOf(const std::string& routine);
 std::string ServerRoutinesSql();
-inline constexpr int kServerRoutinesVersion = 20;
+inline constexpr int kServerRoutinesVersion = 22;
 // The search path of every session: the compatibility schema and orafce's ahead of pg_catalog.
 std::string SearchPath(const std::vector<std::string>& schemas);
 

@@ -654,10 +654,56 @@ CREATE OR REPLACE FUNCTION norva_pg.nvl(a numeric, b text) RETURNS numeric LANGU
 )SQL";
 
 // Text functions as Oracle's: REPLACE with a NULL or no replacement removes, with a NULL search
-// keeps the text; a number given where a text is asked for is its text, LIKE's too.
+// keeps the text; a number given where a text is asked for is its text, LIKE's too. A text holds
+// 32767 bytes at most, as a VARCHAR2 of PL/SQL: a longer result of ||, LPAD, RPAD or REPLACE is
+// ORA-01489, refused before it is built where its width or its count of replacements tells it.
 const char* kTextFunctions = R"SQL(
+DO $$
+BEGIN
+  IF pg_catalog.to_regtype('norva_pg.text_width') IS NULL THEN
+    CREATE DOMAIN norva_pg.text_width AS numeric CONSTRAINT "ORA-01489" CHECK (VALUE <= 32767);
+    CREATE DOMAIN norva_pg.limited_text AS text CONSTRAINT "ORA-01489" CHECK (pg_catalog.octet_length(VALUE) <= 32767);
+  END IF;
+END $$;
+CREATE OR REPLACE FUNCTION norva_pg.concat(a text, b text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.textcat(COALESCE(a, ''), COALESCE(b, ''))::norva_pg.limited_text::text, '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t text, n numeric, f text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.lpad(t, pg_catalog.trunc(n)::norva_pg.text_width::integer, f)::norva_pg.limited_text::text, '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t text, n numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t, n, ' ') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t text, n numeric, f text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rpad(t, pg_catalog.trunc(n)::norva_pg.text_width::integer, f)::norva_pg.limited_text::text, '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t text, n numeric) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t, n, ' ') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t text, n integer, f text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.lpad(t, n::norva_pg.text_width::integer, f)::norva_pg.limited_text::text, '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t, n, ' ') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t text, n integer, f text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT NULLIF(pg_catalog.rpad(t, n::norva_pg.text_width::integer, f)::norva_pg.limited_text::text, '') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t text, n integer) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t, n, ' ') $$;
+-- a width given as a text (a text bind) is the number it reads as
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t text, n text, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t, norva_pg.text_number(n), f) $$;
+CREATE OR REPLACE FUNCTION norva_pg.lpad(t text, n text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.lpad(t, norva_pg.text_number(n), ' ') $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t text, n text, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t, norva_pg.text_number(n), f) $$;
+CREATE OR REPLACE FUNCTION norva_pg.rpad(t text, n text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
+  AS $$ SELECT norva_pg.rpad(t, norva_pg.text_number(n), ' ') $$;
+CREATE OR REPLACE FUNCTION norva_pg.replace_growing(t text, search text, replacement text) RETURNS text LANGUAGE plpgsql
+  IMMUTABLE PARALLEL SAFE AS $$
+BEGIN
+  PERFORM (pg_catalog.octet_length(t) + (pg_catalog.octet_length(replacement)::bigint - pg_catalog.octet_length(search))
+           * ((pg_catalog.octet_length(t) - pg_catalog.octet_length(pg_catalog.replace(t, search, ''))) / pg_catalog.octet_length(search)))
+          ::norva_pg.text_width;
+  RETURN NULLIF(pg_catalog.replace(t, search, replacement), '');
+END $$;
 CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text, replacement text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT CASE WHEN search IS NULL OR search = '' THEN NULLIF(t, '')
+                    WHEN pg_catalog.octet_length(replacement) > pg_catalog.octet_length(search)
+                      THEN norva_pg.replace_growing(t, search, replacement)
                     ELSE NULLIF(pg_catalog.replace(t, search, COALESCE(replacement, '')), '') END $$;
 CREATE OR REPLACE FUNCTION norva_pg.replace(t text, search text) RETURNS text LANGUAGE sql IMMUTABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.replace(t, search, NULL) $$;
@@ -670,13 +716,13 @@ CREATE OR REPLACE FUNCTION norva_pg.substr(t numeric, b numeric) RETURNS text LA
 CREATE OR REPLACE FUNCTION norva_pg.substr(t numeric, b numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT oracle.substr(norva_pg.number_text(t), b::integer, n::integer) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lpad(t numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-  AS $$ SELECT NULLIF(pg_catalog.lpad(norva_pg.number_text(t), n::integer), '') $$;
+  AS $$ SELECT norva_pg.lpad(norva_pg.number_text(t), n) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-  AS $$ SELECT NULLIF(pg_catalog.lpad(norva_pg.number_text(t), n::integer, f), '') $$;
+  AS $$ SELECT norva_pg.lpad(norva_pg.number_text(t), n, f) $$;
 CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-  AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer), '') $$;
+  AS $$ SELECT norva_pg.rpad(norva_pg.number_text(t), n) $$;
 CREATE OR REPLACE FUNCTION norva_pg.rpad(t numeric, n numeric, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
-  AS $$ SELECT NULLIF(pg_catalog.rpad(norva_pg.number_text(t), n::integer, f), '') $$;
+  AS $$ SELECT norva_pg.rpad(norva_pg.number_text(t), n, f) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lpad(t integer, n integer) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
   AS $$ SELECT norva_pg.lpad(t::numeric, n::numeric) $$;
 CREATE OR REPLACE FUNCTION norva_pg.lpad(t integer, n integer, f text) RETURNS text LANGUAGE sql STABLE PARALLEL SAFE
@@ -1015,6 +1061,13 @@ CREATE OR REPLACE FUNCTION norva_pg.to_number(n numeric) RETURNS numeric LANGUAG
   AS $$ SELECT n $$;
 )SQL";
 
+// DEFAULT SYSDATE: the session's clock, which a session sets before it writes a table with such a
+// default (the server's own clock where none did).
+const char* kSessionClock = R"SQL(
+CREATE OR REPLACE FUNCTION norva_pg.session_sysdate() RETURNS oracle.date LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT COALESCE(NULLIF(pg_catalog.current_setting('norva.sysdate', true), '')::timestamp, LOCALTIMESTAMP(0))::oracle.date $$;
+)SQL";
+
 // NVL of two dates, whether each is a DATE column (orafce's date) or a bound date, a date's
 // arithmetic or TRUNC (a timestamp): one type for both, as on Oracle.
 const char* kDates = R"SQL(
@@ -1058,6 +1111,7 @@ std::string ServerRoutinesSql() {
   sql += kRaw;
   sql += kToNumber;
   sql += kDates;
+  sql += kSessionClock;
   for (const ServerRoutine& r : kRoutines) sql += r.sql;
   sql += "CREATE OR REPLACE FUNCTION norva_pg.routines_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT " +
          std::to_string(kServerRoutinesVersion) + " $$;\n";

@@ -57,6 +57,7 @@ Error MapError(const PGresult* r, const std::string& kind) {
       return Error(2292, "ORA-02292: integrity constraint (" + owner + "." + constraint + ") violated - child record found");
     return Error(2291, "ORA-02291: integrity constraint (" + owner + "." + constraint + ") violated - parent key not found");
   }
+  if (state == "23514" && constraint == "ORA-01489") return Error(1489, "ORA-01489: result of string concatenation is too long");
   if (state == "23514") return Error(2290, "ORA-02290: check constraint (" + owner + "." + constraint + ") violated");
   if (state == "2BP01") return Error(2449, "ORA-02449: unique/primary keys in table referenced by foreign keys");
   if (state == "55P03")
@@ -128,7 +129,7 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
  public:
   // `partlyRead` is told when the reader leaves rows of a larger result unread; `serverCursor`
   // names the server cursor the rows after `r` are still on (none when `r` holds them all).
-  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, const std::vector<bool>& quotedNames,
+  PgCursor(PGresult* r, Oid dateOid, const std::vector<Oid>& textOids, const std::vector<pg::ResultColumn>& results,
            std::shared_ptr<PgSession::CursorHome> home, std::shared_ptr<bool> partlyRead,
            std::string serverCursor = {})
       : r_(r), rows_(Pq().PQntuples(r)), home_(std::move(home)), partlyRead_(std::move(partlyRead)),
@@ -140,8 +141,8 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
     pending_.assign(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
       Column c;
-      const bool quoted = quotedNames.size() == static_cast<size_t>(n) && quotedNames[static_cast<size_t>(i)];
-      c.name = quoted ? Pq().PQfname(r, i) : OracleName(Pq().PQfname(r, i));
+      const pg::ResultColumn* oracle = results.size() == static_cast<size_t>(n) ? &results[static_cast<size_t>(i)] : nullptr;
+      c.name = oracle ? oracle->name : OracleName(Pq().PQfname(r, i));
       Oid t = Pq().PQftype(r, i);
       const int mod = Pq().PQfmod(r, i);
       const bool tableColumn = Pq().PQftable(r, i) != InvalidOid;
@@ -192,6 +193,7 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
         default:
           c.kind = ColumnKind::String;
       }
+      if (oracle && c.kind == ColumnKind::String && c.size == 0) c.size = oracle->size;
       columns_.push_back(std::move(c));
     }
     cells_ = row_.data();
@@ -429,7 +431,7 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
   }
   rowsAffected_ = Pq().PQntuples(r);
   const bool rest = Pq().PQntuples(r) == kFirstRows;
-  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, t.statement.quotedNames, home_, t.partlyRead,
+  auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, t.statement.results, home_, t.partlyRead,
                                            rest ? name : std::string());
   if (!begin) Exec("RELEASE SAVEPOINT \"ora$cursor\"");
   if (!rest) Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
@@ -442,6 +444,7 @@ void PgSession::ClearCache() {
   cache_.clear();
   columnKinds_.clear();
   columnTypes_.clear();
+  clockDefaults_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -800,15 +803,42 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   return RunNamingColumns(it->second, binds, sql);
 }
 
+namespace {
+
+// The server's name of an Oracle table name ("NORVA.T" is norva.t), empty for one not of plain letters.
+std::string ServerTableName(const std::string& table) {
+  std::string name = pg::TemporaryTableOf(table);
+  if (!name.empty()) return name;
+  for (char c : table)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.')) return {};
+  for (char c : table) name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
+}  // namespace
+
+bool PgSession::ClockDefault(const std::string& table) const {
+  if (auto it = clockDefaults_.find(table); it != clockDefaults_.end()) return it->second;
+  const std::string name = ServerTableName(table);
+  const char* values[] = {name.c_str()};
+  PGresult* r = Pq().PQexecParams(conn_,
+                                  "SELECT 1 FROM pg_catalog.pg_attrdef WHERE adrelid = pg_catalog.to_regclass($1) "
+                                  "AND pg_catalog.pg_get_expr(adbin, adrelid) LIKE '%session_sysdate()%' LIMIT 1",
+                                  1, nullptr, values, nullptr, nullptr, 0);
+  const bool found = !name.empty() && Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1;
+  Pq().PQclear(r);
+  return clockDefaults_[table] = found;
+}
+
+void PgSession::SendClock() {
+  Exec("SELECT pg_catalog.set_config('norva.sysdate', '" + DateText(clock_->Now()) + "', false)");
+}
+
 std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
   using Kind = pg::ParameterType::Kind;
   if (auto it = columnKinds_.find(table); it != columnKinds_.end()) return it->second;
-  std::string name = pg::TemporaryTableOf(table);
-  if (name.empty()) {
-    for (char c : table)
-      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.')) return {};
-    for (char c : table) name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  const std::string name = ServerTableName(table);
+  if (name.empty()) return {};
   const char* values[] = {name.c_str()};
   PGresult* r = Pq().PQexecParams(
       conn_,
@@ -839,8 +869,19 @@ std::string PgSession::ColumnType(const std::string& table, const std::string& c
   return {};
 }
 
+// A block's statement: a text past the longest one is PL/SQL's buffer too small, as on the file.
 std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,
                                                 std::vector<Bind>& binds) {
+  try {
+    return RunBlockStatement(sql, tokens, binds);
+  } catch (const Error& e) {
+    if (e.Code() != 1489) throw;
+    throw Error(6502, "ORA-06502: PL/SQL: numeric or value error: character string buffer too small");
+  }
+}
+
+std::unique_ptr<Cursor> PgSession::RunBlockStatement(std::string_view sql, const std::vector<Token>& tokens,
+                                                     std::vector<Bind>& binds) {
   const std::string key(sql);
   auto it = cache_.find(key);
   if (it == cache_.end()) {
@@ -987,6 +1028,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
   for (const std::string& link : st.links)
     if (!links_.count(link)) throw Error(2019, "ORA-02019: connection description for remote database not found (" + link + ")");
   if (st.writes) ReadOpenCursors();
+  if (!st.insertedTable.empty() && ClockDefault(st.insertedTable)) SendClock();
   // the server routines called with binds and literals, called here
   std::vector<Value> results;
   for (const pg::RoutineCallSite& call : st.calls) {
@@ -1077,7 +1119,7 @@ std::unique_ptr<Cursor> PgSession::Run(Translated& t, std::vector<Bind>& binds) 
       const char* tuples = Pq().PQcmdTuples(r);
       rowsAffected_ = tuples && *tuples ? std::atoll(tuples) : 0;
       if (s == PGRES_TUPLES_OK && st.query)
-        return std::make_unique<PgCursor>(r, dateOid_, textOids_, st.quotedNames, home_, t.partlyRead);
+        return std::make_unique<PgCursor>(r, dateOid_, textOids_, st.results, home_, t.partlyRead);
       Pq().PQclear(r);
       return nullptr;
     }

@@ -71,6 +71,9 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // ColumnKinds: from the server's catalog, kept until the cache of statements is emptied
   std::vector<std::pair<std::string, pg::ParameterType::Kind>> Columns(const std::string& table) const override;
   std::string ColumnType(const std::string& table, const std::string& column) const override;
+  // Whether a column of the table defaults to SYSDATE, which the session's clock gives: it is
+  // sent before the table is written.
+  bool ClockDefault(const std::string& table) const;
 
  private:
   struct Translated {
@@ -87,11 +90,13 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   void Exec(const std::string& sql);
   std::unique_ptr<Cursor> Run(Translated& t, std::vector<Bind>& binds);
   // Run, with ORA-12899 naming the column that `sql` stores the text too large into
+  std::unique_ptr<Cursor> RunBlockStatement(std::string_view sql, const std::vector<Token>& tokens, std::vector<Bind>& binds);
   std::unique_ptr<Cursor> RunNamingColumns(Translated& t, std::vector<Bind>& binds, std::string_view sql);
   void RunDdl(const std::vector<Token>& tokens);
   void CreateSchema();
   void LoadSessionState();
   void SendNls();
+  void SendClock();
   // Empties the cache of translated statements and lets go of their server-side prepared forms.
   void ClearCache();
   // Runs the statement with its parameters: prepared once it runs a second time with these types.
@@ -113,6 +118,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   std::unordered_map<std::string, Translated> cache_;
   mutable std::map<std::string, std::vector<std::pair<std::string, pg::ParameterType::Kind>>> columnKinds_;
   mutable std::map<std::string, std::vector<std::string>> columnTypes_;  // the server's, in the same order
+  mutable std::map<std::string, bool> clockDefaults_;
   int64_t preparedNames_ = 0;
   int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;

@@ -1,6 +1,7 @@
 // The PostgreSQL target's types of binds: what Oracle infers of a bind from where it stands, so that
 // the server is sent a NULL or a text of the type it needs; and the types Oracle declares for select
 // items the server declares none for.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -481,18 +482,43 @@ std::set<size_t> TextsStoredAsNumbers(const std::vector<Token>& tokens, const Co
   return Typing(tokens, {}, columns).StoredTexts();
 }
 
-ParameterType::Kind ExpressionKind(const std::vector<Token>& t, size_t b, size_t e) {
+size_t ItemEnd(const std::vector<Token>& t, size_t b, size_t e) {
   auto name = [&](size_t k) { return t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName; };
   if (e >= b + 2 && name(e - 1) && !t[e - 1].Is("END") && !(t[e - 2].kind == TokenKind::Symbol && !t[e - 2].IsSymbol(")")) &&
       !t[e - 2].IsSymbol(".")) {  // the alias
     --e;
     if (e >= b + 2 && t[e - 1].Is("AS")) --e;
   }
+  return e;
+}
+
+ParameterType::Kind ExpressionKind(const std::vector<Token>& t, size_t b, size_t e) {
   std::vector<Span> results;
-  Results(t, {b, e}, results);
+  Results(t, {b, ItemEnd(t, b, e)}, results);
   for (Span s : results)
     if (const Kind k = KindOf(t, s); k != Kind::None) return k;
   return Kind::None;
+}
+
+int TextSize(const std::vector<Token>& t, size_t b, size_t e) {
+  std::vector<Span> results;
+  Results(t, {b, e}, results);
+  for (Span r : results) {
+    r = Unwrapped(t, r);
+    if (r.e == r.b + 1 && t[r.b].kind == TokenKind::String)  // its bytes, as the embedded file counts them
+      return static_cast<int>(std::max<size_t>(1, t[r.b].StringValue().size()));
+    for (Span part : Split(t, r, "||"))
+      if (part.e != r.e) return 4000;
+    std::string name;
+    std::vector<Span> args;
+    if (!Call(t, r, name, args)) continue;
+    static const std::set<std::string> text = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "INITCAP", "TRIM", "LTRIM", "RTRIM",
+                                               "REPLACE", "TRANSLATE", "CHR", "SUBSTRB", "LPAD", "RPAD"};
+    if (text.count(name)) return 4000;
+    if ((name == "MAX" || name == "MIN") && args.size() == 1)
+      if (const int size = TextSize(t, args[0].b, args[0].e)) return size;
+  }
+  return 0;
 }
 
 std::vector<ParameterType> ParameterTypes(const std::vector<Token>& tokens, const std::vector<std::string>& parameters,

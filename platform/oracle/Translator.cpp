@@ -34,6 +34,19 @@ std::string SqlLiteral(const std::string& v) {
   return r + "'";
 }
 
+std::string ResultHeading(const std::vector<Token>& t, size_t b, size_t e) {
+  bool plainName = true;
+  for (size_t k = b; k < e; ++k)
+    if (!(t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName || t[k].IsSymbol("."))) plainName = false;
+  if (plainName) return t[e - 1].upper;
+  std::string r;
+  for (size_t k = b; k < e; ++k) r += t[k].kind == TokenKind::Word || t[k].kind == TokenKind::QuotedName ? t[k].upper : t[k].text;
+  if (r.size() <= kMaxHeadingBytes) return r;
+  size_t cut = kMaxHeadingBytes;  // not inside a character
+  while (cut > 0 && (static_cast<unsigned char>(r[cut]) & 0xC0) == 0x80) --cut;
+  return r.substr(0, cut);
+}
+
 namespace {
 
 const std::set<std::string>& Keywords() {
@@ -1488,15 +1501,6 @@ class Translator {
     return out;
   }
 
-  std::string OracleHeading(size_t b, size_t e) const {
-    std::string r;
-    for (size_t k = b; k < e; ++k) {
-      const Token& t = t_[k];
-      r += t.kind == TokenKind::Word ? t.upper : (t.kind == TokenKind::QuotedName ? t.upper : t.text);
-    }
-    return r.size() > 30 ? r.substr(0, 30) : r;
-  }
-
   // One item of a select list; `columns` learns its name and declared type.
   std::string SelectItem(size_t b, size_t e, Derived& columns, size_t scopeMark) {
     if (t_[b].IsSymbol("*") && e == b + 1) {
@@ -1528,11 +1532,7 @@ class Translator {
       return op.text + " AS " + QuoteName(t_[i].upper);
     }
     // no alias: the name Oracle gives the column
-    bool plainName = true;
-    for (size_t k = b; k < e; ++k)
-      if (!(t_[k].kind == TokenKind::Word || t_[k].kind == TokenKind::QuotedName || t_[k].IsSymbol(".")))
-        plainName = false;
-    const std::string heading = plainName ? t_[e - 1].upper : OracleHeading(b, e);
+    const std::string heading = ResultHeading(t_, b, e);
     columns.types[heading] = op.colType;
     columns.order.push_back(op.colType);
     columns.names.push_back(heading);

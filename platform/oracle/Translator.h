@@ -72,4 +72,9 @@ std::string SqliteTableName(const std::string& qualified, const std::string& lin
 std::string QuoteName(const std::string& name);
 std::string SqlLiteral(const std::string& value);  // 'text' with quotes doubled
 
+// The name Oracle gives the select item [b, e) that has no alias: a column's own name, else the
+// expression as written without its blanks, its names in upper case, cut to 30 bytes.
+inline constexpr size_t kMaxHeadingBytes = 30;
+std::string ResultHeading(const std::vector<Token>& tokens, size_t b, size_t e);
+
 }  // namespace oracle

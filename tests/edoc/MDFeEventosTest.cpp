@@ -348,8 +348,9 @@ TEST_F(MDFeEventos, PreviewMergesTheDownloadsAndOpensThem) {
   EXPECT_EQ(Pedidos("/ManagerAPIWeb/arquivos/").size(), 2u);
 }
 
-// A manifest the Manager cannot hand out, coming before another it can, ends the preview with its
-// failure in red: the one after it is not asked for and nothing opens.
+// A manifest the Manager cannot hand out ends the preview with its failure in red, in whatever order
+// the selection gives the manifests: nothing after it is asked for, what came before it is only
+// downloaded, and nothing opens.
 TEST_F(MDFeEventos, PreviewEndsAtAManifestTheManagerCannotHandOut) {
   const struct {
     bool enviada;  // at the Manager, which answers its print request with an exception
@@ -368,11 +369,12 @@ TEST_F(MDFeEventos, PreviewEndsAtAManifestTheManagerCannotHandOut) {
     }
     const auto pedidos = Preview();
     const auto impressoes = Pedidos("/ManagerAPIWeb/mdfe/imprime?");
-    ASSERT_EQ(impressoes.size(), 1u) << ::testing::PrintToString(log);
-    EXPECT_NE(impressoes[0].target.find(Chave(3)), std::string::npos) << "the failing one comes first";
+    ASSERT_FALSE(impressoes.empty()) << ::testing::PrintToString(log);
+    ASSERT_LE(impressoes.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_NE(impressoes.back().target.find(Chave(3)), std::string::npos) << "the preview ends at the failing one";
+    EXPECT_EQ(Pedidos("/ManagerAPIWeb/arquivos/").size(), impressoes.size() - 1) << "only those before it downloaded";
     EXPECT_TRUE(NoLog("red", c.falha)) << ::testing::PrintToString(log);
     EXPECT_FALSE(Shown("não serão impressos")) << transcript.str();
-    EXPECT_TRUE(Pedidos("/ManagerAPIWeb/arquivos/").empty());
     EXPECT_TRUE(pedidos.empty()) << ::testing::PrintToString(log);
     EXPECT_TRUE(tela->btnPreview->Enabled());
   }

@@ -382,6 +382,21 @@ TEST(DialectNames, ResultNamesAreOracles) {
   EXPECT_EQ(names, (std::vector<std::string>{"Data", "NNF_B08", "nNF_B08", "Código", "DUMMY", "QTDE", "NVL(NULL,1)", "USER", "ALIAS_D"}));
 }
 
+// An expression without an alias is named as it is written, without blanks and its names in upper
+// case, also where the server runs it rewritten (DECODE, ||); a name past 30 bytes is cut before the
+// character it would split.
+TEST(DialectNames, ExpressionsAreNamedAsWritten) {
+  auto s = NewSession();
+  std::vector<Bind> binds{Bind{"v", Value::FromText("a")}};
+  auto c = s->Execute("SELECT count(*), decode(d.dummy, 'X', 1), 'Código' || dummy, upper(d.dummy), :v, 2 * 3, "
+                      "'ééééééééééééééé' || dummy FROM dual d GROUP BY dummy, d.dummy",
+                      binds);
+  std::vector<std::string> names;
+  for (const auto& col : c->Columns()) names.push_back(col.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"COUNT(*)", "DECODE(D.DUMMY,'X',1)", "'Código'||DUMMY", "UPPER(D.DUMMY)", ":v",
+                                             "2*3", "'éééééééééééééé"}));
+}
+
 // A quoted name keeps its letters, lower case too, beside the same name unquoted: in a query after
 // the subqueries it names and in a union, whose names are its first branch's, as well.
 TEST(DialectNames, QuotedNamesKeepTheirLowerCase) {

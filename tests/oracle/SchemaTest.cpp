@@ -164,6 +164,24 @@ TEST(SchemaTest, DdlKeepsOracleNamesAndTypes) {
   EXPECT_EQ(ErrorCode(*s, "SELECT * FROM NORVA_FRO.T_DDL"), 942);
 }
 
+// DEFAULT SYSDATE is the session's clock at each row written, in a block too and after a rollback.
+TEST(SchemaTest, DefaultSysdateIsTheSessionsClock) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_RELOGIO (ID NUMBER(5), DATA DATE DEFAULT SYSDATE)");
+  s->Execute("INSERT INTO NORVA.T_RELOGIO (ID) VALUES (1)");
+  s->Clock().SetFixed(FixedNow() + 1);
+  s->Execute("BEGIN INSERT INTO NORVA.T_RELOGIO (ID) VALUES (2); END;");
+  s->StartTransaction();
+  s->Clock().SetFixed(FixedNow() + 2);
+  s->Execute("INSERT INTO NORVA.T_RELOGIO (ID) VALUES (3)");
+  s->Rollback();
+  s->Execute("INSERT INTO NORVA.T_RELOGIO (ID) VALUES (3)");
+  s->Clock().SetFixed(FixedNow());
+  EXPECT_EQ(One(*s, "SELECT DATA FROM NORVA.T_RELOGIO WHERE ID = 1"), "2024-03-15 10:30:45");
+  EXPECT_EQ(One(*s, "SELECT DATA FROM NORVA.T_RELOGIO WHERE ID = 2"), "2024-03-16 10:30:45");
+  EXPECT_EQ(One(*s, "SELECT DATA FROM NORVA.T_RELOGIO WHERE ID = 3"), "2024-03-17 10:30:45");
+}
+
 // A view is made again from its own text when the table under it changes: a view over T.* shows
 // a column added, a view over that view too; one that names a column dropped is left invalid
 // until the column stands again.
