@@ -111,7 +111,8 @@ TField* TcxGridDBColumn::Field() const {
   TDataSet* ds = view_ ? view_->DataController()->DataSet() : nullptr;
   if (!ds || !ds->Active() || binding_.FieldName().empty()) return nullptr;
   // a field renamed since keeps its place in the list: its name is asked again
-  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() && SameText(field_->FieldName(), binding_.FieldName()))
+  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() &&
+      (field_->FieldName() == binding_.FieldName() || SameText(field_->FieldName(), binding_.FieldName())))
     return field_;
   field_ = ds->FindField(binding_.FieldName());
   fieldSet_ = ds;
