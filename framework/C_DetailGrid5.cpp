@@ -34,7 +34,7 @@ TF_DetailGrid5::TF_DetailGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner) {
   siLang_F_DetailGrid5->AddString(
       "IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"});
   // the base's own buttons and menus speak the screen's language too
-  const std::pair<const char*, TsiTexts> legendas[] = {
+  static const std::pair<const char*, TsiTexts> legendas[] = {
       {"B_Novo", {"&Novo", "&Nuevo", "&New"}},      {"B_Grava", {"&Grava", "&Graba", "&Save"}},
       {"B_Sair", {"&Sair", "&Salir", "E&xit"}},     {"Novo1", {"&Novo", "&Nuevo", "&New"}},
       {"Grava1", {"&Grava", "&Graba", "&Save"}},    {"Sair1", {"&Sair", "&Salir", "E&xit"}},
@@ -42,7 +42,7 @@ TF_DetailGrid5::TF_DetailGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner) {
       {"Exclui1", {"Exclui", "Borra", "Delete"}},
   };
   for (const auto& [nome, textos] : legendas) siLang_F_DetailGrid5->AddCaption(nome, textos);
-  const std::pair<const char*, TsiTexts> dicas[] = {
+  static const std::pair<const char*, TsiTexts> dicas[] = {
       {"B_Novo", {"Gravar e inserir um registro", "Graba e inserta un registro", "Saves and inserts a record"}},
       {"B_Grava", {"Gravar e fechar a tela", "Graba y cierra la pantalla", "Saves and closes the screen"}},
       {"B_Sair", {"Fechar a janela", "Cerrar la ventana", "Close the window"}},

@@ -405,7 +405,7 @@ void TF_MDFe::CriaGrade() {
 
 void TF_MDFe::CriaTraducao() {
   siLang_F_MDFe = Cria<TsiLang>(this, "siLang_F_MDFe");
-  const std::pair<const char*, TsiTexts> legendas[] = {
+  static const std::pair<const char*, TsiTexts> legendas[] = {
       {"F_MDFe", {"Manifesto Eletrônico de Documentos Fiscais - MDFe",
                   "Manifiesto Electrónico de Documentos Fiscales - MDFe",
                   "Electronic Manifest of Fiscal Documents - MDFe"}},
@@ -449,7 +449,7 @@ void TF_MDFe::CriaTraducao() {
       {"DBTVPesoTotal", {"Peso Total", "Peso Total", "Total Weight"}},
   };
   for (const auto& [nome, textos] : legendas) siLang_F_MDFe->AddCaption(nome, textos);
-  const std::pair<const char*, TsiTexts> dicas[] = {
+  static const std::pair<const char*, TsiTexts> dicas[] = {
       {"B_Novo", {"Cria um novo registro", "Crea un nuevo registro", "Creates a new record"}},
       {"B_Altera", {"Altera o registro corrente", "Modifica el registro actual", "Edits the current record"}},
       {"B_Exclui", {"Exclui o registro corrente", "Borra el registro actual", "Deletes the current record"}},

@@ -263,7 +263,7 @@ void TF_MDFeDetalhe::CriaObservacoes() {
 
 void TF_MDFeDetalhe::CriaTraducao() {
   siLang_F_MDFeDetalhe = Cria<TsiLang>(this, "siLang_F_MDFeDetalhe");
-  const std::pair<const char*, TsiTexts> legendas[] = {
+  static const std::pair<const char*, TsiTexts> legendas[] = {
       {"F_MDFeDetalhe", {"Detalhes Manifesto Eletrônico de Documentos Fiscais - MDFe",
                          "Detalles Manifiesto Electrónico de Documentos Fiscales - MDFe",
                          "Electronic Manifest of Fiscal Documents Details - MDFe"}},

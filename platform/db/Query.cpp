@@ -46,15 +46,15 @@ void TQuery::SQLChanged() {
   Close();
   prepared_ = false;
   if (!paramCheck_) {
-    text_ = sql_.Text();
+    text_ = sql_.JoinedText();
     return;
   }
   if (params_.Count() == 0) {  // nothing to carry over: a new query's first text
-    text_ = params_.ParseSQL(sql_.Text());
+    text_ = params_.ParseSQL(sql_.JoinedText());
     return;
   }
   TParams fresh;
-  text_ = fresh.ParseSQL(sql_.Text());
+  text_ = fresh.ParseSQL(sql_.JoinedText());
   fresh.AssignValues(params_);
   params_.Assign(fresh);
 }

@@ -15,6 +15,7 @@
 #include "rtl/Classes.h"
 #include "DBDataSet.h"
 #include "Param.h"
+#include "SqlText.h"
 
 class TDataSource;
 namespace db::detail {
@@ -67,7 +68,7 @@ class TQuery : public TDBDataSet {
   std::string text_;  // the statement parsed from SQL
   std::vector<oracle::Bind> openBinds_;  // the values of the parameters the open statement ran with
 
-  TStringList sql_;
+  db::detail::SqlLines sql_;
   TParams params_;
   bool paramCheck_ = true;
   bool prepared_ = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -95,6 +96,55 @@ std::shared_ptr<const ParsedSql> KeptParseSqlParams(const std::string& sql) {
   }
   if (kept.emplace(sql, parsed).second) keptBytes += 2 * sql.size();
   return parsed;
+}
+
+void SqlLines::SetText(const std::string& text) {
+  if (Sorted()) {
+    TStringList::SetText(text);
+    return;
+  }
+  setting_ = true;
+  BeginUpdate();
+  Clear();
+  // a line ends at CR LF, LF or CR; a break at the very end opens no further line
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  auto find = [](const char* from, const char* to, char c) {
+    const void* at = std::memchr(from, c, static_cast<size_t>(to - from));
+    return at ? static_cast<const char*>(at) : to;
+  };
+  int lines = 1;
+  for (const char* q = find(p, end, '\n'); q < end; q = find(q + 1, end, '\n')) ++lines;
+  SetCapacity(lines);
+  joined_.clear();
+  joined_.reserve(text.size() + static_cast<size_t>(lines) + 2);
+  const char* lf = find(p, end, '\n');
+  while (p < end) {
+    if (lf < p) lf = find(p, end, '\n');
+    const char* q = find(p, lf, '\r');  // a CR before the LF ends the line first
+    joined_.append(p, q);
+    joined_ += "\r\n";
+    Add(std::string(p, q));
+    if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n') ++q;
+    p = q + 1;
+  }
+  joinedKnown_ = true;
+  EndUpdate();
+  setting_ = false;
+}
+
+const std::string& SqlLines::JoinedText() const {
+  if (!joinedKnown_) {
+    joined_ = Text();
+    joinedKnown_ = true;
+  }
+  return joined_;
+}
+
+void SqlLines::Changed() {
+  if (!setting_) joinedKnown_ = false;
+  if (UpdateCount() == 0) setting_ = false;  // told now: what its listeners change counts again
+  TStringList::Changed();
 }
 
 bool SqlIsBlank(const std::string& sql) { return FirstKeyword(sql).empty(); }

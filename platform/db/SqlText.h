@@ -4,7 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "rtl/Classes.h"
+
 namespace db::detail {
+
+// A statement's lines (a query's SQL): a string list that keeps, from SetText on, the text its
+// lines make (each followed by CR LF, as Text() gives it), so that the statement is read without
+// joining the lines again; any other change of the lines makes it again when it is asked.
+class SqlLines : public TStringList {
+ public:
+  void SetText(const std::string& text) override;
+  const std::string& JoinedText() const;  // Text()'s value
+
+ protected:
+  void Changed() override;
+
+ private:
+  mutable std::string joined_;
+  mutable bool joinedKnown_ = false;
+  bool setting_ = false;  // within SetText: its own changes keep joined_
+};
 
 struct ParsedSql {
   std::string text;                // as sent to the server: "::" becomes ":"

@@ -10,6 +10,7 @@ class TSpeedButton : public TGraphicControl {
     glyph_.OnChange = [this](TObject*) { Changed("Glyph"); };
   }
   std::string ClassName() const override { return "TSpeedButton"; }
+  bool IsToolBarButton() const override { return true; }
   bool Down() const { return down_; }
   void SetDown(bool v) { down_ = v; Changed("Down"); }
   int GroupIndex() const { return groupIndex_; }

@@ -336,7 +336,7 @@ void TToolBar::ArrangeButtons() {
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (!c->Visible() || c->Align() != alNone) continue;
-    const bool button = dynamic_cast<TToolButton*>(c) || dynamic_cast<TSpeedButton*>(c);
+    const bool button = c->IsToolBarButton();
     const int width = button && c->Width() <= 0 ? buttonWidth_ : c->Width();
     c->SetBounds(x, 0, width, button ? buttonHeight_ : c->Height());
     x += width;

@@ -269,6 +269,7 @@ class TToolButton : public TGraphicControl {
  public:
   using TGraphicControl::TGraphicControl;
   std::string ClassName() const override { return "TToolButton"; }
+  bool IsToolBarButton() const override { return true; }
   TToolButtonStyle Style() const { return style_; }
   void SetStyle(TToolButtonStyle v) { style_ = v; Changed("Style"); }
   bool Down() const { return down_; }

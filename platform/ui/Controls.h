@@ -119,6 +119,8 @@ class TControl : public TComponent {
   // way in and out of its parent, where a dynamic_cast walks the whole class chain.
   virtual TWinControl* AsWinControl() const { return nullptr; }
   virtual TCustomForm* AsCustomForm() const { return nullptr; }
+  // A tool bar's button: laid out with the bar's button width and height.
+  virtual bool IsToolBarButton() const { return false; }
 
  protected:
   void Changed(std::string_view property);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "Backend.h"
 #include "db/DataSet.h"
@@ -29,9 +30,32 @@ TcxStyle* TcxStyleRepository::CreateStyle(const std::string& name) {
   return style;
 }
 
+int TcxGridTableViewStyles::RoleOf(const std::string& role) {
+  static constexpr std::string_view kNames[kRoles] = {"Content",   "ContentEven", "ContentOdd", "Header",    "Footer",
+                                                      "Selection", "Inactive",    "GroupByBox", "Background"};
+  for (int i = 0; i < kRoles; ++i)
+    if (kNames[i] == role) return i;
+  return -1;
+}
+
+void TcxGridTableViewStyles::SetStyle(const std::string& role, TcxStyle* style) {
+  const int slot = RoleOf(role);
+  if (slot < 0)
+    others_[role] = style;
+  else
+    slots_[slot] = style;
+}
+
+TcxStyle* TcxGridTableViewStyles::Slot(int role) const {
+  if (slots_[role]) return slots_[role];
+  if (sheet_ && sheet_->Styles() != this) return sheet_->Styles()->Slot(role);
+  return nullptr;
+}
+
 TcxStyle* TcxGridTableViewStyles::Style(const std::string& role) const {
-  auto it = styles_.find(role);
-  if (it != styles_.end() && it->second) return it->second;
+  if (const int slot = RoleOf(role); slot >= 0) return Slot(slot);
+  auto it = others_.find(role);
+  if (it != others_.end() && it->second) return it->second;
   if (sheet_ && sheet_->Styles() != this) return sheet_->Styles()->Style(role);
   return nullptr;
 }
@@ -87,7 +111,8 @@ TField* TcxGridDBColumn::Field() const {
   TDataSet* ds = view_ ? view_->DataController()->DataSet() : nullptr;
   if (!ds || !ds->Active() || binding_.FieldName().empty()) return nullptr;
   // a field renamed since keeps its place in the list: its name is asked again
-  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() && SameText(field_->FieldName(), binding_.FieldName()))
+  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() &&
+      (field_->FieldName() == binding_.FieldName() || SameText(field_->FieldName(), binding_.FieldName())))
     return field_;
   field_ = ds->FindField(binding_.FieldName());
   fieldSet_ = ds;
@@ -153,12 +178,28 @@ class TcxGridDBDataController::Link : public TDataLink {
   explicit Link(TcxCustomGridTableView* view) : view_(view) {}
 
  protected:
-  void ActiveChanged() override { view_->Rebuild(); }
-  void DataSetChanged() override { view_->Rebuild(); }
-  void LayoutChanged() override { view_->Rebuild(); }
-  void RecordChanged(TField*) override { view_->Changed("Data"); }
-  void EditingChanged() override { view_->Changed("Editing"); }
+  void ActiveChanged() override {
+    view_->DataNotified();
+    view_->Rebuild();
+  }
+  void DataSetChanged() override {
+    view_->DataNotified();
+    view_->Rebuild();
+  }
+  void LayoutChanged() override {
+    view_->DataNotified();
+    view_->Rebuild();
+  }
+  void RecordChanged(TField*) override {
+    view_->DataNotified();
+    view_->Changed("Data");
+  }
+  void EditingChanged() override {
+    view_->DataNotified();
+    view_->Changed("Editing");
+  }
   void DataSetScrolled(int) override {
+    view_->DataNotified();
     view_->Changed("FocusedRow");
     view_->FocusedRecordMoved();
   }
@@ -274,7 +315,7 @@ Variant TcxCustomGridRow::Values(int itemIndex) const {
 
 std::string TcxCustomGridRow::DisplayTexts(int itemIndex) const {
   TField* f = view_->Columns(itemIndex)->Field();
-  return f ? f->DisplayTextAt(view_->RowRecNo(index_)) : std::string();
+  return f ? view_->RowText(f, view_->RowRecNo(index_)) : std::string();
 }
 
 bool TcxCustomGridRow::Focused() const { return view_->Controller()->FocusedRowIndex() == index_; }
@@ -471,6 +512,26 @@ int TcxCustomGridTableView::RowsUpTo(int limit) const {
   return std::min(limit, ds->RecordCountUpTo(limit - inserting) + inserting);
 }
 
+std::string TcxCustomGridTableView::RowText(TField* field, int recNo) const {
+  TDataSet* ds = field->DataSet();
+  // kept only where nothing but a change the view hears could alter it: a plain stored text
+  // field of a browsed dataset whose controls, this view's among them, hear its changes
+  const TDataSource* source = dataController_.DataSource();
+  const bool keep = ds && ds == dataController_.DataSet() && source && source->Enabled() && ds->State() == dsBrowse &&
+                    !ds->ControlsDisabled() && field->FieldKind() == fkData && !field->OnGetText &&
+                    field->EditMask().empty() && db::detail::IsStringType(field->DataType());
+  if (!keep) return field->DisplayTextAt(recNo);
+  KeptText& k = keptText_;
+  if (k.field != field || k.recNo != recNo || k.fieldsStamp != ds->FieldsStamp() || k.dataStamp != dataStamp_) {
+    k.text = field->DisplayTextAt(recNo);
+    k.field = field;
+    k.recNo = recNo;
+    k.fieldsStamp = ds->FieldsStamp();
+    k.dataStamp = dataStamp_;
+  }
+  return k.text;
+}
+
 int TcxCustomGridTableView::RowRecNo(int row) const {
   if (sorted_) return rows_.at(static_cast<size_t>(row));
   if (row < 0 || RowsUpTo(row + 1) <= row) throw std::out_of_range("grid row " + std::to_string(row));
@@ -530,8 +591,7 @@ void TcxCustomGridTableView::FocusedRecordMoved() {
 }
 
 ui::ItemAppearance TcxCustomGridTableView::CellLook(int row, TcxGridDBColumn* column) {
-  TFont plain;
-  canvas_.Font()->Assign(plain);
+  canvas_.Font()->Assign(plainFont_);
   canvas_.Brush()->SetColor(clWindow);
   auto apply = [&](TcxStyle* s) {
     if (!s) return;
@@ -540,8 +600,9 @@ ui::ItemAppearance TcxCustomGridTableView::CellLook(int row, TcxGridDBColumn* co
   };
   apply(styles_.Content());
   apply(row % 2 == 0 ? styles_.ContentEven() : styles_.ContentOdd());
-  bool selected = RowSelected(row);
-  bool focused = controller_.FocusedRowIndex() == row;
+  const int focusedRow = controller_.FocusedRowIndex();
+  const bool focused = focusedRow == row;
+  const bool selected = optionsSelection_.MultiSelect ? RowSelected(row) : focused && row >= 0 && RowsUpTo(row + 1) > row;
   if (selected) {
     canvas_.Font()->SetColor(clHighlightText);
     canvas_.Brush()->SetColor(clHighlight);

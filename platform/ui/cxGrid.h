@@ -46,21 +46,26 @@ class TcxStyleRepository : public TComponent {
 };
 
 // Styles by role: "Content", "ContentEven", "ContentOdd", "Header", "Footer", "Selection",
-// "Inactive", "GroupByBox", "Background".
+// "Inactive", "GroupByBox", "Background". Those roles have a slot each, so that a cell's paint
+// asks its styles without a search by name.
 class TcxGridTableViewStyles {
  public:
   TcxStyle* Style(const std::string& role) const;  // own, else the style sheet's, else nullptr
-  void SetStyle(const std::string& role, TcxStyle* style) { styles_[role] = style; }
-  TcxStyle* Content() const { return Style("Content"); }
-  TcxStyle* ContentEven() const { return Style("ContentEven"); }
-  TcxStyle* ContentOdd() const { return Style("ContentOdd"); }
-  TcxStyle* Header() const { return Style("Header"); }
-  TcxStyle* Selection() const { return Style("Selection"); }
+  void SetStyle(const std::string& role, TcxStyle* style);
+  TcxStyle* Content() const { return Slot(kContent); }
+  TcxStyle* ContentEven() const { return Slot(kContentEven); }
+  TcxStyle* ContentOdd() const { return Slot(kContentOdd); }
+  TcxStyle* Header() const { return Slot(kHeader); }
+  TcxStyle* Selection() const { return Slot(kSelection); }
   class TcxGridTableViewStyleSheet* StyleSheet() const { return sheet_; }
   void SetStyleSheet(class TcxGridTableViewStyleSheet* sheet) { sheet_ = sheet; }
 
  private:
-  std::map<std::string, TcxStyle*> styles_;
+  enum Role { kContent, kContentEven, kContentOdd, kHeader, kFooter, kSelection, kInactive, kGroupByBox, kBackground, kRoles };
+  static int RoleOf(const std::string& role);  // -1 for a role without a slot
+  TcxStyle* Slot(int role) const;
+  TcxStyle* slots_[kRoles] = {};
+  std::map<std::string, TcxStyle*> others_;  // roles without a slot
   class TcxGridTableViewStyleSheet* sheet_ = nullptr;
 };
 
@@ -416,6 +421,11 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   void Changed(std::string_view property);
   // The dataset's current record moved: OnFocusedRecordChanged with the old and new record index.
   void FocusedRecordMoved();
+  // The data link reported a change: texts read before may no longer hold.
+  void DataNotified() { ++dataStamp_; }
+  // A row's text of a text field, the last one asked kept while the view hears no change of its
+  // data (painting a row asks its colouring column's text for each of its cells).
+  std::string RowText(TField* field, int recNo) const;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -438,6 +448,15 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   TcxGridTableOptionsCustomize optionsCustomize_;
   TcxGridTableViewStyles styles_;
   TcxCanvas canvas_;
+  const TFont plainFont_;  // what a cell's font starts from
+  struct KeptText {
+    TField* field = nullptr;
+    int recNo = 0;
+    uint64_t fieldsStamp = 0, dataStamp = 0;
+    std::string text;
+  };
+  mutable KeptText keptText_;
+  uint64_t dataStamp_ = 1;
   ui::ChangeSignal changed_;
   int lastFocusedRecNo_ = 0;
 };

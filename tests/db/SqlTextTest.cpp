@@ -47,6 +47,39 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"select 'it''s :no' from dual where a = :yes", {"yes"},
                   "select 'it''s :no' from dual where a = :yes"}));
 
+// A statement's lines split as a string list splits them, and its text as the list joins them,
+// also after the lines are edited and when a listener edits them as it hears the new text.
+TEST(SqlText, StatementLinesSplitAndJoinAsAStringList) {
+  for (const char* text : {"", "a", "a\n", "a\r\nb", "a\rb\r", "\n\n", "x\r\n\r\ny\n", "\r\r\n\n",
+                           "select 1\nfrom dual\n/* Clausula WHERE */\n"}) {
+    TStringList plain;
+    plain.SetText(text);
+    db::detail::SqlLines lines;
+    int told = 0;
+    lines.OnChange = [&](TObject*) {
+      ++told;
+      EXPECT_EQ(lines.JoinedText(), lines.Text());
+    };
+    lines.SetText(text);
+    EXPECT_EQ(told, 1) << text;
+    ASSERT_EQ(lines.Count(), plain.Count()) << text;
+    for (int i = 0; i < plain.Count(); ++i) EXPECT_EQ(lines[i], plain[i]) << text;
+    EXPECT_EQ(lines.JoinedText(), plain.Text()) << text;
+    lines.Add("where 1 = 1");
+    EXPECT_EQ(lines.JoinedText(), lines.Text()) << text;
+    lines.Insert(0, "-- first");
+    lines.Delete(lines.Count() - 1);
+    lines.SetStrings(0, "-- changed");
+    EXPECT_EQ(lines.JoinedText(), lines.Text()) << text;
+  }
+  db::detail::SqlLines lines;
+  lines.OnChange = [&](TObject*) {
+    if (lines.Count() == 1) lines.Add("and 2 = 2");
+  };
+  lines.SetText("where 1 = 1");
+  EXPECT_EQ(lines.JoinedText(), "where 1 = 1\r\nand 2 = 2\r\n");
+}
+
 TEST(SqlText, BlankAndFirstKeyword) {
   EXPECT_TRUE(db::detail::SqlIsBlank("/* inserido para permitir alterar */"));
   EXPECT_TRUE(db::detail::SqlIsBlank("  \r\n -- nada\n"));

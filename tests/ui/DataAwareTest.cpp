@@ -325,6 +325,36 @@ TEST_F(DataAwareTest, CustomDrawGivesTheFontColourOfEachCell) {
   EXPECT_EQ(view->CellLook(1, form->DBTVNome).fontColor, clHighlightText);  // the selected row keeps its look
 }
 
+TEST_F(DataAwareTest, ARowsColourFollowsItsTextThroughEditsPostsCancelsAndDisabledControls) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  TQuery* q = form->MainTable;
+  auto colour = [&](int row) { return view->CellLook(row, form->DBTVNome).fontColor; };
+  auto edit = [&](int recNo, const char* situacao, bool post) {
+    q->SetRecNo(recNo);
+    q->Edit();
+    q->FieldByName("SITUACAO")->SetAsString(situacao);
+    if (post) q->Post();
+    else q->Cancel();
+  };
+  view->FocusRow(1);
+  ASSERT_EQ(colour(0), clBlue);  // "A", its other cells asked again
+  ASSERT_EQ(colour(0), clBlue);
+  edit(1, "C", true);
+  view->FocusRow(1);
+  EXPECT_EQ(colour(0), clRed);
+  edit(1, "A", false);
+  view->FocusRow(1);
+  EXPECT_EQ(colour(0), clRed);
+  // while the controls hear nothing the row is read again at each cell
+  q->DisableControls();
+  edit(1, "D", true);
+  q->SetRecNo(2);
+  EXPECT_EQ(colour(0), clGreen);
+  q->EnableControls();
+  EXPECT_EQ(colour(0), clGreen);
+}
+
 TEST_F(DataAwareTest, ADataAwareEditWritesItsFieldOnExitBeforeOnExitRuns) {
   form->Show();
   user->Run("type F_Lista.edtNome Ana Maria");
@@ -557,6 +587,30 @@ TEST_F(DataAwareTest, StylesComeFromTheStyleSheetByName) {
   EXPECT_EQ(view->Styles()->StyleSheet(), sheet);
   EXPECT_EQ(view->Styles()->ContentEven(), even);
   EXPECT_EQ(view->CellLook(2, form->DBTVNome).brushColor, clCream);
+}
+
+TEST_F(DataAwareTest, AViewsOwnStyleOfARoleComesBeforeItsSheetsOfAnyRole) {
+  auto* repository = new TcxStyleRepository(form);
+  auto* own = repository->CreateStyle("cxStyle1");
+  auto* shared = repository->CreateStyle("cxStyle2");
+  auto* sheet = new TcxGridTableViewStyleSheet(repository);
+  TcxGridTableViewStyles* styles = form->grdListaDBTableView1->Styles();
+  styles->SetStyleSheet(sheet);
+  for (const char* role : {"Content", "ContentEven", "ContentOdd", "Header", "Footer", "Selection", "Inactive",
+                           "GroupByBox", "Background", "Indicator"}) {
+    EXPECT_EQ(styles->Style(role), nullptr) << role;
+    sheet->Styles()->SetStyle(role, shared);
+    EXPECT_EQ(styles->Style(role), shared) << role;
+    styles->SetStyle(role, own);
+    EXPECT_EQ(styles->Style(role), own) << role;
+    styles->SetStyle(role, nullptr);
+    EXPECT_EQ(styles->Style(role), shared) << role;
+  }
+  EXPECT_EQ(styles->Style("content"), nullptr);  // roles are named exactly
+  EXPECT_EQ(styles->Content(), shared);
+  EXPECT_EQ(styles->ContentOdd(), shared);
+  EXPECT_EQ(styles->Header(), shared);
+  EXPECT_EQ(styles->Selection(), shared);
 }
 
 TEST_F(DataAwareTest, TheNavigatorMovesAndEditsItsDataset) {
