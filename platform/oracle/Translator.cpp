@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -1068,13 +1069,42 @@ class Translator {
     if (withDefault && !inert(args.size() - 1)) return std::nullopt;
     const std::string otherwise = withDefault ? " ELSE " + args.back().text : "";
     if (pairs == 1 && isNull(1)) return "CASE WHEN " + args[0].text + " IS NULL THEN " + args[2].text + otherwise + " END";
-    if (!args[0].alwaysText) return std::nullopt;
-    std::string c = "CASE " + args[0].text;
-    for (size_t p = 0; p < pairs; ++p) {
-      if (!isText(1 + 2 * p)) return std::nullopt;
-      c += " WHEN " + args[1 + 2 * p].text + " THEN " + args[2 + 2 * p].text;
+    auto isNumber = [&](size_t k) {
+      const auto [ab, ae] = ranges[k];
+      return ae == ab + 1 && IsPlainLiteral(t_[ab], args[k].text) && t_[ab].kind == TokenKind::Number;
+    };
+    auto all = [&](auto&& searched) {
+      for (size_t p = 0; p < pairs; ++p)
+        if (!searched(1 + 2 * p)) return false;
+      return true;
+    };
+    const Operand& subject = args[0];
+    // a text column holds texts (its affinity turns a number stored into it into its text), a
+    // number column numbers: SQLite's equality is Oracle's there
+    const bool textSubject = subject.alwaysText || (IsName(subject) && IsText(subject));
+    const bool numberSubject = IsName(subject) && TargetOf(subject.colType) == BindTarget::Number;
+    std::string c;
+    if ((textSubject && all(isText)) || (numberSubject && all(isNumber))) {
+      c = "CASE " + subject.text;
+      for (size_t p = 0; p < pairs; ++p) c += " WHEN " + args[1 + 2 * p].text + " THEN " + args[2 + 2 * p].text;
+    } else if (IsConstant(subject) && (all(isText) || all(isNumber))) {
+      // a bind or a literal searched: each comparison is Oracle's, made once a run (a function of
+      // constants is worked out before the rows)
+      c = "CASE";
+      for (size_t p = 0; p < pairs; ++p)
+        c += " WHEN ORA_CMP(" + subject.text + ", " + args[1 + 2 * p].text + ") = 0 THEN " + args[2 + 2 * p].text;
+    } else {
+      return std::nullopt;
     }
     return c + otherwise + " END";
+  }
+
+  // A bare bind or a literal: the same value at every row of a run.
+  static bool IsConstant(const Operand& o) {
+    if (!o.bind.empty()) return o.text == ":" + o.bind;
+    if (o.text.empty()) return false;
+    if (o.text[0] == '\'') return o.text.find('\'', 1) == o.text.size() - 1;
+    return std::all_of(o.text.begin(), o.text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
   }
 
   static bool IsQuotient(const Operand& o) {
