@@ -211,6 +211,11 @@ class Translator {
   // enclosing level (which would grow as two to the power of the depth).
   std::map<std::pair<size_t, size_t>, Operand> probes_;
   int caseDepth_ = 0;  // CASE expressions of the query block being translated around the text
+  // The tables the block whose items are being translated outer-joins by a key (see JoinedKeys).
+  struct JoinedKey {
+    std::string alias, table, key, value;
+  };
+  const std::vector<JoinedKey>* joinedKeys_ = nullptr;
 
   // A query block starts outside any CASE; the depth comes back when it ends.
   struct Depth {
@@ -944,8 +949,11 @@ class Translator {
         for (const Token* p : parts) shown += (shown.empty() ? "\"" : ".\"") + Name(*p) + "\"";
         throw Error(904, "ORA-00904: " + shown + ": invalid identifier");
       }
-      const std::string args = Args(open + 1, close);
+      const std::vector<Operand> operands = ArgOperands(open + 1, close);
+      const std::string args = Joined(operands);
       r.text = "ORA_CALL(" + SqlLiteral(routine) + (args.empty() ? "" : ", " + args) + ")";
+      if (operands.size() == 1)
+        if (std::string joined = JoinedRowForm(routine, operands[0].text); !joined.empty()) r.text = joined;
     }
     if (i < e && t_[i].Is("OVER") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
       const size_t oc = Close(i + 1);
@@ -953,6 +961,42 @@ class Translator {
       i = oc + 1;
     }
     return r;
+  }
+
+  // A query's call of a function that reads the row of a table that the query's block joins by the
+  // same key to the same value: the function's expression over the joined row ("" when none).
+  std::string JoinedRowForm(const std::string& routine, const std::string& argument) const {
+    if (tr_.kind != StatementKind::Query || !joinedKeys_) return {};
+    const RowLookup* lookup = r_.RowLookupOf(routine);
+    if (!lookup) return {};
+    for (const JoinedKey& k : *joinedKeys_) {
+      if (k.table != lookup->table || k.key != lookup->key || k.value != argument) continue;
+      std::string e;
+      for (char c : lookup->expression) e += c == '$' ? QuoteName(k.alias) : std::string(1, c);
+      return "(" + e + ")";
+    }
+    return {};
+  }
+
+  // The tables a block outer-joins by one equality of a column to a value, and nothing else.
+  std::vector<JoinedKey> JoinedKeys(const std::vector<FromItem>& from, const std::map<size_t, std::vector<std::string>>& conditions,
+                                    size_t scopeMark) const {
+    std::vector<JoinedKey> keys;
+    for (const auto& [index, conds] : conditions) {
+      if (conds.size() != 1 || from[index].alias.empty()) continue;
+      const std::string& alias = from[index].alias;
+      std::string table;
+      for (size_t k = scopeMark; k < scope_.size(); ++k)
+        if (scope_[k].first == alias) table = scope_[k].second;
+      const std::string prefix = QuoteName(alias) + ".\"";
+      const std::string& c = conds[0];
+      const size_t eq = c.find("\" = ");
+      if (table.empty() || c.rfind(prefix, 0) != 0 || eq == std::string::npos) continue;
+      const std::string column = c.substr(prefix.size(), eq - prefix.size());
+      if (column.find('"') != std::string::npos) continue;
+      keys.push_back({alias, table, column, c.substr(eq + 4)});
+    }
+    return keys;
   }
 
   // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ...): the keys follow
@@ -1337,6 +1381,13 @@ class Translator {
       limit.clear();
     }
 
+    const std::vector<JoinedKey> keys = wrapped ? std::vector<JoinedKey>{} : JoinedKeys(from, joinConditions, scopeMark);
+    struct KeysInForce {
+      const std::vector<JoinedKey>*& in;
+      const std::vector<JoinedKey>* outer;
+      ~KeysInForce() { in = outer; }
+    } keysInForce{joinedKeys_, joinedKeys_};
+    joinedKeys_ = &keys;
     std::string items;
     Derived columns;
     columns.single = Aggregates(i, itemsEnd) && !findClause("GROUP");
