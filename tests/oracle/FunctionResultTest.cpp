@@ -152,6 +152,11 @@ const QueryCase kTexts[] = {
     {"SELECT TRIM(12.50) || '|' || LTRIM(00123, '0') FROM DUAL", "12,5|123"},
     {"SELECT UPPER('abc1-z') || '|' || UPPER('ação') || '|' || LOWER('ABC Ç') || '|' || UPPER(12.5) FROM DUAL",
      "ABC1-Z|AÇÃO|abc ç|12,5"},
+    // eight ASCII characters at a time, the letters' neighbours left as they are
+    {"SELECT UPPER('@abcdefghijklmnopqrstuvwxyz[`{~') || '|' || LOWER('@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`{~') FROM DUAL",
+     "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`{~|@abcdefghijklmnopqrstuvwxyz[`{~"},
+    {"SELECT UPPER('abcdefghição') || '|' || SUBSTR('abcdefghijção-xyz', 3, 11) || '|' || SUBSTR('abcdefghijklmnopq', 9) FROM DUAL",
+     "ABCDEFGHIÇÃO|cdefghijção|ijklmnopq"},
     // a chosen argument comes back as it is: text, number, date, NULL
     {"SELECT DECODE(ID, 1, T, 'outro') FROM NORVA.T_FUNC_R WHERE ID = 1", "a,b,,c"},
     {"SELECT DECODE(ID, 1, T, 'outro') FROM NORVA.T_FUNC_R WHERE ID = 2", "outro"},
