@@ -281,6 +281,27 @@ TEST(SessionTest, AnOpenCursorIsReadToItsEndBeforeTheSessionWrites) {
   EXPECT_EQ(c->Get(1).text, "7.25");
   EXPECT_EQ(c->Get(2).text, "21.75");
   EXPECT_EQ(c->Get(0).text, "7");
+
+  // the row's cells where the cursor holds them, as GetBinary gives them, before and after a Get
+  auto v = a->Execute("SELECT ID, VALOR, 'ação', NULL, TO_DATE('15/03/2024 10:30', 'DD/MM/YYYY HH24:MI'), "
+                      "12345678901234567890.5, ID FROM NORVA.T_ABERTO WHERE ID = 7");
+  ASSERT_TRUE(v->Next());
+  EXPECT_EQ(v->Get(6).text, "7");
+  std::vector<CellView> cells(7);
+  v->ViewRow(cells.data());
+  EXPECT_EQ(cells[0].type, ValueType::Integer);
+  EXPECT_EQ(cells[0].integer, 7);
+  EXPECT_EQ(cells[1].type, ValueType::Number);
+  EXPECT_DOUBLE_EQ(cells[1].number, 7.25);
+  EXPECT_EQ(cells[1].text, "");
+  EXPECT_EQ(cells[2].text, "ação");
+  EXPECT_EQ(cells[3].type, ValueType::Null);
+  EXPECT_EQ(cells[4].type, ValueType::Date);
+  EXPECT_DOUBLE_EQ(cells[4].number, v->Get(4).date);
+  EXPECT_EQ(cells[5].type, ValueType::Number);
+  EXPECT_EQ(cells[5].text, "12345678901234567890.5");
+  EXPECT_EQ(cells[6].integer, 7);
+  EXPECT_EQ(v->Get(2).text, "ação");
 }
 
 // Binds stored into sized columns: values that fit go in as they are, the others as the column
