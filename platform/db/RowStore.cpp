@@ -129,6 +129,23 @@ void RowStore::WriteOffset(uint8_t* offsets, unsigned width, size_t column, size
   }
 }
 
+// Its cells measured, then written after their offsets (the helpers above inline here).
+const uint8_t* RowStore::PackViews(const oracle::CellView* cells) {
+  size_t payload = 0;
+  for (size_t c = 0; c < columns_; ++c) payload += CellBytes(cells[c]);
+  const unsigned width = OffsetWidth(payload);
+  uint8_t* row = Allocate(1 + width * columns_ + payload);
+  row[0] = static_cast<uint8_t>(width);
+  uint8_t* offsets = row + 1;
+  uint8_t* at = offsets + width * columns_;
+  size_t end = 0;
+  for (size_t c = 0; c < columns_; ++c) {
+    end += WriteCell(at + end, cells[c]);
+    WriteOffset(offsets, width, c, end);
+  }
+  return row;
+}
+
 bool RowStore::IsNull(const uint8_t* row, size_t column) const {
   const unsigned width = row[0];
   const uint8_t* offsets = row + 1;

@@ -46,21 +46,7 @@ class RowStore {
     for (size_t c = 0; c < columns_; ++c) views_[c] = oracle::CellView::Of(get(c));
     return PackViews(views_.data());
   }
-  const uint8_t* PackViews(const oracle::CellView* cells) {
-    size_t payload = 0;
-    for (size_t c = 0; c < columns_; ++c) payload += CellBytes(cells[c]);
-    const unsigned width = OffsetWidth(payload);
-    uint8_t* row = Allocate(1 + width * columns_ + payload);
-    row[0] = static_cast<uint8_t>(width);
-    uint8_t* offsets = row + 1;
-    uint8_t* at = offsets + width * columns_;
-    size_t end = 0;
-    for (size_t c = 0; c < columns_; ++c) {
-      end += WriteCell(at + end, cells[c]);
-      WriteOffset(offsets, width, c, end);
-    }
-    return row;
-  }
+  const uint8_t* PackViews(const oracle::CellView* cells);
 
   const uint8_t* Row(size_t r) const { return rows_[r]; }
   void SetRow(size_t r, const uint8_t* packed) { rows_[r] = packed; }
