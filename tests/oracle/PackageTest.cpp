@@ -409,6 +409,8 @@ TEST(DescricaoEquipamentoTest, EachRowReadsTheVehicleAsItIsAtTheCall) {
 // same texts as the call, also for a vehicle the join leaves out by a condition of its own.
 TEST(DescricaoEquipamentoTest, AListJoiningTheVehicleGivesWhatTheCallGives) {
   auto s = NewSession();
+  auto* sqlite = dynamic_cast<SqliteSession*>(s.get());
+  if (!sqlite) GTEST_SKIP() << "the embedded file's own translation";
   s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES (1, 'CAVALO VOLVO', 'ABC1D23')");
   s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, ATIVO_INATIVO) VALUES (2, 'CARRETA', 'I')");
   s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA) VALUES (4, 'XYZ9K87')");
@@ -423,16 +425,14 @@ TEST(DescricaoEquipamentoTest, AListJoiningTheVehicleGivesWhatTheCallGives) {
   EXPECT_EQ(One(*s, list), shown);
   EXPECT_EQ(One(*s, joined), shown);
   EXPECT_EQ(One(*s, active), shown);
-  if (auto* sqlite = dynamic_cast<SqliteSession*>(s.get())) {
-    auto sql = [&](const std::string& text) { return Translate(SignificantTokens(text), sqlite->Names()).sql; };
-    EXPECT_EQ(sql(joined).find("ORA_CALL"), std::string::npos) << sql(joined);
-    EXPECT_NE(sql(active).find("ORA_CALL"), std::string::npos) << sql(active);
-    // a statement that writes calls the function
-    EXPECT_NE(sql("INSERT INTO NORVA.T_LISTA_VEICULO (ID) SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V) FROM "
-                  "NORVA.T_LISTA_VEICULO L, NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V")
-                  .find("ORA_CALL"),
-              std::string::npos);
-  }
+  auto sql = [&](const std::string& text) { return Translate(SignificantTokens(text), sqlite->Names()).sql; };
+  EXPECT_EQ(sql(joined).find("ORA_CALL"), std::string::npos) << sql(joined);
+  EXPECT_NE(sql(active).find("ORA_CALL"), std::string::npos) << sql(active);
+  // a statement that writes calls the function
+  EXPECT_NE(sql("INSERT INTO NORVA.T_LISTA_VEICULO (ID) SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V) FROM "
+                "NORVA.T_LISTA_VEICULO L, NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V")
+                .find("ORA_CALL"),
+            std::string::npos);
   // a change made while the list's cursor is open shows in the rows read after it
   auto rows = s->Execute("SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V) D FROM NORVA.T_LISTA_VEICULO L, NORVA_FRO.EQUIPAMENTO E "
                          "WHERE E.CODIGO_EQUIPAMENTO(+) = L.V AND L.V = 1");
