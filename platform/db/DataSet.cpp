@@ -39,10 +39,6 @@ namespace {
 // Rows fetched when a dataset opens: more than a screen of a grid shows.
 constexpr size_t kFirstRows = 100;
 
-// A column of the cursor's row as the row store keeps it: an integer or a number without the
-// text its binary value gives (NumberText makes it when asked).
-const oracle::Value& ValueToStore(const oracle::Cursor& rows, size_t column) { return rows.GetBinary(column); }
-
 TField* CreateField(TFieldType type, TComponent* owner) {
   switch (type) {
     case ftInteger: return new TIntegerField(owner);
@@ -430,11 +426,13 @@ void TDataSet::OpenRows() {
   stride_ = ncols + ncalc;
   store_.Reset(ncols);
   calc_.Reset(ncalc);
-  oracle::Cursor& rows_of = *cursor;
-  auto get = [&rows_of](size_t c) -> const oracle::Value& { return ValueToStore(rows_of, c); };
+  // the cursor's cells go straight into the store: an integer or a number without the text its
+  // binary value gives (NumberText makes it when asked)
+  fetchCells_.resize(ncols);
   bool more = true;
   while (fetched_ < kFirstRows && (more = CallServer([&] { return cursor->Next(); }))) {
-    store_.AddRow(get);
+    cursor->ViewRow(fetchCells_.data());
+    store_.AddViews(fetchCells_.data());
     if (ncalc > 0) calc_.AddRow();
     ++fetched_;
   }
@@ -469,8 +467,8 @@ bool TDataSet::FetchRow() {
     store_.Trim();
     return false;
   }
-  oracle::Cursor& rows_of = *cursor_;
-  const size_t r = store_.AddRow([&rows_of](size_t c) -> const oracle::Value& { return ValueToStore(rows_of, c); });
+  cursor_->ViewRow(fetchCells_.data());
+  const size_t r = store_.AddViews(fetchCells_.data());
   ++fetched_;
   const int record = static_cast<int>(r);
   if (stride_ > ncols_) {

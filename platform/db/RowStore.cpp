@@ -66,7 +66,7 @@ uint8_t* RowStore::Allocate(size_t bytes) {
   return at;
 }
 
-size_t RowStore::CellBytes(const oracle::Value& v) {
+size_t RowStore::CellBytes(const oracle::CellView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return 0;
@@ -83,7 +83,7 @@ size_t RowStore::CellBytes(const oracle::Value& v) {
   return 1 + v.text.size();
 }
 
-size_t RowStore::WriteCell(uint8_t* at, const oracle::Value& v) {
+size_t RowStore::WriteCell(uint8_t* at, const oracle::CellView& v) {
   if (v.type == oracle::ValueType::Null) return 0;
   at[0] = static_cast<uint8_t>(v.type);
   switch (v.type) {
@@ -98,7 +98,7 @@ size_t RowStore::WriteCell(uint8_t* at, const oracle::Value& v) {
       if (!v.text.empty()) std::memcpy(at + 1 + sizeof(double), v.text.data(), v.text.size());
       return 1 + sizeof(double) + v.text.size();
     case oracle::ValueType::Date:
-      std::memcpy(at + 1, &v.date, sizeof(double));
+      std::memcpy(at + 1, &v.number, sizeof(double));
       return 1 + sizeof(double);
     default:
       if (!v.text.empty()) std::memcpy(at + 1, v.text.data(), v.text.size());
@@ -127,6 +127,23 @@ void RowStore::WriteOffset(uint8_t* offsets, unsigned width, size_t column, size
       std::memcpy(offsets + 4 * column, &v, 4);
     }
   }
+}
+
+// Its cells measured, then written after their offsets (the helpers above inline here).
+const uint8_t* RowStore::PackViews(const oracle::CellView* cells) {
+  size_t payload = 0;
+  for (size_t c = 0; c < columns_; ++c) payload += CellBytes(cells[c]);
+  const unsigned width = OffsetWidth(payload);
+  uint8_t* row = Allocate(1 + width * columns_ + payload);
+  row[0] = static_cast<uint8_t>(width);
+  uint8_t* offsets = row + 1;
+  uint8_t* at = offsets + width * columns_;
+  size_t end = 0;
+  for (size_t c = 0; c < columns_; ++c) {
+    end += WriteCell(at + end, cells[c]);
+    WriteOffset(offsets, width, c, end);
+  }
+  return row;
 }
 
 bool RowStore::IsNull(const uint8_t* row, size_t column) const {

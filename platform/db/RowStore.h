@@ -34,23 +34,19 @@ class RowStore {
     rows_.push_back(Pack(get));
     return rows_.size() - 1;
   }
+  // The same from the cells of a row as a cursor holds them, `columns` of them.
+  size_t AddViews(const oracle::CellView* cells) {
+    rows_.push_back(PackViews(cells));
+    return rows_.size() - 1;
+  }
   // Packs values without adding a row (a changed record gets its new packed row this way).
   template <class Get>
   const uint8_t* Pack(Get&& get) {
-    size_t payload = 0;
-    for (size_t c = 0; c < columns_; ++c) payload += CellBytes(get(c));
-    const unsigned width = OffsetWidth(payload);
-    uint8_t* row = Allocate(1 + width * columns_ + payload);
-    row[0] = static_cast<uint8_t>(width);
-    uint8_t* offsets = row + 1;
-    uint8_t* cells = offsets + width * columns_;
-    size_t end = 0;
-    for (size_t c = 0; c < columns_; ++c) {
-      end += WriteCell(cells + end, get(c));
-      WriteOffset(offsets, width, c, end);
-    }
-    return row;
+    views_.resize(columns_);
+    for (size_t c = 0; c < columns_; ++c) views_[c] = oracle::CellView::Of(get(c));
+    return PackViews(views_.data());
   }
+  const uint8_t* PackViews(const oracle::CellView* cells);
 
   const uint8_t* Row(size_t r) const { return rows_[r]; }
   void SetRow(size_t r, const uint8_t* packed) { rows_[r] = packed; }
@@ -60,8 +56,8 @@ class RowStore {
   size_t BytesHeld() const;  // chunk memory and row index, for measurements
 
  private:
-  static size_t CellBytes(const oracle::Value& v);
-  static size_t WriteCell(uint8_t* at, const oracle::Value& v);
+  static size_t CellBytes(const oracle::CellView& v);
+  static size_t WriteCell(uint8_t* at, const oracle::CellView& v);
   static unsigned OffsetWidth(size_t payload);
   static size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
     switch (width) {
@@ -92,6 +88,7 @@ class RowStore {
     size_t size = 0;
   };
   size_t columns_ = 0;
+  std::vector<oracle::CellView> views_;  // the values Pack packs
   std::vector<const uint8_t*> rows_;
   std::vector<Chunk> chunks_;
   size_t chunk_ = 0;  // the chunk being filled

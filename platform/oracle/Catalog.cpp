@@ -149,6 +149,11 @@ bool Catalog::IsRoutine(const std::string& qualified) const {
   return r && r->function;
 }
 
+const RowLookup* Catalog::RowLookupOf(const std::string& routine) const {
+  const Routine* r = Routines::Instance().Find(routine);
+  return r && r->rowLookup ? &*r->rowLookup : nullptr;
+}
+
 std::string Catalog::ColumnType(const std::string& table, const std::string& column) const {
   auto it = columns_.find(table);
   if (it == columns_.end()) {

@@ -28,7 +28,8 @@ std::string Encode(double days);  // the blob form
 inline bool IsEncoded(const void* data, int size) {
   return size == kBlobSize && data && *static_cast<const unsigned char*>(data) == kMarker;
 }
-inline double Decode(const void* data) {
+// The seconds since 1899-12-30 of the blob form, and the blob form of seconds.
+inline int64_t EncodedSeconds(const void* data) {
   uint64_t big = 0;
   std::memcpy(&big, static_cast<const unsigned char*>(data) + 1, sizeof big);
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -36,8 +37,14 @@ inline double Decode(const void* data) {
 #else
   const uint64_t bits = big;
 #endif
-  return static_cast<double>(static_cast<int64_t>(bits ^ (uint64_t{1} << 63))) / 86400.0;
+  return static_cast<int64_t>(bits ^ (uint64_t{1} << 63));
 }
+inline void EncodeSeconds(int64_t seconds, unsigned char* out) {
+  const uint64_t bits = static_cast<uint64_t>(seconds) ^ (uint64_t{1} << 63);
+  out[0] = kMarker;
+  for (int i = 0; i < 8; ++i) out[1 + i] = static_cast<unsigned char>((bits >> (56 - 8 * i)) & 0xFF);
+}
+inline double Decode(const void* data) { return static_cast<double>(EncodedSeconds(data)) / 86400.0; }
 
 double WallClockNow();  // the machine's local time as days since 1899-12-30
 

@@ -406,6 +406,14 @@ double TruncDate(double days, const std::string& fmt) {
 }
 
 void Trunc(sqlite3_context* ctx, int n, Args v) {
+  if (n == 1 && IsDate(v[0])) {
+    // the day of a stored date, worked out on its seconds
+    const int64_t seconds = dt::EncodedSeconds(sqlite3_value_blob(v[0]));
+    const int64_t day = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+    unsigned char b[dt::kBlobSize];
+    dt::EncodeSeconds(day * 86400, b);
+    return sqlite3_result_blob(ctx, b, sizeof b, SQLITE_TRANSIENT);
+  }
   if (IsNull(v[0]) || (n > 1 && IsNull(v[1]))) return sqlite3_result_null(ctx);
   if (IsDate(v[0])) return ResultDate(ctx, TruncDate(DateOf(v[0]), n > 1 ? Text(ctx, v[1]) : ""));
   ResultDecimal(ctx, Num(ctx, v[0]).Trunc(n > 1 ? Places(ctx, v[1]) : 0));
@@ -685,17 +693,30 @@ void Extract(sqlite3_context* ctx, int n, Args v) {
 
 // ---- text ----
 
-// UPPER and LOWER: ASCII texts a byte at a time, others by their characters.
+// UPPER and LOWER: ASCII texts eight bytes at a time, others by their characters.
 template <char From, char To>
 void ChangeCase(sqlite3_context* ctx, int n, Args v, std::string (*change)(std::string_view)) {
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
   std::string held;
   const std::string_view s = TextOf(ctx, v[0], held);
-  if (!text::IsAscii(s)) return ResultText(ctx, change(s));
   thread_local std::string r;
-  r.assign(s);
-  for (char& c : r)
-    if (c >= From && c <= To) c = static_cast<char>(c ^ 0x20);
+  r.resize(s.size());
+  char* out = r.data();
+  size_t i = 0;
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  for (uint64_t w; i + 8 <= s.size(); i += 8) {
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & kHigh) return ResultText(ctx, change(s));
+    // the high bit of each byte from From to To: past From - 1 and not past To
+    const uint64_t inRange = (w + kOnes * (0x80 - From)) & ~(w + kOnes * (0x7F - To)) & kHigh;
+    w ^= inRange >> 2;
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return ResultText(ctx, change(s));
+    out[i] = c >= From && c <= To ? static_cast<char>(c ^ 0x20) : c;
+  }
   ResultText(ctx, r);
 }
 

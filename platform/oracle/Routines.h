@@ -4,10 +4,12 @@
 // from SQL and from anonymous blocks, procedures from anonymous blocks.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Session.h"
+#include "Translator.h"
 
 namespace oracle {
 
@@ -33,6 +35,8 @@ struct Routine {
   // The result follows from the arguments and the data alone (a lookup): within one statement,
   // calls with the same arguments give the result of the first while the connection changes no row.
   bool sameResultInStatement = false;
+  // Its form in a query over a join of the row it reads (see RowLookup); empty: none.
+  std::optional<RowLookup> rowLookup = std::nullopt;
 };
 
 class Routines {

@@ -87,6 +87,23 @@ class Error : public std::runtime_error {
   int code_;
 };
 
+// A cell of a row where its cursor holds it: a text or a blob by its bytes there, valid until the
+// cursor moves; a number by its binary value (`text` the exact form of a long one, else empty).
+struct CellView {
+  ValueType type = ValueType::Null;
+  int64_t integer = 0;  // Integer
+  double number = 0;    // Integer and Number; the days of a Date
+  std::string_view text;
+  static CellView Of(const Value& v) {
+    CellView c;
+    c.type = v.type;
+    c.integer = v.integer;
+    c.number = v.type == ValueType::Date ? v.date : v.number;
+    if (v.type != ValueType::Integer && v.type != ValueType::Date) c.text = v.text;
+    return c;
+  }
+};
+
 // Rows of a query, read forward once.
 class Cursor {
  public:
@@ -99,7 +116,14 @@ class Cursor {
   }
   // The same, where an Integer or a Number may come without its text (`text` empty then): for
   // callers that read the binary value only, so that no text is made for them.
-  const Value& GetBinary(size_t column) const { return column < width_ ? cells_[column] : Cell(column); }
+  const Value& GetBinary(size_t column) const {
+    return column < width_ && textPending_[column] != kUnread ? cells_[column] : BinaryCell(column);
+  }
+  // The current row's cells, one a column into `out`, as GetBinary gives them: for a caller that
+  // copies the row into storage of its own.
+  virtual void ViewRow(CellView* out) const {
+    for (size_t c = 0; c < Columns().size(); ++c) out[c] = CellView::Of(GetBinary(c));
+  }
   // For a cursor kept open while other statements run: the session calls `readRest` before it
   // runs a statement that writes or starts a transaction, and the owner reads the cursor to its
   // end there, so that its rows stay those of the moment the query ran. Once only.
@@ -109,9 +133,13 @@ class Cursor {
   // The cell Get gives where the row does not stand in place, or past its width, or for a number
   // whose text is still to be made.
   virtual const Value& Cell(size_t column) const = 0;
+  // The same without the text of a number (by default the same as Cell).
+  virtual const Value& BinaryCell(size_t column) const { return Cell(column); }
 
   // A cursor whose current row stands in one place sets its cells there, and by cell whether a
-  // number's text is still to be made: Get and GetBinary read them without a call.
+  // number's text is still to be made (or, kUnread, the cell itself still to be read): Get and
+  // GetBinary read them without a call.
+  static constexpr char kUnread = 2;
   Value* cells_ = nullptr;
   char* textPending_ = nullptr;
   size_t width_ = 0;

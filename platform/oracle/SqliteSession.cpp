@@ -57,6 +57,7 @@ class SqliteCursor final : public Cursor {
     width_ = n;
     Step();
     if (pending_ && home_->untyped) {
+      ReadAll();
       // expressions carry no declared type: the first row tells what they hold
       own_ = home_->columns;
       columns_ = &own_;
@@ -106,23 +107,80 @@ class SqliteCursor final : public Cursor {
     Step();
     return pending_;
   }
+  // The row's cells where SQLite holds them: a cell not read yet is read now, an exact number or
+  // a blob other than a date into its cell.
+  void ViewRow(CellView* out) const override {
+    for (size_t i = 0; i < width_; ++i) {
+      CellView& o = out[i];
+      if (textPending_[i] != kUnread) {
+        o = CellView::Of(cells_[i]);
+        continue;
+      }
+      sqlite3_value* cell = sqlite3_column_value(stmt_, static_cast<int>(i));
+      o.text = {};
+      switch (sqlite3_value_type(cell)) {
+        case SQLITE_INTEGER:
+          o.type = ValueType::Integer;
+          o.integer = sqlite3_value_int64(cell);
+          o.number = static_cast<double>(o.integer);
+          break;
+        case SQLITE_FLOAT:
+          o.type = ValueType::Number;
+          o.number = sqlite3_value_double(cell);
+          break;
+        case SQLITE_TEXT: {
+          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+          const int n = sqlite3_value_bytes(cell);
+          o.type = n ? ValueType::Text : ValueType::Null;
+          o.text = {p, static_cast<size_t>(n)};
+          break;
+        }
+        case SQLITE_BLOB: {
+          const void* p = sqlite3_value_blob(cell);
+          const int n = sqlite3_value_bytes(cell);
+          if (dt::IsEncoded(p, n)) {
+            o.type = ValueType::Date;
+            o.number = dt::Decode(p);
+          } else {
+            ReadBlobColumn(p, n, cells_[i]);
+            textPending_[i] = 0;
+            o = CellView::Of(cells_[i]);
+          }
+          break;
+        }
+        default:
+          o.type = ValueType::Null;
+      }
+    }
+  }
+
  private:
-  // Past the row, or a number whose text is made now.
+  // Past the row, a cell not read yet, or a number whose text is made now.
   const Value& Cell(size_t column) const override {
-    if (column >= width_) throw Error(1007, "ORA-01007: variable not in select list");
-    Value& v = cells_[column];
+    Value& v = BinaryCell(column);
     if (textPending_[column]) {
       textPending_[column] = 0;
       FillNumberText(v);
     }
     return v;
   }
+  Value& BinaryCell(size_t column) const override {
+    if (column >= width_) throw Error(1007, "ORA-01007: variable not in select list");
+    Value& v = cells_[column];
+    if (textPending_[column] == kUnread) textPending_[column] = ReadColumnBinary(stmt_, static_cast<int>(column), v);
+    return v;
+  }
+  // Every cell of the row read into its value (before the statement may go).
+  void ReadAll() const {
+    for (size_t i = 0; i < width_; ++i) BinaryCell(i);
+  }
 
-  // Numbers are read as SQLite holds them; their text is made when a caller asks for the value.
+  // A row's cells are read from SQLite when asked for, numbers as SQLite holds them; a number's
+  // text is made when a caller asks for the value.
   void Step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
-      for (size_t i = 0; i < width_; ++i) textPending_[i] = ReadColumnBinary(stmt_, static_cast<int>(i), cells_[i]);
+      std::memset(textPending_, kUnread, width_);
       pending_ = true;
     } else if (rc == SQLITE_DONE) {
       pending_ = false;
@@ -331,6 +389,7 @@ SqliteSession::~SqliteSession() { Close(); }
 
 void SqliteSession::Close() {
   for (SqliteCursor* c : cursors_) {
+    if (c->pending_) c->ReadAll();  // the row read stays readable
     c->orphan_ = true;
     c->readRest_ = nullptr;
   }

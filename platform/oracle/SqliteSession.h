@@ -38,6 +38,7 @@ class Catalog : public NameResolver {
   bool IsSchema(const std::string& name) const override;
   bool IsTable(const std::string& qualified, const std::string& link) const override;
   bool IsRoutine(const std::string& qualified) const override;
+  const RowLookup* RowLookupOf(const std::string& routine) const override;
   std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const override;
   std::vector<std::string> ColumnNames(const std::string& qualifiedTable) const override;
   std::string DefaultSchema() const override;

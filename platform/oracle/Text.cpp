@@ -159,6 +159,13 @@ size_t CharBytes(std::string_view s, size_t i) {
 
 size_t Advance(std::string_view s, size_t at, size_t chars) {
   while (chars > 0 && at < s.size()) {
+    // a run of ASCII eight characters at a time
+    uint64_t w;
+    if (chars >= 8 && at + 8 <= s.size() && (std::memcpy(&w, s.data() + at, 8), (w & 0x8080808080808080ull) == 0)) {
+      at += 8;
+      chars -= 8;
+      continue;
+    }
     at += CharBytes(s, at);
     --chars;
   }

@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <map>
@@ -223,6 +224,11 @@ class Translator {
   // enclosing level (which would grow as two to the power of the depth).
   std::map<std::pair<size_t, size_t>, Operand> probes_;
   int caseDepth_ = 0;  // CASE expressions of the query block being translated around the text
+  // The tables the block whose items are being translated outer-joins by a key (see JoinedKeys).
+  struct JoinedKey {
+    std::string alias, table, key, value;
+  };
+  const std::vector<JoinedKey>* joinedKeys_ = nullptr;
 
   // A query block starts outside any CASE; the depth comes back when it ends.
   struct Depth {
@@ -956,8 +962,11 @@ class Translator {
         for (const Token* p : parts) shown += (shown.empty() ? "\"" : ".\"") + Name(*p) + "\"";
         throw Error(904, "ORA-00904: " + shown + ": invalid identifier");
       }
-      const std::string args = Args(open + 1, close);
+      const std::vector<Operand> operands = ArgOperands(open + 1, close);
+      const std::string args = Joined(operands);
       r.text = "ORA_CALL(" + SqlLiteral(routine) + (args.empty() ? "" : ", " + args) + ")";
+      if (operands.size() == 1)
+        if (std::string joined = JoinedRowForm(routine, operands[0].text); !joined.empty()) r.text = joined;
     }
     if (i < e && t_[i].Is("OVER") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
       const size_t oc = Close(i + 1);
@@ -965,6 +974,42 @@ class Translator {
       i = oc + 1;
     }
     return r;
+  }
+
+  // A query's call of a function that reads the row of a table that the query's block joins by the
+  // same key to the same value: the function's expression over the joined row ("" when none).
+  std::string JoinedRowForm(const std::string& routine, const std::string& argument) const {
+    if (tr_.kind != StatementKind::Query || !joinedKeys_) return {};
+    const RowLookup* lookup = r_.RowLookupOf(routine);
+    if (!lookup) return {};
+    for (const JoinedKey& k : *joinedKeys_) {
+      if (k.table != lookup->table || k.key != lookup->key || k.value != argument) continue;
+      std::string e;
+      for (char c : lookup->expression) e += c == '$' ? QuoteName(k.alias) : std::string(1, c);
+      return "(" + e + ")";
+    }
+    return {};
+  }
+
+  // The tables a block outer-joins by one equality of a column to a value, and nothing else.
+  std::vector<JoinedKey> JoinedKeys(const std::vector<FromItem>& from, const std::map<size_t, std::vector<std::string>>& conditions,
+                                    size_t scopeMark) const {
+    std::vector<JoinedKey> keys;
+    for (const auto& [index, conds] : conditions) {
+      if (conds.size() != 1 || from[index].alias.empty()) continue;
+      const std::string& alias = from[index].alias;
+      std::string table;
+      for (size_t k = scopeMark; k < scope_.size(); ++k)
+        if (scope_[k].first == alias) table = scope_[k].second;
+      const std::string prefix = QuoteName(alias) + ".\"";
+      const std::string& c = conds[0];
+      const size_t eq = c.find("\" = ");
+      if (table.empty() || c.rfind(prefix, 0) != 0 || eq == std::string::npos) continue;
+      const std::string column = c.substr(prefix.size(), eq - prefix.size());
+      if (column.find('"') != std::string::npos) continue;
+      keys.push_back({alias, table, column, c.substr(eq + 4)});
+    }
+    return keys;
   }
 
   // LISTAGG(x, sep) WITHIN GROUP (ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ...): the keys follow
@@ -1081,13 +1126,42 @@ class Translator {
     if (withDefault && !inert(args.size() - 1)) return std::nullopt;
     const std::string otherwise = withDefault ? " ELSE " + args.back().text : "";
     if (pairs == 1 && isNull(1)) return "CASE WHEN " + args[0].text + " IS NULL THEN " + args[2].text + otherwise + " END";
-    if (!args[0].alwaysText) return std::nullopt;
-    std::string c = "CASE " + args[0].text;
-    for (size_t p = 0; p < pairs; ++p) {
-      if (!isText(1 + 2 * p)) return std::nullopt;
-      c += " WHEN " + args[1 + 2 * p].text + " THEN " + args[2 + 2 * p].text;
+    auto isNumber = [&](size_t k) {
+      const auto [ab, ae] = ranges[k];
+      return ae == ab + 1 && IsPlainLiteral(t_[ab], args[k].text) && t_[ab].kind == TokenKind::Number;
+    };
+    auto all = [&](auto&& searched) {
+      for (size_t p = 0; p < pairs; ++p)
+        if (!searched(1 + 2 * p)) return false;
+      return true;
+    };
+    const Operand& subject = args[0];
+    // a text column holds texts (its affinity turns a number stored into it into its text), a
+    // number column numbers: SQLite's equality is Oracle's there
+    const bool textSubject = subject.alwaysText || (IsName(subject) && IsText(subject));
+    const bool numberSubject = IsName(subject) && TargetOf(subject.colType) == BindTarget::Number;
+    std::string c;
+    if ((textSubject && all(isText)) || (numberSubject && all(isNumber))) {
+      c = "CASE " + subject.text;
+      for (size_t p = 0; p < pairs; ++p) c += " WHEN " + args[1 + 2 * p].text + " THEN " + args[2 + 2 * p].text;
+    } else if (IsConstant(subject) && (all(isText) || all(isNumber))) {
+      // a bind or a literal searched: each comparison is Oracle's, made once a run (a function of
+      // constants is worked out before the rows)
+      c = "CASE";
+      for (size_t p = 0; p < pairs; ++p)
+        c += " WHEN ORA_CMP(" + subject.text + ", " + args[1 + 2 * p].text + ") = 0 THEN " + args[2 + 2 * p].text;
+    } else {
+      return std::nullopt;
     }
     return c + otherwise + " END";
+  }
+
+  // A bare bind or a literal: the same value at every row of a run.
+  static bool IsConstant(const Operand& o) {
+    if (!o.bind.empty()) return o.text == ":" + o.bind;
+    if (o.text.empty()) return false;
+    if (o.text[0] == '\'') return o.text.find('\'', 1) == o.text.size() - 1;
+    return std::all_of(o.text.begin(), o.text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
   }
 
   static bool IsQuotient(const Operand& o) {
@@ -1320,6 +1394,13 @@ class Translator {
       limit.clear();
     }
 
+    const std::vector<JoinedKey> keys = wrapped ? std::vector<JoinedKey>{} : JoinedKeys(from, joinConditions, scopeMark);
+    struct KeysInForce {
+      const std::vector<JoinedKey>*& in;
+      const std::vector<JoinedKey>* outer;
+      ~KeysInForce() { in = outer; }
+    } keysInForce{joinedKeys_, joinedKeys_};
+    joinedKeys_ = &keys;
     std::string items;
     Derived columns;
     columns.single = Aggregates(i, itemsEnd) && !findClause("GROUP");

@@ -11,6 +11,15 @@
 
 namespace oracle {
 
+// A function that reads one row of a table by a unique key, its one argument, and gives an
+// expression of that row's columns. In a query that joins the table by the same key to the same
+// value, the joined row's columns stand for the call.
+struct RowLookup {
+  std::string table;       // qualified, upper-case
+  std::string key;         // the column of a unique key
+  std::string expression;  // SQLite SQL over the row's columns, each written $."COLUMN"
+};
+
 // What the dialect layer asks about names. Qualified names are "SCHEMA.NAME", upper-case.
 class NameResolver {
  public:
@@ -18,6 +27,10 @@ class NameResolver {
   virtual bool IsSchema(const std::string& name) const = 0;
   virtual bool IsTable(const std::string& qualified, const std::string& link) const = 0;
   virtual bool IsRoutine(const std::string& qualified) const = 0;  // a function usable in SQL
+  virtual const RowLookup* RowLookupOf(const std::string& routine) const {
+    (void)routine;
+    return nullptr;
+  }
   // Declared type of a column ("DATE", "NUMBER(15,2)"...), empty when unknown.
   virtual std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const = 0;
   // The columns of a table, in their order.

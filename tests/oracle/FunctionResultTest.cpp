@@ -152,6 +152,11 @@ const QueryCase kTexts[] = {
     {"SELECT TRIM(12.50) || '|' || LTRIM(00123, '0') FROM DUAL", "12,5|123"},
     {"SELECT UPPER('abc1-z') || '|' || UPPER('ação') || '|' || LOWER('ABC Ç') || '|' || UPPER(12.5) FROM DUAL",
      "ABC1-Z|AÇÃO|abc ç|12,5"},
+    // eight ASCII characters at a time, the letters' neighbours left as they are
+    {"SELECT UPPER('@abcdefghijklmnopqrstuvwxyz[`{~') || '|' || LOWER('@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`{~') FROM DUAL",
+     "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[`{~|@abcdefghijklmnopqrstuvwxyz[`{~"},
+    {"SELECT UPPER('abcdefghição') || '|' || SUBSTR('abcdefghijção-xyz', 3, 11) || '|' || SUBSTR('abcdefghijklmnopq', 9) FROM DUAL",
+     "ABCDEFGHIÇÃO|cdefghijção|ijklmnopq"},
     // a chosen argument comes back as it is: text, number, date, NULL
     {"SELECT DECODE(ID, 1, T, 'outro') FROM NORVA.T_FUNC_R WHERE ID = 1", "a,b,,c"},
     {"SELECT DECODE(ID, 1, T, 'outro') FROM NORVA.T_FUNC_R WHERE ID = 2", "outro"},
@@ -218,8 +223,9 @@ TEST(NumberModelKept, LaterRowsAsTheFirst) {
   }
 }
 
-// DECODE runs as SQLite's CASE where both give the same: one NULL search, or text literals searched
-// in a text, with results that cannot fail when left unevaluated; the function otherwise.
+// DECODE runs as SQLite's CASE where both give the same: one NULL search, text literals searched in
+// a text, number literals in a number column, or literals compared with a bind as Oracle compares
+// them, with results that cannot fail when left unevaluated; the function otherwise.
 TEST(DecodeAsCase, OnlyWhereTheResultIsTheSame) {
   auto s = NewSession();
   s->Execute("CREATE TABLE NORVA.T_FUNC_D (ID NUMBER(10), T VARCHAR2(10), N NUMBER(10))");
@@ -234,7 +240,14 @@ TEST(DecodeAsCase, OnlyWhereTheResultIsTheSame) {
       {"DECODE(N, '', 0, N)", true},
       {"DECODE(SUBSTR(T, 2, 2), '00', 1, '10', 1, 0)", true},
       {"DECODE(:A || :B || ID, '65H1', 'texto', T)", true},
-      {"DECODE(T, 'A', 1, 0)", false},                     // a column may hold a number
+      {"DECODE(T, 'A', 1, 0)", true},                      // a text column holds texts
+      {"DECODE(N, 1, 'um', 2, 'dois', 'outro')", true},
+      {"DECODE(:P, 0, N, :P)", true},
+      {"DECODE(:P, 'A', 1, 'B', 2)", true},
+      {"DECODE(N, '1', 1, 0)", false},                     // a text searched converts to the number
+      {"DECODE(T, 1, 1, 0)", false},                       // a number searched converts the text
+      {"DECODE(ID + 0, 1, 1, 0)", false},                  // a computed number may come in its exact form
+      {"DECODE(:P, 1, 'um', 'A', 'a')", false},            // a bind met by a number and a text
       {"DECODE(SUBSTR(T, 2), '1', 1, 2, 2, 0)", false},    // a number searched converts the text
       {"DECODE(SUBSTR(T, 2), '', 1, 'x', 2, 0)", false},   // '' is NULL, never equal in a CASE
       {"DECODE(SUBSTR(T, 2), 'x', 1 / N, 0)", false},      // a result that may fail
@@ -251,6 +264,21 @@ TEST(DecodeAsCase, OnlyWhereTheResultIsTheSame) {
   EXPECT_EQ(One(*s, "SELECT LISTAGG(DECODE(SUBSTR(T, 2, 2), '00', 1, '10', 1, 0) || DECODE(T, NULL, 'n', T) || "
                     "DECODE(N, NULL, NULL, '9'), ';') WITHIN GROUP (ORDER BY ID) FROM NORVA.T_FUNC_D"),
             "1A009;0n");
+  // a number stored into the text column is its text; a text bind meets a number as a number
+  s->Execute("INSERT INTO NORVA.T_FUNC_D VALUES (3, 7, 2)");
+  EXPECT_EQ(One(*s, "SELECT LISTAGG(DECODE(T, '7', 'sete', 'A00', 'a', '?') || DECODE(N, 0, 'zero', 2, 'dois', '-'), ';') "
+                    "WITHIN GROUP (ORDER BY ID) FROM NORVA.T_FUNC_D"),
+            "azero;?-;setedois");
+  struct BindCase {
+    Value p;
+    const char* shown;
+  } binds[] = {{Value::FromInteger(0), "3"}, {Value::FromText("0"), "3"}, {Value::FromText("2"), "1"},
+               {Value::FromNumber(0.0), "3"}, {Value::Null(), "0"}};
+  for (const auto& b : binds)
+    EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_FUNC_D WHERE ID = DECODE(:P, 0, ID, :P)", {{"P", b.p}}), b.shown)
+        << Render(b.p);
+  EXPECT_EQ(One(*s, "SELECT DECODE(:P, 'A', 1, 'B', 2, 0) FROM DUAL", {{"P", Value::FromText("B")}}), "2");
+  EXPECT_EQ(ErrorCode(*s, "SELECT DECODE(:P, 1, 1, 0) FROM DUAL", {{"P", Value::FromText("x")}}), 1722);
   // the function evaluates every argument, as before: a division by zero it does not choose still fails
   EXPECT_EQ(ErrorCode(*s, "SELECT DECODE(SUBSTR(T, 2), 'x', 1 / N, 0) FROM NORVA.T_FUNC_D WHERE ID = 1"), 1476);
 }

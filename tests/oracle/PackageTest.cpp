@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 #include "oracle/Routines.h"
 #include "oracle/SqliteSession.h"
+#include "oracle/Tokenizer.h"
+#include "oracle/Translator.h"
 
 namespace oracle::test {
 namespace {
@@ -401,6 +403,44 @@ TEST(DescricaoEquipamentoTest, EachRowReadsTheVehicleAsItIsAtTheCall) {
   s->Execute("UPDATE NORVA_FRO.EQUIPAMENTO SET DESCRICAO = NORVA_FRO.DESCRICAO_EQUIPAMENTO(1) || '+'");
   EXPECT_EQ(One(*s, "SELECT DESCRICAO FROM NORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 2"),
             "CAVALO - JKL2M34+ - JKL2M34+");
+}
+
+// A list that outer-joins the vehicle by its code reads the description off the joined row: the
+// same texts as the call, also for a vehicle the join leaves out by a condition of its own.
+TEST(DescricaoEquipamentoTest, AListJoiningTheVehicleGivesWhatTheCallGives) {
+  auto s = NewSession();
+  auto* sqlite = dynamic_cast<SqliteSession*>(s.get());
+  if (!sqlite) GTEST_SKIP() << "the embedded file's own translation";
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES (1, 'CAVALO VOLVO', 'ABC1D23')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, ATIVO_INATIVO) VALUES (2, 'CARRETA', 'I')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA) VALUES (4, 'XYZ9K87')");
+  s->Execute("CREATE TABLE NORVA.T_LISTA_VEICULO (ID NUMBER(10), V NUMBER(10))");
+  for (const char* row : {"1, 1", "2, 2", "3, 3", "4, NULL", "5, 4", "6, 1"})
+    s->Execute(std::string("INSERT INTO NORVA.T_LISTA_VEICULO VALUES (") + row + ")");
+  const std::string list = "SELECT LISTAGG(NVL(SUBSTR(NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V), 1, 30), '-'), '|') "
+                           "WITHIN GROUP (ORDER BY L.ID) D FROM NORVA.T_LISTA_VEICULO L";
+  const std::string shown = "CAVALO VOLVO - ABC1D23|CARRETA|-|-| - XYZ9K87|CAVALO VOLVO - ABC1D23";
+  const std::string joined = list + ", NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V";
+  const std::string active = joined + " AND E.ATIVO_INATIVO(+) = 'A'";
+  EXPECT_EQ(One(*s, list), shown);
+  EXPECT_EQ(One(*s, joined), shown);
+  EXPECT_EQ(One(*s, active), shown);
+  auto sql = [&](const std::string& text) { return Translate(SignificantTokens(text), sqlite->Names()).sql; };
+  EXPECT_EQ(sql(joined).find("ORA_CALL"), std::string::npos) << sql(joined);
+  EXPECT_NE(sql(active).find("ORA_CALL"), std::string::npos) << sql(active);
+  // a statement that writes calls the function
+  EXPECT_NE(sql("INSERT INTO NORVA.T_LISTA_VEICULO (ID) SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V) FROM "
+                "NORVA.T_LISTA_VEICULO L, NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V")
+                .find("ORA_CALL"),
+            std::string::npos);
+  // a change made while the list's cursor is open shows in the rows read after it
+  auto rows = s->Execute("SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V) D FROM NORVA.T_LISTA_VEICULO L, NORVA_FRO.EQUIPAMENTO E "
+                         "WHERE E.CODIGO_EQUIPAMENTO(+) = L.V AND L.V = 1");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Get(0).text, "CAVALO VOLVO - ABC1D23");
+  s->Execute("UPDATE NORVA_FRO.EQUIPAMENTO SET NUMERO_PLACA = NULL WHERE CODIGO_EQUIPAMENTO = 1");
+  ASSERT_TRUE(rows->Next());
+  EXPECT_EQ(rows->Get(0).text, "CAVALO VOLVO");
 }
 
 // Item taxes and invoice totals worked out by hand:

@@ -281,6 +281,27 @@ TEST(SessionTest, AnOpenCursorIsReadToItsEndBeforeTheSessionWrites) {
   EXPECT_EQ(c->Get(1).text, "7.25");
   EXPECT_EQ(c->Get(2).text, "21.75");
   EXPECT_EQ(c->Get(0).text, "7");
+
+  // the row's cells where the cursor holds them, as GetBinary gives them, before and after a Get
+  auto v = a->Execute("SELECT ID, VALOR, 'ação', NULL, TO_DATE('15/03/2024 10:30', 'DD/MM/YYYY HH24:MI'), "
+                      "12345678901234567890.5, ID FROM NORVA.T_ABERTO WHERE ID = 7");
+  ASSERT_TRUE(v->Next());
+  EXPECT_EQ(v->Get(6).text, "7");
+  std::vector<CellView> cells(7);
+  v->ViewRow(cells.data());
+  for (size_t c = 0; c < cells.size(); ++c) {
+    const Value& b = v->GetBinary(c);
+    EXPECT_EQ(cells[c].type, b.type) << c;
+    if (b.type == ValueType::Integer) EXPECT_EQ(cells[c].integer, b.integer) << c;
+    if (b.type == ValueType::Number) EXPECT_DOUBLE_EQ(cells[c].number, b.number) << c;
+    if (b.type == ValueType::Date) EXPECT_DOUBLE_EQ(cells[c].number, b.date) << c;
+    if (b.type != ValueType::Integer && b.type != ValueType::Date) EXPECT_EQ(cells[c].text, b.text) << c;
+  }
+  EXPECT_EQ(cells[0].integer, 7);
+  EXPECT_DOUBLE_EQ(cells[1].number, 7.25);
+  EXPECT_EQ(cells[2].text, "ação");
+  EXPECT_EQ(cells[3].type, ValueType::Null);
+  EXPECT_EQ(v->Get(5).text, "12345678901234567890.5");
 }
 
 // Binds stored into sized columns: values that fit go in as they are, the others as the column

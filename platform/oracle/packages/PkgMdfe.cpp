@@ -234,7 +234,8 @@ void RegisterPkgMdfe() {
            c.args[1] = Value::FromText(s ? s->colour : "clBlack");
            return Value::Null();
          }});
-  // Lists call it once a row: its query is prepared once per session.
+  // Lists call it once a row: its query is prepared once per session; a list that joins the
+  // vehicle by its code reads the description off the joined row.
   r.Add({"NORVA_FRO.DESCRICAO_EQUIPAMENTO", true, 1, 1, {}, [](RoutineCall& c) {
            if (c.Arg(0).IsNull()) return Value::Null();  // no equipment has a null code
            static const std::string sql = "SELECT DESCRICAO, NUMERO_PLACA FROM " + SqliteTableName("NORVA_FRO.EQUIPAMENTO") +
@@ -266,7 +267,10 @@ void RegisterPkgMdfe() {
            if (sqlite3_column_type(st, 1) != SQLITE_NULL) description += " - " + ColumnText(st, 1);
            return Value::FromText(std::move(description));
          },
-         true});
+         true,
+         RowLookup{"NORVA_FRO.EQUIPAMENTO", "CODIGO_EQUIPAMENTO",
+                   "CASE WHEN $.\"NUMERO_PLACA\" IS NULL THEN $.\"DESCRICAO\" "
+                   "ELSE IFNULL($.\"DESCRICAO\", '') || ' - ' || $.\"NUMERO_PLACA\" END"}});
 }
 
 }  // namespace oracle::packages
