@@ -20,6 +20,8 @@ class LinhasTX2 {
   int Count() const;
   const std::string& Strings(int i) const;
   std::string ValueFromIndex(int i) const;  // the text after the line's first '='
+  // The first field line of the name `nome` (upper case), letter case aside; -1 when none.
+  int IndiceDoCampo(std::string_view nome) const;
   void Delete(int i);
 
  private:

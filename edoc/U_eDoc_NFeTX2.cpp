@@ -4,6 +4,7 @@
 // checks before the header.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "db/DBDatabase.h"
 #include "ui/Dialogs.h"
@@ -349,26 +350,13 @@ void TeDoc_NFe::incluirGrupoExportacaoTX2(edoc::LinhasTX2 lista, int IdItemNota)
 
 namespace {
 
-// Whether the field line `linha` ("name=value") names `nome` (upper case), letter case aside.
-bool NomeDaLinha(const std::string& linha, std::string_view nome) {
-  if (linha.size() <= nome.size() || linha[nome.size()] != '=') return false;
-  for (size_t i = 0; i < nome.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(linha[i])) != static_cast<unsigned char>(nome[i])) return false;
-  return true;
-}
-
 bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "17" || tpag == "18" || tpag == "19"; }
 
 }  // namespace
 
 void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   std::string enviou = "0";
-  int indice = -1;
-  for (int i = 0; i < Lista.Count(); ++i)
-    if (NomeDaLinha(Lista.Strings(i), "INDINTERMED_B25C")) {
-      indice = i;
-      break;
-    }
+  const int indice = Lista.IndiceDoCampo("INDINTERMED_B25C");
   if (indice >= 0) {
     const std::string valor = Trim(Lista.ValueFromIndex(indice));
     if (!valor.empty()) enviou = valor == "1" ? "1" : "0";

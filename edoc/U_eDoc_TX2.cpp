@@ -1,6 +1,7 @@
 // TX2 text of the documents sent to the Manager eDoc: the field writer, the access key taken
 // from the header's identification, and the technical responsible's fields.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,29 @@ std::string LinhasTX2::ValueFromIndex(int i) const {
   const std::string& linha = Strings(i);
   const size_t p = linha.find('=');
   return p == std::string::npos ? std::string() : linha.substr(p + 1);
+}
+
+namespace {
+
+// Whether the field line `linha` ("name=value") names `nome` (upper case), letter case aside.
+bool NomeDaLinha(const std::string& linha, std::string_view nome) {
+  if (linha.size() <= nome.size() || linha[nome.size()] != '=') return false;
+  for (size_t i = 0; i < nome.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(linha[i])) != static_cast<unsigned char>(nome[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+int LinhasTX2::IndiceDoCampo(std::string_view nome) const {
+  if (linhas_) {
+    for (size_t i = 0; i < linhas_->size(); ++i)
+      if (NomeDaLinha((*linhas_)[i], nome)) return static_cast<int>(i);
+    return -1;
+  }
+  for (int i = 0; i < lista_->Count(); ++i)
+    if (NomeDaLinha(lista_->Strings(i), nome)) return i;
+  return -1;
 }
 
 void LinhasTX2::Delete(int i) {
