@@ -234,9 +234,14 @@ namespace {
 std::string TextoTX2(const TNFe& NFe) {
   size_t n = 0;
   for (const std::string& l : NFe.NFe) n += l.size() + 2;
-  std::string texto;
-  texto.reserve(n);
-  for (const std::string& l : NFe.NFe) texto.append(l).append("\r\n");
+  std::string texto(n, '\0');
+  char* d = texto.data();
+  for (const std::string& l : NFe.NFe) {
+    std::memcpy(d, l.data(), l.size());
+    d += l.size();
+    *d++ = '\r';
+    *d++ = '\n';
+  }
   return texto;
 }
 
