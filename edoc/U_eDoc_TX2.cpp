@@ -37,11 +37,25 @@ void LinhasTX2::Campo(std::string_view nome, std::string_view valor) {
   if (TemQuebra(valor)) valor = junto = JuntaLinhas(std::string(valor));
   while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
   while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
+  const size_t n = nome.size() + 1 + valor.size();
   std::string local;
-  std::string& linha = linhas_ ? linhas_->emplace_back() : local;
-  linha.reserve(nome.size() + 1 + valor.size());
-  linha.append(nome).append(1, '=').append(valor);
-  if (!linhas_) lista_->Add(std::move(local));
+  if (char junta[256]; n <= sizeof junta) {
+    // put together beside, then made at its size in one go
+    std::memcpy(junta, nome.data(), nome.size());
+    junta[nome.size()] = '=';
+    if (!valor.empty()) std::memcpy(junta + nome.size() + 1, valor.data(), valor.size());
+    if (linhas_) {
+      linhas_->emplace_back(junta, n);
+      return;
+    }
+    local.assign(junta, n);
+  } else {
+    std::string& linha = linhas_ ? linhas_->emplace_back() : local;
+    linha.reserve(n);
+    linha.append(nome).append(1, '=').append(valor);
+    if (linhas_) return;
+  }
+  lista_->Add(std::move(local));
 }
 
 int LinhasTX2::Count() const { return linhas_ ? static_cast<int>(linhas_->size()) : lista_->Count(); }
