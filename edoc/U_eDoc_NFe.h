@@ -113,12 +113,12 @@ class TeDoc_NFe : public TComponent {
   bool romaneioTemItemComLote(double sequencial_romaneio);
   void validarCategoriaNotaEntrada(double id_nota_fiscal);
   void validarSeriePessoaFisica(int Serie, bool EmitentePessoaFisica);
-  void incluirAutorizadosXML(TStringList* lista, int id_nota);
+  void incluirAutorizadosXML(edoc::LinhasTX2 lista, int id_nota);
   // The item's import declaration with its additions ("INCLUIRPARTE=DI" … "SALVARPARTE=DI").
-  void incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_nota);
-  void incluirTagsExportacaoItem(TStringList* lista, int id_item_nota);
-  void incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota);
-  void incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal);
+  void incluirDeclaracaoImportacaoTX2(edoc::LinhasTX2 lista, int id_item_nota);
+  void incluirTagsExportacaoItem(edoc::LinhasTX2 lista, int id_item_nota);
+  void incluirGrupoExportacaoTX2(edoc::LinhasTX2 lista, int IdItemNota);
+  void incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal);
   std::string retornaCNPJIntermediadorNFe(double idNotaFiscal);
   std::string retornaPerfilNFe(double idNotaFiscal);
   void buscarEmailsNota(int IdNota, std::string& Destinatarios, std::string& Numero, std::string& Transportadoras);

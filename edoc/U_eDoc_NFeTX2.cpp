@@ -4,6 +4,7 @@
 // checks before the header.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "db/DBDatabase.h"
 #include "ui/Dialogs.h"
@@ -128,8 +129,10 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
     }
   const std::string modelo = modeloDocumentoNota(id);
 
-  TStringList lista;
-  lista.SetCapacity(std::max(linhasUltimoTexto_, 256));
+  // the lines go straight into the text kept, which is the invoice's once it is whole
+  std::vector<std::string> texto;
+  texto.reserve(static_cast<size_t>(std::max(linhasUltimoTexto_, 256)) + 8);  // with the e-mail lines and the end
+  edoc::LinhasTX2 lista(texto);
   TQuery* cab = SecaoNFe("Q_TagsNFe");
   auto abreCabecalho = [&](const std::string& hash) {
     cab->Close();
@@ -153,7 +156,7 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   validarSeriePessoaFisica(cab->FieldByName("serie_B07")->AsInteger(),
                            temVendas && Q_ParametrosVendas->FieldByName("TIPO_PESSOA")->AsString() == "F");
   lista.Add("INCLUIR");
-  Nucleo->incluirCamposTX2(&lista, cab, Linhas(cab));
+  Nucleo->incluirCamposTX2(lista, cab, Linhas(cab));
 
   auto secao = [&](const std::string& nome, std::initializer_list<std::pair<const char*, Variant>> p) {
     TQuery* q = SecaoNFe(nome);
@@ -170,7 +173,7 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
     Fecha f{q};
     for (; !q->Eof(); q->Next()) {
       lista.Add("INCLUIRPARTE=Nref");
-      Nucleo->incluirCamposTX2(&lista, q, Linhas(q));
+      Nucleo->incluirCamposTX2(lista, q, Linhas(q));
       lista.Add("SALVARPARTE=Nref");
     }
   }
@@ -180,13 +183,13 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
     Fecha f{fatura};
     if (!fatura->IsEmpty()) {
       lista.Add("INCLUIRCOBRANCA");
-      Nucleo->incluirCamposTX2(&lista, fatura, Linhas(fatura));
+      Nucleo->incluirCamposTX2(lista, fatura, Linhas(fatura));
       lista.Add("SALVARCOBRANCA");
       TQuery* dup = secao("Q_TagsNFeDuplicatas", {{"id_nota", Variant(id)}});
       Fecha fd{dup};
       for (; !dup->Eof(); dup->Next()) {
         lista.Add("INCLUIRCOBRANCA");
-        Nucleo->incluirCamposTX2(&lista, dup, Linhas(dup));
+        Nucleo->incluirCamposTX2(lista, dup, Linhas(dup));
         lista.Add("SALVARCOBRANCA");
       }
     }
@@ -196,9 +199,9 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
     if (!tem) continue;
     TQuery* q = secao(nome, {{"id_nota", Variant(id)}});
     Fecha f{q};
-    if (!q->IsEmpty()) Nucleo->incluirCamposTX2(&lista, q, Linhas(q));
+    if (!q->IsEmpty()) Nucleo->incluirCamposTX2(lista, q, Linhas(q));
   }
-  if (nota.autorizados) incluirAutorizadosXML(&lista, id);
+  if (nota.autorizados) incluirAutorizadosXML(lista, id);
 
   TQuery* itens = secao("Q_TagsNFeItem", {{"id_nota_fiscal", Variant(id)},
                                           {"MODELO_DOC", Variant(modelo)},
@@ -208,20 +211,19 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
     const auto& linhas = Linhas(itens);
     for (; !itens->Eof(); itens->Next()) {
       lista.Add("INCLUIRITEM");
-      Nucleo->incluirCamposTX2(&lista, itens, linhas);
+      Nucleo->incluirCamposTX2(lista, itens, linhas);
       const int item = itens->Fields(itens->FieldCount() - 1)->AsInteger();
-      if (nota.importacaoItens) incluirDeclaracaoImportacaoTX2(&lista, item);
+      if (nota.importacaoItens) incluirDeclaracaoImportacaoTX2(lista, item);
       if (exportacao) {
-        incluirTagsExportacaoItem(&lista, item);
-        incluirGrupoExportacaoTX2(&lista, item);
+        incluirTagsExportacaoItem(lista, item);
+        incluirGrupoExportacaoTX2(lista, item);
       }
       lista.Add("SALVARITEM");
     }
   }
-  incluirPagamentoTX2(&lista, id);
+  incluirPagamentoTX2(lista, id);
   linhasUltimoTexto_ = lista.Count();
-  NFe.NFe = lista.TakeStrings();
-  NFe.NFe.reserve(NFe.NFe.size() + 8);  // with the e-mail lines and the end
+  NFe.NFe = std::move(texto);
   incluirEmailNFe(NFe);
   NFe.NFe.push_back("SALVAR");
   if (gravar) gravarTX2NFe(NFe);
@@ -232,9 +234,14 @@ namespace {
 std::string TextoTX2(const TNFe& NFe) {
   size_t n = 0;
   for (const std::string& l : NFe.NFe) n += l.size() + 2;
-  std::string texto;
-  texto.reserve(n);
-  for (const std::string& l : NFe.NFe) texto.append(l).append("\r\n");
+  std::string texto(n, '\0');
+  char* d = texto.data();
+  for (const std::string& l : NFe.NFe) {
+    std::memcpy(d, l.data(), l.size());
+    d += l.size();
+    *d++ = '\r';
+    *d++ = '\n';
+  }
   return texto;
 }
 
@@ -267,27 +274,27 @@ void TeDoc_NFe::gravarTX2NFe(const std::vector<TNFe>& notas) {
   }
 }
 
-void TeDoc_NFe::incluirAutorizadosXML(TStringList* lista, int id_nota) {
+void TeDoc_NFe::incluirAutorizadosXML(edoc::LinhasTX2 lista, int id_nota) {
   TQuery* q = SecaoNFe("Q_TagsNFeAutorizaXML");
   q->Close();
   q->ParamByName("id_nota")->SetAsInteger(id_nota);
   q->Open();
   Fecha f{q};
   for (; !q->Eof(); q->Next()) {
-    lista->Add("INCLUIRPARTE=AUTXML");
+    lista.Add("INCLUIRPARTE=AUTXML");
     Nucleo->incluirCamposTX2(lista, q, Linhas(q));
-    lista->Add("SALVARPARTE=AUTXML");
+    lista.Add("SALVARPARTE=AUTXML");
   }
 }
 
-void TeDoc_NFe::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_nota) {
+void TeDoc_NFe::incluirDeclaracaoImportacaoTX2(edoc::LinhasTX2 lista, int id_item_nota) {
   TQuery* di = SecaoNFe("Q_TagsNFeItemDI");
   di->Close();
   di->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
   di->Open();
   Fecha f{di};
   if (di->IsEmpty()) return;
-  lista->Add("INCLUIRPARTE=DI");
+  lista.Add("INCLUIRPARTE=DI");
   Nucleo->incluirCamposTX2(lista, di, Linhas(di));
   TQuery* adicoes = SecaoNFe("Q_TagsNFeItemDIAdicoes");
   adicoes->Close();
@@ -295,14 +302,14 @@ void TeDoc_NFe::incluirDeclaracaoImportacaoTX2(TStringList* lista, int id_item_n
   adicoes->Open();
   Fecha fa{adicoes};
   for (; !adicoes->Eof(); adicoes->Next()) {
-    lista->Add("INCLUIRPARTE=ADI");
+    lista.Add("INCLUIRPARTE=ADI");
     Nucleo->incluirCamposTX2(lista, adicoes, Linhas(adicoes));
-    lista->Add("SALVARPARTE=ADI");
+    lista.Add("SALVARPARTE=ADI");
   }
-  lista->Add("SALVARPARTE=DI");
+  lista.Add("SALVARPARTE=DI");
 }
 
-void TeDoc_NFe::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) {
+void TeDoc_NFe::incluirTagsExportacaoItem(edoc::LinhasTX2 lista, int id_item_nota) {
   TQuery* q = SecaoNFe("Q_TagsNFeItemExportacao");
   q->Close();
   q->ParamByName("id_item_nota")->SetAsInteger(id_item_nota);
@@ -311,7 +318,7 @@ void TeDoc_NFe::incluirTagsExportacaoItem(TStringList* lista, int id_item_nota) 
   if (!q->IsEmpty()) Nucleo->incluirCamposTX2(lista, q, Linhas(q));
 }
 
-void TeDoc_NFe::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
+void TeDoc_NFe::incluirGrupoExportacaoTX2(edoc::LinhasTX2 lista, int IdItemNota) {
   TQuery* Q_buscaDrawBack = ConsultaNFe(
       *this, "Q_buscaDrawBack", "SELECT NUMERO_DRAWBACK FROM NORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = :id_item_nota");
   auto drawback = [Q_buscaDrawBack, IdItemNota]() {
@@ -330,46 +337,33 @@ void TeDoc_NFe::incluirGrupoExportacaoTX2(TStringList* lista, int IdItemNota) {
   if (q->IsEmpty()) {
     const std::string numero = drawback();
     if (numero.empty()) return;
-    lista->Add("INCLUIRPARTE=detExport");
-    lista->Add("nDraw_I51=" + numero);
-    lista->Add("SALVARPARTE=detExport");
+    lista.Add("INCLUIRPARTE=detExport");
+    lista.Add("nDraw_I51=" + numero);
+    lista.Add("SALVARPARTE=detExport");
     return;
   }
   for (; !q->Eof(); q->Next()) {
-    lista->Add("INCLUIRPARTE=detExport");
+    lista.Add("INCLUIRPARTE=detExport");
     const std::string numero = drawback();
-    if (!numero.empty()) lista->Add("nDraw_I51=" + numero);
-    lista->Add("INCLUIRPARTE=ExportInd");
+    if (!numero.empty()) lista.Add("nDraw_I51=" + numero);
+    lista.Add("INCLUIRPARTE=ExportInd");
     Nucleo->incluirCamposTX2(lista, q, Linhas(q));
-    lista->Add("SALVARPARTE=ExportInd");
-    lista->Add("SALVARPARTE=detExport");
+    lista.Add("SALVARPARTE=ExportInd");
+    lista.Add("SALVARPARTE=detExport");
   }
 }
 
 namespace {
 
-// Whether the field line `linha` ("name=value") names `nome` (upper case), letter case aside.
-bool NomeDaLinha(const std::string& linha, std::string_view nome) {
-  if (linha.size() <= nome.size() || linha[nome.size()] != '=') return false;
-  for (size_t i = 0; i < nome.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(linha[i])) != static_cast<unsigned char>(nome[i])) return false;
-  return true;
-}
-
 bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "17" || tpag == "18" || tpag == "19"; }
 
 }  // namespace
 
-void TeDoc_NFe::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
+void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   std::string enviou = "0";
-  int indice = -1;
-  for (int i = 0; i < Lista->Count(); ++i)
-    if (NomeDaLinha(Lista->Strings(i), "INDINTERMED_B25C")) {
-      indice = i;
-      break;
-    }
+  const int indice = Lista.IndiceDoCampo("INDINTERMED_B25C");
   if (indice >= 0) {
-    const std::string valor = Trim(Lista->ValueFromIndex(indice));
+    const std::string valor = Trim(Lista.ValueFromIndex(indice));
     if (!valor.empty()) enviou = valor == "1" ? "1" : "0";
   }
   std::string ambiente = Trim(Vista->ambiente());
@@ -422,17 +416,17 @@ void TeDoc_NFe::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   };
   auto grupos = [&](TQuery* pagamentos) {
     for (pagamentos->First(); !pagamentos->Eof(); pagamentos->Next()) {
-      Lista->Add("INCLUIRPARTE=YA");
+      Lista.Add("INCLUIRPARTE=YA");
       Nucleo->incluirCamposTX2(Lista, pagamentos, Linhas(pagamentos));
-      Lista->Add("SALVARPARTE=YA");
+      Lista.Add("SALVARPARTE=YA");
     }
     if (enviou != "1" || !saida || !vigente) return;  // only then the YB group is written
     TQuery* yb = abre("Q_Parte_YB", nullptr);
     Fecha f{yb};
     if (!yb->IsEmpty()) {
-      Lista->Add("INCLUIRPARTE=YB");
+      Lista.Add("INCLUIRPARTE=YB");
       Nucleo->incluirCamposTX2(Lista, yb, Linhas(yb));
-      Lista->Add("SALVARPARTE=YB");
+      Lista.Add("SALVARPARTE=YB");
     }
   };
 
@@ -450,7 +444,7 @@ void TeDoc_NFe::incluirPagamentoTX2(TStringList* Lista, int IdNotaFiscal) {
   const bool depoisDe2021 = !VarIsNull(vigencia) && vigencia.AsDouble() > static_cast<double>(EncodeDate(2021, 1, 1));
   const bool servidorAntes = VarIsNull(vigencia) || dataServidorLoteNFe() < vigencia.AsDouble();
   if ((!depoisDe2021 || servidorAntes) && indice >= 0) {
-    Lista->Delete(indice);
+    Lista.Delete(indice);
     enviou = "0";
   }
   TQuery* parte = abre("Q_ParteNFe", "ID_NOTA_FISCAL");

@@ -14,6 +14,7 @@
 #include "db/DBTables.h"
 #include "ui/Graphics.h"
 #include "net/HttpClient.h"
+#include "U_eDocLinhasTX2.h"
 #include "U_eDocTipos.h"
 #include "U_eDoc_Vista.h"
 #include "rtl/Variants.h"
@@ -67,9 +68,9 @@ class TNucleoEDoc : public TComponent {
   std::vector<std::string> chavesRetornoEnvio(const std::string& retorno);
 
   // ---- TX2 text -----------------------------------------------------------------------------
-  void incluirCamposTX2(TStringList* lista, TDataSet* query);
+  void incluirCamposTX2(edoc::LinhasTX2 lista, TDataSet* query);
   // The lines `linhas` (a name and the column of its value) of the record of `query`.
-  void incluirCamposTX2(TStringList* lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas);
+  void incluirCamposTX2(edoc::LinhasTX2 lista, TDataSet* query, const std::vector<edoc::tx2nfe::Linha>& linhas);
   // The access key after the prefix of an identification value ("NFe", "CTe", "MDFe"); raises
   // "Atenção! A Chave de acesso não foi gerada corretamente!" when it is empty.
   std::string extrairChaveAcesso(const std::string& identificacao, const std::string& prefixo);

@@ -1,6 +1,7 @@
 // TX2 text of the documents sent to the Manager eDoc: the field writer, the access key taken
 // from the header's identification, and the technical responsible's fields.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -9,37 +10,117 @@
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDoc_NFeTX2Campos.h"
+#include "U_eDocLinhasTX2.h"
+
+namespace edoc {
+
+void LinhasTX2::Add(std::string linha) {
+  if (linhas_)
+    linhas_->push_back(std::move(linha));
+  else
+    lista_->Add(std::move(linha));
+}
 
 namespace {
 
-// "name=value", one line per value: a value's own line breaks become blanks, blanks around it go.
-void IncluiLinha(TStringList* lista, const std::string& nome, std::string_view valor) {
-  std::string junto;
-  if (!valor.empty() && (std::memchr(valor.data(), '\n', valor.size()) || std::memchr(valor.data(), '\r', valor.size())))
-    valor = junto = JuntaLinhas(std::string(valor));
-  while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
-  while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
-  std::string linha;
-  linha.reserve(nome.size() + 1 + valor.size());
-  linha.append(nome).append(1, '=').append(valor);
-  lista->Add(std::move(linha));
-}
-
-// The line of field `i` of the record read into `celulas`, unless it is null: a text as the
-// record holds it, another value as the field writes it.
-void IncluiCampo(TStringList* lista, const std::string& nome, TDataSet* query,
-                 const std::vector<db::detail::ValueView>& celulas, int i) {
-  const db::detail::ValueView& v = celulas[static_cast<size_t>(i)];
-  if (v.IsNull()) return;
-  if (v.type == oracle::ValueType::Text || v.type == oracle::ValueType::Blob)
-    IncluiLinha(lista, nome, v.text);
-  else
-    IncluiLinha(lista, nome, query->Fields(i)->AsString());
+bool TemQuebra(std::string_view v) {
+  if (v.size() >= 32) return std::memchr(v.data(), '\n', v.size()) || std::memchr(v.data(), '\r', v.size());
+  for (char c : v)
+    if (c == '\n' || c == '\r') return true;
+  return false;
 }
 
 }  // namespace
 
-void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
+void LinhasTX2::Campo(std::string_view nome, std::string_view valor) {
+  std::string junto;
+  if (TemQuebra(valor)) valor = junto = JuntaLinhas(std::string(valor));
+  while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
+  while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
+  const size_t n = nome.size() + 1 + valor.size();
+  std::string local;
+  if (char junta[256]; n <= sizeof junta) {
+    // put together beside, then made at its size in one go
+    std::memcpy(junta, nome.data(), nome.size());
+    junta[nome.size()] = '=';
+    if (!valor.empty()) std::memcpy(junta + nome.size() + 1, valor.data(), valor.size());
+    if (linhas_) {
+      linhas_->emplace_back(junta, n);
+      return;
+    }
+    local.assign(junta, n);
+  } else {
+    std::string& linha = linhas_ ? linhas_->emplace_back() : local;
+    linha.reserve(n);
+    linha.append(nome).append(1, '=').append(valor);
+    if (linhas_) return;
+  }
+  lista_->Add(std::move(local));
+}
+
+int LinhasTX2::Count() const { return linhas_ ? static_cast<int>(linhas_->size()) : lista_->Count(); }
+
+const std::string& LinhasTX2::Strings(int i) const {
+  if (!linhas_) return lista_->Strings(i);
+  if (i < 0 || i >= Count()) throw EStringListError("List index out of bounds (%d)", {i});
+  return (*linhas_)[static_cast<size_t>(i)];
+}
+
+std::string LinhasTX2::ValueFromIndex(int i) const {
+  if (!linhas_) return lista_->ValueFromIndex(i);
+  const std::string& linha = Strings(i);
+  const size_t p = linha.find('=');
+  return p == std::string::npos ? std::string() : linha.substr(p + 1);
+}
+
+namespace {
+
+// Whether the field line `linha` ("name=value") names `nome` (upper case), letter case aside.
+bool NomeDaLinha(const std::string& linha, std::string_view nome) {
+  if (linha.size() <= nome.size() || linha[nome.size()] != '=') return false;
+  for (size_t i = 0; i < nome.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(linha[i])) != static_cast<unsigned char>(nome[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+int LinhasTX2::IndiceDoCampo(std::string_view nome) const {
+  if (linhas_) {
+    for (size_t i = 0; i < linhas_->size(); ++i)
+      if (NomeDaLinha((*linhas_)[i], nome)) return static_cast<int>(i);
+    return -1;
+  }
+  for (int i = 0; i < lista_->Count(); ++i)
+    if (NomeDaLinha(lista_->Strings(i), nome)) return i;
+  return -1;
+}
+
+void LinhasTX2::Delete(int i) {
+  if (!linhas_) return lista_->Delete(i);
+  Strings(i);  // in range
+  linhas_->erase(linhas_->begin() + i);
+}
+
+}  // namespace edoc
+
+namespace {
+
+// The line of field `i` of the record read into `celulas`, unless it is null: a text as the
+// record holds it, another value as the field writes it.
+void IncluiCampo(edoc::LinhasTX2& lista, const std::string& nome, TDataSet* query,
+                 const std::vector<db::detail::ValueView>& celulas, int i) {
+  const db::detail::ValueView& v = celulas[static_cast<size_t>(i)];
+  if (v.IsNull()) return;
+  if (v.type == oracle::ValueType::Text || v.type == oracle::ValueType::Blob)
+    lista.Campo(nome, v.text);
+  else
+    lista.Campo(nome, query->Fields(i)->AsString());
+}
+
+}  // namespace
+
+void TNucleoEDoc::incluirCamposTX2(edoc::LinhasTX2 lista, TDataSet* query) {
   const int n = query->FieldCount();
   if (n < 2) return;
   // the core's own buffer: a thread_local would keep the library mapped after dlclose
@@ -49,7 +130,7 @@ void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query) {
     IncluiCampo(lista, query->Fields(i)->FieldName(), query, celulas, i);
 }
 
-void TNucleoEDoc::incluirCamposTX2(TStringList* lista, TDataSet* query,
+void TNucleoEDoc::incluirCamposTX2(edoc::LinhasTX2 lista, TDataSet* query,
                                    const std::vector<edoc::tx2nfe::Linha>& linhas) {
   const int n = query->FieldCount();
   std::vector<db::detail::ValueView>& celulas = celulasTX2_;

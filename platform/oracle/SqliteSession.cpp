@@ -398,7 +398,7 @@ void SqliteSession::Close() {
   snapshotOpen_ = false;
   snapshotDepth_ = 0;
   last_.reset();
-  cache_.clear();
+  ForgetCache();
   if (db_) {
     // what is open is undone, as the close would; the numbers drawn and not handed out go back
     try {
@@ -709,7 +709,7 @@ void SqliteSession::GiveBackSequenceNumbers() {
 
 void SqliteSession::AfterDdl() {
   catalog_.Invalidate();
-  cache_.clear();
+  ForgetCache();
   last_.reset();
   // a sequence dropped or made again starts from its row
   GiveBackSequenceNumbers();
@@ -780,7 +780,7 @@ std::shared_ptr<Prepared> SqliteSession::Prepare(std::string_view key, const std
     p->untyped = p->untyped || p->columns.back().kind == ColumnKind::Unknown;
   }
   if (!keep) return p;
-  if (cache_.size() > 500) cache_.clear();
+  if (cache_.size() > 500) ForgetCache();
   cache_[std::string(key)] = p;
   return p;
 }
@@ -1061,21 +1061,39 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
   return Run(it->second->busy ? Idle(it->second) : it->second, binds);
 }
 
+const SqliteSession::CacheEntry* SqliteSession::Cached(std::string_view sql) {
+  KeptText& k = kept_[(reinterpret_cast<uintptr_t>(sql.data()) >> 4) % kept_.size()];
+  if (k.entry && k.data == sql.data() && k.size == sql.size() && k.entry->first == sql) return k.entry;
+  auto it = cache_.find(sql);
+  if (it == cache_.end()) return nullptr;
+  k = {sql.data(), sql.size(), &*it};
+  return k.entry;
+}
+
+void SqliteSession::ForgetCache() {
+  cache_.clear();
+  kept_.fill({});
+  lastEntry_ = nullptr;
+}
+
 std::unique_ptr<Cursor> SqliteSession::Execute(std::string_view sql, std::vector<Bind>& binds) {
   if (!db_) throw Error(3114, "ORA-03114: not connected to ORACLE");
   if (trace_) Trace(sql);
   const bool snapshot = snapshotDepth_ > 0;
-  if (last_ && sql == lastSql_ && Fits(*last_, binds)) {
+  if (last_ && lastEntry_ && sql == lastEntry_->first && Fits(*last_, binds)) {
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
     if (!last_->busy) return RunHere(last_, binds);
     return Run(Idle(last_), binds);
   }
-  auto it = cache_.find(sql);
-  if (it != cache_.end() && !Fits(*it->second, binds))
-    it = cache_.find(VariantKey(sql, NumberBinds(it->second->translation, binds)));
-  if (it != cache_.end()) {
-    last_ = it->second;
-    lastSql_.assign(sql);
+  const CacheEntry* entry = Cached(sql);
+  const CacheEntry* found = entry;
+  if (entry && !Fits(*entry->second, binds)) {
+    auto it = cache_.find(VariantKey(sql, NumberBinds(entry->second->translation, binds)));
+    found = it == cache_.end() ? nullptr : &*it;
+  }
+  if (found) {
+    last_ = found->second;
+    lastEntry_ = entry;
     if (snapshot) BeforeStatement(!sqlite3_stmt_readonly(last_->stmt));
     if (!last_->busy) return Run(last_, binds);
     return Run(Idle(last_), binds);

@@ -221,8 +221,19 @@ class SqliteSession final : public Session, public BlockHost {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
   std::unordered_map<std::string, std::shared_ptr<Prepared>, TextHash, std::equal_to<>> cache_;
+  using CacheEntry = std::pair<const std::string, std::shared_ptr<Prepared>>;
+  // The cache's entries by the address and length of the text they were last found for: a text
+  // its query keeps is found again without hashing it (its bytes are still compared).
+  struct KeptText {
+    const char* data = nullptr;
+    size_t size = 0;
+    const CacheEntry* entry = nullptr;
+  };
+  std::array<KeptText, 64> kept_{};
+  const CacheEntry* Cached(std::string_view sql);
+  void ForgetCache();  // the cache emptied, and what points into it
   std::unordered_map<std::string, sqlite3_stmt*> routineStatements_;
-  std::string lastSql_;                // the statement run last, looked up without hashing
+  const CacheEntry* lastEntry_ = nullptr;  // the entry of the statement run last, by its text
   std::shared_ptr<Prepared> last_;
   std::map<std::string, int64_t> currval_;
   // Numbers of a sequence drawn at once and handed out one by one (see NextVal), by link|sequence.

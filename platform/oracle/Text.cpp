@@ -116,7 +116,11 @@ size_t Length(std::string_view s) {
 bool ValidUtf8(std::string_view s) {
   const size_t n = s.size();
   for (size_t i = 0; i < n;) {
-    // runs of ASCII eight bytes at a time
+    // runs of ASCII thirty-two bytes, then eight bytes at a time
+    for (uint64_t w[4]; i + 32 <= n; i += 32) {
+      std::memcpy(w, s.data() + i, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
+    }
     for (uint64_t w; i + 8 <= n; i += 8) {
       std::memcpy(&w, s.data() + i, 8);
       if (w & 0x8080808080808080ull) break;

@@ -1,0 +1,32 @@
+#pragma once
+// The lines of a TX2 text while it is written: into a string list, or straight into the lines a
+// document keeps (no list item, no move out of the list at the end).
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TStringList;
+
+namespace edoc {
+
+class LinhasTX2 {
+ public:
+  LinhasTX2(TStringList* lista) : lista_(lista) {}  // NOLINT: a list stands for its lines
+  explicit LinhasTX2(std::vector<std::string>& linhas) : linhas_(&linhas) {}
+
+  void Add(std::string linha);
+  // "name=value": a value's own line breaks become blanks, blanks around it go.
+  void Campo(std::string_view nome, std::string_view valor);
+  int Count() const;
+  const std::string& Strings(int i) const;
+  std::string ValueFromIndex(int i) const;  // the text after the line's first '='
+  // The first field line of the name `nome` (upper case), letter case aside; -1 when none.
+  int IndiceDoCampo(std::string_view nome) const;
+  void Delete(int i);
+
+ private:
+  TStringList* lista_ = nullptr;
+  std::vector<std::string>* linhas_ = nullptr;
+};
+
+}  // namespace edoc
