@@ -291,8 +291,10 @@ Secao MontaItem() {
        {"cProd_I02", "I.CODIGO_MATERIAL"},
        {"cEAN_I03", gtin},
        {"cBarra_I03a", kNulo},
-       {"xProd_I04", "DECODE(:MODELO_DOC || :AMBIENTE || I.NUMERO_ITEM, '65H1', "
-                     "'NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL', I.DESCRICAO)"},
+       // the text compared ends in the item's number: only item 1 (or one without a number) can
+       // match, and only its text is made
+       {"xProd_I04", "DECODE(CASE WHEN NVL(I.NUMERO_ITEM, 1) = 1 THEN :MODELO_DOC || :AMBIENTE || I.NUMERO_ITEM END, "
+                     "'65H1', 'NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL', I.DESCRICAO)"},
        {"NCM_I05", "I.CODIGO_NCM"}};
   Nulos(c, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f", "EXTIPI_I06"});
   c.push_back({"CFOP_I08", "I.CFOP"});
