@@ -47,8 +47,8 @@ std::string Transportadora(const std::string& e) {
 
 Secao MontaCabecalho() {
   Secao s{"Q_TagsNFe", {}, "V.ID_NOTA_FISCAL", ""};
-  // fields of the 3.10 layout only, and fields it does not have
-  const std::string v3 = "SUBSTR(V.VERSAO_XML, 1, 1) = '3'";
+  // fields of the 3.10 layout only, and fields it does not have (its version starts with 3)
+  const std::string v3 = "V.VERSAO_XML LIKE '3%'";
   auto so3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN " + e + " END"; };
   auto sem3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN NULL ELSE " + e + " END"; };
   auto& c = s.campos;
@@ -426,7 +426,7 @@ Secao MontaParteNFe() {
       {"CNPJ_YA05", "CASE WHEN V.TIPO_DOCUMENTO = 1 AND :ENVIOU_B25C = '1' AND " + Vigente("1.10") +
                         " THEN :CNPJ_INTERMED END"}};
   s.origem = "  FROM NORVA_NFE.V_NOTA_FISCAL_TX2 V\n WHERE V.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
-             "   AND SUBSTR(V.VERSAO_XML, 1, 1) <> '3'";
+             "   AND V.VERSAO_XML NOT LIKE '3%'";
   return s;
 }
 
