@@ -148,8 +148,8 @@ Secao MontaCabecalho() {
   c.push_back({"qVol_X27", "V.QUANTIDADE_VOLUMES"});
   c.push_back({"esp_X28", "V.ESPECIE_VOLUMES"});
   c.push_back({"marca_X29", kNulo});
-  c.push_back({"pesoL_X31", "DECODE(V.PESO_LIQUIDO, NULL, NULL, " + Dec("V.PESO_LIQUIDO", 3) + ")"});
-  c.push_back({"pesoB_X32", "DECODE(V.PESO_BRUTO, NULL, NULL, " + Dec("V.PESO_BRUTO", 3) + ")"});
+  c.push_back({"pesoL_X31", "CASE WHEN V.PESO_LIQUIDO IS NOT NULL THEN " + Dec("V.PESO_LIQUIDO", 3) + " END"});
+  c.push_back({"pesoB_X32", "CASE WHEN V.PESO_BRUTO IS NOT NULL THEN " + Dec("V.PESO_BRUTO", 3) + " END"});
   c.push_back({"nLacre_X34", kNulo});
   c.push_back({"infCpl_Z03", "V.INFORMACAO_COMPLEMENTAR"});
   c.push_back({"impressora", ":impressora_edoc"});
@@ -344,7 +344,7 @@ Secao MontaItem() {
   c.push_back({"CSOSN_N12a", "I.CSOSN"});
   c.push_back({"pCredSN_N29", se("TX2_CREDITO", Dec("I.ALIQUOTA_CREDITO_SN", 4))});
   c.push_back({"vCredICMSSN_N30", se("TX2_CREDITO", Dec2("I.VALOR_CREDITO_SN"))});
-  c.push_back({"cEnq_O06", "DECODE(I.CST_IPI, NULL, NULL, NVL(I.ENQUADRAMENTO_IPI, '999'))"});
+  c.push_back({"cEnq_O06", "CASE WHEN I.CST_IPI IS NOT NULL THEN NVL(I.ENQUADRAMENTO_IPI, '999') END"});
   c.push_back({"CST_O09", "I.CST_IPI"});
   c.push_back({"vBC_O10", se("TX2_IPI", Dec2("I.BASE_IPI"))});
   c.push_back({"pIPI_O13", se("TX2_IPI", Dec2("I.ALIQUOTA_IPI"))});
