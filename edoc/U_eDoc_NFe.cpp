@@ -182,19 +182,28 @@ void TeDoc_NFe::CriaConsultasNFe() {
   using namespace edoc::tx2nfe;
   for (const Secao* s : Secoes()) Q_TagsNFeSecoes.push_back(framework::CriaConsulta(this, s->nome, Sql(*s)));
   // What the groups look up about the invoice, and which of its optional groups have rows at all
-  // (most invoices refer to no document, export nothing and authorise nobody).
+  // (most invoices refer to no document, export nothing and authorise nobody). An item's export
+  // and import rows are looked for between the invoice's first and last item, each checked
+  // against the invoice, rather than once per item.
+  auto doItem = [](const std::string& tabela, const std::string& x) {
+    auto limite = [](const char* f) {
+      return std::string("(SELECT ") + f + "(I.ID_ITEM_NOTA) FROM NORVA_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)";
+    };
+    return "(SELECT COUNT(*) FROM " + tabela + " " + x + "\n         WHERE " + x + ".ID_ITEM_NOTA BETWEEN " +
+           limite("MIN") + "\n           AND " + limite("MAX") +
+           "\n           AND EXISTS (SELECT 1 FROM NORVA_NFE.ITEM_NOTA I WHERE I.ID_ITEM_NOTA = " + x +
+           ".ID_ITEM_NOTA AND I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL))";
+  };
   Q_TagsNFeSecoes.push_back(framework::CriaConsulta(
       this, "Q_DadosNotaTX2",
       "SELECT NVL(M.CODIGO, '55') MODELO, N.TIPO_DOCUMENTO, N.CODIGO_EMPRESA, C.CNPJ_INTERMEDIADOR,\n"
       "       C.IDENTIFICACAO_PERFIL, N.NUMERO_DOCUMENTO,\n"
       "       (SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL_REFERENCIADA R\n"
       "         WHERE R.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) REFERENCIAS,\n"
-      "       (SELECT COUNT(*) FROM NORVA_NFE.ITEM_NOTA I\n"
-      "         WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
-      "           AND (I.NUMERO_DRAWBACK IS NOT NULL OR EXISTS (SELECT 1 FROM NORVA_NFE.ITEM_NOTA_EXPORTACAO X\n"
-      "                                                          WHERE X.ID_ITEM_NOTA = I.ID_ITEM_NOTA))) EXPORTACAO_ITENS,\n"
-      "       (SELECT COUNT(*) FROM NORVA_NFE.ITEM_NOTA I, NORVA_NFE.ITEM_NOTA_DI D\n"
-      "         WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND D.ID_ITEM_NOTA = I.ID_ITEM_NOTA) IMPORTACAO_ITENS,\n"
+      "       NVL2((SELECT MAX(I.NUMERO_DRAWBACK) FROM NORVA_NFE.ITEM_NOTA I\n"
+      "              WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL), 1, 0) +\n"
+      "       " + doItem("NORVA_NFE.ITEM_NOTA_EXPORTACAO", "X") + " EXPORTACAO_ITENS,\n"
+      "       " + doItem("NORVA_NFE.ITEM_NOTA_DI", "D") + " IMPORTACAO_ITENS,\n"
       "       (SELECT COUNT(*) FROM NORVA_NFE.DUPLICATA_NOTA D\n"
       "         WHERE D.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND D.VALOR > 0) DUPLICATAS,\n"
       "       (SELECT COUNT(*) FROM NORVA_NFE.NOTA_FISCAL_AUTORIZA_XML A\n"

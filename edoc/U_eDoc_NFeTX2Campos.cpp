@@ -47,8 +47,8 @@ std::string Transportadora(const std::string& e) {
 
 Secao MontaCabecalho() {
   Secao s{"Q_TagsNFe", {}, "V.ID_NOTA_FISCAL", ""};
-  // fields of the 3.10 layout only, and fields it does not have
-  const std::string v3 = "SUBSTR(V.VERSAO_XML, 1, 1) = '3'";
+  // fields of the 3.10 layout only, and fields it does not have (its version starts with 3)
+  const std::string v3 = "V.VERSAO_XML LIKE '3%'";
   auto so3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN " + e + " END"; };
   auto sem3 = [&](const std::string& e) { return "CASE WHEN " + v3 + " THEN NULL ELSE " + e + " END"; };
   auto& c = s.campos;
@@ -148,8 +148,8 @@ Secao MontaCabecalho() {
   c.push_back({"qVol_X27", "V.QUANTIDADE_VOLUMES"});
   c.push_back({"esp_X28", "V.ESPECIE_VOLUMES"});
   c.push_back({"marca_X29", kNulo});
-  c.push_back({"pesoL_X31", "DECODE(V.PESO_LIQUIDO, NULL, NULL, " + Dec("V.PESO_LIQUIDO", 3) + ")"});
-  c.push_back({"pesoB_X32", "DECODE(V.PESO_BRUTO, NULL, NULL, " + Dec("V.PESO_BRUTO", 3) + ")"});
+  c.push_back({"pesoL_X31", "CASE WHEN V.PESO_LIQUIDO IS NOT NULL THEN " + Dec("V.PESO_LIQUIDO", 3) + " END"});
+  c.push_back({"pesoB_X32", "CASE WHEN V.PESO_BRUTO IS NOT NULL THEN " + Dec("V.PESO_BRUTO", 3) + " END"});
   c.push_back({"nLacre_X34", kNulo});
   c.push_back({"infCpl_Z03", "V.INFORMACAO_COMPLEMENTAR"});
   c.push_back({"impressora", ":impressora_edoc"});
@@ -291,8 +291,10 @@ Secao MontaItem() {
        {"cProd_I02", "I.CODIGO_MATERIAL"},
        {"cEAN_I03", gtin},
        {"cBarra_I03a", kNulo},
-       {"xProd_I04", "DECODE(:MODELO_DOC || :AMBIENTE || I.NUMERO_ITEM, '65H1', "
-                     "'NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL', I.DESCRICAO)"},
+       // the text compared ends in the item's number: only item 1 (or one without a number) can
+       // match, and only its text is made
+       {"xProd_I04", "DECODE(CASE WHEN NVL(I.NUMERO_ITEM, 1) = 1 THEN :MODELO_DOC || :AMBIENTE || I.NUMERO_ITEM END, "
+                     "'65H1', 'NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL', I.DESCRICAO)"},
        {"NCM_I05", "I.CODIGO_NCM"}};
   Nulos(c, {"CEST_I05c", "indEscala_I05d", "CNPJFab_I05e", "cBenef_I05f", "EXTIPI_I06"});
   c.push_back({"CFOP_I08", "I.CFOP"});
@@ -342,7 +344,7 @@ Secao MontaItem() {
   c.push_back({"CSOSN_N12a", "I.CSOSN"});
   c.push_back({"pCredSN_N29", se("TX2_CREDITO", Dec("I.ALIQUOTA_CREDITO_SN", 4))});
   c.push_back({"vCredICMSSN_N30", se("TX2_CREDITO", Dec2("I.VALOR_CREDITO_SN"))});
-  c.push_back({"cEnq_O06", "DECODE(I.CST_IPI, NULL, NULL, NVL(I.ENQUADRAMENTO_IPI, '999'))"});
+  c.push_back({"cEnq_O06", "CASE WHEN I.CST_IPI IS NOT NULL THEN NVL(I.ENQUADRAMENTO_IPI, '999') END"});
   c.push_back({"CST_O09", "I.CST_IPI"});
   c.push_back({"vBC_O10", se("TX2_IPI", Dec2("I.BASE_IPI"))});
   c.push_back({"pIPI_O13", se("TX2_IPI", Dec2("I.ALIQUOTA_IPI"))});
@@ -424,7 +426,7 @@ Secao MontaParteNFe() {
       {"CNPJ_YA05", "CASE WHEN V.TIPO_DOCUMENTO = 1 AND :ENVIOU_B25C = '1' AND " + Vigente("1.10") +
                         " THEN :CNPJ_INTERMED END"}};
   s.origem = "  FROM NORVA_NFE.V_NOTA_FISCAL_TX2 V\n WHERE V.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
-             "   AND SUBSTR(V.VERSAO_XML, 1, 1) <> '3'";
+             "   AND V.VERSAO_XML NOT LIKE '3%'";
   return s;
 }
 

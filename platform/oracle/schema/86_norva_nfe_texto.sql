@@ -13,3 +13,12 @@ CREATE INDEX NORVA_NFE.IX_NOTA_FISCAL_AUT_XML_ORDEM ON NORVA_NFE.NOTA_FISCAL_AUT
 -- version 2
 -- The items' export and import counts read from the index alone.
 CREATE INDEX NORVA_NFE.IX_ITEM_NOTA_NOTA_ITEM ON NORVA_NFE.ITEM_NOTA (ID_NOTA_FISCAL, ID_ITEM_NOTA, NUMERO_DRAWBACK);
+-- version 3
+-- A company's billing mail of an entity in the order of its addresses, and the technical note's
+-- dates of one note, model and version.
+CREATE INDEX NORVA_VEN.IX_ENTIDADE_EMAIL_TIPO ON NORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE, TIPO_MAIL, ID_ENTIDADE_EMAIL);
+CREATE INDEX NORVA_PDV.IX_NOTA_TECNICA_VIGENCIA_NOTA ON NORVA_PDV.NOTA_TECNICA_VIGENCIA
+  (CODIGO_TECNICO, MODELO_DOCUMENTO, VERSAO);
+-- version 4
+-- Whether an invoice's items have a drawback, read from the index's last entry of the invoice.
+CREATE INDEX NORVA_NFE.IX_ITEM_NOTA_NOTA_DRAWBACK ON NORVA_NFE.ITEM_NOTA (ID_NOTA_FISCAL, NUMERO_DRAWBACK);
