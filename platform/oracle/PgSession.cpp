@@ -442,6 +442,7 @@ void PgSession::ClearCache() {
   cache_.clear();
   columnKinds_.clear();
   columnTypes_.clear();
+  uniqueKeys_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -800,15 +801,22 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
   return RunNamingColumns(it->second, binds, sql);
 }
 
-std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
-  using Kind = pg::ParameterType::Kind;
-  if (auto it = columnKinds_.find(table); it != columnKinds_.end()) return it->second;
+// The server's name of a table the dialect names (qualified or not), empty when it is no plain name.
+static std::string CatalogName(const std::string& table) {
   std::string name = pg::TemporaryTableOf(table);
   if (name.empty()) {
     for (char c : table)
       if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.')) return {};
     for (char c : table) name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
+  return name;
+}
+
+std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
+  using Kind = pg::ParameterType::Kind;
+  if (auto it = columnKinds_.find(table); it != columnKinds_.end()) return it->second;
+  const std::string name = CatalogName(table);
+  if (name.empty()) return {};
   const char* values[] = {name.c_str()};
   PGresult* r = Pq().PQexecParams(
       conn_,
@@ -837,6 +845,30 @@ std::string PgSession::ColumnType(const std::string& table, const std::string& c
   for (size_t k = 0; k < columns.size() && k < types.size(); ++k)
     if (columns[k].first == column) return types[k];
   return {};
+}
+
+std::vector<std::set<std::string>> PgSession::UniqueKeys(const std::string& table) const {
+  if (auto it = uniqueKeys_.find(table); it != uniqueKeys_.end()) return it->second;
+  std::vector<std::set<std::string>>& keys = uniqueKeys_[table];
+  const std::string name = CatalogName(table);
+  if (name.empty()) return keys;
+  const char* values[] = {name.c_str()};
+  PGresult* r = Pq().PQexecParams(
+      conn_,
+      "SELECT i.indexrelid::text, upper(a.attname) FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a "
+      "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = pg_catalog.to_regclass($1) "
+      "AND i.indisunique AND i.indimmediate AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL "
+      "ORDER BY i.indexrelid",
+      1, nullptr, values, nullptr, nullptr, 0);
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK) {
+    std::string index;  // the rows of one index come together
+    for (int i = 0; i < Pq().PQntuples(r); ++i) {
+      if (index != Pq().PQgetvalue(r, i, 0)) keys.emplace_back(), index = Pq().PQgetvalue(r, i, 0);
+      keys.back().insert(Pq().PQgetvalue(r, i, 1));
+    }
+  }
+  Pq().PQclear(r);
+  return keys;
 }
 
 std::unique_ptr<Cursor> PgSession::RunStatement(std::string_view sql, const std::vector<Token>& tokens,

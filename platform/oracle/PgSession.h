@@ -71,6 +71,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // ColumnKinds: from the server's catalog, kept until the cache of statements is emptied
   std::vector<std::pair<std::string, pg::ParameterType::Kind>> Columns(const std::string& table) const override;
   std::string ColumnType(const std::string& table, const std::string& column) const override;
+  std::vector<std::set<std::string>> UniqueKeys(const std::string& table) const override;
 
  private:
   struct Translated {
@@ -113,6 +114,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   std::unordered_map<std::string, Translated> cache_;
   mutable std::map<std::string, std::vector<std::pair<std::string, pg::ParameterType::Kind>>> columnKinds_;
   mutable std::map<std::string, std::vector<std::string>> columnTypes_;  // the server's, in the same order
+  mutable std::map<std::string, std::vector<std::set<std::string>>> uniqueKeys_;
   int64_t preparedNames_ = 0;
   int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;
