@@ -1633,6 +1633,296 @@ class DdlWriter {
 
 }  // namespace
 
+// ---- look-ups joined after the order ----
+// A query `SELECT ... FROM <tables> LEFT JOIN t L ON L.<unique key> = X.c ... WHERE ... ORDER BY ...`
+// whose LEFT JOINed tables are look-ups (joined on all the columns of one of their unique keys, named
+// in neither WHERE, ORDER BY nor the condition of a table that stays) reads the other tables as a
+// derived table, ordered, with the columns the rest reads, and joins the look-ups outside it under
+// the same ORDER BY: a cursor's first rows make only their own look-ups. A LEFT JOIN on a unique key
+// gives every row one row, so the rows are the statement's and its ORDER BY orders them. Anything
+// else (DISTINCT, GROUP BY, aggregates, binds or subqueries outside the filter, names not known from
+// the catalog) leaves the statement as written.
+class LookupsAfterOrder {
+ public:
+  LookupsAfterOrder(const std::vector<Token>& t, const ColumnKinds& columns) : t_(t), columns_(columns) {}
+
+  std::vector<Token> Run() {
+    if (!Parse()) return t_;
+    std::vector<bool> moved(tables_.size(), false);
+    for (size_t k = 1; k < tables_.size(); ++k) moved[k] = Lookup(k);
+    // a look-up named by a condition of a table that stays stays too
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t k = 0; k < tables_.size(); ++k)
+        for (size_t m = 1; m < tables_.size() && !moved[k]; ++m)
+          if (moved[m] && Names(tables_[k].onBegin, tables_[k].onEnd, m)) moved[m] = false, changed = true;
+    }
+    if (std::find(moved.begin(), moved.end(), true) == moved.end()) return t_;
+    std::map<std::string, size_t> stays;  // alias -> table
+    for (size_t k = 0; k < tables_.size(); ++k)
+      if (!moved[k]) stays[tables_[k].alias] = k;
+    // the columns of the tables that stay read outside the derived table, named ORA$Cn there
+    std::map<std::pair<std::string, std::string>, std::string> exposed;
+    std::vector<Token> outside;
+    auto rewrite = [&](size_t b, size_t e, std::vector<Token>& out) {
+      for (size_t i = b; i < e; ++i) {
+        const Token& x = t_[i];
+        if (x.kind == TokenKind::Word && i + 2 < e && t_[i + 1].IsSymbol(".") && stays.count(x.upper)) {
+          const Token& c = t_[i + 2];
+          if (c.kind != TokenKind::Word || (i + 3 < t_.size() && (t_[i + 3].IsSymbol("(") || t_[i + 3].IsSymbol("."))) ||
+              !HasColumn(tables_[stays[x.upper]].name, c.upper))
+            return false;
+          auto [it, added] = exposed.emplace(std::make_pair(x.upper, c.upper), "");
+          if (added) it->second = "ORA$C" + std::to_string(exposed.size());
+          out.push_back(Word(kRows));
+          out.push_back(Symbol("."));
+          out.push_back(Word(it->second));
+          i += 2;
+          continue;
+        }
+        out.push_back(x);
+      }
+      return true;
+    };
+    std::vector<Token> out{t_[0]};
+    for (const SelectItem& it : SelectItems(t_, 0, t_.size())) {
+      if (out.size() > 1) out.push_back(Symbol(","));
+      if (!rewrite(it.begin, it.end, out)) return t_;
+      // a bare column keeps its name
+      if (it.end - it.begin == 3 && t_[it.begin + 1].IsSymbol(".") && stays.count(t_[it.begin].upper))
+        out.push_back(t_[it.begin + 2]);
+    }
+    std::vector<Token> joins;
+    for (size_t k = 1; k < tables_.size(); ++k)
+      if (moved[k] && !rewrite(tables_[k].begin, tables_[k].end, joins)) return t_;
+    std::vector<Token> order;
+    if (!rewrite(order_, t_.size(), order)) return t_;
+    if (exposed.empty()) return t_;
+    // the derived table: the columns read outside, the tables that stay, WHERE and ORDER BY as written
+    out.push_back(Word("FROM"));
+    out.push_back(Symbol("("));
+    out.push_back(Word("SELECT"));
+    bool first = true;
+    for (const auto& [column, name] : exposed) {
+      if (!first) out.push_back(Symbol(","));
+      first = false;
+      out.push_back(Word(column.first));
+      out.push_back(Symbol("."));
+      out.push_back(Word(column.second));
+      out.push_back(Word(name));
+    }
+    out.push_back(Word("FROM"));
+    for (size_t k = 0; k < tables_.size(); ++k)
+      if (!moved[k]) out.insert(out.end(), t_.begin() + static_cast<long>(tables_[k].begin), t_.begin() + static_cast<long>(tables_[k].end));
+    out.insert(out.end(), t_.begin() + static_cast<long>(fromEnd_), t_.end());
+    out.push_back(Symbol(")"));
+    out.push_back(Word(kRows));
+    out.insert(out.end(), joins.begin(), joins.end());
+    out.insert(out.end(), order.begin(), order.end());
+    return out;
+  }
+
+ private:
+  static constexpr const char* kRows = "ORA$ROWS";
+  struct Table {
+    size_t begin = 0, end = 0;  // its tokens, the join's words included
+    std::string name, alias;
+    bool left = false;
+    size_t onBegin = 0, onEnd = 0;  // its condition
+  };
+
+  static bool Name(const Token& x) { return x.kind == TokenKind::Word || x.kind == TokenKind::QuotedName; }
+
+  // One block with FROM, an optional WHERE and ORDER BY; tables joined with JOIN ... ON, each with
+  // an alias; a select list of neither binds, subqueries, `*` nor aggregates.
+  bool Parse() {
+    if (!t_[0].Is("SELECT") || SelectBlockEnd(t_, 0) != t_.size() || t_.size() < 2 || t_[1].Is("DISTINCT") ||
+        t_[1].Is("UNIQUE"))
+      return false;
+    // anywhere: what numbers, links or draws; at the top of the block after FROM: what groups or
+    // limits the rows; in the select list: subqueries, aggregates, windows
+    static const std::set<std::string> anywhere = {"ROWNUM", "LEVEL", "PRIOR", "NEXTVAL", "CURRVAL", "ROWID"};
+    static const std::set<std::string> top = {"GROUP", "HAVING", "CONNECT", "START", "FOR", "LIMIT", "OFFSET", "FETCH"};
+    static const std::set<std::string> list = {"SELECT", "OVER", "COUNT", "SUM", "AVG", "MIN", "MAX", "LISTAGG",
+                                               "STRING_AGG", "STDDEV", "VARIANCE", "MEDIAN", "XMLAGG"};
+    const auto froms = AtTop(t_, 1, t_.size(), [&](const Token& x, size_t k) { return x.Is("FROM") && !t_[k - 1].Is("DISTINCT"); });
+    const auto orders = AtTop(t_, 1, t_.size(), [&](const Token& x, size_t k) {
+      return x.Is("ORDER") && k + 1 < t_.size() && t_[k + 1].Is("BY");
+    });
+    if (froms.empty() || orders.size() != 1) return false;
+    from_ = froms.front();
+    order_ = orders.front();
+    if (!AtTop(t_, from_, t_.size(), [](const Token& x, size_t) { return x.kind == TokenKind::Word && top.count(x.upper); })
+             .empty())
+      return false;
+    for (size_t i = 1; i < t_.size(); ++i) {
+      const Token& x = t_[i];
+      if (x.IsSymbol("@") || (x.kind == TokenKind::Word && anywhere.count(x.upper))) return false;
+      if (i < from_ && ((x.kind == TokenKind::Word && list.count(x.upper)) || x.kind == TokenKind::Bind ||
+                        (x.IsSymbol("*") && (t_[i - 1].IsSymbol(".") || t_[i - 1].Is("SELECT") || t_[i - 1].IsSymbol(",")))))
+        return false;
+    }
+    const auto wheres = AtTop(t_, from_, order_, [](const Token& x, size_t) { return x.Is("WHERE"); });
+    fromEnd_ = wheres.empty() ? order_ : wheres.front();
+    // FROM a A [LEFT [OUTER] | INNER] JOIN b B ON ...
+    size_t i = from_ + 1;
+    while (i < fromEnd_) {
+      Table table;
+      table.begin = i;
+      if (!tables_.empty()) {
+        if (t_[i].Is("LEFT")) {
+          table.left = true;
+          ++i;
+          if (i < fromEnd_ && t_[i].Is("OUTER")) ++i;
+        } else if (t_[i].Is("INNER")) {
+          ++i;
+        }
+        if (i >= fromEnd_ || !t_[i].Is("JOIN")) return false;
+        ++i;
+      }
+      for (;;) {
+        if (i >= fromEnd_ || t_[i].kind != TokenKind::Word) return false;
+        table.name += t_[i++].upper;
+        if (i < fromEnd_ && t_[i].IsSymbol(".")) {
+          table.name += ".";
+          ++i;
+          continue;
+        }
+        break;
+      }
+      if (i >= fromEnd_ || t_[i].kind != TokenKind::Word || t_[i].Is("LEFT") || t_[i].Is("JOIN") || t_[i].Is("INNER") ||
+          t_[i].Is("ON"))
+        return false;
+      table.alias = t_[i++].upper;
+      if (!tables_.empty()) {
+        if (i >= fromEnd_ || !t_[i].Is("ON")) return false;
+        table.onBegin = ++i;
+        int depth = 0;
+        for (; i < fromEnd_; ++i) {
+          if (t_[i].IsSymbol("(")) ++depth;
+          else if (t_[i].IsSymbol(")")) --depth;
+          else if (depth == 0 && (t_[i].Is("LEFT") || t_[i].Is("JOIN") || t_[i].Is("INNER") || t_[i].Is("RIGHT") ||
+                                  t_[i].Is("FULL") || t_[i].Is("CROSS") || t_[i].Is("NATURAL") || t_[i].IsSymbol(",")))
+            break;
+        }
+        table.onEnd = i;
+      } else if (i < fromEnd_ && !(t_[i].Is("LEFT") || t_[i].Is("JOIN") || t_[i].Is("INNER"))) {
+        return false;
+      }
+      table.end = i;
+      if (columns_.Columns(table.name).empty()) return false;
+      for (const Table& other : tables_)
+        if (other.alias == table.alias) return false;
+      tables_.push_back(table);
+    }
+    if (tables_.size() < 2) return false;
+    // ORDER BY: columns of the block's tables only
+    for (size_t k = order_ + 2; k < t_.size(); ++k) {
+      const Token& x = t_[k];
+      if (x.IsSymbol(",") || x.Is("ASC") || x.Is("DESC") || x.Is("NULLS") || x.Is("FIRST") || x.Is("LAST")) continue;
+      if (x.kind == TokenKind::Word && k + 2 < t_.size() && t_[k + 1].IsSymbol(".") && t_[k + 2].kind == TokenKind::Word &&
+          Alias(x.upper) != kNone) {
+        k += 2;
+        continue;
+      }
+      return false;
+    }
+    // the select list names no column without its table's alias
+    for (const SelectItem& it : SelectItems(t_, 0, t_.size()))
+      if (Bare(it.begin, it.end - (Aliased(it) ? 1 : 0), kNone)) return false;
+    return true;
+  }
+
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  size_t Alias(const std::string& alias) const {
+    for (size_t k = 0; k < tables_.size(); ++k)
+      if (tables_[k].alias == alias) return k;
+    return kNone;
+  }
+
+  // Whether the item ends with an alias of its own.
+  bool Aliased(const SelectItem& it) const {
+    if (it.end - it.begin < 2 || !Name(t_[it.end - 1])) return false;
+    const Token& before = t_[it.end - 2];
+    return before.Is("AS") || before.IsSymbol(")") || (before.kind != TokenKind::Symbol);
+  }
+
+  bool HasColumn(const std::string& table, const std::string& column) const {
+    for (const auto& c : columns_.Columns(table))
+      if (c.first == column) return true;
+    return false;
+  }
+  ParameterType::Kind KindOf(const std::string& table, const std::string& column) const {
+    for (const auto& c : columns_.Columns(table))
+      if (c.first == column) return c.second;
+    return ParameterType::Kind::None;
+  }
+
+  // Whether [b, e) holds a name without a table's alias that is a column of a table of the block
+  // (of table `only` when given), or a quoted name.
+  bool Bare(size_t b, size_t e, size_t only) const {
+    for (size_t i = b; i < e; ++i) {
+      const Token& x = t_[i];
+      if (x.kind == TokenKind::QuotedName) return true;
+      if (x.kind != TokenKind::Word || (i > 0 && t_[i - 1].IsSymbol(".")) ||
+          (i + 1 < t_.size() && (t_[i + 1].IsSymbol(".") || t_[i + 1].IsSymbol("("))))
+        continue;
+      for (size_t k = 0; k < tables_.size(); ++k)
+        if ((only == kNone || only == k) && HasColumn(tables_[k].name, x.upper)) return true;
+    }
+    return false;
+  }
+
+  // Whether [b, e) names table `m`: by its alias, or a column of it without one.
+  bool Names(size_t b, size_t e, size_t m) const {
+    for (size_t i = b; i < e; ++i)
+      if (t_[i].kind == TokenKind::Word && t_[i].upper == tables_[m].alias && i + 1 < t_.size() && t_[i + 1].IsSymbol("."))
+        return true;
+    return Bare(b, e, m);
+  }
+
+  // Whether table `k` is a look-up: LEFT JOINed on `k.col = X.col` conditions only (X a table before
+  // it, of the same kind of value), whose columns hold a unique key of it, named in neither WHERE
+  // nor ORDER BY.
+  bool Lookup(size_t k) const {
+    const Table& table = tables_[k];
+    if (!table.left || Names(fromEnd_, t_.size(), k)) return false;
+    std::set<std::string> key;
+    size_t i = table.onBegin;
+    while (i < table.onEnd) {
+      size_t b = i, e = i;
+      int depth = 0;
+      for (; e < table.onEnd; ++e) {
+        if (t_[e].IsSymbol("(")) ++depth;
+        else if (t_[e].IsSymbol(")")) --depth;
+        else if (depth == 0 && t_[e].Is("AND")) break;
+      }
+      i = e + 1;
+      while (e - b >= 2 && t_[b].IsSymbol("(") && ClosingParenthesis(t_, b) == e - 1) ++b, --e;
+      if (e - b != 7 || !t_[b + 3].IsSymbol("=")) return false;
+      for (size_t side : {b, b + 4})
+        if (t_[side].kind != TokenKind::Word || !t_[side + 1].IsSymbol(".") || t_[side + 2].kind != TokenKind::Word)
+          return false;
+      size_t own = b, other = b + 4;
+      if (t_[own].upper != table.alias) std::swap(own, other);
+      const size_t x = Alias(t_[other].upper);
+      if (t_[own].upper != table.alias || x == kNone || x >= k) return false;
+      const auto kind = KindOf(table.name, t_[own + 2].upper);
+      if (kind == ParameterType::Kind::None || kind != KindOf(tables_[x].name, t_[other + 2].upper)) return false;
+      key.insert(t_[own + 2].upper);
+    }
+    for (const auto& unique : columns_.UniqueKeys(table.name))
+      if (!unique.empty() && std::includes(key.begin(), key.end(), unique.begin(), unique.end())) return true;
+    return false;
+  }
+
+  const std::vector<Token>& t_;
+  const ColumnKinds& columns_;
+  std::vector<Table> tables_;
+  size_t from_ = 0, fromEnd_ = 0, order_ = 0;
+};
+
 std::string LinkSchema(const std::string& schema, const std::string& link) {
   return "\"" + Lower(schema) + "@" + Lower(link) + "\"";
 }
@@ -1666,7 +1956,10 @@ Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, c
                         (HasWord(tokens, "NVL") || HasWord(tokens, "COALESCE") || HasWord(tokens, "DECODE") ||
                          HasWord(tokens, "CASE") || HasWord(tokens, "MAX") || HasWord(tokens, "MIN"));
   const bool dayRanges = columns && HasWord(tokens, "TRUNC");
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared && !dayRanges)
+  const bool lookups = columns && tokens[0].Is("SELECT") && !rownum && HasWord(tokens, "ORDER") &&
+                       (HasOuterMark(tokens) || HasWord(tokens, "LEFT"));
+  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared && !dayRanges &&
+      !lookups)
     return Writer(tokens, user, columns).Run();
   // the day ranges first, while FROM still lists the tables as written
   std::vector<Token> t = dayRanges ? DayRanges(tokens, columns).Run() : tokens;
@@ -1676,6 +1969,7 @@ Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, c
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
+  if (lookups) t = LookupsAfterOrder(t, *columns).Run();
   return Writer(t, user, columns).Run();
 }
 

@@ -71,6 +71,9 @@ class ColumnKinds {
   virtual std::vector<std::pair<std::string, ParameterType::Kind>> Columns(const std::string& table) const = 0;
   // The server's type of a column ("numeric(15,2)", "character varying(20)"), empty when unknown.
   virtual std::string ColumnType(const std::string&, const std::string&) const { return {}; }
+  // The unique keys of a table (the columns of each unique index without expressions or a
+  // condition, checked at once), none when unknown.
+  virtual std::vector<std::set<std::string>> UniqueKeys(const std::string&) const { return {}; }
 };
 
 // SELECT, WITH, INSERT, UPDATE, DELETE, MERGE. `user` stands for a bare USER; `columns` gives the

@@ -445,6 +445,7 @@ void PgSession::ClearCache() {
   columnKinds_.clear();
   columnTypes_.clear();
   clockDefaults_.clear();
+  uniqueKeys_.clear();
   if (prepared && conn_) Pq().PQclear(Pq().PQexec(conn_, "DEALLOCATE ALL"));
 }
 
@@ -867,6 +868,30 @@ std::string PgSession::ColumnType(const std::string& table, const std::string& c
   for (size_t k = 0; k < columns.size() && k < types.size(); ++k)
     if (columns[k].first == column) return types[k];
   return {};
+}
+
+std::vector<std::set<std::string>> PgSession::UniqueKeys(const std::string& table) const {
+  if (auto it = uniqueKeys_.find(table); it != uniqueKeys_.end()) return it->second;
+  std::vector<std::set<std::string>>& keys = uniqueKeys_[table];
+  const std::string name = ServerTableName(table);
+  if (name.empty()) return keys;
+  const char* values[] = {name.c_str()};
+  PGresult* r = Pq().PQexecParams(
+      conn_,
+      "SELECT i.indexrelid::text, upper(a.attname) FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a "
+      "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = pg_catalog.to_regclass($1) "
+      "AND i.indisunique AND i.indimmediate AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL "
+      "ORDER BY i.indexrelid",
+      1, nullptr, values, nullptr, nullptr, 0);
+  if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK) {
+    std::string index;  // the rows of one index come together
+    for (int i = 0; i < Pq().PQntuples(r); ++i) {
+      if (index != Pq().PQgetvalue(r, i, 0)) keys.emplace_back(), index = Pq().PQgetvalue(r, i, 0);
+      keys.back().insert(Pq().PQgetvalue(r, i, 1));
+    }
+  }
+  Pq().PQclear(r);
+  return keys;
 }
 
 // A block's statement: a text past the longest one is PL/SQL's buffer too small, as on the file.

@@ -74,6 +74,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // Whether a column of the table defaults to SYSDATE, which the session's clock gives: it is
   // sent before the table is written.
   bool ClockDefault(const std::string& table) const;
+  std::vector<std::set<std::string>> UniqueKeys(const std::string& table) const override;
 
  private:
   struct Translated {
@@ -119,6 +120,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   mutable std::map<std::string, std::vector<std::pair<std::string, pg::ParameterType::Kind>>> columnKinds_;
   mutable std::map<std::string, std::vector<std::string>> columnTypes_;  // the server's, in the same order
   mutable std::map<std::string, bool> clockDefaults_;
+  mutable std::map<std::string, std::vector<std::set<std::string>>> uniqueKeys_;
   int64_t preparedNames_ = 0;
   int running_ = 0;  // Run calls under way (a routine inside one runs statements of its own)
   std::function<void(const std::string&)> trace_;

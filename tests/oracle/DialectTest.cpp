@@ -1,5 +1,8 @@
 // The module's Oracle SQL, run as written, against the embedded server.
+#include <algorithm>
+
 #include "oracle/DateTime.h"
+#include "oracle/PgDialect.h"
 #include "oracle/SqliteSession.h"
 #include "TestSupport.h"
 #include "oracle/Tokenizer.h"
@@ -334,6 +337,129 @@ TEST(DayConditions, BoundDatesKeepTheirTimeOfDay) {
         << Render(c.from) << " .. " << Render(c.to);
   }
 }
+
+// A query's LEFT JOINed look-ups on a unique key, which the server reads after ordering the rest:
+// its rows and their order stay the statement's (rows that tie in the ORDER BY in any order among
+// themselves), and the look-ups move only where nothing else reads them.
+void CreateLookups(ISession& s) {
+  for (const char* sql :
+       {"CREATE TABLE NORVA.T_LISTA (ID NUMBER(5) PRIMARY KEY, SERIE NUMBER(3), NUMERO NUMBER(9), ID_ITEM NUMBER(5), "
+        "ID_DONO NUMBER(5))",
+        "INSERT INTO NORVA.T_LISTA VALUES (1, 1, 2, 10, 1)", "INSERT INTO NORVA.T_LISTA VALUES (2, 1, 1, 20, 1)",
+        "INSERT INTO NORVA.T_LISTA VALUES (3, 2, 1, NULL, 2)", "INSERT INTO NORVA.T_LISTA VALUES (4, 1, 3, 99, NULL)",
+        "INSERT INTO NORVA.T_LISTA VALUES (5, 2, 2, 10, 1)", "INSERT INTO NORVA.T_LISTA VALUES (6, 0, 1, 10, 1)",
+        "CREATE TABLE NORVA.T_ITEM (ID_ITEM NUMBER(5) PRIMARY KEY, NOME VARCHAR2(10), ID_GRUPO NUMBER(5))",
+        "INSERT INTO NORVA.T_ITEM VALUES (10, 'dez', 100)", "INSERT INTO NORVA.T_ITEM VALUES (20, 'vinte', NULL)",
+        "INSERT INTO NORVA.T_ITEM VALUES (30, 'trinta', 100)",
+        "CREATE TABLE NORVA.T_GRUPO (ID_GRUPO NUMBER(5) PRIMARY KEY, DESCRICAO_GRUPO VARCHAR2(10))",
+        "INSERT INTO NORVA.T_GRUPO VALUES (100, 'cem')",
+        "CREATE TABLE NORVA.T_SEM_CHAVE (ID_ITEM NUMBER(5), NOME_SEM VARCHAR2(10))",
+        "INSERT INTO NORVA.T_SEM_CHAVE VALUES (10, 'a')", "INSERT INTO NORVA.T_SEM_CHAVE VALUES (10, 'b')",
+        "INSERT INTO NORVA.T_SEM_CHAVE VALUES (20, 'c')",
+        "CREATE TABLE NORVA.T_DONO (ID_DONO NUMBER(5), SEQ NUMBER(3), NOME_DONO VARCHAR2(10), PRIMARY KEY (ID_DONO, SEQ))",
+        "INSERT INTO NORVA.T_DONO VALUES (1, 1, 'um-1')", "INSERT INTO NORVA.T_DONO VALUES (1, 2, 'um-2')",
+        "INSERT INTO NORVA.T_DONO VALUES (2, 1, 'dois-1')"})
+    s.Execute(sql);
+}
+
+struct LookupCase {
+  const char* sql;
+  std::vector<std::string> rows;  // in order; columns joined by '|'
+  size_t keys;                    // the leading columns that order them: rows tying on them in any order
+  bool moves;                     // whether the server reads look-ups after the order
+  std::vector<Bind> binds = {};
+};
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.sql; }
+
+class LookupTest : public SharedSessionTest<LookupCase> {
+ protected:
+  static void SetUpTestSuite() {
+    Open({});
+    CreateLookups(*s_);
+  }
+};
+
+std::vector<std::string> Rows(ISession& s, const std::string& sql, std::vector<Bind> binds) {
+  std::vector<std::string> rows;
+  auto c = s.Execute(sql, binds);
+  while (c && c->Next()) {
+    std::string row;
+    for (size_t i = 0; i < c->Columns().size(); ++i) row += (i ? "|" : "") + Render(c->Get(i));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Keys(const std::vector<std::string>& rows, size_t keys) {
+  std::string out;
+  for (const std::string& r : rows) {
+    size_t end = 0;
+    for (size_t k = 0; k < keys && end != std::string::npos; ++k) end = r.find('|', end ? end + 1 : 0);
+    out += r.substr(0, end) + ";";
+  }
+  return out;
+}
+
+TEST_P(LookupTest, KeepsTheRowsAndTheirOrder) {
+  const LookupCase& c = GetParam();
+  std::vector<std::string> rows = Rows(*s_, c.sql, c.binds), expected = c.rows;
+  EXPECT_EQ(Keys(rows, c.keys), Keys(expected, c.keys));
+  std::sort(rows.begin(), rows.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rows, expected);
+  if (const auto* catalog = dynamic_cast<const pg::ColumnKinds*>(s_)) {
+    const std::string sql = pg::Translate(SignificantTokens(c.sql), "NORVA", catalog).sql;
+    EXPECT_EQ(sql.find("ORA$ROWS") != std::string::npos, c.moves) << sql;
+  }
+}
+
+#define FROM_ITEM " FROM NORVA.T_LISTA L, NORVA.T_ITEM I, NORVA.T_GRUPO G WHERE I.ID_ITEM(+) = L.ID_ITEM AND G.ID_GRUPO(+) = I.ID_GRUPO"
+#define FROM_ONE " FROM NORVA.T_LISTA L, NORVA.T_ITEM I WHERE I.ID_ITEM(+) = L.ID_ITEM"
+const LookupCase kLookups[] = {
+    // a look-up missing, a NULL key, look-ups chained
+    {"SELECT L.SERIE, L.NUMERO, I.NOME, G.DESCRICAO_GRUPO" FROM_ITEM " AND L.SERIE > 0 ORDER BY L.SERIE, L.NUMERO",
+     {"1|1|vinte|<null>", "1|2|dez|cem", "1|3|<null>|<null>", "2|1|<null>|<null>", "2|2|dez|cem"}, 2, true},
+    {"SELECT L.SERIE, L.NUMERO, NVL(I.NOME, 'sem') || '/' || G.DESCRICAO_GRUPO X, L.ID FROM NORVA.T_LISTA L "
+     "LEFT JOIN NORVA.T_ITEM I ON I.ID_ITEM = L.ID_ITEM LEFT OUTER JOIN NORVA.T_GRUPO G ON (G.ID_GRUPO = I.ID_GRUPO) "
+     "WHERE L.SERIE > 0 ORDER BY L.SERIE DESC, L.NUMERO",
+     {"2|1|sem/|3", "2|2|dez/cem|5", "1|1|vinte/|2", "1|2|dez/cem|1", "1|3|sem/|4"}, 2, true},
+    // ties in the ORDER BY
+    {"SELECT L.SERIE, L.ID, I.NOME" FROM_ITEM " ORDER BY L.SERIE",
+     {"0|6|dez", "1|1|dez", "1|2|vinte", "1|4|<null>", "2|3|<null>", "2|5|dez"}, 1, true},
+    // a look-up the filter or the order reads stays
+    {"SELECT L.SERIE, L.NUMERO, I.NOME" FROM_ONE " AND I.NOME IS NULL ORDER BY L.SERIE, L.NUMERO",
+     {"1|3|<null>", "2|1|<null>"}, 2, false},
+    {"SELECT I.NOME, L.ID" FROM_ONE " ORDER BY I.NOME, L.ID",
+     {"dez|1", "dez|5", "dez|6", "vinte|2", "<null>|3", "<null>|4"}, 2, false},
+    {"SELECT L.ID, I.NOME, G.DESCRICAO_GRUPO" FROM_ITEM
+     " AND EXISTS (SELECT 1 FROM NORVA.T_GRUPO X WHERE X.ID_GRUPO = I.ID_GRUPO) AND L.SERIE > 0 ORDER BY L.ID",
+     {"1|dez|cem", "5|dez|cem"}, 1, true},
+    // a table without a unique key on the joined columns stays: its rows repeat
+    {"SELECT L.ID, S.NOME_SEM FROM NORVA.T_LISTA L, NORVA.T_SEM_CHAVE S WHERE S.ID_ITEM(+) = L.ID_ITEM AND L.SERIE > 0 "
+     "ORDER BY L.ID",
+     {"1|a", "1|b", "2|c", "3|<null>", "4|<null>", "5|a", "5|b"}, 1, false},
+    {"SELECT L.ID, D.NOME_DONO FROM NORVA.T_LISTA L, NORVA.T_DONO D WHERE D.ID_DONO(+) = L.ID_DONO AND L.SERIE > 0 "
+     "ORDER BY L.ID",
+     {"1|um-1", "1|um-2", "2|um-1", "2|um-2", "3|dois-1", "4|<null>", "5|um-1", "5|um-2"}, 1, false},
+    {"SELECT L.ID, D.NOME_DONO FROM NORVA.T_LISTA L, NORVA.T_DONO D WHERE D.ID_DONO(+) = L.ID_DONO "
+     "AND D.SEQ(+) = L.NUMERO AND L.SERIE > 0 ORDER BY L.ID",
+     {"1|um-2", "2|um-1", "3|dois-1", "4|<null>", "5|um-2"}, 1, true},
+    // DISTINCT, GROUP BY and aggregates as written
+    {"SELECT DISTINCT L.SERIE, I.NOME" FROM_ITEM " AND L.SERIE > 0 ORDER BY L.SERIE",
+     {"1|dez", "1|vinte", "1|<null>", "2|dez", "2|<null>"}, 1, false},
+    {"SELECT L.SERIE, COUNT(I.NOME)" FROM_ITEM " GROUP BY L.SERIE ORDER BY L.SERIE", {"0|1", "1|2", "2|1"}, 1, false},
+    // binds: in the filter; in the select list the statement stays
+    {"SELECT L.SERIE, L.NUMERO, I.NOME, G.DESCRICAO_GRUPO" FROM_ITEM " AND L.SERIE >= :SERIE ORDER BY L.SERIE, L.NUMERO",
+     {"2|1|<null>|<null>", "2|2|dez|cem"}, 2, true, {{"SERIE", Value::FromInteger(2)}}},
+    {"SELECT L.ID, NVL(I.NOME, :NADA)" FROM_ITEM " AND L.SERIE > 0 ORDER BY L.ID",
+     {"1|dez", "2|vinte", "3|-", "4|-", "5|dez"}, 1, false, {{"NADA", Value::FromText("-")}}},
+    // a column named without its table
+    {"SELECT L.ID, DESCRICAO_GRUPO" FROM_ITEM " AND L.SERIE > 0 ORDER BY L.ID",
+     {"1|cem", "2|<null>", "3|<null>", "4|<null>", "5|cem"}, 1, false},
+};
+#undef FROM_ONE
+#undef FROM_ITEM
+INSTANTIATE_TEST_SUITE_P(Lookups, LookupTest, ::testing::ValuesIn(kLookups));
 
 TEST(DialectLiterals, NothingIsRewrittenInsideLiteralsOrComments) {
   auto s = NewSession();
