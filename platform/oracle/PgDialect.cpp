@@ -91,6 +91,11 @@ bool IsOuterMark(const std::vector<Token>& t, size_t i) {
   return i + 2 < t.size() && t[i].IsSymbol("(") && t[i + 1].IsSymbol("+") && t[i + 2].IsSymbol(")");
 }
 
+// Whether a subquery opens at `i`: `(` then SELECT or WITH.
+bool Subquery(const std::vector<Token>& t, size_t i) {
+  return i + 1 < t.size() && t[i].IsSymbol("(") && (t[i + 1].Is("SELECT") || t[i + 1].Is("WITH"));
+}
+
 // The end of the block starting at SELECT `s` (exclusive): its closing parenthesis, a set
 // operator or the end.
 size_t SelectBlockEnd(const std::vector<Token>& t, size_t s) {
@@ -101,6 +106,15 @@ size_t SelectBlockEnd(const std::vector<Token>& t, size_t s) {
     if (depth == 0 && (t[i].Is("UNION") || t[i].Is("MINUS") || t[i].Is("INTERSECT") || t[i].Is("EXCEPT"))) return i;
   }
   return t.size();
+}
+
+// Where the conditions of a block's WHERE at `where` end (its GROUP BY, ORDER BY, CONNECT BY ...),
+// `e` when nothing follows them; what comes before WHERE (a select list's `WITHIN GROUP`) is not looked at.
+size_t ConditionsEnd(const std::vector<Token>& t, size_t where, size_t e) {
+  auto at = AtTop(t, where + 1, e, [](const Token& x, size_t) {
+    return x.Is("GROUP") || x.Is("ORDER") || x.Is("CONNECT") || x.Is("START") || x.Is("HAVING") || x.Is("FOR");
+  });
+  return at.empty() ? e : at.front();
 }
 
 // The items [begin, end) of the select list of the block starting at SELECT `s`, ending at `e`.
@@ -159,10 +173,11 @@ class OuterJoins {
     };
     const size_t from = find("FROM"), where = find("WHERE");
     if (from == e || where == e) return s;
-    size_t whereEnd = e;
-    for (const char* w : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(w));
+    const size_t whereEnd = ConditionsEnd(t_, where, e);
+    // a subquery's marks are its own block's
     bool marked = false;
-    for (size_t i = where; i < whereEnd; ++i) marked = marked || IsOuterMark(t_, i);
+    for (size_t i = where; i < whereEnd; i = Subquery(t_, i) ? Closing(t_, i) + 1 : i + 1)
+      marked = marked || IsOuterMark(t_, i);
     if (!marked) return s;
     // FROM items: `table [alias]`, split at top-level commas
     struct Item {
@@ -201,6 +216,12 @@ class OuterJoins {
       std::string table;
       std::vector<Token> clean;
       for (size_t i = 0; i < c.size(); ++i) {
+        if (Subquery(c, i)) {
+          const size_t close = Closing(c, i);
+          clean.insert(clean.end(), c.begin() + static_cast<long>(i), c.begin() + static_cast<long>(close + 1));
+          i = close;
+          continue;
+        }
         if (IsOuterMark(c, i)) {
           // the qualifier of the column just before the mark
           if (clean.size() >= 3 && clean[clean.size() - 2].IsSymbol(".")) table = clean[clean.size() - 3].upper;
@@ -342,8 +363,7 @@ class RownumBlocks {
     };
     const size_t from = find("FROM"), where = find("WHERE");
     if (from == e || where == e || where < from) return;
-    size_t whereEnd = e;
-    for (const char* word : {"GROUP", "ORDER", "CONNECT", "START", "HAVING", "FOR"}) whereEnd = std::min(whereEnd, find(word));
+    const size_t whereEnd = ConditionsEnd(t_, where, e);
     // one FROM item, or a join
     bool joined = false;
     for (size_t i = from + 1; i < where; ++i) {

@@ -210,6 +210,20 @@ const Case kStatements[] = {
     {"SELECT COUNT(*) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID", "3"},
     {"SELECT COUNT(F.ID) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID AND V.ID > 0", "1"},
     {"SELECT NVL(F.DESCRICAO, '-') FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI (+) = V.ID AND V.ID = 2", "-"},
+    // an aggregate's WITHIN GROUP in the select list is not where the conditions end
+    {"SELECT LISTAGG(V.ID || NVL(F.DESCRICAO, '-'), ',') WITHIN GROUP (ORDER BY V.ID) FROM NORVA.T_VALOR V, NORVA.T_FILHO F "
+     "WHERE F.ID_PAI(+) = V.ID",
+     "1um,2-,3-"},
+    {"SELECT LISTAGG(V.ID, ',') WITHIN GROUP (ORDER BY V.ID) FROM NORVA.T_VALOR V, NORVA.T_FILHO F "
+     "WHERE F.ID_PAI(+) = V.ID AND F.ID IS NULL",
+     "2,3"},
+    // a subquery's outer join is its own, beside the block's or alone
+    {"SELECT COUNT(*) FROM NORVA.T_VALOR V WHERE V.ID IN (SELECT F.ID_PAI FROM NORVA.T_FILHO F, NORVA.T_VALOR W "
+     "WHERE W.ID(+) = F.ID_PAI)",
+     "1"},
+    {"SELECT COUNT(F.ID) || '/' || COUNT(*) FROM NORVA.T_VALOR V, NORVA.T_FILHO F WHERE F.ID_PAI(+) = V.ID AND V.ID IN "
+     "(SELECT W.ID FROM NORVA.T_VALOR W, NORVA.T_FILHO G WHERE G.ID_PAI(+) = W.ID AND W.ID < 3)",
+     "1/2"},
     // an outer-joined table whose condition names one joined after it in the conditions' order
     {"SELECT COUNT(W.ID) || '/' || COUNT(*) FROM NORVA.T_VALOR W, NORVA.T_FILHO F, NORVA.T_VALOR V "
      "WHERE W.ID(+) = F.ID_PAI AND F.ID_PAI(+) = V.ID AND V.ID < 3",
