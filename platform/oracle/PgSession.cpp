@@ -818,16 +818,20 @@ std::string ServerTableName(const std::string& table) {
 
 }  // namespace
 
+PGresult* PgSession::TableCatalog(const std::string& table, const char* sql) const {
+  const std::string name = ServerTableName(table);
+  if (name.empty()) return nullptr;
+  const char* values[] = {name.c_str()};
+  return Pq().PQexecParams(conn_, sql, 1, nullptr, values, nullptr, nullptr, 0);
+}
+
 bool PgSession::ClockDefault(const std::string& table) const {
   if (auto it = clockDefaults_.find(table); it != clockDefaults_.end()) return it->second;
-  const std::string name = ServerTableName(table);
-  const char* values[] = {name.c_str()};
-  PGresult* r = Pq().PQexecParams(conn_,
-                                  "SELECT 1 FROM pg_catalog.pg_attrdef WHERE adrelid = pg_catalog.to_regclass($1) "
-                                  "AND pg_catalog.pg_get_expr(adbin, adrelid) LIKE '%session_sysdate()%' LIMIT 1",
-                                  1, nullptr, values, nullptr, nullptr, 0);
-  const bool found = !name.empty() && Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1;
-  Pq().PQclear(r);
+  PGresult* r = TableCatalog(table,
+                             "SELECT 1 FROM pg_catalog.pg_attrdef WHERE adrelid = pg_catalog.to_regclass($1) "
+                             "AND pg_catalog.pg_get_expr(adbin, adrelid) LIKE '%session_sysdate()%' LIMIT 1");
+  const bool found = r && Pq().PQresultStatus(r) == PGRES_TUPLES_OK && Pq().PQntuples(r) == 1;
+  if (r) Pq().PQclear(r);
   return clockDefaults_[table] = found;
 }
 
@@ -838,16 +842,13 @@ void PgSession::SendClock() {
 std::vector<std::pair<std::string, pg::ParameterType::Kind>> PgSession::Columns(const std::string& table) const {
   using Kind = pg::ParameterType::Kind;
   if (auto it = columnKinds_.find(table); it != columnKinds_.end()) return it->second;
-  const std::string name = ServerTableName(table);
-  if (name.empty()) return {};
-  const char* values[] = {name.c_str()};
-  PGresult* r = Pq().PQexecParams(
-      conn_,
+  PGresult* r = TableCatalog(
+      table,
       "SELECT upper(a.attname), b.typcategory, pg_catalog.format_type(a.atttypid, a.atttypmod) "
       "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
       "JOIN pg_catalog.pg_type b ON b.oid = CASE WHEN t.typbasetype <> 0 THEN t.typbasetype ELSE t.oid END "
-      "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-      1, nullptr, values, nullptr, nullptr, 0);
+      "WHERE a.attrelid = pg_catalog.to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+  if (!r) return {};
   std::vector<std::pair<std::string, Kind>> columns;
   std::vector<std::string>& types = columnTypes_[table];
   types.clear();
@@ -873,16 +874,13 @@ std::string PgSession::ColumnType(const std::string& table, const std::string& c
 std::vector<std::set<std::string>> PgSession::UniqueKeys(const std::string& table) const {
   if (auto it = uniqueKeys_.find(table); it != uniqueKeys_.end()) return it->second;
   std::vector<std::set<std::string>>& keys = uniqueKeys_[table];
-  const std::string name = ServerTableName(table);
-  if (name.empty()) return keys;
-  const char* values[] = {name.c_str()};
-  PGresult* r = Pq().PQexecParams(
-      conn_,
+  PGresult* r = TableCatalog(
+      table,
       "SELECT i.indexrelid::text, upper(a.attname) FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a "
       "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = pg_catalog.to_regclass($1) "
       "AND i.indisunique AND i.indimmediate AND i.indisvalid AND i.indpred IS NULL AND i.indexprs IS NULL "
-      "ORDER BY i.indexrelid",
-      1, nullptr, values, nullptr, nullptr, 0);
+      "ORDER BY i.indexrelid");
+  if (!r) return keys;
   if (Pq().PQresultStatus(r) == PGRES_TUPLES_OK) {
     std::string index;  // the rows of one index come together
     for (int i = 0; i < Pq().PQntuples(r); ++i) {

@@ -74,6 +74,8 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
   // Whether a column of the table defaults to SYSDATE, which the session's clock gives: it is
   // sent before the table is written.
   bool ClockDefault(const std::string& table) const;
+  // A catalog query about a table, its server name as $1; null when the name is not a plain one.
+  PGresult* TableCatalog(const std::string& table, const char* sql) const;
   std::vector<std::set<std::string>> UniqueKeys(const std::string& table) const override;
 
  private:
