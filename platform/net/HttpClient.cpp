@@ -1,6 +1,11 @@
 #include "HttpClient.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,16 +86,28 @@ std::string HttpClient::PostRaw(const std::string& url, const std::string& body)
 
 void HttpClient::Download(const std::string& url, const std::string& fileName) {
   const std::string content = Get(url);
-  const std::string partial = fileName + ".part";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) throw EInOutError("Não foi possível gravar o arquivo " + fileName);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) {
-      out.close();
+  // a partial file of this download's own (its owner alone reads it), so that two downloads of
+  // one file at once (two windows, two processes of the user) never write into each other's
+  std::string partial = fileName + ".part-XXXXXX";
+  const int fd = mkstemp(partial.data());
+  if (fd < 0) throw EInOutError("Não foi possível gravar o arquivo " + fileName + ": " + std::strerror(errno));
+  const char* p = content.data();
+  size_t left = content.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = errno;
+      close(fd);
       std::remove(partial.c_str());
-      throw EInOutError("Não foi possível gravar o arquivo " + fileName);
+      throw EInOutError("Não foi possível gravar o arquivo " + fileName + ": " + std::strerror(error));
     }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) {
+    std::remove(partial.c_str());
+    throw EInOutError("Não foi possível gravar o arquivo " + fileName);
   }
   std::error_code ec;
   std::filesystem::rename(partial, fileName, ec);

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -190,7 +191,8 @@ TEST_F(HttpClientTest, DownloadWritesTheWholeFileOrNone) {
   AddScenario(manager_edoc::Action::Drop);
   EXPECT_THROW(client.Download(base + "/ManagerAPIWeb/nfe/status", missing), net::EHttpTransportError);
   EXPECT_FALSE(std::filesystem::exists(missing));
-  EXPECT_FALSE(std::filesystem::exists(missing + ".part"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1)
+      << "no partial file left";
   std::filesystem::remove_all(dir);
 }
 
@@ -256,11 +258,42 @@ TEST(HttpClientLimit, AnAnswerPastTheLimitIsATransportFailureAndTheClientGoesOn)
     EXPECT_THROW(client.Get(big.Url(path, 8 * limit)), net::EHttpTransportError) << path;
   }
   // a download past the limit leaves no file
-  const auto file = std::filesystem::temp_directory_path() / ("norva-net-big-" + std::to_string(getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("norva-net-big-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "grande.pdf";
   EXPECT_THROW(client.Download(big.Url("/aos-pedacos", 2 * limit), file.string()), net::EHttpTransportError);
-  EXPECT_FALSE(std::filesystem::exists(file));
-  EXPECT_FALSE(std::filesystem::exists(file.string() + ".part"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "neither the file nor a partial one";
+  std::filesystem::remove_all(dir);
   EXPECT_EQ(client.Get(big.Url("/fixo", 10)), "xxxxxxxxxx") << "the client is usable afterwards";
+}
+
+// Several downloads of one file at once (two windows or two processes of the user printing one
+// document): each ends with the whole file in place and leaves no partial file behind.
+TEST(HttpClientDownload, DownloadsOfOneFileAtOnceEachLeaveItWhole) {
+  const LargeAnswers big;
+  const auto dir = std::filesystem::temp_directory_path() / ("norva-net-same-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "documento.pdf").string();
+  const size_t bytes = 4 << 20;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0}, torn{0};
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      net::HttpClient client;
+      for (int i = 0; i < 5; ++i) {
+        try {
+          client.Download(big.Url("/aos-pedacos", bytes), file);
+          if (std::filesystem::file_size(file) != bytes) ++torn;
+        } catch (const std::exception&) {
+          ++failures;
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  std::filesystem::remove_all(dir);
 }
 
 // The setting reaches every client of the module's outside services.
