@@ -56,19 +56,23 @@ void Spool::SetFolder(std::string f) {
 }
 
 std::string Spool::Folder() {
-  std::lock_guard lock(mutex);
-  if (!folder.empty()) return folder;
-  return DefaultFolder();
+  std::string dir;
+  {
+    std::lock_guard lock(mutex);
+    dir = folder.empty() ? DefaultFolder() : folder;
+  }
+  // made here: a caller puts its file straight into it (a CF-e's PDF on a fresh machine)
+  if (dir == DefaultFolder())
+    MakePrivate(dir);
+  else
+    std::filesystem::create_directories(dir);
+  return dir;
 }
 
 std::string Spool::Print(const Document& doc, const std::string& jobName) { return Print(doc, jobName, {}); }
 
 std::string Spool::Print(const Document& doc, const std::string& jobName, const PrintSettings& settings) {
   std::filesystem::path dir = Folder();
-  if (dir == DefaultFolder())
-    MakePrivate(dir.string());
-  else
-    std::filesystem::create_directories(dir);
   std::filesystem::path file;
   do {
     file = dir / (SafeJobName(jobName) + "-" + std::to_string(++jobCounter) + ".pdf");

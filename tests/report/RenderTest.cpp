@@ -193,8 +193,10 @@ TEST(ReportSpool, PrintWritesThePdfAndHandsItToTheShell) {
   fs::path dir = TempDir() / "spool";
   fs::path record = TempDir() / "shell.txt";
   fs::remove(record);
+  fs::remove_all(dir);
   Spool::SetFolder(dir.string());
   EXPECT_EQ(Spool::Folder(), dir.string());
+  EXPECT_TRUE(fs::is_directory(dir)) << "made for a caller that writes into it";
   shell::SetRecordFile(record.string());
   std::string a = Spool::Print(TwoPages(Orientation::Portrait), "Listagem de MDF-e/../x");
   std::string b = Spool::Print(TwoPages(Orientation::Portrait), "Listagem de MDF-e/../x");
