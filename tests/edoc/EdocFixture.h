@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ class EdocTest : public ::testing::Test {
   void RodaModal(TCustomForm* form, const std::string& script, std::function<void()> antes = {}, bool fecha = true);
 
   std::filesystem::path dir;
+  std::optional<std::string> tmpdirAnterior;
   std::string banco;  // the database file, or the server database's URI
   std::unique_ptr<oracle::Session> session;
   std::unique_ptr<manager_edoc::ManagerServer> server;
