@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <fstream>
 
@@ -30,11 +29,8 @@ void EdocTest::SetUp() {
         ("norva-edoc-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   // a folder left by an earlier process of the same number would hold its files
   std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "tmp");
-  // the module's temporary files (a document's PDF, its XML) in the test's own folder: tests run
-  // as parallel processes handling the same demo documents
-  if (const char* t = std::getenv("TMPDIR")) tmpdirAnterior = t;
-  setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  std::filesystem::create_directories(dir);
+  temporarios.emplace(dir / "tmp");
   // a server database's settings are read from the test's folder, as a file's from beside it
   oracle::SetServerSettingsFolder(dir.string());
   oracle::OpenOptions options;
@@ -67,8 +63,7 @@ void EdocTest::TearDown() {
   server.reset();
   session.reset();
   oracle::SetServerSettingsFolder("");
-  if (tmpdirAnterior) setenv("TMPDIR", tmpdirAnterior->c_str(), 1);
-  else unsetenv("TMPDIR");
+  temporarios.reset();
   std::filesystem::remove_all(dir);
 }
 

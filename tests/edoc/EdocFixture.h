@@ -15,6 +15,7 @@
 #include "oracle/Database.h"
 #include "peers/manager_edoc/ManagerServer.h"
 #include "ui/ScriptedUser.h"
+#include "tests/support/OwnTemporaryFolder.h"
 #include "edoc/U_eDoc.h"
 
 // A view of no screen that hands over the dataset whose current row names the company.
@@ -69,7 +70,7 @@ class EdocTest : public ::testing::Test {
   void RodaModal(TCustomForm* form, const std::string& script, std::function<void()> antes = {}, bool fecha = true);
 
   std::filesystem::path dir;
-  std::optional<std::string> tmpdirAnterior;
+  std::optional<oracle::test::OwnTemporaryFolder> temporarios;
   std::string banco;  // the database file, or the server database's URI
   std::unique_ptr<oracle::Session> session;
   std::unique_ptr<manager_edoc::ManagerServer> server;

@@ -25,6 +25,7 @@ void MDFeTest::SetUp() {
   // a folder left by an earlier process of the same number would hold its files
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  temporarios.emplace(dir / "tmp");
   oracle::OpenOptions options;
   options.clock = std::make_shared<oracle::ServerClock>();
   session = oracle::test::OpenTestDatabase((dir / "norva.db").string(), options, NORVA_DEMO_DIR);
@@ -47,6 +48,7 @@ void MDFeTest::TearDown() {
   if (DataModule_Library) DataModule_Library->Free();
   DataModule_Library = nullptr;
   session.reset();
+  temporarios.reset();
   std::filesystem::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "oracle/Database.h"
 #include "ui/ScriptedUser.h"
 #include "mdfe/U_MDFe.h"
+#include "tests/support/OwnTemporaryFolder.h"
 
 class MDFeTest : public ::testing::Test {
  protected:
@@ -31,6 +33,7 @@ class MDFeTest : public ::testing::Test {
   void Step(const std::string& line) { user->Run(line); }
 
   std::filesystem::path dir;
+  std::optional<oracle::test::OwnTemporaryFolder> temporarios;
   std::unique_ptr<oracle::Session> session;
   std::ostringstream transcript;
   std::unique_ptr<ui::ScriptedUser> user;
