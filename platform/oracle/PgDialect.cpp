@@ -1718,18 +1718,27 @@ class LookupsAfterOrder {
     std::vector<Token> order;
     if (!rewrite(order_, t_.size(), order)) return t_;
     if (exposed.empty()) return t_;
-    // the derived table: the columns read outside, the tables that stay, WHERE and ORDER BY as written
+    // the derived table: the columns read outside, the tables that stay, WHERE and ORDER BY as written;
+    // the ORDER BY's columns lead its rows, where the server's sort reads them without walking the rest
+    std::vector<std::pair<std::string, std::string>> written;
+    for (size_t k = order_ + 2; k + 2 < t_.size(); ++k)
+      if (t_[k].kind == TokenKind::Word && t_[k + 1].IsSymbol(".") && stays.count(t_[k].upper)) {
+        const auto column = std::make_pair(t_[k].upper, t_[k + 2].upper);
+        if (exposed.count(column) && std::find(written.begin(), written.end(), column) == written.end())
+          written.push_back(column);
+        k += 2;
+      }
+    for (const auto& [column, name] : exposed)
+      if (std::find(written.begin(), written.end(), column) == written.end()) written.push_back(column);
     out.push_back(Word("FROM"));
     out.push_back(Symbol("("));
     out.push_back(Word("SELECT"));
-    bool first = true;
-    for (const auto& [column, name] : exposed) {
-      if (!first) out.push_back(Symbol(","));
-      first = false;
+    for (const auto& column : written) {
+      if (column != written.front()) out.push_back(Symbol(","));
       out.push_back(Word(column.first));
       out.push_back(Symbol("."));
       out.push_back(Word(column.second));
-      out.push_back(Word(name));
+      out.push_back(Word(exposed.at(column)));
     }
     out.push_back(Word("FROM"));
     for (size_t k = 0; k < tables_.size(); ++k)
