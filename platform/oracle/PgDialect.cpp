@@ -1748,8 +1748,12 @@ class LookupsAfterOrder {
     out.push_back(Word(kRows));
     out.insert(out.end(), joins.begin(), joins.end());
     out.insert(out.end(), order.begin(), order.end());
+    derivedTables_ = stays.size();
     return out;
   }
+
+  // The tables the derived table holds; 0 when the statement stays as written.
+  size_t DerivedTables() const { return derivedTables_; }
 
  private:
   static constexpr const char* kRows = "ORA$ROWS";
@@ -1950,6 +1954,7 @@ class LookupsAfterOrder {
   const ColumnKinds& columns_;
   std::vector<Table> tables_;
   size_t from_ = 0, fromEnd_ = 0, order_ = 0;
+  size_t derivedTables_ = 0;
 };
 
 std::string LinkSchema(const std::string& schema, const std::string& link) {
@@ -1998,8 +2003,17 @@ Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, c
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
-  if (lookups) t = LookupsAfterOrder(t, *columns).Run();
-  return Writer(t, user, columns).Run();
+  size_t derived = 0;
+  if (lookups) {
+    LookupsAfterOrder moved(t, *columns);
+    t = moved.Run();
+    derived = moved.DerivedTables();
+  }
+  Statement st = Writer(t, user, columns).Run();
+  // the look-ups' order as written is the plan's: the planner need not search it (nor, with one or
+  // two tables, the derived table's)
+  st.joinsAsWritten = derived > 0 && derived <= 2;
+  return st;
 }
 
 }  // namespace

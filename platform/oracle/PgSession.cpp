@@ -415,14 +415,19 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
     return nullptr;
   // beside other server cursors, under a savepoint: a failure takes this one only
   const bool begin = home_->serverCursors.empty();
-  Exec(begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\"");
+  // the declare plans the query: its joins in the order written where that is its plan, the
+  // session's own setting back before the rows are fetched
+  const std::string planned = st.joinsAsWritten ? "; SET LOCAL join_collapse_limit = 1" : "";
+  Exec((begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\"") + planned);
   const std::string name = "\"norva$cursor " + std::to_string(++cursorNames_) + "\"";
   const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql;
   PGresult* r = Pq().PQexecParams(conn_, declare.c_str(), static_cast<int>(types.size()), types.data(), values.data(),
                                   lengths.data(), formats.data(), 0);
   if (Pq().PQresultStatus(r) == PGRES_COMMAND_OK) {
     Pq().PQclear(r);
-    r = Pq().PQexec(conn_, ("FETCH " + std::to_string(kFirstRows) + " FROM " + name).c_str());
+    const std::string fetch = (planned.empty() ? "" : "RESET join_collapse_limit; ") + std::string("FETCH ") +
+                              std::to_string(kFirstRows) + " FROM " + name;
+    r = Pq().PQexec(conn_, fetch.c_str());
   }
   if (Pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
     // what the statement raises, as run plainly
