@@ -123,6 +123,20 @@ TEST_F(ServerSessionTest, AListOfLookUpsOnServerCursorsKeepsItsRowsAndTheSession
   for (const std::string& r : rows(*first, 1000)) read.push_back(r);
   EXPECT_EQ(read, expected);
   EXPECT_EQ(One(*a_, setting), before);
+
+  // one that fails on a server cursor raises what it raises as run plainly, and takes nothing else
+  const std::string divided = "SELECT L.SERIE, L.ID, D.NOME FROM NORVA.T_LISTA_E L, NORVA.T_DONO_E D "
+                              "WHERE D.ID_DONO(+) = L.ID_DONO AND 1 / (L.SERIE + :D) > 0 ORDER BY L.SERIE DESC, L.ID";
+  std::vector<Bind> one{{"D", Value::FromInteger(10)}}, zero{{"D", Value::FromInteger(0)}};
+  EXPECT_EQ(rows(*a_->Execute(divided, one), 1000), expected);
+  a_->Execute(divided, one)->Next();
+  EXPECT_EQ(ErrorCode(*a_, divided, zero), 1476);
+  EXPECT_EQ(rows(*a_->Execute(divided, one), 1000), expected);
+  EXPECT_EQ(One(*a_, setting), before);
+  a_->StartTransaction();
+  a_->Execute("UPDATE NORVA.T_DONO_E SET NOME = 'outro' WHERE ID_DONO = 1");
+  a_->Rollback();
+  EXPECT_EQ(One(*b_, "SELECT NOME FROM NORVA.T_DONO_E WHERE ID_DONO = 1 FOR UPDATE NOWAIT"), "dono1");
 }
 
 TEST_F(ServerSessionTest, TerminalsDrawingNumbersAtOnceGetEachItsOwn) {
