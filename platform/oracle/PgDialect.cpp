@@ -1718,18 +1718,27 @@ class LookupsAfterOrder {
     std::vector<Token> order;
     if (!rewrite(order_, t_.size(), order)) return t_;
     if (exposed.empty()) return t_;
-    // the derived table: the columns read outside, the tables that stay, WHERE and ORDER BY as written
+    // the derived table: the columns read outside, the tables that stay, WHERE and ORDER BY as written;
+    // the ORDER BY's columns lead its rows, where the server's sort reads them without walking the rest
+    std::vector<std::pair<std::string, std::string>> written;
+    for (size_t k = order_ + 2; k + 2 < t_.size(); ++k)
+      if (t_[k].kind == TokenKind::Word && t_[k + 1].IsSymbol(".") && stays.count(t_[k].upper)) {
+        const auto column = std::make_pair(t_[k].upper, t_[k + 2].upper);
+        if (exposed.count(column) && std::find(written.begin(), written.end(), column) == written.end())
+          written.push_back(column);
+        k += 2;
+      }
+    for (const auto& [column, name] : exposed)
+      if (std::find(written.begin(), written.end(), column) == written.end()) written.push_back(column);
     out.push_back(Word("FROM"));
     out.push_back(Symbol("("));
     out.push_back(Word("SELECT"));
-    bool first = true;
-    for (const auto& [column, name] : exposed) {
-      if (!first) out.push_back(Symbol(","));
-      first = false;
+    for (const auto& column : written) {
+      if (column != written.front()) out.push_back(Symbol(","));
       out.push_back(Word(column.first));
       out.push_back(Symbol("."));
       out.push_back(Word(column.second));
-      out.push_back(Word(name));
+      out.push_back(Word(exposed.at(column)));
     }
     out.push_back(Word("FROM"));
     for (size_t k = 0; k < tables_.size(); ++k)
@@ -1739,8 +1748,12 @@ class LookupsAfterOrder {
     out.push_back(Word(kRows));
     out.insert(out.end(), joins.begin(), joins.end());
     out.insert(out.end(), order.begin(), order.end());
+    derivedTables_ = stays.size();
     return out;
   }
+
+  // The tables the derived table holds; 0 when the statement stays as written.
+  size_t DerivedTables() const { return derivedTables_; }
 
  private:
   static constexpr const char* kRows = "ORA$ROWS";
@@ -1941,6 +1954,7 @@ class LookupsAfterOrder {
   const ColumnKinds& columns_;
   std::vector<Table> tables_;
   size_t from_ = 0, fromEnd_ = 0, order_ = 0;
+  size_t derivedTables_ = 0;
 };
 
 std::string LinkSchema(const std::string& schema, const std::string& link) {
@@ -1989,8 +2003,17 @@ Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, c
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
-  if (lookups) t = LookupsAfterOrder(t, *columns).Run();
-  return Writer(t, user, columns).Run();
+  size_t derived = 0;
+  if (lookups) {
+    LookupsAfterOrder moved(t, *columns);
+    t = moved.Run();
+    derived = moved.DerivedTables();
+  }
+  Statement st = Writer(t, user, columns).Run();
+  // the look-ups' order as written is the plan's: the planner need not search it (nor, with one or
+  // two tables, the derived table's)
+  st.joinsAsWritten = derived > 0 && derived <= 2;
+  return st;
 }
 
 }  // namespace

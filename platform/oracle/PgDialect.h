@@ -58,6 +58,9 @@ struct Statement {
   // INSERT INTO, MERGE INTO: the table written (the Oracle name), whose DEFAULT SYSDATE columns
   // take the session's clock
   std::string insertedTable;
+  // a query whose joins the server best runs in the order written (look-ups after an ordered
+  // derived table): planned so, the planner spared its search of join orders
+  bool joinsAsWritten = false;
 };
 
 // The schema on the server that holds the foreign tables of `schema` at the database link `link`.

@@ -47,6 +47,11 @@ const Libpq& Pq() {
     l.PQfreemem = reinterpret_cast<decltype(&::PQfreemem)>(Load(handle, "PQfreemem"));
     l.PQftable = reinterpret_cast<decltype(&::PQftable)>(Load(handle, "PQftable"));
     l.PQftype = reinterpret_cast<decltype(&::PQftype)>(Load(handle, "PQftype"));
+    l.PQenterPipelineMode = reinterpret_cast<decltype(&::PQenterPipelineMode)>(Load(handle, "PQenterPipelineMode"));
+    l.PQexitPipelineMode = reinterpret_cast<decltype(&::PQexitPipelineMode)>(Load(handle, "PQexitPipelineMode"));
+    l.PQgetResult = reinterpret_cast<decltype(&::PQgetResult)>(Load(handle, "PQgetResult"));
+    l.PQpipelineSync = reinterpret_cast<decltype(&::PQpipelineSync)>(Load(handle, "PQpipelineSync"));
+    l.PQsendQueryParams = reinterpret_cast<decltype(&::PQsendQueryParams)>(Load(handle, "PQsendQueryParams"));
     l.PQgetisnull = reinterpret_cast<decltype(&::PQgetisnull)>(Load(handle, "PQgetisnull"));
     l.PQgetvalue = reinterpret_cast<decltype(&::PQgetvalue)>(Load(handle, "PQgetvalue"));
     l.PQnfields = reinterpret_cast<decltype(&::PQnfields)>(Load(handle, "PQnfields"));

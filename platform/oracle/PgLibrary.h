@@ -21,6 +21,11 @@ struct Libpq {
   decltype(&::PQfreemem) PQfreemem;
   decltype(&::PQftable) PQftable;
   decltype(&::PQftype) PQftype;
+  decltype(&::PQenterPipelineMode) PQenterPipelineMode;
+  decltype(&::PQexitPipelineMode) PQexitPipelineMode;
+  decltype(&::PQgetResult) PQgetResult;
+  decltype(&::PQpipelineSync) PQpipelineSync;
+  decltype(&::PQsendQueryParams) PQsendQueryParams;
   decltype(&::PQgetisnull) PQgetisnull;
   decltype(&::PQgetvalue) PQgetvalue;
   decltype(&::PQnfields) PQnfields;

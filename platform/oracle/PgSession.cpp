@@ -415,25 +415,58 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
     return nullptr;
   // beside other server cursors, under a savepoint: a failure takes this one only
   const bool begin = home_->serverCursors.empty();
-  Exec(begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\"");
   const std::string name = "\"norva$cursor " + std::to_string(++cursorNames_) + "\"";
-  const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql;
-  PGresult* r = Pq().PQexecParams(conn_, declare.c_str(), static_cast<int>(types.size()), types.data(), values.data(),
-                                  lengths.data(), formats.data(), 0);
-  if (Pq().PQresultStatus(r) == PGRES_COMMAND_OK) {
-    Pq().PQclear(r);
-    r = Pq().PQexec(conn_, ("FETCH " + std::to_string(kFirstRows) + " FROM " + name).c_str());
+  // one round trip: the transaction or savepoint, the declare, which plans the query (its joins
+  // in the order written where that is its plan, the session's own setting back after it), and
+  // the first rows
+  std::vector<std::string> steps{begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\""};
+  if (st.joinsAsWritten) steps.emplace_back("SET LOCAL join_collapse_limit = 1");
+  const size_t declare = steps.size();
+  steps.push_back("DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql);
+  if (st.joinsAsWritten) steps.emplace_back("RESET join_collapse_limit");
+  const size_t fetch = steps.size();
+  steps.push_back("FETCH " + std::to_string(kFirstRows) + " FROM " + name);
+  if (!begin) steps.emplace_back("RELEASE SAVEPOINT \"ora$cursor\"");
+  PGresult* r = nullptr;  // the first failure, else the rows
+  bool sent = Pq().PQenterPipelineMode(conn_) == 1;
+  for (size_t k = 0; k < steps.size() && sent; ++k) {
+    const bool bound = k == declare;
+    sent = Pq().PQsendQueryParams(conn_, steps[k].c_str(), bound ? static_cast<int>(types.size()) : 0,
+                                  bound ? types.data() : nullptr, bound ? values.data() : nullptr,
+                                  bound ? lengths.data() : nullptr, bound ? formats.data() : nullptr, 0) == 1;
   }
-  if (Pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
+  sent = sent && Pq().PQpipelineSync(conn_) == 1;
+  for (size_t k = 0; k < steps.size() && sent; ++k) {
+    PGresult* step = Pq().PQgetResult(conn_);
+    if (!step) {
+      sent = false;
+      break;
+    }
+    while (PGresult* more = Pq().PQgetResult(conn_)) Pq().PQclear(more);
+    const ExecStatusType status = Pq().PQresultStatus(step);
+    const bool failed = status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED;
+    if ((failed && (!r || Pq().PQresultStatus(r) == PGRES_TUPLES_OK)) || (k == fetch && !r)) {
+      if (r) Pq().PQclear(r);
+      r = step;
+    } else {
+      Pq().PQclear(step);
+    }
+  }
+  if (sent) Pq().PQclear(Pq().PQgetResult(conn_));  // the pipeline's end
+  sent = Pq().PQexitPipelineMode(conn_) == 1 && sent;
+  if (!sent || Pq().PQresultStatus(r) != PGRES_TUPLES_OK) {
     // what the statement raises, as run plainly
-    Pq().PQclear(Pq().PQexec(conn_, begin ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT \"ora$cursor\"; RELEASE SAVEPOINT \"ora$cursor\""));
-    Throw(r, "SELECT");
+    if (sent) {
+      Pq().PQclear(Pq().PQexec(conn_, begin ? "ROLLBACK"
+                                            : "ROLLBACK TO SAVEPOINT \"ora$cursor\"; RELEASE SAVEPOINT \"ora$cursor\""));
+    }
+    if (!sent && r) Pq().PQclear(r);
+    Throw(sent ? r : nullptr, "SELECT");
   }
   rowsAffected_ = Pq().PQntuples(r);
   const bool rest = Pq().PQntuples(r) == kFirstRows;
   auto cursor = std::make_unique<PgCursor>(r, dateOid_, textOids_, t.statement.results, home_, t.partlyRead,
                                            rest ? name : std::string());
-  if (!begin) Exec("RELEASE SAVEPOINT \"ora$cursor\"");
   if (!rest) Exec("CLOSE " + name + (begin ? "; COMMIT" : ""));
   return cursor;
 }

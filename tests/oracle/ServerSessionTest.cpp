@@ -81,6 +81,64 @@ TEST_F(ServerSessionTest, AFailedStatementInATransactionLeavesTheRestOfIt) {
   EXPECT_EQ("30", One(*b_, "SELECT VALOR FROM NORVA.T_ESTACAO WHERE ID = 3"));
 }
 
+// A list of look-ups read in part once runs again on server cursors, planned with its joins in
+// the order written: the same rows in the same order, one cursor beside another, and the session's
+// planner settings its own again for the statements that run while they are open.
+TEST_F(ServerSessionTest, AListOfLookUpsOnServerCursorsKeepsItsRowsAndTheSessionsSettings) {
+  a_->Execute("CREATE TABLE NORVA.T_DONO_E (ID_DONO NUMBER(5) PRIMARY KEY, NOME VARCHAR2(10))");
+  a_->Execute("CREATE TABLE NORVA.T_LISTA_E (ID NUMBER(5) PRIMARY KEY, SERIE NUMBER(3), ID_DONO NUMBER(5))");
+  a_->StartTransaction();
+  for (int id = 1; id <= 4; ++id)
+    a_->Execute("INSERT INTO NORVA.T_DONO_E VALUES (" + std::to_string(id) + ", 'dono" + std::to_string(id) + "')");
+  for (int id = 1; id <= 250; ++id)
+    a_->Execute("INSERT INTO NORVA.T_LISTA_E VALUES (" + std::to_string(id) + ", " + std::to_string(id % 4) + ", " +
+                (id % 5 == 0 ? std::string("NULL") : std::to_string(id % 5)) + ")");
+  a_->Commit();
+  const std::string lista = "SELECT L.SERIE, L.ID, D.NOME FROM NORVA.T_LISTA_E L, NORVA.T_DONO_E D "
+                            "WHERE D.ID_DONO(+) = L.ID_DONO AND L.SERIE >= 0 ORDER BY L.SERIE DESC, L.ID";
+  const std::string setting = "SELECT current_setting('join_collapse_limit') FROM DUAL";
+  const std::string before = One(*a_, setting);
+  auto rows = [](Cursor& c, size_t most) {
+    std::vector<std::string> out;
+    while (out.size() < most && c.Next()) out.push_back(Render(c.Get(0)) + "|" + Render(c.Get(1)) + "|" + Render(c.Get(2)));
+    return out;
+  };
+  std::vector<std::string> expected;
+  for (int serie = 3; serie >= 0; --serie)
+    for (int id = 1; id <= 250; ++id)
+      if (id % 4 == serie)
+        expected.push_back(std::to_string(serie) + "|" + std::to_string(id) + "|" +
+                           (id % 5 == 0 ? std::string("<null>") : "dono" + std::to_string(id % 5)));
+  {
+    auto plain = a_->Execute(lista);
+    EXPECT_EQ(rows(*plain, 1000), expected);
+  }
+  a_->Execute(lista)->Next();  // read in part: its next runs are on server cursors
+  auto first = a_->Execute(lista);
+  std::vector<std::string> read = rows(*first, 3);
+  EXPECT_EQ(One(*a_, setting), before);
+  auto beside = a_->Execute(lista);
+  EXPECT_EQ(One(*a_, setting), before);
+  EXPECT_EQ(rows(*beside, 1000), expected);
+  for (const std::string& r : rows(*first, 1000)) read.push_back(r);
+  EXPECT_EQ(read, expected);
+  EXPECT_EQ(One(*a_, setting), before);
+
+  // one that fails on a server cursor raises what it raises as run plainly, and takes nothing else
+  const std::string divided = "SELECT L.SERIE, L.ID, D.NOME FROM NORVA.T_LISTA_E L, NORVA.T_DONO_E D "
+                              "WHERE D.ID_DONO(+) = L.ID_DONO AND 1 / (L.SERIE + :D) > 0 ORDER BY L.SERIE DESC, L.ID";
+  std::vector<Bind> one{{"D", Value::FromInteger(10)}}, zero{{"D", Value::FromInteger(0)}};
+  EXPECT_EQ(rows(*a_->Execute(divided, one), 1000), expected);
+  a_->Execute(divided, one)->Next();
+  EXPECT_EQ(ErrorCode(*a_, divided, zero), 1476);
+  EXPECT_EQ(rows(*a_->Execute(divided, one), 1000), expected);
+  EXPECT_EQ(One(*a_, setting), before);
+  a_->StartTransaction();
+  a_->Execute("UPDATE NORVA.T_DONO_E SET NOME = 'outro' WHERE ID_DONO = 1");
+  a_->Rollback();
+  EXPECT_EQ(One(*b_, "SELECT NOME FROM NORVA.T_DONO_E WHERE ID_DONO = 1 FOR UPDATE NOWAIT"), "dono1");
+}
+
 TEST_F(ServerSessionTest, TerminalsDrawingNumbersAtOnceGetEachItsOwn) {
   constexpr int kTerminals = 3, kDraws = 40;
   std::vector<std::vector<std::string>> drawn(kTerminals);
