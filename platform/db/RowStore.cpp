@@ -15,7 +15,7 @@ unsigned IntegerBytes(int64_t v) {
   return (bits + 7) / 8;
 }
 
-// Cell bytes and their ends written at offsets of `Width` bytes.
+// A cell's end written at its offset of `Width` bytes.
 template <unsigned Width>
 void WriteEnd(uint8_t* offsets, size_t column, size_t end) {
   if constexpr (Width == 1) {
