@@ -8,14 +8,25 @@ namespace {
 
 constexpr size_t kChunkBytes = 256 * 1024;
 
+// The fewest bytes that hold `v` sign-extended (1 to 8): its bits past the sign, and the sign.
 unsigned IntegerBytes(int64_t v) {
-  unsigned n = 1;
-  while (n < 8) {
-    const int64_t limit = int64_t{1} << (8 * n - 1);
-    if (v >= -limit && v < limit) break;
-    ++n;
+  const uint64_t magnitude = static_cast<uint64_t>(v ^ (v >> 63));
+  const unsigned bits = 64 - static_cast<unsigned>(__builtin_clzll((magnitude << 1) | 1));
+  return (bits + 7) / 8;
+}
+
+// A cell's end written at its offset of `Width` bytes.
+template <unsigned Width>
+void WriteEnd(uint8_t* offsets, size_t column, size_t end) {
+  if constexpr (Width == 1) {
+    offsets[column] = static_cast<uint8_t>(end);
+  } else if constexpr (Width == 2) {
+    const auto v = static_cast<uint16_t>(end);
+    std::memcpy(offsets + 2 * column, &v, 2);
+  } else {
+    const auto v = static_cast<uint32_t>(end);
+    std::memcpy(offsets + 4 * column, &v, 4);
   }
-  return n;
 }
 
 }  // namespace
@@ -66,7 +77,7 @@ uint8_t* RowStore::Allocate(size_t bytes) {
   return at;
 }
 
-size_t RowStore::CellBytes(const oracle::CellView& v) {
+[[gnu::always_inline]] inline size_t RowStore::CellBytes(const oracle::CellView& v) {
   switch (v.type) {
     case oracle::ValueType::Null:
       return 0;
@@ -83,26 +94,24 @@ size_t RowStore::CellBytes(const oracle::CellView& v) {
   return 1 + v.text.size();
 }
 
-size_t RowStore::WriteCell(uint8_t* at, const oracle::CellView& v) {
-  if (v.type == oracle::ValueType::Null) return 0;
+// A cell that is not Null, of the `size` CellBytes gave it.
+[[gnu::always_inline]] inline void RowStore::WriteCell(uint8_t* at, const oracle::CellView& v, size_t size) {
   at[0] = static_cast<uint8_t>(v.type);
   switch (v.type) {
     case oracle::ValueType::Integer: {
-      const unsigned n = IntegerBytes(v.integer);
-      uint64_t bits = static_cast<uint64_t>(v.integer);
-      for (unsigned i = 0; i < n; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
-      return 1 + n;
+      const uint64_t bits = static_cast<uint64_t>(v.integer);
+      for (size_t i = 0; i + 1 < size; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+      return;
     }
     case oracle::ValueType::Number:
       std::memcpy(at + 1, &v.number, sizeof(double));
       if (!v.text.empty()) std::memcpy(at + 1 + sizeof(double), v.text.data(), v.text.size());
-      return 1 + sizeof(double) + v.text.size();
+      return;
     case oracle::ValueType::Date:
       std::memcpy(at + 1, &v.number, sizeof(double));
-      return 1 + sizeof(double);
+      return;
     default:
       if (!v.text.empty()) std::memcpy(at + 1, v.text.data(), v.text.size());
-      return 1 + v.text.size();
   }
 }
 
@@ -112,36 +121,37 @@ unsigned RowStore::OffsetWidth(size_t payload) {
   return 4;
 }
 
-void RowStore::WriteOffset(uint8_t* offsets, unsigned width, size_t column, size_t end) {
-  switch (width) {
-    case 1:
-      offsets[column] = static_cast<uint8_t>(end);
-      break;
-    case 2: {
-      const auto v = static_cast<uint16_t>(end);
-      std::memcpy(offsets + 2 * column, &v, 2);
-      break;
-    }
-    default: {
-      const auto v = static_cast<uint32_t>(end);
-      std::memcpy(offsets + 4 * column, &v, 4);
-    }
+template <unsigned Width>
+void RowStore::WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const {
+  size_t end = 0;
+  for (size_t c = 0; c < columns_; ++c) {
+    const size_t size = sizes[c];
+    if (size > 0) WriteCell(at + end, cells[c], size);
+    end += size;
+    WriteEnd<Width>(offsets, c, end);
   }
 }
 
-// Its cells measured, then written after their offsets (the helpers above inline here).
+// Its cells measured, then written after their offsets with the sizes the measure found.
 const uint8_t* RowStore::PackViews(const oracle::CellView* cells) {
+  sizes_.resize(columns_);
+  uint32_t* sizes = sizes_.data();
   size_t payload = 0;
-  for (size_t c = 0; c < columns_; ++c) payload += CellBytes(cells[c]);
+  for (size_t c = 0; c < columns_; ++c) payload += sizes[c] = static_cast<uint32_t>(CellBytes(cells[c]));
   const unsigned width = OffsetWidth(payload);
   uint8_t* row = Allocate(1 + width * columns_ + payload);
   row[0] = static_cast<uint8_t>(width);
   uint8_t* offsets = row + 1;
   uint8_t* at = offsets + width * columns_;
-  size_t end = 0;
-  for (size_t c = 0; c < columns_; ++c) {
-    end += WriteCell(at + end, cells[c]);
-    WriteOffset(offsets, width, c, end);
+  switch (width) {
+    case 1:
+      WriteCells<1>(cells, sizes, offsets, at);
+      break;
+    case 2:
+      WriteCells<2>(cells, sizes, offsets, at);
+      break;
+    default:
+      WriteCells<4>(cells, sizes, offsets, at);
   }
   return row;
 }

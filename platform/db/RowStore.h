@@ -57,7 +57,9 @@ class RowStore {
 
  private:
   static size_t CellBytes(const oracle::CellView& v);
-  static size_t WriteCell(uint8_t* at, const oracle::CellView& v);
+  static void WriteCell(uint8_t* at, const oracle::CellView& v, size_t size);
+  template <unsigned Width>
+  void WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const;
   static unsigned OffsetWidth(size_t payload);
   static size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
     switch (width) {
@@ -80,7 +82,6 @@ class RowStore {
     std::memcpy(&d, at, sizeof d);
     return d;
   }
-  static void WriteOffset(uint8_t* offsets, unsigned width, size_t column, size_t end);
   uint8_t* Allocate(size_t bytes);
 
   struct Chunk {
@@ -89,6 +90,7 @@ class RowStore {
   };
   size_t columns_ = 0;
   std::vector<oracle::CellView> views_;  // the values Pack packs
+  std::vector<uint32_t> sizes_;          // the bytes of each cell of the row PackViews packs
   std::vector<const uint8_t*> rows_;
   std::vector<Chunk> chunks_;
   size_t chunk_ = 0;  // the chunk being filled
