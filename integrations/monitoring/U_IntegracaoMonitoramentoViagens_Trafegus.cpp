@@ -1,6 +1,7 @@
 // The Trafegus layout of the trip-monitoring screen: the vehicle, driver, helper and carrier looked
 // up by their documents and created when the provider does not know them, their updates, and the
 // trip inserted with its document, made effective and cancelled.
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -388,10 +389,16 @@ class Escritor {
     saida_ += n.fecho;
     return *this;
   }
-  Escritor& Texto(const char* nome, std::string valor) {
+  Escritor& Texto(const char* nome, std::string_view valor) {
     Membro(nome);
-    folha_.get_ref<std::string&>() = std::move(valor);
-    serializador_.dump(folha_, false, false, 0);
+    if (Simples(valor)) {
+      saida_ += '"';
+      saida_.append(valor);
+      saida_ += '"';
+    } else {
+      folha_.get_ref<std::string&>().assign(valor);
+      serializador_.dump(folha_, false, false, 0);
+    }
     return *this;
   }
   Escritor& Texto(const char* nome, TField* f) { return Texto(nome, f->AsString()); }
@@ -401,6 +408,10 @@ class Escritor {
     char fecho;
     size_t membros;
   };
+  // A text the library writes as it is: ASCII, no control character, quote or backslash.
+  static bool Simples(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+  }
   // The separator and indentation of the next member, and its name.
   void Membro(const char* nome) {
     if (!niveis_.empty()) {
