@@ -3,6 +3,7 @@
 // trip inserted with its document, made effective and cancelled.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "U_IntegracaoMonitoramentoViagens.h"
@@ -413,12 +414,25 @@ class Escritor {
     return std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
   }
   // The separator and indentation of the next member, and its name.
+  // Put together on the stack, and appended at once, when it is short (as every one here is).
   void Membro(const char* nome) {
+    const size_t recuo = 2 * niveis_.size(), tamanho = nome ? std::strlen(nome) : 0;
+    char b[128];
+    size_t n = 0;
+    const bool curto = recuo + tamanho + 6 <= sizeof b;
     if (!niveis_.empty()) {
-      saida_ += niveis_.back().membros++ ? ",\n" : "\n";
-      saida_.append(2 * niveis_.size(), ' ');
+      if (niveis_.back().membros++) b[n++] = ',';
+      b[n++] = '\n';
+      if (curto) std::memset(b + n, ' ', recuo), n += recuo;
+      else saida_.append(b, n).append(recuo, ' '), n = 0;
     }
-    if (nome) saida_.append("\"").append(nome).append("\": ");
+    if (nome) {
+      b[n++] = '"';
+      if (curto) std::memcpy(b + n, nome, tamanho), n += tamanho;
+      else saida_.append(b, n).append(nome, tamanho), n = 0;
+      b[n++] = '"', b[n++] = ':', b[n++] = ' ';
+    }
+    saida_.append(b, n);
   }
   Escritor& Abre(const char* nome, char abertura) {
     Membro(nome);
