@@ -1,7 +1,9 @@
 // The Trafegus layout of the trip-monitoring screen: the vehicle, driver, helper and carrier looked
 // up by their documents and created when the provider does not know them, their updates, and the
 // trip inserted with its document, made effective and cancelled.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "U_IntegracaoMonitoramentoViagens.h"
@@ -388,10 +390,16 @@ class Escritor {
     saida_ += n.fecho;
     return *this;
   }
-  Escritor& Texto(const char* nome, std::string valor) {
+  Escritor& Texto(const char* nome, std::string_view valor) {
     Membro(nome);
-    folha_.get_ref<std::string&>() = std::move(valor);
-    serializador_.dump(folha_, false, false, 0);
+    if (Simples(valor)) {
+      saida_ += '"';
+      saida_.append(valor);
+      saida_ += '"';
+    } else {
+      folha_.get_ref<std::string&>().assign(valor);
+      serializador_.dump(folha_, false, false, 0);
+    }
     return *this;
   }
   Escritor& Texto(const char* nome, TField* f) { return Texto(nome, f->AsString()); }
@@ -401,13 +409,30 @@ class Escritor {
     char fecho;
     size_t membros;
   };
+  // A text the library writes as it is: ASCII, no control character, quote or backslash.
+  static bool Simples(std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= 0x20 && c != '"' && c != '\\'; });
+  }
   // The separator and indentation of the next member, and its name.
+  // Put together on the stack, and appended at once, when it is short (as every one here is).
   void Membro(const char* nome) {
+    const size_t recuo = 2 * niveis_.size(), tamanho = nome ? std::strlen(nome) : 0;
+    char b[128];
+    size_t n = 0;
+    const bool curto = recuo + tamanho + 6 <= sizeof b;
     if (!niveis_.empty()) {
-      saida_ += niveis_.back().membros++ ? ",\n" : "\n";
-      saida_.append(2 * niveis_.size(), ' ');
+      if (niveis_.back().membros++) b[n++] = ',';
+      b[n++] = '\n';
+      if (curto) std::memset(b + n, ' ', recuo), n += recuo;
+      else saida_.append(b, n).append(recuo, ' '), n = 0;
     }
-    if (nome) saida_.append("\"").append(nome).append("\": ");
+    if (nome) {
+      b[n++] = '"';
+      if (curto) std::memcpy(b + n, nome, tamanho), n += tamanho;
+      else saida_.append(b, n).append(nome, tamanho), n = 0;
+      b[n++] = '"', b[n++] = ':', b[n++] = ' ';
+    }
+    saida_.append(b, n);
   }
   Escritor& Abre(const char* nome, char abertura) {
     Membro(nome);

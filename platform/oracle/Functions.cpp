@@ -853,14 +853,14 @@ void Trim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, true
 void Ltrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, true, false); }
 void Rtrim(sqlite3_context* ctx, int n, Args v) { TrimSides(ctx, n, v, false, true); }
 
-// REPLACE(s, from, to) of a text s that ends in a NUL; `to` null when not given.
-void ResultReplaced(sqlite3_context* ctx, std::string_view s, sqlite3_value* fromArg, sqlite3_value* toArg) {
+// The text s with every `from` in it replaced by `to` (`to` null when not given) put in r; false
+// when there is nothing to replace (r left alone).
+bool Replaced(sqlite3_context* ctx, std::string_view s, sqlite3_value* fromArg, sqlite3_value* toArg, std::string& r) {
   std::string held[2];
   const std::string_view from = IsNull(fromArg) ? std::string_view() : TextOf(ctx, fromArg, held[0]);
-  const std::string_view to = toArg && !IsNull(toArg) ? TextOf(ctx, toArg, held[1]) : std::string_view();
   size_t q = from.empty() ? std::string_view::npos : s.find(from);
-  if (q == std::string_view::npos) return ResultTerminated(ctx, s.data(), s.size());
-  thread_local std::string r;
+  if (q == std::string_view::npos) return false;
+  const std::string_view to = toArg && !IsNull(toArg) ? TextOf(ctx, toArg, held[1]) : std::string_view();
   r.clear();
   size_t p = 0;
   for (; q != std::string_view::npos; p = q + from.size(), q = s.find(from, p)) {
@@ -869,6 +869,13 @@ void ResultReplaced(sqlite3_context* ctx, std::string_view s, sqlite3_value* fro
   }
   CheckTextLength(ctx, r.size() + (s.size() - p));
   r.append(s.substr(p));
+  return true;
+}
+
+// REPLACE(s, from, to) of a text s that ends in a NUL; `to` null when not given.
+void ResultReplaced(sqlite3_context* ctx, std::string_view s, sqlite3_value* fromArg, sqlite3_value* toArg) {
+  thread_local std::string r;
+  if (!Replaced(ctx, s, fromArg, toArg, r)) return ResultTerminated(ctx, s.data(), s.size());
   ResultText(ctx, r);
 }
 
@@ -876,6 +883,24 @@ void Replace(sqlite3_context* ctx, int n, Args v) {
   if (IsNull(v[0])) return sqlite3_result_null(ctx);
   std::string held;
   ResultReplaced(ctx, TextOf(ctx, v[0], held), v[1], n > 2 ? v[2] : nullptr);
+}
+
+// A chain REPLACE(REPLACE(s, from1, to1), from2, to2) ... in one call, as (s, from1, to1, from2,
+// to2, ...): each replacement made on the text the one before left, which is NULL once empty.
+void Replaces(sqlite3_context* ctx, int n, Args v) {
+  if (n < 3 || n % 2 == 0) Fail(909, "invalid number of arguments");
+  if (IsNull(v[0])) return sqlite3_result_null(ctx);
+  std::string held;
+  std::string_view s = TextOf(ctx, v[0], held);
+  thread_local std::string made[2];
+  int in = -1;  // the one of `made` that holds s, when one does
+  for (int k = 1; k < n && !s.empty(); k += 2) {
+    const int out = in == 0 ? 1 : 0;
+    if (!Replaced(ctx, s, v[k], v[k + 1], made[out])) continue;
+    in = out;
+    s = made[out];
+  }
+  ResultTerminated(ctx, s.data(), s.size());
 }
 
 // REPLACE(TO_CHAR(...), from[, to]) in one call: the count of TO_CHAR's arguments, those, REPLACE's.
@@ -1423,6 +1448,7 @@ void RegisterSqlFunctions(SqliteSession& session) {
       {"LTRIM", 2, Safe<Ltrim>, true},          {"RTRIM", 2, Safe<Rtrim>, true},
       {"ORA_RTRIM", 1, Safe<Rtrim>, true},      {"ORA_RTRIM", 2, Safe<Rtrim>, true},
       {"ORA_REPLACE", 2, Safe<Replace>, true},  {"ORA_REPLACE", 3, Safe<Replace>, true},
+      {"ORA_REPLACES", -1, Safe<Replaces>, true},
       {"ORA_TOCHAR_REPLACE", -1, Safe<ToCharReplace>, false},
       {"TRANSLATE", 3, Safe<Translate>, true},  {"ORA_CHR", 1, Safe<Chr>, true},
       {"ORA_ASCII", 1, Safe<Ascii>, true},      {"NVL2", 3, Safe<Nvl2>, true},

@@ -151,6 +151,8 @@ struct Operand {
   std::string charArgs = {};  // the arguments when the operand is the call TO_CHAR(...)
   size_t charArgCount = 0;
   bool alwaysText = false;  // a text or NULL whatever the data: a call of a text function, ||
+  std::string replaces = {};  // "s, from, to, ..." when the operand is the call replacesCall of a
+  std::string replacesCall = {};  // REPLACE or of a chain of them
 };
 
 struct FromItem {
@@ -1093,7 +1095,24 @@ class Translator {
              Joined(std::vector<Operand>(args.begin() + 1, args.end()));
     if (name == "DECODE")
       if (auto c = DecodeAsCase(b, e, args)) return {*c, BuiltinType(name, b, e, args), "", ExactResult(name, args)};
+    // NVL2 of a column, a bind or a literal chosen: SQLite's CASE, which hands the chosen one on
+    // without a call
+    if (name == "NVL2" && args.size() == 3 && Inert(args[1]) && Inert(args[2]))
+      return {"CASE WHEN (" + args[0].text + ") IS NULL THEN " + args[2].text + " ELSE " + args[1].text + " END",
+              BuiltinType(name, b, e, args), "", ExactResult(name, args)};
+    // REPLACE of a REPLACE, searching and putting in columns, binds or literals: one call that
+    // makes the replacements in turn
+    std::string replaces;
+    if (name == "REPLACE" && (args.size() == 2 || args.size() == 3) && text.rfind("ORA_REPLACE(", 0) == 0) {
+      const std::string pair = args[1].text + ", " + (args.size() == 3 ? args[2].text : std::string("NULL"));
+      const bool chained = !args[0].replaces.empty() && args[0].text == args[0].replacesCall && Inert(args[1]) &&
+                           (args.size() == 2 || Inert(args[2]));
+      replaces = (chained ? args[0].replaces : args[0].text) + ", " + pair;
+      if (chained) text = "ORA_REPLACES(" + replaces;
+    }
     Operand r{text + ")", BuiltinType(name, b, e, args), ""};
+    r.replaces = replaces;
+    r.replacesCall = r.text;
     r.exact = ExactResult(name, args);
     static const std::set<std::string> textFunctions = {"TO_CHAR", "SUBSTR", "UPPER", "LOWER", "INITCAP", "TRIM", "LTRIM",
                                                         "RTRIM", "REPLACE", "LPAD", "RPAD", "TRANSLATE", "CHR"};
@@ -1155,6 +1174,9 @@ class Translator {
     }
     return c + otherwise + " END";
   }
+
+  // A column, a bind or a literal: no function call in its translation.
+  static bool Inert(const Operand& o) { return o.text.find('(') == std::string::npos; }
 
   // A bare bind or a literal: the same value at every row of a run.
   static bool IsConstant(const Operand& o) {

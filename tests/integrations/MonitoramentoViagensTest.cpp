@@ -358,6 +358,22 @@ TEST_F(MonitoramentoViagensTest, TheTrafegusTripDocumentCarriesTheLoadAsWorkedOu
   EXPECT_EQ(inicio.back(), 'Z');
 }
 
+// Texts with quotes, backslashes, control characters or accents are written as the library
+// escapes them; plain ones as they are.
+TEST_F(MonitoramentoViagensTest, TheTrafegusTripDocumentEscapesItsTextsAsTheLibraryDoes) {
+  const char* nomes[] = {"MERCADO \"BOM\" JOSÉ", "DEPÓSITO C:\\CARGAS", "LOJA\tUM", "ARMAZÉM/01 ~", "SIMPLES 123"};
+  Inicia(99, 9901);
+  for (const char* nome : nomes) {
+    std::string sql = "UPDATE NORVA_FIN.CLIENTE SET NOME_FANTASIA = '";
+    sql += nome;
+    Exec(sql + "' WHERE CODIGO_CLIENTE = 9901");
+    const std::string texto = tela->DocumentoViagemTrafegus();
+    const TJSONObject doc = TJSONObject::parse(texto);
+    EXPECT_EQ(texto, doc.dump(2)) << nome;
+    EXPECT_EQ(doc.at("viagem").at(0).at("destino").at("vloc_descricao"), std::string(nome).substr(0, 30)) << nome;
+  }
+}
+
 TEST_F(MonitoramentoViagensTest, TrafegusDatesCarryTheWorkstationsOffsetFromUtc) {
   struct Caso {
     const char* tz;
