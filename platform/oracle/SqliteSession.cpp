@@ -9,6 +9,7 @@
 
 #include "DateTime.h"
 #include "Routines.h"
+#include "SqliteMemory.h"
 #include "oracle/Text.h"
 #include "Tokenizer.h"
 
@@ -1256,6 +1257,7 @@ std::unique_ptr<Session> OpenSession(const std::string& path, const OpenOptions&
     // SQLite's memory statistics take a global mutex on every allocation; none of ours reads them
     // (ignored when SQLite is already initialised)
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    InstallSqliteMemory();
     RegisterServerPackages();
   });
   if (IsServerUri(path)) return OpenServerSession(path, options);
