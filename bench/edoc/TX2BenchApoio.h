@@ -58,7 +58,8 @@ inline std::string Copia(oracle::Session& s, const std::string& tabela, const st
          " M, NORVA.BENCH_N B WHERE M." + onde + " AND " + filtro;
 }
 
-// The manager's screen of company 1, in homologation, on the database `file` (removed with it).
+// The manager's screen of company 1, in homologation, on the database `file` (removed with it and
+// its journal files).
 struct Tela {
   fs::path file;
   std::unique_ptr<oracle::Session> session;
@@ -78,7 +79,7 @@ struct Tela {
     tela->Free();
     DataModule_Library->Free();
     session.reset();
-    fs::remove(file);
+    for (const char* resto : {"", "-wal", "-shm", "-journal"}) fs::remove(file.string() + resto);
   }
 };
 
