@@ -41,13 +41,15 @@ TF_DetailGrid5::TF_DetailGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner) {
       {"Adiciona1", {"Adiciona", "Añade", "Add"}}, {"Modifica1", {"Modifica", "Modifica", "Edit"}},
       {"Exclui1", {"Exclui", "Borra", "Delete"}},
   };
-  for (const auto& [nome, textos] : legendas) siLang_F_DetailGrid5->AddCaption(nome, textos);
+  static const auto tabelaLegendas = TsiTable::Make(legendas);  // one table for every creation
+  siLang_F_DetailGrid5->AddCaptions(tabelaLegendas);
   static const std::pair<const char*, TsiTexts> dicas[] = {
       {"B_Novo", {"Gravar e inserir um registro", "Graba e inserta un registro", "Saves and inserts a record"}},
       {"B_Grava", {"Gravar e fechar a tela", "Graba y cierra la pantalla", "Saves and closes the screen"}},
       {"B_Sair", {"Fechar a janela", "Cerrar la ventana", "Close the window"}},
   };
-  for (const auto& [nome, textos] : dicas) siLang_F_DetailGrid5->AddHint(nome, textos);
+  static const auto tabelaDicas = TsiTable::Make(dicas);
+  siLang_F_DetailGrid5->AddHints(tabelaDicas);
   LigaTraducao(siLang_F_DetailGrid5);
   SetKeyPreview(true);
 

@@ -448,7 +448,8 @@ void TF_MDFe::CriaTraducao() {
       {"DBTVValorTotal", {"Valor Total", "Valor Total", "Total Value"}},
       {"DBTVPesoTotal", {"Peso Total", "Peso Total", "Total Weight"}},
   };
-  for (const auto& [nome, textos] : legendas) siLang_F_MDFe->AddCaption(nome, textos);
+  static const auto tabelaLegendas = TsiTable::Make(legendas);  // one table for every creation
+  siLang_F_MDFe->AddCaptions(tabelaLegendas);
   static const std::pair<const char*, TsiTexts> dicas[] = {
       {"B_Novo", {"Cria um novo registro", "Crea un nuevo registro", "Creates a new record"}},
       {"B_Altera", {"Altera o registro corrente", "Modifica el registro actual", "Edits the current record"}},
@@ -464,7 +465,8 @@ void TF_MDFe::CriaTraducao() {
       {"b_DesmarcarTodos", {"Desmarcar Todos", "Desmarcar Todos", "Unselect All"}},
       {"b_InverterSelecao", {"Inverter Seleção", "Invertir Selección", "Invert Selection"}},
   };
-  for (const auto& [nome, textos] : dicas) siLang_F_MDFe->AddHint(nome, textos);
+  static const auto tabelaDicas = TsiTable::Make(dicas);
+  siLang_F_MDFe->AddHints(tabelaDicas);
   LigaTraducao(siLang_F_MDFe);
 }
 

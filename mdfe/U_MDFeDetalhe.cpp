@@ -276,7 +276,8 @@ void TF_MDFeDetalhe::CriaTraducao() {
       {"lblEmitente", {"Emitente", "Emisor", "Issuer"}},
       {"lblCategoria", {"Categoria", "Categoría", "Category"}},
   };
-  for (const auto& [nome, textos] : legendas) siLang_F_MDFeDetalhe->AddCaption(nome, textos);
+  static const auto tabelaLegendas = TsiTable::Make(legendas);  // one table for every creation
+  siLang_F_MDFeDetalhe->AddCaptions(tabelaLegendas);
   LigaTraducao(siLang_F_MDFeDetalhe);
 }
 

@@ -209,8 +209,9 @@ Variant TField::ValueAt(int recNo) const {
 std::string TField::AsStringAt(int recNo) const { return ToText(CellAt(recNo), dataType_); }
 
 std::string TField::DisplayTextAt(int recNo) const {
-  if (!dataSet_ || slot_ < 0 || !dataSet_->RowOfRecNo(recNo)) return std::string();
-  return GetText(CellAt(recNo), true);
+  if (!dataSet_ || slot_ < 0) return std::string();
+  const TDataSet::RowRef row = dataSet_->RowOfRecNo(recNo);  // the row looked up once
+  return row ? GetText(dataSet_->CellOf(row, slot_), true) : std::string();
 }
 
 void TField::SetAsBytes(const std::string& bytes) {

@@ -119,12 +119,32 @@ void TParam::FromServer(const oracle::Value& value) {
   bound_ = true;
 }
 
+int TParams::Count() const {
+  return unmade_ ? static_cast<int>(unmade_->names.size()) : static_cast<int>(items_.size());
+}
+
+void TParams::Clear() {
+  items_.clear();
+  unmade_.reset();
+}
+
+void TParams::Make() const {
+  if (!unmade_) return;
+  const std::shared_ptr<const ParsedSql> parsed = std::move(unmade_);
+  unmade_.reset();
+  items_.clear();
+  items_.reserve(parsed->names.size());
+  for (const std::string& name : parsed->names) items_.push_back(std::make_unique<TParam>(name, ftUnknown, ptUnknown));
+}
+
 TParam* TParams::Items(int index) const {
+  Make();
   if (index < 0 || index >= Count()) DatabaseError("Parameter index out of range");
   return items_[static_cast<size_t>(index)].get();
 }
 
 TParam* TParams::FindParam(const std::string& name) const {
+  Make();
   for (const auto& p : items_)
     if (SameText(p->Name(), name)) return p.get();
   return nullptr;
@@ -137,6 +157,7 @@ TParam* TParams::ParamByName(const std::string& name) const {
 }
 
 TParam* TParams::CreateParam(TFieldType dataType, const std::string& name, TParamType paramType) {
+  Make();
   items_.push_back(std::make_unique<TParam>(name, dataType, paramType));
   return items_.back().get();
 }
@@ -144,6 +165,8 @@ TParam* TParams::CreateParam(TFieldType dataType, const std::string& name, TPara
 void TParams::Assign(const TParams& source) {
   if (&source == this) return;
   items_.clear();
+  unmade_ = source.unmade_;  // not made there either: the same names, nothing given yet
+  if (unmade_) return;
   for (const auto& p : source.items_) {
     auto copy = std::make_unique<TParam>();
     copy->Assign(*p);
@@ -152,6 +175,8 @@ void TParams::Assign(const TParams& source) {
 }
 
 void TParams::AssignValues(const TParams& source) {
+  if (source.unmade_) return;  // none of its parameters was asked for: no value or type to take
+  Make();
   for (const auto& p : items_)
     if (const TParam* s = source.FindParam(p->Name())) {
       std::string name = p->Name();
@@ -161,6 +186,8 @@ void TParams::AssignValues(const TParams& source) {
 }
 
 bool TParams::IsEqual(const TParams& other) const {
+  Make();
+  other.Make();
   if (Count() != other.Count()) return false;
   for (int i = 0; i < Count(); ++i) {
     const TParam* a = Items(i);
@@ -173,10 +200,10 @@ bool TParams::IsEqual(const TParams& other) const {
 }
 
 std::string TParams::ParseSQL(const std::string& sql) {
-  const std::shared_ptr<const ParsedSql> parsed = KeptParseSqlParams(sql);
+  std::shared_ptr<const ParsedSql> parsed = KeptParseSqlParams(sql);
   items_.clear();
-  items_.reserve(parsed->names.size());
-  for (const std::string& name : parsed->names) CreateParam(ftUnknown, name, ptUnknown);
+  unmade_.reset();
+  if (!parsed->names.empty()) unmade_ = parsed;
   return parsed->text;
 }
 

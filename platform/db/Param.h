@@ -14,6 +14,10 @@
 
 #include "oracle/Session.h"
 
+namespace db::detail {
+struct ParsedSql;
+}
+
 class TParam {
  public:
   TParam() = default;
@@ -80,13 +84,13 @@ class TParams {
   TParams(const TParams&) = delete;
   TParams& operator=(const TParams&) = delete;
 
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const;
   TParam* Items(int index) const;  // by position, as the module copies types between queries
   TParam* operator[](int index) const { return Items(index); }
   TParam* ParamByName(const std::string& name) const;  // "Parameter 'X' not found" when absent
   TParam* FindParam(const std::string& name) const;
   TParam* CreateParam(TFieldType dataType, const std::string& name, TParamType paramType);
-  void Clear() { items_.clear(); }
+  void Clear();
   void Assign(const TParams& source);       // the same parameters, copied
   void AssignValues(const TParams& source);  // values and types of the parameters of equal name
   bool IsEqual(const TParams& other) const;  // same names, types and values
@@ -95,7 +99,11 @@ class TParams {
   std::string ParseSQL(const std::string& sql);
 
  private:
-  std::vector<std::unique_ptr<TParam>> items_;
+  // The parameters of a parsed statement are made when one is first asked for: most of a screen's
+  // statements never run while it is open.
+  void Make() const;
+  mutable std::vector<std::unique_ptr<TParam>> items_;
+  mutable std::shared_ptr<const db::detail::ParsedSql> unmade_;  // names not made yet
 };
 
 namespace db::detail {

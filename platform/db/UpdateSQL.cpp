@@ -9,17 +9,23 @@
 using namespace db::detail;
 
 TUpdateSQL::TUpdateSQL(TComponent* AOwner) : TDataSetUpdateObject(AOwner) {
-  for (auto& q : queries_) q = std::make_unique<TQuery>(nullptr);
+  for (int kind = 0; kind < 3; ++kind) sql_[kind].OnChange = [this, kind](TObject*) { handed_[kind] = false; };
 }
 
 TUpdateSQL::~TUpdateSQL() {
+  for (auto& lines : sql_) lines.OnChange = nullptr;
   if (TDataSet* ds = DataSet()) ds->SetUpdateObject(nullptr);
 }
 
-TStringList& TUpdateSQL::SQL(TUpdateKind kind) { return queries_[kind]->SQL(); }
+TStringList& TUpdateSQL::SQL(TUpdateKind kind) { return sql_[kind]; }
 
 TQuery& TUpdateSQL::Query(TUpdateKind kind) {
+  if (!queries_[kind]) queries_[kind] = std::make_unique<TQuery>(nullptr);
   TQuery& q = *queries_[kind];
+  if (!handed_[kind]) {
+    q.SQL().Assign(sql_[kind]);
+    handed_[kind] = true;
+  }
   if (auto* ds = dynamic_cast<TDBDataSet*>(DataSet())) {
     q.SetDatabase(ds->Database());
     q.SetDatabaseName(ds->DatabaseName());

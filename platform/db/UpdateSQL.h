@@ -8,6 +8,7 @@
 
 #include "rtl/Classes.h"
 #include "DataSet.h"
+#include "SqlText.h"
 
 class TQuery;
 
@@ -33,6 +34,10 @@ class TUpdateSQL : public TDataSetUpdateObject {
   void ExecSQL(TUpdateKind UpdateKind);
 
  private:
+  // The statements are kept here and handed to a query of their kind when it first runs, or when
+  // it runs again after they changed: most update objects of a screen never write.
+  db::detail::SqlLines sql_[3];
+  bool handed_[3] = {};  // the kind's query holds its statement's lines as they are
   std::unique_ptr<TQuery> queries_[3];
   struct Verb {
     std::string text;  // the statement of the kind last run

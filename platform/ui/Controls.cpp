@@ -296,9 +296,13 @@ void TWinControl::SelectFirst() {
 }
 
 void TWinControl::Realign() {
+  // most controls hold no aligned child: nothing to lay out then
+  const auto placed = [](const TControl* c) { return c->Align() != alNone && c->Align() != alCustom && c->Visible(); };
+  if (std::none_of(controls_.begin(), controls_.end(), placed)) return;
   TRect r = DisplayRect();
+  std::vector<TControl*> list;
   auto place = [&](TAlign which) {
-    std::vector<TControl*> list;
+    list.clear();
     for (TControl* c : controls_)
       if (c->Align() == which && c->Visible()) list.push_back(c);
     auto key = [which](TControl* c) {

@@ -96,6 +96,23 @@ TsiLang::~TsiLang() {
   }
 }
 
+void TsiTable::Put(const std::string& name, const TsiTexts& texts) {
+  // a table of its own is written in place; a shared one is copied first
+  std::shared_ptr<Map> own = map_ && map_.use_count() == 1 ? std::const_pointer_cast<Map>(map_)
+                                                            : std::make_shared<Map>(Get());
+  (*own)[name] = texts;
+  map_ = std::move(own);
+}
+
+void TsiTable::PutAll(const std::shared_ptr<const Map>& shared) {
+  if (!shared) return;
+  if (Get().empty()) {
+    map_ = shared;
+    return;
+  }
+  for (const auto& [name, texts] : *shared) Put(name, texts);
+}
+
 void TsiLang::SetActiveLanguage(int language) {
   CheckLanguage(language);
   language_ = language;
@@ -104,15 +121,15 @@ void TsiLang::SetActiveLanguage(int language) {
 }
 
 std::string TsiLang::GetText(const std::string& id) const {
-  auto it = strings_.find(id);
-  if (it == strings_.end()) return std::string();
+  auto it = strings_.Get().find(id);
+  if (it == strings_.Get().end()) return std::string();
   const std::string& text = it->second[static_cast<size_t>(language_ - 1)];
   ui::NoteTranslatedText(text, language_);
   return text;
 }
 
 std::string TsiLang::GetTextOrDefault(const std::string& id) const {
-  return strings_.count(id) ? GetText(id) : id;
+  return strings_.Get().count(id) ? GetText(id) : id;
 }
 
 TComponent* TsiLang::Target(const std::string& name) const {
@@ -124,17 +141,17 @@ TComponent* TsiLang::Target(const std::string& name) const {
 
 void TsiLang::ApplyLanguage() {
   size_t i = static_cast<size_t>(language_ - 1);
-  for (const auto& [name, texts] : captions_)
+  for (const auto& [name, texts] : captions_.Get())
     if (TComponent* c = Target(name)) {
       ui::SetComponentCaption(c, texts[i]);
       Watch(c);
     }
-  for (const auto& [name, texts] : hints_)
+  for (const auto& [name, texts] : hints_.Get())
     if (TComponent* c = Target(name)) {
       ui::SetComponentHint(c, texts[i]);
       Watch(c);
     }
-  for (const auto& [name, texts] : items_)
+  for (const auto& [name, texts] : items_.Get())
     if (TComponent* c = Target(name)) {
       SetItems(c, texts[i]);
       Watch(c);
@@ -158,13 +175,13 @@ void TsiLang::Retranslate(TComponent* component, std::string_view property) {
     return it == links.end() ? nullptr : &it->second;
   };
   if (property == "Text") {
-    if (const TsiTexts* t = linked(captions_); t && control->Caption() == (*t)[0] && (*t)[i] != (*t)[0])
+    if (const TsiTexts* t = linked(captions_.Get()); t && control->Caption() == (*t)[0] && (*t)[i] != (*t)[0])
       ui::SetComponentCaption(component, (*t)[i]);
   } else if (property == "Hint") {
-    if (const TsiTexts* t = linked(hints_); t && control->Hint() == (*t)[0] && (*t)[i] != (*t)[0])
+    if (const TsiTexts* t = linked(hints_.Get()); t && control->Hint() == (*t)[0] && (*t)[i] != (*t)[0])
       ui::SetComponentHint(component, (*t)[i]);
   } else if (property == "Items") {
-    if (const TsiTexts* t = linked(items_); t && (*t)[i] != (*t)[0])
+    if (const TsiTexts* t = linked(items_.Get()); t && (*t)[i] != (*t)[0])
       if (TStrings* items = ui::ComponentItems(component); items && items->Text() == AsLines((*t)[0])) SetItems(component, (*t)[i]);
   }
 }

@@ -7,7 +7,9 @@
 // language's text of that link as well.
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rtl/Classes.h"
@@ -17,6 +19,30 @@
 class TsiLangDispatcher;
 
 using TsiTexts = std::array<std::string, 3>;  // Portuguese, Spanish, English
+
+// A table of texts by id or component name. The forms made from one definition share theirs, made
+// once, until one of them adds a text of its own.
+class TsiTable {
+ public:
+  using Map = std::map<std::string, TsiTexts>;
+  // A shared table of (name, texts) pairs.
+  template <size_t N>
+  static std::shared_ptr<const Map> Make(const std::pair<const char*, TsiTexts> (&items)[N]) {
+    auto map = std::make_shared<Map>();
+    for (const auto& [name, texts] : items) (*map)[name] = texts;
+    return map;
+  }
+  const Map& Get() const {
+    static const Map empty;
+    return map_ ? *map_ : empty;
+  }
+  void Put(const std::string& name, const TsiTexts& texts);
+  // Every text of `shared`, kept without a copy while this table holds nothing else.
+  void PutAll(const std::shared_ptr<const Map>& shared);
+
+ private:
+  std::shared_ptr<const Map> map_;
+};
 
 class TsiLang : public TComponent {
  public:
@@ -29,21 +55,24 @@ class TsiLang : public TComponent {
   void SetActiveLanguage(int language);
   int NumOfLanguages() const { return 3; }
 
-  void AddString(const std::string& id, const TsiTexts& texts) { strings_[id] = texts; }
+  void AddString(const std::string& id, const TsiTexts& texts) { strings_.Put(id, texts); }
   // The id's text in the active language; "" for an unknown id.
   std::string GetText(const std::string& id) const;
   // As GetText, but the id itself when unknown.
   std::string GetTextOrDefault(const std::string& id) const;
   // The caption or hint of the owner's component of that name (the owner itself under its own name).
-  void AddCaption(const std::string& componentName, const TsiTexts& texts) { captions_[componentName] = texts; }
-  void AddHint(const std::string& componentName, const TsiTexts& texts) { hints_[componentName] = texts; }
+  void AddCaption(const std::string& componentName, const TsiTexts& texts) { captions_.Put(componentName, texts); }
+  void AddHint(const std::string& componentName, const TsiTexts& texts) { hints_.Put(componentName, texts); }
+  // A form's whole table of captions or hints (TsiTable::Make), the same at each creation.
+  void AddCaptions(const std::shared_ptr<const TsiTable::Map>& table) { captions_.PutAll(table); }
+  void AddHints(const std::shared_ptr<const TsiTable::Map>& table) { hints_.PutAll(table); }
   // The items of a combo box, list box or radio group: one item a line.
-  void AddItems(const std::string& componentName, const TsiTexts& texts) { items_[componentName] = texts; }
+  void AddItems(const std::string& componentName, const TsiTexts& texts) { items_.Put(componentName, texts); }
   void ApplyLanguage();
   // Every component caption, hint and item list linked to the table, by component name.
-  const std::map<std::string, TsiTexts>& Captions() const { return captions_; }
-  const std::map<std::string, TsiTexts>& Hints() const { return hints_; }
-  const std::map<std::string, TsiTexts>& Items() const { return items_; }
+  const std::map<std::string, TsiTexts>& Captions() const { return captions_.Get(); }
+  const std::map<std::string, TsiTexts>& Hints() const { return hints_.Get(); }
+  const std::map<std::string, TsiTexts>& Items() const { return items_.Get(); }
 
   TsiLangDispatcher* Dispatcher() const { return dispatcher_; }
   void SetDispatcher(TsiLangDispatcher* dispatcher);  // takes the dispatcher's language at once
@@ -60,7 +89,7 @@ class TsiLang : public TComponent {
   void Watch(TComponent* component);
   void Retranslate(TComponent* component, std::string_view property);
   int language_ = 1;
-  std::map<std::string, TsiTexts> strings_, captions_, hints_, items_;
+  TsiTable strings_, captions_, hints_, items_;
   std::map<TComponent*, int> watched_;
   TsiLangDispatcher* dispatcher_ = nullptr;
 };

@@ -221,6 +221,21 @@ TEST_F(CachedUpdatesTest, WithoutCachedUpdatesPostAndDeleteWriteAtOnce) {
   EXPECT_EQ(q->RecordCount(), 3);
 }
 
+// A statement changed after its kind has written once is the one that writes next.
+TEST_F(CachedUpdatesTest, AStatementChangedAfterAWriteIsTheOneThatRuns) {
+  TQuery* q = Editable(false);
+  q->Edit();
+  q->FieldByName("NOME")->SetAsString("Primeira");
+  q->Post();
+  EXPECT_EQ(ScalarOther("select nome from norva.db_teste where id = 1"), "Primeira");
+  upd_->ModifySQL().SetText("update norva.db_teste set nome = :NOME || ' (2)' where id = :OLD_ID");
+  q->Edit();
+  q->FieldByName("NOME")->SetAsString("Segunda");
+  q->Post();
+  EXPECT_EQ(ScalarOther("select nome from norva.db_teste where id = 1"), "Segunda (2)");
+  EXPECT_EQ(upd_->ModifySQL().Count(), 1);
+}
+
 TEST_F(CachedUpdatesTest, AStatementThatTouchesNoRowFails) {
   TQuery* q = Editable();
   ExecOther("delete norva.db_teste where id = 1");

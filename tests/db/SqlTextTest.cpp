@@ -161,6 +161,30 @@ TEST(Params, AssignCopiesByPositionAndValuesByName) {
   EXPECT_EQ(c.Items(1)->DataType(), ftUnknown);
 }
 
+// The parameters of a parsed text are counted, copied and given values before any was asked for.
+TEST(Params, ParsedParametersCountAndCopyBeforeTheyAreAsked) {
+  TParams parsed;
+  parsed.ParseSQL("select :a, :b from dual");
+  EXPECT_EQ(parsed.Count(), 2);
+  TParams copy;
+  copy.Assign(parsed);
+  ASSERT_EQ(copy.Count(), 2);
+  copy.ParamByName("b")->SetAsInteger(5);
+  EXPECT_TRUE(parsed.ParamByName("b")->IsNull());
+  EXPECT_EQ(copy.Items(1)->AsInteger(), 5);
+  TParams again;
+  again.ParseSQL("select :b, :c from dual");
+  again.AssignValues(copy);
+  EXPECT_EQ(again.ParamByName("b")->AsInteger(), 5);
+  TParam* added = again.CreateParam(ftString, "d", ptInput);
+  ASSERT_EQ(again.Count(), 3);
+  EXPECT_EQ(again.Items(2), added);
+  EXPECT_EQ(again.Items(0)->Name(), "b");
+  again.Clear();
+  EXPECT_EQ(again.Count(), 0);
+  EXPECT_EQ(again.FindParam("b"), nullptr);
+}
+
 struct MaskCase {
   const char* mask;
   const char* value;

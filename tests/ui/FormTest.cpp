@@ -390,6 +390,35 @@ TEST_F(FormTest, TheLanguageSwitchChangesCaptionsAndTexts) {
   EXPECT_EQ(dispatcher->LangName(3), "English");
 }
 
+// Two forms made from one definition share its table of captions; a caption one of them adds
+// stays its own, and each switches its own components.
+TEST_F(FormTest, FormsOfOneDefinitionShareTheirCaptionsUntilOneAddsItsOwn) {
+  static const std::pair<const char*, TsiTexts> legendas[] = {{"B_Sair", {"&Sair", "&Salir", "&Exit"}},
+                                                              {"F_Teste", {"Teste", "Prueba", "Test"}}};
+  const auto tabela = TsiTable::Make(legendas);
+  auto* dispatcher = new TsiLangDispatcher(Application);
+  auto* f = TCustomForm::Create<TF_Teste>(nullptr);
+  auto* g = TCustomForm::Create<TF_Teste>(nullptr);
+  auto* langF = new TsiLang(f);
+  auto* langG = new TsiLang(g);
+  langF->AddCaptions(tabela);
+  langG->AddCaption("F_Teste", {"Outro", "Otro", "Other"});
+  langG->AddCaptions(tabela);  // over a text of its own: the table's texts are added to it
+  langF->AddCaption("B_Sair", {"&Fechar", "&Cerrar", "&Close"});
+  EXPECT_EQ(tabela->at("B_Sair")[2], "&Exit");
+  langF->SetDispatcher(dispatcher);
+  langG->SetDispatcher(dispatcher);
+  dispatcher->SetActiveLanguage(3);
+  EXPECT_EQ(f->B_Sair->Caption(), "&Close");
+  EXPECT_EQ(f->Caption(), "Test");
+  EXPECT_EQ(g->B_Sair->Caption(), "&Exit");
+  EXPECT_EQ(g->Caption(), "Test");
+  EXPECT_EQ(langG->Captions().size(), 2u);
+  dispatcher->SetActiveLanguage(1);
+  f->Free();
+  g->Free();
+}
+
 // A form whose OnCreate fails, as one whose first query is refused.
 class TF_Recusado : public TF_Teste {
  public:
