@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "bench/support/PlainSqlite.h"
 #include "bench/support/Interleave.h"
 #include "oracle/Database.h"
 #include "oracle/DateTime.h"
@@ -70,7 +71,8 @@ std::string SqliteTable() { return oracle::SqliteTableName("NORVA.DB_BENCH"); }
 struct RawDb {
   sqlite3* db = nullptr;
   explicit RawDb(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    db = bench::OpenPlainSqlite(path, SQLITE_OPEN_READWRITE);
+    if (sqlite3_errcode(db) != SQLITE_OK)
       throw std::runtime_error("cannot open " + path);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;", nullptr, nullptr, nullptr);
   }

@@ -6,6 +6,7 @@
 // it; "x_plano" is the send's time over the plain one.
 #include <curl/curl.h>
 
+#include "bench/support/PlainSqlite.h"
 #include "TX2BenchApoio.h"
 #include "bench/support/Interleave.h"
 #include "db/FDConnection.h"
@@ -94,7 +95,7 @@ class Plano {
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, Junta);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &corpo_);
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-    sqlite3_open(file.c_str(), &db_);
+    db_ = bench::OpenPlainSqlite(file);
     // the settings the module's database runs with
     sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     texto0_ = texto;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/PlainSqlite.h"
 #include "db/DBDatabase.h"
 #include "oracle/Database.h"
 #include "ui/Forms.h"
@@ -89,7 +90,7 @@ struct Tela {
 class LeituraSqlite {
  public:
   LeituraSqlite(const fs::path& file, std::initializer_list<std::string> sqls) {
-    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    db_ = bench::OpenPlainSqlite(file.string(), SQLITE_OPEN_READONLY);
     sqlite3_exec(db_, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     for (const std::string& sql : sqls) {
       sqlite3_stmt* st = nullptr;

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/support/PlainSqlite.h"
 #include "bench/support/Interleave.h"
 #include "db/DBDatabase.h"
 #include "host/U_Datamodule_Library.h"
@@ -147,7 +148,7 @@ class Puro {
       : porPedido_(porPedido), http_(base, token) {
     file_ += porPedido ? "-pedido.db" : ".db";
     fs::remove(file_);
-    sqlite3_open(file_.c_str(), &db_);
+    db_ = bench::OpenPlainSqlite(file_);
     // the module's session's own settings: the write-ahead log, commits synced at checkpoints
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db_,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/PlainSqlite.h"
 #include "bench/support/Interleave.h"
 #include "db/DBDatabase.h"
 #include "host/U_Datamodule_Library.h"
@@ -78,7 +79,7 @@ class Puro {
  public:
   Puro() {
     fs::remove(file_);
-    sqlite3_open(file_.string().c_str(), &db_);
+    db_ = bench::OpenPlainSqlite(file_.string());
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(db_,
                  "CREATE TABLE PEDIDO (ID INTEGER PRIMARY KEY, NOTA INTEGER, CNPJ TEXT);"

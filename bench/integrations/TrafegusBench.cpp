@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/PlainSqlite.h"
 #include "bench/support/Interleave.h"
 #include "db/DBDatabase.h"
 #include "host/U_Datamodule_Library.h"
@@ -85,7 +86,7 @@ struct Ambiente {
 class Puro {
  public:
   explicit Puro(const fs::path& file) {
-    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    db_ = bench::OpenPlainSqlite(file.string(), SQLITE_OPEN_READONLY);
     auto prepara = [this](const std::string& sql) {
       sqlite3_stmt* s = nullptr;
       sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);

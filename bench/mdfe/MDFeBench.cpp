@@ -32,6 +32,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/support/PlainSqlite.h"
 #include "bench/mdfe/ManifestosBench.h"
 #include "bench/support/Interleave.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -174,7 +175,7 @@ double CountMs(TF_MDFe* screen, int& rows) {
 class PlainRead {
  public:
   explicit PlainRead(const fs::path& file) {
-    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    db_ = bench::OpenPlainSqlite(file.string(), SQLITE_OPEN_READONLY);
     sqlite3_exec(db_, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     const char* sql =
         "SELECT 0, M.ID_MDFE, M.MODELO_CODIGO_DOCUMENTO, 'MDF', M.SERIE, M.NUMERO_MDFE, M.SITUACAO_MDFE, "

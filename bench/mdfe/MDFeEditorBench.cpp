@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "bench/support/PlainSqlite.h"
 #include "AmbienteTelaBench.h"
 #include "bench/support/Interleave.h"
 #include "mdfe/U_MDFeDetalhe.h"
@@ -69,9 +70,7 @@ AmbienteTelaBench& BaseEditor() {
 // The connection is opened once, as the editor's session is.
 int64_t LeFilhosSQLite(std::string& erro) {
   static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    sqlite3_open_v2((PastaEditor() / "norva.db").string().c_str(), &d, SQLITE_OPEN_READONLY, nullptr);
-    return d;
+    return bench::OpenPlainSqlite((PastaEditor() / "norva.db").string(), SQLITE_OPEN_READONLY);
   }();
   const char* const consultas[] = {
       "SELECT * FROM \"NORVA_FIS.MDFE\" WHERE ID_MDFE = 1",

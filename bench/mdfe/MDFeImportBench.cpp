@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "bench/support/PlainSqlite.h"
 #include "AmbienteTelaBench.h"
 #include "mdfe/U_MDFeDetalhe.h"
 
@@ -51,8 +52,7 @@ double MsDe(std::chrono::steady_clock::duration d) { return std::chrono::duratio
 // The same 2 000 lines inserted with SQLite's own C interface in one transaction.
 void InsereSQLite(std::string& erro) {
   static sqlite3* db = [] {
-    sqlite3* d = nullptr;
-    sqlite3_open_v2((PastaImportacao() / "norva.db").string().c_str(), &d, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3* d = bench::OpenPlainSqlite((PastaImportacao() / "norva.db").string(), SQLITE_OPEN_READWRITE);
     sqlite3_busy_timeout(d, 5000);
     return d;
   }();

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/support/PlainSqlite.h"
 #include "WSIntegracaoRavex.h"
 #include "bench/support/Interleave.h"
 #include "host/U_Datamodule_Library.h"
@@ -107,7 +108,7 @@ class Puro {
  public:
   Puro() {
     fs::remove(file_);
-    sqlite3_open(file_.string().c_str(), &db_);
+    db_ = bench::OpenPlainSqlite(file_.string());
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                       "CREATE TABLE PRODUTO (SEQUENCIAL_PRODUTO INTEGER PRIMARY KEY, CODIGO_PRODUTO TEXT, DESCRICAO TEXT, CODIGO_UNIDADE_MEDIDA INTEGER, ID_EMBALAGEM INTEGER, TIPO_CLASSIFICACAO TEXT, EMBALAGEM_INDIVIDUAL REAL, EMBALAGEM_COLETIVA REAL, QUANTIDADE_EMBALAGEM REAL, TARA_PRODUCAO REAL);"
                       "CREATE TABLE UNIDADE (CODIGO INTEGER PRIMARY KEY, DESCRICAO TEXT); INSERT INTO UNIDADE VALUES (990, 'CX');"
