@@ -98,9 +98,10 @@ class TF_eDocImpressaoBoleto : public TFilter {
   // Draws the current title's slip number on the server into NumeroBoletoTitulo, committed at once
   // unless the caller holds a transaction (the caller then ends it). With `NumeroLido` (the number the
   // run read for the title) nothing is drawn, and false answered, when another station has drawn one
-  // for the title since; NumeroBoletoTitulo then holds that station's number. A database still busy
-  // after its wait raises a message saying so.
-  bool GerarNossoNumero(const Variant* NumeroLido = nullptr);
+  // for the title since; NumeroBoletoTitulo then holds that station's number. With `SemBoletoGravado`
+  // also when another station stored a slip for the title since the run looked for one. A database
+  // still busy after its wait raises a message saying so.
+  bool GerarNossoNumero(const Variant* NumeroLido = nullptr, bool SemBoletoGravado = false);
   // The slip object of the current title, made anew with its design-time values.
   TbolTitulo& NovoBoleto();
   // Fills bolBoleto from the selection's current row; `ImpressaoDireta` follows the direct print
@@ -151,9 +152,9 @@ class TF_eDocImpressaoBoleto : public TFilter {
   void AbreSelecaoGeracao(const std::string& Origem, int OpcaoValor, TDateTime DataBase);
   enum class TResultadoTitulo { Gerado, AvisoNaoEnfileirado, Recusado, DeOutraEstacao };
   // Steps of one title that has to be made. `Caminho` gets the new file, or the stored slip another
-  // station made meanwhile.
+  // station made meanwhile. `Regerar`: a new slip is asked for even when one is stored.
   TResultadoTitulo GerarBoletoTitulo(const std::string& Origem, int OpcaoValor, const std::string& Justificativa,
-                                     bool Enviar, TStrings& MensagemInstrucao, std::string& Caminho);
+                                     bool Enviar, bool Regerar, TStrings& MensagemInstrucao, std::string& Caminho);
   // The title met another station's slip in the making: its stored slip reused, else refused.
   TResultadoTitulo OutraEstacao(double SequencialTitulo, std::string& Caminho);
   // Under the title's row lock: whether its number is still the one this run drew.

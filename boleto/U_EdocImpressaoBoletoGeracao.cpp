@@ -169,7 +169,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
       std::string caminho;
       if (!regerar) caminho = carregarBoleto(titulo);
       if (regerar || caminho.empty()) {
-        switch (GerarBoletoTitulo(Origem, OpcaoValor, Justificativa, enviar, mensagemInstrucao, caminho)) {
+        switch (GerarBoletoTitulo(Origem, OpcaoValor, Justificativa, enviar, regerar, mensagemInstrucao, caminho)) {
           case TResultadoTitulo::Gerado:
             gravados.push_back(Inteiro(titulo));
             break;
@@ -221,14 +221,14 @@ void TF_eDocImpressaoBoleto::Falha(const std::string& Texto) {
 }
 
 TF_eDocImpressaoBoleto::TResultadoTitulo TF_eDocImpressaoBoleto::GerarBoletoTitulo(
-    const std::string& Origem, int OpcaoValor, const std::string& Justificativa, bool Enviar,
+    const std::string& Origem, int OpcaoValor, const std::string& Justificativa, bool Enviar, bool Regerar,
     TStrings& MensagemInstrucao, std::string& Caminho) {
   const double titulo = CampoSelecao("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
   Codigo_Banco = CampoSelecao("CODIGO_BANCO")->AsFloat();
   Banco_Correspondente = CampoSelecao("BANCO_CORRESPONDENTE")->Value();
   conta_correspondente = CampoSelecao("SEQ_CONTA_CORRESPONDENTE")->Value();
   const Variant lido = CampoSelecao("NUMERO_TITULO_BANCO")->Value();
-  if (!GerarNossoNumero(&lido)) return OutraEstacao(titulo, Caminho);
+  if (!GerarNossoNumero(&lido, !Regerar)) return OutraEstacao(titulo, Caminho);
   NumeroDesenhado = NumeroBoletoTitulo;
   VerificaFaixaNossoNumeroTitulo();
   ImprimeNoComponenteCOM();

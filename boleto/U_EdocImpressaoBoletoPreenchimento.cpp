@@ -110,7 +110,7 @@ std::string TF_eDocImpressaoBoleto::LeTitulo(const std::string& sql, double Sequ
   return Q_Titulo->IsEmpty() ? std::string() : Q_Titulo->Fields(coluna)->AsString();
 }
 
-bool TF_eDocImpressaoBoleto::GerarNossoNumero(const Variant* NumeroLido) {
+bool TF_eDocImpressaoBoleto::GerarNossoNumero(const Variant* NumeroLido, bool SemBoletoGravado) {
   TDatabase* conexao = DataModule_Library->Database1;
   TQuery* q = Q_Impressao_Boleto_Laser;
   const double titulo = q->FieldByName("SEQUENCIAL_TITULO_RECEBER")->AsFloat();
@@ -128,6 +128,9 @@ bool TF_eDocImpressaoBoleto::GerarNossoNumero(const Variant* NumeroLido) {
       trava->ParamByName("TITULO")->SetAsFloat(titulo);
       trava->Open();
       livre = !trava->IsEmpty() && trava->Fields(0)->AsString() == VarToStr(*NumeroLido);
+      // a station that read the title after another drew its number, and met no slip then, finds
+      // the other's slip stored since under the same lock
+      if (livre && SemBoletoGravado) livre = !ExisteBoletoGerado(titulo);
     }
     if (livre) {
       auto bloco = framework::ConsultaAvulsa("BEGIN NORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO(:p_sequencial_titulo_receber); END;");
