@@ -1188,12 +1188,16 @@ class Writer {
 };
 
 // DECODE(e, s1, r1, ..., [d]) as the CASE that gives the same: a NULL search matches a NULL e.
+// NVL2(e, a, b) as CASE WHEN e IS NOT NULL THEN a ELSE b END: the server's NVL2 takes one type for
+// both choices, where Oracle gives a whole number and a NUMBER as the number.
 std::vector<Token> DecodeAsCase(std::vector<Token> t) {
   for (size_t i = t.size(); i-- > 0;) {  // innermost first
-    if (!t[i].Is("DECODE") || i + 1 >= t.size() || !t[i + 1].IsSymbol("(") || (i > 0 && t[i - 1].IsSymbol("."))) continue;
+    const bool nvl2 = t[i].Is("NVL2");
+    if (!(nvl2 || t[i].Is("DECODE")) || i + 1 >= t.size() || !t[i + 1].IsSymbol("(") || (i > 0 && t[i - 1].IsSymbol(".")))
+      continue;
     const size_t close = Closing(t, i + 1);
     auto commas = AtTop(t, i + 2, close, [](const Token& x, size_t) { return x.IsSymbol(","); });
-    if (commas.size() < 2) continue;
+    if (commas.size() < 2 || (nvl2 && commas.size() != 2)) continue;
     std::vector<std::vector<Token>> args;
     size_t b = i + 2;
     commas.push_back(close);
@@ -1207,14 +1211,21 @@ std::vector<Token> DecodeAsCase(std::vector<Token> t) {
       out.insert(out.end(), x.begin(), x.end());
       out.push_back(Symbol(")"));
     };
+    auto words = [&](std::initializer_list<const char*> ws) {
+      for (const char* w : ws) out.push_back(Word(w));
+    };
     size_t k = 1;
-    for (; k + 1 < args.size(); k += 2) {
+    if (nvl2) {
       out.push_back(Word("WHEN"));
       paren(args[0]);
-      out.push_back(Word("IS"));
-      out.push_back(Word("NOT"));
-      out.push_back(Word("DISTINCT"));
-      out.push_back(Word("FROM"));
+      words({"IS", "NOT", "NULL", "THEN"});
+      paren(args[1]);
+      k = 2;
+    }
+    for (; !nvl2 && k + 1 < args.size(); k += 2) {
+      out.push_back(Word("WHEN"));
+      paren(args[0]);
+      words({"IS", "NOT", "DISTINCT", "FROM"});
       paren(args[k]);
       out.push_back(Word("THEN"));
       paren(args[k + 1]);
@@ -1281,9 +1292,9 @@ bool HasWord(const std::vector<Token>& t, const char* word) {
   return false;
 }
 
-bool HasDecode(const std::vector<Token>& t) {
+bool HasDecodeOrNvl2(const std::vector<Token>& t) {
   for (const Token& x : t)
-    if (x.Is("DECODE")) return true;
+    if (x.Is("DECODE") || x.Is("NVL2")) return true;
   return false;
 }
 
@@ -1992,14 +2003,14 @@ Statement Rewritten(const std::vector<Token>& tokens, const std::string& user, c
   const bool dayRanges = columns && HasWord(tokens, "TRUNC");
   const bool lookups = columns && tokens[0].Is("SELECT") && !rownum && HasWord(tokens, "ORDER") &&
                        (HasOuterMark(tokens) || HasWord(tokens, "LEFT"));
-  if (!HasOuterMark(tokens) && !HasDecode(tokens) && !listagg && !rownum && !unionNulls && !declared && !dayRanges &&
+  if (!HasOuterMark(tokens) && !HasDecodeOrNvl2(tokens) && !listagg && !rownum && !unionNulls && !declared && !dayRanges &&
       !lookups)
     return Writer(tokens, user, columns).Run();
   // the day ranges first, while FROM still lists the tables as written
   std::vector<Token> t = dayRanges ? DayRanges(tokens, columns).Run() : tokens;
   if (HasOuterMark(t)) t = OuterJoins(std::move(t)).Run();
   if (declared) t = DeclaredTypes(t, columns);
-  if (HasDecode(t)) t = DecodeAsCase(std::move(t));
+  if (HasDecodeOrNvl2(t)) t = DecodeAsCase(std::move(t));
   if (listagg) t = ListaggAsStringAgg(std::move(t));
   if (rownum) t = RownumBlocks(std::move(t)).Run();
   if (unionNulls) t = TypedUnionNulls(std::move(t), columns);
