@@ -570,11 +570,48 @@ bool CharText(sqlite3_context* ctx, int n, Args v, int base, std::string& out) {
   return !out.empty();
 }
 
+// A whole number in a model of nines, one zero and some zeros after the point ("FM999990",
+// "FM990.00"): its digits and the zeros, terminated, in `out`; false where the model is another or
+// the number has more digits than the model's places (the general model writes those).
+bool PlainWhole(std::string_view model, int64_t value, char (&out)[64]) {
+  if (model.size() < 3 || (model[0] | 0x20) != 'f' || (model[1] | 0x20) != 'm') return false;
+  size_t i = 2;
+  while (i < model.size() && model[i] == '9') ++i;
+  if (i == model.size() || model[i] != '0') return false;
+  const size_t places = i - 1;  // the nines and the zero
+  size_t zeros = 0;
+  bool point = false;
+  if (++i < model.size()) {
+    if (model[i] != '.') return false;
+    point = true;
+    for (++i; i < model.size(); ++i, ++zeros)
+      if (model[i] != '0') return false;
+    if (zeros == 0) return false;
+  }
+  char digits[24];
+  const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  const size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  if (count > places || 1 + count + 1 + zeros >= sizeof out) return false;
+  char* w = out;
+  if (value < 0) *w++ = '-';
+  std::memcpy(w, digits, count);
+  w += count;
+  if (point) *w++ = '.';
+  std::memset(w, '0', zeros);
+  w[zeros] = '\0';
+  return true;
+}
+
 void ToChar(sqlite3_context* ctx, int n, Args v) {
   thread_local std::string out;
   // A number in a shared model: its digits, which hold no NUL, go to SQLite as they are.
   if (n == 2 && sqlite3_value_type(v[1]) == SQLITE_TEXT) {
     const int t = sqlite3_value_type(v[0]);
+    if (char plain[64]; t == SQLITE_INTEGER &&
+                        PlainWhole({reinterpret_cast<const char*>(sqlite3_value_text(v[1])),
+                                    static_cast<size_t>(sqlite3_value_bytes(v[1]))},
+                                   sqlite3_value_int64(v[0]), plain))
+      return sqlite3_result_text(ctx, plain, -1, SQLITE_TRANSIENT);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
       if (const NumberModel* model = RecentModel({reinterpret_cast<const char*>(sqlite3_value_text(v[1])),
                                                   static_cast<size_t>(sqlite3_value_bytes(v[1]))})) {
