@@ -957,13 +957,22 @@ void TF_MDFe::b_InverterSelecaoClick(TObject*) { InverterSelecao(); }
 void TF_MDFe::grdMDFeDBTableView1CustomDrawCell(TcxCustomGridTableView*, TcxCanvas* ACanvas,
                                                 TcxGridTableDataCellViewInfo* AViewInfo, bool&) {
   if (AViewInfo->Selected()) return;
-  const std::string situacao = AViewInfo->GridRecord()->DisplayTexts(DBTVSituacao->Index());
-  TCheckBox* caixa = ckbEncerrados;
-  if (situacao == "Aberto") caixa = ckbAbertos;
-  else if (situacao == "Emitido") caixa = ckbEmitidos;
-  else if (situacao == "Denegado") caixa = ckbDenegados;
-  else if (situacao == "Cancelado") caixa = ckbCancelados;
-  ACanvas->Font()->SetColor(caixa->Font()->Color());
+  // the row's text read at its first cell: the others of the row take the box found then while
+  // the grid keeps the text unchanged
+  TField* campo = DBTVSituacao->Field();
+  const TcxCustomGridTableView::TextMark marca = grdMDFeDBTableView1->RowTextMark(campo);
+  const int registro = AViewInfo->GridRecord()->RecordIndex();
+  CorDaLinha& cor = corDaLinha_;
+  if (!marca.Kept() || !(marca == cor.marca) || campo != cor.campo || registro != cor.registro) {
+    const std::string situacao = AViewInfo->GridRecord()->DisplayTexts(DBTVSituacao->Index());
+    TCheckBox* caixa = ckbEncerrados;
+    if (situacao == "Aberto") caixa = ckbAbertos;
+    else if (situacao == "Emitido") caixa = ckbEmitidos;
+    else if (situacao == "Denegado") caixa = ckbDenegados;
+    else if (situacao == "Cancelado") caixa = ckbCancelados;
+    cor = {marca, campo, registro, caixa};
+  }
+  ACanvas->Font()->SetColor(cor.caixa->Font()->Color());
 }
 
 // ---- hand-over to the electronic-document manager ------------------------------------------

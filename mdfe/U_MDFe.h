@@ -147,6 +147,13 @@ class TF_MDFe : public TF_EntryGrid5 {
   void MarcaLinhas(const std::function<int(int)>& Marca);
   // The current value of the company box's list (0 when none).
   double EmpresaEscolhida() const;
+  // The box whose colour a row's cells take, found from its situation text at its first cell.
+  struct CorDaLinha {
+    TcxCustomGridTableView::TextMark marca;
+    TField* campo = nullptr;
+    int registro = -1;
+    TCheckBox* caixa = nullptr;
+  } corDaLinha_;
 };
 
 extern TF_MDFe* F_MDFe;

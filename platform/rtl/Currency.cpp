@@ -1,6 +1,8 @@
 #include "Currency.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "rtl/Decimal.h"
@@ -162,6 +164,107 @@ bool TryStrToCurr(const std::string& text, Currency& value) { return ParseCurren
 
 std::string FormatCurr(const std::string& format, Currency value) { return FormatCurr(format, value, FormatSettings); }
 
+namespace {
+
+// A mask of digit placeholders, grouping commas and a decimal point only (",0.00", "#,##0.000"),
+// read in one pass: its text is the sign, the whole digits (grouped when a comma comes before the
+// point, zeros before them as the placeholders from the first '0' ask), and the decimals kept
+// down to the last '0' after the point, rounded half away from zero as the mask's rendering does.
+struct PlainMask {
+    bool plain = false;  // of those characters only: the other masks go the whole way
+    bool grouped = false;
+    int minInt = 0, decPlaces = 0, decMin = 0;
+};
+
+PlainMask Analyse(const std::string& mask) {
+    PlainMask m;
+    if (mask.empty()) return m;
+    int intPlaces = 0, firstIntZero = -1;
+    bool point = false;
+    for (char c : mask) {
+        if (c == '0' || c == '#') {
+            if (point) {
+                ++m.decPlaces;
+                if (c == '0') m.decMin = m.decPlaces;
+            } else {
+                if (c == '0' && firstIntZero < 0) firstIntZero = intPlaces;
+                ++intPlaces;
+            }
+        } else if (c == '.') {
+            point = true;
+        } else if (c == ',') {
+            if (!point) m.grouped = true;
+        } else {
+            return m;
+        }
+    }
+    m.minInt = firstIntZero >= 0 ? intPlaces - firstIntZero : 0;
+    m.plain = m.decPlaces <= 24 && m.minInt <= 24;
+    return m;
+}
+
+std::string PlainText(const PlainMask& m, std::int64_t raw, const TFormatSettings& fs) {
+    constexpr int kScale = 4;
+    std::uint64_t mag = raw < 0 ? 0 - static_cast<std::uint64_t>(raw) : static_cast<std::uint64_t>(raw);
+    static constexpr std::uint64_t kPowers[kScale + 1] = {1, 10, 100, 1000, 10000};
+    const int kept = std::min(m.decPlaces, kScale);
+    const std::uint64_t unit = kPowers[kScale - kept];  // what the decimals left out weigh
+    if (unit > 1) {
+        const std::uint64_t r = mag % unit;
+        mag /= unit;
+        if (r * 2 >= unit) ++mag;
+    }
+    std::uint64_t whole = mag / kPowers[kept], fraction = mag % kPowers[kept];
+
+    char digits[48];  // the whole digits, right-aligned
+    char* end = digits + sizeof digits;
+    char* p = end;
+    while (whole) {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    }
+    while (end - p < m.minInt) *--p = '0';
+    const int wholeCount = static_cast<int>(end - p);
+
+    char frac[32];
+    for (int k = kept - 1; k >= 0; --k) {
+        frac[k] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    for (int k = kept; k < m.decPlaces; ++k) frac[k] = '0';
+    int fracCount = m.decPlaces;
+    while (fracCount > m.decMin && frac[fracCount - 1] == '0') --fracCount;
+
+    char out[96];
+    int n = 0;
+    if (raw < 0 && mag != 0) out[n++] = '-';
+    if (m.grouped && fs.ThousandSeparator != '\0' && wholeCount > 3) {
+        int group = wholeCount % 3;  // digits left before the next separator
+        if (group == 0) group = 3;
+        for (int k = 0; k < wholeCount; ++k) {
+            if (group == 0) {
+                out[n++] = fs.ThousandSeparator;
+                group = 3;
+            }
+            out[n++] = p[k];
+            --group;
+        }
+    } else {
+        std::memcpy(out + n, p, static_cast<std::size_t>(wholeCount));
+        n += wholeCount;
+    }
+    if (fracCount > 0) {
+        out[n++] = fs.DecimalSeparator;
+        std::memcpy(out + n, frac, static_cast<std::size_t>(fracCount));
+        n += fracCount;
+    }
+    return std::string(out, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
 std::string FormatCurr(const std::string& format, Currency value, const TFormatSettings& settings) {
+    const PlainMask mask = Analyse(format);  // a pass over a few characters
+    if (mask.plain) return PlainText(mask, value.Raw(), settings);
     return rtl::detail::FormatMask(format, rtl::detail::ToDecimal(value.Raw(), 4), settings);
 }

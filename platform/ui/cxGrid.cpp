@@ -86,8 +86,10 @@ void TcxGridDBColumn::SetGridView(TcxCustomGridTableView* view) {
 
 int TcxGridDBColumn::Index() const {
   if (!view_) return -1;
-  for (int i = 0; i < view_->ColumnCount(); ++i)
-    if (view_->Columns(i) == this) return i;
+  const int count = view_->ColumnCount();
+  if (index_ >= 0 && index_ < count && view_->Columns(index_) == this) return index_;
+  for (int i = 0; i < count; ++i)
+    if (view_->Columns(i) == this) return index_ = i;
   return -1;
 }
 
@@ -512,15 +514,24 @@ int TcxCustomGridTableView::RowsUpTo(int limit) const {
   return std::min(limit, ds->RecordCountUpTo(limit - inserting) + inserting);
 }
 
-std::string TcxCustomGridTableView::RowText(TField* field, int recNo) const {
+bool TcxCustomGridTableView::KeepsRowText(const TField* field) const {
   TDataSet* ds = field->DataSet();
   // kept only where nothing but a change the view hears could alter it: a plain stored text
   // field of a browsed dataset whose controls, this view's among them, hear its changes
   const TDataSource* source = dataController_.DataSource();
-  const bool keep = ds && ds == dataController_.DataSet() && source && source->Enabled() && ds->State() == dsBrowse &&
-                    !ds->ControlsDisabled() && field->FieldKind() == fkData && !field->OnGetText &&
-                    field->EditMask().empty() && db::detail::IsStringType(field->DataType());
-  if (!keep) return field->DisplayTextAt(recNo);
+  return ds && ds == dataController_.DataSet() && source && source->Enabled() && ds->State() == dsBrowse &&
+         !ds->ControlsDisabled() && field->FieldKind() == fkData && !field->OnGetText &&
+         field->EditMask().empty() && db::detail::IsStringType(field->DataType());
+}
+
+TcxCustomGridTableView::TextMark TcxCustomGridTableView::RowTextMark(TField* field) const {
+  if (!field || !KeepsRowText(field)) return {};
+  return {dataStamp_, field->DataSet()->FieldsStamp()};
+}
+
+std::string TcxCustomGridTableView::RowText(TField* field, int recNo) const {
+  if (!KeepsRowText(field)) return field->DisplayTextAt(recNo);
+  TDataSet* ds = field->DataSet();
   KeptText& k = keptText_;
   if (k.field != field || k.recNo != recNo || k.fieldsStamp != ds->FieldsStamp() || k.dataStamp != dataStamp_) {
     k.text = field->DisplayTextAt(recNo);

@@ -149,6 +149,7 @@ class TcxGridDBColumn : public TComponent, public ui::ClickAccess {
   mutable TField* field_ = nullptr;
   mutable const TDataSet* fieldSet_ = nullptr;
   mutable uint64_t fieldStamp_ = 0;
+  mutable int index_ = -1;  // the place found last, checked before it is given
   int width_ = 64;
   bool visible_ = true;
   TcxGridColumnOptions options_;
@@ -426,6 +427,14 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   // A row's text of a text field, the last one asked kept while the view hears no change of its
   // data (painting a row asks its colouring column's text for each of its cells).
   std::string RowText(TField* field, int recNo) const;
+  // The mark under which RowText keeps the texts of `field` now: while it stays the same, what
+  // was worked out from a row's text still holds; none (all zero) when no text of it is kept.
+  struct TextMark {
+    uint64_t data = 0, fields = 0;  // the view's changes heard, the dataset's field lists
+    bool Kept() const { return data != 0; }
+    bool operator==(const TextMark&) const = default;
+  };
+  TextMark RowTextMark(TField* field) const;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -456,6 +465,7 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
     std::string text;
   };
   mutable KeptText keptText_;
+  bool KeepsRowText(const TField* field) const;
   uint64_t dataStamp_ = 1;
   ui::ChangeSignal changed_;
   int lastFocusedRecNo_ = 0;

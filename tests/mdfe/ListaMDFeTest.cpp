@@ -1,5 +1,7 @@
 // The MDF-e list as a user sees it: defaults, situation boxes, period and the other filters,
 // the lookups of the filter panel and the row colours.
+#include <map>
+
 #include "MDFeFixture.h"
 
 using Ids = std::vector<int>;
@@ -94,6 +96,30 @@ TEST_F(MDFeTest, RowColoursFollowTheSituationBoxes) {
     const int row = static_cast<int>(std::find(ids.begin(), ids.end(), c.id) - ids.begin());
     EXPECT_EQ(view->CellLook(row, tela->DBTVEmitente).fontColor, c.colour) << c.id;
   }
+}
+
+TEST_F(MDFeTest, EveryCellOfARowTakesItsColourAndTheColoursFollowANewSearch) {
+  AbreLista();
+  auto* view = tela->grdMDFeDBTableView1;
+  const std::map<int, TColor> colour = {{1, clBlue},   {2, clBlue}, {3, clBlue},  {4, clNavy},
+                                        {5, clPurple}, {6, clRed},  {7, clGreen}, {9, clNavy}};
+  auto check = [&](const Ids& expected) {
+    const Ids ids = Listados();
+    ASSERT_EQ(ids, expected);
+    view->FocusRow(0);
+    // the cells asked column by column, each going over the rows, then row by row
+    for (TcxGridDBColumn* column : {tela->DBTVEmitente, tela->DBTVSituacao, tela->DBTVValorTotal})
+      for (size_t row = 1; row < ids.size(); ++row)
+        EXPECT_EQ(view->CellLook(static_cast<int>(row), column).fontColor, colour.at(ids[row])) << ids[row];
+    for (size_t row = ids.size() - 1; row >= 1; --row)  // the second row last: the next list's first asked
+      for (TcxGridDBColumn* column : {tela->DBTVChave, tela->DBTVEmissao})
+        EXPECT_EQ(view->CellLook(static_cast<int>(row), column).fontColor, colour.at(ids[row])) << ids[row];
+  };
+  check({1, 2, 3, 4, 5, 6, 7, 9});
+  Step("click F_MDFe.ckbEmitidos");  // the same rows now hold other manifests
+  check({1, 2, 3, 5, 6, 7});
+  Step("click F_MDFe.ckbAbertos");
+  check({5, 6, 7});
 }
 
 TEST_F(MDFeTest, PeriodCountsTheDayOfEmissionAndUntickingWaitsForLocaliza) {

@@ -71,4 +71,61 @@ TEST(RtlCurrency, FormatCurrIsExact) {
     EXPECT_EQ(FormatCurr("0.00", Currency(-0.005)), "-0,01");
 }
 
+// Texts worked out by hand with the Brazilian separators; halves round away from zero.
+TEST(RtlCurrency, FormatCurrMaskTable) {
+    struct Case {
+        const char* mask;
+        Currency value;
+        const char* expected;
+    };
+    const Currency max = Currency::FromRaw(9223372036854775807LL);
+    const Currency min = Currency::FromRaw(-9223372036854775807LL - 1);
+    const Case cases[] = {
+        {",0.00", Currency(0), "0,00"},
+        {",0.00", Currency(-0.004), "0,00"},  // negative, rounded to zero: no sign
+        {",0.00", Currency(-0.005), "-0,01"},
+        {",0.00", Currency(0.005), "0,01"},
+        {",0.00", Currency(0.0049), "0,00"},
+        {",0.00", Currency(100), "100,00"},
+        {",0.00", Currency(999.99), "999,99"},
+        {",0.00", Currency(1000), "1.000,00"},
+        {",0.00", Currency(999.995), "1.000,00"},
+        {",0.00", Currency(-999.995), "-1.000,00"},
+        {",0.00", Currency(1234567.895), "1.234.567,90"},
+        {",0.00", Currency(-123456.78), "-123.456,78"},
+        {",0.00", max, "922.337.203.685.477,58"},
+        {",0.00", min, "-922.337.203.685.477,58"},
+        {",0.000", Currency(12.3456), "12,346"},
+        {",0.000", Currency(0.0005), "0,001"},
+        {",0.000", Currency(-0.0004), "0,000"},
+        {",0.000", Currency(1234.5), "1.234,500"},
+        {"0.00", Currency(1234567.5), "1234567,50"},
+        {"0.##", Currency(1.5), "1,5"},
+        {"0.##", Currency(2.004), "2"},
+        {"0.#0", Currency(2.5), "2,50"},
+        {"#.##", Currency(0.5), ",5"},
+        {"#.##", Currency(0), ""},
+        {"#,##0", Currency(1234567.5), "1.234.568"},
+        {"#,##0", Currency(-0.5), "-1"},
+        {"0000", Currency(12), "0012"},
+        {"00,000.0", Currency(12.34), "00.012,3"},
+        {"0.000000", Currency(1.23456), "1,234600"},  // the value keeps four decimals
+        {",", Currency(1234.5), "1.235"},
+        {"0.0.0", Currency(1.25), "1,25"},  // a second point is no placeholder
+        {"0.00,", Currency(1234.5), "1234,50"},  // a comma after the point groups nothing
+        {"R$ ,0.00;(,0.00)", Currency(-1234.5), "(1.234,50)"},
+        {"R$ ,0.00;(,0.00)", Currency(5), "R$ 5,00"},
+        {",0.00;;'zero'", Currency(0.001), "zero"},
+    };
+    for (int round = 0; round < 2; ++round)  // each mask worked out, then found again
+        for (const Case& c : cases) EXPECT_EQ(FormatCurr(c.mask, c.value), c.expected) << c.mask << " " << c.value.Raw();
+    TFormatSettings plain = TFormatSettings::Brazil();
+    plain.ThousandSeparator = '\0';
+    plain.DecimalSeparator = '.';
+    EXPECT_EQ(FormatCurr(",0.00", Currency(1234.5), plain), "1234.50");
+    plain.ThousandSeparator = ' ';
+    EXPECT_EQ(FormatCurr(",0.00", Currency(-1234567.5), plain), "-1 234 567.50");
+    EXPECT_EQ(FormatCurr(",0.00", Currency(1234.5)), "1.234,50");
+}
+
 }  // namespace

@@ -135,6 +135,82 @@ TEST(RtlDateTime, FormatDateTimeTable) {
     EXPECT_EQ(FormatDateTime("hh:nn am/pm", EncodeTime(0, 30, 0, 0)), "12:30 am");
 }
 
+// Texts worked out by hand from the Brazilian settings (dd/mm/yyyy, hh:nn:ss).
+TEST(RtlDateTime, DateTimeToStrEdges) {
+    struct Moment {
+        TDateTime dt;
+        std::string expected;
+    };
+    const Moment cases[] = {
+        {D(2024, 3, 5), "05/03/2024"},
+        {EncodeDateTime(2024, 3, 5, 0, 0, 0, 1), "05/03/2024 00:00:00"},  // a time, though it shows none
+        {EncodeDateTime(2024, 12, 31, 23, 59, 59, 999), "31/12/2024 23:59:59"},
+        {EncodeDateTime(2024, 2, 29, 9, 5, 3, 0), "29/02/2024 09:05:03"},
+        {D(1, 1, 1), "01/01/0001"},
+        {EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), "31/12/9999 23:59:59"},
+        {D(1899, 12, 30), "30/12/1899"},
+        {-1.5, "29/12/1899 12:00:00"},  // before day 0 the fraction's magnitude is the time
+        {1e9, "00/00/0000"},            // outside the calendar
+    };
+    for (const Moment& c : cases) {
+        EXPECT_EQ(DateTimeToStr(c.dt), c.expected) << c.dt;
+        EXPECT_EQ(FormatDateTime("", c.dt), c.expected) << c.dt;
+    }
+    EXPECT_EQ(DateToStr(EncodeDateTime(2024, 3, 5, 14, 7, 9, 0)), "05/03/2024");
+    EXPECT_EQ(TimeToStr(D(2024, 3, 5)), "00:00:00");
+}
+
+TEST(RtlDateTime, FormatDateTimeLettersAndLiterals) {
+    const TDateTime dt = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
+    const FormatCase cases[] = {
+        {"hh mm", "14 07"},      // minutes after an hour
+        {"mm hh", "03 14"},      // a month before it
+        {"hh:nn mm", "14:07 03"},  // a minute letter between them ends the hour's hold
+        {"y", "24"},             {"yyy", "2024"},       {"yyyyy", "202424"},
+        {"zz", "4545"},          {"zzz", "045"},        {"h:nn a/p", "2:07 p"},
+        {"hh AM/PM", "02 PM"},   {"a", "a"},            {"x-a-x", "x-a-x"},
+        {"'abc", "abc"},         {"\"d\"d", "d5"},      {"dd'/'mm", "05/03"},
+        {"dd/mm", "05/03"},      {"", "05/03/2024 14:07:09"},
+        {"dddddd dddddd dd", "terça-feira, 5 de março de 2024 terça-feira, 5 de março de 2024 05"},  // a long text
+        {"'a format longer than a kept one' dd", "a format longer than a kept one 05"},
+    };
+    for (const FormatCase& c : cases) EXPECT_EQ(FormatDateTime(c.format, dt), c.expected) << c.format;
+    EXPECT_EQ(FormatDateTime("h:nn a/p", EncodeTime(0, 5, 0, 0)), "12:05 a");
+    EXPECT_EQ(FormatDateTime("h:nn a/p", EncodeTime(12, 0, 0, 0)), "12:00 p");
+    EXPECT_EQ(FormatDateTime("d/m/yy", D(2005, 1, 9)), "9/1/05");
+}
+
+// The settings a format was worked out with are the ones it is written with, changed or not.
+TEST(RtlDateTime, FormatsFollowChangedSettings) {
+    const TDateTime dt = EncodeDateTime(2024, 3, 5, 14, 7, 9, 45);
+    TFormatSettings other = TFormatSettings::Brazil();
+    other.ShortDateFormat = "mm/dd/yy";
+    other.DateSeparator = '-';
+    other.LongTimeFormat = "hh'h'nn";
+    other.TimeSeparator = '.';
+    EXPECT_EQ(DateTimeToStr(dt), "05/03/2024 14:07:09");
+    EXPECT_EQ(FormatDateTime("c", dt, other), "03-05-24 14h07");
+    EXPECT_EQ(FormatDateTime("c'!'", dt, other), "03-05-24 14h07!");
+    EXPECT_EQ(FormatDateTime("c'!'", D(2024, 3, 5), other), "03-05-24!");  // the time's text left out whole
+    EXPECT_EQ(FormatDateTime("hh:nn", dt, other), "14.07");
+    EXPECT_EQ(DateTimeToStr(dt), "05/03/2024 14:07:09");
+
+    const TFormatSettings saved = FormatSettings;
+    FormatSettings.ShortDateFormat = "yyyy/mm/dd";
+    EXPECT_EQ(DateTimeToStr(D(2024, 3, 5)), "2024/03/05");
+    FormatSettings.LongTimeFormat = "hh:nn";
+    EXPECT_EQ(DateTimeToStr(dt), "2024/03/05 14:07");
+    FormatSettings.ShortDateFormat = "ddddd";  // two levels deep its letters are the day's and the week day's
+    EXPECT_EQ(DateToStr(dt), "05ter");
+    FormatSettings = saved;
+    EXPECT_EQ(DateTimeToStr(dt), "05/03/2024 14:07:09");
+    // more formats than a thread keeps: each still its own
+    const char* many[] = {"d", "dd", "m", "mm", "yy", "yyyy", "h", "hh", "n", "nn", "s", "ss"};
+    const char* expected[] = {"5", "05", "3", "03", "24", "2024", "14", "14", "7", "07", "9", "09"};
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(many); ++k) EXPECT_EQ(FormatDateTime(many[k], dt), expected[k]) << many[k];
+}
+
 TEST(RtlDateTime, ParsingFollowsTheShortDateFormat) {
     EXPECT_DOUBLE_EQ(StrToDate("05/03/2024"), D(2024, 3, 5));
     EXPECT_DOUBLE_EQ(StrToDate(" 5/3/2024 "), D(2024, 3, 5));
