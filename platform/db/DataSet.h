@@ -259,6 +259,9 @@ class TDataSet : public TComponent {
   RowRef ActiveRow() const;
   RowRef OldRow() const;  // empty: no old values (inserting)
   db::detail::ValueView CellOf(const RowRef& row, int slot) const;
+  // The double of a field's cell in the current record where the store holds it as a number or a
+  // date; false for any other (the field converts its cell).
+  bool StoredDouble(int slot, double& out) const;
   bool CellIsNull(const RowRef& row, int slot) const;
   void WriteField(TField* field, oracle::Value value);
   RowRef RowOfRecNo(int recNo) const;
@@ -356,4 +359,10 @@ inline db::detail::ValueView TDataSet::CellOf(const RowRef& row, int slot) const
   const auto s = static_cast<size_t>(slot);
   if (s < ncols_) return store_.Get(row.packed, s);
   return row.calc ? db::detail::ValueView(row.calc[s - ncols_]) : db::detail::ValueView();
+}
+
+[[gnu::always_inline]] inline bool TDataSet::StoredDouble(int slot, double& out) const {
+  const RowRef row = ActiveRow();
+  return row.packed && !row.values && static_cast<size_t>(slot) < ncols_ &&
+         store_.GetDouble(row.packed, static_cast<size_t>(slot), out);
 }
