@@ -164,7 +164,11 @@ class TDataSet : public TComponent {
 
   // ---- for data sources, links and fields
   int DataSourceCount() const { return static_cast<int>(dataSources_.size()); }
-  void DataEvent(TDataEvent event, intptr_t info = 0);
+  void DataEvent(TDataEvent event, intptr_t info = 0) {
+    // with the controls disabled most events tell nothing (a walk's moves among them)
+    if (disableCount_ > 0 && event != deFieldChange && event != deUpdateState && event != deLayoutChange) return;
+    Notify(event, info);
+  }
 
  protected:
   // Runs the dataset's statement; the dataset then reads the rows of the cursor as it needs them.
@@ -180,7 +184,9 @@ class TDataSet : public TComponent {
   virtual void ChangeStored() {}
   virtual void DoAfterOpen() {}   // after the rows are read, before AfterOpen
   virtual void DoAfterClose() {}  // after the rows are dropped, before AfterClose
-  void CheckActive() const;
+  void CheckActive() const {
+    if (!Active()) NotActive();
+  }
   void CheckInactive() const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -216,6 +222,8 @@ class TDataSet : public TComponent {
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
 
+  void Notify(TDataEvent event, intptr_t info);  // DataEvent's work
+  [[noreturn]] void NotActive() const;
   void SetState(TDataSetState state);
   void OpenRows();
   bool FetchRow();                     // one more row of the cursor; false at its end
