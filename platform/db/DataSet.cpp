@@ -392,9 +392,7 @@ void TDataSet::WriteByItself(TUpdateKind) { DatabaseError("Cannot modify a read-
 
 bool TDataSet::CanModify() const { return cachedUpdates_ || updateObject_ || CanWriteByItself(); }
 
-void TDataSet::CheckActive() const {
-  if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset", this);
-}
+void TDataSet::NotActive() const { DatabaseError("Cannot perform this operation on a closed dataset", this); }
 
 void TDataSet::CheckInactive() const {
   if (Active()) DatabaseError("Cannot perform this operation on an open dataset", this);
@@ -476,7 +474,9 @@ bool TDataSet::FetchRow() {
     if (OnCalcFields) CalculateRecord(RecordRow(record), calc_.Row(r), ncols_, record);
   }
   order_.push_back(record);
-  if (InView(Info(record)) && (!Filtering() || Accepts(record))) view_.push_back(record);
+  // a record just read has no change kept: it is shown as an unmodified one is
+  const bool shown = r < info_.size() ? InView(info_[r]) : updateRecordTypes_.Contains(rtUnmodified);
+  if (shown && (!Filtering() || Accepts(record))) view_.push_back(record);
   return true;
 }
 
@@ -1059,7 +1059,7 @@ void TDataSet::EnableControls() {
   if (disableState_ != dsInactive && state_ != dsInactive) DataEvent(enableEvent_);
 }
 
-void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
+void TDataSet::Notify(TDataEvent event, intptr_t info) {
   if (event == deFieldChange) {
     TField* f = reinterpret_cast<TField*>(info);
     if (f && !f->Calculated()) modified_ = true;

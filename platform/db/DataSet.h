@@ -164,7 +164,11 @@ class TDataSet : public TComponent {
 
   // ---- for data sources, links and fields
   int DataSourceCount() const { return static_cast<int>(dataSources_.size()); }
-  void DataEvent(TDataEvent event, intptr_t info = 0);
+  void DataEvent(TDataEvent event, intptr_t info = 0) {
+    // with the controls disabled most events tell nothing (a walk's moves among them)
+    if (disableCount_ > 0 && event != deFieldChange && event != deUpdateState && event != deLayoutChange) return;
+    Notify(event, info);
+  }
 
  protected:
   // Runs the dataset's statement; the dataset then reads the rows of the cursor as it needs them.
@@ -180,7 +184,9 @@ class TDataSet : public TComponent {
   virtual void ChangeStored() {}
   virtual void DoAfterOpen() {}   // after the rows are read, before AfterOpen
   virtual void DoAfterClose() {}  // after the rows are dropped, before AfterClose
-  void CheckActive() const;
+  void CheckActive() const {
+    if (!Active()) NotActive();
+  }
   void CheckInactive() const;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -216,6 +222,8 @@ class TDataSet : public TComponent {
   void AddDataSource(TDataSource* source);
   void RemoveDataSource(TDataSource* source);
 
+  void Notify(TDataEvent event, intptr_t info);  // DataEvent's work
+  [[noreturn]] void NotActive() const;
   void SetState(TDataSetState state);
   void OpenRows();
   bool FetchRow();                     // one more row of the cursor; false at its end
@@ -259,6 +267,9 @@ class TDataSet : public TComponent {
   RowRef ActiveRow() const;
   RowRef OldRow() const;  // empty: no old values (inserting)
   db::detail::ValueView CellOf(const RowRef& row, int slot) const;
+  // The double of a field's cell in the current record where the store holds it as a number or a
+  // date; false for any other (the field converts its cell).
+  bool StoredDouble(int slot, double& out) const;
   bool CellIsNull(const RowRef& row, int slot) const;
   void WriteField(TField* field, oracle::Value value);
   RowRef RowOfRecNo(int recNo) const;
@@ -356,4 +367,10 @@ inline db::detail::ValueView TDataSet::CellOf(const RowRef& row, int slot) const
   const auto s = static_cast<size_t>(slot);
   if (s < ncols_) return store_.Get(row.packed, s);
   return row.calc ? db::detail::ValueView(row.calc[s - ncols_]) : db::detail::ValueView();
+}
+
+[[gnu::always_inline]] inline bool TDataSet::StoredDouble(int slot, double& out) const {
+  const RowRef row = ActiveRow();
+  return row.packed && !row.values && static_cast<size_t>(slot) < ncols_ &&
+         store_.GetDouble(row.packed, static_cast<size_t>(slot), out);
 }

@@ -138,11 +138,19 @@ int64_t TField::AsLargeInt() const { return ToInt64(Cell()); }
 void TField::SetAsLargeInt(int64_t value) {
   WriteCell(FromVariant(Variant(static_cast<long long>(value)), dataType_));
 }
-double TField::AsFloat() const { return ToDouble(Cell()); }
+double TField::AsFloat() const {
+  double d;
+  if (dataSet_ && slot_ >= 0 && dataSet_->StoredDouble(slot_, d)) return d;
+  return ToDouble(Cell());
+}
 void TField::SetAsFloat(double value) { WriteCell(FromVariant(Variant(value), dataType_)); }
 ::Currency TField::AsCurrency() const { return ToCurrency(Cell()); }
 void TField::SetAsCurrency(::Currency value) { WriteCell(FromVariant(Variant(value), dataType_)); }
-TDateTime TField::AsDateTime() const { return ToDateTime(Cell()); }
+TDateTime TField::AsDateTime() const {
+  double d;  // a date's days, or a number's as ToDateTime gives them
+  if (dataSet_ && slot_ >= 0 && dataSet_->StoredDouble(slot_, d)) return d;
+  return ToDateTime(Cell());
+}
 void TField::SetAsDateTime(TDateTime value) {
   WriteCell(FromVariant(Variant::FromDateTime(value), dataType_));
 }

@@ -56,11 +56,11 @@ void RowStore::Trim() {
 
 size_t RowStore::BytesHeld() const {
   size_t bytes = rows_.capacity() * sizeof(const uint8_t*);
-  for (const Chunk& c : chunks_) bytes += c.size;
+  for (const Chunk& c : chunks_) bytes += c.size + kTail;
   return bytes;
 }
 
-uint8_t* RowStore::Allocate(size_t bytes) {
+uint8_t* RowStore::AllocateInNext(size_t bytes) {
   while (chunk_ < chunks_.size() && chunks_[chunk_].size - used_ < bytes) {
     ++chunk_;
     used_ = 0;
@@ -68,7 +68,7 @@ uint8_t* RowStore::Allocate(size_t bytes) {
   if (chunk_ == chunks_.size()) {
     Chunk c;
     c.size = bytes > kChunkBytes ? bytes : kChunkBytes;
-    c.bytes.reset(new uint8_t[c.size]);
+    c.bytes.reset(new uint8_t[c.size + kTail]);
     chunks_.push_back(std::move(c));
     used_ = 0;
   }
@@ -99,8 +99,14 @@ uint8_t* RowStore::Allocate(size_t bytes) {
   at[0] = static_cast<uint8_t>(v.type);
   switch (v.type) {
     case oracle::ValueType::Integer: {
+      // the whole word: its bytes past the cell go where the next cell, the next row or the
+      // chunk's tail lies, written after this one
       const uint64_t bits = static_cast<uint64_t>(v.integer);
-      for (size_t i = 0; i + 1 < size; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at + 1, &bits, sizeof bits);
+      } else {
+        for (size_t i = 0; i + 1 < size; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+      }
       return;
     }
     case oracle::ValueType::Number:
@@ -115,14 +121,14 @@ uint8_t* RowStore::Allocate(size_t bytes) {
   }
 }
 
-unsigned RowStore::OffsetWidth(size_t payload) {
+inline unsigned RowStore::OffsetWidth(size_t payload) {
   if (payload <= 0xFF) return 1;
   if (payload <= 0xFFFF) return 2;
   return 4;
 }
 
 template <unsigned Width>
-void RowStore::WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const {
+[[gnu::always_inline]] inline void RowStore::WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const {
   size_t end = 0;
   for (size_t c = 0; c < columns_; ++c) {
     const size_t size = sizes[c];

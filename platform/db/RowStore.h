@@ -8,6 +8,7 @@
 // Null; any other begins with its value type, followed by the integer in as few bytes as hold
 // it (sign-extended), the double of a date, the double and exact text of a number, or the bytes
 // of a text or blob.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,7 @@ class RowStore {
   const uint8_t* Row(size_t r) const { return rows_[r]; }
   void SetRow(size_t r, const uint8_t* packed) { rows_[r] = packed; }
   ValueView Get(const uint8_t* row, size_t column) const;
+  bool GetDouble(const uint8_t* row, size_t column, double& out) const;
   bool IsNull(const uint8_t* row, size_t column) const;  // without decoding the cell
 
   size_t BytesHeld() const;  // chunk memory and row index, for measurements
@@ -61,6 +63,8 @@ class RowStore {
   template <unsigned Width>
   void WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const;
   static unsigned OffsetWidth(size_t payload);
+  const uint8_t* CellAt(const uint8_t* row, size_t column, size_t& size) const;
+  static int64_t ReadInteger(const uint8_t* data, size_t size);
   static size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
     switch (width) {
       case 1:
@@ -82,8 +86,20 @@ class RowStore {
     std::memcpy(&d, at, sizeof d);
     return d;
   }
-  uint8_t* Allocate(size_t bytes);
+  // `bytes` of the chunk being filled, or of the next one with room.
+  uint8_t* Allocate(size_t bytes) {
+    if (chunk_ < chunks_.size() && chunks_[chunk_].size - used_ >= bytes) {
+      uint8_t* at = chunks_[chunk_].bytes.get() + used_;
+      used_ += bytes;
+      return at;
+    }
+    return AllocateInNext(bytes);
+  }
+  uint8_t* AllocateInNext(size_t bytes);
 
+  // A chunk's bytes, and past its size a tail of a word that no row uses: a cell's integer is read
+  // and written as a whole word.
+  static constexpr size_t kTail = 8;
   struct Chunk {
     std::unique_ptr<uint8_t[]> bytes;
     size_t size = 0;
@@ -97,27 +113,44 @@ class RowStore {
   size_t used_ = 0;   // bytes of it already given out
 };
 
-// A cell where its row holds it, inline: every field read goes through it.
-inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
+// Where a cell lies in its row: its type byte, and its size past it; null for a Null cell.
+inline const uint8_t* RowStore::CellAt(const uint8_t* row, size_t column, size_t& size) const {
   const unsigned width = row[0];
   const uint8_t* offsets = row + 1;
   const size_t begin = column == 0 ? 0 : ReadOffset(offsets, width, column - 1);
   const size_t end = ReadOffset(offsets, width, column);
+  if (begin == end) return nullptr;
+  size = end - begin - 1;
+  return offsets + width * columns_ + begin;
+}
+
+// An integer of `size` bytes (1 to 8), sign-extended: read as a whole word, which the chunk's tail
+// keeps inside its memory, and its bytes past the cell shifted out.
+inline int64_t RowStore::ReadInteger(const uint8_t* data, size_t size) {
+  uint64_t bits;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, data, sizeof bits);
+  } else {
+    bits = 0;
+    for (size_t i = 0; i < size; ++i) bits |= static_cast<uint64_t>(data[i]) << (8 * i);
+  }
+  const unsigned unused = 64 - 8 * static_cast<unsigned>(size);
+  return static_cast<int64_t>(bits << unused) >> unused;
+}
+
+// A cell where its row holds it, inline: every field read goes through it.
+inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
   ValueView v;
-  if (begin == end) return v;
-  const uint8_t* cell = offsets + width * columns_ + begin;
-  const size_t size = end - begin - 1;
+  size_t size = 0;
+  const uint8_t* cell = CellAt(row, column, size);
+  if (!cell) return v;
   v.type = static_cast<oracle::ValueType>(cell[0]);
   const uint8_t* data = cell + 1;
   switch (v.type) {
-    case oracle::ValueType::Integer: {
-      uint64_t bits = 0;
-      for (size_t i = 0; i < size; ++i) bits |= static_cast<uint64_t>(data[i]) << (8 * i);
-      if (size < 8 && (data[size - 1] & 0x80)) bits |= ~uint64_t{0} << (8 * size);
-      v.integer = static_cast<int64_t>(bits);
+    case oracle::ValueType::Integer:
+      v.integer = ReadInteger(data, size);
       v.number = static_cast<double>(v.integer);
       break;
-    }
     case oracle::ValueType::Number:
       v.number = ReadDouble(data);
       v.text = std::string_view(reinterpret_cast<const char*>(data) + sizeof(double), size - sizeof(double));
@@ -129,6 +162,25 @@ inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
       v.text = std::string_view(reinterpret_cast<const char*>(data), size);
   }
   return v;
+}
+
+// The double a cell gives as a number (an integer's, a number's, a date's days), without making
+// its view; false for a Null cell and a text or blob, which the caller converts.
+inline bool RowStore::GetDouble(const uint8_t* row, size_t column, double& out) const {
+  size_t size = 0;
+  const uint8_t* cell = CellAt(row, column, size);
+  if (!cell) return false;
+  switch (static_cast<oracle::ValueType>(cell[0])) {
+    case oracle::ValueType::Integer:
+      out = static_cast<double>(ReadInteger(cell + 1, size));
+      return true;
+    case oracle::ValueType::Number:
+    case oracle::ValueType::Date:
+      out = ReadDouble(cell + 1);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace db::detail

@@ -117,7 +117,7 @@ class SqliteCursor final : public Cursor {
         o = CellView::Of(cells_[i]);
         continue;
       }
-      sqlite3_value* cell = sqlite3_column_value(stmt_, static_cast<int>(i));
+      sqlite3_value* cell = CellValue(i);
       o.text = {};
       switch (sqlite3_value_type(cell)) {
         case SQLITE_INTEGER:
@@ -168,8 +168,33 @@ class SqliteCursor final : public Cursor {
   Value& BinaryCell(size_t column) const override {
     if (column >= width_) throw Error(1007, "ORA-01007: variable not in select list");
     Value& v = cells_[column];
-    if (textPending_[column] == kUnread) textPending_[column] = ReadColumnBinary(stmt_, static_cast<int>(column), v);
+    if (textPending_[column] == kUnread) textPending_[column] = ReadValueBinary(CellValue(column), v);
     return v;
+  }
+  // The value object of a cell of the current row. SQLite keeps a row's values one after another
+  // (the registers its result row names), so past the first, asked of SQLite once a row, each lies
+  // at its column's distance from it: the distance SQLite's own pointers give on the first row,
+  // checked there against every column (0 when they do not lie so: each is then asked for).
+  sqlite3_value* CellValue(size_t column) const {
+    const ptrdiff_t stride = home_->valueStride;
+    if (!pending_ || stride == 0) return sqlite3_column_value(stmt_, static_cast<int>(column));  // no row: SQLite's null
+    if (stride < 0) return MeasureValueStride(column);
+    if (!rowValues_) rowValues_ = reinterpret_cast<char*>(sqlite3_column_value(stmt_, 0));
+    return reinterpret_cast<sqlite3_value*>(rowValues_ + static_cast<ptrdiff_t>(column) * stride);
+  }
+  // The statement's distance, from the first row one of its cursors reads; the cell's value object.
+  sqlite3_value* MeasureValueStride(size_t column) const {
+    home_->valueStride = 0;
+    if (width_ >= 2) {
+      const auto* first = reinterpret_cast<const char*>(sqlite3_column_value(stmt_, 0));
+      const ptrdiff_t stride = reinterpret_cast<const char*>(sqlite3_column_value(stmt_, 1)) - first;
+      bool even = stride > 0;
+      for (size_t i = 2; even && i < width_; ++i)
+        even = reinterpret_cast<const char*>(sqlite3_column_value(stmt_, static_cast<int>(i))) ==
+               first + static_cast<ptrdiff_t>(i) * stride;
+      if (even) home_->valueStride = stride;
+    }
+    return sqlite3_column_value(stmt_, static_cast<int>(column));
   }
   // Every cell of the row read into its value (before the statement may go).
   void ReadAll() const {
@@ -180,6 +205,7 @@ class SqliteCursor final : public Cursor {
   // text is made when a caller asks for the value.
   void Step() {
     const int rc = sqlite3_step(stmt_);
+    rowValues_ = nullptr;
     if (rc == SQLITE_ROW) {
       std::memset(textPending_, kUnread, width_);
       pending_ = true;
@@ -210,6 +236,7 @@ class SqliteCursor final : public Cursor {
   const std::vector<Column>* columns_ = nullptr;
   std::vector<Column> own_;
   bool first_ = true, pending_ = false;
+  mutable char* rowValues_ = nullptr;   // the current row's first value object, once asked
   std::function<void()> readRest_;
   bool orphan_ = false;  // the session closed before the cursor went
   bool ownWrite_ = false;

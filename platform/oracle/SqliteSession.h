@@ -64,6 +64,9 @@ struct Prepared {
   bool untyped = false;         // some column is Unknown: the first row tells its kind
   std::vector<Value> row;       // the current row of the cursor reading it
   std::vector<char> textPending;  // by column of that row: a number read without its text
+  // The distance between the value objects of two neighbouring columns of a row (see
+  // SqliteCursor::CellValue); -1 until a row was read, 0 when they do not lie evenly.
+  ptrdiff_t valueStride = -1;
   struct Parameter {
     std::string name;  // upper-case, without the colon
     BindTarget target = BindTarget::None;
@@ -268,8 +271,12 @@ void ReadColumn(sqlite3_stmt* stmt, int column, Value& into);  // reuses the tex
 // (the connection is opened without SQLite's mutex and read by one thread at a time, so reading
 // the unprotected value is what the column functions do).
 void ReadBlobColumn(const void* bytes, int size, Value& into);  // a date, an exact number or bytes
+inline bool ReadValueBinary(sqlite3_value* cell, Value& into);
 inline bool ReadColumnBinary(sqlite3_stmt* stmt, int column, Value& into) {
-  sqlite3_value* cell = sqlite3_column_value(stmt, column);
+  return ReadValueBinary(sqlite3_column_value(stmt, column), into);
+}
+// The same from the cell's value object.
+inline bool ReadValueBinary(sqlite3_value* cell, Value& into) {
   switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
       into.type = ValueType::Integer;

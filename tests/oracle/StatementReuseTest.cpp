@@ -124,6 +124,52 @@ TEST(StatementReuseTest, ARunWhileItsCursorsAreOpenReadsItsOwnRows) {
   EXPECT_EQ(rest(*g), "");
 }
 
+// Every run reads each row's own cells, asked in any order, whole, without a number's text or as
+// the row's view, from either branch of a union, and none once the rows are over.
+TEST(StatementReuseTest, EachRowGivesItsOwnCellsInAnyOrder) {
+  auto s = WithTable();
+  for (int id = 1; id <= 4; ++id) {
+    std::vector<Bind> b{{"ID", Value::FromInteger(id)}, {"NOME", Value::FromText("n" + std::to_string(id))},
+                        {"VALOR", Value::FromDecimal(std::to_string(id) + ".5")}, {"LIVRE", Value::Null()}};
+    s->Execute(kInsert, b);
+  }
+  const char* const sql =
+      "SELECT ID, NOME, VALOR, LIVRE FROM NORVA.T_REUSO WHERE ID <= :N UNION ALL "
+      "SELECT ID + 10, 'u' || NOME, VALOR * 2, ID FROM NORVA.T_REUSO WHERE ID <= :N ORDER BY 1";
+  const std::string expected = "1|n1|1.5|<null> 2|n2|2.5|<null> 11|un1|3|1 12|un2|5|2 ";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    std::vector<Bind> b{{"N", Value::FromInteger(2)}};
+    auto c = s->Execute(sql, b);
+    std::string rows;
+    std::vector<CellView> view(4);
+    for (int row = 0; c->Next(); ++row) {
+      std::string cells[4];
+      if ((row + run) % 3 == 0) {
+        c->ViewRow(view.data());
+        for (size_t i = 0; i < 4; ++i) {
+          Value v;
+          v.type = view[i].type;
+          v.integer = view[i].integer;
+          v.number = v.date = view[i].number;
+          v.text.assign(view[i].text);
+          if (v.type == ValueType::Integer) v = Value::FromInteger(v.integer);
+          if (v.type == ValueType::Number && v.text.empty()) v = Value::FromNumber(v.number);
+          cells[i] = Render(v);
+        }
+      } else {
+        for (size_t i = 4; i-- > 0;) {  // last column first
+          if ((row + run) % 3 == 1) EXPECT_EQ(c->GetBinary(i).type, c->Get(i).type);
+          cells[i] = Render(c->Get(i));
+        }
+      }
+      rows += cells[0] + "|" + cells[1] + "|" + cells[2] + "|" + cells[3] + " ";
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_FALSE(c->Next());
+  }
+}
+
 TEST(StatementReuseTest, AStatementThatFailedRunsAgain) {
   auto s = WithTable();
   std::vector<Bind> b{{"ID", Value::FromInteger(1)}, {"NOME", Value::FromText("um")}, {"VALOR", Value::FromInteger(1)},
