@@ -154,6 +154,11 @@ const RowLookup* Catalog::RowLookupOf(const std::string& routine) const {
   return r && r->rowLookup ? &*r->rowLookup : nullptr;
 }
 
+std::string Catalog::SqliteFormOf(const std::string& routine, size_t args) const {
+  const Routine* r = Routines::Instance().Find(routine);
+  return r && args >= r->minArgs && args <= r->maxArgs ? r->sqliteForm : std::string();
+}
+
 std::string Catalog::ColumnType(const std::string& table, const std::string& column) const {
   auto it = columns_.find(table);
   if (it == columns_.end()) {

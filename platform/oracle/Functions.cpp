@@ -1513,6 +1513,13 @@ void RegisterSqlFunctions(SqliteSession& session) {
   sqlite3_create_function_v2(db, "ORA_MAX", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<1>, ExtremeFinal, nullptr);
   sqlite3_create_function_v2(db, "ORA_MIN", 1, SQLITE_UTF8, &session, nullptr, ExtremeStep<-1>, ExtremeFinal, nullptr);
   sqlite3_create_window_function(db, "ORA_AVG", 1, SQLITE_UTF8, &session, SumStep, AvgValue, AvgValue, SumInverse, nullptr);
+  RegisterPackageFunctions(session);
+}
+
+void RegisterPackageFunctions(SqliteSession& session) {
+  for (const SqliteFunction& f : Routines::Instance().SqliteFunctions())
+    sqlite3_create_function_v2(session.Db(), f.name.c_str(), f.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &session, f.fn,
+                               nullptr, nullptr, nullptr);
 }
 
 }  // namespace oracle

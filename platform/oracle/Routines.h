@@ -11,6 +11,9 @@
 #include "Session.h"
 #include "Translator.h"
 
+struct sqlite3_context;
+struct sqlite3_value;
+
 namespace oracle {
 
 class Session;
@@ -37,6 +40,18 @@ struct Routine {
   bool sameResultInStatement = false;
   // Its form in a query over a join of the row it reads (see RowLookup); empty: none.
   std::optional<RowLookup> rowLookup = std::nullopt;
+  // The SqliteFunction that gives its result from the same arguments where a query passes it
+  // columns of character types only; empty: none.
+  std::string sqliteForm = {};
+};
+
+// A function of the packages that SQLite runs itself, registered with each connection under
+// `name` as deterministic (its user data the SqliteSession): SQLite's machine calls it without
+// ORA_CALL's look-up of the routine and its values.
+struct SqliteFunction {
+  std::string name;
+  int args = 0;
+  void (*fn)(sqlite3_context*, int, sqlite3_value**) = nullptr;
 };
 
 class Routines {
@@ -45,9 +60,16 @@ class Routines {
   void Add(Routine routine);  // replaces a routine of the same name
   const Routine* Find(const std::string& qualifiedName) const;
   const std::map<std::string, Routine>& All() const { return routines_; }
+  void AddSqliteFunction(SqliteFunction f) {  // replaces one of the same name and count
+    for (auto& kept : sqliteFunctions_)
+      if (kept.name == f.name && kept.args == f.args) return void(kept = std::move(f));
+    sqliteFunctions_.push_back(std::move(f));
+  }
+  const std::vector<SqliteFunction>& SqliteFunctions() const { return sqliteFunctions_; }
 
  private:
   std::map<std::string, Routine> routines_;
+  std::vector<SqliteFunction> sqliteFunctions_;
 };
 
 // Raises ORA-20xxx as RAISE_APPLICATION_ERROR does.

@@ -39,6 +39,7 @@ class Catalog : public NameResolver {
   bool IsTable(const std::string& qualified, const std::string& link) const override;
   bool IsRoutine(const std::string& qualified) const override;
   const RowLookup* RowLookupOf(const std::string& routine) const override;
+  std::string SqliteFormOf(const std::string& routine, size_t args) const override;
   std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const override;
   std::vector<std::string> ColumnNames(const std::string& qualifiedTable) const override;
   std::string DefaultSchema() const override;
@@ -355,6 +356,7 @@ extern const SchemaFile kSchemaFiles[];
 extern const size_t kSchemaFileCount;
 
 void RegisterSqlFunctions(SqliteSession& session);
+void RegisterPackageFunctions(SqliteSession& session);  // the packages' SqliteFunctions
 // DDL statements (CREATE TABLE, CREATE SEQUENCE, ...), committed on their own as Oracle does.
 void ExecuteDdl(SqliteSession& session, const std::vector<Token>& tokens);
 // Creates or upgrades the NORVA schemas of the database; returns the sum of the files' versions.

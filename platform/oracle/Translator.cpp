@@ -153,6 +153,8 @@ struct Operand {
   bool alwaysText = false;  // a text or NULL whatever the data: a call of a text function, ||
   std::string replaces = {};  // "s, from, to, ..." when the operand is the call replacesCall of a
   std::string replacesCall = {};  // REPLACE or of a chain of them
+  std::string cut = {};  // when the operand is the form cutOf of a function over a joined row:
+  std::string cutOf = {};  // that form's first # characters (see RowLookup)
 };
 
 struct FromItem {
@@ -586,6 +588,10 @@ class Translator {
     }
     return true;
   }
+  static bool PositiveWhole(const std::string& text) {  // a literal 1 to 999999999
+    return !text.empty() && text.size() <= 9 && text[0] != '0' &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
   static bool IsName(const Operand& o) { return !o.text.empty() && o.text[0] == '"'; }
   static bool IsText(const Operand& o) {
     const std::string u = UpperAscii(o.colType);
@@ -967,8 +973,10 @@ class Translator {
       const std::vector<Operand> operands = ArgOperands(open + 1, close);
       const std::string args = Joined(operands);
       r.text = "ORA_CALL(" + SqlLiteral(routine) + (args.empty() ? "" : ", " + args) + ")";
+      if (!operands.empty() && std::all_of(operands.begin(), operands.end(), IsText))
+        if (const std::string form = r_.SqliteFormOf(routine, operands.size()); !form.empty()) r.text = form + "(" + args + ")";
       if (operands.size() == 1)
-        if (std::string joined = JoinedRowForm(routine, operands[0].text); !joined.empty()) r.text = joined;
+        if (std::string joined = JoinedRowForm(routine, operands[0].text, r.cut); !joined.empty()) r.text = r.cutOf = joined;
     }
     if (i < e && t_[i].Is("OVER") && i + 1 < e && t_[i + 1].IsSymbol("(")) {
       const size_t oc = Close(i + 1);
@@ -979,16 +987,21 @@ class Translator {
   }
 
   // A query's call of a function that reads the row of a table that the query's block joins by the
-  // same key to the same value: the function's expression over the joined row ("" when none).
-  std::string JoinedRowForm(const std::string& routine, const std::string& argument) const {
+  // same key to the same value: the function's expression over the joined row ("" when none),
+  // and into `cut` its cut form over the same row when it has one.
+  std::string JoinedRowForm(const std::string& routine, const std::string& argument, std::string& cut) const {
     if (tr_.kind != StatementKind::Query || !joinedKeys_) return {};
     const RowLookup* lookup = r_.RowLookupOf(routine);
     if (!lookup) return {};
     for (const JoinedKey& k : *joinedKeys_) {
       if (k.table != lookup->table || k.key != lookup->key || k.value != argument) continue;
-      std::string e;
-      for (char c : lookup->expression) e += c == '$' ? QuoteName(k.alias) : std::string(1, c);
-      return "(" + e + ")";
+      auto over = [&](const std::string& form) {
+        std::string e;
+        for (char c : form) e += c == '$' ? QuoteName(k.alias) : std::string(1, c);
+        return e;
+      };
+      cut = lookup->cut.empty() ? std::string() : "(" + over(lookup->cut) + ")";
+      return "(" + over(lookup->expression) + ")";
     }
     return {};
   }
@@ -1075,6 +1088,15 @@ class Translator {
         {"SUBSTR", "ORA_SUBSTR"}, {"INSTR", "ORA_INSTR"}, {"LENGTH", "ORA_LENGTH"}, {"TRIM", "ORA_TRIM"},
         {"LTRIM", "ORA_LTRIM"}, {"RTRIM", "ORA_RTRIM"}, {"ABS", "ORA_ABS"}, {"MOD", "ORA_MOD"},
         {"SIGN", "ORA_SIGN"}, {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}, {"LISTAGG", "ORA_LISTAGG"}};
+    // the first characters of a function's form over a joined row: its own cut form
+    if (name == "SUBSTR" && args.size() == 3 && !args[0].cut.empty() && args[0].text == args[0].cutOf && args[1].text == "1" &&
+        PositiveWhole(args[2].text)) {
+      std::string cut;
+      for (char c : args[0].cut) cut += c == '#' ? args[2].text : std::string(1, c);
+      Operand r{cut, BuiltinType(name, b, e, args), ""};
+      r.alwaysText = true;
+      return r;
+    }
     auto it = renamed.find(name);
     std::string text = (it == renamed.end() ? name : it->second) + "(" + Joined(args);
     // SUM of quotients adds each quotient as it is computed, without handing it to SQLite first

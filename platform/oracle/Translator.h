@@ -18,6 +18,9 @@ struct RowLookup {
   std::string table;       // qualified, upper-case
   std::string key;         // the column of a unique key
   std::string expression;  // SQLite SQL over the row's columns, each written $."COLUMN"
+  // The same expression's first # characters (what SUBSTR of it from 1 for # gives), written
+  // as `expression` is; empty: none.
+  std::string cut = {};
 };
 
 // What the dialect layer asks about names. Qualified names are "SCHEMA.NAME", upper-case.
@@ -30,6 +33,13 @@ class NameResolver {
   virtual const RowLookup* RowLookupOf(const std::string& routine) const {
     (void)routine;
     return nullptr;
+  }
+  // The SQLite function that stands for a call of the routine with `args` arguments, all of
+  // character types; empty when none.
+  virtual std::string SqliteFormOf(const std::string& routine, size_t args) const {
+    (void)routine;
+    (void)args;
+    return {};
   }
   // Declared type of a column ("DATE", "NUMBER(15,2)"...), empty when unknown.
   virtual std::string ColumnType(const std::string& qualifiedTable, const std::string& column) const = 0;

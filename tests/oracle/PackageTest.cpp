@@ -100,6 +100,34 @@ TEST(NorvaFunctionsTest, SoNumeroKeepsTheDigits) {
   EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO('sem') FROM DUAL"), "<null>");
 }
 
+// Over a text column a query gets the digits from SQLite itself: what the call of the value gives.
+TEST(NorvaFunctionsTest, SoNumeroOfATextColumnGivesWhatTheCallGives) {
+  auto s = NewSession();
+  s->Execute("CREATE TABLE NORVA.T_SO_NUMERO (ID NUMBER(3), TEXTO VARCHAR2(200))");
+  const std::string nines(80, '9');
+  const struct {
+    Value value;
+    std::string digits;
+  } cases[] = {{Value::FromText("44.555.666/0001-81"), "44555666000181"},
+               {Value::FromText("sem dígitos"), "<null>"},
+               {Value::FromText("Nº 12 ½ 3"), "123"},
+               {Value::FromText(std::string(70, 'a') + "1" + std::string(70, '-') + "23"), "123"},
+               {Value::FromText(nines), nines},
+               {Value::FromText(std::string(63, '7')), std::string(63, '7')},
+               {Value::FromNumber(12.5), "125"},
+               {Value::Null(), "<null>"}};
+  int id = 0;
+  for (const auto& c : cases) {
+    std::vector<Bind> row{{"ID", Value::FromInteger(++id)}, {"V", c.value}};
+    s->Execute("INSERT INTO NORVA.T_SO_NUMERO (ID, TEXTO) VALUES (:ID, :V)", row);
+    EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO(TEXTO) FROM NORVA.T_SO_NUMERO WHERE ID = :ID", {{"ID", Value::FromInteger(id)}}),
+              c.digits)
+        << id;
+    EXPECT_EQ(One(*s, "SELECT NORVA.SO_NUMERO(:V) FROM DUAL", {{"V", c.value}}), c.digits) << id;
+  }
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_SO_NUMERO WHERE NORVA.SO_NUMERO(TEXTO) IS NULL"), "2");
+}
+
 TEST(NorvaFunctionsTest, CnpjTakesTheAlphanumericFormAndItsCheckDigits) {
   auto s = NewSession();
   // 12ABC34501DE: values 1 2 17 18 19 3 4 5 0 1 20 21, weights 5 4 3 2 9 8 7 6 5 4 3 2, sum 459,
@@ -414,12 +442,20 @@ TEST(DescricaoEquipamentoTest, AListJoiningTheVehicleGivesWhatTheCallGives) {
   s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES (1, 'CAVALO VOLVO', 'ABC1D23')");
   s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, ATIVO_INATIVO) VALUES (2, 'CARRETA', 'I')");
   s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA) VALUES (4, 'XYZ9K87')");
+  // descriptions longer than the cut, with characters of two bytes before and across it
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES "
+             "(5, 'CAMINHÃO TRUCK SCANIA P 320 6X2', 'DEF4G56')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO) VALUES (6, 'SEMIRREBOQUE GRANELEIRO RANDON 3 EIXOS')");
+  s->Execute("INSERT INTO NORVA_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, DESCRICAO, NUMERO_PLACA) VALUES "
+             "(7, 'BITREM ' || RPAD('Ç', 30, 'Ç'), 'GHI7J89')");
   s->Execute("CREATE TABLE NORVA.T_LISTA_VEICULO (ID NUMBER(10), V NUMBER(10))");
-  for (const char* row : {"1, 1", "2, 2", "3, 3", "4, NULL", "5, 4", "6, 1"})
+  for (const char* row : {"1, 1", "2, 2", "3, 3", "4, NULL", "5, 4", "6, 1", "7, 5", "8, 6", "9, 7"})
     s->Execute(std::string("INSERT INTO NORVA.T_LISTA_VEICULO VALUES (") + row + ")");
   const std::string list = "SELECT LISTAGG(NVL(SUBSTR(NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V), 1, 30), '-'), '|') "
                            "WITHIN GROUP (ORDER BY L.ID) D FROM NORVA.T_LISTA_VEICULO L";
-  const std::string shown = "CAVALO VOLVO - ABC1D23|CARRETA|-|-| - XYZ9K87|CAVALO VOLVO - ABC1D23";
+  const std::string shown = "CAVALO VOLVO - ABC1D23|CARRETA|-|-| - XYZ9K87|CAVALO VOLVO - ABC1D23|"
+                            "CAMINHÃO TRUCK SCANIA P 320 6X|SEMIRREBOQUE GRANELEIRO RANDON|BITREM " +
+                            std::string("ÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇÇ");
   const std::string joined = list + ", NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V";
   const std::string active = joined + " AND E.ATIVO_INATIVO(+) = 'A'";
   EXPECT_EQ(One(*s, list), shown);
@@ -428,6 +464,17 @@ TEST(DescricaoEquipamentoTest, AListJoiningTheVehicleGivesWhatTheCallGives) {
   auto sql = [&](const std::string& text) { return Translate(SignificantTokens(text), sqlite->Names()).sql; };
   EXPECT_EQ(sql(joined).find("ORA_CALL"), std::string::npos) << sql(joined);
   EXPECT_NE(sql(active).find("ORA_CALL"), std::string::npos) << sql(active);
+  // other cuts of the joined description, and the whole of it, give what the call gives
+  for (const char* cut : {"SUBSTR(X, 1, 9)", "SUBSTR(X, 1, 40)", "SUBSTR(X, 2, 30)", "SUBSTR(X, 1, :N)", "SUBSTR(X, 1)", "X"}) {
+    std::string expression = cut;
+    expression.replace(expression.find('X'), 1, "NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V)");
+    const std::string called = "SELECT LISTAGG(NVL(" + expression + ", '-'), '|') WITHIN GROUP (ORDER BY L.ID) D "
+                               "FROM NORVA.T_LISTA_VEICULO L";
+    std::vector<Bind> n;
+    if (expression.find(":N") != std::string::npos) n.push_back({"N", Value::FromInteger(30)});
+    EXPECT_EQ(One(*s, called + ", NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V", n), One(*s, called, n))
+        << cut;
+  }
   // a statement that writes calls the function
   EXPECT_NE(sql("INSERT INTO NORVA.T_LISTA_VEICULO (ID) SELECT NORVA_FRO.DESCRICAO_EQUIPAMENTO(L.V) FROM "
                 "NORVA.T_LISTA_VEICULO L, NORVA_FRO.EQUIPAMENTO E WHERE E.CODIGO_EQUIPAMENTO(+) = L.V")

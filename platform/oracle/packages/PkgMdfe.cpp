@@ -5,13 +5,16 @@
 // Releasing a manifest (SITUACAO_FECHAMENTO 'A' to 'F') also stores what the electronic-document
 // manager reads of it: the access key with its check digit, the load of its documents, and the
 // snapshots of the emitter and of the four vehicle slots as they are at that moment.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "oracle/DateTime.h"
 #include "oracle/Database.h"
 #include "Packages.h"
 #include "oracle/SqliteSession.h"
+#include "oracle/Text.h"
 
 namespace oracle::packages {
 
@@ -21,6 +24,48 @@ std::string IntegerText(const Value& v) {
   if (v.IsNull()) return "";
   if (v.type == ValueType::Integer) return std::to_string(v.integer);
   return Digits(v.text.substr(0, v.text.find('.')));
+}
+
+// A text result, terminated, so that SQLite keeps its copy as a terminated text (a reader of it
+// adds none); a NUL inside goes with its length. An empty one is null.
+void ResultTerminated(sqlite3_context* ctx, char* text, size_t n) {
+  if (n == 0) return sqlite3_result_null(ctx);
+  text[n] = '\0';
+  const bool noNul = std::memchr(text, '\0', n) == nullptr;
+  sqlite3_result_text(ctx, text, noNul ? -1 : static_cast<int>(n), SQLITE_TRANSIENT);
+}
+
+// An equipment row's description as DESCRICAO_EQUIPAMENTO gives it, from its DESCRICAO and
+// NUMERO_PLACA: the description alone without a plate, else the two joined by " - ". With a
+// third argument, a count: its first characters, as SUBSTR(description, 1, count) gives them.
+void EquipmentDescription(sqlite3_context* ctx, int n, sqlite3_value** v) {
+  const size_t count = n > 2 ? static_cast<size_t>(std::max<sqlite3_int64>(sqlite3_value_int64(v[2]), 0)) : 0;
+  if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
+    if (n == 2) return sqlite3_result_value(ctx, v[0]);
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    const std::string_view description(p, static_cast<size_t>(sqlite3_value_bytes(v[0])));
+    const size_t end = text::Advance(description, 0, count);
+    if (end == description.size()) return sqlite3_result_value(ctx, v[0]);
+    std::string cut(description.substr(0, end));
+    return ResultTerminated(ctx, cut.data(), cut.size());
+  }
+  const auto* description = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+  const auto descriptionBytes = static_cast<size_t>(sqlite3_value_bytes(v[0]));
+  const auto* plate = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
+  const auto plateBytes = static_cast<size_t>(sqlite3_value_bytes(v[1]));
+  char kept[256];
+  std::string longer;
+  const size_t size = descriptionBytes + 3 + plateBytes;
+  char* out = kept;
+  if (size >= sizeof kept) {
+    longer.resize(size + 1);
+    out = longer.data();
+  }
+  if (descriptionBytes) std::memcpy(out, description, descriptionBytes);
+  std::memcpy(out + descriptionBytes, " - ", 3);
+  if (plateBytes) std::memcpy(out + descriptionBytes + 3, plate, plateBytes);
+  ResultTerminated(ctx, out, n > 2 ? text::Advance(std::string_view(out, size), 0, count) : size);
 }
 
 std::string ColumnText(sqlite3_stmt* st, int column) {
@@ -210,6 +255,8 @@ Value GerarNumero(RoutineCall& c) {
 
 void RegisterPkgMdfe() {
   auto& r = Routines::Instance();
+  r.AddSqliteFunction({"NORVA_FRO_DESCRICAO_EQUIPAMENTO", 2, EquipmentDescription});
+  r.AddSqliteFunction({"NORVA_FRO_DESCRICAO_EQUIPAMENTO", 3, EquipmentDescription});
   r.Add({"NORVA_FIS.PKG_MDFE.FECHAR_REABRIR_MDFE", false, 1, 1, {}, FecharReabrir});
   r.Add({"NORVA_FIS.PKG_MDFE.GERAR_NUMERO_MDFE", true, 3, 3, {}, GerarNumero});
   r.Add({"NORVA_FIS.PKG_MDFE.DESCRICAO_SITUACAO", true, 1, 1, {}, [](RoutineCall& c) {
@@ -269,8 +316,8 @@ void RegisterPkgMdfe() {
          },
          true,
          RowLookup{"NORVA_FRO.EQUIPAMENTO", "CODIGO_EQUIPAMENTO",
-                   "CASE WHEN $.\"NUMERO_PLACA\" IS NULL THEN $.\"DESCRICAO\" "
-                   "ELSE IFNULL($.\"DESCRICAO\", '') || ' - ' || $.\"NUMERO_PLACA\" END"}});
+                   "NORVA_FRO_DESCRICAO_EQUIPAMENTO($.\"DESCRICAO\", $.\"NUMERO_PLACA\")",
+                   "NORVA_FRO_DESCRICAO_EQUIPAMENTO($.\"DESCRICAO\", $.\"NUMERO_PLACA\", #)"}});
 }
 
 }  // namespace oracle::packages
