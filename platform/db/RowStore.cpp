@@ -138,13 +138,56 @@ template <unsigned Width>
   }
 }
 
-// Its cells measured, then written after their offsets with the sizes the measure found.
+// In one pass where the row fits the chunk being filled at the offset width of the row before
+// (the rows of a query are mostly alike): each cell measured and written, the room left checked
+// at each. Null when the row needs more room or another width: nothing is kept then.
+template <unsigned Width>
+[[gnu::always_inline]] inline const uint8_t* RowStore::PackInPlace(const oracle::CellView* cells) {
+  if (chunk_ >= chunks_.size()) return nullptr;
+  const size_t head = 1 + Width * columns_;
+  const size_t room = chunks_[chunk_].size - used_;
+  if (room < head) return nullptr;
+  uint8_t* row = chunks_[chunk_].bytes.get() + used_;
+  uint8_t* offsets = row + 1;
+  uint8_t* at = offsets + Width * columns_;
+  const size_t payloadRoom = room - head;
+  size_t end = 0;
+  for (size_t c = 0; c < columns_; ++c) {
+    const size_t size = CellBytes(cells[c]);
+    if (size > payloadRoom - end) return nullptr;
+    if (size > 0) WriteCell(at + end, cells[c], size);
+    end += size;
+    WriteEnd<Width>(offsets, c, end);
+  }
+  if (OffsetWidth(end) != Width) return nullptr;
+  row[0] = static_cast<uint8_t>(Width);
+  used_ += head + end;
+  return row;
+}
+
 const uint8_t* RowStore::PackViews(const oracle::CellView* cells) {
+  const uint8_t* row;
+  switch (width_) {
+    case 1:
+      row = PackInPlace<1>(cells);
+      break;
+    case 2:
+      row = PackInPlace<2>(cells);
+      break;
+    default:
+      row = PackInPlace<4>(cells);
+  }
+  return row ? row : PackMeasured(cells);
+}
+
+// Its cells measured, then written after their offsets with the sizes the measure found.
+const uint8_t* RowStore::PackMeasured(const oracle::CellView* cells) {
   sizes_.resize(columns_);
   uint32_t* sizes = sizes_.data();
   size_t payload = 0;
   for (size_t c = 0; c < columns_; ++c) payload += sizes[c] = static_cast<uint32_t>(CellBytes(cells[c]));
   const unsigned width = OffsetWidth(payload);
+  width_ = width;
   uint8_t* row = Allocate(1 + width * columns_ + payload);
   row[0] = static_cast<uint8_t>(width);
   uint8_t* offsets = row + 1;

@@ -61,6 +61,9 @@ class RowStore {
   static size_t CellBytes(const oracle::CellView& v);
   static void WriteCell(uint8_t* at, const oracle::CellView& v, size_t size);
   template <unsigned Width>
+  const uint8_t* PackInPlace(const oracle::CellView* cells);
+  const uint8_t* PackMeasured(const oracle::CellView* cells);
+  template <unsigned Width>
   void WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const;
   static unsigned OffsetWidth(size_t payload);
   const uint8_t* CellAt(const uint8_t* row, size_t column, size_t& size) const;
@@ -106,11 +109,12 @@ class RowStore {
   };
   size_t columns_ = 0;
   std::vector<oracle::CellView> views_;  // the values Pack packs
-  std::vector<uint32_t> sizes_;          // the bytes of each cell of the row PackViews packs
+  std::vector<uint32_t> sizes_;          // the bytes of each cell of the row PackMeasured packs
   std::vector<const uint8_t*> rows_;
   std::vector<Chunk> chunks_;
-  size_t chunk_ = 0;  // the chunk being filled
-  size_t used_ = 0;   // bytes of it already given out
+  unsigned width_ = 1;  // the offset width of the row packed last
+  size_t chunk_ = 0;    // the chunk being filled
+  size_t used_ = 0;     // bytes of it already given out
 };
 
 // Where a cell lies in its row: its type byte, and its size past it; null for a Null cell.

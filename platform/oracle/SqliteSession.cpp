@@ -111,13 +111,22 @@ class SqliteCursor final : public Cursor {
   // The row's cells where SQLite holds them: a cell not read yet is read now, an exact number or
   // a blob other than a date into its cell.
   void ViewRow(CellView* out) const override {
+    // the row's value objects at their distance from the first, as CellValue finds them, with the
+    // first and the distance read once a row
+    const char* base = nullptr;
+    const ptrdiff_t stride = home_->valueStride;
+    if (pending_ && stride > 0) {
+      if (!rowValues_) rowValues_ = reinterpret_cast<char*>(sqlite3_column_value(stmt_, 0));
+      base = rowValues_;
+    }
     for (size_t i = 0; i < width_; ++i) {
       CellView& o = out[i];
       if (textPending_[i] != kUnread) {
         o = CellView::Of(cells_[i]);
         continue;
       }
-      sqlite3_value* cell = CellValue(i);
+      sqlite3_value* cell = base ? reinterpret_cast<sqlite3_value*>(const_cast<char*>(base) + static_cast<ptrdiff_t>(i) * stride)
+                                 : CellValue(i);
       o.text = {};
       switch (sqlite3_value_type(cell)) {
         case SQLITE_INTEGER:

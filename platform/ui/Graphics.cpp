@@ -111,8 +111,10 @@ std::string ColorToString(TColor color) {
 }
 
 void TFont::Assign(const TFont& other) {
-  if (*this == other) return;
-  name_ = other.name_;
+  // the name copied only when it differs (a grid's cell font takes its plain font back at each cell)
+  const bool sameName = name_ == other.name_;
+  if (sameName && size_ == other.size_ && color_ == other.color_ && style_ == other.style_) return;
+  if (!sameName) name_ = other.name_;
   size_ = other.size_;
   color_ = other.color_;
   style_ = other.style_;

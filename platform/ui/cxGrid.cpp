@@ -130,7 +130,10 @@ void TcxGridDBColumn::SetWidth(int v) {
 void TcxGridDBColumn::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
-  if (view_) view_->Changed("Columns");
+  if (view_) {
+    view_->ForgetVisibleColumns();
+    view_->Changed("Columns");
+  }
 }
 
 void TcxGridDBColumn::SetSortOrder(TcxDataSortOrder v) {
@@ -416,11 +419,13 @@ TcxGridDBColumn* TcxCustomGridTableView::CreateColumn() {
 
 void TcxCustomGridTableView::AddColumn(TcxGridDBColumn* c) {
   columns_.push_back(c);
+  ForgetVisibleColumns();
   Changed("Columns");
 }
 
 void TcxCustomGridTableView::RemoveColumn(TcxGridDBColumn* c) {
   columns_.erase(std::remove(columns_.begin(), columns_.end(), c), columns_.end());
+  ForgetVisibleColumns();
   if (controller_.focusedColumn_ == c) controller_.focusedColumn_ = nullptr;
   if (controller_.clickedColumn_ == c) controller_.clickedColumn_ = nullptr;
   if (!Destroying()) Changed("Columns");
@@ -432,6 +437,7 @@ void TcxCustomGridTableView::MoveColumn(TcxGridDBColumn* c, int index) {
   columns_.erase(it);
   index = std::clamp(index, 0, static_cast<int>(columns_.size()));
   columns_.insert(columns_.begin() + index, c);
+  ForgetVisibleColumns();
   Changed("Columns");
 }
 
@@ -441,14 +447,22 @@ TcxGridDBColumn* TcxCustomGridTableView::GetColumnByFieldName(const std::string&
   return nullptr;
 }
 
-int TcxCustomGridTableView::VisibleColumnCount() const {
-  return static_cast<int>(std::count_if(columns_.begin(), columns_.end(), [](TcxGridDBColumn* c) { return c->Visible(); }));
+const std::vector<TcxGridDBColumn*>& TcxCustomGridTableView::VisibleList() const {
+  if (!visibleKnown_) {
+    visibleColumns_.clear();
+    for (TcxGridDBColumn* c : columns_)
+      if (c->Visible()) visibleColumns_.push_back(c);
+    visibleKnown_ = true;
+  }
+  return visibleColumns_;
 }
 
+int TcxCustomGridTableView::VisibleColumnCount() const { return static_cast<int>(VisibleList().size()); }
+
 TcxGridDBColumn* TcxCustomGridTableView::VisibleColumns(int index) const {
-  for (TcxGridDBColumn* c : columns_)
-    if (c->Visible() && index-- == 0) return c;
-  throw EListError("List index out of bounds");
+  const auto& visible = VisibleList();
+  if (index < 0 || static_cast<size_t>(index) >= visible.size()) throw EListError("List index out of bounds");
+  return visible[static_cast<size_t>(index)];
 }
 
 void TcxCustomGridTableView::Rebuild() {
@@ -611,8 +625,11 @@ ui::ItemAppearance TcxCustomGridTableView::CellLook(int row, TcxGridDBColumn* co
   };
   apply(styles_.Content());
   apply(row % 2 == 0 ? styles_.ContentEven() : styles_.ContentOdd());
-  const int focusedRow = controller_.FocusedRowIndex();
-  const bool focused = focusedRow == row;
+  // unsorted, row r shows record r + 1: the focused row is asked only where the record is r + 1
+  TDataSet* ds = dataController_.DataSet();
+  const bool focused = !sorted_ && row >= 0 && ds && ds->Active() && ds->RecNo() - 1 != row
+                           ? false
+                           : controller_.FocusedRowIndex() == row;
   const bool selected = optionsSelection_.MultiSelect ? RowSelected(row) : focused && row >= 0 && RowsUpTo(row + 1) > row;
   if (selected) {
     canvas_.Font()->SetColor(clHighlightText);

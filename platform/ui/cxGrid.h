@@ -418,6 +418,7 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   void AddColumn(TcxGridDBColumn* c);
   void RemoveColumn(TcxGridDBColumn* c);
   void MoveColumn(TcxGridDBColumn* c, int index);
+  void ForgetVisibleColumns() { visibleKnown_ = false; }  // a column shown or hidden
   void Rebuild();
   void Changed(std::string_view property);
   // The dataset's current record moved: OnFocusedRecordChanged with the old and new record index.
@@ -443,6 +444,11 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   TcxGridDBColumn* EditableColumn(int column);
   TcxGrid* grid_ = nullptr;
   std::vector<TcxGridDBColumn*> columns_;
+  // The visible columns in their order, made again when asked after a column is added, removed,
+  // moved, shown or hidden.
+  mutable std::vector<TcxGridDBColumn*> visibleColumns_;
+  mutable bool visibleKnown_ = false;
+  const std::vector<TcxGridDBColumn*>& VisibleList() const;
   // With a sort: the record number of each row and the row of each record number.
   bool sorted_ = false;
   std::vector<int> rows_;

@@ -227,6 +227,28 @@ TEST_F(RowStorageTest, NullFieldsOfARecordAgreeWithEachField) {
   confere({0, 0, 1, 0, 1});
 }
 
+// Rows whose sizes go back and forth across the offset widths from one row to the next (a text of
+// 200 to 239 characters puts the row on either side of 255 bytes; one row in 97 past 65 535),
+// over more memory than one chunk of the store holds, each read back as written.
+TEST_F(RowStorageTest, RowsOfChangingSizesOverSeveralChunksReadBack) {
+  auto texto = [](int i) { return i % 97 == 0 ? Long(66000 + i) : Long(200 + static_cast<size_t>(i * 7) % 40); };
+  session_->StartTransaction();
+  for (int i = 1; i <= 1500; ++i)
+    Insert(i, oracle::Value::FromInteger(i % 2 ? -i * 1000003LL : i), texto(i), oracle::Value::Null(),
+           oracle::Value::Null(), oracle::Value::Null(), oracle::Value::Null());
+  session_->Commit();
+  TQuery* q = NewQuery("select id, inteiro, texto from norva.db_pack order by id");
+  q->Open();
+  ASSERT_EQ(q->RecordCount(), 1500);
+  int wrong = 0;
+  for (int r = 1; r <= 1500; ++r)
+    if (q->FieldByName("ID")->ValueAt(r).AsInt64() != r ||
+        q->FieldByName("INTEIRO")->ValueAt(r).AsInt64() != (r % 2 ? -r * 1000003LL : r) ||
+        q->FieldByName("TEXTO")->AsStringAt(r) != texto(r))
+      ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(RowStorageTest, OpeningAgainFillsTheStorageWithTheNewRows) {
   session_->StartTransaction();
   for (int i = 1; i <= 5000; ++i)

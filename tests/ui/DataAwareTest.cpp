@@ -202,6 +202,35 @@ TEST_F(DataAwareTest, AColumnFollowsItsFieldAcrossReopeningsRenamesAndNewBinding
   EXPECT_EQ(form->DBTVNome->Field(), nullptr);
 }
 
+// The columns the grid shows, in their order, after columns are hidden, moved, shown, added and
+// removed; their texts come from the column at each place.
+TEST_F(DataAwareTest, TheShownColumnsFollowColumnsHiddenMovedShownAddedAndRemoved) {
+  form->Show();
+  auto* view = form->grdListaDBTableView1;
+  auto shown = [view] {
+    std::string names;
+    for (int c = 0; c < view->VisibleColumnCount(); ++c) names += (c ? "," : "") + view->UserColumnName(c);
+    return names;
+  };
+  EXPECT_EQ(shown(), "DBTVSelecao,DBTVChave,DBTVNome,DBTVSituacao");
+  form->DBTVChave->SetVisible(false);
+  EXPECT_EQ(shown(), "DBTVSelecao,DBTVNome,DBTVSituacao");
+  EXPECT_EQ(view->UserDisplayText(0, 1), "Ana");
+  view->MoveColumn(form->DBTVSituacao, 0);
+  EXPECT_EQ(shown(), "DBTVSituacao,DBTVSelecao,DBTVNome");
+  EXPECT_EQ(view->UserDisplayText(0, 0), "A");
+  form->DBTVChave->SetVisible(true);
+  EXPECT_EQ(shown(), "DBTVSituacao,DBTVSelecao,DBTVChave,DBTVNome");
+  EXPECT_EQ(view->UserDisplayText(2, 2), "3");
+  TcxGridDBColumn* empresa = form->Column("DBTVEmpresa", "Empresa", "CODIGO_EMPRESA");
+  EXPECT_EQ(shown(), "DBTVSituacao,DBTVSelecao,DBTVChave,DBTVNome,DBTVEmpresa");
+  EXPECT_EQ(view->UserDisplayText(1, 4), "2");
+  delete empresa;
+  EXPECT_EQ(shown(), "DBTVSituacao,DBTVSelecao,DBTVChave,DBTVNome");
+  EXPECT_THROW(view->VisibleColumns(4), EListError);
+  EXPECT_THROW(view->VisibleColumns(-1), EListError);
+}
+
 TEST_F(DataAwareTest, ATitleClickSortsAndReversesAndTheControllerNotesTheColumn) {
   form->Show();
   auto* view = form->grdListaDBTableView1;
