@@ -2,6 +2,8 @@
 // from the header's identification, and the technical responsible's fields.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -23,10 +25,34 @@ void LinhasTX2::Add(std::string linha) {
 
 namespace {
 
+// Whether a byte of the word `w` is a line feed or a carriage return.
+[[gnu::always_inline]] inline bool QuebraNaPalavra(uint64_t w) {
+  constexpr uint64_t kUns = 0x0101010101010101ULL, kAltos = 0x8080808080808080ULL;
+  const uint64_t lf = w ^ (kUns * '\n'), cr = w ^ (kUns * '\r');
+  return (((lf - kUns) & ~lf) | ((cr - kUns) & ~cr)) & kAltos;
+}
+
+// Eight bytes at a time, the last ones read overlapping those before (a value is mostly short).
 bool TemQuebra(std::string_view v) {
-  if (v.size() >= 32) return std::memchr(v.data(), '\n', v.size()) || std::memchr(v.data(), '\r', v.size());
-  for (char c : v)
-    if (c == '\n' || c == '\r') return true;
+  const char* p = v.data();
+  const size_t n = v.size();
+  uint64_t w;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      if (QuebraNaPalavra(w)) return true;
+    }
+    std::memcpy(&w, p + n - 8, 8);
+    return QuebraNaPalavra(w);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return QuebraNaPalavra(a | static_cast<uint64_t>(b) << 32);
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r') return true;
   return false;
 }
 
@@ -112,10 +138,15 @@ void IncluiCampo(edoc::LinhasTX2& lista, const std::string& nome, TDataSet* quer
                  const std::vector<db::detail::ValueView>& celulas, int i) {
   const db::detail::ValueView& v = celulas[static_cast<size_t>(i)];
   if (v.IsNull()) return;
-  if (v.type == oracle::ValueType::Text || v.type == oracle::ValueType::Blob)
+  if (v.type == oracle::ValueType::Text || v.type == oracle::ValueType::Blob) {
     lista.Campo(nome, v.text);
-  else
+  } else if (v.type == oracle::ValueType::Integer) {
+    char digitos[24];  // as the field writes an integer, whatever its type
+    const auto fim = std::to_chars(digitos, digitos + sizeof digitos, v.integer).ptr;
+    lista.Campo(nome, std::string_view(digitos, static_cast<size_t>(fim - digitos)));
+  } else {
     lista.Campo(nome, query->Fields(i)->AsString());
+  }
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ TEST_F(EdocTest, FieldLinesOfARow) {
       {"SELECT 'linha 1' || CHR(13) || CHR(10) || '   linha 2   ' || CHR(10) || 'fim' \"infCpl_Z03\", "
        "TO_CHAR(12.5, 'FM990.00') \"vNF_W16\", NULL nada, 3 ID FROM DUAL",
        {"infCpl_Z03=linha 1 linha 2 fim", "vNF_W16=12.50"}},
+      {"SELECT 12 \"nItem_H02\", -3 A_1, 0 B_2, 9007199254740993 C_3, 3 ID FROM DUAL",
+       {"nItem_H02=12", "A_1=-3", "B_2=0", "C_3=9007199254740993"}},
   };
   for (const Caso& c : casos) {
     auto q = std::make_unique<TQuery>(nullptr);
@@ -35,6 +37,30 @@ TEST_F(EdocTest, FieldLinesOfARow) {
     EXPECT_EQ(linhas, c.linhas) << c.sql;
     EXPECT_EQ(lista[lista.Count() - 1], "SALVAR") << "the markers stand around an empty section";
     EXPECT_FALSE(q->Eof()) << "the row is not moved";
+  }
+}
+
+// A line break anywhere in a value of any length joins its lines.
+TEST_F(EdocTest, FieldLinesJoinABreakAtAnyPlace) {
+  CriaTela();
+  for (int n = 1; n <= 19; ++n) {
+    std::string sql = "SELECT ";
+    std::vector<std::string> esperadas;
+    for (int k = 0; k < n; ++k) {
+      const std::string antes(static_cast<size_t>(k), 'x'), depois(static_cast<size_t>(n - 1 - k), 'y');
+      const char* quebra = k % 2 ? "CHR(13)" : "CHR(10)";
+      sql += "'" + antes + "' || " + quebra + " || '" + depois + "' C_" + std::to_string(k) + ", ";
+      esperadas.push_back("C_" + std::to_string(k) + "=" + (antes.empty() || depois.empty() ? antes + depois : antes + " " + depois));
+    }
+    auto q = std::make_unique<TQuery>(nullptr);
+    q->SetDatabaseName("Data_Base");
+    q->SQL().SetText(sql + "1 ID FROM DUAL");
+    q->Open();
+    TStringList lista;
+    tela->Nucleo->incluirCamposTX2(&lista, q.get());
+    std::vector<std::string> linhas;
+    for (int i = 0; i < lista.Count(); ++i) linhas.push_back(lista[i]);
+    EXPECT_EQ(linhas, esperadas) << n;
   }
 }
 
