@@ -1292,11 +1292,7 @@ bool HasWord(const std::vector<Token>& t, const char* word) {
   return false;
 }
 
-bool HasDecodeOrNvl2(const std::vector<Token>& t) {
-  for (const Token& x : t)
-    if (x.Is("DECODE") || x.Is("NVL2")) return true;
-  return false;
-}
+bool HasDecodeOrNvl2(const std::vector<Token>& t) { return HasWord(t, "DECODE") || HasWord(t, "NVL2"); }
 
 bool HasOuterMark(const std::vector<Token>& t) {
   for (size_t i = 0; i < t.size(); ++i)
