@@ -627,9 +627,8 @@ ui::ItemAppearance TcxCustomGridTableView::CellLook(int row, TcxGridDBColumn* co
   apply(row % 2 == 0 ? styles_.ContentEven() : styles_.ContentOdd());
   // unsorted, row r shows record r + 1: the focused row is asked only where the record is r + 1
   TDataSet* ds = dataController_.DataSet();
-  const bool focused = !sorted_ && row >= 0 && ds && ds->Active() && ds->RecNo() - 1 != row
-                           ? false
-                           : controller_.FocusedRowIndex() == row;
+  const bool mayBeFocused = sorted_ || row < 0 || !ds || !ds->Active() || ds->RecNo() - 1 == row;
+  const bool focused = mayBeFocused && controller_.FocusedRowIndex() == row;
   const bool selected = optionsSelection_.MultiSelect ? RowSelected(row) : focused && row >= 0 && RowsUpTo(row + 1) > row;
   if (selected) {
     canvas_.Font()->SetColor(clHighlightText);
