@@ -111,14 +111,10 @@ class SqliteCursor final : public Cursor {
   // The row's cells where SQLite holds them: a cell not read yet is read now, an exact number or
   // a blob other than a date into its cell.
   void ViewRow(CellView* out) const override {
-    // the row's value objects at their distance from the first, as CellValue finds them, with the
-    // first and the distance read once a row
-    const char* base = nullptr;
+    // the row's value objects at their distance from the first, with the first and the distance
+    // read once a row
+    const char* base = RowValues();
     const ptrdiff_t stride = home_->valueStride;
-    if (pending_ && stride > 0) {
-      if (!rowValues_) rowValues_ = reinterpret_cast<char*>(sqlite3_column_value(stmt_, 0));
-      base = rowValues_;
-    }
     for (size_t i = 0; i < width_; ++i) {
       CellView& o = out[i];
       if (textPending_[i] != kUnread) {
@@ -185,11 +181,17 @@ class SqliteCursor final : public Cursor {
   // at its column's distance from it: the distance SQLite's own pointers give on the first row,
   // checked there against every column (0 when they do not lie so: each is then asked for).
   sqlite3_value* CellValue(size_t column) const {
-    const ptrdiff_t stride = home_->valueStride;
-    if (!pending_ || stride == 0) return sqlite3_column_value(stmt_, static_cast<int>(column));  // no row: SQLite's null
-    if (stride < 0) return MeasureValueStride(column);
+    if (const char* base = RowValues())
+      return reinterpret_cast<sqlite3_value*>(const_cast<char*>(base) + static_cast<ptrdiff_t>(column) * home_->valueStride);
+    if (pending_ && home_->valueStride < 0) return MeasureValueStride(column);
+    return sqlite3_column_value(stmt_, static_cast<int>(column));  // no row: SQLite's null
+  }
+  // The current row's first value object where its values lie at the statement's distance; null
+  // with no row or before the distance is known.
+  const char* RowValues() const {
+    if (!pending_ || home_->valueStride <= 0) return nullptr;
     if (!rowValues_) rowValues_ = reinterpret_cast<char*>(sqlite3_column_value(stmt_, 0));
-    return reinterpret_cast<sqlite3_value*>(rowValues_ + static_cast<ptrdiff_t>(column) * stride);
+    return rowValues_;
   }
   // The statement's distance, from the first row one of its cursors reads; the cell's value object.
   sqlite3_value* MeasureValueStride(size_t column) const {
