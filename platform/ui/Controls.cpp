@@ -172,14 +172,31 @@ TWinControl::~TWinControl() {
     TControl* c = controls_.back();
     controls_.pop_back();
     c->parent_ = nullptr;
+    c->tabListed_ = false;
     if (!c->Owner()) delete c;
   }
   tabList_.clear();
 }
 
+namespace {
+
+template <class T>
+void EraseLast(std::vector<T*>& list, const TControl* c) {
+  for (size_t i = list.size(); i-- > 0;)
+    if (static_cast<const TControl*>(list[i]) == c) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+}
+
+}  // namespace
+
 void TWinControl::InsertControl(TControl* c) {
   controls_.push_back(c);
-  if (TWinControl* w = c->AsWinControl()) tabList_.push_back(w);
+  if (TWinControl* w = c->AsWinControl()) {
+    tabList_.push_back(w);
+    c->tabListed_ = true;
+  }
   Changed("Controls");
   ChildLayoutChanged(c, false);
 }
@@ -189,10 +206,12 @@ void TWinControl::ChildLayoutChanged(TControl* child, bool removed) {
 }
 
 void TWinControl::RemoveControl(TControl* c) {
-  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
-  tabList_.erase(std::remove_if(tabList_.begin(), tabList_.end(),
-                                [c](TWinControl* w) { return static_cast<TControl*>(w) == c; }),
-                 tabList_.end());
+  // a child is listed once; looked for from the end, where the one freed first (made last) lies
+  EraseLast(controls_, c);
+  if (c->tabListed_) {
+    c->tabListed_ = false;
+    EraseLast(tabList_, c);
+  }
   if (TCustomForm* form = GetParentForm(this)) {
     for (const TControl* a = form->ActiveControl(); a; a = a->Parent())
       if (a == c) {
@@ -296,50 +315,69 @@ void TWinControl::SelectFirst() {
 }
 
 void TWinControl::Realign() {
-  // most controls hold no aligned child: nothing to lay out then
-  const auto placed = [](const TControl* c) { return c->Align() != alNone && c->Align() != alCustom && c->Visible(); };
-  if (std::none_of(controls_.begin(), controls_.end(), placed)) return;
-  TRect r = DisplayRect();
-  std::vector<TControl*> list;
-  auto place = [&](TAlign which) {
-    list.clear();
-    for (TControl* c : controls_)
-      if (c->Align() == which && c->Visible()) list.push_back(c);
-    auto key = [which](TControl* c) {
-      switch (which) {
-        case alTop: return c->top_;
-        case alBottom: return -(c->top_ + c->height_);
-        case alLeft: return c->left_;
-        case alRight: return -(c->left_ + c->width_);
-        default: return 0;
-      }
-    };
-    std::stable_sort(list.begin(), list.end(), [&](TControl* a, TControl* b) { return key(a) < key(b); });
-    for (TControl* c : list) {
-      int x = c->left_, y = c->top_, w = c->width_, h = c->height_;
-      switch (which) {
-        case alTop: x = r.Left; y = r.Top; w = r.Width(); r.Top += h; break;
-        case alBottom: x = r.Left; y = r.Bottom - h; w = r.Width(); r.Bottom -= h; break;
-        case alLeft: x = r.Left; y = r.Top; h = r.Height(); r.Left += w; break;
-        case alRight: x = r.Right - w; y = r.Top; h = r.Height(); r.Right -= w; break;
-        case alClient: x = r.Left; y = r.Top; w = r.Width(); h = r.Height(); break;
-        default: break;
-      }
-      if (x != c->left_ || y != c->top_ || w != c->width_ || h != c->height_) {
-        c->left_ = x;
-        c->top_ = y;
-        c->width_ = std::max(w, 0);
-        c->height_ = std::max(h, 0);
-        c->Changed("Bounds");
-        if (TWinControl* wc = c->AsWinControl()) wc->Realign();
-      }
+  // the aligned children in the order they are placed: by their alignment (top, bottom, left,
+  // right, client), then by where they stand, in the order of the controls among equals; most
+  // controls hold none, and nothing is laid out then
+  const auto rank = [](TAlign a) {
+    switch (a) {
+      case alTop: return 0;
+      case alBottom: return 1;
+      case alLeft: return 2;
+      case alRight: return 3;
+      case alClient: return 4;
+      default: return -1;
     }
   };
-  place(alTop);
-  place(alBottom);
-  place(alLeft);
-  place(alRight);
-  place(alClient);
+  const auto key = [](const TControl* c) {
+    switch (c->Align()) {
+      case alTop: return c->top_;
+      case alBottom: return -(c->top_ + c->height_);
+      case alLeft: return c->left_;
+      case alRight: return -(c->left_ + c->width_);
+      default: return 0;
+    }
+  };
+  const auto before = [&](const TControl* a, const TControl* b) {
+    const int ra = rank(a->Align()), rb = rank(b->Align());
+    return ra != rb ? ra < rb : key(a) < key(b);
+  };
+  constexpr size_t kOnStack = 32;
+  TControl* onStack[kOnStack];
+  std::vector<TControl*> onHeap;
+  if (controls_.size() > kOnStack) onHeap.resize(controls_.size());
+  TControl** const list = onHeap.empty() ? onStack : onHeap.data();
+  size_t n = 0;
+  for (TControl* c : controls_)
+    if (rank(c->Align()) >= 0 && c->Visible()) list[n++] = c;
+  if (n == 0) return;
+  // an insertion sort keeps equals in their order; the children are few and mostly in order
+  for (size_t i = 1; i < n; ++i) {
+    TControl* c = list[i];
+    size_t j = i;
+    for (; j > 0 && before(c, list[j - 1]); --j) list[j] = list[j - 1];
+    list[j] = c;
+  }
+  TRect r = DisplayRect();
+  for (size_t i = 0; i < n; ++i) {
+    TControl* c = list[i];
+    int x = c->left_, y = c->top_, w = c->width_, h = c->height_;
+    switch (c->Align()) {
+      case alTop: x = r.Left; y = r.Top; w = r.Width(); r.Top += h; break;
+      case alBottom: x = r.Left; y = r.Bottom - h; w = r.Width(); r.Bottom -= h; break;
+      case alLeft: x = r.Left; y = r.Top; h = r.Height(); r.Left += w; break;
+      case alRight: x = r.Right - w; y = r.Top; h = r.Height(); r.Right -= w; break;
+      case alClient: x = r.Left; y = r.Top; w = r.Width(); h = r.Height(); break;
+      default: break;
+    }
+    if (x != c->left_ || y != c->top_ || w != c->width_ || h != c->height_) {
+      c->left_ = x;
+      c->top_ = y;
+      c->width_ = std::max(w, 0);
+      c->height_ = std::max(h, 0);
+      c->Changed("Bounds");
+      if (TWinControl* wc = c->AsWinControl()) wc->Realign();
+    }
+  }
 }
 
 void TWinControl::DoEnter() {

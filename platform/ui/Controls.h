@@ -134,6 +134,7 @@ class TControl : public TComponent {
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool visible_ = true;
   bool enabled_ = true;
+  bool tabListed_ = false;  // in its parent's tab order (a windowed control)
   std::string text_;
   TFont font_;
   TColor color_ = clBtnFace;

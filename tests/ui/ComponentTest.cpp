@@ -150,6 +150,86 @@ TEST_F(ComponentTest, AlignedChildrenFillTheClientAreaInOrder) {
   form->Free();
 }
 
+// Aligned children among others that are not, few and many: each alignment in turn, and within
+// one the children by where they stand (worked out by hand on a 400 x 300 client area).
+TEST_F(ComponentTest, AlignedChildrenAreLaidOutByAlignmentThenPlaceAmongManyControls) {
+  for (const int fillers : {0, 40}) {
+    SCOPED_TRACE(fillers);
+    auto* form = TCustomForm::Create<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto add = [&](TAlign align, int width, int height) {
+      for (int i = 0; i < fillers / 8; ++i) {
+        auto* l = new TLabel(form);
+        l->SetParent(form);
+        l->SetBounds(i, i, 5, 5);
+      }
+      auto* p = new TPanel(form);
+      p->SetParent(form);
+      p->SetBounds(0, 0, width, height);
+      p->SetAlign(align);
+      return p;
+    };
+    TPanel* c = add(alClient, 10, 10);
+    TPanel* t1 = add(alTop, 10, 30);
+    TPanel* b1 = add(alBottom, 10, 40);
+    TPanel* l1 = add(alLeft, 50, 10);
+    TPanel* t2 = add(alTop, 10, 20);
+    TPanel* r1 = add(alRight, 60, 10);
+    TPanel* b2 = add(alBottom, 10, 10);
+    auto bounds = [](const TControl* x) { return std::vector<int>{x->Left(), x->Top(), x->Width(), x->Height()}; };
+    EXPECT_EQ(bounds(t1), (std::vector<int>{0, 0, 400, 30}));
+    EXPECT_EQ(bounds(t2), (std::vector<int>{0, 30, 400, 20}));
+    EXPECT_EQ(bounds(b1), (std::vector<int>{0, 260, 400, 40}));
+    EXPECT_EQ(bounds(b2), (std::vector<int>{0, 250, 400, 10}));
+    EXPECT_EQ(bounds(l1), (std::vector<int>{0, 50, 50, 200}));
+    EXPECT_EQ(bounds(r1), (std::vector<int>{340, 50, 60, 200}));
+    EXPECT_EQ(bounds(c), (std::vector<int>{50, 50, 290, 200}));
+    // moved above the other, the second top panel goes first
+    t2->SetTop(-5);
+    EXPECT_EQ(bounds(t2), (std::vector<int>{0, 0, 400, 20}));
+    EXPECT_EQ(bounds(t1), (std::vector<int>{0, 20, 400, 30}));
+    EXPECT_EQ(bounds(c), (std::vector<int>{50, 50, 290, 200}));
+    t1->Hide();
+    EXPECT_EQ(bounds(l1), (std::vector<int>{0, 20, 50, 230}));
+    EXPECT_EQ(bounds(r1), (std::vector<int>{340, 20, 60, 230}));
+    EXPECT_EQ(bounds(c), (std::vector<int>{50, 20, 290, 230}));
+    EXPECT_EQ(bounds(b1), (std::vector<int>{0, 260, 400, 40}));
+    form->Free();
+  }
+}
+
+// A control freed or moved out leaves its parent's controls and tab order, wherever it stands.
+TEST_F(ComponentTest, AControlLeavingItsParentLeavesItsTabOrder) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* panel = new TPanel(form);
+  panel->SetParent(form);
+  std::vector<TControl*> made;
+  for (int i = 0; i < 6; ++i) {
+    TControl* c = i % 2 ? static_cast<TControl*>(new TLabel(form)) : new TEdit(form);
+    c->SetName("c" + std::to_string(i));
+    c->SetParent(panel);
+    made.push_back(c);
+  }
+  auto* e0 = made[0]->AsWinControl();
+  auto* e4 = made[4]->AsWinControl();
+  EXPECT_EQ(e4->TabOrder(), 2);
+  delete made[1];  // a label: the tab order stays
+  EXPECT_EQ(panel->ControlCount(), 5);
+  EXPECT_EQ(e4->TabOrder(), 2);
+  delete made[2];  // an edit in the middle
+  EXPECT_EQ(panel->ControlCount(), 4);
+  EXPECT_EQ(e0->TabOrder(), 0);
+  EXPECT_EQ(e4->TabOrder(), 1);
+  e0->SetParent(form);  // moved out, then back: last in the order
+  EXPECT_EQ(e4->TabOrder(), 0);
+  e0->SetParent(panel);
+  EXPECT_EQ(e0->TabOrder(), 1);
+  std::vector<TWinControl*> order;
+  panel->GetTabOrderList(order);
+  EXPECT_EQ(order, (std::vector<TWinControl*>{e4, e0}));
+  form->Free();
+}
+
 TEST_F(ComponentTest, ObserversHearPropertyChanges) {
   auto* form = TCustomForm::Create<TForm>(nullptr);
   auto* edit = new TEdit(form);
