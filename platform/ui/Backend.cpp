@@ -111,7 +111,8 @@ Backend& CurrentBackend() { return current ? *current : Plain(); }
 void SetBackend(Backend* backend) { current = backend; }
 
 void NotifyChanged(TComponent* component, std::string_view property) {
-  CurrentBackend().ComponentChanged(component, property);
+  // the plain backend mirrors nothing
+  if (current) current->ComponentChanged(component, property);
 }
 
 void Beep() { CurrentBackend().Beep(); }
