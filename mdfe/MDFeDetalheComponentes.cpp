@@ -123,8 +123,8 @@ TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& N
 void LigaControles(TWinControl* Parent, TDataSource* Source) {
   for (int i = 0; i < Parent->ControlCount(); ++i) {
     TControl* filho = Parent->Controls(i);
-    if (auto* d = dynamic_cast<ui::DataAware*>(filho); d && !d->DataField().empty()) d->SetDataSource(Source);
-    if (auto* w = dynamic_cast<TWinControl*>(filho)) LigaControles(w, Source);
+    if (auto* d = filho->AsDataAware(); d && !d->DataField().empty()) d->SetDataSource(Source);
+    if (auto* w = filho->AsWinControl()) LigaControles(w, Source);
   }
 }
 

@@ -371,9 +371,9 @@ void TF_MDFeDetalhe::LigaRegistro() {
   std::function<void(TWinControl*)> liga = [&](TWinControl* c) {
     for (int i = 0; i < c->ControlCount(); ++i) {
       TControl* filho = c->Controls(i);
-      if (auto* d = dynamic_cast<ui::DataAware*>(filho); d && !d->DataSource() && !d->DataField().empty())
+      if (auto* d = filho->AsDataAware(); d && !d->DataSource() && !d->DataField().empty())
         d->SetDataSource(F_MDFe->DS_MainTable);
-      if (auto* w = dynamic_cast<TWinControl*>(filho)) liga(w);
+      if (auto* w = filho->AsWinControl()) liga(w);
     }
   };
   liga(pnlPrincipal);

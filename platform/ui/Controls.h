@@ -19,6 +19,9 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TBasicAction;
+namespace ui {
+class DataAware;
+}
 
 // Virtual key codes.
 using TKey = std::uint16_t;
@@ -119,6 +122,8 @@ class TControl : public TComponent {
   // way in and out of its parent, where a dynamic_cast walks the whole class chain.
   virtual TWinControl* AsWinControl() const { return nullptr; }
   virtual TCustomForm* AsCustomForm() const { return nullptr; }
+  // The control over one field of a data source, null when it is none (a cross cast otherwise).
+  virtual ui::DataAware* AsDataAware() const { return nullptr; }
   // A tool bar's button: laid out with the bar's button width and height.
   virtual bool IsToolBarButton() const { return false; }
 

@@ -42,6 +42,7 @@ namespace ui {
 template <class Base>
 class DataEdit : public Base, public DataAware {
  public:
+  ui::DataAware* AsDataAware() const override { return const_cast<DataEdit*>(this); }
   explicit DataEdit(TComponent* AOwner) : Base(AOwner), DataAware(this) {
     link_.OnDataChange = [this](TObject*) { DataChange(); };
     link_.OnUpdateData = [this](TObject*) {
@@ -114,6 +115,7 @@ class TDBText : public TCustomLabel, public ui::DataAware {
  public:
   explicit TDBText(TComponent* AOwner);
   std::string ClassName() const override { return "TDBText"; }
+  ui::DataAware* AsDataAware() const override { return const_cast<TDBText*>(this); }
 };
 
 // A memo (or rich edit) over a text field: the whole text is the field's value.
@@ -137,6 +139,7 @@ class TDBCheckBox : public TCustomCheckBox, public ui::DataAware {
  public:
   explicit TDBCheckBox(TComponent* AOwner);
   std::string ClassName() const override { return "TDBCheckBox"; }
+  ui::DataAware* AsDataAware() const override { return const_cast<TDBCheckBox*>(this); }
   // Values written for the two states; a list separated by ";" reads as any of its values.
   const std::string& ValueChecked() const { return valueChecked_; }
   void SetValueChecked(const std::string& v) { valueChecked_ = v; DataChange(); }
@@ -156,6 +159,7 @@ class TDBComboBox : public TCustomComboBox, public ui::DataAware {
  public:
   explicit TDBComboBox(TComponent* AOwner);
   std::string ClassName() const override { return "TDBComboBox"; }
+  ui::DataAware* AsDataAware() const override { return const_cast<TDBComboBox*>(this); }
   bool ReadOnly() const { return link_.ReadOnly(); }
   void SetReadOnly(bool v) { link_.SetReadOnly(v); }
   void UserSelect(int index) override;
@@ -170,6 +174,7 @@ class TDBRadioGroup : public TCustomRadioGroup, public ui::DataAware {
  public:
   explicit TDBRadioGroup(TComponent* AOwner);
   std::string ClassName() const override { return "TDBRadioGroup"; }
+  ui::DataAware* AsDataAware() const override { return const_cast<TDBRadioGroup*>(this); }
   // The value written for each item; the item's text when Values has no line for it.
   TStrings* Values() { return &values_; }
   std::string Value() const;
@@ -193,6 +198,7 @@ class TDBLookupComboBox : public TCustomControl, public ui::DataAware, public ui
   explicit TDBLookupComboBox(TComponent* AOwner);
   ~TDBLookupComboBox() override;
   std::string ClassName() const override { return "TDBLookupComboBox"; }
+  ui::DataAware* AsDataAware() const override { return const_cast<TDBLookupComboBox*>(this); }
 
   TDataSource* ListSource() const;
   void SetListSource(TDataSource* source);

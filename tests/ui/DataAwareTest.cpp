@@ -14,6 +14,7 @@
 #include "UiFixture.h"
 #include "ui/DBGrids.h"
 #include "ui/cxDBEdit.h"
+#include "ui/cxDateTimeEdit.h"
 #include "ui/cxGrid.h"
 #include "tests/support/TestDatabase.h"
 
@@ -678,6 +679,24 @@ TEST_F(DataAwareTest, MultiSelectKeepsTheChosenRowsAndFocusMovesTheDataset) {
   EXPECT_EQ(view->DataController()->FocusedRecordIndex(), 1);
   form->MainTable->First();
   EXPECT_EQ(moves, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 2}, {2, 1}, {1, 0}}));
+}
+
+// Every data-aware control tells it is one without a cross cast, and no other control does.
+TEST_F(DataAwareTest, AControlSaysWhetherItIsDataAware) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  const std::vector<std::pair<TControl*, bool>> cases = {
+      {new TDBEdit(form), true},           {new TDBText(form), true},       {new TDBCheckBox(form), true},
+      {new TDBComboBox(form), true},       {new TDBRadioGroup(form), true}, {new TDBLookupComboBox(form), true},
+      {new TDBMemo(form), true},           {new TDBDateEdit(form), true},   {new TcxDBDateTimeEdit(form), true},
+      {new TEdit(form), false},            {new TLabel(form), false},       {new TCheckBox(form), false},
+      {new TPanel(form), false},           {new TMemo(form), false},
+  };
+  for (const auto& [control, aware] : cases) {
+    SCOPED_TRACE(control->ClassName());
+    EXPECT_EQ(control->AsDataAware() != nullptr, aware);
+    EXPECT_EQ(control->AsDataAware(), dynamic_cast<ui::DataAware*>(control));
+  }
+  form->Free();
 }
 
 }  // namespace
