@@ -103,6 +103,9 @@ void SqlLines::SetText(const std::string& text) {
     TStringList::SetText(text);
     return;
   }
+  // the lines replaced are made only for one who hears the list change
+  if (OnChanging) MakeLines();
+  linesPending_ = false;
   setting_ = true;
   BeginUpdate();
   Clear();
@@ -113,24 +116,44 @@ void SqlLines::SetText(const std::string& text) {
     const void* at = std::memchr(from, c, static_cast<size_t>(to - from));
     return at ? static_cast<const char*>(at) : to;
   };
-  int lines = 1;
-  for (const char* q = find(p, end, '\n'); q < end; q = find(q + 1, end, '\n')) ++lines;
-  SetCapacity(lines);
   joined_.clear();
-  joined_.reserve(text.size() + static_cast<size_t>(lines) + 2);
+  joined_.reserve(text.size() + text.size() / 16 + 2);
   const char* lf = find(p, end, '\n');
   while (p < end) {
     if (lf < p) lf = find(p, end, '\n');
     const char* q = find(p, lf, '\r');  // a CR before the LF ends the line first
     joined_.append(p, q);
     joined_ += "\r\n";
-    Add(std::string(p, q));
     if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n') ++q;
     p = q + 1;
   }
   joinedKnown_ = true;
+  linesPending_ = !joined_.empty();
   EndUpdate();
   setting_ = false;
+}
+
+void SqlLines::MakePendingLines() {
+  linesPending_ = false;
+  making_ = true;
+  // each line of joined_ ends at its CR LF, and holds no other break
+  const char* p = joined_.data();
+  const char* const end = p + joined_.size();
+  int lines = 0;
+  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)))); ++q)
+    ++lines;
+  try {
+    SetCapacity(lines);
+    while (p < end) {
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+      Add(std::string(p, cr));
+      p = cr + 2;
+    }
+  } catch (...) {
+    making_ = false;
+    throw;
+  }
+  making_ = false;
 }
 
 const std::string& SqlLines::JoinedText() const {
@@ -141,7 +164,14 @@ const std::string& SqlLines::JoinedText() const {
   return joined_;
 }
 
+void SqlLines::Changing() {
+  if (making_) return;
+  MakeLines();
+  TStringList::Changing();
+}
+
 void SqlLines::Changed() {
+  if (making_) return;
   if (!setting_) joinedKnown_ = false;
   if (UpdateCount() == 0) setting_ = false;  // told now: what its listeners change counts again
   TStringList::Changed();

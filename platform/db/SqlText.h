@@ -10,19 +10,54 @@ namespace db::detail {
 
 // A statement's lines (a query's SQL): a string list that keeps, from SetText on, the text its
 // lines make (each followed by CR LF, as Text() gives it), so that the statement is read without
-// joining the lines again; any other change of the lines makes it again when it is asked.
+// joining the lines again; any other change of the lines makes it again when it is asked. The
+// lines SetText gives are made from that text only when they are first read or changed: most
+// statements are only ever run.
 class SqlLines : public TStringList {
  public:
   void SetText(const std::string& text) override;
   const std::string& JoinedText() const;  // Text()'s value
 
+  int Count() const override {
+    MakeLines();
+    return TStringList::Count();
+  }
+  const std::string& Strings(int index) const override {
+    MakeLines();
+    return TStringList::Strings(index);
+  }
+  TObject* Objects(int index) const override {
+    MakeLines();
+    return TStringList::Objects(index);
+  }
+  int IndexOf(const std::string& s) const override {
+    MakeLines();
+    return TStringList::IndexOf(s);
+  }
+  int IndexOfName(const std::string& name) const override {
+    MakeLines();
+    return TStringList::IndexOfName(name);
+  }
+  void Clear() override {
+    MakeLines();  // told as a change of the lines it had
+    TStringList::Clear();
+  }
+
  protected:
+  void Changing() override;  // before any change of the list: its lines made first
   void Changed() override;
 
  private:
+  void MakeLines() const {
+    if (linesPending_) const_cast<SqlLines*>(this)->MakePendingLines();
+  }
+  void MakePendingLines();
+
   mutable std::string joined_;
   mutable bool joinedKnown_ = false;
-  bool setting_ = false;  // within SetText: its own changes keep joined_
+  bool setting_ = false;       // within SetText: its own changes keep joined_
+  bool linesPending_ = false;  // joined_ holds lines the list has not made yet
+  bool making_ = false;        // within MakePendingLines: the list does not change, it is read
 };
 
 struct ParsedSql {

@@ -101,7 +101,7 @@ void TStringList::Clear() {
 
 std::vector<std::string> TStringList::TakeStrings() {
     std::vector<std::string> lines;
-    if (items_.empty()) return lines;
+    if (Count() == 0) return lines;
     Changing();
     std::vector<Item> old;
     old.swap(items_);

@@ -1,6 +1,10 @@
 // Parameters parsed from statement text, the statement sent, and edit masks.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "db/EditMask.h"
 #include "db/Param.h"
 #include "db/SqlText.h"
@@ -78,6 +82,76 @@ TEST(SqlText, StatementLinesSplitAndJoinAsAStringList) {
   };
   lines.SetText("where 1 = 1");
   EXPECT_EQ(lines.JoinedText(), "where 1 = 1\r\nand 2 = 2\r\n");
+}
+
+// Lines set as a text and not read yet answer every read and change as a string list's lines do,
+// with the same notices: each operation on both after the same SetText.
+TEST(SqlText, StatementLinesNotReadYetActAsAStringList) {
+  using Op = std::function<std::string(TStringList&)>;
+  auto lines = [](const TStringList& l) {
+    std::string out;
+    for (int i = 0; i < l.Count(); ++i) out += "[" + l[i] + "]";
+    return out;
+  };
+  const std::vector<std::pair<const char*, Op>> ops = {
+      {"Count", [](TStringList& l) { return std::to_string(l.Count()); }},
+      {"Strings", [](TStringList& l) { return l[1]; }},
+      {"Text", [](TStringList& l) { return l.Text(); }},
+      {"IndexOf", [](TStringList& l) { return std::to_string(l.IndexOf("FROM DUAL")); }},
+      {"IndexOfName", [](TStringList& l) { return std::to_string(l.IndexOfName("a")); }},
+      {"Objects", [](TStringList& l) { return std::to_string(l.Objects(2) == nullptr); }},
+      {"Clear", [](TStringList& l) { l.Clear(); return std::string(); }},
+      {"TakeStrings", [](TStringList& l) {
+         std::string out;
+         for (const std::string& s : l.TakeStrings()) out += s + "|";
+         return out;
+       }},
+      {"Add", [](TStringList& l) { return std::to_string(l.Add(std::string("and 1 = 1"))); }},
+      {"Insert", [](TStringList& l) { l.Insert(1, "-- one"); return std::string(); }},
+      {"Delete", [](TStringList& l) { l.Delete(0); return std::string(); }},
+      {"SetStrings", [](TStringList& l) { l.SetStrings(2, "where 2 = 2"); return std::string(); }},
+      {"Exchange", [](TStringList& l) { l.Exchange(0, 3); return std::string(); }},
+      {"Sort", [](TStringList& l) { l.Sort(); return std::string(); }},
+      {"Sorted", [](TStringList& l) {
+         l.SetSorted(true);
+         int at = -1;
+         return std::to_string(l.Find("a=1", at)) + std::to_string(at);
+       }},
+      {"Equals", [](TStringList& l) {
+         TStringList other;
+         other.SetText("select 1\nFROM DUAL\n\na=1\n");
+         return std::to_string(l.Equals(other));
+       }},
+      {"AssignTo", [](TStringList& l) {
+         TStringList other;
+         other.Assign(l);
+         return std::to_string(other.Count()) + other.Text();
+       }},
+      {"AssignFrom", [](TStringList& l) {
+         TStringList other;
+         other.SetText("x\ny");
+         l.Assign(other);
+         return std::string();
+       }},
+      {"SetTextAgain", [](TStringList& l) { l.SetText("z"); return std::string(); }},
+  };
+  for (const auto& [name, op] : ops) {
+    SCOPED_TRACE(name);
+    TStringList plain;
+    db::detail::SqlLines sql;
+    std::vector<std::string> heard[2];
+    int index = 0;
+    for (TStringList* l : {&plain, static_cast<TStringList*>(&sql)}) {
+      std::vector<std::string>& h = heard[index++];
+      l->SetText("select 1\nFROM DUAL\n\na=1\n");
+      l->OnChanging = [&h, l, &lines](TObject*) { h.push_back("changing " + lines(*l)); };
+      l->OnChange = [&h, l, &lines](TObject*) { h.push_back("changed " + lines(*l)); };
+    }
+    EXPECT_EQ(op(sql), op(plain));
+    EXPECT_EQ(lines(sql), lines(plain));
+    EXPECT_EQ(heard[1], heard[0]);
+    EXPECT_EQ(sql.JoinedText(), plain.Text());
+  }
 }
 
 TEST(SqlText, BlankAndFirstKeyword) {
