@@ -12,6 +12,7 @@
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDoc_NFeTX2Campos.h"
+#include "U_eDocApoio.h"
 #include "U_eDocLinhasTX2.h"
 
 namespace edoc {
@@ -179,8 +180,8 @@ std::string TNucleoEDoc::extrairChaveAcesso(const std::string& identificacao, co
 namespace {
 
 bool EnviaCamposRespTecnico(TQuery* parametros) {
-  return parametros->Active() && !parametros->IsEmpty() &&
-         parametros->FieldByName("ENVIA_HASH_RESP_TECNICO")->AsInteger() == 1;
+  static edoc::CampoGuardado envia("ENVIA_HASH_RESP_TECNICO");
+  return parametros->Active() && !parametros->IsEmpty() && envia.De(parametros)->AsInteger() == 1;
 }
 
 }  // namespace
