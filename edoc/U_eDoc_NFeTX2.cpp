@@ -165,6 +165,7 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   validarSeriePessoaFisica(serie.De(cab)->AsInteger(), temVendas && tipoPessoa.De(Q_ParametrosVendas)->AsString() == "F");
   lista.Add("INCLUIR");
   Nucleo->incluirCamposTX2(lista, cab, Linhas(cab));
+  leitura.nota.linhasCabecalho = lista.Count();
 
   auto secao = [&](const std::string& nome, std::initializer_list<std::pair<const char*, Variant>> p) {
     TQuery* q = SecaoNFe(nome);
@@ -369,7 +370,9 @@ bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "
 
 void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   std::string enviou = "0";
-  const int indice = Lista.IndiceDoCampo("INDINTERMED_B25C");
+  // the intermediary's field is the header's: while an invoice's text is built, only its lines are read
+  const NotaTX2* lida = notaTX2(IdNotaFiscal);
+  const int indice = Lista.IndiceDoCampo("INDINTERMED_B25C", lida ? lida->linhasCabecalho : -1);
   if (indice >= 0) {
     const std::string valor = Trim(Lista.ValueFromIndex(indice));
     if (!valor.empty()) enviou = valor == "1" ? "1" : "0";
@@ -383,8 +386,8 @@ void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   if (ambiente.empty()) ambiente = "P";
   ambiente = ambiente.substr(0, 1);
   double empresa = 0;
-  if (const NotaTX2* n = notaTX2(IdNotaFiscal)) {
-    empresa = n->empresa;
+  if (lida) {
+    empresa = lida->empresa;
   } else {
     auto empresaNota = framework::ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
     empresaNota->ParamByName("ID")->SetAsInteger(IdNotaFiscal);
@@ -440,8 +443,7 @@ void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   };
 
   // only an invoice collected by card can have a card payment
-  const NotaTX2* nota = notaTX2(IdNotaFiscal);
-  if (!nota || nota->cartao) {
+  if (!lida || lida->cartao) {
     TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
     Fecha fc{cartao};
     if (!cartao->IsEmpty()) {
