@@ -267,4 +267,13 @@ void RestauraAutorizado(const char* tabela, const char* chave, double id, const 
   q->ExecSQL();
 }
 
+TField* CampoGuardado::De(const TDataSet* q) {
+  const int k = lugar_.load(std::memory_order_relaxed);
+  if (k >= 0 && k < q->FieldCount())
+    if (TField* f = q->Fields(k); SameText(f->FieldName(), nome_)) return f;
+  TField* f = q->FieldByName(nome_);
+  lugar_.store(f->Index(), std::memory_order_relaxed);
+  return f;
+}
+
 }  // namespace edoc

@@ -2,6 +2,7 @@
 // Small pieces the manager's operations share: form fields, queries and the transaction of the
 // module's connection, the situations a send puts back, the selection of a grid's ticked rows and
 // its checks, the per-use dialogs.
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <string>
@@ -166,5 +167,17 @@ std::string AvisoMDFe(const std::string& inicio, const std::string& situacao);
 // Back to authorised, with the user who sent it, for a document still in processing after a
 // cancellation the Manager refused; committed.
 void RestauraAutorizado(const char* tabela, const char* chave, double id, const Variant& transmissor);
+
+// A field of a statement whose columns keep their places from one opening to the next, looked
+// for first at the place it had last time (by name it costs a hash and a string each time).
+class CampoGuardado {
+ public:
+  explicit CampoGuardado(const char* nome) : nome_(nome) {}
+  TField* De(const TDataSet* q);
+
+ private:
+  const char* nome_;
+  std::atomic<int> lugar_{-1};
+};
 
 }  // namespace edoc

@@ -20,8 +20,9 @@ class LinhasTX2 {
   int Count() const;
   const std::string& Strings(int i) const;
   std::string ValueFromIndex(int i) const;  // the text after the line's first '='
-  // The first field line of the name `nome` (upper case), letter case aside; -1 when none.
-  int IndiceDoCampo(std::string_view nome) const;
+  // The first field line of the name `nome` (upper case) among the first `ate` lines (all of them
+  // when negative), letter case aside; -1 when none.
+  int IndiceDoCampo(std::string_view nome, int ate = -1) const;
   void Delete(int i);
 
  private:

@@ -290,6 +290,7 @@ class TeDoc_NFe : public TComponent {
     std::string cnpjIntermediador, perfil, numero;
     bool referencias = false, exportacaoItens = false, importacaoItens = false, duplicatas = false,
          autorizados = false, exportacao = false, observacao = false, cartao = false;
+    int linhasCabecalho = -1;  // the lines up to the header's fields, once written
   };
   struct LeituraNFeTX2;
   LeituraNFeTX2* leituraTX2_ = nullptr;

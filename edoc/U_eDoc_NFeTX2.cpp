@@ -81,23 +81,30 @@ struct TeDoc_NFe::LeituraNFeTX2 {
     Fecha f{q};
     nota.id = id;
     if (!q->IsEmpty()) {
-      auto texto = [q](const char* c) { return q->FieldByName(c)->IsNull() ? std::string() : q->FieldByName(c)->AsString(); };
-      auto tem = [q](const char* c) { return q->FieldByName(c)->AsInteger() > 0; };
-      nota.modelo = texto("MODELO");
+      static edoc::CampoGuardado modelo("MODELO"), tipo("TIPO_DOCUMENTO"), empresa("CODIGO_EMPRESA"),
+          cnpj("CNPJ_INTERMEDIADOR"), perfil("IDENTIFICACAO_PERFIL"), numero("NUMERO_DOCUMENTO"), referencias("REFERENCIAS"),
+          exportacaoItens("EXPORTACAO_ITENS"), importacaoItens("IMPORTACAO_ITENS"), duplicatas("DUPLICATAS"),
+          autorizados("AUTORIZADOS"), exportacao("EXPORTACAO"), observacao("OBSERVACAO"), cartao("CARTAO");
+      auto texto = [q](edoc::CampoGuardado& c) {
+        const TField* f = c.De(q);
+        return f->IsNull() ? std::string() : f->AsString();
+      };
+      auto tem = [q](edoc::CampoGuardado& c) { return c.De(q)->AsInteger() > 0; };
+      nota.modelo = texto(modelo);
       if (nota.modelo.empty()) nota.modelo = "55";
-      nota.tipo = q->FieldByName("TIPO_DOCUMENTO")->AsFloat();
-      nota.empresa = q->FieldByName("CODIGO_EMPRESA")->AsFloat();
-      nota.cnpjIntermediador = texto("CNPJ_INTERMEDIADOR");
-      nota.perfil = texto("IDENTIFICACAO_PERFIL");
-      nota.numero = texto("NUMERO_DOCUMENTO");
-      nota.referencias = tem("REFERENCIAS");
-      nota.exportacaoItens = tem("EXPORTACAO_ITENS");
-      nota.importacaoItens = tem("IMPORTACAO_ITENS");
-      nota.duplicatas = tem("DUPLICATAS");
-      nota.autorizados = tem("AUTORIZADOS");
-      nota.exportacao = tem("EXPORTACAO");
-      nota.observacao = tem("OBSERVACAO");
-      nota.cartao = tem("CARTAO");
+      nota.tipo = tipo.De(q)->AsFloat();
+      nota.empresa = empresa.De(q)->AsFloat();
+      nota.cnpjIntermediador = texto(cnpj);
+      nota.perfil = texto(perfil);
+      nota.numero = texto(numero);
+      nota.referencias = tem(referencias);
+      nota.exportacaoItens = tem(exportacaoItens);
+      nota.importacaoItens = tem(importacaoItens);
+      nota.duplicatas = tem(duplicatas);
+      nota.autorizados = tem(autorizados);
+      nota.exportacao = tem(exportacao);
+      nota.observacao = tem(observacao);
+      nota.cartao = tem(cartao);
     }
     familia.leituraTX2_ = this;
   }
@@ -134,12 +141,14 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   texto.reserve(static_cast<size_t>(std::max(linhasUltimoTexto_, 256)) + 8);  // with the e-mail lines and the end
   edoc::LinhasTX2 lista(texto);
   TQuery* cab = SecaoNFe("Q_TagsNFe");
+  static edoc::CampoGuardado naoEnvia("NAO_ENVIAR_TRANSP_OP_INTERMUN"), tipoPessoa("TIPO_PESSOA"), idA03("ID_A03"),
+      tpNF("tpNF_B11"), serie("serie_B07");
   auto abreCabecalho = [&](const std::string& hash) {
     cab->Close();
     cab->ParamByName("id_nota")->SetAsInteger(id);
     cab->ParamByName("AMBIENTE")->SetAsString(ambiente);
     cab->ParamByName("NAO_ENVIA_TRANSP")
-        ->SetAsInteger(temVendas ? Q_ParametrosVendas->FieldByName("NAO_ENVIAR_TRANSP_OP_INTERMUN")->AsInteger() : 0);
+        ->SetAsInteger(temVendas ? naoEnvia.De(Q_ParametrosVendas)->AsInteger() : 0);
     cab->ParamByName("impressora_edoc")->SetAsString(impressora);
     cab->ParamByName("hashCSRT")->SetAsString(hash);
     cab->Open();
@@ -148,15 +157,15 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   abreCabecalho("");
   Fecha fechaCab{cab};
   if (cab->IsEmpty()) throw Exception("Atenção! A Chave de acesso não foi gerada corretamente!");
-  NFe.chave_acesso = Nucleo->extrairChaveAcesso(cab->FieldByName("ID_A03")->AsString(), "NFe");
+  NFe.chave_acesso = Nucleo->extrairChaveAcesso(idA03.De(cab)->AsString(), "NFe");
   const std::string hash = Nucleo->hashCSRT(NFe.chave_acesso);
   if (!hash.empty()) abreCabecalho(hash);
 
-  if (cab->FieldByName("tpNF_B11")->AsInteger() == 0) validarCategoriaNotaEntrada(id);
-  validarSeriePessoaFisica(cab->FieldByName("serie_B07")->AsInteger(),
-                           temVendas && Q_ParametrosVendas->FieldByName("TIPO_PESSOA")->AsString() == "F");
+  if (tpNF.De(cab)->AsInteger() == 0) validarCategoriaNotaEntrada(id);
+  validarSeriePessoaFisica(serie.De(cab)->AsInteger(), temVendas && tipoPessoa.De(Q_ParametrosVendas)->AsString() == "F");
   lista.Add("INCLUIR");
   Nucleo->incluirCamposTX2(lista, cab, Linhas(cab));
+  leitura.nota.linhasCabecalho = lista.Count();
 
   auto secao = [&](const std::string& nome, std::initializer_list<std::pair<const char*, Variant>> p) {
     TQuery* q = SecaoNFe(nome);
@@ -361,7 +370,9 @@ bool CodigoPosterior(const std::string& tpag) { return tpag == "16" || tpag == "
 
 void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   std::string enviou = "0";
-  const int indice = Lista.IndiceDoCampo("INDINTERMED_B25C");
+  // the intermediary's field is the header's: while an invoice's text is built, only its lines are read
+  const NotaTX2* lida = notaTX2(IdNotaFiscal);
+  const int indice = Lista.IndiceDoCampo("INDINTERMED_B25C", lida ? lida->linhasCabecalho : -1);
   if (indice >= 0) {
     const std::string valor = Trim(Lista.ValueFromIndex(indice));
     if (!valor.empty()) enviou = valor == "1" ? "1" : "0";
@@ -375,8 +386,8 @@ void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   if (ambiente.empty()) ambiente = "P";
   ambiente = ambiente.substr(0, 1);
   double empresa = 0;
-  if (const NotaTX2* n = notaTX2(IdNotaFiscal)) {
-    empresa = n->empresa;
+  if (lida) {
+    empresa = lida->empresa;
   } else {
     auto empresaNota = framework::ConsultaAvulsa("SELECT CODIGO_EMPRESA FROM NORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID");
     empresaNota->ParamByName("ID")->SetAsInteger(IdNotaFiscal);
@@ -405,8 +416,9 @@ void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
     q->Open();
     return q;
   };
+  static edoc::CampoGuardado tpag("TPAG_YA02");
   auto recusaCodigo = [&](TQuery* q) {
-    if (!CodigoPosterior(q->FieldByName("TPAG_YA02")->AsString()) || vigente) return;
+    if (!CodigoPosterior(tpag.De(q)->AsString()) || vigente) return;
     Nucleo->exibirLog("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia " +
                   (VarIsNull(vigencia) ? std::string() : DateTimeToStr(TDateTime(vigencia.AsDouble()))) +
                   " para o ambiente de " + ambiente + ".",
@@ -431,8 +443,7 @@ void TeDoc_NFe::incluirPagamentoTX2(edoc::LinhasTX2 Lista, int IdNotaFiscal) {
   };
 
   // only an invoice collected by card can have a card payment
-  const NotaTX2* nota = notaTX2(IdNotaFiscal);
-  if (!nota || nota->cartao) {
+  if (!lida || lida->cartao) {
     TQuery* cartao = abre("Q_TagsNFePagamentoCartao", "id_nota_fiscal");
     Fecha fc{cartao};
     if (!cartao->IsEmpty()) {
@@ -480,11 +491,12 @@ void TeDoc_NFe::buscarEmailsNota(int IdNota, std::string& Destinatarios, std::st
   q->ParamByName("ID")->SetAsInteger(IdNota);
   q->Open();
   Fecha f{q};
+  static edoc::CampoGuardado colunaEmail("EMAIL"), colunaTipo("TIPO");
   for (; !q->Eof(); q->Next()) {
     // An address is one value of one TX2 line: line breaks typed into it become blanks.
-    const std::string email = Trim(JuntaLinhas(q->FieldByName("EMAIL")->AsString()));
+    const std::string email = Trim(JuntaLinhas(colunaEmail.De(q)->AsString()));
     if (email.empty()) continue;
-    std::string& lista = q->FieldByName("TIPO")->AsString() == "D" ? Destinatarios : Transportadoras;
+    std::string& lista = colunaTipo.De(q)->AsString() == "D" ? Destinatarios : Transportadoras;
     lista += (lista.empty() ? "" : ",") + email;
   }
   if (const NotaTX2* n = notaTX2(IdNota)) {

@@ -12,6 +12,7 @@
 #include "host/U_RotinasGlobais.h"
 #include "U_eDoc_Nucleo.h"
 #include "U_eDoc_NFeTX2Campos.h"
+#include "U_eDocApoio.h"
 #include "U_eDocLinhasTX2.h"
 
 namespace edoc {
@@ -111,13 +112,14 @@ bool NomeDaLinha(const std::string& linha, std::string_view nome) {
 
 }  // namespace
 
-int LinhasTX2::IndiceDoCampo(std::string_view nome) const {
+int LinhasTX2::IndiceDoCampo(std::string_view nome, int ate) const {
+  const int n = ate < 0 ? Count() : std::min(ate, Count());
   if (linhas_) {
-    for (size_t i = 0; i < linhas_->size(); ++i)
-      if (NomeDaLinha((*linhas_)[i], nome)) return static_cast<int>(i);
+    for (int i = 0; i < n; ++i)
+      if (NomeDaLinha((*linhas_)[static_cast<size_t>(i)], nome)) return i;
     return -1;
   }
-  for (int i = 0; i < lista_->Count(); ++i)
+  for (int i = 0; i < n; ++i)
     if (NomeDaLinha(lista_->Strings(i), nome)) return i;
   return -1;
 }
@@ -179,8 +181,8 @@ std::string TNucleoEDoc::extrairChaveAcesso(const std::string& identificacao, co
 namespace {
 
 bool EnviaCamposRespTecnico(TQuery* parametros) {
-  return parametros->Active() && !parametros->IsEmpty() &&
-         parametros->FieldByName("ENVIA_HASH_RESP_TECNICO")->AsInteger() == 1;
+  static edoc::CampoGuardado envia("ENVIA_HASH_RESP_TECNICO");
+  return parametros->Active() && !parametros->IsEmpty() && envia.De(parametros)->AsInteger() == 1;
 }
 
 }  // namespace

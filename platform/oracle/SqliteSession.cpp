@@ -1,6 +1,7 @@
 #include "SqliteSession.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <ctime>
@@ -1101,12 +1102,19 @@ std::unique_ptr<Cursor> SqliteSession::RunStatement(std::string_view sql, const 
 }
 
 const SqliteSession::CacheEntry* SqliteSession::Cached(std::string_view sql) {
-  KeptText& k = kept_[(reinterpret_cast<uintptr_t>(sql.data()) >> 4) % kept_.size()];
-  if (k.entry && k.data == sql.data() && k.size == sql.size() && k.entry->first == sql) return k.entry;
+  // the set of the text's address, its bits mixed (texts lie 16 or 32 bytes apart and more)
+  constexpr size_t kSets = std::tuple_size_v<decltype(kept_)> / kKeptWays;
+  const uint64_t mixed = (reinterpret_cast<uintptr_t>(sql.data()) >> 4) * 0x9E3779B97F4A7C15ull;
+  KeptText* set = &kept_[(mixed >> (64 - std::countr_zero(kSets))) * kKeptWays];
+  for (size_t w = 0; w < kKeptWays; ++w) {
+    const KeptText& k = set[w];
+    if (k.entry && k.data == sql.data() && k.size == sql.size() && k.entry->first == sql) return k.entry;
+  }
   auto it = cache_.find(sql);
   if (it == cache_.end()) return nullptr;
-  k = {sql.data(), sql.size(), &*it};
-  return k.entry;
+  std::move_backward(set, set + kKeptWays - 1, set + kKeptWays);  // the oldest goes
+  set[0] = {sql.data(), sql.size(), &*it};
+  return set[0].entry;
 }
 
 void SqliteSession::ForgetCache() {

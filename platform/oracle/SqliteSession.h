@@ -227,12 +227,14 @@ class SqliteSession final : public Session, public BlockHost {
   std::unordered_map<std::string, std::shared_ptr<Prepared>, TextHash, std::equal_to<>> cache_;
   using CacheEntry = std::pair<const std::string, std::shared_ptr<Prepared>>;
   // The cache's entries by the address and length of the text they were last found for: a text
-  // its query keeps is found again without hashing it (its bytes are still compared).
+  // its query keeps is found again without hashing it (its bytes are still compared). Four a set,
+  // the newest first, so that the texts an operation runs in turn do not push each other out.
   struct KeptText {
     const char* data = nullptr;
     size_t size = 0;
     const CacheEntry* entry = nullptr;
   };
+  static constexpr size_t kKeptWays = 4;
   std::array<KeptText, 64> kept_{};
   const CacheEntry* Cached(std::string_view sql);
   void ForgetCache();  // the cache emptied, and what points into it

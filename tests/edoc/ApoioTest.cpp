@@ -61,3 +61,20 @@ TEST_F(Apoio, TheSituationsASendPutsBack) {
 }
 
 }  // namespace
+
+// A field kept by its place is found again by its name when the statement's columns move, on
+// whichever dataset it is asked of; an unknown name is refused as FieldByName refuses it.
+TEST_F(Apoio, AFieldKeptByItsPlaceFollowsItsName) {
+  auto q = framework::ConsultaAvulsa("SELECT 1 UM, 'dois' DOIS, 3 TRES FROM DUAL");
+  q->Open();
+  edoc::CampoGuardado dois("DOIS"), nenhum("QUATRO");
+  EXPECT_EQ(dois.De(q.get())->AsString(), "dois");
+  q->Close();
+  q->Open();
+  EXPECT_EQ(dois.De(q.get())->AsString(), "dois") << "opened again";
+  auto outra = framework::ConsultaAvulsa("SELECT 'outro' DOIS, 2 UM FROM DUAL");
+  outra->Open();
+  EXPECT_EQ(dois.De(outra.get())->AsString(), "outro") << "another place";
+  EXPECT_EQ(dois.De(q.get())->AsString(), "dois");
+  EXPECT_ANY_THROW(nenhum.De(q.get()));
+}
