@@ -8,24 +8,25 @@ function(norva_library name)
   endif()
 endfunction()
 
-# norva_test(NAME SOURCES... [DEPS libs...]): a GoogleTest executable registered with ctest.
+# norva_test(NAME SOURCES... [DEPS libs...]): a GoogleTest executable registered with ctest, on the
+# programs' C++ heap (rtl/Heap.h) as the host program is.
 function(norva_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} norva_heap GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# norva_bench(NAME SOURCES... [DEPS libs...] [SMOKE regex]): a Google Benchmark executable. ctest
-# runs it once for a moment as bench_smoke_NAME (the benchmarks the SMOKE regex names, every one
-# when it is not given, each at its shortest), so that a benchmark that breaks, stops with an error
-# or is no longer found fails the tests; the timed runs are ./dev bench's.
+# norva_bench(NAME SOURCES... [DEPS libs...] [SMOKE regex]): a Google Benchmark executable, on the
+# programs' C++ heap. ctest runs it once for a moment as bench_smoke_NAME (the benchmarks the SMOKE
+# regex names, every one when it is not given, each at its shortest), so that a benchmark that
+# breaks, stops with an error or is no longer found fails the tests; the timed runs are ./dev bench's.
 function(norva_bench name)
   cmake_parse_arguments(ARG "" "SMOKE" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} norva_heap benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform)
   set_property(GLOBAL APPEND PROPERTY NORVA_BENCHMARKS ${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

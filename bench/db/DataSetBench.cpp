@@ -18,6 +18,7 @@
 #include "oracle/DateTime.h"
 #include "oracle/Translator.h"
 #include "db/DBTables.h"
+#include "rtl/Heap.h"
 
 namespace {
 
@@ -110,7 +111,10 @@ void RawWalk(sqlite3_stmt* st) {
   benchmark::DoNotOptimize(chars);
 }
 
+// The heap's blocks in use, the freed blocks a thread keeps for its next ones (rtl/Heap.h) given
+// back first: mallinfo2 would count them as in use.
 size_t HeapInUse() {
+  rtl::heap::GiveBack();
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 }

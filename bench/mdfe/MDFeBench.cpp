@@ -43,6 +43,7 @@
 #include "ui/ScriptedUser.h"
 #include "host/U_Datamodule_Library.h"
 #include "mdfe/U_MDFe.h"
+#include "rtl/Heap.h"
 
 namespace {
 
@@ -243,7 +244,17 @@ double SqliteBytesPerManifest(const fs::path& file) {
   return bytes;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+// The heap's blocks in use. mallinfo2 counts the freed blocks a thread keeps for its next ones
+// (rtl/Heap.h) as in use, and malloc_trim cannot hand their pages back: they are given back to the C
+// heap first, so that both measures stay those of the C heap alone.
+size_t HeapInUse() {
+  rtl::heap::GiveBack();
+  return mallinfo2().uordblks + mallinfo2().hblkhd;
+}
+void TrimHeap() {
+  rtl::heap::GiveBack();
+  malloc_trim(0);
+}
 
 // A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
 size_t StatusBytes(const std::string& key) {
@@ -266,7 +277,7 @@ void BM_HostPeak(benchmark::State& state) {
   const fs::path script = fs::temp_directory_path() / ("norva-bench-mdfe-" + std::to_string(getpid()) + ".txt");
   std::ofstream(script) << "close F_MDFe\n";
   long peakKb = 0;
-  malloc_trim(0);
+  TrimHeap();
   ResetPeak();
   for (auto _ : state) {
     const std::string db = file.string(), sc = script.string();
@@ -341,12 +352,12 @@ void BM_ListFirstScreen(benchmark::State& state) {
   state.counters["shown_us"] = t.Us(2);
   state.counters["x_shown"] = t.Ratio(0, 2);
 
-  malloc_trim(0);
+  TrimHeap();
   OpenFirstScreen();
   int rows = 0;
   state.counters["ms_count"] = CountMs(F_MDFe, rows);
   if (rows != listed) state.SkipWithError("the list does not hold the emitter's manifests");
-  malloc_trim(0);
+  TrimHeap();
   const size_t heapBefore = HeapInUse();
   const size_t residentBefore = Resident();
   ResetPeak();

@@ -124,7 +124,7 @@ TEST_F(OutsideServersTest, ARedirectElsewhereNeverCarriesABodyACredentialOrACook
     request.Execute();
     EXPECT_EQ(request.GetResponse().StatusCode(), 200);
     ASSERT_EQ(other->requests().size(), 1u);
-    const auto& chegou = other->requests()[0];
+    const standin::Recorded chegou = other->requests()[0];  // a copy, as the list it comes from
     for (const char* h : {"Authorization", "Cookie", "X-App-Trafegus"}) EXPECT_EQ(chegou.Header(h), "") << h;
     EXPECT_EQ(chegou.body.find("senha-secreta"), std::string::npos);
   }
