@@ -71,7 +71,12 @@ std::string logged_text(std::string_view text, const std::vector<std::string>& p
   }
   if (text.size() <= limit && kept.size() <= limit) return kept;
   if (kept.size() > limit) kept.resize(limit);
-  return kept + "... [" + std::to_string(text.size()) + " bytes]";
+  // made at its size: the log keeps it, and a copy grown by an append would hold twice the prefix
+  const std::string tail = "... [" + std::to_string(text.size()) + " bytes]";
+  std::string cut;
+  cut.reserve(kept.size() + tail.size());
+  cut.append(kept).append(tail);
+  return cut;
 }
 
 }  // namespace manager_edoc

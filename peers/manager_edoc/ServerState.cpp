@@ -97,9 +97,11 @@ std::optional<std::string> ServerState::file(const std::string& token) const {
 }
 
 namespace {
+// The bytes an entry holds: its texts' capacities, not only their lengths.
 size_t size_of(const LoggedRequest& e) {
-  size_t n = sizeof e + e.time.size() + e.method.size() + e.target.size() + e.body.size() + e.answer.size() + e.account.size();
-  for (const auto& [k, v] : e.headers) n += k.size() + v.size();
+  size_t n = sizeof e + e.time.capacity() + e.method.capacity() + e.target.capacity() + e.body.capacity() +
+             e.answer.capacity() + e.account.capacity() + e.headers.capacity() * sizeof(e.headers[0]);
+  for (const auto& [k, v] : e.headers) n += k.capacity() + v.capacity();
   return n;
 }
 }  // namespace

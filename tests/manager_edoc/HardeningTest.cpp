@@ -129,6 +129,8 @@ TEST(EdocHardening, TheLogKeepsABoundedPrefixOfEachBodyAndABoundedTotal) {
   }
   EXPECT_LE(total, o.log_total_bytes);
   EXPECT_EQ(entries.back().sequence, 20);
+  // what an entry keeps of a long body holds no more memory than the prefix it shows
+  EXPECT_LE(logged_text(big, {}, o.log_entry_bytes).capacity(), o.log_entry_bytes + 64);
 }
 
 TEST(EdocHardening, AFormBodyAsLargeAsABigBatchIsTakenAndOneOverTheLimitRefused) {
