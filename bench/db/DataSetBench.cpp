@@ -5,7 +5,6 @@
 // values read into the same C++ types. Each arm pair runs interleaved, the first arm turning
 // (bench/support/Interleave.h), and prints the ratio as "x_sqlite".
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -18,7 +17,7 @@
 #include "oracle/DateTime.h"
 #include "oracle/Translator.h"
 #include "db/DBTables.h"
-#include "rtl/Heap.h"
+#include "bench/support/Heap.h"
 
 namespace {
 
@@ -111,13 +110,7 @@ void RawWalk(sqlite3_stmt* st) {
   benchmark::DoNotOptimize(chars);
 }
 
-// The heap's blocks in use, the freed blocks a thread keeps for its next ones (rtl/Heap.h) given
-// back first: mallinfo2 would count them as in use.
-size_t HeapInUse() {
-  rtl::heap::GiveBack();
-  const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-}
+using bench::HeapInUse;
 
 // Walks the query through a dataset; gives the heap bytes the open dataset held once every row
 // was fetched.

@@ -16,7 +16,6 @@
 // 20 days up to today); delete the folder to build them again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -43,7 +42,7 @@
 #include "ui/ScriptedUser.h"
 #include "host/U_Datamodule_Library.h"
 #include "mdfe/U_MDFe.h"
-#include "rtl/Heap.h"
+#include "bench/support/Heap.h"
 
 namespace {
 
@@ -244,17 +243,8 @@ double SqliteBytesPerManifest(const fs::path& file) {
   return bytes;
 }
 
-// The heap's blocks in use. mallinfo2 counts the freed blocks a thread keeps for its next ones
-// (rtl/Heap.h) as in use, and malloc_trim cannot hand their pages back: they are given back to the C
-// heap first, so that both measures stay those of the C heap alone.
-size_t HeapInUse() {
-  rtl::heap::GiveBack();
-  return mallinfo2().uordblks + mallinfo2().hblkhd;
-}
-void TrimHeap() {
-  rtl::heap::GiveBack();
-  malloc_trim(0);
-}
+using bench::HeapInUse;
+using bench::TrimHeap;
 
 // A size line of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
 size_t StatusBytes(const std::string& key) {
