@@ -46,8 +46,8 @@ inline void DesfazTransacao() {
 
 // E-mail lines of a document's TX2: the recipients, the carriers in copy (or alone when there are no
 // recipients); false when there is no address at all.
-inline bool IncluiEnderecosEmail(std::vector<std::string>& linhas, const std::string& destinatarios,
-                                 const std::string& transportadoras) {
+template <class Linhas>
+bool IncluiEnderecosEmail(Linhas& linhas, const std::string& destinatarios, const std::string& transportadoras) {
   const bool d = !Trim(destinatarios).empty();
   const bool t = !Trim(transportadoras).empty();
   if (!d && !t) return false;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "U_eDocTipos.h"
+
 class TStringList;
 
 namespace edoc {
@@ -12,13 +14,13 @@ namespace edoc {
 class LinhasTX2 {
  public:
   LinhasTX2(TStringList* lista) : lista_(lista) {}  // NOLINT: a list stands for its lines
-  explicit LinhasTX2(std::vector<std::string>& linhas) : linhas_(&linhas) {}
+  explicit LinhasTX2(TTextoTX2& linhas) : linhas_(&linhas) {}
 
   void Add(std::string linha);
   // "name=value": a value's own line breaks become blanks, blanks around it go.
   void Campo(std::string_view nome, std::string_view valor);
   int Count() const;
-  const std::string& Strings(int i) const;
+  std::string_view Strings(int i) const;
   std::string ValueFromIndex(int i) const;  // the text after the line's first '='
   // The first field line of the name `nome` (upper case) among the first `ate` lines (all of them
   // when negative), letter case aside; -1 when none.
@@ -27,7 +29,7 @@ class LinhasTX2 {
 
  private:
   TStringList* lista_ = nullptr;
-  std::vector<std::string>* linhas_ = nullptr;
+  TTextoTX2* linhas_ = nullptr;
 };
 
 }  // namespace edoc

@@ -70,7 +70,7 @@ void TeDoc_NFSe::enviarLoteNFSe(TQuery* selecao) {
   for (const TNFe& nfe : notas) {
     FamiliaNFe->setarSituacaoNFeProcessamento(nfe.id_nota);
     atualizarNumeracaoNFSe(selecao, nfe.id_nota);
-    for (const std::string& l : nfe.NFe) texto += l + "\r\n";
+    texto += nfe.NFe.Texto();
     Nucleo->exibirLog("NFSe " + selecao->FieldByName("NUMERO_DOCUMENTO")->AsString() + " adicionada ao lote.", clBlack);
   }
 

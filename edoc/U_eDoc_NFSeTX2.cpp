@@ -198,8 +198,7 @@ void TeDoc_NFSe::gerarNFSe(TNFe& NFe) {
 
   // The text is kept with the invoice; a failure to store it stops nothing.
   try {
-    std::string texto;
-    for (const std::string& l : NFe.NFe) texto += l + "\r\n";
+    const std::string texto(NFe.NFe.Texto());
     auto q = framework::ConsultaAvulsa(
         "BEGIN UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :ARQUIVO_TX2 WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL; "
         "COMMIT; END;");

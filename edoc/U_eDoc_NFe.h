@@ -295,6 +295,7 @@ class TeDoc_NFe : public TComponent {
   struct LeituraNFeTX2;
   LeituraNFeTX2* leituraTX2_ = nullptr;
   const NotaTX2* notaTX2(double id_nota_fiscal) const;
-  // Room for as many lines as the last text had: the invoices of a batch are alike.
+  // Room for as many lines and bytes as the last text had: the invoices of a batch are alike.
   int linhasUltimoTexto_ = 0;
+  size_t bytesUltimoTexto_ = 0;
 };

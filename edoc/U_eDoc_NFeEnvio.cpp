@@ -146,7 +146,7 @@ void TeDoc_NFe::enviarLoteNFe(TQuery* query, TRetornoManager& retorno) {
         NFe.descricaoFormaEmissao = modo.descricao;
         gerarTX2NFe(NFe, false);
         textos.push_back(NFe);
-        for (const std::string& l : NFe.NFe) lote.Add(l);
+        for (std::string_view l : NFe.NFe) lote.Add(std::string(l));
         const std::string numero = atual->FieldByName("NUMERO_DOCUMENTO")->AsString();
         numeros += (numeros.empty() ? "" : ", ") + numero;
         Nucleo->exibirLog("NFe " + numero + " adicionado ao lote.", clBlack);
@@ -227,7 +227,7 @@ void TeDoc_NFe::reenviarNFeIgnorandoModo(const std::string& id, const std::strin
   NFe.id_nota = StrToInt(id);
   setarSituacaoNFeProcessamento(NFe.id_nota);
   gerarTX2NFe(NFe);
-  for (const std::string& l : NFe.NFe) lote.Add(l);
+  for (std::string_view l : NFe.NFe) lote.Add(std::string(l));
   lote.Add("ignorarmodo=true");
   Nucleo->exibirLog("Enviando NFe...aguardando retorno da SEFAZ", clBlack);
   const std::string resposta =

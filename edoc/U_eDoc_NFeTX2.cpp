@@ -137,8 +137,9 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   const std::string modelo = modeloDocumentoNota(id);
 
   // the lines go straight into the text kept, which is the invoice's once it is whole
-  std::vector<std::string> texto;
-  texto.reserve(static_cast<size_t>(std::max(linhasUltimoTexto_, 256)) + 8);  // with the e-mail lines and the end
+  TTextoTX2 texto;
+  texto.reserve(static_cast<size_t>(std::max(linhasUltimoTexto_, 256)) + 8,  // with the e-mail lines and the end
+                std::max<size_t>(bytesUltimoTexto_, 8192) + 512);
   edoc::LinhasTX2 lista(texto);
   TQuery* cab = SecaoNFe("Q_TagsNFe");
   static edoc::CampoGuardado naoEnvia("NAO_ENVIAR_TRANSP_OP_INTERMUN"), tipoPessoa("TIPO_PESSOA"), idA03("ID_A03"),
@@ -232,29 +233,12 @@ void TeDoc_NFe::gerarTX2NFe(TNFe& NFe, bool gravar) {
   }
   incluirPagamentoTX2(lista, id);
   linhasUltimoTexto_ = lista.Count();
+  bytesUltimoTexto_ = texto.Texto().size();
   NFe.NFe = std::move(texto);
   incluirEmailNFe(NFe);
   NFe.NFe.push_back("SALVAR");
   if (gravar) gravarTX2NFe(NFe);
 }
-
-namespace {
-
-std::string TextoTX2(const TNFe& NFe) {
-  size_t n = 0;
-  for (const std::string& l : NFe.NFe) n += l.size() + 2;
-  std::string texto(n, '\0');
-  char* d = texto.data();
-  for (const std::string& l : NFe.NFe) {
-    std::memcpy(d, l.data(), l.size());
-    d += l.size();
-    *d++ = '\r';
-    *d++ = '\n';
-  }
-  return texto;
-}
-
-}  // namespace
 
 void TeDoc_NFe::gravarTX2NFe(const TNFe& NFe) { gravarTX2NFe(std::vector<TNFe>{NFe}); }
 
@@ -269,7 +253,7 @@ void TeDoc_NFe::gravarTX2NFe(const std::vector<TNFe>& notas) {
     propria = notas.size() > 1 && !db->InTransaction();
     if (propria) db->StartTransaction();
     for (const TNFe& NFe : notas) {
-      q->ParamByName("tx2")->SetAsMemo(TextoTX2(NFe));
+      q->ParamByName("tx2")->SetAsMemo(std::string(NFe.NFe.Texto()));
       q->ParamByName("id")->SetAsInteger(NFe.id_nota);
       q->ExecSQL();
     }

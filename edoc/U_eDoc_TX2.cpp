@@ -19,7 +19,7 @@ namespace edoc {
 
 void LinhasTX2::Add(std::string linha) {
   if (linhas_)
-    linhas_->push_back(std::move(linha));
+    linhas_->push_back(linha);
   else
     lista_->Add(std::move(linha));
 }
@@ -65,29 +65,27 @@ void LinhasTX2::Campo(std::string_view nome, std::string_view valor) {
   while (!valor.empty() && static_cast<unsigned char>(valor.front()) <= ' ') valor.remove_prefix(1);
   while (!valor.empty() && static_cast<unsigned char>(valor.back()) <= ' ') valor.remove_suffix(1);
   const size_t n = nome.size() + 1 + valor.size();
+  auto escreve = [&](char* p) {
+    std::memcpy(p, nome.data(), nome.size());
+    p[nome.size()] = '=';
+    if (!valor.empty()) std::memcpy(p + nome.size() + 1, valor.data(), valor.size());
+  };
+  if (linhas_) return escreve(linhas_->Acrescenta(n));  // straight into the text
   std::string local;
   if (char junta[256]; n <= sizeof junta) {
     // put together beside, then made at its size in one go
-    std::memcpy(junta, nome.data(), nome.size());
-    junta[nome.size()] = '=';
-    if (!valor.empty()) std::memcpy(junta + nome.size() + 1, valor.data(), valor.size());
-    if (linhas_) {
-      linhas_->emplace_back(junta, n);
-      return;
-    }
+    escreve(junta);
     local.assign(junta, n);
   } else {
-    std::string& linha = linhas_ ? linhas_->emplace_back() : local;
-    linha.reserve(n);
-    linha.append(nome).append(1, '=').append(valor);
-    if (linhas_) return;
+    local.reserve(n);
+    local.append(nome).append(1, '=').append(valor);
   }
   lista_->Add(std::move(local));
 }
 
 int LinhasTX2::Count() const { return linhas_ ? static_cast<int>(linhas_->size()) : lista_->Count(); }
 
-const std::string& LinhasTX2::Strings(int i) const {
+std::string_view LinhasTX2::Strings(int i) const {
   if (!linhas_) return lista_->Strings(i);
   if (i < 0 || i >= Count()) throw EStringListError("List index out of bounds (%d)", {i});
   return (*linhas_)[static_cast<size_t>(i)];
@@ -95,15 +93,15 @@ const std::string& LinhasTX2::Strings(int i) const {
 
 std::string LinhasTX2::ValueFromIndex(int i) const {
   if (!linhas_) return lista_->ValueFromIndex(i);
-  const std::string& linha = Strings(i);
+  const std::string_view linha = Strings(i);
   const size_t p = linha.find('=');
-  return p == std::string::npos ? std::string() : linha.substr(p + 1);
+  return p == std::string_view::npos ? std::string() : std::string(linha.substr(p + 1));
 }
 
 namespace {
 
 // Whether the field line `linha` ("name=value") names `nome` (upper case), letter case aside.
-bool NomeDaLinha(const std::string& linha, std::string_view nome) {
+bool NomeDaLinha(std::string_view linha, std::string_view nome) {
   if (linha.size() <= nome.size() || linha[nome.size()] != '=') return false;
   for (size_t i = 0; i < nome.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(linha[i])) != static_cast<unsigned char>(nome[i])) return false;
@@ -127,7 +125,7 @@ int LinhasTX2::IndiceDoCampo(std::string_view nome, int ate) const {
 void LinhasTX2::Delete(int i) {
   if (!linhas_) return lista_->Delete(i);
   Strings(i);  // in range
-  linhas_->erase(linhas_->begin() + i);
+  linhas_->erase(static_cast<size_t>(i));
 }
 
 }  // namespace edoc

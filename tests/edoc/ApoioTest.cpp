@@ -2,6 +2,7 @@
 // when it fails before its post.
 #include "EdocFixture.h"
 #include "edoc/U_eDocApoio.h"
+#include "edoc/U_eDocLinhasTX2.h"
 
 namespace {
 
@@ -78,3 +79,50 @@ TEST_F(Apoio, AFieldKeptByItsPlaceFollowsItsName) {
   EXPECT_EQ(dois.De(q.get())->AsString(), "dois");
   EXPECT_ANY_THROW(nenhum.De(q.get()));
 }
+
+namespace {
+
+// A text's lines kept in one buffer: each line as it was added, the stored text with each line
+// ended by "\r\n", a line taken out (the header's intermediary field) leaving the others whole.
+TEST(TextoTX2, LinesInOneBufferAsTheStoredTextHasThem) {
+  TTextoTX2 t;
+  edoc::LinhasTX2 lista(t);
+  lista.Add("INCLUIR");
+  lista.Campo("versao_A02", "4.00");
+  lista.Campo("indIntermed_b25c", " 1 ");
+  lista.Campo("xNome_C03", std::string(300, 'N'));  // longer than the writer's own room
+  lista.Campo("infCpl_Z03", "linha 1\r\nlinha 2");
+  lista.Add("");
+  t.push_back("SALVAR");
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_EQ(t[1], "versao_A02=4.00");
+  EXPECT_EQ(t[2], "indIntermed_b25c=1");
+  EXPECT_EQ(t[3], "xNome_C03=" + std::string(300, 'N'));
+  EXPECT_EQ(t[4], "infCpl_Z03=linha 1 linha 2");
+  EXPECT_EQ(t[5], "");
+  EXPECT_EQ(t.back(), "SALVAR");
+  EXPECT_EQ(lista.IndiceDoCampo("INDINTERMED_B25C"), 2);
+  EXPECT_EQ(lista.ValueFromIndex(2), "1");
+  const std::string junto = "INCLUIR\r\nversao_A02=4.00\r\nindIntermed_b25c=1\r\nxNome_C03=" + std::string(300, 'N') +
+                            "\r\ninfCpl_Z03=linha 1 linha 2\r\n\r\nSALVAR\r\n";
+  EXPECT_EQ(t.Texto(), junto);
+
+  lista.Delete(2);
+  EXPECT_EQ(lista.IndiceDoCampo("INDINTERMED_B25C"), -1);
+  EXPECT_EQ(t.Linhas(), (std::vector<std::string>{"INCLUIR", "versao_A02=4.00", "xNome_C03=" + std::string(300, 'N'),
+                                                   "infCpl_Z03=linha 1 linha 2", "", "SALVAR"}));
+  EXPECT_EQ(t.Texto(), "INCLUIR\r\nversao_A02=4.00\r\nxNome_C03=" + std::string(300, 'N') +
+                           "\r\ninfCpl_Z03=linha 1 linha 2\r\n\r\nSALVAR\r\n");
+  EXPECT_THROW(lista.Delete(6), std::exception);
+  lista.Delete(5);
+  EXPECT_EQ(t.back(), "");
+  t.push_back("SALVAR");
+  EXPECT_EQ(t.back(), "SALVAR");
+  EXPECT_EQ(t, (TTextoTX2{"INCLUIR", "versao_A02=4.00", "xNome_C03=" + std::string(300, 'N'),
+                          "infCpl_Z03=linha 1 linha 2", "", "SALVAR"}));
+  t.clear();
+  EXPECT_TRUE(t.empty());
+  EXPECT_EQ(t.Texto(), "");
+}
+
+}  // namespace

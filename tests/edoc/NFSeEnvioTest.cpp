@@ -43,7 +43,7 @@ class NFSeEnvioTest : public NFSeTest {
           TNFe n;
           n.id_nota = id;
           tela->NFSe->gerarNFSe(n);
-          linhas = n.NFe;
+          linhas = n.NFe.Linhas();
         },
         "gerarNFSe");
   }

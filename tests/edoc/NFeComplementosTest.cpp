@@ -24,7 +24,7 @@ class NFeComplementos : public EdocTest {
     TNFe nfe;
     nfe.id_nota = id;
     tela->NFe->gerarTX2NFe(nfe, gravar);
-    return nfe.NFe;
+    return nfe.NFe.Linhas();
   }
   // The lines from `de` to `ate` (both included), from the first `de` on.
   static std::vector<std::string> Trecho(const std::vector<std::string>& t, const std::string& de,
@@ -79,12 +79,12 @@ TEST_F(NFeComplementos, TheTextsOfABatchAreStoredTogetherAndMatchAnInvoiceBuiltA
   tela->NFe->gerarTX2NFe(b, false);
   EXPECT_EQ(Tx2(8001), "") << "built for a batch, stored with it";
   tela->NFe->gravarTX2NFe(std::vector<TNFe>{a, b});
-  EXPECT_EQ(Tx2(8001), Junta(a.NFe));
-  EXPECT_EQ(Tx2(8012), Junta(b.NFe));
+  EXPECT_EQ(Tx2(8001), Junta(a.NFe.Linhas()));
+  EXPECT_EQ(Tx2(8012), Junta(b.NFe.Linhas()));
   // the same invoice built alone stores the same text at once
   Exec("UPDATE NORVA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = NULL WHERE ID_NOTA_FISCAL = 8012");
-  EXPECT_EQ(Texto(8012), b.NFe);
-  EXPECT_EQ(Tx2(8012), Junta(b.NFe));
+  EXPECT_EQ(Texto(8012), b.NFe.Linhas());
+  EXPECT_EQ(Tx2(8012), Junta(b.NFe.Linhas()));
   EXPECT_FALSE(session->InTransaction());
 }
 

@@ -31,7 +31,7 @@ class NFeTX2 : public EdocTest {
     TNFe nfe;
     nfe.id_nota = id;
     tela->NFe->gerarTX2NFe(nfe);
-    return nfe.NFe;
+    return nfe.NFe.Linhas();
   }
   std::vector<std::string> Pagamento(int id, const std::vector<std::string>& antes = {}) {
     TStringList l;
@@ -359,7 +359,7 @@ TEST_F(NFeTX2, TheEmailLinesNameRecipientsAndCarrier) {
     TNFe nfe;
     nfe.id_nota = 8003;
     tela->NFe->incluirEmailNFe(nfe);
-    EXPECT_EQ(nfe.NFe, c.linhas) << c.caso;
+    EXPECT_EQ(nfe.NFe.Linhas(), c.linhas) << c.caso;
   }
 }
 
@@ -371,7 +371,7 @@ TEST_F(NFeTX2, AnAddressTypedWithLineBreaksStaysOneLine) {
   tela->NFe->incluirEmailNFe(nfe);
   ASSERT_FALSE(nfe.NFe.empty());
   EXPECT_EQ(nfe.NFe[0], "EmailDestinatario=nfe@cooperativacg.com.br SALVAR INCLUIR,fiscal@cooperativacg.com.br");
-  for (const std::string& l : nfe.NFe) EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+  for (std::string_view l : nfe.NFe) EXPECT_EQ(l.find_first_of("\r\n"), std::string_view::npos) << l;
 }
 
 TEST_F(NFeTX2, ExportDetailOfAnItem) {
@@ -429,7 +429,7 @@ TEST_F(NFeTX2, TheFamilyWritesTheSameTextWithoutTheScreen) {
   TNFe nfe;
   nfe.id_nota = 8012;
   familia.gerarTX2NFe(nfe);
-  EXPECT_EQ(nfe.NFe, daTela);
+  EXPECT_EQ(nfe.NFe.Linhas(), daTela);
   EXPECT_EQ(nfe.chave_acesso, "41261244555666000181550010000040121000280842");
 }
 

@@ -24,7 +24,7 @@ class NFeTributos : public EdocTest {
     TNFe nfe;
     nfe.id_nota = id;
     tela->NFe->gerarTX2NFe(nfe);
-    return nfe.NFe;
+    return nfe.NFe.Linhas();
   }
   // The lines of each item frame, without the markers.
   static std::vector<std::vector<std::string>> Itens(const std::vector<std::string>& t) {
