@@ -777,6 +777,22 @@ void Length(sqlite3_context* ctx, int n, Args v) {
 
 // Reads only the characters up to the last one asked for (all of them for a position from the end).
 void Substr(sqlite3_context* ctx, int n, Args v) {
+  // whole positions into a short text of ASCII characters (a row's codes): its bytes are its characters
+  if (n == 3 && sqlite3_value_type(v[0]) == SQLITE_TEXT && sqlite3_value_type(v[1]) == SQLITE_INTEGER &&
+      sqlite3_value_type(v[2]) == SQLITE_INTEGER) {
+    const int64_t pos = sqlite3_value_int64(v[1]), count = sqlite3_value_int64(v[2]);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    const int64_t size = sqlite3_value_bytes(v[0]);
+    if (p && pos >= 1 && count >= 1 && pos <= size && size <= 64) {
+      const int64_t end = std::min(size, pos - 1 + count);
+      bool ascii = true;  // and no NUL
+      for (int64_t i = 0; i < end; ++i) ascii &= static_cast<unsigned char>(p[i] - 1) < 0x7f;
+      if (ascii) {
+        if (end == size) return sqlite3_result_text(ctx, p + pos - 1, -1, SQLITE_TRANSIENT);
+        return ResultPiece(ctx, {p + pos - 1, static_cast<size_t>(end - pos + 1)});
+      }
+    }
+  }
   if (AnyNull(n, v)) return sqlite3_result_null(ctx);
   std::string converted;
   const std::string_view s = TextOf(ctx, v[0], converted);

@@ -212,6 +212,15 @@ const QueryCase kTexts[] = {
     // a trim that leaves nothing gives NULL
     {"SELECT NVL(TRIM('   '), 'nulo') || '|' || NVL(RTRIM('xx', 'x'), 'nulo') FROM DUAL", "nulo|nulo"},
     {"SELECT COUNT(*) FROM NORVA.T_FUNC_R WHERE TRIM(' ' || SUBSTR(T, 9)) IS NULL", "5"},
+    // whole positions into short codes: past the end, up to it, before a later accented letter, and
+    // a text longer than a code
+    {"SELECT SUBSTR(T, 5, 9) FROM NORVA.T_FUNC_R WHERE ID = 1", ",c"},
+    {"SELECT SUBSTR(T, 6, 1) FROM NORVA.T_FUNC_R WHERE ID = 1", "c"},
+    {"SELECT SUBSTR(T, 7, 1) FROM NORVA.T_FUNC_R WHERE ID = 1", "<null>"},
+    {"SELECT SUBSTR(T, 1, 1) FROM NORVA.T_FUNC_R WHERE ID = 2", "a"},
+    {"SELECT SUBSTR(T, 1, 2) FROM NORVA.T_FUNC_R WHERE ID = 2", "aç"},
+    {"SELECT SUBSTR('0' || '00', 2, 2) || '|' || SUBSTR('040', 2, 2) || '|' || SUBSTR('x', 1, 1) FROM DUAL", "00|40|x"},
+    {"SELECT SUBSTR(RPAD('a', 70, 'b') || 'ç', 70, 2) FROM DUAL", "bç"},
 };
 INSTANTIATE_TEST_SUITE_P(Texts, FunctionResultTest, ::testing::ValuesIn(kTexts));
 
