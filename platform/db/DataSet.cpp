@@ -160,9 +160,16 @@ void TDataSet::RecordCells(std::vector<ValueView>& cells) const {
   cells.resize(n);
   ValueView* out = cells.data();
   const RowRef row = ActiveRow();
-  // a stored row's columns are read straight from the store, each cell written once
+  // a stored row's columns are read straight from the store, each cell written once; the fields
+  // bound to the columns in their order, from the first on, in one walk of the row
   const bool stored = row.packed && !row.values;
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  if (stored) {
+    const size_t inOrder = std::min(n, ncols_);
+    while (i < inOrder && fields_[i]->dataSet_ == this && fields_[i]->slot_ == static_cast<int>(i)) ++i;
+    store_.GetCells(row.packed, i, out);
+  }
+  for (; i < n; ++i) {
     const TField* f = fields_[i];
     if (f->dataSet_ != this || f->slot_ < 0) {
       out[i] = ValueView();

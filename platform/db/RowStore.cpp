@@ -205,6 +205,33 @@ const uint8_t* RowStore::PackMeasured(const oracle::CellView* cells) {
   return row;
 }
 
+// Each cell begins where the one before it ends.
+template <unsigned Width>
+void RowStore::GetCellsOf(const uint8_t* row, size_t count, ValueView* out) const {
+  const uint8_t* offsets = row + 1;
+  const uint8_t* cells = offsets + Width * columns_;
+  size_t begin = 0;
+  for (size_t c = 0; c < count; ++c) {
+    const size_t end = ReadOffset(offsets, Width, c);
+    out[c] = ValueView();
+    if (end != begin) Decode(cells + begin, end - begin - 1, out[c]);
+    begin = end;
+  }
+}
+
+void RowStore::GetCells(const uint8_t* row, size_t count, ValueView* out) const {
+  switch (row[0]) {
+    case 1:
+      GetCellsOf<1>(row, count, out);
+      break;
+    case 2:
+      GetCellsOf<2>(row, count, out);
+      break;
+    default:
+      GetCellsOf<4>(row, count, out);
+  }
+}
+
 bool RowStore::IsNull(const uint8_t* row, size_t column) const {
   const unsigned width = row[0];
   const uint8_t* offsets = row + 1;

@@ -101,6 +101,47 @@ TEST_F(RowStorageTest, ValuesOfEveryKindAndSizeReadBackAsStored) {
   EXPECT_TRUE(q->FieldByName("PESO")->ValueAt(2).IsNull());
 }
 
+// The cells of a whole record, read in one walk of its row, are those each field reads: rows of
+// every offset width, and fields that no longer stand at their column's place (one dropped).
+TEST_F(RowStorageTest, RecordCellsAgreeWithEachFieldsCell) {
+  Insert(1, oracle::Value::FromInteger(-129), "a", oracle::Value::FromDecimal("123456789.123456789"),
+         oracle::Value::FromText("12,5"), oracle::Value::FromDate(45000.5), oracle::Value::FromBlob("\x01"));
+  Insert(2, oracle::Value::Null(), "", oracle::Value::Null(), oracle::Value::Null(), oracle::Value::Null(),
+         oracle::Value::Null());
+  Insert(3, oracle::Value::FromInteger(int64_t{1} << 40), Long(300), oracle::Value::FromDecimal("0.1"),
+         oracle::Value::Null(), oracle::Value::FromDate(1.25), oracle::Value::Null());
+  Insert(4, oracle::Value::FromInteger(std::numeric_limits<int64_t>::min()), Long(70000), oracle::Value::Null(),
+         oracle::Value::FromText("-0,01"), oracle::Value::Null(), oracle::Value::FromBlob(std::string(300, '\0')));
+  TQuery* q = NewQuery("select id, inteiro, texto, peso, valor, data, foto from norva.db_pack order by id");
+  auto* calc = new TIntegerField(q);
+  calc->SetFieldName("DOBRO");
+  calc->SetFieldKind(fkCalculated);
+  calc->SetDataSet(q);
+  q->OnCalcFields = [&](TDataSet* ds) { calc->SetAsInteger(ds->FieldByName("ID")->AsInteger() * 2); };
+  q->Open();
+  auto confere = [q](int id) {
+    SCOPED_TRACE("id " + std::to_string(id));
+    std::vector<db::detail::ValueView> celulas;
+    q->RecordCells(celulas);
+    ASSERT_EQ(celulas.size(), static_cast<size_t>(q->FieldCount()));
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      const db::detail::ValueView esperado = q->Fields(i)->Cell();
+      const db::detail::ValueView& v = celulas[static_cast<size_t>(i)];
+      EXPECT_EQ(v.type, esperado.type) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.integer, esperado.integer) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.number, esperado.number) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.date, esperado.date) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.text, esperado.text) << q->Fields(i)->FieldName();
+    }
+    EXPECT_EQ(celulas[0].integer, id);
+  };
+  for (int id = 1; id <= 4; ++id, q->Next()) confere(id);
+  delete q->FieldByName("INTEIRO");  // the fields after it move one place down
+  ASSERT_EQ(q->Fields(1)->FieldName(), "TEXTO");
+  q->First();
+  for (int id = 1; id <= 4; ++id, q->Next()) confere(id);
+}
+
 TEST_F(RowStorageTest, AChangedRowIsPackedAgainAndTheRowAsReadComesBack) {
   Insert(1, oracle::Value::FromInteger(5), "curto", oracle::Value::Null(), oracle::Value::Null(),
          oracle::Value::Null(), oracle::Value::Null());
