@@ -62,7 +62,8 @@ class RowStore {
 
  private:
   static size_t CellBytes(const oracle::CellView& v);
-  static void WriteCell(uint8_t* at, const oracle::CellView& v, size_t size);
+  static constexpr size_t kNoRoom = ~size_t{0};
+  static size_t WriteCellIn(uint8_t* at, const oracle::CellView& v, size_t room);
   template <unsigned Width>
   const uint8_t* PackInPlace(const oracle::CellView* cells);
   const uint8_t* PackMeasured(const oracle::CellView* cells);

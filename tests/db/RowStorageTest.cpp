@@ -101,6 +101,36 @@ TEST_F(RowStorageTest, ValuesOfEveryKindAndSizeReadBackAsStored) {
   EXPECT_TRUE(q->FieldByName("PESO")->ValueAt(2).IsNull());
 }
 
+// Texts and blobs of every length a short copy tells apart (each byte its own), side by side in
+// one row, read back as written.
+TEST_F(RowStorageTest, ShortTextsOfEveryLengthReadBack) {
+  auto texto = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('A' + (n + i) % 26);
+    return s;
+  };
+  auto bytes = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((n * 7 + i * 13) % 256);
+    return s;
+  };
+  for (int n = 1; n <= 40; ++n)
+    Insert(n, oracle::Value::FromInteger(n), texto(n), oracle::Value::Null(), oracle::Value::Null(),
+           oracle::Value::Null(), oracle::Value::FromBlob(bytes(n)));
+  // the text of the row of the other end beside each: lengths 1 and 40, 2 and 39 ... in one row
+  TQuery* q = NewQuery("select a.id, a.texto, b.texto outro, a.foto from norva.db_pack a, norva.db_pack b "
+                       "where b.id = 41 - a.id order by a.id");
+  q->Open();
+  for (int n = 1; n <= 40; ++n, q->Next()) {
+    SCOPED_TRACE("length " + std::to_string(n));
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), n);
+    EXPECT_EQ(q->FieldByName("TEXTO")->AsString(), texto(n));
+    EXPECT_EQ(q->FieldByName("OUTRO")->AsString(), texto(41 - n));
+    EXPECT_EQ(q->FieldByName("FOTO")->AsBytes(), bytes(n));
+  }
+  EXPECT_TRUE(q->Eof());
+}
+
 // The cells of a whole record, read in one walk of its row, are those each field reads: rows of
 // every offset width, and fields that no longer stand at their column's place (one dropped).
 TEST_F(RowStorageTest, RecordCellsAgreeWithEachFieldsCell) {
