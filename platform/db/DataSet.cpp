@@ -2,6 +2,8 @@
 #include "DataSet.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <atomic>
 
 #include "rtl/Classes.h"
@@ -57,6 +59,43 @@ TField* CreateField(TFieldType type, TComponent* owner) {
     case ftGraphic: return new TGraphicField(owner);
     default: return new TStringField(owner);
   }
+}
+
+// A key of a name that names SameText finds equal share: its size, and its first and last eight
+// bytes (fewer in a shorter name) with each byte's letter-case bit cleared.
+uint64_t NameKey(const std::string& name) {
+  constexpr uint64_t kCase = 0x2020202020202020ULL;
+  const size_t n = name.size();
+  uint64_t first = 0, last = 0;
+  if (n >= 8) {
+    std::memcpy(&first, name.data(), 8);
+    std::memcpy(&last, name.data() + n - 8, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) first |= static_cast<uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+  }
+  return (first & ~kCase) ^ std::rotl(last & ~kCase, 17) ^ n;
+}
+
+// The type of a column that has none declared, from its first value that is not Null (a string
+// when all are); the size of a string column that declares none, its longest value.
+[[gnu::noinline]] void TypeAndSizeFromRows(const RowStore& store, size_t c, TFieldType& type, int& size) {
+  const size_t rows = store.Rows();
+  if (type == ftUnknown) {
+    type = ftString;
+    for (size_t r = 0; r < rows; ++r) {
+      const ValueView v = store.Get(store.Row(r), c);
+      if (!v.IsNull()) {
+        type = TypeOfValue(v);
+        break;
+      }
+    }
+  }
+  if (IsStringType(type) && size == 0)
+    for (size_t r = 0; r < rows; ++r) {
+      const ValueView v = store.Get(store.Row(r), c);
+      std::string held;
+      size = std::max(size, static_cast<int>(v.type == oracle::ValueType::Number ? NumberText(v, held).size() : v.text.size()));
+    }
 }
 
 // One key of Locate, converted once for the key field's type.
@@ -160,9 +199,16 @@ void TDataSet::RecordCells(std::vector<ValueView>& cells) const {
   cells.resize(n);
   ValueView* out = cells.data();
   const RowRef row = ActiveRow();
-  // a stored row's columns are read straight from the store, each cell written once
+  // a stored row's columns are read straight from the store, each cell written once; the fields
+  // bound to the columns in their order, from the first on, in one walk of the row
   const bool stored = row.packed && !row.values;
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  if (stored) {
+    const size_t inOrder = std::min(n, ncols_);
+    while (i < inOrder && fields_[i]->dataSet_ == this && fields_[i]->slot_ == static_cast<int>(i)) ++i;
+    store_.GetCells(row.packed, i, out);
+  }
+  for (; i < n; ++i) {
     const TField* f = fields_[i];
     if (f->dataSet_ != this || f->slot_ < 0) {
       out[i] = ValueView();
@@ -495,29 +541,14 @@ void TDataSet::FetchAll() const {
 
 void TDataSet::BindFields() {
   size_t ncols = columns_.size();
-  size_t rows = store_.Rows();
   std::vector<TField*> bound;
   bound.reserve(ncols + persistent_.size());
+  // most columns say their type and size; the others are read from the rows, out of line
   auto typeAndSize = [&](size_t c, TFieldType& type, int& size) {
     const oracle::Column& col = columns_[c];
     type = TypeOfColumn(col);
-    if (type == ftUnknown) {
-      type = ftString;
-      for (size_t r = 0; r < rows; ++r) {
-        const ValueView v = store_.Get(store_.Row(r), c);
-        if (!v.IsNull()) {
-          type = TypeOfValue(v);
-          break;
-        }
-      }
-    }
     size = col.size;
-    if (IsStringType(type) && size == 0)
-      for (size_t r = 0; r < rows; ++r) {
-        const ValueView v = store_.Get(store_.Row(r), c);
-        std::string held;
-        size = std::max(size, static_cast<int>(v.type == oracle::ValueType::Number ? NumberText(v, held).size() : v.text.size()));
-      }
+    if (type == ftUnknown || (size == 0 && IsStringType(type))) TypeAndSizeFromRows(store_, c, type, size);
   };
   // Opened again on the same columns: the fields of the last opening, in their order, take them
   // as they are (their names were told apart then).
@@ -544,19 +575,26 @@ void TDataSet::BindFields() {
     else
       bound.clear();
   }
+  // the names taken, each with its key: names of another key are told apart without comparing
+  // their letters
   std::vector<std::string> names;
-  if (!again) names.reserve(ncols);
-  // names of another length are told apart without comparing their letters
-  auto taken = [&names](const std::string& name) {
-    for (const std::string& x : names)
-      if (x.size() == name.size() && SameText(x, name)) return true;
+  std::vector<uint64_t> keys;
+  if (!again) {
+    names.reserve(ncols);
+    keys.reserve(ncols);
+  }
+  auto taken = [&](const std::string& name, uint64_t key) {
+    for (size_t k = 0; k < keys.size(); ++k)
+      if (keys[k] == key && SameText(names[k], name)) return true;
     return false;
   };
   for (size_t c = again ? ncols : 0; c < ncols; ++c) {
     const oracle::Column& col = columns_[c];
     std::string name = col.name;
-    for (int n = 1; taken(name); ++n) name = col.name + "_" + std::to_string(n);
+    uint64_t key = NameKey(name);
+    for (int n = 1; taken(name, key); ++n) key = NameKey(name = col.name + "_" + std::to_string(n));
     names.push_back(name);
+    keys.push_back(key);
 
     TFieldType type;
     int size;

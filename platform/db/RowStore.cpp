@@ -94,46 +94,88 @@ uint8_t* RowStore::AllocateInNext(size_t bytes) {
   return 1 + v.text.size();
 }
 
-// A cell that is not Null, of the `size` CellBytes gave it.
-[[gnu::always_inline]] inline void RowStore::WriteCell(uint8_t* at, const oracle::CellView& v, size_t size) {
-  at[0] = static_cast<uint8_t>(v.type);
-  switch (v.type) {
-    case oracle::ValueType::Integer: {
-      // the whole word: its bytes past the cell go where the next cell, the next row or the
-      // chunk's tail lies, written after this one
-      const uint64_t bits = static_cast<uint64_t>(v.integer);
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at + 1, &bits, sizeof bits);
-      } else {
-        for (size_t i = 0; i + 1 < size; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
-      }
-      return;
-    }
-    case oracle::ValueType::Number:
-      std::memcpy(at + 1, &v.number, sizeof(double));
-      if (!v.text.empty()) std::memcpy(at + 1 + sizeof(double), v.text.data(), v.text.size());
-      return;
-    case oracle::ValueType::Date:
-      std::memcpy(at + 1, &v.number, sizeof(double));
-      return;
-    default:
-      if (!v.text.empty()) std::memcpy(at + 1, v.text.data(), v.text.size());
-  }
-}
-
 inline unsigned RowStore::OffsetWidth(size_t payload) {
   if (payload <= 0xFF) return 1;
   if (payload <= 0xFFFF) return 2;
   return 4;
 }
 
+namespace {
+
+// The first and the last Word of `n` bytes (Word <= n <= 2 Word), which overlap below two words.
+template <class Word>
+[[gnu::always_inline]] inline void CopyEnds(uint8_t* to, const char* from, size_t n) {
+  Word first, last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + n - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + n - sizeof(Word), &last, sizeof(Word));
+}
+
+struct Bytes16 {
+  unsigned char b[16];
+};
+
+// `n` bytes copied in place, without a call for the short texts most cells hold.
+[[gnu::always_inline]] inline void CopyBytes(uint8_t* to, const char* from, size_t n) {
+  if (n > 32) {
+    std::memcpy(to, from, n);
+  } else if (n > 16) {
+    CopyEnds<Bytes16>(to, from, n);
+  } else if (n >= 8) {
+    CopyEnds<uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    CopyEnds<uint32_t>(to, from, n);
+  } else if (n > 0) {
+    to[0] = static_cast<uint8_t>(from[0]);
+    to[n / 2] = static_cast<uint8_t>(from[n / 2]);
+    to[n - 1] = static_cast<uint8_t>(from[n - 1]);
+  }
+}
+
+}  // namespace
+
+// A cell written at `at` where `room` bytes are left: its size (0 for Null), or kNoRoom with
+// nothing written when it needs more. Texts and nulls first: most cells are one or the other.
+[[gnu::always_inline]] inline size_t RowStore::WriteCellIn(uint8_t* at, const oracle::CellView& v, size_t room) {
+  const oracle::ValueType type = v.type;
+  if (type == oracle::ValueType::Text || type == oracle::ValueType::Blob) {
+    const std::string_view text = v.text;  // read before the row's bytes are written
+    const size_t size = 1 + text.size();
+    if (size > room) return kNoRoom;
+    at[0] = static_cast<uint8_t>(type);
+    CopyBytes(at + 1, text.data(), text.size());
+    return size;
+  }
+  if (type == oracle::ValueType::Null) return 0;
+  if (type == oracle::ValueType::Integer) {
+    const size_t size = 1 + IntegerBytes(v.integer);
+    if (size > room) return kNoRoom;
+    at[0] = static_cast<uint8_t>(type);
+    // the whole word: its bytes past the cell go where the next cell, the next row or the
+    // chunk's tail lies, written after this one
+    const uint64_t bits = static_cast<uint64_t>(v.integer);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at + 1, &bits, sizeof bits);
+    } else {
+      for (size_t i = 0; i + 1 < size; ++i) at[1 + i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    return size;
+  }
+  // a number, its exact text after its double when it has one; a date
+  const size_t size = 1 + sizeof(double) + (type == oracle::ValueType::Number ? v.text.size() : 0);
+  if (size > room) return kNoRoom;
+  at[0] = static_cast<uint8_t>(type);
+  std::memcpy(at + 1, &v.number, sizeof(double));
+  if (size > 1 + sizeof(double)) std::memcpy(at + 1 + sizeof(double), v.text.data(), size - 1 - sizeof(double));
+  return size;
+}
+
 template <unsigned Width>
 [[gnu::always_inline]] inline void RowStore::WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const {
   size_t end = 0;
   for (size_t c = 0; c < columns_; ++c) {
-    const size_t size = sizes[c];
-    if (size > 0) WriteCell(at + end, cells[c], size);
-    end += size;
+    end += WriteCellIn(at + end, cells[c], sizes[c]);
     WriteEnd<Width>(offsets, c, end);
   }
 }
@@ -151,11 +193,11 @@ template <unsigned Width>
   uint8_t* offsets = row + 1;
   uint8_t* at = offsets + Width * columns_;
   const size_t payloadRoom = room - head;
+  const size_t columns = columns_;  // read once: the row's bytes written may alias it
   size_t end = 0;
-  for (size_t c = 0; c < columns_; ++c) {
-    const size_t size = CellBytes(cells[c]);
-    if (size > payloadRoom - end) return nullptr;
-    if (size > 0) WriteCell(at + end, cells[c], size);
+  for (size_t c = 0; c < columns; ++c) {
+    const size_t size = WriteCellIn(at + end, cells[c], payloadRoom - end);
+    if (size == kNoRoom) return nullptr;
     end += size;
     WriteEnd<Width>(offsets, c, end);
   }
@@ -203,6 +245,33 @@ const uint8_t* RowStore::PackMeasured(const oracle::CellView* cells) {
       WriteCells<4>(cells, sizes, offsets, at);
   }
   return row;
+}
+
+// Each cell begins where the one before it ends.
+template <unsigned Width>
+void RowStore::GetCellsOf(const uint8_t* row, size_t count, ValueView* out) const {
+  const uint8_t* offsets = row + 1;
+  const uint8_t* cells = offsets + Width * columns_;
+  size_t begin = 0;
+  for (size_t c = 0; c < count; ++c) {
+    const size_t end = ReadOffset(offsets, Width, c);
+    out[c] = ValueView();
+    if (end != begin) Decode(cells + begin, end - begin - 1, out[c]);
+    begin = end;
+  }
+}
+
+void RowStore::GetCells(const uint8_t* row, size_t count, ValueView* out) const {
+  switch (row[0]) {
+    case 1:
+      GetCellsOf<1>(row, count, out);
+      break;
+    case 2:
+      GetCellsOf<2>(row, count, out);
+      break;
+    default:
+      GetCellsOf<4>(row, count, out);
+  }
 }
 
 bool RowStore::IsNull(const uint8_t* row, size_t column) const {

@@ -52,6 +52,9 @@ class RowStore {
   const uint8_t* Row(size_t r) const { return rows_[r]; }
   void SetRow(size_t r, const uint8_t* packed) { rows_[r] = packed; }
   ValueView Get(const uint8_t* row, size_t column) const;
+  // The first `count` cells of a row into out[0] .. out[count - 1], as Get gives them, in one walk
+  // of the row's offsets.
+  void GetCells(const uint8_t* row, size_t count, ValueView* out) const;
   bool GetDouble(const uint8_t* row, size_t column, double& out) const;
   bool IsNull(const uint8_t* row, size_t column) const;  // without decoding the cell
 
@@ -59,7 +62,8 @@ class RowStore {
 
  private:
   static size_t CellBytes(const oracle::CellView& v);
-  static void WriteCell(uint8_t* at, const oracle::CellView& v, size_t size);
+  static constexpr size_t kNoRoom = ~size_t{0};
+  static size_t WriteCellIn(uint8_t* at, const oracle::CellView& v, size_t room);
   template <unsigned Width>
   const uint8_t* PackInPlace(const oracle::CellView* cells);
   const uint8_t* PackMeasured(const oracle::CellView* cells);
@@ -68,6 +72,9 @@ class RowStore {
   static unsigned OffsetWidth(size_t payload);
   const uint8_t* CellAt(const uint8_t* row, size_t column, size_t& size) const;
   static int64_t ReadInteger(const uint8_t* data, size_t size);
+  static void Decode(const uint8_t* cell, size_t size, ValueView& v);
+  template <unsigned Width>
+  void GetCellsOf(const uint8_t* row, size_t count, ValueView* out) const;
   static size_t ReadOffset(const uint8_t* offsets, unsigned width, size_t column) {
     switch (width) {
       case 1:
@@ -142,12 +149,9 @@ inline int64_t RowStore::ReadInteger(const uint8_t* data, size_t size) {
   return static_cast<int64_t>(bits << unused) >> unused;
 }
 
-// A cell where its row holds it, inline: every field read goes through it.
-inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
-  ValueView v;
-  size_t size = 0;
-  const uint8_t* cell = CellAt(row, column, size);
-  if (!cell) return v;
+// The value of a cell that is not Null (its type byte at `cell`, `size` bytes past it) into v,
+// whose other members stay as they are.
+inline void RowStore::Decode(const uint8_t* cell, size_t size, ValueView& v) {
   v.type = static_cast<oracle::ValueType>(cell[0]);
   const uint8_t* data = cell + 1;
   switch (v.type) {
@@ -165,6 +169,14 @@ inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
     default:
       v.text = std::string_view(reinterpret_cast<const char*>(data), size);
   }
+}
+
+// A cell where its row holds it, inline: every field read goes through it.
+inline ValueView RowStore::Get(const uint8_t* row, size_t column) const {
+  ValueView v;
+  size_t size = 0;
+  const uint8_t* cell = CellAt(row, column, size);
+  if (cell) Decode(cell, size, v);
   return v;
 }
 

@@ -21,11 +21,6 @@ const TFormatSettings& DotSettings() {
 
 }  // namespace
 
-bool IsStringType(TFieldType type) {
-  return type == ftString || type == ftFixedChar || type == ftWideString || type == ftMemo ||
-         type == ftFmtMemo || type == ftWideMemo || type == ftOraClob;
-}
-
 bool IsIntegerType(TFieldType type) {
   return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc ||
          type == ftLargeint;
@@ -40,28 +35,6 @@ bool IsDateType(TFieldType type) { return type == ftDate || type == ftTime || ty
 bool IsBlobType(TFieldType type) {
   return type == ftBlob || type == ftMemo || type == ftGraphic || type == ftFmtMemo ||
          type == ftOraBlob || type == ftOraClob || type == ftWideMemo;
-}
-
-TFieldType TypeOfColumn(const oracle::Column& column) {
-  switch (column.kind) {
-    case oracle::ColumnKind::String:
-      return ftString;
-    case oracle::ColumnKind::Integer:
-      return ftInteger;
-    case oracle::ColumnKind::Number:
-      if (column.scale > 0 && column.scale <= 4 && column.precision > 0 && column.precision <= 18)
-        return ftBCD;
-      return ftFloat;
-    case oracle::ColumnKind::Date:
-      return ftDateTime;
-    case oracle::ColumnKind::Clob:
-      return ftMemo;
-    case oracle::ColumnKind::Blob:
-      return ftBlob;
-    case oracle::ColumnKind::Unknown:
-      break;
-  }
-  return ftUnknown;
 }
 
 TFieldType TypeOfValue(const ValueView& value) {

@@ -33,14 +33,38 @@ struct ValueView {
 // The exact decimal text of a Number: its own, or the one its double gives (made in `held`).
 std::string_view NumberText(const ValueView& v, std::string& held);
 
-bool IsStringType(TFieldType type);   // strings and memos
+inline bool IsStringType(TFieldType type) {  // strings and memos
+  return type == ftString || type == ftFixedChar || type == ftWideString || type == ftMemo ||
+         type == ftFmtMemo || type == ftWideMemo || type == ftOraClob;
+}
 bool IsIntegerType(TFieldType type);
 bool IsFloatType(TFieldType type);    // floats, currency and BCD
 bool IsDateType(TFieldType type);
 bool IsBlobType(TFieldType type);     // memos and blobs
 
-// The field type a result column gets from its declared kind.
-TFieldType TypeOfColumn(const oracle::Column& column);
+// The field type a result column gets from its declared kind (inline: each opening asks it of
+// every column).
+inline TFieldType TypeOfColumn(const oracle::Column& column) {
+  switch (column.kind) {
+    case oracle::ColumnKind::String:
+      return ftString;
+    case oracle::ColumnKind::Integer:
+      return ftInteger;
+    case oracle::ColumnKind::Number:
+      if (column.scale > 0 && column.scale <= 4 && column.precision > 0 && column.precision <= 18)
+        return ftBCD;
+      return ftFloat;
+    case oracle::ColumnKind::Date:
+      return ftDateTime;
+    case oracle::ColumnKind::Clob:
+      return ftMemo;
+    case oracle::ColumnKind::Blob:
+      return ftBlob;
+    case oracle::ColumnKind::Unknown:
+      break;
+  }
+  return ftUnknown;
+}
 // The field type of a value, for columns without a declared kind.
 TFieldType TypeOfValue(const ValueView& value);
 

@@ -50,6 +50,22 @@ TEST_F(QueryTest, RepeatedColumnNamesGetNumberedFields) {
   EXPECT_EQ(q->FieldByName("ID_2")->AsInteger(), 4) << "opened again, the same fields";
 }
 
+// Long names the same but for the letter case of their middle or of their ends are the same name;
+// names alike at both ends but not between are not.
+TEST_F(QueryTest, LongRepeatedColumnNamesAreToldApartByAllTheirLetters) {
+  TQuery* q = NewQuery(
+      "SELECT 1 VALOR_TOTAL_DA_NOTA, 2 \"Valor_Total_Da_Nota\", 3 VALOR_TOTAL_XX_NOTA, 4 \"valor_totAL_DA_NOTA\", "
+      "5 VALOR_TOTAL_DA_NOTA_1 FROM DUAL");
+  q->Open();
+  ASSERT_EQ(q->FieldCount(), 5);
+  const char* names[] = {"VALOR_TOTAL_DA_NOTA", "Valor_Total_Da_Nota_1", "VALOR_TOTAL_XX_NOTA",
+                         "valor_totAL_DA_NOTA_2", "VALOR_TOTAL_DA_NOTA_1_1"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(q->Fields(i)->FieldName(), names[i]);
+    EXPECT_EQ(q->Fields(i)->AsInteger(), i + 1) << names[i];
+  }
+}
+
 TEST_F(QueryTest, MissingFieldNamesItself) {
   TQuery* q = NewQuery("select id from norva.db_teste");
   q->SetName("MainTable");

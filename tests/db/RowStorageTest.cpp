@@ -101,6 +101,77 @@ TEST_F(RowStorageTest, ValuesOfEveryKindAndSizeReadBackAsStored) {
   EXPECT_TRUE(q->FieldByName("PESO")->ValueAt(2).IsNull());
 }
 
+// Texts and blobs of every length a short copy tells apart (each byte its own), side by side in
+// one row, read back as written.
+TEST_F(RowStorageTest, ShortTextsOfEveryLengthReadBack) {
+  auto texto = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('A' + (n + i) % 26);
+    return s;
+  };
+  auto bytes = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((n * 7 + i * 13) % 256);
+    return s;
+  };
+  for (int n = 1; n <= 40; ++n)
+    Insert(n, oracle::Value::FromInteger(n), texto(n), oracle::Value::Null(), oracle::Value::Null(),
+           oracle::Value::Null(), oracle::Value::FromBlob(bytes(n)));
+  // the text of the row of the other end beside each: lengths 1 and 40, 2 and 39 ... in one row
+  TQuery* q = NewQuery("select a.id, a.texto, b.texto outro, a.foto from norva.db_pack a, norva.db_pack b "
+                       "where b.id = 41 - a.id order by a.id");
+  q->Open();
+  for (int n = 1; n <= 40; ++n, q->Next()) {
+    SCOPED_TRACE("length " + std::to_string(n));
+    EXPECT_EQ(q->FieldByName("ID")->AsInteger(), n);
+    EXPECT_EQ(q->FieldByName("TEXTO")->AsString(), texto(n));
+    EXPECT_EQ(q->FieldByName("OUTRO")->AsString(), texto(41 - n));
+    EXPECT_EQ(q->FieldByName("FOTO")->AsBytes(), bytes(n));
+  }
+  EXPECT_TRUE(q->Eof());
+}
+
+// The cells of a whole record, read in one walk of its row, are those each field reads: rows of
+// every offset width, and fields that no longer stand at their column's place (one dropped).
+TEST_F(RowStorageTest, RecordCellsAgreeWithEachFieldsCell) {
+  Insert(1, oracle::Value::FromInteger(-129), "a", oracle::Value::FromDecimal("123456789.123456789"),
+         oracle::Value::FromText("12,5"), oracle::Value::FromDate(45000.5), oracle::Value::FromBlob("\x01"));
+  Insert(2, oracle::Value::Null(), "", oracle::Value::Null(), oracle::Value::Null(), oracle::Value::Null(),
+         oracle::Value::Null());
+  Insert(3, oracle::Value::FromInteger(int64_t{1} << 40), Long(300), oracle::Value::FromDecimal("0.1"),
+         oracle::Value::Null(), oracle::Value::FromDate(1.25), oracle::Value::Null());
+  Insert(4, oracle::Value::FromInteger(std::numeric_limits<int64_t>::min()), Long(70000), oracle::Value::Null(),
+         oracle::Value::FromText("-0,01"), oracle::Value::Null(), oracle::Value::FromBlob(std::string(300, '\0')));
+  TQuery* q = NewQuery("select id, inteiro, texto, peso, valor, data, foto from norva.db_pack order by id");
+  auto* calc = new TIntegerField(q);
+  calc->SetFieldName("DOBRO");
+  calc->SetFieldKind(fkCalculated);
+  calc->SetDataSet(q);
+  q->OnCalcFields = [&](TDataSet* ds) { calc->SetAsInteger(ds->FieldByName("ID")->AsInteger() * 2); };
+  q->Open();
+  auto confere = [q](int id) {
+    SCOPED_TRACE("id " + std::to_string(id));
+    std::vector<db::detail::ValueView> celulas;
+    q->RecordCells(celulas);
+    ASSERT_EQ(celulas.size(), static_cast<size_t>(q->FieldCount()));
+    for (int i = 0; i < q->FieldCount(); ++i) {
+      const db::detail::ValueView esperado = q->Fields(i)->Cell();
+      const db::detail::ValueView& v = celulas[static_cast<size_t>(i)];
+      EXPECT_EQ(v.type, esperado.type) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.integer, esperado.integer) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.number, esperado.number) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.date, esperado.date) << q->Fields(i)->FieldName();
+      EXPECT_EQ(v.text, esperado.text) << q->Fields(i)->FieldName();
+    }
+    EXPECT_EQ(celulas[0].integer, id);
+  };
+  for (int id = 1; id <= 4; ++id, q->Next()) confere(id);
+  delete q->FieldByName("INTEIRO");  // the fields after it move one place down
+  ASSERT_EQ(q->Fields(1)->FieldName(), "TEXTO");
+  q->First();
+  for (int id = 1; id <= 4; ++id, q->Next()) confere(id);
+}
+
 TEST_F(RowStorageTest, AChangedRowIsPackedAgainAndTheRowAsReadComesBack) {
   Insert(1, oracle::Value::FromInteger(5), "curto", oracle::Value::Null(), oracle::Value::Null(),
          oracle::Value::Null(), oracle::Value::Null());
