@@ -49,6 +49,10 @@ Backend* current = nullptr;
 
 }  // namespace
 
+namespace detail {
+Backend* mirroringBackend = nullptr;
+}  // namespace detail
+
 std::string_view ButtonName(int result) {
   if (result < 0 || result >= static_cast<int>(std::size(kButtonNames))) return "";
   return kButtonNames[result];
@@ -108,11 +112,14 @@ int ButtonFromName(std::string_view name) {
 
 Backend& CurrentBackend() { return current ? *current : Plain(); }
 
-void SetBackend(Backend* backend) { current = backend; }
+void SetBackend(Backend* backend) {
+  current = backend;
+  detail::mirroringBackend = backend && backend->MirrorsChanges() ? backend : nullptr;
+}
 
 void NotifyChanged(TComponent* component, std::string_view property) {
   // the plain backend mirrors nothing
-  if (current) current->ComponentChanged(component, property);
+  if (detail::mirroringBackend) detail::mirroringBackend->ComponentChanged(component, property);
 }
 
 void Beep() { CurrentBackend().Beep(); }

@@ -61,6 +61,8 @@ class Backend {
 
   // Model to view: something changed; the view re-reads what it shows.
   virtual void ComponentChanged(TComponent* component, std::string_view property) {}
+  // False for a backend that shows no view of its own: the change notices are not sent to it.
+  virtual bool MirrorsChanges() const { return true; }
   virtual void ComponentDestroyed(TComponent* component) {}
   virtual void FormShown(TCustomForm* form) {}
   virtual void FormHidden(TCustomForm* form) {}

@@ -20,7 +20,7 @@ TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
 }
 
-void TControl::Changed(std::string_view property) {
+void TControl::Tell(std::string_view property) {
   changed_.Emit(this, property);
   ui::NotifyChanged(this, property);
 }

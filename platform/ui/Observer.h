@@ -11,6 +11,13 @@ class TComponent;
 
 namespace ui {
 
+class Backend;
+namespace detail {
+// The backend set, when it mirrors the model's changes (null for the plain one and the scripted
+// user, which show no view).
+extern Backend* mirroringBackend;
+}  // namespace detail
+
 class ChangeSignal {
  public:
   using Slot = std::function<void(TComponent* sender, std::string_view property)>;
@@ -33,6 +40,9 @@ class ChangeSignal {
     for (auto& [id, slot] : copy) slot(sender, property);
   }
   bool Empty() const { return slots_.empty(); }
+  // Whether a notice of the sender's change reaches anyone: its observers or a backend that
+  // mirrors the model.
+  bool Heard() const { return !slots_.empty() || detail::mirroringBackend; }
 
  private:
   std::vector<std::pair<int, Slot>> slots_;

@@ -54,6 +54,7 @@ class ScriptedUser : public Backend {
   // Prints to `out`; installs itself as the backend until destroyed.
   explicit ScriptedUser(std::ostream& out);
   ~ScriptedUser() override;
+  bool MirrorsChanges() const override { return false; }
 
   // Queues steps; they run in order, at the top level (Run) or inside modal loops.
   void Queue(const std::string& line);

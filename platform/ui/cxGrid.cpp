@@ -20,6 +20,28 @@ bool SetColumnCaption(TComponent* component, const std::string& text) {
   return true;
 }
 
+// The slow ways out of what a cell asks at each paint, kept out of line so that the usual way
+// stays short.
+[[gnu::noinline]] TField* FieldOf(const TDataSet* ds, const std::string& name, TField*& field, const TDataSet*& set,
+                                  uint64_t& stamp) {
+  // a field renamed since keeps its place in the list: its name is asked again
+  if (field && set == ds && stamp == ds->FieldsStamp() && SameText(field->FieldName(), name)) return field;
+  field = ds->FindField(name);
+  set = ds;
+  stamp = ds->FieldsStamp();
+  return field;
+}
+
+[[gnu::noinline]] void ListVisible(const std::vector<TcxGridDBColumn*>& columns, std::vector<TcxGridDBColumn*>& visible) {
+  visible.clear();
+  for (TcxGridDBColumn* c : columns)
+    if (c->Visible()) visible.push_back(c);
+}
+
+[[noreturn, gnu::noinline]] void NoColumn() { throw EListError("List index out of bounds"); }
+
+[[noreturn, gnu::noinline]] void NoRow(int row) { throw std::out_of_range("grid row " + std::to_string(row)); }
+
 }  // namespace
 
 // ---- styles --------------------------------------------------------------------------------
@@ -112,14 +134,9 @@ void TcxGridDBColumn::SetCaption(const std::string& v) {
 TField* TcxGridDBColumn::Field() const {
   TDataSet* ds = view_ ? view_->DataController()->DataSet() : nullptr;
   if (!ds || !ds->Active() || binding_.FieldName().empty()) return nullptr;
-  // a field renamed since keeps its place in the list: its name is asked again
-  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() &&
-      (field_->FieldName() == binding_.FieldName() || SameText(field_->FieldName(), binding_.FieldName())))
+  if (field_ && fieldSet_ == ds && fieldStamp_ == ds->FieldsStamp() && field_->FieldName() == binding_.FieldName())
     return field_;
-  field_ = ds->FindField(binding_.FieldName());
-  fieldSet_ = ds;
-  fieldStamp_ = ds->FieldsStamp();
-  return field_;
+  return FieldOf(ds, binding_.FieldName(), field_, fieldSet_, fieldStamp_);
 }
 
 void TcxGridDBColumn::SetWidth(int v) {
@@ -390,6 +407,7 @@ void TcxCustomGridTableView::Notification(TComponent* AComponent, TOperation Ope
 }
 
 void TcxCustomGridTableView::Changed(std::string_view property) {
+  if (!changed_.Heard()) return;
   changed_.Emit(this, property);
   ui::NotifyChanged(this, property);
 }
@@ -449,9 +467,7 @@ TcxGridDBColumn* TcxCustomGridTableView::GetColumnByFieldName(const std::string&
 
 const std::vector<TcxGridDBColumn*>& TcxCustomGridTableView::VisibleList() const {
   if (!visibleKnown_) {
-    visibleColumns_.clear();
-    for (TcxGridDBColumn* c : columns_)
-      if (c->Visible()) visibleColumns_.push_back(c);
+    ListVisible(columns_, visibleColumns_);
     visibleKnown_ = true;
   }
   return visibleColumns_;
@@ -461,7 +477,7 @@ int TcxCustomGridTableView::VisibleColumnCount() const { return static_cast<int>
 
 TcxGridDBColumn* TcxCustomGridTableView::VisibleColumns(int index) const {
   const auto& visible = VisibleList();
-  if (index < 0 || static_cast<size_t>(index) >= visible.size()) throw EListError("List index out of bounds");
+  if (index < 0 || static_cast<size_t>(index) >= visible.size()) NoColumn();
   return visible[static_cast<size_t>(index)];
 }
 
@@ -559,7 +575,7 @@ std::string TcxCustomGridTableView::RowText(TField* field, int recNo) const {
 
 int TcxCustomGridTableView::RowRecNo(int row) const {
   if (sorted_) return rows_.at(static_cast<size_t>(row));
-  if (row < 0 || RowsUpTo(row + 1) <= row) throw std::out_of_range("grid row " + std::to_string(row));
+  if (row < 0 || RowsUpTo(row + 1) <= row) NoRow(row);
   return row + 1;
 }
 

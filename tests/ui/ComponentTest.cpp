@@ -230,6 +230,58 @@ TEST_F(ComponentTest, AControlLeavingItsParentLeavesItsTabOrder) {
   form->Free();
 }
 
+// A parent lays out the children aligned when they came, aligned while in it, and not those that
+// left it or dropped their alignment (worked out by hand).
+TEST_F(ComponentTest, AParentLaysOutTheChildrenAlignedWhateverTheOrderTheyCameIn) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  form->SetBounds(0, 0, 400, 300);
+  auto panel = [&](int width, int height) {
+    auto* p = new TPanel(form);
+    p->SetParent(form);
+    p->SetBounds(0, 0, width, height);
+    return p;
+  };
+  auto bounds = [](const TControl* x) { return std::vector<int>{x->Left(), x->Top(), x->Width(), x->Height()}; };
+  TPanel* p1 = panel(200, 100);
+  TPanel* p2 = panel(300, 50);
+  auto* a = new TPanel(form);
+  a->SetBounds(5, 5, 20, 20);
+  a->SetAlign(alClient);  // aligned before it has a parent
+  a->SetParent(p1);
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 0, 200, 100}));
+  a->SetParent(p2);
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 0, 300, 50}));
+  p1->SetBounds(0, 0, 250, 120);  // gone from p1
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 0, 300, 50}));
+  a->SetAlign(alNone);
+  p2->SetBounds(0, 0, 310, 60);
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 0, 300, 50}));
+  a->SetAlign(alTop);
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 0, 310, 50}));
+  auto* b = new TPanel(form);
+  b->SetParent(p2);
+  b->SetBounds(0, 0, 10, 10);
+  b->SetAlign(alClient);
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 50, 310, 10}));
+  a->SetAlign(alCustom);  // not placed by the layout either
+  p2->SetBounds(0, 0, 310, 70);
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 0, 310, 70}));
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 0, 310, 50}));
+  a->SetAlign(alBottom);
+  EXPECT_EQ(bounds(a), (std::vector<int>{0, 20, 310, 50}));
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 0, 310, 20}));
+  delete a;
+  p2->SetBounds(0, 0, 320, 80);
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 0, 320, 80}));
+  b->SetParent(p1);
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 0, 250, 120}));
+  p2->SetBounds(0, 0, 100, 30);
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 0, 250, 120}));
+  p1->SetBounds(0, 0, 90, 40);
+  EXPECT_EQ(bounds(b), (std::vector<int>{0, 0, 90, 40}));
+  form->Free();
+}
+
 TEST_F(ComponentTest, ObserversHearPropertyChanges) {
   auto* form = TCustomForm::Create<TForm>(nullptr);
   auto* edit = new TEdit(form);

@@ -196,6 +196,14 @@ TEST_F(DataAwareTest, AColumnFollowsItsFieldAcrossReopeningsRenamesAndNewBinding
   EXPECT_EQ(form->DBTVNome->Field(), nullptr);
   campo->SetFieldName("NOME");
   EXPECT_EQ(form->DBTVNome->Field(), campo);
+  // renamed in another letter case, it stays the column's field; a same-sized other name does not
+  campo->SetFieldName("Nome");
+  EXPECT_EQ(form->DBTVNome->Field(), campo);
+  EXPECT_EQ(view->UserDisplayText(0, nome), "ANA");
+  campo->SetFieldName("NOMX");
+  EXPECT_EQ(form->DBTVNome->Field(), nullptr);
+  campo->SetFieldName("NOME");
+  EXPECT_EQ(form->DBTVNome->Field(), campo);
   // another field name for the column
   form->DBTVNome->DataBinding()->SetFieldName("SITUACAO");
   EXPECT_EQ(view->UserDisplayText(0, nome), "A");
