@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "rtl/HeapPolicy.h"
+
 namespace db::detail {
 
 namespace {
@@ -66,6 +68,8 @@ uint8_t* RowStore::AllocateInNext(size_t bytes) {
     used_ = 0;
   }
   if (chunk_ == chunks_.size()) {
+    // a dataset's chunks are freed with it and made again by the next: the heap keeps them
+    rtl::KeepFreedHeap();
     Chunk c;
     c.size = bytes > kChunkBytes ? bytes : kChunkBytes;
     c.bytes.reset(new uint8_t[c.size + kTail]);

@@ -1,6 +1,7 @@
 // The programs' C++ heap: blocks of every size around its classes' edges, freed sized, unsized
 // and by libstdc++'s own code, handed between threads, kept within a thread's budget and given
-// back when the thread ends; failures as the standard has them.
+// back when the thread ends; failures as the standard has them. And the C heap's policy: freed
+// large blocks stay for the next ones.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "rtl/Heap.h"
+#include "rtl/HeapPolicy.h"
 
 namespace {
 
@@ -216,6 +218,27 @@ TEST(RtlHeap, BlocksCrossThreadsAndAThreadThatEndsGivesBackWhatItKept) {
   EXPECT_GT(keptThere, 100000u);
   rtl::heap::GiveBack();
   EXPECT_LT(InUse(), before + keptThere / 4) << before;
+}
+
+// A large block comes from the heap and, freed, stays there: by default glibc maps a block of
+// 8 MB of its own and unmaps it when freed, or trims the heap's top, so the next faults it in again.
+TEST(HeapPolicy, AFreedLargeBlockStaysInTheHeap) {
+#if !NORVA_OWN_HEAP
+  GTEST_SKIP() << "a sanitizer keeps the heap's policy";
+#endif
+  rtl::KeepFreedHeap();
+  constexpr size_t kBytes = 8 << 20;
+  const struct mallinfo2 before = mallinfo2();
+  auto* p = static_cast<unsigned char*>(std::malloc(kBytes));
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 1, kBytes);
+  sink = p;
+  const struct mallinfo2 held = mallinfo2();
+  EXPECT_EQ(held.hblkhd, before.hblkhd) << "the block was mapped on its own";
+  std::free(p);
+  const struct mallinfo2 after = mallinfo2();
+  EXPECT_EQ(after.arena, held.arena) << "the heap was trimmed";
+  EXPECT_GE(after.fordblks, kBytes);
 }
 
 }  // namespace
