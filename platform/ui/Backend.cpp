@@ -7,6 +7,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Observer.h"
 
 namespace ui {
 
@@ -115,6 +116,11 @@ Backend& CurrentBackend() { return current ? *current : Plain(); }
 void SetBackend(Backend* backend) {
   current = backend;
   detail::mirroringBackend = backend && backend->MirrorsChanges() ? backend : nullptr;
+}
+
+void ChangeSignal::Tell(TComponent* sender, std::string_view property) {
+  Emit(sender, property);
+  NotifyChanged(sender, property);
 }
 
 void NotifyChanged(TComponent* component, std::string_view property) {

@@ -20,11 +20,6 @@ TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
 }
 
-void TControl::Tell(std::string_view property) {
-  changed_.Emit(this, property);
-  ui::NotifyChanged(this, property);
-}
-
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;

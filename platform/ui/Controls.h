@@ -128,16 +128,12 @@ class TControl : public TComponent {
   virtual bool IsToolBarButton() const { return false; }
 
  protected:
-  // most notices reach no one while a screen is made: told only when they do
-  void Changed(std::string_view property) {
-    if (changed_.Heard()) Tell(property);
-  }
+  void Changed(std::string_view property) { changed_.Announce(this, property); }
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void VisibleChanged();
 
  private:
   friend class TWinControl;
-  void Tell(std::string_view property);
   TWinControl* parent_ = nullptr;
   TAlign align_ = alNone;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;

@@ -107,9 +107,7 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::Changed(std::string_view property) {
-  if (!changed_.Heard()) return;
-  changed_.Emit(this, property);
-  ui::NotifyChanged(this, property);
+  changed_.Announce(this, property);
 }
 
 void TMenuItem::SetCaption(const std::string& v) {

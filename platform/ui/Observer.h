@@ -43,8 +43,14 @@ class ChangeSignal {
   // Whether a notice of the sender's change reaches anyone: its observers or a backend that
   // mirrors the model.
   bool Heard() const { return !slots_.empty() || detail::mirroringBackend; }
+  // The sender's change told to its observers and to a backend that mirrors the model; most
+  // notices reach no one while a screen is made, and are then not told.
+  void Announce(TComponent* sender, std::string_view property) {
+    if (Heard()) Tell(sender, property);
+  }
 
  private:
+  void Tell(TComponent* sender, std::string_view property);
   std::vector<std::pair<int, Slot>> slots_;
   int lastId_ = 0;
 };

@@ -407,9 +407,7 @@ void TcxCustomGridTableView::Notification(TComponent* AComponent, TOperation Ope
 }
 
 void TcxCustomGridTableView::Changed(std::string_view property) {
-  if (!changed_.Heard()) return;
-  changed_.Emit(this, property);
-  ui::NotifyChanged(this, property);
+  changed_.Announce(this, property);
 }
 
 bool TcxCustomGridTableView::ApplyStyleSheet(const std::string& caption) {
