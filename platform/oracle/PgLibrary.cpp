@@ -52,6 +52,8 @@ const Libpq& Pq() {
     l.PQgetResult = reinterpret_cast<decltype(&::PQgetResult)>(Load(handle, "PQgetResult"));
     l.PQpipelineSync = reinterpret_cast<decltype(&::PQpipelineSync)>(Load(handle, "PQpipelineSync"));
     l.PQsendQueryParams = reinterpret_cast<decltype(&::PQsendQueryParams)>(Load(handle, "PQsendQueryParams"));
+    l.PQsendPrepare = reinterpret_cast<decltype(&::PQsendPrepare)>(Load(handle, "PQsendPrepare"));
+    l.PQsendQueryPrepared = reinterpret_cast<decltype(&::PQsendQueryPrepared)>(Load(handle, "PQsendQueryPrepared"));
     l.PQgetisnull = reinterpret_cast<decltype(&::PQgetisnull)>(Load(handle, "PQgetisnull"));
     l.PQgetvalue = reinterpret_cast<decltype(&::PQgetvalue)>(Load(handle, "PQgetvalue"));
     l.PQnfields = reinterpret_cast<decltype(&::PQnfields)>(Load(handle, "PQnfields"));

@@ -26,6 +26,8 @@ struct Libpq {
   decltype(&::PQgetResult) PQgetResult;
   decltype(&::PQpipelineSync) PQpipelineSync;
   decltype(&::PQsendQueryParams) PQsendQueryParams;
+  decltype(&::PQsendPrepare) PQsendPrepare;
+  decltype(&::PQsendQueryPrepared) PQsendQueryPrepared;
   decltype(&::PQgetisnull) PQgetisnull;
   decltype(&::PQgetvalue) PQgetvalue;
   decltype(&::PQnfields) PQnfields;

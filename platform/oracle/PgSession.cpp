@@ -303,6 +303,7 @@ class PgCursor final : public Cursor, public PgSession::CursorHome::ServerCursor
     serverCursor_.clear();
     lost_ = true;
   }
+  const std::string& Name() const override { return serverCursor_; }
   // What closes the server cursor, and the transaction with the last one.
   std::string CloseServerCursor() {
     auto& open = home_->serverCursors;
@@ -415,25 +416,47 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
     return nullptr;
   // beside other server cursors, under a savepoint: a failure takes this one only
   const bool begin = home_->serverCursors.empty();
-  const std::string name = "\"norva$cursor " + std::to_string(++cursorNames_) + "\"";
+  // From its second opening on, the declare is a statement prepared on the server with a cursor
+  // name of its own: the query is parsed and analysed once, planned at each declare. While a
+  // cursor of that name is still open, another one of the same query is declared plainly.
+  auto [declared, first] = t.declared.try_emplace(types);
+  std::string prepared = declared->second;
+  std::string name = prepared.empty() ? std::string() : "\"norva$cursor " + prepared + "\"";
+  if (!prepared.empty())
+    for (const auto* open : home_->serverCursors)
+      if (open->Name() == name) prepared.clear(), name.clear();
+  const bool prepare = t.kept && !first && declared->second.empty();
+  if (prepare) {
+    prepared = "norva_" + std::to_string(++preparedNames_);
+    name = "\"norva$cursor " + prepared + "\"";
+  }
+  if (name.empty()) name = "\"norva$cursor " + std::to_string(++cursorNames_) + "\"";
   // one round trip: the transaction or savepoint, the declare, which plans the query (its joins
   // in the order written where that is its plan, the session's own setting back after it), and
   // the first rows
   std::vector<std::string> steps{begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\""};
   if (st.joinsAsWritten) steps.emplace_back("SET LOCAL join_collapse_limit = 1");
-  const size_t declare = steps.size();
-  steps.push_back("DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql);
+  const size_t preparing = prepare ? steps.size() : std::string::npos;
+  const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql;
+  if (prepare) steps.push_back(declare);
+  const size_t declaring = steps.size();
+  steps.push_back(prepared.empty() ? declare : prepared);
   if (st.joinsAsWritten) steps.emplace_back("RESET join_collapse_limit");
   const size_t fetch = steps.size();
   steps.push_back("FETCH " + std::to_string(kFirstRows) + " FROM " + name);
   if (!begin) steps.emplace_back("RELEASE SAVEPOINT \"ora$cursor\"");
   PGresult* r = nullptr;  // the first failure, else the rows
+  const int n = static_cast<int>(types.size());
   bool sent = Pq().PQenterPipelineMode(conn_) == 1;
   for (size_t k = 0; k < steps.size() && sent; ++k) {
-    const bool bound = k == declare;
-    sent = Pq().PQsendQueryParams(conn_, steps[k].c_str(), bound ? static_cast<int>(types.size()) : 0,
-                                  bound ? types.data() : nullptr, bound ? values.data() : nullptr,
-                                  bound ? lengths.data() : nullptr, bound ? formats.data() : nullptr, 0) == 1;
+    const char* sql = steps[k].c_str();
+    if (k == preparing) sent = Pq().PQsendPrepare(conn_, prepared.c_str(), sql, n, types.data()) == 1;
+    else if (k == declaring && !prepared.empty())
+      sent = Pq().PQsendQueryPrepared(conn_, sql, n, values.data(), lengths.data(), formats.data(), 0) == 1;
+    else if (k == declaring)
+      sent = Pq().PQsendQueryParams(conn_, sql, n, types.data(), values.data(), lengths.data(), formats.data(), 0) == 1;
+    else
+      sent = Pq().PQsendQueryParams(conn_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
   }
   sent = sent && Pq().PQpipelineSync(conn_) == 1;
   for (size_t k = 0; k < steps.size() && sent; ++k) {
@@ -445,6 +468,7 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
     while (PGresult* more = Pq().PQgetResult(conn_)) Pq().PQclear(more);
     const ExecStatusType status = Pq().PQresultStatus(step);
     const bool failed = status == PGRES_FATAL_ERROR || status == PGRES_PIPELINE_ABORTED;
+    if (k == preparing && status == PGRES_COMMAND_OK) declared->second = prepared;
     if ((failed && (!r || Pq().PQresultStatus(r) == PGRES_TUPLES_OK)) || (k == fetch && !r)) {
       if (r) Pq().PQclear(r);
       r = step;
@@ -473,7 +497,7 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
 
 void PgSession::ClearCache() {
   bool prepared = false;
-  for (const auto& [text, t] : cache_) prepared = prepared || !t.prepared.empty();
+  for (const auto& [text, t] : cache_) prepared = prepared || !t.prepared.empty() || !t.declared.empty();
   cache_.clear();
   columnKinds_.clear();
   columnTypes_.clear();
@@ -589,7 +613,7 @@ void PgSession::CreateSchema() {
                      SqlLiteral(d.temporaryTable) + ") ON CONFLICT (name) DO UPDATE SET ddl = EXCLUDED.ddl");
               }
             } else {
-              Translated st{pg::Translate(tokens, user_), {}, false, {}};
+              Translated st{pg::Translate(tokens, user_), {}, false, {}, {}};
               std::vector<Bind> none;
               Run(st, none);
             }
@@ -831,7 +855,7 @@ std::unique_ptr<Cursor> PgSession::Execute(std::string_view sql, std::vector<Bin
     RunDdl(tokens);
     return nullptr;
   }
-  Translated t{pg::Translate(tokens, user_, this), {}, true, {}};
+  Translated t{pg::Translate(tokens, user_, this), {}, true, {}, {}};
   if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
   auto [it, added] = cache_.emplace(key, std::move(t));
   return RunNamingColumns(it->second, binds, sql);
@@ -944,7 +968,7 @@ std::unique_ptr<Cursor> PgSession::RunBlockStatement(std::string_view sql, const
     std::vector<Token> t = tokens;
     while (!t.empty() && (t.back().IsSymbol(";") || t.back().IsSymbol("/"))) t.pop_back();
     if (cache_.size() >= kCachedStatements && running_ == 0) ClearCache();
-    it = cache_.emplace(key, Translated{pg::Translate(t, user_, this), {}, true, {}}).first;
+    it = cache_.emplace(key, Translated{pg::Translate(t, user_, this), {}, true, {}, {}}).first;
   }
   return RunNamingColumns(it->second, binds, sql);
 }

@@ -29,6 +29,7 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
     struct ServerCursor {
       virtual void ReadRest() = 0;  // reads the rows still on the server and closes the cursor there
       virtual void Lose() = 0;      // the transaction holding it is gone
+      virtual const std::string& Name() const = 0;  // the server cursor's, quoted
     };
     PGconn* conn = nullptr;
     std::vector<ServerCursor*> serverCursors;
@@ -86,6 +87,8 @@ class PgSession final : public Session, public BlockHost, public pg::ColumnKinds
     // for each set of parameter types it meets (the name, empty while it has run once only).
     bool kept = true;
     std::map<std::vector<Oid>, std::string> prepared;
+    // its server cursor's declare, prepared on the server from its second opening on, by types
+    std::map<std::vector<Oid>, std::string> declared;
     // set by a cursor of it whose reader left rows unread: its next runs fetch the first rows only
     std::shared_ptr<bool> partlyRead = std::make_shared<bool>(false);
   };

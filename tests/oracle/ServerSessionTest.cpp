@@ -139,6 +139,47 @@ TEST_F(ServerSessionTest, AListOfLookUpsOnServerCursorsKeepsItsRowsAndTheSession
   EXPECT_EQ(One(*b_, "SELECT NOME FROM NORVA.T_DONO_E WHERE ID_DONO = 1 FOR UPDATE NOWAIT"), "dono1");
 }
 
+// A query opened again and again on server cursors: the same rows each time, while an earlier
+// cursor of it is still open, with other binds, and after its table changes under it.
+TEST_F(ServerSessionTest, AQueryOpenedAgainOnServerCursorsReadsItsRowsEachTime) {
+  a_->Execute("CREATE TABLE NORVA.T_VOLTA_E (ID NUMBER(5) PRIMARY KEY, NOME VARCHAR2(10))");
+  a_->StartTransaction();
+  for (int id = 1; id <= 230; ++id)
+    a_->Execute("INSERT INTO NORVA.T_VOLTA_E VALUES (" + std::to_string(id) + ", 'n" + std::to_string(id) + "')");
+  a_->Commit();
+  const std::string lista = "SELECT ID, NOME FROM NORVA.T_VOLTA_E WHERE ID > :DE ORDER BY ID";
+  auto rows = [](Cursor& c, size_t most) {
+    std::vector<std::string> out;
+    while (out.size() < most && c.Next()) out.push_back(Render(c.Get(0)) + "|" + Render(c.Get(1)));
+    return out;
+  };
+  auto expected = [](int from, int to) {
+    std::vector<std::string> out;
+    for (int id = from; id <= to; ++id) out.push_back(std::to_string(id) + "|n" + std::to_string(id));
+    return out;
+  };
+  std::vector<Bind> all{{"DE", Value::FromInteger(0)}}, some{{"DE", Value::FromInteger(120)}};
+  a_->Execute(lista, all)->Next();  // read in part: its next runs are on server cursors
+  for (int run = 0; run < 3; ++run) EXPECT_EQ(rows(*a_->Execute(lista, all), 1000), expected(1, 230)) << run;
+  auto open = a_->Execute(lista, all);
+  std::vector<std::string> read = rows(*open, 5);
+  auto again = a_->Execute(lista, some);  // beside the open one of the same query
+  auto third = a_->Execute(lista, all);
+  EXPECT_EQ(rows(*again, 1000), expected(121, 230));
+  EXPECT_EQ(rows(*third, 1000), expected(1, 230));
+  for (const std::string& r : rows(*open, 1000)) read.push_back(r);
+  EXPECT_EQ(read, expected(1, 230));
+  EXPECT_EQ(rows(*a_->Execute(lista, some), 1000), expected(121, 230));
+  // another station adds a column and removes a row: the next opening sees both
+  b_->Execute("ALTER TABLE NORVA.T_VOLTA_E ADD (OBS VARCHAR2(5))");
+  b_->StartTransaction();
+  b_->Execute("DELETE FROM NORVA.T_VOLTA_E WHERE ID = 230");
+  b_->Commit();
+  EXPECT_EQ(rows(*a_->Execute(lista, all), 1000), expected(1, 229));
+  b_->Execute("DROP TABLE NORVA.T_VOLTA_E");
+  EXPECT_EQ(ErrorCode(*a_, lista, all), 942);
+}
+
 TEST_F(ServerSessionTest, TerminalsDrawingNumbersAtOnceGetEachItsOwn) {
   constexpr int kTerminals = 3, kDraws = 40;
   std::vector<std::vector<std::string>> drawn(kTerminals);
