@@ -436,12 +436,16 @@ std::unique_ptr<Cursor> PgSession::OpenServerCursor(Translated& t, const std::ve
   // the first rows
   std::vector<std::string> steps{begin ? "BEGIN" : "SAVEPOINT \"ora$cursor\""};
   if (st.joinsAsWritten) steps.emplace_back("SET LOCAL join_collapse_limit = 1");
+  // a prepared declare's parse tree is bound as it is (the query is planned with the values at the
+  // declare all the same), not copied for each set of values
+  if (!prepared.empty()) steps.emplace_back("SET LOCAL plan_cache_mode = force_generic_plan");
   const size_t preparing = prepare ? steps.size() : std::string::npos;
   const std::string declare = "DECLARE " + name + " NO SCROLL CURSOR FOR " + st.sql;
   if (prepare) steps.push_back(declare);
   const size_t declaring = steps.size();
   steps.push_back(prepared.empty() ? declare : prepared);
   if (st.joinsAsWritten) steps.emplace_back("RESET join_collapse_limit");
+  if (!prepared.empty()) steps.emplace_back("RESET plan_cache_mode");
   const size_t fetch = steps.size();
   steps.push_back("FETCH " + std::to_string(kFirstRows) + " FROM " + name);
   if (!begin) steps.emplace_back("RELEASE SAVEPOINT \"ora$cursor\"");

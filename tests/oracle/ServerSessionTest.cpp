@@ -159,10 +159,13 @@ TEST_F(ServerSessionTest, AQueryOpenedAgainOnServerCursorsReadsItsRowsEachTime) 
     return out;
   };
   std::vector<Bind> all{{"DE", Value::FromInteger(0)}}, some{{"DE", Value::FromInteger(120)}};
+  const std::string setting = "SELECT current_setting('plan_cache_mode') FROM DUAL";
+  const std::string before = One(*a_, setting);
   a_->Execute(lista, all)->Next();  // read in part: its next runs are on server cursors
   for (int run = 0; run < 3; ++run) EXPECT_EQ(rows(*a_->Execute(lista, all), 1000), expected(1, 230)) << run;
   auto open = a_->Execute(lista, all);
   std::vector<std::string> read = rows(*open, 5);
+  EXPECT_EQ(One(*a_, setting), before);  // the session's own, beside the open cursor
   auto again = a_->Execute(lista, some);  // beside the open one of the same query
   auto third = a_->Execute(lista, all);
   EXPECT_EQ(rows(*again, 1000), expected(121, 230));
