@@ -102,7 +102,11 @@ struct Leaving {
     const unsigned c = ClassOf(n);
     Cache& k = cache;
     if (Free* f = k.head[c]) {
-      k.head[c] = f->next;
+      Free* next = f->next;
+      k.head[c] = next;
+      // The next block of the class is brought in now: its link is what the next request reads,
+      // and a block kept long ago is no longer in the cache.
+      __builtin_prefetch(next, 1);
       --k.count[c];
       k.bytes -= ChunkOf(c);
       return f;
