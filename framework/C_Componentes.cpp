@@ -4,9 +4,9 @@
 
 namespace framework {
 
-TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::string& Name,
+TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, std::string Name,
                         const std::string& Caption, const std::string& Hint) {
-  auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
+  auto* b = Cria<TSpeedButton>(Owner, std::move(Name), Parent);
   b->SetCaption(Caption);
   b->SetHint(Hint);
   b->SetShowHint(true);
@@ -26,9 +26,9 @@ TShortCut AtalhoDe(const std::string& Texto) {
 
 }  // namespace
 
-TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, const std::string& Name, const std::string& Caption,
+TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, std::string Name, const std::string& Caption,
                     const std::string& ShortCut) {
-  auto* item = Cria<TMenuItem>(Owner, Name);
+  auto* item = Cria<TMenuItem>(Owner, std::move(Name));
   item->SetCaption(Caption);
   if (!ShortCut.empty()) item->SetShortCut(AtalhoDe(ShortCut));
   Menu->Items()->Add(item);

@@ -2,6 +2,7 @@
 // Building the components of the framework's forms: each named, owned by the form and placed on
 // its parent, as the form files of the original lay them out.
 #include <string>
+#include <utility>
 
 #include "ui/Buttons.h"
 #include "ui/ComCtrls.h"
@@ -13,19 +14,19 @@
 namespace framework {
 
 template <class T>
-T* Cria(TComponent* Owner, const std::string& Name, TWinControl* Parent = nullptr) {
+T* Cria(TComponent* Owner, std::string Name, TWinControl* Parent = nullptr) {
   T* c = new T(Owner);
-  c->SetName(Name);
+  c->SetName(std::move(Name));
   if constexpr (std::is_base_of_v<TControl, T>) {
     if (Parent) c->SetParent(Parent);
   }
   return c;
 }
 
-TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, const std::string& Name,
+TSpeedButton* CriaBotao(TComponent* Owner, TWinControl* Parent, std::string Name,
                         const std::string& Caption, const std::string& Hint);
 // An item of the menu with its caption and shortcut ("Esc", "Ctrl+P", "" for none).
-TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, const std::string& Name, const std::string& Caption,
+TMenuItem* CriaItem(TComponent* Owner, TMenu* Menu, std::string Name, const std::string& Caption,
                     const std::string& ShortCut);
 
 // The hourglass cursor while it lives; the default cursor again afterwards, also on failure.

@@ -9,32 +9,32 @@ using framework::Cria;
 
 namespace mdfe {
 
-TLabel* Rotulo(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption, int Left,
+TLabel* Rotulo(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Caption, int Left,
                int Top, int Width) {
-  auto* l = Cria<TLabel>(Owner, Name, Parent);
+  auto* l = Cria<TLabel>(Owner, std::move(Name), Parent);
   l->SetCaption(Caption);
   l->SetBounds(Left, Top, Width ? Width : static_cast<int>(Caption.size()) * 7 + 4, 13);
   return l;
 }
 
-TDBEdit* Caixa(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field, int Left,
+TDBEdit* Caixa(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Field, int Left,
                int Top, int Width) {
-  auto* e = Cria<TDBEdit>(Owner, Name, Parent);
+  auto* e = Cria<TDBEdit>(Owner, std::move(Name), Parent);
   e->SetBounds(Left, Top, Width, 21);
   e->SetDataField(Field);
   return e;
 }
 
-TDBText* Texto(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field, int Left,
+TDBText* Texto(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Field, int Left,
                int Top, int Width) {
-  auto* t = Cria<TDBText>(Owner, Name, Parent);
+  auto* t = Cria<TDBText>(Owner, std::move(Name), Parent);
   t->SetBounds(Left, Top, Width, 17);
   t->SetDataField(Field);
   return t;
 }
 
-TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top) {
-  auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
+TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, std::string Name, int Left, int Top) {
+  auto* b = Cria<TSpeedButton>(Owner, std::move(Name), Parent);
   b->SetBounds(Left, Top, 23, 22);
   b->SetCaption("...");
   b->SetHint("Pesquisa");
@@ -42,10 +42,10 @@ TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, const std::string
   return b;
 }
 
-TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field,
+TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Field,
                          TDataSource* Source, const std::string& Key, const std::string& Text, int Left, int Top,
                          int Width) {
-  auto* c = Cria<TDBLookupComboBox>(Owner, Name, Parent);
+  auto* c = Cria<TDBLookupComboBox>(Owner, std::move(Name), Parent);
   c->SetBounds(Left, Top, Width, 21);
   c->SetDataField(Field);
   c->SetListSource(Source);
@@ -54,14 +54,14 @@ TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, const std::stri
   return c;
 }
 
-TDataSource* Fonte(TComponent* Owner, const std::string& Name, TDataSet* DataSet) {
-  auto* d = Cria<TDataSource>(Owner, Name);
+TDataSource* Fonte(TComponent* Owner, std::string Name, TDataSet* DataSet) {
+  auto* d = Cria<TDataSource>(Owner, std::move(Name));
   d->SetDataSet(DataSet);
   return d;
 }
 
-TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, const std::string& Name, const std::string& Caption) {
-  auto* t = Cria<TTabSheet>(Owner, Name);
+TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, std::string Name, const std::string& Caption) {
+  auto* t = Cria<TTabSheet>(Owner, std::move(Name));
   t->SetPageControl(Pages);
   t->SetCaption(Caption);
   return t;
@@ -111,9 +111,9 @@ TcxGrid* Grade(TComponent* Owner, TWinControl* Parent, const std::string& Name, 
   return g;
 }
 
-TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
+TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Caption,
                     int Left, int Top, int Width) {
-  auto* b = Cria<TSpeedButton>(Owner, Name, Parent);
+  auto* b = Cria<TSpeedButton>(Owner, std::move(Name), Parent);
   b->SetCaption(Caption);
   b->SetHint(Caption);
   b->SetBounds(Left, Top, Width, 25);

@@ -14,19 +14,19 @@
 
 namespace mdfe {
 
-TLabel* Rotulo(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption, int Left,
+TLabel* Rotulo(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Caption, int Left,
                int Top, int Width = 0);
-TDBEdit* Caixa(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field, int Left,
+TDBEdit* Caixa(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Field, int Left,
                int Top, int Width);
-TDBText* Texto(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field, int Left,
+TDBText* Texto(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Field, int Left,
                int Top, int Width);
-TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, const std::string& Name, int Left, int Top);
-TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Field,
+TSpeedButton* Pesquisa(TComponent* Owner, TWinControl* Parent, std::string Name, int Left, int Top);
+TDBLookupComboBox* Lista(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Field,
                          TDataSource* Source, const std::string& Key, const std::string& Text, int Left, int Top,
                          int Width);
 using framework::CriaConsulta;
-TDataSource* Fonte(TComponent* Owner, const std::string& Name, TDataSet* DataSet);
-TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, const std::string& Name, const std::string& Caption);
+TDataSource* Fonte(TComponent* Owner, std::string Name, TDataSet* DataSet);
+TTabSheet* Aba(TComponent* Owner, TPageControl* Pages, std::string Name, const std::string& Caption);
 void Reabre(TDataSet* DataSet);
 // A child dataset with its update object (named UPD_ + the name without "Q_").
 TQuery* Filho(TComponent* Owner, const std::string& Name, const std::string& SQL, bool Cache, TUpdateSQL*& Upd,
@@ -56,7 +56,7 @@ void SaidaDestinatario(TDataSet* Linha);
 // then runs.
 void PesquisaMunicipio(TDBEdit* Box);
 void PesquisaDestinatario(TDBEdit* Box);
-TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, const std::string& Name, const std::string& Caption,
+TSpeedButton* Botao(TComponent* Owner, TWinControl* Parent, std::string Name, const std::string& Caption,
                     int Left, int Top, int Width = 120);
 bool Vazio(const Variant& v);
 

@@ -100,9 +100,17 @@ void TControl::SetColor(TColor v) {
   Changed("Color");
 }
 
+const std::string& TControl::Hint() const {
+  static const std::string none;
+  return hint_ ? *hint_ : none;
+}
+
 void TControl::SetHint(const std::string& v) {
-  if (v == hint_) return;
-  hint_ = v;
+  if (v == Hint()) return;
+  if (hint_)
+    *hint_ = v;
+  else
+    hint_ = std::make_unique<std::string>(v);
   Changed("Hint");
 }
 

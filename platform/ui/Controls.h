@@ -4,6 +4,7 @@
 // alignment of children. The model holds every property; Changed() tells the view.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,7 +95,7 @@ class TControl : public TComponent {
   void SetFont(const TFont& f) { font_.Assign(f); }
   TColor Color() const { return color_; }
   void SetColor(TColor v);
-  const std::string& Hint() const { return hint_; }
+  const std::string& Hint() const;
   void SetHint(const std::string& v);
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v);
@@ -140,12 +141,12 @@ class TControl : public TComponent {
   bool visible_ = true;
   bool enabled_ = true;
   bool tabListed_ = false;  // in its parent's tab order (a windowed control)
+  bool showHint_ = false;
+  TColor color_ = clBtnFace;
+  TCursor cursor_ = crDefault;
   std::string text_;
   TFont font_;
-  TColor color_ = clBtnFace;
-  std::string hint_;
-  bool showHint_ = false;
-  TCursor cursor_ = crDefault;
+  std::unique_ptr<std::string> hint_;  // made at the first hint: most controls have none
   TPopupMenu* popupMenu_ = nullptr;
   TBasicAction* action_ = nullptr;
   ui::ChangeSignal changed_;
@@ -229,10 +230,14 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);
   std::string ClassName() const override { return "TCustomControl"; }
-  TCanvas* Canvas() { return &canvas_; }
+  // Made when first asked for: most panels and sheets never draw by hand.
+  TCanvas* Canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>();
+    return canvas_.get();
+  }
 
  private:
-  TCanvas canvas_;
+  std::unique_ptr<TCanvas> canvas_;
 };
 
 // The form a control sits on, or nullptr.

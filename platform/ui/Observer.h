@@ -3,6 +3,7 @@
 // property changed; a view (the Qt widgets) mirrors the model through them and never keeps state
 // of its own. The same notices also go to the active backend (Backend::ComponentChanged).
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,27 +23,39 @@ class ChangeSignal {
  public:
   using Slot = std::function<void(TComponent* sender, std::string_view property)>;
 
+  ChangeSignal() = default;
+  ChangeSignal(const ChangeSignal& o) : slots_(o.slots_ ? std::make_unique<Slots>(*o.slots_) : nullptr) {}
+  ChangeSignal& operator=(const ChangeSignal& o) {
+    if (this != &o) slots_ = o.slots_ ? std::make_unique<Slots>(*o.slots_) : nullptr;
+    return *this;
+  }
+  ChangeSignal(ChangeSignal&&) noexcept = default;
+  ChangeSignal& operator=(ChangeSignal&&) noexcept = default;
+
   // Returns an id for Disconnect.
   int Connect(Slot slot) {
-    slots_.emplace_back(++lastId_, std::move(slot));
-    return lastId_;
+    if (!slots_) slots_ = std::make_unique<Slots>();
+    slots_->list.emplace_back(++slots_->lastId, std::move(slot));
+    return slots_->lastId;
   }
   void Disconnect(int id) {
-    for (auto it = slots_.begin(); it != slots_.end(); ++it)
+    if (!slots_) return;
+    auto& list = slots_->list;
+    for (auto it = list.begin(); it != list.end(); ++it)
       if (it->first == id) {
-        slots_.erase(it);
+        list.erase(it);
         return;
       }
   }
   void Emit(TComponent* sender, std::string_view property) const {
-    if (slots_.empty()) return;
-    auto copy = slots_;  // a slot may disconnect itself
+    if (Empty()) return;
+    auto copy = slots_->list;  // a slot may disconnect itself
     for (auto& [id, slot] : copy) slot(sender, property);
   }
-  bool Empty() const { return slots_.empty(); }
+  bool Empty() const { return !slots_ || slots_->list.empty(); }
   // Whether a notice of the sender's change reaches anyone: its observers or a backend that
   // mirrors the model.
-  bool Heard() const { return !slots_.empty() || detail::mirroringBackend; }
+  bool Heard() const { return !Empty() || detail::mirroringBackend; }
   // The sender's change told to its observers and to a backend that mirrors the model; most
   // notices reach no one while a screen is made, and are then not told.
   void Announce(TComponent* sender, std::string_view property) {
@@ -51,8 +64,12 @@ class ChangeSignal {
 
  private:
   void Tell(TComponent* sender, std::string_view property);
-  std::vector<std::pair<int, Slot>> slots_;
-  int lastId_ = 0;
+  // Made at the first observer: most controls never get one.
+  struct Slots {
+    std::vector<std::pair<int, Slot>> list;
+    int lastId = 0;
+  };
+  std::unique_ptr<Slots> slots_;
 };
 
 }  // namespace ui

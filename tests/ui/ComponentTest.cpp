@@ -296,6 +296,37 @@ TEST_F(ComponentTest, ObserversHearPropertyChanges) {
   form->Free();
 }
 
+TEST_F(ComponentTest, ObserverIdsStayUniqueAfterTheLastLeaves) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* edit = new TEdit(form);
+  std::vector<std::string> heard;
+  int first = edit->OnChanged().Connect([&](TComponent*, std::string_view p) { heard.push_back("1" + std::string(p)); });
+  edit->OnChanged().Disconnect(first);
+  edit->OnChanged().Disconnect(first);
+  int second = edit->OnChanged().Connect([&](TComponent*, std::string_view p) { heard.push_back("2" + std::string(p)); });
+  EXPECT_NE(first, second);
+  edit->OnChanged().Disconnect(first);  // gone already: the second stays
+  edit->SetText("x");
+  EXPECT_EQ(heard, (std::vector<std::string>{"2Text"}));
+  form->Free();
+}
+
+TEST_F(ComponentTest, HintIsEmptyUntilSetAndTellsOnlyChanges) {
+  auto* form = TCustomForm::Create<TForm>(nullptr);
+  auto* button = new TSpeedButton(form);
+  std::vector<std::string> heard;
+  button->OnChanged().Connect([&](TComponent*, std::string_view p) { heard.emplace_back(p); });
+  EXPECT_EQ(button->Hint(), "");
+  button->SetHint("");
+  button->SetHint("Pesquisa");
+  button->SetHint("Pesquisa");
+  EXPECT_EQ(button->Hint(), "Pesquisa");
+  button->SetHint("");
+  EXPECT_EQ(button->Hint(), "");
+  EXPECT_EQ(heard, (std::vector<std::string>{"Hint", "Hint"}));
+  form->Free();
+}
+
 TEST_F(ComponentTest, CheckBoxRunsOnClickWhenItsStateChangesFromCode) {
   auto* form = TCustomForm::Create<TForm>(nullptr);
   auto* box = new TCheckBox(form);
