@@ -1,5 +1,6 @@
 #include "oracle/Text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -169,6 +170,11 @@ size_t Advance(std::string_view s, size_t at, size_t chars) {
       at += 8;
       chars -= 8;
       continue;
+    }
+    // the last few, ASCII: read as the word that ends with them
+    if (std::endian::native == std::endian::little && chars < 8 && at + chars <= s.size() && at + chars >= 8) {
+      std::memcpy(&w, s.data() + at + chars - 8, 8);
+      if ((w & (0x8080808080808080ull << (8 * (8 - chars)))) == 0) return at + chars;
     }
     at += CharBytes(s, at);
     --chars;

@@ -4,6 +4,7 @@
 #include "oracle/DateTime.h"
 #include "oracle/PgDialect.h"
 #include "oracle/SqliteSession.h"
+#include "oracle/Text.h"
 #include "TestSupport.h"
 #include "oracle/Tokenizer.h"
 #include "oracle/Translator.h"
@@ -590,6 +591,39 @@ TEST(DialectNames, ColumnKindsComeFromTheDeclaredTypes) {
   EXPECT_EQ(cols[4].kind, ColumnKind::Blob);
   EXPECT_EQ(cols[5].kind, ColumnKind::Date);
   EXPECT_EQ(cols[6].kind, ColumnKind::String);
+}
+
+}  // namespace
+}  // namespace oracle::test
+
+namespace oracle::test {
+namespace {
+
+// A text's positions in characters as Advance gives them, against a walk of one character at a
+// time (a lead byte with the bytes its form takes, where the text has them), for texts of ASCII,
+// accented letters, three- and four-byte characters and stray bytes at every place, from every
+// byte and for every count.
+TEST(TextTest, AdvanceReachesTheBoundariesOfTheCharactersCounted) {
+  auto walk = [](std::string_view s, size_t at, size_t chars) {
+    for (; chars > 0 && at < s.size(); --chars) {
+      const auto c = static_cast<unsigned char>(s[at]);
+      at += c >= 0xF0 && at + 3 < s.size() ? 4 : c >= 0xE0 && at + 2 < s.size() ? 3 : c >= 0xC0 && at + 1 < s.size() ? 2 : 1;
+    }
+    return std::min(at, s.size());
+  };
+  const std::vector<std::string> pieces{"a", "ç", "€", "\xF0\x9F\x98\x80", "\xC3", "\x80", "abcdefgh"};
+  std::vector<std::string> texts{"", "abc", "abcdefghijklmnopqrstuvwxyz0123456789"};
+  for (const std::string& p : pieces)
+    for (size_t at = 0; at <= 20; at += 3) {
+      std::string t(20, 'x');
+      t.insert(at, p);
+      texts.push_back(t);
+      texts.push_back(t.substr(0, at + p.size() / 2 + 1));  // cut in the middle of the piece
+    }
+  for (const std::string& t : texts)
+    for (size_t from = 0; from <= t.size() + 1; ++from)
+      for (size_t chars = 0; chars <= t.size() + 9; ++chars)
+        EXPECT_EQ(text::Advance(t, from, chars), walk(t, from, chars)) << t << " from " << from << " by " << chars;
 }
 
 }  // namespace
