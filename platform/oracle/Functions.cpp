@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -775,6 +776,24 @@ void Length(sqlite3_context* ctx, int n, Args v) {
   sqlite3_result_int64(ctx, static_cast<int64_t>(text::Length(s)));
 }
 
+// Each of the `n` bytes in 1..0x7f: a word at a time, the last word ending with the bytes.
+bool AsciiWithoutNul(const char* p, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto clean = [](uint64_t w) { return ((w | ((w - kOnes) & ~w)) & kHigh) == 0; };  // no high bit, no zero byte
+  if (n < 8) {
+    bool ascii = true;
+    for (size_t i = 0; i < n; ++i) ascii &= static_cast<unsigned char>(p[i] - 1) < 0x7f;
+    return ascii;
+  }
+  uint64_t w;
+  for (size_t i = 0; i + 8 < n; i += 8) {
+    std::memcpy(&w, p + i, 8);
+    if (!clean(w)) return false;
+  }
+  std::memcpy(&w, p + n - 8, 8);
+  return clean(w);
+}
+
 // Reads only the characters up to the last one asked for (all of them for a position from the end).
 void Substr(sqlite3_context* ctx, int n, Args v) {
   // whole positions into a short text of ASCII characters (a row's codes): its bytes are its characters
@@ -785,9 +804,7 @@ void Substr(sqlite3_context* ctx, int n, Args v) {
     const int64_t size = sqlite3_value_bytes(v[0]);
     if (p && pos >= 1 && count >= 1 && pos <= size && size <= 64) {
       const int64_t end = std::min(size, pos - 1 + count);
-      bool ascii = true;  // and no NUL
-      for (int64_t i = 0; i < end; ++i) ascii &= static_cast<unsigned char>(p[i] - 1) < 0x7f;
-      if (ascii) {
+      if (AsciiWithoutNul(p, static_cast<size_t>(end))) {
         if (end == size) return sqlite3_result_text(ctx, p + pos - 1, -1, SQLITE_TRANSIENT);
         return ResultPiece(ctx, {p + pos - 1, static_cast<size_t>(end - pos + 1)});
       }

@@ -270,6 +270,30 @@ TEST(NumberModelKept, LaterRowsAsTheFirst) {
   }
 }
 
+// SUBSTR by whole positions of short texts, pure ASCII or with an accented letter, a NUL or a
+// three-byte character at any place among them, against the characters counted out by hand.
+TEST(SubstrOfShortTexts, GivesTheCharactersCountedAtEveryPlace) {
+  auto s = NewSession();
+  std::vector<std::string> odds{"", "ç", "€"};
+  if (dynamic_cast<SqliteSession*>(s.get())) odds.push_back(std::string(1, '\0'));  // the server's texts hold none
+  for (size_t length : {1, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65})
+    for (const std::string& odd : odds)
+      for (size_t at = 0; at < length; at += odd.empty() ? length : 1) {
+        std::vector<std::string> chars;
+        for (size_t i = 0; i < length; ++i) chars.push_back(i == at && !odd.empty() ? odd : std::string(1, static_cast<char>('a' + i % 26)));
+        std::string text;
+        for (const std::string& c : chars) text += c;
+        for (int64_t pos : {1, 2, 6})
+          for (int64_t count : {1, 3, 8, 100}) {
+            std::string expected;
+            for (size_t i = static_cast<size_t>(pos - 1); i < chars.size() && i < static_cast<size_t>(pos - 1 + count); ++i) expected += chars[i];
+            const std::string got = One(*s, "SELECT SUBSTR(:T, :P, :C) FROM DUAL",
+                                        {{"T", Value::FromText(text)}, {"P", Value::FromInteger(pos)}, {"C", Value::FromInteger(count)}});
+            EXPECT_EQ(got, expected.empty() ? "<null>" : expected) << length << " " << at << " " << pos << " " << count;
+          }
+      }
+}
+
 // DECODE runs as SQLite's CASE where both give the same: one NULL search, text literals searched in
 // a text, number literals in a number column, or literals compared with a bind as Oracle compares
 // them, with results that cannot fail when left unevaluated; the function otherwise.
