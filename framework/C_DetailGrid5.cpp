@@ -30,9 +30,12 @@ TF_DetailGrid5::TF_DetailGrid5(TComponent* AOwner) : TF_Global_Form5(AOwner) {
   Modifica1 = CriaItem(this, PopupMenu2, "Modifica1", "Modifica", "Enter");
   Exclui1 = CriaItem(this, PopupMenu2, "Exclui1", "Exclui", "Ctrl+Del");
   siLang_F_DetailGrid5 = Cria<TsiLang>(this, "siLang_F_DetailGrid5");
-  siLang_F_DetailGrid5->AddString("IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"});
-  siLang_F_DetailGrid5->AddString(
-      "IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"});
+  static const std::pair<const char*, TsiTexts> textos[] = {
+      {"IDS_0", {"Deseja excluir registro?", "Desea borrar el registro?", "Do you delete record?"}},
+      {"IDS_1", {"Dados alterados. Deseja gravar o registro?", "Desea gravar el registro?", "Do you save record?"}},
+  };
+  static const auto tabelaTextos = TsiTable::Make(textos);  // one table for every creation
+  siLang_F_DetailGrid5->AddStrings(tabelaTextos);
   // the base's own buttons and menus speak the screen's language too
   static const std::pair<const char*, TsiTexts> legendas[] = {
       {"B_Novo", {"&Novo", "&Nuevo", "&New"}},      {"B_Grava", {"&Grava", "&Graba", "&Save"}},

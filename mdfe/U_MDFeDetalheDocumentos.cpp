@@ -61,6 +61,14 @@ std::string Atribuicoes(const std::string& colunas) {
   return r;
 }
 
+// The insert and modify statements of the lines' update object, written once.
+struct GravacaoDocumento {
+  std::string insere = std::string("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (") + kColunasDocumento + ")\nVALUES (" +
+                       Parametros(kColunasDocumento) + ")";
+  std::string modifica = "UPDATE NORVA_FIS.MDFE_DOCUMENTO SET " + Atribuicoes(kColunasDocumento) +
+                         "\n WHERE ID_MDFE_DOCUMENTO = :OLD_ID_MDFE_DOCUMENTO";
+};
+
 bool Nulo(TField* f) { return f->IsNull() || f->AsFloat() == 0; }
 
 [[noreturn]] void Falha(const std::string& texto, TMsgDlgType tipo) {
@@ -73,6 +81,7 @@ bool Nulo(TField* f) { return f->IsNull() || f->AsFloat() == 0; }
 // ---- building ------------------------------------------------------------------------------
 
 void TF_MDFeDetalhe::CriaDocumentos() {
+  static const GravacaoDocumento gravacao;  // the same for every creation
   Q_Documentos = Filho(
       this, "Q_Documentos",
       "SELECT D.*, CT.TOMADOR_RAZAO_SOCIAL, CT.ID_CTE_VIAGEM, EN.NOME RAZAO_SOCIAL, EN.CODIGO_ENTIDADE, CD.UF\n"
@@ -83,11 +92,7 @@ void TF_MDFeDetalhe::CriaDocumentos() {
       "   AND D.ID_MDFE = :ID_MDFE\n"
       "   AND D.MODELO_TIPO = :MODELO_TIPO\n"
       " ORDER BY D.ID_MDFE_DOCUMENTO",
-      true, UPD_Documentos,
-      std::string("INSERT INTO NORVA_FIS.MDFE_DOCUMENTO (") + kColunasDocumento + ")\nVALUES (" +
-          Parametros(kColunasDocumento) + ")",
-      "UPDATE NORVA_FIS.MDFE_DOCUMENTO SET " + Atribuicoes(kColunasDocumento) +
-          "\n WHERE ID_MDFE_DOCUMENTO = :OLD_ID_MDFE_DOCUMENTO",
+      true, UPD_Documentos, gravacao.insere, gravacao.modifica,
       "DELETE FROM NORVA_FIS.MDFE_DOCUMENTO WHERE ID_MDFE_DOCUMENTO = :OLD_ID_MDFE_DOCUMENTO");
   DS_Documentos = Fonte(this, "DS_Documentos", Q_Documentos);
   // The lines of this manifest the new line repeats: the same document, or an NF-e that a CT-e

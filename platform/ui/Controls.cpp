@@ -183,6 +183,14 @@ TWinControl::~TWinControl() {
 
 namespace {
 
+// A list's first entry comes with room for three: the C heap's smallest block holds them as it
+// holds one, where growing one at a time asks it again at the second and the third.
+template <class T>
+void AddLast(std::vector<T*>& list, T* c) {
+  if (list.capacity() == 0) list.reserve(3);
+  list.push_back(c);
+}
+
 template <class T>
 void EraseLast(std::vector<T*>& list, const TControl* c) {
   for (size_t i = list.size(); i-- > 0;)
@@ -195,9 +203,9 @@ void EraseLast(std::vector<T*>& list, const TControl* c) {
 }  // namespace
 
 void TWinControl::InsertControl(TControl* c) {
-  controls_.push_back(c);
+  AddLast(controls_, c);
   if (TWinControl* w = c->AsWinControl()) {
-    tabList_.push_back(w);
+    AddLast(tabList_, w);
     c->tabListed_ = true;
   }
   Changed("Controls");

@@ -151,6 +151,7 @@ void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
 void TMenuItem::Insert(int index, TMenuItem* item) {
   if (item->parent_) item->parent_->Remove(item);
   index = std::clamp(index, 0, Count());
+  if (items_.capacity() == 0) items_.reserve(3);  // one small block for a short menu's items
   items_.insert(items_.begin() + index, item);
   item->parent_ = this;
   Changed("Items");

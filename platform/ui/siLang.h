@@ -56,6 +56,8 @@ class TsiLang : public TComponent {
   int NumOfLanguages() const { return 3; }
 
   void AddString(const std::string& id, const TsiTexts& texts) { strings_.Put(id, texts); }
+  // A form's whole string table (TsiTable::Make), the same at each creation.
+  void AddStrings(const std::shared_ptr<const TsiTable::Map>& table) { strings_.PutAll(table); }
   // The id's text in the active language; "" for an unknown id.
   std::string GetText(const std::string& id) const;
   // As GetText, but the id itself when unknown.

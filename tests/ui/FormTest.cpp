@@ -419,6 +419,39 @@ TEST_F(FormTest, FormsOfOneDefinitionShareTheirCaptionsUntilOneAddsItsOwn) {
   g->Free();
 }
 
+// The string table works the same way: shared by the forms of one definition, a text one of
+// them adds or changes is its own, and each reads its texts in its own language.
+TEST_F(FormTest, FormsOfOneDefinitionShareTheirStringsUntilOneAddsItsOwn) {
+  static const std::pair<const char*, TsiTexts> textos[] = {
+      {"IDS_0", {"Deseja excluir?", "Desea borrar?", "Delete?"}}, {"IDS_1", {"Gravar?", "Grabar?", "Save?"}}};
+  const auto tabela = TsiTable::Make(textos);
+  auto* dispatcher = new TsiLangDispatcher(Application);
+  auto* f = TCustomForm::Create<TF_Teste>(nullptr);
+  auto* g = TCustomForm::Create<TF_Teste>(nullptr);
+  auto* langF = new TsiLang(f);
+  auto* langG = new TsiLang(g);
+  langF->AddStrings(tabela);
+  langG->AddStrings(tabela);
+  langG->AddString("IDS_1", {"Salvar?", "Guardar?", "Keep?"});
+  langG->AddString("IDS_2", {"Sair?", "Salir?", "Exit?"});
+  EXPECT_EQ(tabela->size(), 2u);
+  EXPECT_EQ(tabela->at("IDS_1")[0], "Gravar?");
+  EXPECT_EQ(langF->GetText("IDS_1"), "Gravar?");
+  EXPECT_EQ(langF->GetText("IDS_2"), "");
+  EXPECT_EQ(langG->GetText("IDS_1"), "Salvar?");
+  EXPECT_EQ(langG->GetText("IDS_2"), "Sair?");
+  langF->SetDispatcher(dispatcher);
+  dispatcher->SetActiveLanguage(3);
+  EXPECT_EQ(langF->GetText("IDS_0"), "Delete?");
+  EXPECT_EQ(langG->GetText("IDS_0"), "Deseja excluir?");
+  langG->SetDispatcher(dispatcher);
+  EXPECT_EQ(langG->GetText("IDS_0"), "Delete?");
+  EXPECT_EQ(langG->GetText("IDS_1"), "Keep?");
+  dispatcher->SetActiveLanguage(1);
+  f->Free();
+  g->Free();
+}
+
 // A form whose OnCreate fails, as one whose first query is refused.
 class TF_Recusado : public TF_Teste {
  public:
