@@ -475,8 +475,7 @@ void TDataSet::OpenRows() {
   fetchCells_.resize(ncols);
   bool more = true;
   while (fetched_ < kFirstRows && (more = CallServer([&] { return cursor->Next(); }))) {
-    cursor->ViewRow(fetchCells_.data());
-    store_.AddViews(fetchCells_.data());
+    store_.AddRowOf(*cursor, fetchCells_.data());
     if (ncalc > 0) calc_.AddRow();
     ++fetched_;
   }
@@ -511,8 +510,7 @@ bool TDataSet::FetchRow() {
     store_.Trim();
     return false;
   }
-  cursor_->ViewRow(fetchCells_.data());
-  const size_t r = store_.AddViews(fetchCells_.data());
+  const size_t r = store_.AddRowOf(*cursor_, fetchCells_.data());
   ++fetched_;
   const int record = static_cast<int>(r);
   if (stride_ > ncols_) {

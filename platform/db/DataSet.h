@@ -304,7 +304,7 @@ class TDataSet : public TComponent {
   // Record storage: row r is store_.Row(r) (the result's columns) and calc_.Row(r) (the values of
   // the calculated fields, when there are any); a record has stride_ slots.
   db::detail::RowStore store_;
-  std::vector<oracle::CellView> fetchCells_;  // the cursor's row as it is copied into the store
+  std::vector<oracle::CellView> fetchCells_;  // the cursor's row viewed, where it does not pack it itself
   db::detail::ValueRows calc_;
   size_t stride_ = 0;
   size_t ncols_ = 0;

@@ -1,13 +1,8 @@
 #pragma once
-// Record storage of a dataset: each row packed into as few bytes as its values need, rows laid
-// one after another in large chunks that stay with the store when it is emptied, so that opening
-// the dataset again fills memory it already has. Values are read where they lie.
-//
-// A packed row: one byte for the width w of its offsets (1, 2 or 4), the end offset of every
-// column's cell (w bytes each, from the start of the cells), then the cells. An empty cell is
-// Null; any other begins with its value type, followed by the integer in as few bytes as hold
-// it (sign-extended), the double of a date, the double and exact text of a number, or the bytes
-// of a text or blob.
+// Record storage of a dataset: each row packed into as few bytes as its values need (laid out as
+// oracle/PackedRow.h says), rows laid one after another in large chunks that stay with the store
+// when it is emptied, so that opening the dataset again fills memory it already has. Values are
+// read where they lie.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "oracle/PackedRow.h"
 #include "oracle/Session.h"
 #include "Values.h"
 
@@ -40,6 +36,9 @@ class RowStore {
     rows_.push_back(PackViews(cells));
     return rows_.size() - 1;
   }
+  // The cursor's current row, packed by the cursor where it fits the chunk being filled, else
+  // viewed into `views` (`columns` of them) and packed from there.
+  size_t AddRowOf(const oracle::Cursor& cursor, oracle::CellView* views);
   // Packs values without adding a row (a changed record gets its new packed row this way).
   template <class Get>
   const uint8_t* Pack(Get&& get) {
@@ -62,14 +61,9 @@ class RowStore {
 
  private:
   static size_t CellBytes(const oracle::CellView& v);
-  static constexpr size_t kNoRoom = ~size_t{0};
-  static size_t WriteCellIn(uint8_t* at, const oracle::CellView& v, size_t room);
-  template <unsigned Width>
-  const uint8_t* PackInPlace(const oracle::CellView* cells);
   const uint8_t* PackMeasured(const oracle::CellView* cells);
   template <unsigned Width>
   void WriteCells(const oracle::CellView* cells, const uint32_t* sizes, uint8_t* offsets, uint8_t* at) const;
-  static unsigned OffsetWidth(size_t payload);
   const uint8_t* CellAt(const uint8_t* row, size_t column, size_t& size) const;
   static int64_t ReadInteger(const uint8_t* data, size_t size);
   static void Decode(const uint8_t* cell, size_t size, ValueView& v);
@@ -109,7 +103,7 @@ class RowStore {
 
   // A chunk's bytes, and past its size a tail of a word that no row uses: a cell's integer is read
   // and written as a whole word.
-  static constexpr size_t kTail = 8;
+  static constexpr size_t kTail = oracle::packed::kTail;
   struct Chunk {
     std::unique_ptr<uint8_t[]> bytes;
     size_t size = 0;

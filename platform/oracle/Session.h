@@ -124,6 +124,13 @@ class Cursor {
   virtual void ViewRow(CellView* out) const {
     for (size_t c = 0; c < Columns().size(); ++c) out[c] = CellView::Of(GetBinary(c));
   }
+  // The current row packed at `row` as PackedRow.h lays it out, with offsets of `width` bytes,
+  // where it fits `room` bytes (and the tail past them): its bytes; 0 when it needs more room or
+  // another width, or from a cursor without a way of its own (the caller packs its views then).
+  virtual size_t PackRow(uint8_t* row, size_t room, unsigned width) const {
+    (void)row, (void)room, (void)width;
+    return 0;
+  }
   // For a cursor kept open while other statements run: the session calls `readRest` before it
   // runs a statement that writes or starts a transaction, and the owner reads the cursor to its
   // end there, so that its rows stay those of the moment the query ran. Once only.

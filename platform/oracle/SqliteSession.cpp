@@ -9,6 +9,7 @@
 #include <new>
 
 #include "DateTime.h"
+#include "PackedRow.h"
 #include "Routines.h"
 #include "SqliteMemory.h"
 #include "oracle/Text.h"
@@ -116,52 +117,62 @@ class SqliteCursor final : public Cursor {
     // read once a row
     const char* base = RowValues();
     const ptrdiff_t stride = home_->valueStride;
-    for (size_t i = 0; i < width_; ++i) {
-      CellView& o = out[i];
-      if (textPending_[i] != kUnread) {
-        o = CellView::Of(cells_[i]);
-        continue;
-      }
-      sqlite3_value* cell = base ? reinterpret_cast<sqlite3_value*>(const_cast<char*>(base) + static_cast<ptrdiff_t>(i) * stride)
-                                 : CellValue(i);
-      o.text = {};
-      switch (sqlite3_value_type(cell)) {
-        case SQLITE_INTEGER:
-          o.type = ValueType::Integer;
-          o.integer = sqlite3_value_int64(cell);
-          o.number = static_cast<double>(o.integer);
-          break;
-        case SQLITE_FLOAT:
-          o.type = ValueType::Number;
-          o.number = sqlite3_value_double(cell);
-          break;
-        case SQLITE_TEXT: {
-          const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-          const int n = sqlite3_value_bytes(cell);
-          o.type = n ? ValueType::Text : ValueType::Null;
-          o.text = {p, static_cast<size_t>(n)};
-          break;
-        }
-        case SQLITE_BLOB: {
-          const void* p = sqlite3_value_blob(cell);
-          const int n = sqlite3_value_bytes(cell);
-          if (dt::IsEncoded(p, n)) {
-            o.type = ValueType::Date;
-            o.number = dt::Decode(p);
-          } else {
-            ReadBlobColumn(p, n, cells_[i]);
-            textPending_[i] = 0;
-            o = CellView::Of(cells_[i]);
-          }
-          break;
-        }
-        default:
-          o.type = ValueType::Null;
-      }
-    }
+    for (size_t i = 0; i < width_; ++i) ViewCell(i, base, stride, out[i]);
+  }
+  // The same cells packed as they are read, without their views kept.
+  size_t PackRow(uint8_t* row, size_t room, unsigned width) const override {
+    const char* base = RowValues();
+    const ptrdiff_t stride = home_->valueStride;
+    return packed::PackInPlaceAt(width, row, room, width_,
+                                 [&](size_t i, CellView& o) __attribute__((always_inline)) { ViewCell(i, base, stride, o); });
   }
 
  private:
+  [[gnu::always_inline]] void ViewCell(size_t i, const char* base, ptrdiff_t stride, CellView& o) const {
+    if (textPending_[i] != kUnread) {
+      o = CellView::Of(cells_[i]);
+      return;
+    }
+    sqlite3_value* cell = base ? reinterpret_cast<sqlite3_value*>(const_cast<char*>(base) + static_cast<ptrdiff_t>(i) * stride)
+                               : CellValue(i);
+    switch (sqlite3_value_type(cell)) {
+      case SQLITE_INTEGER:
+        o.type = ValueType::Integer;
+        o.integer = sqlite3_value_int64(cell);
+        o.number = static_cast<double>(o.integer);
+        o.text = {};
+        break;
+      case SQLITE_FLOAT:
+        o.type = ValueType::Number;
+        o.number = sqlite3_value_double(cell);
+        o.text = {};
+        break;
+      case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int n = sqlite3_value_bytes(cell);
+        o.type = n ? ValueType::Text : ValueType::Null;
+        o.text = {p, static_cast<size_t>(n)};
+        break;
+      }
+      case SQLITE_BLOB: {
+        const void* p = sqlite3_value_blob(cell);
+        const int n = sqlite3_value_bytes(cell);
+        if (dt::IsEncoded(p, n)) {
+          o.type = ValueType::Date;
+          o.number = dt::Decode(p);
+          o.text = {};
+        } else {
+          ReadBlobColumn(p, n, cells_[i]);
+          textPending_[i] = 0;
+          o = CellView::Of(cells_[i]);
+        }
+        break;
+      }
+      default:
+        o.type = ValueType::Null;
+        o.text = {};
+    }
+  }
   // Past the row, a cell not read yet, or a number whose text is made now.
   const Value& Cell(size_t column) const override {
     Value& v = BinaryCell(column);

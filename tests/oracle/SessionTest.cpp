@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "oracle/DateTime.h"
+#include "oracle/PackedRow.h"
 #include "oracle/SqliteSession.h"
 #include "TestSupport.h"
 
@@ -302,6 +303,40 @@ TEST(SessionTest, AnOpenCursorIsReadToItsEndBeforeTheSessionWrites) {
   EXPECT_EQ(cells[2].text, "ação");
   EXPECT_EQ(cells[3].type, ValueType::Null);
   EXPECT_EQ(v->Get(5).text, "12345678901234567890.5");
+  v.reset();
+
+  // a row packed by its cursor as it reads it is the row its views pack to, at the width its
+  // bytes take; at another width, or where the room is one byte short, nothing is packed
+  const struct {
+    const char* sql;
+    unsigned width;
+  } rows[] = {
+      {"SELECT ID, VALOR, 'ação', NULL, TO_DATE('15/03/2024 10:30', 'DD/MM/YYYY HH24:MI'), "
+       "12345678901234567890.5, -ID * 100000, 'abcdefghijklmnopqrstuvwxyz0123456789' FROM NORVA.T_ABERTO WHERE ID = 7",
+       1},
+      {"SELECT ID, RPAD('x', 300, 'y'), VALOR, NULL FROM NORVA.T_ABERTO WHERE ID = 7", 2},
+  };
+  for (const auto& row : rows) {
+    auto p = a->Execute(row.sql);
+    ASSERT_TRUE(p->Next()) << row.sql;
+    const size_t columns = p->Columns().size();
+    constexpr size_t kRoom = 1024;
+    std::vector<uint8_t> byCursor(kRoom + packed::kTail), byViews(kRoom + packed::kTail);
+    for (unsigned width : {1u, 2u, 4u})
+      if (width != row.width) EXPECT_EQ(p->PackRow(byCursor.data(), kRoom, width), 0u) << row.sql << width;
+    const size_t size = p->PackRow(byCursor.data(), kRoom, row.width);
+    ASSERT_GT(size, 0u) << row.sql;
+    std::vector<CellView> views(columns);
+    p->ViewRow(views.data());
+    const size_t viewed = packed::PackInPlaceAt(row.width, byViews.data(), kRoom, columns,
+                                                [&](size_t c, CellView& o) { o = views[c]; });
+    ASSERT_EQ(size, viewed) << row.sql;
+    EXPECT_EQ(std::vector<uint8_t>(byCursor.begin(), byCursor.begin() + static_cast<std::ptrdiff_t>(size)),
+              std::vector<uint8_t>(byViews.begin(), byViews.begin() + static_cast<std::ptrdiff_t>(size)))
+        << row.sql;
+    EXPECT_EQ(p->PackRow(byCursor.data(), size - 1, row.width), 0u) << row.sql;
+    EXPECT_EQ(p->PackRow(byCursor.data(), size, row.width), size) << row.sql;
+  }
 }
 
 // Binds stored into sized columns: values that fit go in as they are, the others as the column
