@@ -1166,11 +1166,21 @@ std::unique_ptr<Cursor> SqliteSession::Dispatch(std::string_view sql, std::vecto
     SetRole(sql);
     return nullptr;
   }
+  if (auto kept = blockTokens_.find(sql); kept != blockTokens_.end()) {
+    ExecuteBlock(*this, kept->second, binds);
+    return nullptr;
+  }
   std::vector<Token> tokens = SignificantTokens(sql);
   if (tokens.empty()) throw Error(900, "ORA-00900: invalid SQL statement");
   const Token& first = tokens[0];
   if (first.Is("BEGIN") || first.Is("DECLARE")) {
-    ExecuteBlock(*this, tokens, binds);
+    // kept before it runs (a block run inside it adds its own: the nodes stay where they are)
+    if (blockTokens_.size() >= kKeptBlocks) {
+      ExecuteBlock(*this, tokens, binds);
+      return nullptr;
+    }
+    const auto& kept = blockTokens_.emplace(std::string(sql), std::move(tokens)).first->second;
+    ExecuteBlock(*this, kept, binds);
     return nullptr;
   }
   while (!tokens.empty() && (tokens.back().IsSymbol(";") || tokens.back().IsSymbol("/"))) tokens.pop_back();

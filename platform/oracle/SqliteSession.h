@@ -239,6 +239,9 @@ class SqliteSession final : public Session, public BlockHost {
   const CacheEntry* Cached(std::string_view sql);
   void ForgetCache();  // the cache emptied, and what points into it
   std::unordered_map<std::string, sqlite3_stmt*> routineStatements_;
+  // The tokens of the blocks run, by their text: a procedure's call is the same text each time.
+  std::unordered_map<std::string, std::vector<Token>, TextHash, std::equal_to<>> blockTokens_;
+  static constexpr size_t kKeptBlocks = 256;  // past these, a block's tokens are made at each run
   const CacheEntry* lastEntry_ = nullptr;  // the entry of the statement run last, by its text
   std::shared_ptr<Prepared> last_;
   std::map<std::string, int64_t> currval_;

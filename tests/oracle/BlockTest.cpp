@@ -111,6 +111,31 @@ TEST_F(BlockTest, BoundParametersInAndOut) {
   EXPECT_EQ(into[0].value.integer, 1);
 }
 
+// A block's text run again (its tokens kept from the first run) takes each run's binds, checks
+// them each time, and fails again as it failed the first time.
+TEST_F(BlockTest, TheSameTextRunAgainTakesItsNewBinds) {
+  const std::string block = "BEGIN :RESULTADO := UPPER(:ENTRADA) || '!'; END;";
+  for (const auto& [entrada, resultado] : {std::pair{"abc", "ABC!"}, {"def", "DEF!"}, {"xyz", "XYZ!"}}) {
+    std::vector<Bind> b{{"RESULTADO", Value::Null(), BindDirection::Out}, {"ENTRADA", Value::FromText(entrada)}};
+    s->Execute(block, b);
+    EXPECT_EQ(b[0].value.text, resultado);
+  }
+  EXPECT_EQ(ErrorCode(*s, block, {{"RESULTADO", Value::Null(), BindDirection::Out}}), 1008);
+  std::vector<Bind> b{{"RESULTADO", Value::Null(), BindDirection::Out}, {"ENTRADA", Value::FromText("fim")}};
+  s->Execute(block, b);
+  EXPECT_EQ(b[0].value.text, "FIM!");
+  const std::string broken = "BEGIN INSERT INTO NORVA.T_BLOCO VALUES (1, 'a') END;";
+  const int first = ErrorCode(*s, broken, {});
+  EXPECT_NE(first, 0);
+  EXPECT_EQ(ErrorCode(*s, broken, {}), first);
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) FROM NORVA.T_BLOCO"), "0");
+  for (int id : {1, 2}) {
+    std::vector<Bind> row{{"ID", Value::FromInteger(id)}};
+    s->Execute("BEGIN INSERT INTO NORVA.T_BLOCO (ID, TEXTO) VALUES (:ID, 'n' || :ID); END;", row);
+  }
+  EXPECT_EQ(One(*s, "SELECT COUNT(*) || ' ' || MAX(TEXTO) FROM NORVA.T_BLOCO"), "2 n2");
+}
+
 TEST_F(BlockTest, ReraisedErrorKeepsItsCodeAndUndoesTheBlock) {
   std::string text;
   EXPECT_EQ(ErrorCode(*s,
