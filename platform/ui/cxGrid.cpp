@@ -485,6 +485,7 @@ TcxGridDBColumn* TcxCustomGridTableView::VisibleColumns(int index) const {
 
 void TcxCustomGridTableView::Rebuild() {
   if (dataController_.updating_ > 0) return;
+  ++dataStamp_;  // a row may show another record from here on
   sorted_ = false;
   rows_.clear();
   rowOfRecNo_.clear();
