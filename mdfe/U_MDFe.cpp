@@ -958,19 +958,19 @@ void TF_MDFe::grdMDFeDBTableView1CustomDrawCell(TcxCustomGridTableView*, TcxCanv
                                                 TcxGridTableDataCellViewInfo* AViewInfo, bool&) {
   if (AViewInfo->Selected()) return;
   // the row's text read at its first cell: the others of the row take the box found then while
-  // the grid keeps the text unchanged
+  // the grid keeps the text unchanged (under the same mark a row shows the same record)
   TField* campo = DBTVSituacao->Field();
   const TcxCustomGridTableView::TextMark marca = grdMDFeDBTableView1->RowTextMark(campo);
-  const int registro = AViewInfo->GridRecord()->RecordIndex();
+  const int linha = AViewInfo->GridRecord()->Index();
   CorDaLinha& cor = corDaLinha_;
-  if (!marca.Kept() || !(marca == cor.marca) || campo != cor.campo || registro != cor.registro) {
+  if (!marca.Kept() || !(marca == cor.marca) || campo != cor.campo || linha != cor.linha) {
     const std::string situacao = AViewInfo->GridRecord()->DisplayTexts(DBTVSituacao->Index());
     TCheckBox* caixa = ckbEncerrados;
     if (situacao == "Aberto") caixa = ckbAbertos;
     else if (situacao == "Emitido") caixa = ckbEmitidos;
     else if (situacao == "Denegado") caixa = ckbDenegados;
     else if (situacao == "Cancelado") caixa = ckbCancelados;
-    cor = {marca, campo, registro, caixa};
+    cor = {marca, campo, linha, caixa};
   }
   ACanvas->Font()->SetColor(cor.caixa->Font()->Color());
 }

@@ -151,7 +151,7 @@ class TF_MDFe : public TF_EntryGrid5 {
   struct CorDaLinha {
     TcxCustomGridTableView::TextMark marca;
     TField* campo = nullptr;
-    int registro = -1;
+    int linha = -1;
     TCheckBox* caixa = nullptr;
   } corDaLinha_;
 };

@@ -242,7 +242,11 @@ void TcxGridDBDataController::SetDataSource(TDataSource* source) {
   view_->Rebuild();
 }
 
-TDataSet* TcxGridDBDataController::DataSet() const { return link_->DataSet(); }
+// read through the source here, where every cell asks it, without the link's call
+TDataSet* TcxGridDBDataController::DataSet() const {
+  const TDataSource* source = link_->DataSource();
+  return source ? source->DataSet() : nullptr;
+}
 
 int TcxGridDBDataController::RecordCount() const {
   TDataSet* ds = DataSet();
@@ -481,6 +485,7 @@ TcxGridDBColumn* TcxCustomGridTableView::VisibleColumns(int index) const {
 
 void TcxCustomGridTableView::Rebuild() {
   if (dataController_.updating_ > 0) return;
+  ++dataStamp_;  // a row may show another record from here on
   sorted_ = false;
   rows_.clear();
   rowOfRecNo_.clear();

@@ -429,7 +429,8 @@ class TcxCustomGridTableView : public TComponent, public ui::GridAccess {
   // data (painting a row asks its colouring column's text for each of its cells).
   std::string RowText(TField* field, int recNo) const;
   // The mark under which RowText keeps the texts of `field` now: while it stays the same, what
-  // was worked out from a row's text still holds; none (all zero) when no text of it is kept.
+  // was worked out from a row's text still holds, and a row shows the same record (the rows
+  // ordered again change it too); none (all zero) when no text of it is kept.
   struct TextMark {
     uint64_t data = 0, fields = 0;  // the view's changes heard, the dataset's field lists
     bool Kept() const { return data != 0; }

@@ -122,6 +122,24 @@ TEST_F(MDFeTest, EveryCellOfARowTakesItsColourAndTheColoursFollowANewSearch) {
   check({5, 6, 7});
 }
 
+TEST_F(MDFeTest, TheRowsSortedAgainTakeTheColoursOfTheManifestsTheyNowShow) {
+  AbreLista();
+  auto* view = tela->grdMDFeDBTableView1;
+  const std::map<int, TColor> colour = {{1, clBlue},   {2, clBlue}, {3, clBlue},  {4, clNavy},
+                                        {5, clPurple}, {6, clRed},  {7, clGreen}, {9, clNavy}};
+  view->FocusRow(0);
+  Ids ids = Listados();
+  ASSERT_EQ(ids, (Ids{1, 2, 3, 4, 5, 6, 7, 9}));
+  for (int row = 1; row <= 6; ++row)  // the last one painted: row 6, manifest 7
+    EXPECT_EQ(view->CellLook(row, tela->DBTVEmitente).fontColor, colour.at(ids[static_cast<size_t>(row)])) << row;
+  tela->DBTVChave->SetSortOrder(soDescending);  // nothing of the data changes, the rows do
+  ids = Listados();
+  ASSERT_EQ(ids, (Ids{9, 7, 6, 5, 4, 3, 2, 1}));
+  for (int row = 6; row >= 0; --row)  // row 6 first: manifest 2 now
+    for (TcxGridDBColumn* column : {tela->DBTVEmitente, tela->DBTVSituacao})
+      EXPECT_EQ(view->CellLook(row, column).fontColor, colour.at(ids[static_cast<size_t>(row)])) << row;
+}
+
 TEST_F(MDFeTest, PeriodCountsTheDayOfEmissionAndUntickingWaitsForLocaliza) {
   Exec("UPDATE NORVA_FIS.MDFE SET DATA_EMISSAO = TRUNC(SYSDATE) - 20 + 0.9 WHERE ID_MDFE = 2");
   Exec("UPDATE NORVA_FIS.MDFE SET DATA_EMISSAO = SYSDATE - 30 WHERE ID_MDFE = 3");
