@@ -13,8 +13,7 @@
 #include <cstdint>
 
 #include "DB.h"
-
-class TDataSource;
+#include "DataSource.h"
 
 class TDataLink {
  public:
@@ -61,3 +60,6 @@ class TDataLink {
   bool readOnly_ = false;
   bool updating_ = false;
 };
+
+// inline: a grid asks it at every cell
+inline TDataSet* TDataLink::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }

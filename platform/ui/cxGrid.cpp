@@ -242,11 +242,7 @@ void TcxGridDBDataController::SetDataSource(TDataSource* source) {
   view_->Rebuild();
 }
 
-// read through the source here, where every cell asks it, without the link's call
-TDataSet* TcxGridDBDataController::DataSet() const {
-  const TDataSource* source = link_->DataSource();
-  return source ? source->DataSet() : nullptr;
-}
+TDataSet* TcxGridDBDataController::DataSet() const { return link_->DataSet(); }
 
 int TcxGridDBDataController::RecordCount() const {
   TDataSet* ds = DataSet();
